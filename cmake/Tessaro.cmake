@@ -1,0 +1,69 @@
+# Common settings for the project's own targets.
+
+set(CMAKE_AUTOMOC ON)
+set(CMAKE_AUTORCC ON)
+
+function(tessaro_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(TESSARO_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# Precompiled Qt headers, one set for the core-only targets and one for widget targets.
+function(tessaro_pch target kind)
+    if(kind STREQUAL "core")
+        target_precompile_headers(${target} PRIVATE <QtCore/QString> <QtCore/QVariant> <QtCore/QList>
+            <QtCore/QHash> <QtCore/QDate> <QtCore/QStringList> <string> <vector> <memory> <stdexcept>)
+    else()
+        target_precompile_headers(${target} PRIVATE <QtCore/QString> <QtCore/QVariant> <QtCore/QList>
+            <QtCore/QHash> <QtCore/QDate> <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QMainWindow>
+            <QtWidgets/QLabel> <QtWidgets/QLineEdit> <QtWidgets/QPushButton> <QtWidgets/QTableView>
+            <QtWidgets/QMessageBox> <QtWidgets/QLayout> <string> <vector> <memory>)
+    endif()
+endfunction()
+
+# tessaro_library(name core|widgets SOURCES ... LIBS ...)
+function(tessaro_library name kind)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    tessaro_warnings(${name})
+    tessaro_pch(${name} ${kind})
+endfunction()
+
+# tessaro_test(name core|widgets SOURCES ... LIBS ...): one GoogleTest executable, each test a CTest case.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+function(tessaro_test name kind)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    tessaro_warnings(${name})
+    tessaro_pch(${name} ${kind})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSARO_SHARE_DIR=${CMAKE_BINARY_DIR}/bin"
+        TEST_PREFIX "${name}.")
+endfunction()
+
+# tessaro_bench(name SOURCES ... LIBS ...): a Release timing program run by scripts/bench.
+function(tessaro_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+    tessaro_warnings(${name})
+endfunction()
+
+# Adds every listed subdirectory that exists, so subsystems can land one at a time.
+function(tessaro_subdirs)
+    foreach(dir ${ARGN})
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
+endfunction()
