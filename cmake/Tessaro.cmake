@@ -4,7 +4,7 @@ set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
 
 function(tessaro_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
     if(TESSARO_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
@@ -60,9 +60,11 @@ function(tessaro_bench name)
 endfunction()
 
 # Adds every listed subdirectory that exists, so subsystems can land one at a time.
+# TESSARO_SKIP_DIRS (a list such as "backup;shell") leaves folders out of a local build.
+set(TESSARO_SKIP_DIRS "" CACHE STRING "Subsystem folders to leave out of this build tree")
 function(tessaro_subdirs)
     foreach(dir ${ARGN})
-        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt AND NOT dir IN_LIST TESSARO_SKIP_DIRS)
             add_subdirectory(${dir})
         endif()
     endforeach()

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "data/Money.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// Rounding options of the open business place (loaded with the settings):
+// AmountFraction 0 rounds at AmountFPDigit decimals, 1 drops below it, 2 keeps the value.
+extern int AmountFraction;
+extern int AmountFPDigit;
+
+// Halves away from zero: the whole part of x plus the whole part of twice its fraction.
+double RoundHalfAway(double x);
+// Rounds |x| at `digits` decimals in the original's floating steps (one multiplication per
+// digit); mode 0 drops except from a remainder of 0.91, mode 1 rounds up from 0.09, mode 2 is
+// ordinary rounding. The result takes the sign of x.
+double RoundToDigits(int digits, int mode, double x);
+// A computed amount by the rounding options.
+double RoundAmount(double x);
+Money RoundAmount(Money x);
+// x rounded to six decimals (halves to even), then truncated toward zero: 2.9999999999 gives 3.
+int64_t SafeTrunc(double x);
+
+// ",0." followed by AmountFPDigit zeros.
+QString AmountDisplayFormat();
+// An amount as the display format shows it: thousands separators, AmountFPDigit decimals.
+QString FormatAmount(Money value);
+QString FormatAmount(Money value, int decimals);
+// Removes every "," and converts; text that is no number gives 0. Never locale-bound.
+double StrToAmount(const QString& text);
+Money StrToMoney(const QString& text);
+// Keys a number field accepts: backspace, Enter, Esc, "+", "-", digits and the decimal point.
+bool IsNumericKey(QChar key);
+
+// "yyyy-mm-dd"; today for an invalid date.
+QString DateToYmdStr(const QDate& date);
+// A stored date ("yyyy-mm-dd"; one-digit month and day are accepted when typed).
+QDate YmdStrToDate(const QString& text);
+// True when the text is a date; otherwise tells the user so and gives false.
+bool CheckDateText(const QString& text);
+inline const QString kBadDateMessage = QStringLiteral("날짜가 정확하게 입력되지 않았습니다.");
+
+// Settlement kinds of Payment.TransactType and their texts.
+int PaymentKindCode(const QString& text); // 0 for a text not in the table
+QString PaymentKindText(int code);        // the code's text, or the number when unknown
+QString PaymentKindText(int code, const QString& fallback);
+
+// VAT types 1..5 ("부가세별도" ...); TaxTypeNames()[code - 1].
+const QStringList& TaxTypeNames();
+QString TaxTypeName(int code);
+// Voucher kinds 10..70 with the journal's names.
+QString TransactTypeName(int code);
+
+// A read-only file that ships with the program (template, zip codes, help, pictures): beside
+// the executable in a build tree, or in ../share/tessaro in an installation. The environment
+// variable TESSARO_SHARE_DIR, when set, is looked in first.
+QString ProgramFile(const QString& name);
+
+// The program's version, "4.0.14.135".
+QString GetVersionText();

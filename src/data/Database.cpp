@@ -1,0 +1,346 @@
+#include "data/Database.h"
+
+#include "data/Errors.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+// Idle prepared statements of one connection, keyed by SQL text. Shared with the borrowed
+// statements so a statement returned after the connection closed is finalized, not cached.
+struct StatementCache
+{
+    QHash<QString, std::vector<sqlite3_stmt*>> idle;
+    int idleCount = 0;
+    bool closed = false;
+
+    static constexpr int MaxIdle = 256;
+
+    void finalizeAll()
+    {
+        for (auto& list : idle)
+            for (sqlite3_stmt* s : list)
+                sqlite3_finalize(s);
+        idle.clear();
+        idleCount = 0;
+    }
+};
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+
+bool isInsert(sqlite3_stmt* stmt)
+{
+    const char* sql = sqlite3_sql(stmt);
+    while (*sql == ' ' || *sql == '\t' || *sql == '\r' || *sql == '\n')
+        ++sql;
+    return sqlite3_strnicmp(sql, "insert", 6) == 0 || sqlite3_strnicmp(sql, "replace", 7) == 0;
+}
+
+} // namespace
+
+// ---- PreparedStatement
+
+PreparedStatement::PreparedStatement(Database* db, std::shared_ptr<StatementCache> cache, sqlite3_stmt* stmt,
+                                     QString key)
+    : m_db(db), m_cache(std::move(cache)), m_stmt(stmt), m_key(std::move(key))
+{
+}
+
+PreparedStatement::PreparedStatement(PreparedStatement&& other) noexcept
+    : m_db(other.m_db), m_cache(std::move(other.m_cache)), m_stmt(other.m_stmt), m_key(std::move(other.m_key))
+{
+    other.m_stmt = nullptr;
+    other.m_db = nullptr;
+}
+
+PreparedStatement& PreparedStatement::operator=(PreparedStatement&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_db = other.m_db;
+        m_cache = std::move(other.m_cache);
+        m_stmt = other.m_stmt;
+        m_key = std::move(other.m_key);
+        other.m_stmt = nullptr;
+        other.m_db = nullptr;
+    }
+    return *this;
+}
+
+PreparedStatement::~PreparedStatement()
+{
+    release();
+}
+
+void PreparedStatement::release()
+{
+    if (!m_stmt)
+        return;
+    if (!m_cache || m_cache->closed || m_cache->idleCount >= StatementCache::MaxIdle) {
+        sqlite3_finalize(m_stmt);
+    } else {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        m_cache->idle[m_key].push_back(m_stmt);
+        ++m_cache->idleCount;
+    }
+    m_stmt = nullptr;
+}
+
+void PreparedStatement::Bind(int position, const SqlValue& value)
+{
+    int rc = SQLITE_OK;
+    if (std::holds_alternative<std::monostate>(value)) {
+        rc = sqlite3_bind_null(m_stmt, position);
+    } else if (auto i = std::get_if<int64_t>(&value)) {
+        rc = sqlite3_bind_int64(m_stmt, position, *i);
+    } else if (auto d = std::get_if<double>(&value)) {
+        rc = sqlite3_bind_double(m_stmt, position, *d);
+    } else if (auto m = std::get_if<Money>(&value)) {
+        rc = sqlite3_bind_double(m_stmt, position, m->toDouble());
+    } else if (auto s = std::get_if<QString>(&value)) {
+        const QByteArray utf8 = s->toUtf8();
+        rc = sqlite3_bind_text(m_stmt, position, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK)
+        m_db->RaiseError(rc);
+}
+
+bool PreparedStatement::Step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE) {
+        m_db->noteStepDone(m_stmt);
+        return false;
+    }
+    m_db->noteStepFailed();
+    sqlite3_reset(m_stmt);
+    m_db->RaiseError(rc);
+}
+
+QString PreparedStatement::Sql() const
+{
+    return m_stmt ? QString::fromUtf8(sqlite3_sql(m_stmt)) : QString();
+}
+
+// ---- Database
+
+Database::Database() = default;
+
+Database::~Database()
+{
+    Close();
+}
+
+QString Database::LockFileName(const QString& databaseFile)
+{
+    QFileInfo info(databaseFile);
+    return info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".ldb");
+}
+
+bool Database::IsInUse(const QString& databaseFile)
+{
+    const QByteArray lockName = QFile::encodeName(LockFileName(databaseFile));
+    const int fd = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool inUse = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd); // releases the probe lock, if it was taken
+    return inUse;
+}
+
+void Database::Open(const QString& fileName, OpenMode mode, bool create)
+{
+    Close();
+    const QByteArray path = QFile::encodeName(fileName);
+    if (!create && !QFileInfo::exists(fileName))
+        throw DbError(QStringLiteral("데이터베이스 파일이 없습니다: %1").arg(fileName));
+
+    if (mode != OpenMode::ReadOnly) {
+        const QByteArray lockName = QFile::encodeName(LockFileName(fileName));
+        int fd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+        if (fd < 0)
+            fd = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC); // a read-only folder
+        if (fd < 0)
+            throw DbError(QStringLiteral("잠금 파일을 만들 수 없습니다: %1").arg(QFile::decodeName(lockName)));
+        const int how = (mode == OpenMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+        if (::flock(fd, how) != 0) {
+            ::close(fd);
+            throw DbError(kDbInUseMessage);
+        }
+        m_lockFd = fd;
+    }
+
+    int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        sqlite3_close_v2(db);
+        Close();
+        throw DbError(QStringLiteral("데이터베이스를 열 수 없습니다: %1").arg(message), rc);
+    }
+    m_db = db;
+    m_fileName = fileName;
+    m_mode = mode;
+    m_cache = std::make_shared<StatementCache>();
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+
+    // Reading the schema is what tells a database from any other file.
+    rc = sqlite3_exec(m_db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        Close();
+        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+            throw DbError(QStringLiteral("데이터베이스 파일이 아니거나 손상되었습니다: %1").arg(fileName), rc);
+        if ((rc & 0xff) == SQLITE_BUSY)
+            throw DbError(kDbBusyMessage, rc);
+        throw DbError(QStringLiteral("데이터베이스를 열 수 없습니다: %1").arg(message), rc);
+    }
+    if (mode != OpenMode::ReadOnly)
+        sqlite3_exec(m_db, "pragma journal_mode=DELETE; pragma foreign_keys=OFF;", nullptr, nullptr, nullptr);
+    RegisterSqlFunctions(m_db);
+}
+
+void Database::Close()
+{
+    if (m_cache) {
+        m_cache->finalizeAll();
+        m_cache->closed = true;
+        m_cache.reset();
+    }
+    if (m_db) {
+        if (m_depth > 0)
+            sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(m_db); // waits for statements still borrowed
+        m_db = nullptr;
+    }
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+    m_depth = 0;
+    m_lastInsertId = 0;
+    m_fileName.clear();
+}
+
+void Database::RaiseError(int rc, const QString& context)
+{
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        throw DbError(kDbBusyMessage, rc);
+    QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if (!context.isEmpty())
+        message += QStringLiteral("\n\n") + context;
+    throw DbError(message, rc);
+}
+
+PreparedStatement Database::Prepare(const QString& sql)
+{
+    if (!m_db)
+        throw DbError(kDbNotOpenMessage);
+    auto it = m_cache->idle.find(sql);
+    if (it != m_cache->idle.end() && !it->empty()) {
+        sqlite3_stmt* stmt = it->back();
+        it->pop_back();
+        --m_cache->idleCount;
+        return PreparedStatement(this, m_cache, stmt, sql);
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                                      nullptr);
+    if (rc != SQLITE_OK) {
+        m_lastInsertId = 0;
+        RaiseError(rc);
+    }
+    if (!stmt) // only blanks or comments
+        throw DbError(QStringLiteral("실행할 SQL 문장이 없습니다."));
+    return PreparedStatement(this, m_cache, stmt, sql);
+}
+
+void Database::ExecScript(const QString& sql)
+{
+    if (!m_db)
+        throw DbError(kDbNotOpenMessage);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
+        sqlite3_free(error);
+        if ((rc & 0xff) == SQLITE_BUSY)
+            throw DbError(kDbBusyMessage, rc);
+        throw DbError(message, rc);
+    }
+}
+
+int Database::Changes() const
+{
+    return m_db ? sqlite3_changes(m_db) : 0;
+}
+
+void Database::noteStepDone(sqlite3_stmt* stmt)
+{
+    if (isInsert(stmt) && sqlite3_changes(m_db) > 0)
+        m_lastInsertId = sqlite3_last_insert_rowid(m_db);
+}
+
+void Database::Begin()
+{
+    ExecScript(m_depth == 0 ? QStringLiteral("begin immediate")
+                            : QStringLiteral("savepoint sp%1").arg(m_depth));
+    ++m_depth;
+}
+
+void Database::Commit()
+{
+    if (m_depth <= 0)
+        throw DbError(QStringLiteral("진행 중인 트랜잭션이 없습니다."));
+    // A failed COMMIT leaves the transaction open for the caller's rollback.
+    ExecScript(m_depth == 1 ? QStringLiteral("commit") : QStringLiteral("release sp%1").arg(m_depth - 1));
+    --m_depth;
+}
+
+void Database::Rollback()
+{
+    if (m_depth <= 0 || !m_db)
+        return;
+    --m_depth;
+    if (m_depth == 0) {
+        sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
+    } else {
+        const QByteArray name = QByteArray("sp") + QByteArray::number(m_depth);
+        sqlite3_exec(m_db, ("rollback to " + name + "; release " + name).constData(), nullptr, nullptr, nullptr);
+    }
+}
+
+// ---- Transaction
+
+Transaction::Transaction(Database& db) : m_db(db)
+{
+    m_db.Begin();
+}
+
+Transaction::~Transaction()
+{
+    if (m_active)
+        m_db.Rollback();
+}
+
+void Transaction::Commit()
+{
+    m_db.Commit();
+    m_active = false;
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "data/Money.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A value bound to a statement: NULL, integer, floating value, amount or text.
+using SqlValue = std::variant<std::monostate, int64_t, double, Money, QString>;
+
+class Database;
+struct StatementCache;
+
+// A prepared statement borrowed from its connection's cache; returned (reset, bindings
+// cleared) when destroyed.
+class PreparedStatement
+{
+public:
+    PreparedStatement() = default;
+    PreparedStatement(Database* db, std::shared_ptr<StatementCache> cache, sqlite3_stmt* stmt, QString key);
+    PreparedStatement(PreparedStatement&& other) noexcept;
+    PreparedStatement& operator=(PreparedStatement&& other) noexcept;
+    PreparedStatement(const PreparedStatement&) = delete;
+    PreparedStatement& operator=(const PreparedStatement&) = delete;
+    ~PreparedStatement();
+
+    sqlite3_stmt* handle() const { return m_stmt; }
+    // Binds position (1-based).
+    void Bind(int position, const SqlValue& value);
+    // One step: true while a row is available. Raises DbError on failure.
+    bool Step();
+    QString Sql() const;
+
+private:
+    void release();
+
+    Database* m_db = nullptr;
+    std::shared_ptr<StatementCache> m_cache;
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_key;
+};
+
+enum class OpenMode {
+    Shared,    // the normal working connection; other processes may share the file
+    Exclusive, // wizards and tools that rewrite the file: fails while anyone else holds it
+    ReadOnly,  // read-only reference files beside the program (no lock file)
+};
+
+// One SQLite connection with the lock-file protocol: every connection holds a shared flock
+// on the lock file beside the database ("default.ldb" beside "default.mdb") for its life;
+// an exclusive opener takes an exclusive flock without waiting.
+class Database
+{
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Raises DbError: file missing or not a database, or the file in use by another process.
+    void Open(const QString& fileName, OpenMode mode = OpenMode::Shared, bool create = false);
+    void Close();
+    bool IsOpen() const { return m_db != nullptr; }
+    const QString& FileName() const { return m_fileName; }
+    OpenMode Mode() const { return m_mode; }
+    sqlite3* Handle() const { return m_db; }
+
+    // Borrows a cached prepared statement for the SQLite text (prepared on first use).
+    PreparedStatement Prepare(const QString& sql);
+    // Runs one or more statements without parameters. Raises DbError.
+    void ExecScript(const QString& sql);
+
+    // The key of the last insert that succeeded on this connection; 0 after a failed statement.
+    int64_t LastInsertId() const { return m_lastInsertId; }
+    int Changes() const;
+
+    void Begin();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return m_depth > 0; }
+
+    // The lock file that belongs to a database file.
+    static QString LockFileName(const QString& databaseFile);
+    // True when another process holds a lock on the database's lock file.
+    static bool IsInUse(const QString& databaseFile);
+
+    // Error text of the connection, raised as DbError; used by the statement wrapper.
+    [[noreturn]] void RaiseError(int rc, const QString& context = {});
+
+private:
+    friend class PreparedStatement;
+    void noteStepDone(sqlite3_stmt* stmt);
+    void noteStepFailed() { m_lastInsertId = 0; }
+
+    sqlite3* m_db = nullptr;
+    std::shared_ptr<StatementCache> m_cache;
+    QString m_fileName;
+    OpenMode m_mode = OpenMode::Shared;
+    int m_lockFd = -1;
+    int m_depth = 0;
+    int64_t m_lastInsertId = 0;
+};
+
+// Commits when Commit() is called; rolls back when left otherwise (an exception, an early
+// return). Nested transactions become savepoints, so a rule may open one whatever its caller did.
+class Transaction
+{
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit();
+
+private:
+    Database& m_db;
+    bool m_active = true;
+};
+
+// Registers the functions and exact aggregates our SQL relies on (lcase, left, right, mid,
+// cstr, ccur, cint, sum, total).
+void RegisterSqlFunctions(sqlite3* db);
+
+inline const QString kDbBusyMessage =
+    QStringLiteral("다른 사용자가 데이터베이스를 사용하고 있어 작업을 마치지 못했습니다. 잠시 후 다시 시도하십시오.");
+inline const QString kDbInUseMessage =
+    QStringLiteral("다른 프로그램이나 사용자가 데이터베이스를 사용하고 있습니다.");
+inline const QString kDbNotOpenMessage = QStringLiteral("열려 있는 데이터베이스가 없습니다.");

@@ -1,0 +1,334 @@
+#include "data/Dbacc.h"
+
+#include "data/Errors.h"
+#include "data/Notifier.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+Database* g_connection = nullptr;
+
+QString bareName(const QString& name)
+{
+    QString n = name;
+    if (n.startsWith(u':'))
+        n.remove(0, 1);
+    if (n.endsWith(u':'))
+        n.chop(1);
+    return n;
+}
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// The statement in SQLite's form: every ":name:" outside literals, quoted names and comments
+// becomes "?N", N numbering the distinct names in order of first appearance, and the functions
+// left() and right() are quoted so they are not read as join keywords.
+struct CompiledSql
+{
+    QString text;
+    QStringList names;
+};
+
+CompiledSql compile(const QString& source)
+{
+    CompiledSql out;
+    out.text.reserve(source.size());
+    const qsizetype n = source.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = source[i];
+        if (c == u'\'' || c == u'"' || c == u'[' || c == u'`') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (source[j] == close) {
+                    if (close != u']' && j + 1 < n && source[j + 1] == close) {
+                        j += 2; // a doubled quote stays inside the literal
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            j = std::min(j + 1, n);
+            out.text += QStringView(source).mid(i, j - i);
+            i = j;
+        } else if (c == u'-' && i + 1 < n && source[i + 1] == u'-') {
+            qsizetype j = source.indexOf(u'\n', i);
+            j = j < 0 ? n : j;
+            out.text += QStringView(source).mid(i, j - i);
+            i = j;
+        } else if (c == u'/' && i + 1 < n && source[i + 1] == u'*') {
+            qsizetype j = source.indexOf(QStringLiteral("*/"), i + 2);
+            j = j < 0 ? n : j + 2;
+            out.text += QStringView(source).mid(i, j - i);
+            i = j;
+        } else if (c == u':' && i + 1 < n && isNameChar(source[i + 1])) {
+            qsizetype j = i + 1;
+            while (j < n && isNameChar(source[j]))
+                ++j;
+            if (j < n && source[j] == u':') {
+                const QString name = source.mid(i + 1, j - i - 1);
+                qsizetype index = out.names.indexOf(name);
+                if (index < 0) {
+                    out.names.append(name);
+                    index = out.names.size() - 1;
+                }
+                out.text += u'?' + QString::number(index + 1);
+                i = j + 1;
+            } else {
+                out.text += QStringView(source).mid(i, j - i);
+                i = j;
+            }
+        } else if (c.isLetter() || c == u'_') {
+            qsizetype j = i;
+            while (j < n && isNameChar(source[j]))
+                ++j;
+            const QStringView word = QStringView(source).mid(i, j - i);
+            qsizetype k = j;
+            while (k < n && source[k].isSpace())
+                ++k;
+            // LEFT and RIGHT are keywords to SQLite; called as functions they must be quoted.
+            const bool call = k < n && source[k] == u'(';
+            if (call && (word.compare(u"left", Qt::CaseInsensitive) == 0 ||
+                         word.compare(u"right", Qt::CaseInsensitive) == 0))
+                out.text += u'"' + word.toString().toLower() + u'"';
+            else
+                out.text += word;
+            i = j;
+        } else {
+            out.text += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Compiling is a scan of the text; callers build the same statements over and over, so the
+// result is kept per text (bounded, since texts made with formatting can vary).
+const CompiledSql& compiled(const QString& source)
+{
+    static QHash<QString, CompiledSql> cache;
+    auto it = cache.constFind(source);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() > 2048)
+        cache.clear();
+    return *cache.insert(source, compile(source));
+}
+
+bool isIdentityQuery(const TSQLStatement& sql)
+{
+    if (sql.Lines.size() != 1)
+        return false;
+    return sql.Lines.front().simplified().compare(QStringLiteral("select @@identity"), Qt::CaseInsensitive) == 0;
+}
+
+Database& requireOpen(Database& db)
+{
+    if (!db.IsOpen())
+        throw DbError(kDbNotOpenMessage);
+    return db;
+}
+
+} // namespace
+
+TSQLStatement& TSQLStatement::Set(const QString& name, const SqlValue& value)
+{
+    m_values.insert(bareName(name), value);
+    return *this;
+}
+
+QString TSQLStatement::GetText() const
+{
+    if (Lines.size() == 1)
+        return Lines.front();
+    return Lines.join(QStringLiteral("\r\n"));
+}
+
+Database& DBConnection()
+{
+    if (!g_connection || !g_connection->IsOpen())
+        throw DbError(kDbNotOpenMessage);
+    return *g_connection;
+}
+
+Database* DBConnectionOrNull()
+{
+    return g_connection;
+}
+
+void SetDBConnection(Database* db)
+{
+    g_connection = db;
+}
+
+PreparedStatement PrepareStatement(Database& db, const TSQLStatement& sql)
+{
+    requireOpen(db);
+    const CompiledSql& c = compiled(sql.GetText());
+    PreparedStatement stmt = db.Prepare(c.text);
+    const auto& values = sql.Values();
+    for (qsizetype i = 0; i < c.names.size(); ++i) {
+        auto it = values.constFind(c.names[i]);
+        if (it == values.constEnd())
+            throw DbError(QStringLiteral("SQL 매개변수 :%1: 의 값이 지정되지 않았습니다.").arg(c.names[i]));
+        stmt.Bind(int(i + 1), *it);
+    }
+    return stmt;
+}
+
+DataSet OpenDataSet(Database& db, const TSQLStatement& sql)
+{
+    return DataSet(PrepareStatement(db, sql));
+}
+
+DataSet OpenDataSet(const TSQLStatement& sql)
+{
+    return OpenDataSet(DBConnection(), sql);
+}
+
+int ExecSQL(Database& db, const TSQLStatement& sql)
+{
+    PreparedStatement stmt = PrepareStatement(db, sql);
+    while (stmt.Step()) {
+    }
+    return db.Changes();
+}
+
+int ExecSQL(const TSQLStatement& sql)
+{
+    return ExecSQL(DBConnection(), sql);
+}
+
+int64_t ExecInsert(Database& db, const TSQLStatement& sql)
+{
+    ExecSQL(db, sql);
+    const int64_t id = db.LastInsertId();
+    if (id == 0)
+        throw DbError(QStringLiteral("새 자료의 번호를 읽지 못했습니다."));
+    return id;
+}
+
+int64_t ExecInsert(const TSQLStatement& sql)
+{
+    return ExecInsert(DBConnection(), sql);
+}
+
+void ExecQuery(Database& db, const TSQLStatement& sql)
+{
+    try {
+        ExecSQL(db, sql);
+    } catch (const AppError& e) {
+        if (db.InTransaction())
+            throw;
+        AppNotifier().Show(kProductName,
+                           QStringLiteral("Error(Dbacc.ExecQuery):\n\n") + e.message() + QStringLiteral("\n\n") +
+                               sql.GetText(),
+                           Notifier::Icon::Error);
+    }
+}
+
+void ExecQuery(const TSQLStatement& sql)
+{
+    Database* db = DBConnectionOrNull();
+    if (!db || !db->IsOpen()) {
+        AppNotifier().Show(kProductName, QStringLiteral("Error(Dbacc.ExecQuery):\n\n") + kDbNotOpenMessage,
+                           Notifier::Icon::Error);
+        return;
+    }
+    ExecQuery(*db, sql);
+}
+
+namespace {
+
+// The first column of the first row, read by read(); every failure becomes errorText (with the
+// database's own message below it), except a busy database, whose message says what to do.
+template <class T, class Read>
+T queryValue(Database& db, const TSQLStatement& sql, const QString& errorText, Read read)
+{
+    requireOpen(db);
+    try {
+        DataSet ds = OpenDataSet(db, sql);
+        if (ds.Eof() || ds.FieldCount() == 0)
+            throw DbError(errorText);
+        return read(ds);
+    } catch (const DbError& e) {
+        if (e.message() == errorText || e.message() == kDbBusyMessage)
+            throw;
+        throw DbError(errorText + QStringLiteral("\n") + e.message(), e.code());
+    } catch (const MoneyError& e) {
+        throw DbError(errorText + QStringLiteral("\n") + e.message());
+    }
+}
+
+template <class T, class Query>
+T withDefault(Query query, const T& defaultValue)
+{
+    try {
+        return query();
+    } catch (const AppError&) {
+        return defaultValue;
+    }
+}
+
+} // namespace
+
+int64_t QueryInteger(Database& db, const TSQLStatement& sql)
+{
+    requireOpen(db);
+    if (isIdentityQuery(sql)) {
+        if (db.LastInsertId() == 0)
+            throw DbError(kReadIntegerError);
+        return db.LastInsertId();
+    }
+    return queryValue<int64_t>(db, sql, kReadIntegerError, [](const DataSet& ds) { return ds.AsInt64(0); });
+}
+
+Money QueryCurrency(Database& db, const TSQLStatement& sql)
+{
+    return queryValue<Money>(db, sql, kReadNumberError, [](const DataSet& ds) { return ds.AsMoney(0); });
+}
+
+QString QueryString(Database& db, const TSQLStatement& sql)
+{
+    return queryValue<QString>(db, sql, kReadStringError, [](const DataSet& ds) { return ds.AsString(0); });
+}
+
+int64_t QueryInteger(const TSQLStatement& sql) { return QueryInteger(DBConnection(), sql); }
+Money QueryCurrency(const TSQLStatement& sql) { return QueryCurrency(DBConnection(), sql); }
+QString QueryString(const TSQLStatement& sql) { return QueryString(DBConnection(), sql); }
+
+int64_t QueryIntegerDef(Database& db, const TSQLStatement& sql, int64_t defaultValue)
+{
+    return withDefault([&] { return QueryInteger(db, sql); }, defaultValue);
+}
+
+Money QueryCurrencyDef(Database& db, const TSQLStatement& sql, Money defaultValue)
+{
+    return withDefault([&] { return QueryCurrency(db, sql); }, defaultValue);
+}
+
+QString QueryStringDef(Database& db, const TSQLStatement& sql, const QString& defaultValue)
+{
+    return withDefault([&] { return QueryString(db, sql); }, defaultValue);
+}
+
+int64_t QueryIntegerDef(const TSQLStatement& sql, int64_t defaultValue)
+{
+    return withDefault([&] { return QueryInteger(DBConnection(), sql); }, defaultValue);
+}
+
+Money QueryCurrencyDef(const TSQLStatement& sql, Money defaultValue)
+{
+    return withDefault([&] { return QueryCurrency(DBConnection(), sql); }, defaultValue);
+}
+
+QString QueryStringDef(const TSQLStatement& sql, const QString& defaultValue)
+{
+    return withDefault([&] { return QueryString(DBConnection(), sql); }, defaultValue);
+}

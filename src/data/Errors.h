@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QByteArray>
+#include <exception>
+
+// Every rule raises one of these with a Korean message; the window's guard shows message().
+class AppError : public std::exception
+{
+public:
+    explicit AppError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    const QString& message() const noexcept { return m_message; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// A failure reported by the database engine (or the absence of an open database).
+class DbError : public AppError
+{
+public:
+    DbError(QString message, int code = 0) : AppError(std::move(message)), m_code(code) {}
+    int code() const noexcept { return m_code; }
+
+private:
+    int m_code;
+};
+
+// An amount outside the range of the fixed-point type, or a division by zero.
+class MoneyError : public AppError
+{
+public:
+    using AppError::AppError;
+};

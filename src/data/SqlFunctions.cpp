@@ -1,0 +1,218 @@
+// Functions our SQL uses that SQLite lacks, and exact replacements for sum() and total().
+
+#include "data/Database.h"
+
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QString textArg(sqlite3_value* v)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return QString::fromUtf8(p, sqlite3_value_bytes(v));
+}
+
+void resultText(sqlite3_context* ctx, const QString& s)
+{
+    const QByteArray utf8 = s.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+bool anyNull(int argc, sqlite3_value** argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return true;
+    return false;
+}
+
+void fnLcase(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    resultText(ctx, textArg(argv[0]).toLower());
+}
+
+void fnLeft(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const qsizetype n = std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[1]));
+    resultText(ctx, textArg(argv[0]).left(n));
+}
+
+void fnRight(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const qsizetype n = std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[1]));
+    resultText(ctx, textArg(argv[0]).right(n));
+}
+
+// mid(text, start [, length]) with a 1-based start, as the Basic function.
+void fnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const QString s = textArg(argv[0]);
+    const qsizetype start = std::max<sqlite3_int64>(1, sqlite3_value_int64(argv[1])) - 1;
+    const qsizetype length = argc > 2 ? std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[2])) : -1;
+    resultText(ctx, s.mid(start, length));
+}
+
+QString numberText(double d)
+{
+    if (d == std::floor(d) && std::fabs(d) < 1e15)
+        return QString::number(qint64(d));
+    return QString::number(d, 'g', 15);
+}
+
+void fnCstr(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER: return resultText(ctx, QString::number(sqlite3_value_int64(argv[0])));
+    case SQLITE_FLOAT: return resultText(ctx, numberText(sqlite3_value_double(argv[0])));
+    default: return resultText(ctx, textArg(argv[0]));
+    }
+}
+
+// A numeric value of the argument; false when it is text that is no number.
+bool numericArg(sqlite3_value* v, double& out)
+{
+    switch (sqlite3_value_numeric_type(v)) {
+    case SQLITE_INTEGER: out = double(sqlite3_value_int64(v)); return true;
+    case SQLITE_FLOAT: out = sqlite3_value_double(v); return true;
+    default: return false;
+    }
+}
+
+void fnCcur(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    double d = 0;
+    if (!numericArg(argv[0], d))
+        return sqlite3_result_error(ctx, "ccur: not a number", -1);
+    sqlite3_result_double(ctx, double(std::llround(d * 10000.0)) / 10000.0);
+}
+
+// Basic's CInt rounds halves to even.
+void fnCint(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    double d = 0;
+    if (!numericArg(argv[0], d))
+        return sqlite3_result_error(ctx, "cint: not a number", -1);
+    sqlite3_result_int64(ctx, sqlite3_int64(std::nearbyint(d)));
+}
+
+// Exact sum: every value is taken to 0.0001 and added as an integer count of ten-thousandths.
+struct ExactSum
+{
+    __int128 ticks;
+    sqlite3_int64 count;
+    bool allIntegers;
+    bool initialised;
+};
+
+ExactSum* sumState(sqlite3_context* ctx)
+{
+    auto* s = static_cast<ExactSum*>(sqlite3_aggregate_context(ctx, sizeof(ExactSum)));
+    if (s && !s->initialised) {
+        s->ticks = 0;
+        s->count = 0;
+        s->allIntegers = true;
+        s->initialised = true;
+    }
+    return s;
+}
+
+__int128 ticksOf(sqlite3_value* v, bool& isInteger)
+{
+    switch (sqlite3_value_numeric_type(v)) {
+    case SQLITE_INTEGER:
+        isInteger = true;
+        return __int128(sqlite3_value_int64(v)) * 10000;
+    case SQLITE_FLOAT: {
+        isInteger = false;
+        const double d = sqlite3_value_double(v);
+        return std::isfinite(d) ? __int128(std::llround(d * 10000.0)) : 0;
+    }
+    default: // text that is no number counts as 0, as in the built-in sum
+        isInteger = false;
+        return 0;
+    }
+}
+
+void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    ExactSum* s = sumState(ctx);
+    if (!s)
+        return sqlite3_result_error_nomem(ctx);
+    bool isInteger = false;
+    s->ticks += ticksOf(argv[0], isInteger);
+    s->allIntegers = s->allIntegers && isInteger;
+    ++s->count;
+}
+
+void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    ExactSum* s = sumState(ctx);
+    if (!s)
+        return;
+    bool isInteger = false;
+    s->ticks -= ticksOf(argv[0], isInteger);
+    --s->count;
+}
+
+void resultSum(sqlite3_context* ctx, bool totalForm)
+{
+    auto* s = static_cast<ExactSum*>(sqlite3_aggregate_context(ctx, 0));
+    if (!s || !s->initialised || s->count == 0) {
+        if (totalForm)
+            sqlite3_result_double(ctx, 0.0);
+        else
+            sqlite3_result_null(ctx);
+        return;
+    }
+    if (s->allIntegers && !totalForm) {
+        const __int128 units = s->ticks / 10000;
+        if (units > std::numeric_limits<sqlite3_int64>::max() || units < std::numeric_limits<sqlite3_int64>::min())
+            return sqlite3_result_error(ctx, "integer overflow", -1);
+        return sqlite3_result_int64(ctx, sqlite3_int64(units));
+    }
+    // ticks / 10000 correctly rounded: the nearest double to the exact decimal sum.
+    sqlite3_result_double(ctx, double(s->ticks) / 10000.0);
+}
+
+void sumValue(sqlite3_context* ctx) { resultSum(ctx, false); }
+void totalValue(sqlite3_context* ctx) { resultSum(ctx, true); }
+
+} // namespace
+
+void RegisterSqlFunctions(sqlite3* db)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(db, "lcase", 1, flags, nullptr, fnLcase, nullptr, nullptr);
+    sqlite3_create_function(db, "left", 2, flags, nullptr, fnLeft, nullptr, nullptr);
+    sqlite3_create_function(db, "right", 2, flags, nullptr, fnRight, nullptr, nullptr);
+    sqlite3_create_function(db, "mid", 2, flags, nullptr, fnMid, nullptr, nullptr);
+    sqlite3_create_function(db, "mid", 3, flags, nullptr, fnMid, nullptr, nullptr);
+    sqlite3_create_function(db, "cstr", 1, flags, nullptr, fnCstr, nullptr, nullptr);
+    sqlite3_create_function(db, "ccur", 1, flags, nullptr, fnCcur, nullptr, nullptr);
+    sqlite3_create_function(db, "cint", 1, flags, nullptr, fnCint, nullptr, nullptr);
+    sqlite3_create_window_function(db, "sum", 1, flags, nullptr, sumStep, sumValue, sumValue, sumInverse, nullptr);
+    sqlite3_create_window_function(db, "total", 1, flags, nullptr, sumStep, totalValue, totalValue, sumInverse,
+                                   nullptr);
+}

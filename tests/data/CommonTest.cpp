@@ -1,0 +1,118 @@
+#include "TestSupport.h"
+
+#include "data/Errors.h"
+
+#include "data/Common.h"
+#include "data/Preference.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RoundingOptions
+{
+    RoundingOptions(int fraction, int digits) : m_fraction(AmountFraction), m_digits(AmountFPDigit)
+    {
+        AmountFraction = fraction;
+        AmountFPDigit = digits;
+    }
+    ~RoundingOptions()
+    {
+        AmountFraction = m_fraction;
+        AmountFPDigit = m_digits;
+    }
+    int m_fraction, m_digits;
+};
+
+} // namespace
+
+TEST(Rounding, RoundAmountFollowsTheOptions)
+{
+    struct Case
+    {
+        int fraction, digits;
+        double in, out;
+    };
+    const Case cases[] = {
+        {0, 2, 2.345, 2.35}, {0, 2, -2.345, -2.35}, {0, 2, 2.344, 2.34},
+        {1, 0, 2.8, 2},      {1, 0, 2.95, 3},       {1, 0, -2.8, -2},
+        {0, 0, 2.49, 3},     // ordinary rounding adds 0.01 first, so 0.49 of a unit rounds up
+        {0, 0, 2.48, 2},     {1, 0, 2.9, 2},        {1, 0, 2.91, 3},
+        {2, 0, 2.3456, 2.3456}, {2, 3, -7.77777, -7.77777},
+        {0, 3, 1234567.8905, 1234567.891},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fraction << "/" << c.digits << " " << c.in);
+        RoundingOptions options(c.fraction, c.digits);
+        EXPECT_DOUBLE_EQ(RoundAmount(c.in), c.out);
+        EXPECT_EQ(RoundAmount(Money::fromDouble(c.in)), Money::fromDouble(c.out));
+    }
+}
+
+TEST(Rounding, HalfAwayAndSafeTrunc)
+{
+    EXPECT_EQ(RoundHalfAway(2.5), 3);
+    EXPECT_EQ(RoundHalfAway(-2.5), -3);
+    EXPECT_EQ(RoundHalfAway(2.4), 2);
+    EXPECT_EQ(RoundToDigits(0, 1, 2.09), 3); // rounds up from 0.09
+    EXPECT_EQ(SafeTrunc(2.9999999999), 3);
+    EXPECT_EQ(SafeTrunc(2.5), 2);
+    EXPECT_EQ(SafeTrunc(-2.9999999999), -3);
+}
+
+TEST(Formats, NumbersAndDatesIgnoreTheLocale)
+{
+    RoundingOptions options(0, 2);
+    QLocale::setDefault(QLocale(QLocale::German));
+    EXPECT_EQ(AmountDisplayFormat(), QStringLiteral(",0.00"));
+    EXPECT_EQ(FormatAmount(Money::fromDouble(1234567.5)), QStringLiteral("1,234,567.50"));
+    EXPECT_EQ(FormatAmount(Money::fromDouble(-1234.5), 0), QStringLiteral("-1,235"));
+    EXPECT_DOUBLE_EQ(StrToAmount(QStringLiteral("1,234,567.5")), 1234567.5);
+    EXPECT_EQ(StrToAmount(QString()), 0);
+    EXPECT_EQ(StrToAmount(QStringLiteral("만원")), 0);
+    QLocale::setDefault(QLocale::c());
+
+    EXPECT_EQ(DateToYmdStr(QDate()), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(DateToYmdStr(QDate(2024, 5, 1)), QStringLiteral("2024-05-01"));
+    EXPECT_EQ(YmdStrToDate(QStringLiteral("2024-5-1")), QDate(2024, 5, 1));
+
+    RecordingNotifier notifier;
+    EXPECT_TRUE(CheckDateText(QStringLiteral("2024-02-29")));
+    EXPECT_FALSE(CheckDateText(QStringLiteral("2023-02-29")));
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_EQ(notifier.notices[0].text, kBadDateMessage);
+    EXPECT_EQ(notifier.notices[0].caption, QStringLiteral("테사로장부 바코드"));
+
+    for (QChar c : QStringLiteral("0123456789+-."))
+        EXPECT_TRUE(IsNumericKey(c));
+    EXPECT_TRUE(IsNumericKey(QChar(8)));
+    EXPECT_FALSE(IsNumericKey(u'a'));
+    EXPECT_FALSE(IsNumericKey(u','));
+}
+
+TEST(Codes, SettlementKindsAndTaxTypes)
+{
+    EXPECT_EQ(PaymentKindCode(QStringLiteral("자사통장간 이체")), 215);
+    EXPECT_EQ(PaymentKindCode(QStringLiteral("없는 종류")), 0);
+    EXPECT_EQ(PaymentKindText(232), QStringLiteral("카드출금"));
+    EXPECT_EQ(PaymentKindText(999, QStringLiteral("그대로")), QStringLiteral("그대로"));
+    EXPECT_EQ(TaxTypeName(3), QStringLiteral("영세율적용"));
+    EXPECT_EQ(TaxTypeName(6), QString());
+}
+
+TEST(Preference, MissingNumberReadsMinusOneAndIsStored)
+{
+    TPreference pref(TPreference::CurrentUser, QStringLiteral("Software\\Tessaro\\Option\\Printer"));
+    EXPECT_FALSE(pref.ValueExists(QStringLiteral("LeftMargin")));
+    EXPECT_EQ(pref.ReadInteger(QStringLiteral("LeftMargin")), -1);
+    EXPECT_TRUE(pref.ValueExists(QStringLiteral("LeftMargin")));
+    EXPECT_EQ(pref.ReadString(QStringLiteral("Missing")), QString());
+    EXPECT_FALSE(pref.ValueExists(QStringLiteral("Missing")));
+
+    pref.WriteString(QStringLiteral("Font"), QStringLiteral("굴림체"));
+    EXPECT_EQ(TPreference(TPreference::CurrentUser, QStringLiteral("Option/Printer")).ReadString(QStringLiteral("Font")),
+              QStringLiteral("굴림체"));
+    EXPECT_THROW(pref.ReadInteger(QStringLiteral("Font")), AppError);
+    pref.DeleteValue(QStringLiteral("Font"));
+    EXPECT_FALSE(pref.ValueExists(QStringLiteral("Font")));
+}

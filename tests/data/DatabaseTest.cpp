@@ -1,0 +1,184 @@
+#include "TestSupport.h"
+
+#include "data/Errors.h"
+#include "data/Schema.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+TEST(Transactions, RolledBackWorkLeavesNothingAndSavepointsNest)
+{
+    TestDatabase place;
+    {
+        Transaction tx(place.db());
+        ExecSQL("insert into item (itemname) values ('a')");
+        {
+            Transaction inner(place.db());
+            ExecSQL("insert into item (itemname) values ('b')");
+        } // inner rolled back
+        ExecSQL("insert into item (itemname) values ('c')");
+        tx.Commit();
+    }
+    EXPECT_EQ(QueryString("select group_concat(itemname, '') from item"), QStringLiteral("ac"));
+    {
+        Transaction tx(place.db());
+        ExecSQL("delete from item");
+    }
+    EXPECT_EQ(QueryInteger("select count(*) from item"), 2);
+    EXPECT_FALSE(place.db().InTransaction());
+}
+
+TEST(SqlFunctions, ExactSumsOverFractionalRows)
+{
+    TestDatabase place;
+    Transaction tx(place.db());
+    for (int i = 0; i < 10000; ++i)
+        ExecSQL(TSQLStatement("insert into payment (amount, transactid) values (:a:, :t:)")
+                    .SetMoney("a", *Money::parse(u"0.1"))
+                    .SetInt64("t", i % 2));
+    tx.Commit();
+    // Plain floating addition gives 999.9999999999...; every step here is exact.
+    EXPECT_EQ(QueryString("select sum(amount) from payment"), QStringLiteral("1000"));
+    EXPECT_EQ(QueryCurrency("select sum(amount) from payment"), Money::fromInt(1000));
+    EXPECT_EQ(QueryString("select total(amount) from payment where amount<0"), QStringLiteral("0"));
+    EXPECT_TRUE(OpenDataSet("select sum(amount) from payment where amount<0").IsNull(0));
+    EXPECT_EQ(QueryString("select typeof(sum(transactid)) from payment"), QStringLiteral("integer"));
+    EXPECT_EQ(QueryString("select max(s) from (select sum(amount) over (order by pkid) as s from payment)"),
+              QStringLiteral("1000"));
+    EXPECT_EQ(QueryCurrency("select sum(amount) from (select 0.3 as amount union all select -0.1 union all select -0.2)"),
+              Money());
+}
+
+TEST(SqlFunctions, TextAndConversionFunctions)
+{
+    TestDatabase place;
+    struct Case
+    {
+        const char* sql;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"select lcase('AbC가')", "abc가"},
+        {"select left('2024-05-01xyz', 10)", "2024-05-01"},
+        {"select right('abc', 5)", "abc"},
+        {"select '2024-05-01' || right('2024-04-302147483646', 10)", "2024-05-012147483646"},
+        {"select mid('2024050007', 7, 4)", "0007"},
+        {"select mid('가나다라', 3)", "다라"},
+        {"select cstr(12)", "12"},
+        {"select cstr(1234.5)", "1234.5"},
+        {"select ccur(1.23456)", "1.2346"},
+        {"select cint(2.5)", "2"},
+        {"select cint('0007') + 1", "8"},
+        {"select left('긴 비고', 50)", "긴 비고"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QueryString(c.sql), QString::fromUtf8(c.expected)) << c.sql;
+    EXPECT_TRUE(OpenDataSet("select lcase(null)").IsNull(0));
+}
+
+TEST(DatabaseFile, ANonDatabaseFileIsRefusedClearly)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/default.mdb");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    Database db;
+    try {
+        db.Open(file);
+        FAIL() << "opened";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("데이터베이스 파일이 아니거나"))) << qPrintable(e.message());
+    }
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_THROW(db.Open(dir.path() + QStringLiteral("/missing.mdb")), DbError);
+}
+
+namespace {
+
+// Runs `job` in a child process that opens the database by itself; the child reports whether
+// its open succeeded, then holds the connection until the parent writes to `release`.
+struct ChildHolder
+{
+    pid_t pid = -1;
+    int result = -1; // read end: one byte, '1' opened, '0' refused
+    int release = -1;
+
+    ChildHolder(const QString& file, OpenMode mode)
+    {
+        int up[2], down[2];
+        if (pipe(up) != 0 || pipe(down) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            ::close(up[0]);
+            ::close(down[1]);
+            char ok = '0';
+            Database db;
+            try {
+                db.Open(file, mode);
+                ok = '1';
+            } catch (...) {
+            }
+            [[maybe_unused]] auto w = ::write(up[1], &ok, 1);
+            char c;
+            [[maybe_unused]] auto r = ::read(down[0], &c, 1);
+            _exit(0);
+        }
+        ::close(up[1]);
+        ::close(down[0]);
+        result = up[0];
+        release = down[1];
+    }
+    bool opened()
+    {
+        char c = 0;
+        return ::read(result, &c, 1) == 1 && c == '1';
+    }
+    ~ChildHolder()
+    {
+        ::close(release);
+        ::close(result);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+};
+
+} // namespace
+
+TEST(LockFile, SharedAndExclusiveOpeningsAcrossProcesses)
+{
+    TestDatabase place;
+    const QString file = place.file();
+    EXPECT_TRUE(QFile::exists(place.folder() + QStringLiteral("/default.ldb")));
+    {
+        ChildHolder shared(file, OpenMode::Shared);
+        EXPECT_TRUE(shared.opened());
+    }
+    {
+        ChildHolder exclusive(file, OpenMode::Exclusive);
+        EXPECT_FALSE(exclusive.opened()); // we hold a shared lock
+    }
+    place.db().Close();
+    {
+        ChildHolder exclusive(file, OpenMode::Exclusive);
+        ASSERT_TRUE(exclusive.opened());
+        EXPECT_TRUE(Database::IsInUse(file));
+        Database db;
+        try {
+            db.Open(file);
+            FAIL() << "opened while held exclusively";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), kDbInUseMessage);
+        }
+    }
+    EXPECT_FALSE(Database::IsInUse(file)); // a process that ended leaves no stale lock
+    Database db;
+    db.Open(file, OpenMode::Exclusive);
+    EXPECT_TRUE(db.IsOpen());
+}

@@ -1,0 +1,160 @@
+#include "TestSupport.h"
+
+#include "data/DAL.h"
+#include "data/Errors.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString partnerName(int64_t id)
+{
+    return QueryString(TSQLStatement("select shortname from busipart where pkid=:id:").SetInt64(":id:", id));
+}
+
+int64_t insertPartner(const QString& name, const QString& remark = QString())
+{
+    return ExecInsert(TSQLStatement()
+                          .Add("insert into busipart (shortname, legalname)")
+                          .Add("values (:name:, :legal:)")
+                          .SetString(":name:", name)
+                          .SetString(":legal:", remark));
+}
+
+} // namespace
+
+TEST(SQLStatement, ValuesAreBoundNeverSpliced)
+{
+    TestDatabase place;
+    const QStringList values = {QStringLiteral("O'Neil"), QStringLiteral("it's"), QStringLiteral("100% 할인"),
+                                QStringLiteral("'; drop table busipart; --"), QStringLiteral("한글 상호 (주)"),
+                                QStringLiteral("holds :legal: inside")};
+    for (const QString& v : values) {
+        const int64_t id = insertPartner(v, QStringLiteral("x"));
+        EXPECT_EQ(partnerName(id), v);
+    }
+    // The value holding another placeholder's text was not replaced by the later setter.
+    EXPECT_EQ(QueryInteger("select count(*) from busipart where legalname='x'"), values.size());
+}
+
+TEST(SQLStatement, TextKeepsPlaceholdersAndLiteralsAreLeftAlone)
+{
+    TestDatabase place;
+    TSQLStatement s;
+    s.Add("select ':notaname:' as a, :v: as b").Add("from [ver]").SetInt64(":v:", -1);
+    EXPECT_EQ(s.GetText(), QStringLiteral("select ':notaname:' as a, :v: as b\r\nfrom [ver]"));
+    DataSet ds = OpenDataSet(s);
+    ASSERT_FALSE(ds.Eof());
+    EXPECT_EQ(ds.AsString("a"), QStringLiteral(":notaname:"));
+    EXPECT_EQ(ds.AsInt64("B"), -1);
+}
+
+TEST(SQLStatement, AnUnsetPlaceholderIsAnErrorThatNamesIt)
+{
+    TestDatabase place;
+    try {
+        OpenDataSet(TSQLStatement("select * from busipart where pkid=:id: and alias=:code:").SetInt64("id", 1));
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral(":code:"))) << qPrintable(e.message());
+    }
+}
+
+TEST(Executors, ExecQueryShowsTheFailureOutsideATransactionAndRaisesInside)
+{
+    TestDatabase place;
+    RecordingNotifier notifier;
+    ExecQuery("insert into nosuchtable values (1)");
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_TRUE(notifier.notices[0].text.startsWith(QStringLiteral("Error(Dbacc.ExecQuery):\n\n")));
+    EXPECT_TRUE(notifier.notices[0].text.endsWith(QStringLiteral("insert into nosuchtable values (1)")));
+
+    {
+        Transaction tx(place.db());
+        insertPartner(QStringLiteral("먼저 쓴 행"));
+        EXPECT_THROW(ExecQuery("insert into nosuchtable values (1)"), DbError);
+    } // rolled back
+    EXPECT_EQ(notifier.notices.size(), 1u);
+    EXPECT_EQ(QueryInteger("select count(*) from busipart"), 0);
+}
+
+TEST(Executors, ValueReadersRaiseTheirMessagesAndDefaultsStaySilent)
+{
+    TestDatabase place;
+    RecordingNotifier notifier;
+    insertPartner(QStringLiteral("상호"));
+
+    struct Case
+    {
+        const char* sql;
+        QString integerError, numberError, stringError;
+    };
+    auto expectError = [](auto read, const QString& message) {
+        try {
+            read();
+            ADD_FAILURE() << "no error for " << qPrintable(message);
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().startsWith(message)) << qPrintable(e.message());
+        }
+    };
+    const TSQLStatement noRow("select pkid from busipart where pkid=-5");
+    const TSQLStatement text("select shortname from busipart");
+    const TSQLStatement broken("select nosuchcolumn from busipart");
+    for (const TSQLStatement* s : {&noRow, &text, &broken})
+        expectError([&] { QueryInteger(*s); }, kReadIntegerError);
+    for (const TSQLStatement* s : {&noRow, &text, &broken})
+        expectError([&] { QueryCurrency(*s); }, kReadNumberError);
+    for (const TSQLStatement* s : {&noRow, &broken})
+        expectError([&] { QueryString(*s); }, kReadStringError);
+
+    EXPECT_EQ(QueryIntegerDef(broken, 7), 7);
+    EXPECT_EQ(QueryCurrencyDef(noRow, Money::fromInt(3)), Money::fromInt(3));
+    EXPECT_EQ(QueryStringDef(noRow, QStringLiteral("0.0.0.0")), QStringLiteral("0.0.0.0"));
+    EXPECT_EQ(QueryString("select null"), QString());
+    EXPECT_EQ(QueryInteger("select sum(pkid) from busipart where pkid<0"), 0); // a NULL sum is 0
+    EXPECT_TRUE(notifier.notices.empty());
+
+    TdmDAL dal;
+    EXPECT_EQ(dal.ReadCurrency("select sum(totalcredit) from busipart where pkid<0"), Money());
+    EXPECT_THROW(dal.ExecSQL(place.folder(), "update nosuchtable set a=1"), DbError);
+}
+
+TEST(Executors, NewKeyIsReadOnlyAfterASuccessfulInsert)
+{
+    TestDatabase place;
+    RecordingNotifier notifier;
+    const int64_t first = insertPartner(QStringLiteral("가"));
+    EXPECT_EQ(QueryInteger("select @@identity"), first);
+    ExecQuery("delete from busipart");
+    const int64_t second = insertPartner(QStringLiteral("나"));
+    EXPECT_GT(second, first); // a deleted key never comes back
+    ExecQuery("insert into busipart (nosuchcolumn) values (1)");
+    EXPECT_THROW(QueryInteger("select @@identity"), DbError); // never the stale key of the last insert
+}
+
+TEST(Executors, NoOpenDatabaseGivesACleanError)
+{
+    Database* previous = DBConnectionOrNull();
+    SetDBConnection(nullptr);
+    RecordingNotifier notifier;
+    EXPECT_THROW(OpenDataSet("select 1"), DbError);
+    EXPECT_THROW(QueryInteger("select 1"), DbError);
+    EXPECT_EQ(QueryIntegerDef("select 1", -3), -3);
+    ExecQuery("delete from busipart");
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_TRUE(notifier.notices[0].text.contains(kDbNotOpenMessage));
+    SetDBConnection(previous);
+}
+
+TEST(Executors, PreparedStatementsAreReusedAndNestedCursorsWork)
+{
+    TestDatabase place;
+    for (int i = 0; i < 3; ++i)
+        insertPartner(QStringLiteral("p%1").arg(i));
+    int pairs = 0;
+    const TSQLStatement all("select pkid from busipart order by pkid");
+    for (DataSet outer = OpenDataSet(all); !outer.Eof(); outer.Next())
+        for (DataSet inner = OpenDataSet(all); !inner.Eof(); inner.Next())
+            ++pairs;
+    EXPECT_EQ(pairs, 9);
+}

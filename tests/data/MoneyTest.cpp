@@ -1,0 +1,61 @@
+#include "data/Errors.h"
+#include "data/Money.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+TEST(Money, ParsesAndFormatsExactly)
+{
+    struct Case
+    {
+        const char* text;
+        int64_t raw;
+        const char* sql;
+        const char* shown2;
+    };
+    const Case cases[] = {
+        {"0", 0, "0", "0.00"},
+        {"100", 1000000, "100", "100.00"},
+        {"1,234,567.8901", 12345678901, "1234567.8901", "1,234,567.89"},
+        {"-0.0001", -1, "-0.0001", "0.00"},
+        {"2.345", 23450, "2.345", "2.35"},
+        {"-2.345", -23450, "-2.345", "-2.35"},
+        {"12.34565", 123457, "12.3457", "12.35"}, // a fifth decimal rounds half away
+        {".5", 5000, "0.5", "0.50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto m = Money::parse(QString::fromUtf8(c.text));
+        ASSERT_TRUE(m.has_value());
+        EXPECT_EQ(m->raw(), c.raw);
+        EXPECT_EQ(m->toSqlText(), QString::fromUtf8(c.sql));
+        EXPECT_EQ(m->format(2), QString::fromUtf8(c.shown2));
+    }
+    for (const char* bad : {"", "abc", "1.2.3", "--1", "12a", "."})
+        EXPECT_FALSE(Money::parse(QString::fromUtf8(bad)).has_value()) << bad;
+}
+
+TEST(Money, ProductsAndQuotientsRoundHalfAwayFromZero)
+{
+    const Money price = *Money::parse(u"0.0003");
+    const Money half = *Money::parse(u"0.5");
+    EXPECT_EQ((price * half).raw(), 2);    // 0.00015 -> 0.0002
+    EXPECT_EQ((-price * half).raw(), -2);  // -0.00015 -> -0.0002
+    EXPECT_EQ((Money::fromInt(1000) / Money::fromInt(3)).raw(), 3333333);
+    EXPECT_EQ((Money::fromInt(2) / Money::fromInt(3)).raw(), 6667);
+    EXPECT_EQ((Money::fromInt(12) * Money::fromInt(1500)).units(), 18000);
+    EXPECT_EQ(DivideOrZero(Money::fromInt(5), Money()).raw(), 0);
+    EXPECT_THROW(Money::fromInt(5) / Money(), MoneyError);
+}
+
+TEST(Money, OverflowRaisesInsteadOfWrapping)
+{
+    const Money big = Money::fromRaw(std::numeric_limits<int64_t>::max() - 5);
+    EXPECT_THROW(big + Money::fromInt(1), MoneyError);
+    EXPECT_THROW(-Money::fromRaw(std::numeric_limits<int64_t>::min()), MoneyError);
+    EXPECT_THROW(Money::fromInt(1'000'000'000'000) * Money::fromInt(1'000'000), MoneyError);
+    EXPECT_THROW(Money::fromDouble(1e300), MoneyError);
+    EXPECT_THROW(Money::fromDouble(std::numeric_limits<double>::quiet_NaN()), MoneyError);
+    EXPECT_EQ(Money::fromDouble(2.345).raw(), 23450); // 23449.999... in binary
+}

@@ -1,0 +1,39 @@
+#include "TestSupport.h"
+
+#include "data/Schema.h"
+
+TestDatabase::TestDatabase()
+{
+    m_db.Open(file(), OpenMode::Shared, true);
+    CreateSchema(m_db);
+    WriteTemplateRows(m_db);
+    m_previous = DBConnectionOrNull();
+    SetDBConnection(&m_db);
+}
+
+TestDatabase::~TestDatabase()
+{
+    SetDBConnection(m_previous);
+}
+
+RecordingNotifier::RecordingNotifier() : m_previous(SetAppNotifier(this)) {}
+
+RecordingNotifier::~RecordingNotifier()
+{
+    SetAppNotifier(m_previous);
+}
+
+void RecordingNotifier::Show(const QString& caption, const QString& text, Icon icon)
+{
+    notices.push_back({caption, text, icon});
+}
+
+bool RecordingNotifier::Ask(const QString& caption, const QString& text, bool defaultYes)
+{
+    questions.push_back({caption, text, Icon::Question});
+    if (answers.empty())
+        return defaultYes;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "data/Database.h"
+#include "data/Dbacc.h"
+#include "data/Notifier.h"
+
+#include <QTemporaryDir>
+
+#include <deque>
+#include <vector>
+
+// A business place of its own in a temporary folder: default.mdb made from the schema with the
+// template's rows, opened and installed as the shared connection for the test's lifetime.
+class TestDatabase
+{
+public:
+    TestDatabase();
+    ~TestDatabase();
+
+    Database& db() { return m_db; }
+    QString folder() const { return m_dir.path(); }
+    QString file() const { return m_dir.path() + QStringLiteral("/default.mdb"); }
+
+private:
+    QTemporaryDir m_dir;
+    Database m_db;
+    Database* m_previous = nullptr;
+};
+
+// Keeps every notice; answers questions from a queue (the default answer once it is empty).
+// Installed for its lifetime.
+class RecordingNotifier : public Notifier
+{
+public:
+    struct Notice
+    {
+        QString caption;
+        QString text;
+        Icon icon;
+    };
+
+    RecordingNotifier();
+    ~RecordingNotifier() override;
+
+    void Show(const QString& caption, const QString& text, Icon icon) override;
+    bool Ask(const QString& caption, const QString& text, bool defaultYes) override;
+
+    std::vector<Notice> notices;
+    std::vector<Notice> questions;
+    std::deque<bool> answers;
+
+private:
+    Notifier* m_previous;
+};
