@@ -1,0 +1,136 @@
+#include "shell/common/Widgets.h"
+
+#include "data/Common.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+bool AskText(const QString& caption, const QString& prompt, QString& text, QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(prompt, &dialog);
+    label->setWordWrap(true);
+    auto* edit = new QLineEdit(text, &dialog);
+    edit->setObjectName(QStringLiteral("eText"));
+    edit->setMaxLength(255);
+    edit->selectAll();
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* ok = buttons->addButton(QStringLiteral("확인"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("취소"), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    dialog.setMinimumWidth(label->fontMetrics().averageCharWidth() * 45);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    text = edit->text();
+    return true;
+}
+
+bool ConfirmDelete(QWidget* parent)
+{
+    return QMessageBox::warning(parent, QStringLiteral("삭제 확인"), QStringLiteral("정말 삭제하시겠습니까?"),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+QWidget* FindAppComponent(const QString& className)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (QString::fromLatin1(w->metaObject()->className()).compare(className, Qt::CaseInsensitive) == 0)
+            return w;
+    return nullptr;
+}
+
+void PopupMenuUnder(QLabel* label, QMenu* menu)
+{
+    menu->popup(label->mapToGlobal(QPoint(0, label->height())));
+}
+
+int TextPixelWidth(const QString& text, const QFont& font)
+{
+    return QFontMetrics(font).horizontalAdvance(text);
+}
+
+QColor DarkenColor(const QColor& color, int percent)
+{
+    const auto darken = [percent](int c) { return c - int(SafeTrunc((100.0 - percent) * c / 100.0)); };
+    return QColor(darken(color.red()), darken(color.green()), darken(color.blue()));
+}
+
+void PaintTitleGradient(QWidget* window)
+{
+    const QColor shadow = window->palette().color(QPalette::Dark);
+    const QColor face = window->palette().color(QPalette::Button);
+    QLinearGradient gradient(0, 0, window->width(), 0);
+    gradient.setColorAt(0, shadow);
+    gradient.setColorAt(1, face);
+    QPainter painter(window);
+    painter.fillRect(QRect(0, 0, window->width(), 29), gradient);
+}
+
+void DisableIme(QWidget* control)
+{
+    control->setAttribute(Qt::WA_InputMethodEnabled, false);
+    control->setInputMethodHints(control->inputMethodHints() | Qt::ImhLatinOnly | Qt::ImhPreferLatin);
+}
+
+void RestoreIme(QWidget* control)
+{
+    control->setAttribute(Qt::WA_InputMethodEnabled, true);
+    control->setInputMethodHints(control->inputMethodHints() & ~(Qt::ImhLatinOnly | Qt::ImhPreferLatin));
+}
+
+namespace {
+
+class ImeOffFilter : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (auto* w = qobject_cast<QWidget*>(watched)) {
+            if (event->type() == QEvent::FocusIn)
+                DisableIme(w);
+            else if (event->type() == QEvent::FocusOut)
+                RestoreIme(w);
+        }
+        return false;
+    }
+};
+
+void (*g_busyHandler)(const QString&) = nullptr;
+
+} // namespace
+
+void KeepImeOff(QWidget* control)
+{
+    if (control->findChild<ImeOffFilter*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    control->installEventFilter(new ImeOffFilter(control));
+    DisableIme(control);
+}
+
+void SetBusyText(const QString& text)
+{
+    if (g_busyHandler)
+        g_busyHandler(text);
+}
+
+void SetBusyTextHandler(void (*handler)(const QString&))
+{
+    g_busyHandler = handler;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QFont;
+class QLabel;
+class QMenu;
+class QWidget;
+
+// Small dialogs and window helpers shared by every window.
+
+// A modal input box; true and the edited text on OK. The edit holds at most 255 characters.
+bool AskText(const QString& caption, const QString& prompt, QString& text, QWidget* parent = nullptr);
+// "정말 삭제하시겠습니까?" under "삭제 확인", Yes/No with No preselected.
+bool ConfirmDelete(QWidget* parent = nullptr);
+// The first top-level window whose class has that name (compared without case), or nullptr.
+QWidget* FindAppComponent(const QString& className);
+// Pops the menu up under the label's bottom-left corner.
+void PopupMenuUnder(QLabel* label, QMenu* menu);
+int TextPixelWidth(const QString& text, const QFont& font);
+
+// Each channel c becomes c - SafeTrunc((100 - percent) * c / 100).
+QColor DarkenColor(const QColor& color, int percent);
+// A band 29 pixels high across the top of the window, shading from the button-shadow colour
+// at the left to the button-face colour at the right. Call from the window's paintEvent.
+void PaintTitleGradient(QWidget* window);
+
+// Code and number fields take no Korean input: the input method is switched off on the widget
+// while it has the focus and on again when it leaves.
+void DisableIme(QWidget* control);
+void RestoreIme(QWidget* control);
+// Installs both on focus changes of the widget, once.
+void KeepImeOff(QWidget* control);
+
+// The main window's busy indicator; the main window installs the function that shows it.
+void SetBusyText(const QString& text);
+void SetBusyTextHandler(void (*handler)(const QString&));

@@ -1,0 +1,61 @@
+#include "shell/common/MessageNotifier.h"
+#include "shell/common/SingleInstance.h"
+#include "shell/common/Widgets.h"
+
+#include "TestSupport.h"
+#include "data/Errors.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+TEST(Widgets, DarkenColor)
+{
+    EXPECT_EQ(DarkenColor(QColor(255, 255, 255), 95), QColor(243, 243, 243));
+    EXPECT_EQ(DarkenColor(QColor(200, 100, 0), 90), QColor(180, 90, 0));
+    EXPECT_EQ(DarkenColor(QColor(10, 20, 30), 100), QColor(10, 20, 30));
+}
+
+TEST(Widgets, AskTextReturnsTheEditedTextOnOkOnly)
+{
+    const auto answer = [](const QString& typed, const QString& button) {
+        QTimer::singleShot(0, [=] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QLineEdit*>(QStringLiteral("eText"))->setText(typed);
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b->text() == button)
+                    b->click();
+        });
+    };
+    QString text = QStringLiteral("처음");
+    answer(QStringLiteral("바뀐 값"), QStringLiteral("확인"));
+    EXPECT_TRUE(AskText(QStringLiteral("제목"), QStringLiteral("입력하세요"), text));
+    EXPECT_EQ(text, QStringLiteral("바뀐 값"));
+    answer(QStringLiteral("버린 값"), QStringLiteral("취소"));
+    EXPECT_FALSE(AskText(QStringLiteral("제목"), QStringLiteral("입력하세요"), text));
+    EXPECT_EQ(text, QStringLiteral("바뀐 값"));
+}
+
+TEST(Widgets, ASecondStartFindsTheFirstAndAsksItForward)
+{
+    SingleInstance first(QStringLiteral("TessaroTest"));
+    EXPECT_FALSE(first.CheckAppAlreadyRunning());
+    QSignalSpy spy(&first, &SingleInstance::activationRequested);
+    SingleInstance second(QStringLiteral("TessaroTest"));
+    EXPECT_TRUE(second.CheckAppAlreadyRunning());
+    EXPECT_TRUE(spy.wait(2000));
+}
+
+TEST(Widgets, GuardShowsTheErrorAndCarriesOn)
+{
+    RecordingNotifier notifier;
+    EXPECT_FALSE(RunGuarded([] { throw AppError(QStringLiteral("저장할 수 없습니다.")); }));
+    EXPECT_TRUE(RunGuarded([] {}));
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_EQ(notifier.notices[0].text, QStringLiteral("저장할 수 없습니다."));
+}
