@@ -1,0 +1,379 @@
+#include "backup/BackupJobs.h"
+
+#include "backup/DataLock.h"
+#include "backup/DosDateTime.h"
+#include "backup/Prompter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kWindowCaption = QStringLiteral("자료 백업/복원");
+const QString kResultCaption = QStringLiteral("자료백업/복원");
+const QString kInUse = QStringLiteral("데이터를 사용중이므로 백업을 할 수 없습니다.");
+const QString kRestoreInUse = QStringLiteral("데이터를 사용중이므로 복원을 할 수 없습니다.");
+const QString kBackupFailed = QStringLiteral("백업에 실패하였습니다.");
+const QString kBackupDone = QStringLiteral("백업을 완료하였습니다.");
+const QString kRestoreFailed = QStringLiteral("복원에 실패하였습니다.");
+const QString kRestoreDone = QStringLiteral("복원을 완료하였습니다.");
+const QString kNothingToRestore = QStringLiteral("복원할 자료가 없습니다.");
+const QString kCompactError = QStringLiteral("자료압축중 오류가 발생하였습니다.");
+const QString kNoDataFolder = QStringLiteral("데이터 폴더가 지정되어 있지 않습니다.");
+const QString kNoDatabase = QStringLiteral("데이터 파일(default.mdb)이 없습니다.");
+const QString kLockFailed = QStringLiteral("데이터 폴더의 잠금 파일(default.ldb)을 열 수 없습니다.");
+const QString kJobRunning = QStringLiteral("다른 작업이 진행 중입니다.");
+const QString kNotADatabase = QStringLiteral("백업 파일의 자료가 손상되었거나 올바른 데이터 파일이 아닙니다.");
+const QString kCompactCheckFailed = QStringLiteral("압축한 자료의 검사에 실패하였습니다.");
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+struct FlagScope {
+    bool& flag;
+    explicit FlagScope(bool& f) : flag(f) { flag = true; }
+    ~FlagScope() { flag = false; }
+};
+
+struct Db {
+    sqlite3* db = nullptr;
+    ~Db() { sqlite3_close_v2(db); }
+    QString Error() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"); }
+};
+
+// Runs a check pragma; true when it answers the single row "ok".
+bool CheckPragma(const QString& file, const char* pragma, QString& error)
+{
+    Db d;
+    if (sqlite3_open_v2(Native(file).constData(), &d.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        error = d.Error();
+        return false;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(d.db, pragma, -1, &st, nullptr) != SQLITE_OK) {
+        error = d.Error();
+        return false;
+    }
+    bool ok = sqlite3_step(st) == SQLITE_ROW
+        && QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok"
+        && sqlite3_step(st) == SQLITE_DONE;
+    if (!ok)
+        error = d.Error();
+    sqlite3_finalize(st);
+    return ok;
+}
+
+bool SyncFile(const QString& path)
+{
+    int fd = ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void SyncFolder(const QString& folder)
+{
+    int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Gives the replacement the permissions of the file it replaces.
+void CopyMode(const QString& from, const QString& to)
+{
+    struct stat st {};
+    if (::stat(Native(from).constData(), &st) == 0)
+        ::chmod(Native(to).constData(), st.st_mode & 07777);
+}
+
+// Keeps the current database under another name without ever leaving default.mdb missing:
+// a hard link where the file system allows it, else a copy.
+bool KeepSafetyCopy(const QString& database, const QString& copy)
+{
+    if (::link(Native(database).constData(), Native(copy).constData()) == 0)
+        return true;
+    return QFile::copy(database, copy) && SyncFile(copy);
+}
+
+}
+
+TBackupJobs::TBackupJobs(TBackupFile& backupFile, TPrompter& prompter) : FFile(backupFile), FPrompter(prompter) { }
+
+void TBackupJobs::LoadDataFolder()
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tessaro"),
+                       QStringLiteral("Tessaro"));
+    SetDataFolder(settings.value(QStringLiteral("Database/DefaultDatabase")).toString());
+}
+
+void TBackupJobs::SetDataFolder(const QString& folder)
+{
+    QString f = folder.trimmed();
+    while (f.size() > 1 && (f.endsWith(QLatin1Char('/')) || f.endsWith(QLatin1Char('\\'))))
+        f.chop(1);
+    FDataFolder = f;
+    // Without a data folder there is no backup folder: never "/Backup" of the root.
+    FBackupFolder = f.isEmpty() ? QString() : f + QLatin1String("/Backup");
+}
+
+QString TBackupJobs::DatabaseFile() const { return FDataFolder + QLatin1String("/default.mdb"); }
+
+QString TBackupJobs::ArchiveName(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("yyyyMMddHHmm")) + QLatin1String(".bck");
+}
+
+QString TBackupJobs::BackupTitle(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral("에 만든 백업파일");
+}
+
+bool TBackupJobs::CompactData()
+{
+    const QString source = DatabaseFile();
+    const QString target = FDataFolder + QLatin1String("/temp_default.mdb");
+    ::unlink(Native(target).constData());
+    QString error;
+    {
+        Db d;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_open_v2(Native(source).constData(), &d.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+            || sqlite3_busy_timeout(d.db, 10000) != SQLITE_OK
+            || sqlite3_prepare_v2(d.db, "VACUUM INTO ?1", -1, &st, nullptr) != SQLITE_OK) {
+            error = d.Error();
+        } else {
+            const QByteArray t = Native(target);
+            sqlite3_bind_text(st, 1, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(st) != SQLITE_DONE)
+                error = d.Error();
+        }
+        sqlite3_finalize(st);
+    }
+    if (error.isEmpty()) {
+        QString checkError;
+        if (!CheckPragma(target, "PRAGMA quick_check", checkError))
+            error = kCompactCheckFailed + QLatin1Char(' ') + checkError;
+    }
+    if (error.isEmpty()) {
+        CopyMode(source, target);
+        // rename(2) replaces atomically: whatever fails, one whole database stays.
+        if (!SyncFile(target) || ::rename(Native(target).constData(), Native(source).constData()) != 0)
+            error = QString::fromLocal8Bit(strerror(errno));
+        else
+            SyncFolder(FDataFolder);
+    }
+    if (!error.isEmpty()) {
+        ::unlink(Native(target).constData());
+        FPrompter.Message(kCompactError + QLatin1Char('\n') + error);
+    }
+    return true;
+}
+
+bool TBackupJobs::DoBackup(const QString& target, qint32 volumeSize)
+{
+    if (FBusy || FFile.Busy()) {
+        FPrompter.Warning(kWindowCaption, kJobRunning);
+        return false;
+    }
+    FlagScope busy(FBusy);
+    if (FDataFolder.isEmpty()) {
+        FPrompter.Message(kNoDataFolder);
+        FPrompter.Information(kResultCaption, kBackupFailed);
+        return false;
+    }
+    // Held to the end: the main program cannot open a half-compacted database meanwhile.
+    TDataLock lock;
+    switch (lock.TryExclusive(FDataFolder)) {
+    case TDataLock::InUse:
+        FPrompter.Message(kInUse);
+        return false;
+    case TDataLock::Failed:
+        FPrompter.Message(kLockFailed);
+        FPrompter.Information(kResultCaption, kBackupFailed);
+        return false;
+    case TDataLock::Locked:
+        break;
+    }
+    const QString database = DatabaseFile();
+    if (!QFileInfo(database).isFile()) {
+        FPrompter.Message(kNoDatabase);
+        FPrompter.Information(kResultCaption, kBackupFailed);
+        return false;
+    }
+    CompactData();
+
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QFileInfo::exists(folder))
+        QDir().mkdir(folder);
+
+    const QDateTime now = QDateTime::currentDateTime();
+    FFile.MaxSize = volumeSize;
+    FFile.BackupTitle = BackupTitle(now);
+    FFile.SetBackupMode(bmAll);
+    FFile.CompressionLevel = clDefault;
+    FFile.SaveFileID = false;
+    bool ok = false;
+    try {
+        ok = FFile.Backup(QStringList {database}, target);
+    } catch (const std::exception& e) {
+        FPrompter.Error(QString::fromUtf8(e.what()));
+    }
+    // A database that vanished between the check and the backup gives an archive of nothing.
+    ok = ok && FFile.FileCount() == 1;
+    if (!ok)
+        FPrompter.Information(kResultCaption, kBackupFailed);
+    else if (RunMode.isEmpty())
+        FPrompter.Information(kResultCaption, kBackupDone);
+    return ok;
+}
+
+bool TBackupJobs::DoRestore(const QString& archive)
+{
+    if (FBusy || FFile.Busy()) {
+        FPrompter.Warning(kWindowCaption, kJobRunning);
+        return false;
+    }
+    FlagScope busy(FBusy);
+    if (FDataFolder.isEmpty()) {
+        FPrompter.Message(kNoDataFolder);
+        FPrompter.Information(kResultCaption, kRestoreFailed);
+        return false;
+    }
+    TDataLock lock;
+    switch (lock.TryExclusive(FDataFolder)) {
+    case TDataLock::InUse:
+        FPrompter.Message(kRestoreInUse);
+        return false;
+    case TDataLock::Failed:
+        FPrompter.Message(kLockFailed);
+        FPrompter.Information(kResultCaption, kRestoreFailed);
+        return false;
+    case TDataLock::Locked:
+        break;
+    }
+    const bool ok = RestoreLocked(archive);
+    if (!ok)
+        FPrompter.Information(kResultCaption, kRestoreFailed);
+    else if (RunMode.isEmpty())
+        FPrompter.Information(kResultCaption, kRestoreDone);
+    return ok;
+}
+
+bool TBackupJobs::RestoreLocked(const QString& archive)
+{
+    const QString database = DatabaseFile();
+    const QString staged = database + QLatin1String(".restore");
+    ::unlink(Native(staged).constData());
+
+    // Only the database entry is taken, and it lands beside the live file, never over it.
+    bool taken = false;
+    FFile.RestoreMode = rmAll;
+    FFile.RestoreFullPath = false;
+    FFile.OnRestoreFile = [&](TBackupFile&, QString& fileName, qint32, bool& doRestore) {
+        doRestore = !taken && QFileInfo(fileName).fileName().compare(QLatin1String("default.mdb"), Qt::CaseInsensitive) == 0;
+        if (doRestore) {
+            taken = true;
+            fileName = staged;
+        }
+    };
+    bool ok = false;
+    try {
+        ok = FFile.Restore(archive, FDataFolder);
+    } catch (const std::exception& e) {
+        FPrompter.Error(QString::fromUtf8(e.what()));
+    }
+    FFile.OnRestoreFile = nullptr;
+
+    const QFileInfo restored(staged);
+    ok = ok && taken && restored.isFile();
+    // The archive of one file states that file's size: a shorter file was cut off.
+    if (ok && FFile.FileCount() == 1 && restored.size() != FFile.TotalSize())
+        ok = false;
+    QString error;
+    if (ok && !CheckPragma(staged, "PRAGMA integrity_check", error)) {
+        FPrompter.Message(kNotADatabase);
+        ok = false;
+    }
+    if (ok && QFileInfo::exists(database)) {
+        QDir().mkpath(FBackupFolder);
+        const QString copy = FBackupFolder + QLatin1String("/default.mdb.before-restore-")
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+        CopyMode(database, staged);
+        ok = KeepSafetyCopy(database, copy);
+        if (ok) {
+            // A leftover journal belongs to the old file: it must not be played into the new one.
+            for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+                const QString side = database + QLatin1String(suffix);
+                if (QFileInfo::exists(side))
+                    ok = ok && ::rename(Native(side).constData(), Native(copy + QLatin1String(suffix)).constData()) == 0;
+            }
+        }
+    }
+    if (ok)
+        ok = SyncFile(staged) && ::rename(Native(staged).constData(), Native(database).constData()) == 0;
+    if (ok)
+        SyncFolder(FDataFolder);
+    else
+        ::unlink(Native(staged).constData());
+    return ok;
+}
+
+QString TBackupJobs::NewestArchive() const
+{
+    if (FBackupFolder.isEmpty())
+        return QString();
+    const QFileInfoList files =
+        QDir(FBackupFolder).entryInfoList(QStringList {QStringLiteral("*.bck")}, QDir::Files | QDir::Hidden | QDir::System,
+                                          QDir::Name);
+    QString newest;
+    quint32 newestDate = 0;
+    for (const QFileInfo& file : files) {
+        const quint32 date = vaultro::PathDosDateTime(Native(file.absoluteFilePath()).constData());
+        // A tie keeps the one found first.
+        if (date > newestDate) {
+            newest = file.absoluteFilePath();
+            newestDate = date;
+        }
+    }
+    return newest;
+}
+
+bool TBackupJobs::RestoreNewest()
+{
+    const QString newest = NewestArchive();
+    if (newest.isEmpty()) {
+        FPrompter.Warning(kWindowCaption, kNothingToRestore);
+        return false;
+    }
+    return DoRestore(newest);
+}
+
+QList<TBackupFileInfo> TBackupJobs::ListArchives(const QString& folder, TBackupFile& lister) const
+{
+    QList<TBackupFileInfo> list;
+    if (folder.isEmpty())
+        return list;
+    const QFileInfoList files = QDir(folder).entryInfoList(QStringList {QStringLiteral("*.bck")},
+                                                           QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& file : files) {
+        QStringList names;
+        QString title;
+        // A header that breaks off still lists what was read; an archive that cannot be
+        // opened at all is left out, and the others are still listed.
+        const bool read = lister.ReadArchiveInfo(file.absoluteFilePath(), &names, title);
+        if (!read && lister.TotalSize() == 0 && title.isEmpty() && !QFileInfo(file.absoluteFilePath()).isReadable())
+            continue;
+        list.append(TBackupFileInfo {title, lister.TotalSize(), file.fileName()});
+    }
+    return list;
+}

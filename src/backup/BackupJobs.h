@@ -1,0 +1,62 @@
+#pragma once
+
+#include "backup/BackupFile.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class TPrompter;
+
+// One archive of the restore list.
+struct TBackupFileInfo {
+    QString Title;
+    qint32 TotalSize = 0;
+    QString FileName;
+};
+
+// The backup, restore and compaction flows of the backup program, without a window: the
+// window binds its buttons to these and shows their progress.
+class TBackupJobs {
+public:
+    static constexpr qint32 VolumeSize = 1400000;
+
+    TBackupJobs(TBackupFile& backupFile, TPrompter& prompter);
+
+    // The folder the main program last used, from its settings.
+    void LoadDataFolder();
+    void SetDataFolder(const QString& folder);
+    QString DataFolder() const { return FDataFolder; }
+    QString BackupFolder() const { return FBackupFolder; }
+    QString DatabaseFile() const;
+
+    // "backup", "restore" or empty (interactive); the command-line runs show no success box.
+    QString RunMode;
+
+    bool Busy() const { return FBusy; }
+
+    // Compacts default.mdb into a checked copy that then replaces it. Always true: a failed
+    // compaction is reported and the backup goes on with the untouched database.
+    bool CompactData();
+    // volumeSize 0 writes one file; otherwise the archive is split into volumes of that size.
+    bool DoBackup(const QString& target, qint32 volumeSize = 0);
+    bool DoRestore(const QString& archive);
+    // Restores the newest archive of the backup folder; warns when there is none.
+    bool RestoreNewest();
+    // The newest archive of the backup folder, or empty.
+    QString NewestArchive() const;
+    // Every archive of a folder, read by its header; an unreadable one is reported and skipped.
+    QList<TBackupFileInfo> ListArchives(const QString& folder, TBackupFile& lister) const;
+
+    static QString ArchiveName(const QDateTime& time);
+    static QString BackupTitle(const QDateTime& time);
+
+private:
+    bool RestoreLocked(const QString& archive);
+
+    TBackupFile& FFile;
+    TPrompter& FPrompter;
+    QString FDataFolder;
+    QString FBackupFolder;
+    bool FBusy = false;
+};

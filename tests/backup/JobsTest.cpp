@@ -1,0 +1,267 @@
+#include "TestSupport.h"
+#include "backup/BackupFile.h"
+#include "backup/BackupJobs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kResultCaption = QStringLiteral("자료백업/복원");
+
+struct Place {
+    QTemporaryDir Dir;
+    QString Data;
+    TRecordingPrompter Prompter;
+    TBackupFile File;
+    TBackupJobs Jobs {File, Prompter};
+
+    explicit Place(int rows = 20, int deleted = 0)
+    {
+        Data = Dir.filePath(QStringLiteral("place"));
+        QDir().mkpath(Data + QStringLiteral("/Backup"));
+        MakeDatabase(Database(), rows, deleted);
+        Jobs.SetDataFolder(Data + QStringLiteral("/"));
+        File.Prompter = &Prompter;
+    }
+    QString Database() const { return Data + QStringLiteral("/default.mdb"); }
+    QString Archive(const QString& name = QStringLiteral("202401020304.bck")) const
+    {
+        return Data + QStringLiteral("/Backup/") + name;
+    }
+};
+
+}
+
+TEST(BackupJobs, BackupCompactsAndRestoreBringsTheDatabaseBack)
+{
+    Place place(50, 400);
+    const qint64 before = QFileInfo(place.Database()).size();
+    ::chmod(QFile::encodeName(place.Database()).constData(), 0640);
+    ASSERT_TRUE(place.Jobs.DoBackup(place.Archive()));
+    EXPECT_EQ(place.Prompter.Texts(), QStringList {QStringLiteral("백업을 완료하였습니다.")});
+    EXPECT_EQ(place.Prompter.Boxes[0].Caption, kResultCaption);
+    // Compaction dropped the deleted rows' pages and kept the file's permissions.
+    EXPECT_LT(QFileInfo(place.Database()).size(), before);
+    EXPECT_EQ(FileMode(place.Database()), 0640);
+    EXPECT_EQ(DatabaseNames(place.Database()).size(), 50);
+    EXPECT_FALSE(QFileInfo::exists(place.Data + QStringLiteral("/temp_default.mdb")));
+    // The archive holds the whole database: only its owner may read it.
+    EXPECT_EQ(FileMode(place.Archive()), 0600);
+
+    const QByteArray backedUp = ReadAll(place.Database());
+    QFile::remove(place.Database());
+    MakeDatabase(place.Database(), 3);
+    const QByteArray replaced = ReadAll(place.Database());
+    place.Prompter.Boxes.clear();
+    ASSERT_TRUE(place.Jobs.DoRestore(place.Archive()));
+    EXPECT_EQ(place.Prompter.Texts(), QStringList {QStringLiteral("복원을 완료하였습니다.")});
+    EXPECT_EQ(ReadAll(place.Database()), backedUp);
+    // The database that was replaced is kept in the backup folder.
+    const QStringList kept = QDir(place.Data + QStringLiteral("/Backup"))
+                                 .entryList(QStringList {QStringLiteral("default.mdb.before-restore-*")});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(ReadAll(place.Data + QStringLiteral("/Backup/") + kept[0]), replaced);
+    EXPECT_FALSE(QFileInfo::exists(place.Database() + QStringLiteral(".restore")));
+}
+
+TEST(BackupJobs, CommandLineRunsShowNoSuccessBox)
+{
+    Place place;
+    place.Jobs.RunMode = QStringLiteral("backup");
+    ASSERT_TRUE(place.Jobs.DoBackup(place.Archive()));
+    place.Jobs.RunMode = QStringLiteral("restore");
+    ASSERT_TRUE(place.Jobs.DoRestore(place.Archive()));
+    EXPECT_TRUE(place.Prompter.Boxes.empty());
+}
+
+TEST(BackupJobs, DatabaseInUseIsNeitherBackedUpNorReplaced)
+{
+    Place place;
+    ASSERT_TRUE(place.Jobs.DoBackup(place.Archive()));
+    MakeDatabase(place.Data + QStringLiteral("/other.mdb"), 1);
+    const QByteArray current = ReadAll(place.Database());
+    place.Prompter.Boxes.clear();
+
+    TLockHolder holder(place.Data);
+    EXPECT_FALSE(place.Jobs.DoBackup(place.Archive(QStringLiteral("second.bck"))));
+    EXPECT_EQ(place.Prompter.Texts(), QStringList {QStringLiteral("데이터를 사용중이므로 백업을 할 수 없습니다.")});
+    EXPECT_FALSE(QFileInfo::exists(place.Archive(QStringLiteral("second.bck"))));
+
+    place.Prompter.Boxes.clear();
+    EXPECT_FALSE(place.Jobs.DoRestore(place.Archive()));
+    EXPECT_EQ(place.Prompter.Texts(), QStringList {QStringLiteral("데이터를 사용중이므로 복원을 할 수 없습니다.")});
+    EXPECT_EQ(ReadAll(place.Database()), current);
+    // The lock file stays for the others.
+    EXPECT_TRUE(QFileInfo::exists(place.Data + QStringLiteral("/default.ldb")));
+}
+
+TEST(BackupJobs, BadArchivesLeaveTheDatabaseExactlyAsItWas)
+{
+    Place place;
+    ASSERT_TRUE(place.Jobs.DoBackup(place.Archive()));
+    const QByteArray good = ReadAll(place.Archive());
+
+    // An archive of something that is not a database, under the database's name.
+    QTemporaryDir other;
+    const QString fake = other.filePath(QStringLiteral("default.mdb"));
+    WriteAll(fake, QByteArray(40000, 'j'));
+    TBackupFile file;
+    ASSERT_TRUE(file.Backup({fake}, other.filePath(QStringLiteral("fake.bck"))));
+    // An archive that holds other files only.
+    const QString notes = other.filePath(QStringLiteral("notes.txt"));
+    WriteAll(notes, "memo");
+    ASSERT_TRUE(file.Backup({notes}, other.filePath(QStringLiteral("notes.bck"))));
+
+    struct Case {
+        const char* What;
+        QByteArray Bytes;
+        bool Exists = true;
+    };
+    QByteArray badMagic = good;
+    badMagic.replace(badMagic.indexOf(QByteArray("EC2\0", 4)), 4, QByteArray("XXXX"));
+    QByteArray badPiece = good;
+    badPiece[badPiece.size() - 20] = static_cast<char>(badPiece[badPiece.size() - 20] ^ 0x55);
+    const Case cases[] = {
+        {"missing", QByteArray(), false},
+        {"truncated", good.left(good.size() / 2)},
+        {"without end marker", good.left(good.size() - 4)},
+        {"bad magic", badMagic},
+        {"damaged piece", badPiece},
+        {"not a database", ReadAll(other.filePath(QStringLiteral("fake.bck")))},
+        {"no database inside", ReadAll(other.filePath(QStringLiteral("notes.bck")))},
+        {"empty", QByteArray()},
+    };
+    const QByteArray current = ReadAll(place.Database());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString archive = place.Archive(QStringLiteral("bad.bck"));
+        QFile::remove(archive);
+        if (c.Exists)
+            WriteAll(archive, c.Bytes);
+        place.Prompter.Boxes.clear();
+        EXPECT_FALSE(place.Jobs.DoRestore(archive));
+        ASSERT_FALSE(place.Prompter.Boxes.empty());
+        EXPECT_EQ(place.Prompter.Boxes.back().Text, QStringLiteral("복원에 실패하였습니다."));
+        EXPECT_EQ(place.Prompter.Boxes.back().Caption, kResultCaption);
+        EXPECT_EQ(ReadAll(place.Database()), current);
+        EXPECT_EQ(FilesUnder(place.Data).filter(QStringLiteral("restore")), QStringList());
+        EXPECT_FALSE(place.File.Busy());
+    }
+}
+
+TEST(BackupJobs, BackupRefusesWithoutAFolderADatabaseOrAWritablePlace)
+{
+    const QString failed = QStringLiteral("백업에 실패하였습니다.");
+    {
+        Place place;
+        place.Jobs.SetDataFolder(QString());
+        EXPECT_TRUE(place.Jobs.BackupFolder().isEmpty());
+        EXPECT_FALSE(place.Jobs.DoBackup(QStringLiteral("x.bck")));
+        EXPECT_EQ(place.Prompter.Texts(),
+                  (QStringList {QStringLiteral("데이터 폴더가 지정되어 있지 않습니다."), failed}));
+    }
+    {
+        Place place;
+        QFile::remove(place.Database());
+        EXPECT_FALSE(place.Jobs.DoBackup(place.Archive()));
+        EXPECT_EQ(place.Prompter.Texts(), (QStringList {QStringLiteral("데이터 파일(default.mdb)이 없습니다."), failed}));
+        EXPECT_FALSE(QFileInfo::exists(place.Archive()));
+    }
+    {
+        Place place;
+        // The target folder lies below a plain file: the archive cannot be created.
+        const QString target = place.Database() + QStringLiteral("/x/a.bck");
+        EXPECT_FALSE(place.Jobs.DoBackup(target));
+        EXPECT_EQ(place.Prompter.Texts(), (QStringList {QStringLiteral("Cannot write to archive"), failed}));
+        EXPECT_EQ(DatabaseNames(place.Database()).size(), 20);
+    }
+    {
+        // A file that is no database cannot be compacted; it is backed up as it is, untouched.
+        Place place;
+        WriteAll(place.Database(), "not a database");
+        EXPECT_TRUE(place.Jobs.DoBackup(place.Archive()));
+        ASSERT_EQ(place.Prompter.Boxes.size(), 2u);
+        EXPECT_TRUE(place.Prompter.Boxes[0].Text.startsWith(QStringLiteral("자료압축중 오류가 발생하였습니다.\n")));
+        EXPECT_EQ(ReadAll(place.Database()), "not a database");
+    }
+}
+
+TEST(BackupJobs, FloppyVolumesAreAskedForOneByOne)
+{
+    // Random blobs do not compress: the archive needs more than one volume.
+    Place place(15000);
+    const QString folder = place.Dir.filePath(QStringLiteral("removable"));
+    QDir().mkpath(folder);
+    const QString archive = folder + QStringLiteral("/202401020304.bck");
+    ASSERT_TRUE(place.Jobs.DoBackup(archive, TBackupJobs::VolumeSize));
+    const QString prompt = QStringLiteral("Please insert disk %1 and click OK to continue.");
+    const qint64 size = QFileInfo(place.Database()).size();
+    ASSERT_GT(size, 2 * TBackupJobs::VolumeSize);
+    EXPECT_EQ(place.Prompter.Texts(),
+              (QStringList {prompt.arg(2), prompt.arg(3), QStringLiteral("백업을 완료하였습니다.")}));
+    EXPECT_EQ(FilesUnder(folder), (QStringList {QStringLiteral("202401020304.002"), QStringLiteral("202401020304.003"),
+                                                QStringLiteral("202401020304.bck")}));
+    for (const QString& volume : FilesUnder(folder))
+        EXPECT_LE(QFileInfo(folder + QLatin1Char('/') + volume).size(), TBackupJobs::VolumeSize);
+
+    const QStringList names = DatabaseNames(place.Database());
+    QFile::remove(place.Database());
+    MakeDatabase(place.Database(), 1);
+    place.Prompter.Boxes.clear();
+    ASSERT_TRUE(place.Jobs.DoRestore(archive));
+    EXPECT_EQ(place.Prompter.Texts(),
+              (QStringList {prompt.arg(2), prompt.arg(3), QStringLiteral("복원을 완료하였습니다.")}));
+    EXPECT_EQ(DatabaseNames(place.Database()), names);
+}
+
+TEST(BackupJobs, NewestArchiveByDateAndTiesKeepTheFirst)
+{
+    Place place;
+    EXPECT_FALSE(place.Jobs.RestoreNewest());
+    EXPECT_EQ(place.Prompter.Boxes.back().Text, QStringLiteral("복원할 자료가 없습니다."));
+    EXPECT_EQ(place.Prompter.Boxes.back().Caption, QStringLiteral("자료 백업/복원"));
+
+    for (const char* name : {"a.bck", "b.bck", "c.bck", "d.bck"})
+        WriteAll(place.Archive(QString::fromLatin1(name)), "x");
+    SetModified(place.Archive(QStringLiteral("a.bck")), LocalTime(2024, 1, 1, 10, 0, 0));
+    SetModified(place.Archive(QStringLiteral("b.bck")), LocalTime(2024, 5, 1, 10, 0, 0));
+    SetModified(place.Archive(QStringLiteral("c.bck")), LocalTime(2024, 5, 1, 10, 0, 1)); // same DOS time as b
+    SetModified(place.Archive(QStringLiteral("d.bck")), LocalTime(2023, 5, 1, 10, 0, 0));
+    EXPECT_EQ(QFileInfo(place.Jobs.NewestArchive()).fileName(), QStringLiteral("b.bck"));
+    // Past 2043 a DOS date-time has its top bit set; it still counts as newer.
+    SetModified(place.Archive(QStringLiteral("d.bck")), LocalTime(2045, 1, 1, 10, 0, 0));
+    EXPECT_EQ(QFileInfo(place.Jobs.NewestArchive()).fileName(), QStringLiteral("d.bck"));
+}
+
+TEST(BackupJobs, ASecondJobIsRefusedWhileOneRuns)
+{
+    Place place;
+    bool nested = true;
+    place.File.OnProgress = [&](TBackupFile&, const QString&, TPercentage p, bool&) {
+        if (p == 0)
+            nested = place.Jobs.DoRestore(place.Archive());
+    };
+    ASSERT_TRUE(place.Jobs.DoBackup(place.Archive()));
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(place.Prompter.Texts(),
+              (QStringList {QStringLiteral("다른 작업이 진행 중입니다."), QStringLiteral("백업을 완료하였습니다.")}));
+}
+
+TEST(BackupJobs, ListingSkipsUnreadableArchivesAndGoesOn)
+{
+    Place place;
+    ASSERT_TRUE(place.Jobs.DoBackup(place.Archive(QStringLiteral("b.bck"))));
+    WriteAll(place.Archive(QStringLiteral("a.bck")), "xy");
+    TBackupFile lister;
+    TRecordingPrompter prompter;
+    lister.Prompter = &prompter;
+    const QList<TBackupFileInfo> list = place.Jobs.ListArchives(place.Data + QStringLiteral("/Backup"), lister);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[1].FileName, QStringLiteral("b.bck"));
+    EXPECT_TRUE(list[1].Title.endsWith(QStringLiteral("에 만든 백업파일")));
+    EXPECT_EQ(list[1].TotalSize, QFileInfo(place.Database()).size());
+    EXPECT_EQ(prompter.Texts(), QStringList {QStringLiteral("Invalid archive type")});
+}

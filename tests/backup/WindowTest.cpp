@@ -1,0 +1,231 @@
+#include "TestSupport.h"
+#include "backup/MainForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCommandLinkButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A business place whose folder the settings name, as the main program leaves it.
+struct Desk {
+    QTemporaryDir Dir;
+    QString Data;
+    TRecordingPrompter Prompter;
+
+    Desk()
+    {
+        Data = Dir.filePath(QStringLiteral("place"));
+        QDir().mkpath(Data);
+        MakeDatabase(Database(), 20);
+        UseDataFolderSetting(Dir.filePath(QStringLiteral("config")), Data);
+    }
+    QString Database() const { return Data + QStringLiteral("/default.mdb"); }
+    QString Backup() const { return Data + QStringLiteral("/Backup"); }
+    QStringList Archives() const { return QDir(Backup()).entryList({QStringLiteral("*.bck")}, QDir::Files, QDir::Name); }
+};
+
+template <typename T> T* Find(QWidget& w, const char* name)
+{
+    T* child = w.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+bool WaitClosed(QWidget& w)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (w.isVisible() && timer.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return !w.isVisible();
+}
+
+}
+
+TEST(TfrmMain, ShowsItsPagesAndBindsTheFolderChoice)
+{
+    Desk desk;
+    TfrmMain form({QStringLiteral("vaultro")}, &desk.Prompter);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("자료 백업/복원"));
+    EXPECT_TRUE(QFileInfo(desk.Backup()).isDir());
+    auto* pages = Find<QTabWidget>(form, "PageControl1");
+    ASSERT_EQ(pages->count(), 3);
+    EXPECT_EQ(pages->tabText(0), QStringLiteral("백업/복원 쉽게 하기"));
+    EXPECT_EQ(pages->tabText(1), QStringLiteral("백업"));
+    EXPECT_EQ(pages->tabText(2), QStringLiteral("복원"));
+    EXPECT_EQ(Find<QRadioButton>(form, "rbBackupDefaultFolder")->text(),
+              QStringLiteral("기본 백업 폴더 (%1)").arg(desk.Backup()));
+    EXPECT_TRUE(Find<QRadioButton>(form, "rbBackupDefaultFolder")->isChecked());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{12}\\.bck$"))
+                    .match(Find<QLineEdit>(form, "BackupFileName")->text())
+                    .hasMatch());
+    auto* custom = Find<QLineEdit>(form, "CustomBackupFolder");
+    EXPECT_FALSE(custom->isEnabled());
+    Find<QRadioButton>(form, "rbBackupCustom")->click();
+    EXPECT_TRUE(custom->isEnabled());
+    Find<QRadioButton>(form, "rbBackupDefaultFolder")->click();
+    EXPECT_FALSE(custom->isEnabled());
+
+    QStringList menus;
+    for (QAction* a : form.menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList {QStringLiteral("작업(&J)"), QStringLiteral("도움말(&H)")}));
+    EXPECT_FALSE(Find<QAction>(form, "mnuAbout")->isVisible());
+
+    auto* list = Find<QTreeWidget>(form, "ListView1");
+    EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("파일이름"));
+    EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("설명"));
+    EXPECT_EQ(list->headerItem()->text(2), QStringLiteral("데이터 크기"));
+    EXPECT_EQ(form.HelpContext(), 9001);
+    pages->setCurrentIndex(2);
+    EXPECT_EQ(form.HelpContext(), 9002);
+
+    // Stopping while nothing runs asks nothing.
+    Find<QPushButton>(form, "btnBackupStop")->click();
+    EXPECT_TRUE(desk.Prompter.Boxes.empty());
+}
+
+TEST(TfrmMain, BackupThenRestoreFromTheList)
+{
+    Desk desk;
+    TfrmMain form({QStringLiteral("vaultro")}, &desk.Prompter);
+    form.show();
+    Find<QCommandLinkButton>(form, "btnBackupWizard")->click();
+    ASSERT_EQ(desk.Archives().size(), 1);
+    EXPECT_EQ(desk.Archives()[0], Find<QLineEdit>(form, "BackupFileName")->text());
+    EXPECT_EQ(desk.Prompter.Texts(), QStringList {QStringLiteral("백업을 완료하였습니다.")});
+    EXPECT_EQ(Find<QLabel>(form, "StatusBar1")->text(), QStringLiteral("완료"));
+    EXPECT_FALSE(Find<QProgressBar>(form, "ProgressBar1")->isVisible());
+    EXPECT_TRUE(Find<QCommandLinkButton>(form, "btnBackupWizard")->isEnabled());
+
+    const QStringList names = DatabaseNames(desk.Database());
+    QFile::remove(desk.Database());
+    MakeDatabase(desk.Database(), 2);
+
+    auto* pages = Find<QTabWidget>(form, "PageControl1");
+    pages->setCurrentIndex(2);
+    auto* list = Find<QTreeWidget>(form, "ListView1");
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_TRUE(list->topLevelItem(0)->isSelected());
+    EXPECT_TRUE(list->topLevelItem(0)->text(1).endsWith(QStringLiteral("에 만든 백업파일")));
+    desk.Prompter.Boxes.clear();
+    Find<QPushButton>(form, "btnRestoreStart")->click();
+    EXPECT_EQ(desk.Prompter.Texts(), QStringList {QStringLiteral("복원을 완료하였습니다.")});
+    EXPECT_EQ(DatabaseNames(desk.Database()), names);
+}
+
+TEST(TfrmMain, ArchiveListSortsByColumnWithSizesAsNumbers)
+{
+    Desk desk;
+    QDir().mkpath(desk.Backup());
+    // Hand-made headers: title, total size, no entries.
+    auto header = [](const QByteArray& title, qint32 total) {
+        QByteArray b;
+        auto put = [&b](qint32 v) {
+            for (int i = 0; i < 4; ++i)
+                b += static_cast<char>((static_cast<quint32>(v) >> (8 * i)) & 0xff);
+        };
+        put(static_cast<qint32>(title.size()));
+        b += title;
+        put(total);
+        put(0);
+        put(0);
+        return b;
+    };
+    WriteAll(desk.Backup() + QStringLiteral("/202401010000.bck"), header("b", 9));
+    WriteAll(desk.Backup() + QStringLiteral("/202402010000.bck"), header("A", 10000));
+    WriteAll(desk.Backup() + QStringLiteral("/202403010000.bck"), header("c", 500));
+    TfrmMain form({QStringLiteral("vaultro")}, &desk.Prompter);
+    form.show();
+    auto* list = Find<QTreeWidget>(form, "ListView1");
+    auto column = [list](int c) {
+        QStringList texts;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            texts << list->topLevelItem(i)->text(c);
+        return texts;
+    };
+    // At start: file names descending, the newest first.
+    EXPECT_EQ(column(0), (QStringList {QStringLiteral("202403010000.bck"), QStringLiteral("202402010000.bck"),
+                                       QStringLiteral("202401010000.bck")}));
+    EXPECT_EQ(column(2), (QStringList {QStringLiteral("500"), QStringLiteral("10,000"), QStringLiteral("9")}));
+    QHeaderView* header2 = list->header();
+    emit header2->sectionClicked(2);
+    EXPECT_EQ(column(2), (QStringList {QStringLiteral("9"), QStringLiteral("500"), QStringLiteral("10,000")}));
+    emit header2->sectionClicked(2);
+    EXPECT_EQ(column(2), (QStringList {QStringLiteral("10,000"), QStringLiteral("500"), QStringLiteral("9")}));
+    emit header2->sectionClicked(1);
+    EXPECT_EQ(column(1), (QStringList {QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c")}));
+}
+
+TEST(TfrmMain, CommandLineRunsEndTheProgram)
+{
+    struct Case {
+        const char* Argument;
+        bool LockHeld;
+        bool WithArchive;
+        QStringList Boxes;
+        int Archives;
+        int ExitCode;
+    };
+    const Case cases[] = {
+        {"BACKUP", false, false, {}, 1, 0},
+        {"Backup", true, false, {QStringLiteral("데이터를 사용중이므로 백업을 할 수 없습니다.")}, 0, 1},
+        {"restore", false, false, {QStringLiteral("복원할 자료가 없습니다.")}, 0, 1},
+        {"RESTORE", false, true, {}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Argument);
+        Desk desk;
+        if (c.WithArchive) {
+            TfrmMain maker({QStringLiteral("vaultro"), QStringLiteral("backup")}, &desk.Prompter);
+            maker.Jobs().DoBackup(desk.Backup() + QStringLiteral("/202401010000.bck"));
+            MakeDatabase(desk.Data + QStringLiteral("/scratch.mdb"), 1);
+        }
+        const QByteArray before = ReadAll(desk.Database());
+        std::unique_ptr<TLockHolder> holder;
+        if (c.LockHeld)
+            holder = std::make_unique<TLockHolder>(desk.Data);
+        TfrmMain form({QStringLiteral("vaultro"), QString::fromLatin1(c.Argument)}, &desk.Prompter);
+        EXPECT_EQ(form.RunMode(), QString::fromLatin1(c.Argument).toLower());
+        form.show();
+        ASSERT_TRUE(WaitClosed(form));
+        EXPECT_EQ(desk.Prompter.Texts(), c.Boxes);
+        EXPECT_EQ(desk.Archives().size(), c.Archives);
+        EXPECT_EQ(form.ExitCode(), c.ExitCode);
+        if (QString::fromLatin1(c.Argument).toLower() == QLatin1String("restore") && !c.WithArchive) {
+            EXPECT_EQ(ReadAll(desk.Database()), before);
+        }
+    }
+}
+
+TEST(TfrmMain, TheProgramBacksUpFromTheCommandLine)
+{
+    Desk desk;
+    QProcess vaultro;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), desk.Dir.filePath(QStringLiteral("config")));
+    vaultro.setProcessEnvironment(env);
+    vaultro.start(QStringLiteral(VAULTRO_EXE), {QStringLiteral("backup")});
+    ASSERT_TRUE(vaultro.waitForFinished(30000));
+    EXPECT_EQ(vaultro.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(vaultro.exitCode(), 0) << vaultro.readAllStandardError().toStdString();
+    ASSERT_EQ(desk.Archives().size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{12}\\.bck$")).match(desk.Archives()[0]).hasMatch());
+}
