@@ -996,7 +996,7 @@ bool TBackupFile::RunRestore(const QString& archiveName, QIODevice* inStream, co
             ReadDataBlock(*in, -1, false, nullptr);
             continue;
         }
-        out.reset(CreateFresh(path, 0666));
+        out.reset(CreateFresh(path, static_cast<mode_t>(RestoredFileMode & 07777)));
         if (out.fd < 0) {
             SetError(errCannotReadFile);
             break;

@@ -73,6 +73,8 @@ public:
     TBackupErrorEvent OnError;
     bool RestoreFullPath = false;
     bool SaveFileID = false;
+    // Permissions of extracted files (before the umask).
+    unsigned RestoredFileMode = 0666;
     // Where messages and the volume prompt go when no handler is set; null means the console.
     TPrompter* Prompter = nullptr;
 

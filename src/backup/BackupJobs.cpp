@@ -96,6 +96,14 @@ void CopyMode(const QString& from, const QString& to)
         ::chmod(Native(to).constData(), st.st_mode & 07777);
 }
 
+// The permissions a newly created database would have had.
+void SetDefaultMode(const QString& path)
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(Native(path).constData(), 0666 & ~mask);
+}
+
 // Keeps the current database under another name without ever leaving default.mdb missing:
 // a hard link where the file system allows it, else a copy.
 bool KeepSafetyCopy(const QString& database, const QString& copy)
@@ -277,6 +285,8 @@ bool TBackupJobs::RestoreLocked(const QString& archive)
 
     // Only the database entry is taken, and it lands beside the live file, never over it.
     bool taken = false;
+    // The staged copy is a temporary file: owner-only until it takes the database's place.
+    FFile.RestoredFileMode = 0600;
     FFile.RestoreMode = rmAll;
     FFile.RestoreFullPath = false;
     FFile.OnRestoreFile = [&](TBackupFile&, QString& fileName, qint32, bool& doRestore) {
@@ -293,6 +303,7 @@ bool TBackupJobs::RestoreLocked(const QString& archive)
         FPrompter.Error(QString::fromUtf8(e.what()));
     }
     FFile.OnRestoreFile = nullptr;
+    FFile.RestoredFileMode = 0666;
 
     const QFileInfo restored(staged);
     ok = ok && taken && restored.isFile();
@@ -304,6 +315,8 @@ bool TBackupJobs::RestoreLocked(const QString& archive)
         FPrompter.Message(kNotADatabase);
         ok = false;
     }
+    if (ok && !QFileInfo::exists(database))
+        SetDefaultMode(staged);
     if (ok && QFileInfo::exists(database)) {
         QDir().mkpath(FBackupFolder);
         const QString copy = FBackupFolder + QLatin1String("/default.mdb.before-restore-")

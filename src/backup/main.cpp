@@ -10,5 +10,6 @@ int main(int argc, char** argv)
     TfrmMain form(QApplication::arguments());
     form.show();
     const int rc = QApplication::exec();
-    return rc != 0 ? rc : form.ExitCode();
+    // Only a command-line run reports its outcome to the program that started it.
+    return rc != 0 || form.RunMode().isEmpty() ? rc : form.ExitCode();
 }

@@ -54,11 +54,13 @@ TEST(BackupJobs, BackupCompactsAndRestoreBringsTheDatabaseBack)
     const QByteArray backedUp = ReadAll(place.Database());
     QFile::remove(place.Database());
     MakeDatabase(place.Database(), 3);
+    ::chmod(QFile::encodeName(place.Database()).constData(), 0604);
     const QByteArray replaced = ReadAll(place.Database());
     place.Prompter.Boxes.clear();
     ASSERT_TRUE(place.Jobs.DoRestore(place.Archive()));
     EXPECT_EQ(place.Prompter.Texts(), QStringList {QStringLiteral("복원을 완료하였습니다.")});
     EXPECT_EQ(ReadAll(place.Database()), backedUp);
+    EXPECT_EQ(FileMode(place.Database()), 0604);
     // The database that was replaced is kept in the backup folder.
     const QStringList kept = QDir(place.Data + QStringLiteral("/Backup"))
                                  .entryList(QStringList {QStringLiteral("default.mdb.before-restore-*")});
