@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -31,6 +33,28 @@ struct Place {
     {
         return Data + QStringLiteral("/Backup/") + name;
     }
+};
+
+// Files of this process cannot grow beyond a size, as on a full disk.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        struct rlimit limit = FOld;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+
+private:
+    struct rlimit FOld {};
+    void (*FOldHandler)(int) = nullptr;
 };
 
 }
@@ -266,4 +290,29 @@ TEST(BackupJobs, ListingSkipsUnreadableArchivesAndGoesOn)
     EXPECT_TRUE(list[1].Title.endsWith(QStringLiteral("에 만든 백업파일")));
     EXPECT_EQ(list[1].TotalSize, QFileInfo(place.Database()).size());
     EXPECT_EQ(prompter.Texts(), QStringList {QStringLiteral("Invalid archive type")});
+}
+
+TEST(BackupJobs, AFullDiskFailsWithoutLosingAnything)
+{
+    Place place(200);
+    ASSERT_TRUE(place.Jobs.DoBackup(place.Archive()));
+    const QByteArray current = ReadAll(place.Database());
+    ASSERT_GT(current.size(), 40000);
+    {
+        TFileSizeLimit full(30000);
+        place.Prompter.Boxes.clear();
+        EXPECT_FALSE(place.Jobs.DoBackup(place.Archive(QStringLiteral("full.bck"))));
+        EXPECT_TRUE(place.Prompter.Texts().contains(QStringLiteral("Cannot write to archive")));
+        EXPECT_EQ(place.Prompter.Texts().last(), QStringLiteral("백업에 실패하였습니다."));
+        EXPECT_EQ(ReadAll(place.Database()), current);
+
+        place.Prompter.Boxes.clear();
+        EXPECT_FALSE(place.Jobs.DoRestore(place.Archive()));
+        EXPECT_EQ(place.Prompter.Texts(),
+                  (QStringList {QStringLiteral("Cannot read file"), QStringLiteral("복원에 실패하였습니다.")}));
+    }
+    EXPECT_EQ(ReadAll(place.Database()), current);
+    EXPECT_EQ(FilesUnder(place.Data),
+              (QStringList {QStringLiteral("Backup/202401020304.bck"), QStringLiteral("default.ldb"),
+                            QStringLiteral("default.mdb")}));
 }

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -106,7 +107,14 @@ TEST(TfrmMain, BackupThenRestoreFromTheList)
     Desk desk;
     TfrmMain form({QStringLiteral("vaultro")}, &desk.Prompter);
     form.show();
+    // While a job runs, no other job can be started.
+    QList<bool> enabledDuringJob;
+    QTimer::singleShot(0, &form, [&] {
+        for (const char* name : {"btnBackupWizard", "btnRestoreWizard", "btnBackupStart", "btnRestoreStart"})
+            enabledDuringJob << Find<QWidget>(form, name)->isEnabled();
+    });
     Find<QCommandLinkButton>(form, "btnBackupWizard")->click();
+    EXPECT_EQ(enabledDuringJob, (QList<bool> {false, false, false, false}));
     ASSERT_EQ(desk.Archives().size(), 1);
     EXPECT_EQ(desk.Archives()[0], Find<QLineEdit>(form, "BackupFileName")->text());
     EXPECT_EQ(desk.Prompter.Texts(), QStringList {QStringLiteral("백업을 완료하였습니다.")});
@@ -128,6 +136,29 @@ TEST(TfrmMain, BackupThenRestoreFromTheList)
     Find<QPushButton>(form, "btnRestoreStart")->click();
     EXPECT_EQ(desk.Prompter.Texts(), QStringList {QStringLiteral("복원을 완료하였습니다.")});
     EXPECT_EQ(DatabaseNames(desk.Database()), names);
+}
+
+TEST(TfrmMain, StoppingABackupLeavesNoArchive)
+{
+    Desk desk;
+    TfrmMain form({QStringLiteral("vaultro")}, &desk.Prompter);
+    form.show();
+    Find<QTabWidget>(form, "PageControl1")->setCurrentIndex(1);
+    Find<QRadioButton>(form, "rbBackupCustom")->click();
+    const QString folder = desk.Dir.filePath(QStringLiteral("elsewhere"));
+    Find<QLineEdit>(form, "CustomBackupFolder")->setText(folder + QStringLiteral("/"));
+    QTimer::singleShot(0, &form, [&] { Find<QPushButton>(form, "btnBackupStop")->click(); });
+    Find<QPushButton>(form, "btnBackupStart")->click();
+    ASSERT_EQ(desk.Prompter.Boxes.size(), 2u);
+    EXPECT_EQ(desk.Prompter.Boxes[0].Text, QStringLiteral("백업 작업을 중단하시겠습니까?"));
+    EXPECT_EQ(desk.Prompter.Boxes[0].Caption, QStringLiteral("자료 백업/복원"));
+    EXPECT_EQ(desk.Prompter.Boxes[1].Text, QStringLiteral("백업에 실패하였습니다."));
+    EXPECT_EQ(FilesUnder(folder), QStringList());
+
+    // The same choice without a stop writes into the chosen folder.
+    desk.Prompter.Boxes.clear();
+    Find<QPushButton>(form, "btnBackupStart")->click();
+    EXPECT_EQ(FilesUnder(folder), QStringList {Find<QLineEdit>(form, "BackupFileName")->text()});
 }
 
 TEST(TfrmMain, ArchiveListSortsByColumnWithSizesAsNumbers)
