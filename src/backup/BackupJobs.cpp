@@ -27,6 +27,7 @@ const QString kRestoreDone = QStringLiteral("복원을 완료하였습니다.");
 const QString kNothingToRestore = QStringLiteral("복원할 자료가 없습니다.");
 const QString kCompactError = QStringLiteral("자료압축중 오류가 발생하였습니다.");
 const QString kNoDataFolder = QStringLiteral("데이터 폴더가 지정되어 있지 않습니다.");
+const QString kMissingDataFolder = QStringLiteral("데이터 폴더(%1)가 없습니다.");
 const QString kNoDatabase = QStringLiteral("데이터 파일(default.mdb)이 없습니다.");
 const QString kLockFailed = QStringLiteral("데이터 폴더의 잠금 파일(default.ldb)을 열 수 없습니다.");
 const QString kJobRunning = QStringLiteral("다른 작업이 진행 중입니다.");
@@ -194,8 +195,8 @@ bool TBackupJobs::DoBackup(const QString& target, qint32 volumeSize)
         return false;
     }
     FlagScope busy(FBusy);
-    if (FDataFolder.isEmpty()) {
-        FPrompter.Message(kNoDataFolder);
+    if (FDataFolder.isEmpty() || !QFileInfo(FDataFolder).isDir()) {
+        FPrompter.Message(FDataFolder.isEmpty() ? kNoDataFolder : kMissingDataFolder.arg(FDataFolder));
         FPrompter.Information(kResultCaption, kBackupFailed);
         return false;
     }
@@ -252,8 +253,8 @@ bool TBackupJobs::DoRestore(const QString& archive)
         return false;
     }
     FlagScope busy(FBusy);
-    if (FDataFolder.isEmpty()) {
-        FPrompter.Message(kNoDataFolder);
+    if (FDataFolder.isEmpty() || !QFileInfo(FDataFolder).isDir()) {
+        FPrompter.Message(FDataFolder.isEmpty() ? kNoDataFolder : kMissingDataFolder.arg(FDataFolder));
         FPrompter.Information(kResultCaption, kRestoreFailed);
         return false;
     }

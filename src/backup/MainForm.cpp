@@ -286,6 +286,7 @@ void TfrmMain::BuildWindow()
     help->setObjectName(QStringLiteral("mnuHelpMenu"));
     a = help->addAction(QStringLiteral("도움말"));
     a->setObjectName(QStringLiteral("mnuHelp"));
+    a->setShortcut(QKeySequence::HelpContents);
     connect(a, &QAction::triggered, this, [this] { AppHelp(FHelpContext); });
     help->addSeparator();
     a = help->addAction(QStringLiteral("자료 백업/복원 정보..."));

@@ -191,6 +191,14 @@ TEST(BackupJobs, BackupRefusesWithoutAFolderADatabaseOrAWritablePlace)
     }
     {
         Place place;
+        const QString gone = place.Dir.filePath(QStringLiteral("gone"));
+        place.Jobs.SetDataFolder(gone);
+        EXPECT_FALSE(place.Jobs.DoBackup(place.Archive()));
+        EXPECT_EQ(place.Prompter.Texts(), (QStringList {QStringLiteral("데이터 폴더(%1)가 없습니다.").arg(gone), failed}));
+        EXPECT_FALSE(QFileInfo::exists(gone));
+    }
+    {
+        Place place;
         QFile::remove(place.Database());
         EXPECT_FALSE(place.Jobs.DoBackup(place.Archive()));
         EXPECT_EQ(place.Prompter.Texts(), (QStringList {QStringLiteral("데이터 파일(default.mdb)이 없습니다."), failed}));
