@@ -122,6 +122,8 @@ void TfrmMain::BuildWindow()
     auto* centralLayout = new QVBoxLayout(central);
     PageControl1 = new QTabWidget(central);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    // Room for a folder path and the three list columns.
+    PageControl1->setMinimumSize(440, 340);
     centralLayout->addWidget(PageControl1);
     setCentralWidget(central);
 
