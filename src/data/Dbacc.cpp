@@ -9,14 +9,13 @@ namespace {
 
 Database* g_connection = nullptr;
 
-QString bareName(const QString& name)
+QStringView bareName(QStringView name)
 {
-    QString n = name;
-    if (n.startsWith(u':'))
-        n.remove(0, 1);
-    if (n.endsWith(u':'))
-        n.chop(1);
-    return n;
+    if (name.startsWith(u':'))
+        name = name.mid(1);
+    if (name.endsWith(u':'))
+        name.chop(1);
+    return name;
 }
 
 bool isNameChar(QChar c)
@@ -109,16 +108,16 @@ CompiledSql compile(const QString& source)
 }
 
 // Compiling is a scan of the text; callers build the same statements over and over, so the
-// result is kept per text (bounded, since texts made with formatting can vary).
-const CompiledSql& compiled(const QString& source)
+// result is kept per statement's lines (bounded, since texts made with formatting can vary).
+const CompiledSql& compiled(const TSQLStatement& sql)
 {
-    static QHash<QString, CompiledSql> cache;
-    auto it = cache.constFind(source);
+    static QHash<QStringList, CompiledSql> cache;
+    auto it = cache.constFind(sql.Lines);
     if (it != cache.constEnd())
         return *it;
     if (cache.size() > 2048)
         cache.clear();
-    return *cache.insert(source, compile(source));
+    return *cache.insert(sql.Lines, compile(sql.GetText()));
 }
 
 bool isIdentityQuery(const TSQLStatement& sql)
@@ -139,8 +138,19 @@ Database& requireOpen(Database& db)
 
 TSQLStatement& TSQLStatement::Set(const QString& name, const SqlValue& value)
 {
-    m_values.insert(bareName(name), value);
+    // Setting a name again overrides it: Value() reads from the newest entry back.
+    if (m_values.empty())
+        m_values.reserve(16);
+    m_values.emplace_back(name, value);
     return *this;
+}
+
+const SqlValue* TSQLStatement::Value(QStringView name) const
+{
+    for (auto it = m_values.rbegin(); it != m_values.rend(); ++it)
+        if (bareName(it->first) == name)
+            return &it->second;
+    return nullptr;
 }
 
 QString TSQLStatement::GetText() const
@@ -170,14 +180,13 @@ void SetDBConnection(Database* db)
 PreparedStatement PrepareStatement(Database& db, const TSQLStatement& sql)
 {
     requireOpen(db);
-    const CompiledSql& c = compiled(sql.GetText());
+    const CompiledSql& c = compiled(sql);
     PreparedStatement stmt = db.Prepare(c.text);
-    const auto& values = sql.Values();
     for (qsizetype i = 0; i < c.names.size(); ++i) {
-        auto it = values.constFind(c.names[i]);
-        if (it == values.constEnd())
+        const SqlValue* value = sql.Value(c.names[i]);
+        if (!value)
             throw DbError(QStringLiteral("SQL 매개변수 :%1: 의 값이 지정되지 않았습니다.").arg(c.names[i]));
-        stmt.Bind(int(i + 1), *it);
+        stmt.Bind(int(i + 1), *value);
     }
     return stmt;
 }

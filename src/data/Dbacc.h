@@ -3,8 +3,10 @@
 #include "data/DataSet.h"
 #include "data/Database.h"
 
-#include <QHash>
 #include <QStringList>
+
+#include <utility>
+#include <vector>
 
 // SQL held as lines with named placeholders (a name between two colons, ":transactid:").
 // The placeholders are bound as parameters when the statement runs, never spliced into the
@@ -40,10 +42,12 @@ public:
     // The statement as written, lines joined by CR LF; placeholders stay as they are, so the
     // text shown in an error never carries a value.
     QString GetText() const;
-    const QHash<QString, SqlValue>& Values() const { return m_values; }
+    // The value set for a placeholder name (without colons), or nullptr.
+    const SqlValue* Value(QStringView name) const;
 
 private:
-    QHash<QString, SqlValue> m_values;
+    // Few placeholders per statement: a vector searched in order beats hashing.
+    std::vector<std::pair<QString, SqlValue>> m_values;
 };
 
 // The shared connection of the open business place; raises DbError when none is open.
