@@ -1,6 +1,8 @@
 #include "data/Rights.h"
 
+#include "data/Dbacc.h"
 #include "data/Notifier.h"
+#include "data/PasswordHash.h"
 
 int UseSecureMode = 0;
 QHash<QString, QString> UserRights;
@@ -35,4 +37,48 @@ bool HasPermission(int rightId, bool silent)
     if (!silent)
         AppNotifier().Show(QString(), QStringLiteral("해당 항목에 대한 권한이 없습니다."), Notifier::Icon::Warning);
     return false;
+}
+
+QString CurrentUserId;
+QString CurrentUserPassword;
+QString DefaultAdminUserId;
+QString DefaultAdminPassword;
+
+bool Login(const QString& userId, const QString& password)
+{
+    UserRights.clear();
+    if (userId.trimmed().isEmpty() || password.isEmpty())
+        return false;
+
+    DataSet ds = OpenDataSet(TSQLStatement("select * from chmod where UserId=:u: and EmpId>=0 order by EmpId")
+                                 .SetString("u", userId));
+    bool found = false;
+    // Columns by position: EmpId, UserId, Passwd, Admin, then one column per right.
+    for (; !ds.Eof(); ds.Next()) {
+        if (!VerifyPassword(ds.AsString(2), password))
+            continue;
+        found = true;
+        CurrentUserId = ds.AsString(1);
+        CurrentUserPassword = ds.AsString(2);
+        const QString admin = ds.AsString(3);
+        UserRights.insert(QStringLiteral("ADMIN"), admin);
+        if (admin != u"Y") {
+            for (int i = 4; i < ds.FieldCount(); ++i)
+                UserRights.insert(ds.FieldName(i).toUpper().mid(1), ds.AsString(i));
+        }
+        break;
+    }
+    if (!found)
+        return false;
+
+    DataSet adminRow = OpenDataSet(TSQLStatement("select UserId, Passwd from chmod where EmpId=0"));
+    if (adminRow.Eof()) {
+        ExecSQL(TSQLStatement("insert into chmod (empid, userid, passwd, admin) values (0, '', '', 'Y')"));
+        DefaultAdminUserId.clear();
+        DefaultAdminPassword.clear();
+    } else {
+        DefaultAdminUserId = adminRow.AsString(0);
+        DefaultAdminPassword = adminRow.AsString(1);
+    }
+    return true;
 }

@@ -1,0 +1,426 @@
+#include "data/Company.h"
+
+#include "data/Dbacc.h"
+#include "data/Errors.h"
+#include "data/Notifier.h"
+#include "data/Preference.h"
+#include "data/Rights.h"
+#include "data/Settings.h"
+#include "data/Upgrade.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSysInfo>
+
+#include <map>
+#include <memory>
+
+QString DataFolder;
+QString CompanyLegalName;
+QString ComputerName;
+QList<TCompanyListItem> CompanyList;
+
+namespace {
+
+std::unique_ptr<Database> g_connection;
+std::map<int, std::function<void()>> g_beforeClose;
+std::map<int, std::function<void()>> g_afterOpen;
+int g_nextHookId = 1;
+
+const QString kDatabaseKey = QStringLiteral("Software\\Tessaro\\Database");
+const QString kDefaultDatabase = QStringLiteral("DefaultDatabase");
+const QString kNotSetMessage = QStringLiteral("데이터원본의 위치가 설정되지 않았습니다.");
+const QString kPickTitle = QStringLiteral("데이터원본의 위치를 지정하세요.");
+const QString kSelectTitle = QStringLiteral("사업장을 선택하세요.");
+
+// One store for the 300 shortcut values: opening the store per value would read the file
+// 300 times.
+std::unique_ptr<QSettings> companyStore()
+{
+    auto s = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tessaro"),
+                                         QStringLiteral("Tessaro"));
+    s->beginGroup(QStringLiteral("Company"));
+    return s;
+}
+
+void runHooks(const std::map<int, std::function<void()>>& hooks)
+{
+    // A hook may remove itself.
+    const auto copy = hooks;
+    for (const auto& [id, hook] : copy)
+        if (hook)
+            hook();
+}
+
+void closeShared()
+{
+    if (g_connection && g_connection->IsOpen())
+        runHooks(g_beforeClose);
+    if (DBConnectionOrNull() == g_connection.get())
+        SetDBConnection(nullptr);
+    g_connection.reset();
+}
+
+// Opens the shared connection on the folder and upgrades it. A failure is shown in the open
+// box and raised with the database's description; no business place is open then.
+void connectTo(const QString& folder)
+{
+    closeShared();
+    try {
+        auto db = std::make_unique<Database>();
+        db->Open(folder + QStringLiteral("/default.mdb"), OpenMode::Shared);
+        SetDBConnection(db.get());
+        g_connection = std::move(db);
+        NullProgress none;
+        CompanyCallbacks& cb = CompanyHooks();
+        UpgradeDatabase(folder, cb.progress ? *cb.progress : static_cast<ProgressSink&>(none));
+    } catch (const AppError& e) {
+        SetDBConnection(nullptr);
+        g_connection.reset();
+        AppNotifier().Show(kProductName, kOpenFailedMessage + e.message(), Notifier::Icon::Error);
+        throw AppError(e.message());
+    }
+    runHooks(g_afterOpen);
+}
+
+void becomeCurrent(const QString& folder)
+{
+    DataFolder = folder;
+    StoreDefaultDatabase(folder);
+    CompanyLegalName = GetCompanyLegalName();
+}
+
+void applyLegalName()
+{
+    if (CompanyHooks().applyLegalName)
+        CompanyHooks().applyLegalName();
+}
+
+DataFolderChoice pick(const QString& title, const QString& folder)
+{
+    if (!CompanyHooks().pickDataFolder)
+        return {};
+    return CompanyHooks().pickDataFolder(title, folder);
+}
+
+void showFolderNotice(DataFolderState state, const QString& folder)
+{
+    AppNotifier().Show(kProductName, DataFolderMessage(state, folder), Notifier::Icon::Warning);
+}
+
+// The switch after the first choice: Part of both SelectCompany and OpenCompany.
+void switchTo(QString folder, bool add)
+{
+    const QString previous = DataFolder;
+    CompanyCallbacks& cb = CompanyHooks();
+
+    for (DataFolderState state = CheckDataFolder(folder); state != DataFolderState::Acceptable;
+         state = CheckDataFolder(folder)) {
+        showFolderNotice(state, folder);
+        const DataFolderChoice choice = pick(kPickTitle, DataFolder);
+        if (!choice.chosen) {
+            folder = DataFolder;
+            break;
+        }
+        folder = choice.folder;
+    }
+    if (folder.isEmpty())
+        return;
+
+    // An editor that stays open would later save into the other business place.
+    if (cb.closeOtherWindows && !cb.closeOtherWindows()) {
+        AppNotifier().Show(kProductName, QStringLiteral("열려 있는 창을 모두 닫은 후 다시 시도하십시오."),
+                           Notifier::Icon::Warning);
+        return;
+    }
+
+    try {
+        connectTo(folder);
+    } catch (const AppError&) {
+        // Back to the place that was open, so the program is not left without one.
+        if (!previous.isEmpty() && CheckDataFolder(previous) == DataFolderState::Acceptable) {
+            try {
+                connectTo(previous);
+                becomeCurrent(previous);
+                applyLegalName();
+            } catch (const AppError&) {
+            }
+        }
+        throw;
+    }
+    becomeCurrent(folder);
+    applyLegalName();
+    if (add)
+        AddCompany(SyncDatabaseKey(DataFolder), CompanyLegalName, DataFolder);
+
+    const int savedSecureMode = UseSecureMode;
+    const QHash<QString, QString> savedRights = UserRights;
+    const QString savedUserId = CurrentUserId;
+    const QString savedUserPassword = CurrentUserPassword;
+    const QString savedAdminId = DefaultAdminUserId;
+    const QString savedAdminPassword = DefaultAdminPassword;
+
+    LoadSecureMode();
+    const bool loggedIn = cb.login ? cb.login() : UseSecureMode == 0;
+    if (loggedIn) {
+        ComputerName = GetComputerNameStr();
+        CompanyLegalName = GetCompanyLegalName();
+        if (cb.recreateModules)
+            cb.recreateModules();
+        LoadOptions();
+        if (cb.optionsLoaded)
+            cb.optionsLoaded();
+    } else {
+        connectTo(previous);
+        becomeCurrent(previous);
+        applyLegalName();
+        UseSecureMode = savedSecureMode;
+        UserRights = savedRights;
+        CurrentUserId = savedUserId;
+        CurrentUserPassword = savedUserPassword;
+        DefaultAdminUserId = savedAdminId;
+        DefaultAdminPassword = savedAdminPassword;
+    }
+    if (cb.reloadJournal)
+        cb.reloadJournal();
+}
+
+} // namespace
+
+QString GetDatabaseParam(const QStringList& arguments)
+{
+    const QString prefix = QStringLiteral("database=");
+    for (const QString& arg : arguments)
+        if (arg.startsWith(prefix, Qt::CaseInsensitive))
+            return arg.mid(prefix.size());
+    return QString();
+}
+
+QString GetDatabaseParam()
+{
+    return GetDatabaseParam(QCoreApplication::arguments().mid(1));
+}
+
+QString GetComputerNameStr()
+{
+    return QSysInfo::machineHostName().left(80);
+}
+
+QString GetCompanyLegalName()
+{
+    return QueryStringDef(TSQLStatement("select legalname from userinfo"), QString());
+}
+
+DataFolderState CheckDataFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return DataFolderState::NotSet;
+    const QFileInfo dir(folder);
+    const QFileInfo file(folder + QStringLiteral("/default.mdb"));
+    if (!QDir::isAbsolutePath(folder) || !dir.isDir() || !file.isFile())
+        return DataFolderState::NotFound;
+    if (!dir.isWritable() || !file.isWritable())
+        return DataFolderState::ReadOnly;
+    return DataFolderState::Acceptable;
+}
+
+QString DataFolderMessage(DataFolderState state, const QString& folder)
+{
+    switch (state) {
+    case DataFolderState::NotSet: return kNotSetMessage;
+    case DataFolderState::ReadOnly:
+        return QStringLiteral("지정한 위치 %1 의 데이터에 쓸 수 없습니다. 폴더와 파일의 쓰기 권한을 확인하십시오.")
+            .arg(folder);
+    case DataFolderState::NotFound:
+    case DataFolderState::Acceptable: break;
+    }
+    return QStringLiteral("지정한 위치 %1 에서 데이터를 찾을 수 없습니다.").arg(folder);
+}
+
+QString ProgramDataFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Data");
+}
+
+QString StoredDefaultDatabase()
+{
+    return TPreference(TPreference::CurrentUser, kDatabaseKey).ReadString(kDefaultDatabase);
+}
+
+void StoreDefaultDatabase(const QString& folder)
+{
+    TPreference(TPreference::CurrentUser, kDatabaseKey).WriteString(kDefaultDatabase, folder);
+}
+
+QString CompanySlotValueName(int slot, const QString& part)
+{
+    return QStringLiteral("Company%1%2").arg(slot, 2, 10, QLatin1Char('0')).arg(part);
+}
+
+void LoadCompanyList()
+{
+    CompanyList.clear();
+    const auto storePtr = companyStore();
+    QSettings& store = *storePtr;
+    for (int slot = 0; slot < kCompanySlotCount; ++slot) {
+        const QString name = store.value(CompanySlotValueName(slot, QStringLiteral("Name"))).toString();
+        const QString path = store.value(CompanySlotValueName(slot, QStringLiteral("Path"))).toString();
+        if (name.isEmpty() || path.isEmpty())
+            continue;
+        CompanyList.append({store.value(CompanySlotValueName(slot, QStringLiteral("Key"))).toString(), name, path});
+    }
+}
+
+void SaveCompanyList()
+{
+    const auto storePtr = companyStore();
+    QSettings& store = *storePtr;
+    for (int slot = 0; slot < kCompanySlotCount; ++slot)
+        for (const char* part : {"Key", "Name", "Path"})
+            store.remove(CompanySlotValueName(slot, QString::fromLatin1(part)));
+    for (int slot = 0; slot < CompanyList.size() && slot < kCompanySlotCount; ++slot) {
+        const TCompanyListItem& item = CompanyList[slot];
+        store.setValue(CompanySlotValueName(slot, QStringLiteral("Key")), item.Key);
+        store.setValue(CompanySlotValueName(slot, QStringLiteral("Name")), item.Name);
+        store.setValue(CompanySlotValueName(slot, QStringLiteral("Path")), item.Path);
+    }
+    store.sync();
+    if (store.status() != QSettings::NoError)
+        throw AppError(QStringLiteral("사업장 바로가기를 저장할 수 없습니다."));
+}
+
+void AddCompany(const QString& key, const QString& name, const QString& path)
+{
+    const auto hasPath = [](const QString& p) {
+        return std::any_of(CompanyList.cbegin(), CompanyList.cend(),
+                           [&p](const TCompanyListItem& i) { return i.Path == p; });
+    };
+    const auto hasName = [](const QString& n) {
+        return std::any_of(CompanyList.cbegin(), CompanyList.cend(),
+                           [&n](const TCompanyListItem& i) { return i.Name == n; });
+    };
+    if (hasPath(path))
+        return;
+    if (CompanyList.size() >= kCompanySlotCount) {
+        AppNotifier().Show(kProductName,
+                           QStringLiteral("사업장 바로가기는 %1개까지 등록할 수 있습니다.").arg(kCompanySlotCount),
+                           Notifier::Icon::Warning);
+        return;
+    }
+    QString display = name;
+    if (hasName(name)) {
+        display = name + QStringLiteral("(99)");
+        for (int n = 2; n <= 99; ++n) {
+            const QString candidate = QStringLiteral("%1(%2)").arg(name).arg(n);
+            if (!hasName(candidate)) {
+                display = candidate;
+                break;
+            }
+        }
+    }
+    CompanyList.append({key, display, path});
+    SaveCompanyList();
+}
+
+void SyncShortcutKeys(const QString& folder, const QString& key)
+{
+    const auto storePtr = companyStore();
+    QSettings& store = *storePtr;
+    for (int slot = 0; slot < kCompanySlotCount; ++slot) {
+        const QString pathName = CompanySlotValueName(slot, QStringLiteral("Path"));
+        const QString keyName = CompanySlotValueName(slot, QStringLiteral("Key"));
+        if (store.contains(pathName) && store.value(pathName).toString() == folder &&
+            store.value(keyName).toString() != key)
+            store.setValue(keyName, key);
+    }
+    for (TCompanyListItem& item : CompanyList)
+        if (item.Path == folder)
+            item.Key = key;
+}
+
+CompanyCallbacks& CompanyHooks()
+{
+    static CompanyCallbacks callbacks;
+    return callbacks;
+}
+
+int AddBeforeCloseHook(std::function<void()> hook)
+{
+    g_beforeClose.emplace(g_nextHookId, std::move(hook));
+    return g_nextHookId++;
+}
+
+int AddAfterOpenHook(std::function<void()> hook)
+{
+    g_afterOpen.emplace(g_nextHookId, std::move(hook));
+    return g_nextHookId++;
+}
+
+void RemoveConnectionHook(int id)
+{
+    g_beforeClose.erase(id);
+    g_afterOpen.erase(id);
+}
+
+bool OpenDatabase()
+{
+    QString folder = GetDatabaseParam();
+    if (folder.isEmpty())
+        folder = StoredDefaultDatabase();
+
+    bool picked = false;
+    bool add = false;
+    for (DataFolderState state = CheckDataFolder(folder); state != DataFolderState::Acceptable;
+         state = CheckDataFolder(folder)) {
+        showFolderNotice(state, folder);
+        if (state == DataFolderState::NotSet)
+            folder = ProgramDataFolder();
+        const DataFolderChoice choice = pick(kPickTitle, folder);
+        if (!choice.chosen)
+            break;
+        folder = choice.folder;
+        add = choice.addToShortcuts;
+        picked = true;
+    }
+    if (CheckDataFolder(folder) != DataFolderState::Acceptable) {
+        AppNotifier().Show(kProductName, QStringLiteral("프로그램을 실행할 수 없습니다."), Notifier::Icon::Error);
+        return false;
+    }
+
+    connectTo(folder);
+    becomeCurrent(folder);
+    if (picked && add) {
+        const QString key = SyncDatabaseKey(DataFolder);
+        LoadCompanyList();
+        AddCompany(key, CompanyLegalName, DataFolder);
+    }
+    return true;
+}
+
+void SelectCompany()
+{
+    const DataFolderChoice choice = pick(kSelectTitle, DataFolder);
+    if (!choice.chosen)
+        return;
+    switchTo(choice.folder, choice.addToShortcuts);
+}
+
+bool OpenCompany(const QString& folder, bool addToShortcuts)
+{
+    if (folder.isEmpty()) {
+        const DataFolderChoice choice = pick(kSelectTitle, DataFolder);
+        if (!choice.chosen)
+            return false;
+        switchTo(choice.folder, choice.addToShortcuts);
+    } else {
+        switchTo(folder, addToShortcuts);
+    }
+    return false;
+}
+
+void CloseDatabase()
+{
+    closeShared();
+}

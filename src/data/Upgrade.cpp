@@ -1,0 +1,266 @@
+#include "data/Upgrade.h"
+
+#include "data/Company.h"
+#include "data/Dbacc.h"
+#include "data/Errors.h"
+#include "data/Notifier.h"
+#include "data/Schema.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QUuid>
+
+#include <array>
+#include <functional>
+
+namespace {
+
+std::array<qint64, 4> versionParts(const QString& version)
+{
+    const QStringList parts = version.trimmed().split(u'.');
+    std::array<qint64, 4> out{};
+    bool ok = parts.size() >= 4;
+    for (int i = 0; ok && i < 4; ++i) {
+        out[size_t(i)] = parts[i].trimmed().toLongLong(&ok);
+        ok = ok && out[size_t(i)] >= 0;
+    }
+    if (!ok)
+        throw AppError(QStringLiteral("데이터베이스 버전 '%1'을(를) 알 수 없습니다.").arg(version));
+    return out;
+}
+
+const QString kProgressCaption = QStringLiteral("데이터베이스 업데이트");
+const QString kProgressMessage = QStringLiteral("    데이터베이스를 업데이트하고 있습니다.    ");
+
+// Structural items only run when their column, table or index is missing, so a step that is
+// run again (a database that lost its version row) does not fail on what it already has.
+void addColumn(Database& db, const QString& table, const QString& column, const QString& type)
+{
+    if (!FieldExists(db, table, column))
+        ExecQuery(db, QStringLiteral("alter table [%1] add [%2] %3").arg(table, column, type));
+}
+
+bool tableExists(Database& db, const QString& table)
+{
+    return QueryIntegerDef(db,
+                           TSQLStatement("select count(*) from sqlite_master where type='table' and name=:t: "
+                                         "collate nocase")
+                               .SetString("t", table),
+                           0) > 0;
+}
+
+QString fillPriceTableSql()
+{
+    return QStringLiteral(
+               "insert into prctable \r(itemid, busipartid, pricetype, price, transactid, itemno, skey) \r"
+               "select a.itemid, a.busipartid, b.pricetype, b.unitprice, b.transactid, b.itemno, a.skey \r"
+               "from \r  ( \r    select itemid, busipartid, max(skey) as skey \r    from inventorytrack inv \r"
+               "    inner join transactlog trs on trs.pkid=inv.transactid \r"
+               "    where inv.invtype=:kind: and inv.invtype2=:kind: \r    group by itemid, busipartid \r  ) a \r"
+               "inner join \r  inventorytrack b on b.skey=a.skey \r");
+}
+
+using Item = std::function<void(Database&)>;
+
+struct Step
+{
+    QString version;
+    std::vector<Item> items;
+};
+
+Item sql(const QString& text)
+{
+    return [text](Database& db) { ExecQuery(db, TSQLStatement(text)); };
+}
+
+// Widening a text column: SQLite does not limit text lengths, so there is nothing to do.
+Item widenColumn()
+{
+    return [](Database&) {};
+}
+
+const std::vector<Step>& steps()
+{
+    static const std::vector<Step> all = [] {
+        std::vector<Step> s;
+        // The price table is filled only when this step made it; an existing one keeps its rows.
+        auto createdPriceTable = std::make_shared<bool>(false);
+        s.push_back({QStringLiteral("4.0.1.0"),
+                     {
+                         [](Database& db) { addColumn(db, "inventorytrack", "inouttype", "int default 0"); },
+                         sql("update inventorytrack set inouttype=1 where quantityin>0"),
+                         sql("update inventorytrack set inouttype=2 where quantityin<0"),
+                         sql("update inventorytrack set inouttype=3 where quantityout>0"),
+                         sql("update inventorytrack set inouttype=4 where quantityout<0"),
+                         [](Database& db) { addColumn(db, "inventorytrack", "stockvaluestate", "int default 0"); },
+                         sql("create index if not exists inouttype on inventorytrack (inouttype asc)"),
+                         [createdPriceTable](Database& db) {
+                             *createdPriceTable = !tableExists(db, QStringLiteral("prctable"));
+                             if (*createdPriceTable)
+                                 ExecQuery(db, TSQLStatement(
+                                                   "create table prctable \r( \r  itemid int, busipartid int, "
+                                                   "pricetype nvarchar(10) collate nocase, \r  price real, "
+                                                   "transactid int, itemno int, skey nvarchar(30) collate nocase"
+                                                   " \r) \r"));
+                         },
+                         [createdPriceTable](Database& db) {
+                             if (*createdPriceTable)
+                                 ExecQuery(db, TSQLStatement(fillPriceTableSql())
+                                                   .SetString("kind", QStringLiteral("매출")));
+                         },
+                         sql("create index if not exists itemid on prctable (itemid asc)"),
+                         sql("create index if not exists busipartid on prctable (busipartid asc)"),
+                     }});
+        s.push_back({QStringLiteral("4.0.4.0"),
+                     {
+                         widenColumn(),
+                         [](Database& db) { addColumn(db, "busipart", "barcode", "varchar(30) collate nocase"); },
+                         [](Database& db) { addColumn(db, "item", "barcode", "varchar(30) collate nocase"); },
+                         sql("update inventorytrack set inouttype=1 where transactid=-1 and quantityin>0"),
+                         sql("update inventorytrack set inouttype=2 where transactid=-1 and quantityin<0"),
+                     }});
+        s.push_back({QStringLiteral("4.0.10.0"),
+                     {
+                         [](Database& db) {
+                             ExecQuery(db, TSQLStatement("update inoutaccount set groupname=:g:, name=:n:, acct=2, "
+                                                         "reftype=3, sysrec=1, inouttype=0 where alias = 'SYS1001'")
+                                               .SetString("g", QStringLiteral("카드채권"))
+                                               .SetString("n", QStringLiteral("카드사로부터 카드매출 결제")));
+                         },
+                     }});
+        s.push_back({QStringLiteral("4.0.11.0"),
+                     {
+                         sql("delete from prctable where transactid in (select pkid from transactlog where "
+                             "transacttype=20)"),
+                         [](Database& db) {
+                             ExecQuery(db, TSQLStatement(fillPriceTableSql())
+                                               .SetString("kind", QStringLiteral("매입")));
+                         },
+                     }});
+        s.push_back({QStringLiteral("4.0.12.0"),
+                     {
+                         widenColumn(),
+                         [](Database& db) {
+                             for (const char* column : {"F4107", "F20202", "F970101", "F970102", "F970103"})
+                                 addColumn(db, "chmod", QString::fromLatin1(column), "nvarchar(1) collate nocase");
+                         },
+                     }});
+        // Opening rows whose sort key no longer starts with their date get it back.
+        s.push_back({QStringLiteral("4.0.13.121"),
+                     {
+                         sql("update inventorytrack \rset \r  skey=transactdate||right(skey,20) \r"
+                             "where transactid=-1 and transactdate<>left(skey,10)"),
+                     }});
+        s.push_back({QStringLiteral("4.0.14.135"),
+                     {
+                         [](Database& db) { addColumn(db, "chmod", "F20203", "nvarchar(1) collate nocase"); },
+                     }});
+        return s;
+    }();
+    return all;
+}
+
+QString storedVersion(Database& db)
+{
+    const QString v = QueryStringDef(db, TSQLStatement("select dbversion from [ver]"), QStringLiteral("0.0.0.0"));
+    return v.trimmed().isEmpty() ? QStringLiteral("0.0.0.0") : v;
+}
+
+void runStep(Database& db, const Step& step, ProgressSink& progress)
+{
+    struct EndGuard
+    {
+        ProgressSink& p;
+        ~EndGuard() { p.End(); }
+    };
+    const int count = int(step.items.size());
+    progress.Begin(kProgressCaption, kProgressMessage, count);
+    EndGuard guard{progress};
+
+    Transaction tx(db);
+    // Another workstation may have run the step while this one waited for the write lock.
+    if (!IsVersionLess(storedVersion(db), step.version))
+        return;
+    for (int n = 1; n <= count; ++n) {
+        progress.SetMessage(QStringLiteral("%1/%2 항목 남음").arg(n).arg(count));
+        step.items[size_t(n - 1)](db);
+        progress.SetPosition(n);
+    }
+    ExecSQL(db, TSQLStatement("update [ver] set dbversion=:v:").SetString("v", step.version));
+    tx.Commit();
+}
+
+} // namespace
+
+bool IsVersionLess(const QString& a, const QString& b)
+{
+    return versionParts(a) < versionParts(b);
+}
+
+bool FieldExists(Database& db, const QString& table, const QString& column)
+{
+    return QueryIntegerDef(db,
+                           TSQLStatement("select count(*) from pragma_table_info(:t:) where name=:c: collate nocase")
+                               .SetString("t", table)
+                               .SetString("c", column),
+                           0) > 0;
+}
+
+bool FieldExists(const QString& table, const QString& column)
+{
+    return FieldExists(DBConnection(), table, column);
+}
+
+QString NewDatabaseKey()
+{
+    const QString guid = QUuid::createUuid().toString(QUuid::Id128);
+    const QString text = guid + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString SyncDatabaseKey(const QString& dataFolder)
+{
+    Database& db = DBConnection();
+    QString key;
+    if (FieldExists(db, QStringLiteral("ver"), QStringLiteral("dbkey")))
+        key = QueryStringDef(db, TSQLStatement("select dbkey from [ver]"), QString());
+    if (key.isEmpty()) {
+        key = NewDatabaseKey();
+        Transaction tx(db);
+        if (!FieldExists(db, QStringLiteral("ver"), QStringLiteral("dbkey")))
+            ExecSQL(db, TSQLStatement("alter table [ver] add dbkey nvarchar(32) collate nocase"));
+        ExecSQL(db, TSQLStatement("update [ver] set dbkey = :k:").SetString("k", key));
+        tx.Commit();
+    }
+    SyncShortcutKeys(dataFolder, key);
+    return key;
+}
+
+QStringList UpgradeStepVersions()
+{
+    QStringList out;
+    for (const Step& s : steps())
+        out << s.version;
+    return out;
+}
+
+QStringList UpgradeDatabase(const QString& dataFolder, ProgressSink& progress)
+{
+    Database& db = DBConnection();
+    // Without a version row every open would run every step again and make a new key.
+    if (QueryIntegerDef(db, TSQLStatement("select count(*) from [ver]"), 0) == 0)
+        ExecSQL(db, TSQLStatement("insert into [ver] (dbversion) values ('0.0.0.0')"));
+
+    const QString version = storedVersion(db);
+    IsVersionLess(version, kCurrentDbVersion); // an unknown version stops the open here
+    QStringList ran;
+    for (const Step& step : steps()) {
+        if (step.version == u"4.0.13.121")
+            SyncDatabaseKey(dataFolder);
+        if (IsVersionLess(version, step.version)) {
+            runStep(db, step, progress);
+            ran << step.version;
+        }
+    }
+    return ran;
+}

@@ -1,0 +1,327 @@
+#include "TestSupport.h"
+
+#include "data/Common.h"
+#include "data/Company.h"
+#include "data/Errors.h"
+#include "data/Rights.h"
+#include "data/Schema.h"
+#include "data/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << s.toStdString();
+}
+
+namespace {
+
+QSettings& store()
+{
+    static QSettings s(QSettings::NativeFormat, QSettings::UserScope, "Tessaro", "Tessaro");
+    s.sync();
+    return s;
+}
+
+// A business-place folder with its database, closed again.
+void makePlace(const QString& folder, const QString& legalName, int fpDigit, int secureMode)
+{
+    Database db;
+    db.Open(folder + "/default.mdb", OpenMode::Shared, true);
+    CreateSchema(db);
+    WriteTemplateRows(db);
+    ExecSQL(db, TSQLStatement("insert into userinfo (legalname) values (:n:)").SetString("n", legalName));
+    ExecSQL(db, TSQLStatement("insert into [option] (name, valuei) values ('AmountFPDigit', :d:), "
+                              "('UseSecureMode', :s:)")
+                    .SetInt64("d", fpDigit)
+                    .SetInt64("s", secureMode));
+}
+
+// The process-wide state of one test: no place open, no shortcuts, default callbacks.
+struct CleanState
+{
+    CleanState()
+    {
+        store().remove("Company");
+        store().remove("Database");
+        CompanyList.clear();
+        ResetSettingsToDefaults();
+    }
+    ~CleanState()
+    {
+        CloseDatabase();
+        CompanyHooks() = CompanyCallbacks();
+        store().remove("Company");
+        store().remove("Database");
+        store().remove("Option");
+        CompanyList.clear();
+        DataFolder.clear();
+        CompanyLegalName.clear();
+        ResetSettingsToDefaults();
+        UserRights.clear();
+        CurrentUserId.clear();
+    }
+};
+
+} // namespace
+
+TEST(Company, DatabaseSwitchOnTheCommandLine)
+{
+    struct Case
+    {
+        QStringList args;
+        QString folder;
+    } cases[] = {
+        {{"database=/srv/a"}, "/srv/a"},
+        {{"DATABASE=/srv/B c"}, "/srv/B c"},
+        {{"-x", "DataBase=/srv/c", "database=/srv/d"}, "/srv/c"},
+        {{"backup", "xdatabase=/srv/e"}, ""},
+        {{}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetDatabaseParam(c.args), c.folder) << c.args.join(' ').toStdString();
+}
+
+TEST(Company, AcceptedFoldersAreAbsoluteExistingAndHoldTheDatabase)
+{
+    QTemporaryDir dir;
+    const QString place = dir.path() + "/place";
+    QDir().mkpath(place);
+    EXPECT_EQ(CheckDataFolder(""), DataFolderState::NotSet);
+    EXPECT_EQ(CheckDataFolder(place), DataFolderState::NotFound); // no default.mdb
+    makePlace(place, "A", 0, 0);
+    EXPECT_EQ(CheckDataFolder(place), DataFolderState::Acceptable);
+    EXPECT_EQ(CheckDataFolder(QDir::current().relativeFilePath(place)), DataFolderState::NotFound);
+    EXPECT_EQ(CheckDataFolder(place + "/missing"), DataFolderState::NotFound);
+    EXPECT_EQ(DataFolderMessage(DataFolderState::NotFound, "/x"), "지정한 위치 /x 에서 데이터를 찾을 수 없습니다.");
+    EXPECT_EQ(DataFolderMessage(DataFolderState::NotSet, ""), "데이터원본의 위치가 설정되지 않았습니다.");
+    if (geteuid() != 0) { // root may write anywhere
+        QFile::setPermissions(place, QFile::ReadOwner | QFile::ExeOwner);
+        EXPECT_EQ(CheckDataFolder(place), DataFolderState::ReadOnly);
+        QFile::setPermissions(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+TEST(Company, ShortcutNamesAndSlotCompaction)
+{
+    CleanState clean;
+    AddCompany("k1", "Shop", "/srv/1");
+    AddCompany("k2", "Shop", "/srv/2");
+    AddCompany("k3", "Shop", "/srv/3");
+    AddCompany("k9", "Other name", "/srv/2"); // already listed under another name
+    AddCompany("k4", "Shop(2)", "/srv/4");
+    LoadCompanyList();
+    QStringList names;
+    for (const TCompanyListItem& i : CompanyList)
+        names << i.Name + "=" + i.Path + "#" + i.Key;
+    EXPECT_EQ(names, QStringList({"Shop=/srv/1#k1", "Shop(2)=/srv/2#k2", "Shop(3)=/srv/3#k3",
+                                  "Shop(2)(2)=/srv/4#k4"}));
+
+    // Slots in use with gaps, one without a path: loading skips it, saving closes the gaps.
+    store().remove("Company");
+    for (const auto& [slot, name] : {std::pair{0, "A"}, {5, "B"}, {7, "C"}, {9, "D"}}) {
+        store().setValue(QString("Company/%1").arg(CompanySlotValueName(slot, "Name")), name);
+        if (slot != 9)
+            store().setValue(QString("Company/%1").arg(CompanySlotValueName(slot, "Path")), QString("/p/%1").arg(slot));
+    }
+    store().sync();
+    LoadCompanyList();
+    ASSERT_EQ(CompanyList.size(), 3);
+    SaveCompanyList();
+    store().sync();
+    for (int slot = 0; slot < kCompanySlotCount; ++slot) {
+        const bool filled = slot < 3;
+        EXPECT_EQ(store().contains("Company/" + CompanySlotValueName(slot, "Name")), filled) << slot;
+        EXPECT_EQ(store().contains("Company/" + CompanySlotValueName(slot, "Path")), filled) << slot;
+    }
+    EXPECT_EQ(store().value("Company/Company02Path").toString(), "/p/7");
+}
+
+TEST(Company, OpenUsesTheStoredFolderExactly)
+{
+    CleanState clean;
+    QTemporaryDir dir;
+    makePlace(dir.path(), "가나상사", 2, 0);
+    StoreDefaultDatabase(dir.path());
+    int opened = 0;
+    const int hook = AddAfterOpenHook([&opened] { ++opened; });
+    ASSERT_TRUE(OpenDatabase());
+    RemoveConnectionHook(hook);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(DataFolder, dir.path());
+    EXPECT_EQ(CompanyLegalName, "가나상사");
+    EXPECT_EQ(DBConnection().FileName(), dir.path() + "/default.mdb");
+    EXPECT_EQ(StoredDefaultDatabase(), dir.path());
+}
+
+TEST(Company, OpenWithoutAnAcceptableFolderAsksThePickerThenGivesUp)
+{
+    CleanState clean;
+    RecordingNotifier notices;
+    QTemporaryDir dir;
+    makePlace(dir.path(), "피커상사", 0, 0);
+    StoreDefaultDatabase(dir.path() + "/gone");
+
+    QStringList asked;
+    CompanyHooks().pickDataFolder = [&](const QString& title, const QString& folder) {
+        asked << title + "|" + folder;
+        return DataFolderChoice{asked.size() == 1, dir.path(), true};
+    };
+    ASSERT_TRUE(OpenDatabase());
+    EXPECT_EQ(asked, QStringList{"데이터원본의 위치를 지정하세요.|" + dir.path() + "/gone"});
+    ASSERT_FALSE(notices.notices.empty());
+    EXPECT_EQ(notices.notices[0].text, "지정한 위치 " + dir.path() + "/gone 에서 데이터를 찾을 수 없습니다.");
+    // The picked place joined the shortcuts with its new key.
+    ASSERT_EQ(CompanyList.size(), 1);
+    EXPECT_EQ(CompanyList[0].Name, "피커상사");
+    EXPECT_EQ(CompanyList[0].Key, QueryString("select dbkey from [ver]"));
+    CloseDatabase();
+
+    // Nothing configured and the picker cancelled: the program cannot start.
+    store().remove("Database");
+    asked.clear();
+    notices.notices.clear();
+    CompanyHooks().pickDataFolder = [&](const QString& title, const QString& folder) {
+        asked << title + "|" + folder;
+        return DataFolderChoice{};
+    };
+    EXPECT_FALSE(OpenDatabase());
+    EXPECT_EQ(asked, QStringList{"데이터원본의 위치를 지정하세요.|" + ProgramDataFolder()});
+    ASSERT_EQ(notices.notices.size(), 2u);
+    EXPECT_EQ(notices.notices[0].text, "데이터원본의 위치가 설정되지 않았습니다.");
+    EXPECT_EQ(notices.notices[1].text, "프로그램을 실행할 수 없습니다.");
+}
+
+TEST(Company, FailedOpenIsShownAndRaised)
+{
+    CleanState clean;
+    RecordingNotifier notices;
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString&)> spoil;
+    } cases[] = {
+        {"not a database", [](const QString& f) {
+             QFile file(f + "/default.mdb");
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray(4096, 'x'));
+         }},
+        {"unknown version", [](const QString& f) {
+             makePlace(f, "A", 0, 0);
+             Database db;
+             db.Open(f + "/default.mdb");
+             db.ExecScript("update [ver] set dbversion='4.0.x'");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        c.spoil(dir.path());
+        StoreDefaultDatabase(dir.path());
+        notices.notices.clear();
+        EXPECT_THROW(OpenDatabase(), AppError);
+        ASSERT_EQ(notices.notices.size(), 1u);
+        EXPECT_TRUE(notices.notices[0].text.startsWith("데이터를 읽는 중 오류가 발생하였습니다.\r\n\r\n"));
+        EXPECT_EQ(notices.notices[0].caption, kProductName);
+        EXPECT_EQ(DBConnectionOrNull(), nullptr);
+    }
+}
+
+TEST(Company, SwitchCancelledAtTheLoginReturnsToThePreviousPlace)
+{
+    CleanState clean;
+    QTemporaryDir a, b;
+    makePlace(a.path(), "첫째상사", 0, 0);
+    makePlace(b.path(), "둘째상사", 3, 1);
+    StoreDefaultDatabase(a.path());
+    ASSERT_TRUE(OpenDatabase());
+    LoadSecureMode();
+    LoadOptions();
+    UserRights.insert("ADMIN", "Y");
+    CurrentUserId = "kim";
+
+    QStringList events;
+    const int close = AddBeforeCloseHook([&] { events << "close:" + DBConnection().FileName(); });
+    const int open = AddAfterOpenHook([&] { events << "open:" + DBConnection().FileName(); });
+    QStringList captions;
+    CompanyHooks().applyLegalName = [&] { captions << CompanyLegalName; };
+    CompanyHooks().closeOtherWindows = [&] { events << "windows"; return true; };
+    CompanyHooks().reloadJournal = [&] { events << "journal"; };
+    int secureModeAtLogin = -1;
+    CompanyHooks().login = [&] {
+        secureModeAtLogin = UseSecureMode;
+        events << "login";
+        return false;
+    };
+
+    EXPECT_FALSE(OpenCompany(b.path(), false));
+    RemoveConnectionHook(close);
+    RemoveConnectionHook(open);
+
+    EXPECT_EQ(secureModeAtLogin, 1);
+    EXPECT_EQ(events, QStringList({"windows", "close:" + a.path() + "/default.mdb", "open:" + b.path() + "/default.mdb",
+                                   "login", "close:" + b.path() + "/default.mdb",
+                                   "open:" + a.path() + "/default.mdb", "journal"}));
+    EXPECT_EQ(captions, QStringList({"둘째상사", "첫째상사"}));
+    EXPECT_EQ(DataFolder, a.path());
+    EXPECT_EQ(StoredDefaultDatabase(), a.path());
+    EXPECT_EQ(CompanyLegalName, "첫째상사");
+    EXPECT_EQ(DBConnection().FileName(), a.path() + "/default.mdb");
+    EXPECT_EQ(UseSecureMode, 0);
+    EXPECT_EQ(UserRights.value("ADMIN"), "Y");
+    EXPECT_EQ(CurrentUserId, "kim");
+    EXPECT_EQ(AmountFPDigit, 0);
+
+    // Logged in this time: the new place with its own settings.
+    CompanyHooks().login = [] { return true; };
+    int rebuilt = 0;
+    CompanyHooks().recreateModules = [&] { ++rebuilt; };
+    OpenCompany(b.path(), true);
+    EXPECT_EQ(DataFolder, b.path());
+    EXPECT_EQ(CompanyLegalName, "둘째상사");
+    EXPECT_EQ(AmountFPDigit, 3);
+    EXPECT_EQ(UseSecureMode, 1);
+    EXPECT_EQ(rebuilt, 1);
+    ASSERT_EQ(CompanyList.size(), 1);
+    EXPECT_EQ(CompanyList[0].Path, b.path());
+}
+
+TEST(Company, FailedSwitchReopensThePreviousPlace)
+{
+    CleanState clean;
+    RecordingNotifier notices;
+    QTemporaryDir a, b;
+    makePlace(a.path(), "첫째상사", 0, 0);
+    makePlace(b.path(), "둘째상사", 0, 0);
+    {
+        Database db;
+        db.Open(b.path() + "/default.mdb");
+        db.ExecScript("update [ver] set dbversion='4.0.x'");
+    }
+    StoreDefaultDatabase(a.path());
+    ASSERT_TRUE(OpenDatabase());
+    EXPECT_THROW(OpenCompany(b.path(), false), AppError);
+    EXPECT_EQ(DataFolder, a.path());
+    EXPECT_EQ(DBConnection().FileName(), a.path() + "/default.mdb");
+    EXPECT_TRUE(notices.notices.back().text.startsWith("데이터를 읽는 중 오류가 발생하였습니다."));
+
+    // A window that refuses to close stops the switch before anything changes.
+    CompanyHooks().closeOtherWindows = [] { return false; };
+    {
+        Database db;
+        db.Open(b.path() + "/default.mdb");
+        db.ExecScript("update [ver] set dbversion='4.0.14.135'");
+    }
+    notices.notices.clear();
+    OpenCompany(b.path(), false);
+    EXPECT_EQ(DataFolder, a.path());
+    ASSERT_EQ(notices.notices.size(), 1u);
+    EXPECT_EQ(notices.notices[0].text, "열려 있는 창을 모두 닫은 후 다시 시도하십시오.");
+}

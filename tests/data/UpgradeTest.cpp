@@ -1,0 +1,225 @@
+#include "TestSupport.h"
+
+#include "data/Company.h"
+#include "data/Errors.h"
+#include "data/Schema.h"
+#include "data/Upgrade.h"
+
+#include <QRegularExpression>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << s.toStdString();
+}
+
+namespace {
+
+class RecordingProgress : public ProgressSink
+{
+public:
+    void Begin(const QString& caption, const QString& message, int maximum) override
+    {
+        begins.push_back({caption, message, maximum});
+        ++open;
+    }
+    void SetMessage(const QString& message) override { messages << message; }
+    void SetPosition(int position) override { lastPosition = position; }
+    void End() override { --open; }
+
+    struct BeginCall
+    {
+        QString caption;
+        QString message;
+        int maximum;
+    };
+    std::vector<BeginCall> begins;
+    QStringList messages;
+    int lastPosition = 0;
+    int open = 0;
+};
+
+void dropColumns(Database& db, const QString& table, const QStringList& columns)
+{
+    for (const QString& c : columns)
+        db.ExecScript(QStringLiteral("alter table [%1] drop column [%2]").arg(table, c));
+}
+
+// Turns a database made from today's schema back into what an older program left: every
+// column, table and index the later steps add is taken away again.
+void makeOlder(Database& db, const QString& version)
+{
+    db.ExecScript("delete from [ver]");
+    if (version.isEmpty())
+        return; // no version row at all
+    dropColumns(db, "ver", {"dbkey"});
+    if (IsVersionLess(version, "4.0.14.135"))
+        dropColumns(db, "chmod", {"F20203"});
+    if (IsVersionLess(version, "4.0.12.0"))
+        dropColumns(db, "chmod", {"F4107", "F20202", "F970101", "F970102", "F970103"});
+    if (IsVersionLess(version, "4.0.4.0")) {
+        db.ExecScript("drop index ix_item_barcode; drop index ix_busipart_barcode");
+        dropColumns(db, "busipart", {"barcode"});
+        dropColumns(db, "item", {"barcode"});
+    }
+    if (IsVersionLess(version, "4.0.1.0")) {
+        db.ExecScript("drop index inouttype; drop index ix_inventorytrack_item_kind_date; "
+                      "drop index ix_inventorytrack_pending; drop table prctable");
+        dropColumns(db, "inventorytrack", {"inouttype", "stockvaluestate"});
+    }
+    ExecSQL(db, TSQLStatement("insert into [ver] (dbversion) values (:v:)").SetString("v", version));
+}
+
+// A sale of item 7 to partner 3 on two days, a purchase, and an opening row whose sort key
+// carries a wrong date.
+void writeMovements(Database& db)
+{
+    db.ExecScript(
+        "insert into transactlog (pkid, transacttype, busipartid) values (1, 10, 3), (2, 10, 3), (3, 20, 3);"
+        "insert into inventorytrack (transactdate, transactid, itemno, itemid, invtype, invtype2, pricetype, "
+        "  quantityin, quantityout, unitprice, skey) values "
+        "('2024-01-02', 1, 1, 7, '매출', '매출', '소매가', 0, 2, 1000, '2024-01-0221474836482147483648'),"
+        "('2024-01-05', 2, 1, 7, '매출', '매출', '도매가', 0, 1, 900, '2024-01-0521474836492147483648'),"
+        "('2024-01-03', 3, 1, 7, '매입', '매입', '입고가', 5, 0, 700, '2024-01-0321474836502147483648'),"
+        "('2024-02-01', -1, 0, 7, '이월', '이월', '', 3, 0, 0, '2023-12-3121474836462147483647');");
+}
+
+QString version(Database& db)
+{
+    return QueryString(db, "select dbversion from [ver]");
+}
+
+} // namespace
+
+TEST(Upgrade, VersionsCompareNumerically)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        bool less;
+    } cases[] = {
+        {"4.0.4.0", "4.0.10.0", true},  {"4.0.10.0", "4.0.4.0", false},   {"4.0.13.99", "4.0.13.121", true},
+        {"4.0.14.135", "4.0.14.135", false}, {"0.0.0.0", "4.0.1.0", true}, {"5.0.0.0", "4.9.99.999", false},
+        {"4.0.14.135.7", "4.0.14.135", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsVersionLess(c.a, c.b), c.less) << c.a << " < " << c.b;
+    for (const char* bad : {"4.0.x", "4.0.14", "", "a.b.c.d"})
+        EXPECT_THROW(IsVersionLess(bad, "4.0.1.0"), AppError) << bad;
+}
+
+TEST(Upgrade, EachStartingPointRunsTheStepsAboveIt)
+{
+    const QStringList all = UpgradeStepVersions();
+    struct Case
+    {
+        QString start; // "" : no version row
+        QStringList ran;
+    } cases[] = {
+        {"", all},
+        {"0.0.0.0", all},
+        {"4.0.4.0", {"4.0.10.0", "4.0.11.0", "4.0.12.0", "4.0.13.121", "4.0.14.135"}},
+        {"4.0.12.0", {"4.0.13.121", "4.0.14.135"}},
+        {"4.0.14.135", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start.toStdString());
+        TestDatabase place;
+        makeOlder(place.db(), c.start);
+        writeMovements(place.db());
+        RecordingProgress progress;
+        EXPECT_EQ(UpgradeDatabase(place.folder(), progress), c.ran);
+        EXPECT_EQ(version(place.db()), kCurrentDbVersion);
+        EXPECT_EQ(progress.open, 0);
+        ASSERT_EQ(progress.begins.size(), size_t(c.ran.size()));
+
+        // Whatever ran, the database now has today's columns and a key.
+        for (const char* column : {"F4107", "F20202", "F970101", "F970102", "F970103", "F20203"})
+            EXPECT_TRUE(FieldExists("chmod", column)) << column;
+        EXPECT_TRUE(FieldExists("ITEM", "Barcode"));
+        EXPECT_TRUE(FieldExists("inventorytrack", "stockvaluestate"));
+        EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(QueryString("select dbkey from [ver]")).hasMatch());
+        EXPECT_EQ(QueryInteger("select count(*) from [ver]"), 1);
+
+        // Opening rows get their date back into the sort key where that step ran.
+        const QString openingKey = QueryString("select skey from inventorytrack where transactid=-1");
+        if (c.ran.contains("4.0.13.121"))
+            EXPECT_EQ(openingKey, "2024-02-0121474836462147483647");
+        else
+            EXPECT_EQ(openingKey, "2023-12-3121474836462147483647");
+    }
+}
+
+TEST(Upgrade, OldestDatabaseGetsStockKindsAndLastPrices)
+{
+    TestDatabase place;
+    makeOlder(place.db(), "0.0.0.0");
+    writeMovements(place.db());
+    RecordingProgress progress;
+    UpgradeDatabase(place.folder(), progress);
+
+    EXPECT_EQ(QueryString("select group_concat(inouttype, ',') from (select inouttype from inventorytrack "
+                          "order by pkid)"),
+              "3,3,1,1");
+    // One row per item and partner: the latest sale and the latest purchase, each with its price.
+    EXPECT_EQ(QueryString("select group_concat(pricetype || ':' || cast(price as int), ',') from (select * from prctable "
+                          "order by transactid)"),
+              "도매가:900,입고가:700");
+    EXPECT_EQ(QueryString("select typeof(price) from prctable limit 1"), "real");
+
+    const RecordingProgress::BeginCall& first = progress.begins.front();
+    EXPECT_EQ(first.caption, "데이터베이스 업데이트");
+    EXPECT_EQ(first.message, "    데이터베이스를 업데이트하고 있습니다.    ");
+    EXPECT_EQ(first.maximum, 11);
+    EXPECT_EQ(progress.messages.front(), "1/11 항목 남음");
+    EXPECT_TRUE(progress.messages.contains("11/11 항목 남음"));
+}
+
+TEST(Upgrade, FailedStepRollsBackAndKeepsItsVersion)
+{
+    TestDatabase place;
+    makeOlder(place.db(), "4.0.10.0");
+    place.db().ExecScript("drop table transactlog"); // step 4.0.11.0 reads it
+    RecordingProgress progress;
+    EXPECT_THROW(UpgradeDatabase(place.folder(), progress), DbError);
+    EXPECT_EQ(version(place.db()), "4.0.10.0");
+    EXPECT_EQ(progress.open, 0);
+    EXPECT_FALSE(place.db().InTransaction());
+}
+
+TEST(Upgrade, UnknownVersionStopsBeforeAnyStep)
+{
+    TestDatabase place;
+    makeOlder(place.db(), "4.0.4.0");
+    place.db().ExecScript("update [ver] set dbversion='4.0.x'");
+    RecordingProgress progress;
+    EXPECT_THROW(UpgradeDatabase(place.folder(), progress), AppError);
+    EXPECT_TRUE(progress.begins.empty());
+    EXPECT_FALSE(FieldExists("chmod", "F4107"));
+}
+
+TEST(Upgrade, ExistingKeyIsKeptAndShortcutSlotsFollowIt)
+{
+    TestDatabase place;
+    place.db().ExecScript("update [ver] set dbkey='0123456789abcdef0123456789abcdef'");
+    {
+        QSettings s(QSettings::NativeFormat, QSettings::UserScope, "Tessaro", "Tessaro");
+        s.remove("Company");
+        s.setValue("Company/Company00Path", place.folder());
+        s.setValue("Company/Company00Key", "stale");
+        s.setValue("Company/Company01Path", place.folder() + "/other");
+        s.setValue("Company/Company01Key", "other");
+    }
+    EXPECT_EQ(SyncDatabaseKey(place.folder()), "0123456789abcdef0123456789abcdef");
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, "Tessaro", "Tessaro");
+    EXPECT_EQ(s.value("Company/Company00Key").toString(), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(s.value("Company/Company01Key").toString(), "other");
+    s.remove("Company");
+
+    const QString a = NewDatabaseKey();
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(a).hasMatch());
+    EXPECT_NE(a, NewDatabaseKey());
+}
