@@ -1,0 +1,53 @@
+// tessaro-generate <folder> [partners items vouchers [seed]]
+// Writes a generated business place into <folder>/default.mdb for demos and measurements.
+
+#include "Generator.h"
+
+#include "data/Errors.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QTextStream err(stderr);
+    if (args.size() < 2 || args.size() > 6) {
+        err << "사용법: tessaro-generate <폴더> [거래처수 품목수 전표수 [시드]]\n";
+        return 2;
+    }
+    GeneratorSizes sizes;
+    const auto number = [&](int index, auto& target) {
+        if (args.size() <= index)
+            return true;
+        bool ok = false;
+        const qlonglong v = args[index].toLongLong(&ok);
+        if (!ok || v < 0)
+            return false;
+        target = decltype(target + 0)(v);
+        return true;
+    };
+    if (!number(2, sizes.Partners) || !number(3, sizes.Items) || !number(4, sizes.Vouchers) || !number(5, sizes.Seed)) {
+        err << "숫자가 올바르지 않습니다.\n";
+        return 2;
+    }
+    if (sizes.Partners < 1 || sizes.Items < 1) {
+        err << "거래처와 품목은 하나 이상이어야 합니다.\n";
+        return 2;
+    }
+    try {
+        const GeneratorStats s = CreateGeneratedBusinessPlace(args[1], sizes);
+        QTextStream out(stdout);
+        out << "vouchers: " << (s.VouchersByKind[1] + s.VouchersByKind[2] + s.VouchersByKind[3] + s.VouchersByKind[4] +
+                                s.VouchersByKind[5] + s.VouchersByKind[6] + s.VouchersByKind[7])
+            << "\nstock lines: " << s.StockLines << "\npayments: " << s.Payments << "\njournal rows: " << s.JournalRows
+            << "\nnotes: " << s.Notes << "\nseconds: " << s.Seconds << "\n";
+    } catch (const AppError& e) {
+        err << e.message() << "\n";
+        return 1;
+    }
+    return 0;
+}

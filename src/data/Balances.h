@@ -1,0 +1,30 @@
+#pragma once
+
+#include "data/Money.h"
+
+#include <QDate>
+#include <QString>
+
+#include <cstdint>
+
+// Partner balances: one receivepay row per voucher, and the partner's totals on BusiPart as a
+// cache recomputed in full from all of the partner's rows (opening row included).
+class BalanceRules
+{
+public:
+    // Upserts the voucher's receivepay row. Does not recompute the totals: the saves call
+    // UpdateBusiPartBalance at their end.
+    static void SaveReceivePay(int64_t transactId, const QDate& date, int64_t busiPartId, Money receivableC,
+                               Money receivableD, Money debtC, Money debtD);
+    // TotalCredit := Σ(receivablec − receivabled), TotalDebt := Σ(debtd − debtc); an id of 0
+    // or less does nothing.
+    static void UpdateBusiPartBalance(int64_t busiPartId);
+    // The data folder is accepted for the callers that pass it and not needed.
+    static void UpdateBusiPartBalance(const QString& dataFolder, int64_t busiPartId);
+    // Removes the voucher's row and recomputes its partner's totals.
+    static void DeleteReceivePayOfTransaction(int64_t transactId);
+    static Money GetReceivableTotal(int64_t busiPartId);
+    static Money GetPayableTotal(int64_t busiPartId);
+    // "yyyy-mm-dd" of the partner's last voucher; empty when there is none.
+    static QString GetLastTransactDate(int64_t busiPartId);
+};

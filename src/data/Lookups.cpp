@@ -1,0 +1,101 @@
+#include "data/Lookups.h"
+
+#include "data/Common.h"
+#include "data/Dbacc.h"
+
+Money LookupRules::GetCashOnHand()
+{
+    const Money in = QueryCurrency(TSQLStatement("select sum(amount) from payment where transacttype in (201,212) "
+                                                 "and (transacttype = 201 or transactid>0)"));
+    const Money out = QueryCurrency(TSQLStatement("select sum(amount) from payment where transacttype in (202,211) "
+                                                  "and (transacttype = 202 or transactid>0)"));
+    return in - out;
+}
+
+Money LookupRules::GetCashBalanceBefore(const QDate& date)
+{
+    return QueryCurrency(TSQLStatement()
+                             .Add("select")
+                             .Add("  sum(case transacttype when 201 then amount when 212 then amount else -amount end)")
+                             .Add("from payment")
+                             .Add("where transacttype in (201,202,211,212)")
+                             .Add("  and (transacttype in (201,202) or transactid>0)")
+                             .Add("  and transactdate < :date:")
+                             .SetString("date", DateToYmdStr(date)));
+}
+
+Money LookupRules::GetBankbookBalance(int64_t bankbookId, const QDate& date)
+{
+    // Two index reads, one by the first account of a line and one by the second (transfers).
+    return QueryCurrency(
+        TSQLStatement()
+            .Add("select case when exists(select 1 from bankbook where pkid=:id:) then")
+            .Add("  (select total(case when transacttype in (211,213) then amount else -amount end)")
+            .Add("     from payment where refid=:id: and transacttype in (211,212,213,214,215)")
+            .Add("       and transactdate <= :date:)")
+            .Add("  + (select total(amount) from payment where refid2=:id: and transacttype=215")
+            .Add("       and transactdate <= :date:)")
+            .Add("else 0 end")
+            .SetInt64("id", bankbookId)
+            .SetString("date", DateToYmdStr(date)));
+}
+
+Money LookupRules::GetCardReceivableBefore(int64_t cardId, const QDate& date)
+{
+    return QueryCurrency(TSQLStatement("select sum(dr-cr) from receivepay2 where ((accname=:acc:) and (refid=:id:)) "
+                                       "and (transactdate<:date:)")
+                             .SetString("acc", QStringLiteral("카드채권"))
+                             .SetInt64("id", cardId)
+                             .SetString("date", DateToYmdStr(date)));
+}
+
+QDate LookupRules::GetLastInOutDate(int64_t inOutAccountId)
+{
+    if (inOutAccountId <= 0)
+        return {};
+    return YmdStrToDate(QueryString(TSQLStatement("SELECT MAX(TransactDate) FROM InOut WHERE InOutAccountId = :id:")
+                                        .SetInt64("id", inOutAccountId)));
+}
+
+namespace {
+
+Money inOutTotal(int64_t accountId, const QDate& first, const QDate& last)
+{
+    if (accountId <= 0)
+        return {};
+    return QueryCurrency(TSQLStatement("SELECT SUM(Amount) FROM InOut WHERE InOutAccountId = :id: and "
+                                       "(TransactDate >= :first: and TransactDate <= :last:)")
+                             .SetInt64("id", accountId)
+                             .SetString("first", DateToYmdStr(first))
+                             .SetString("last", DateToYmdStr(last)));
+}
+
+} // namespace
+
+Money LookupRules::GetInOutMonthTotal(int64_t inOutAccountId, const QDate& date)
+{
+    const QDate first(date.year(), date.month(), 1);
+    return inOutTotal(inOutAccountId, first, first.addMonths(1).addDays(-1));
+}
+
+Money LookupRules::GetInOutYearTotal(int64_t inOutAccountId, const QDate& date)
+{
+    return inOutTotal(inOutAccountId, QDate(date.year(), 1, 1), QDate(date.year(), 12, 31));
+}
+
+Money LookupRules::GetStockQuantity(int64_t itemId)
+{
+    return QueryCurrency(
+        TSQLStatement("SELECT SUM(QuantityIn-QuantityOut) FROM InventoryTrack WHERE ItemId = :id:").SetInt64("id", itemId));
+}
+
+Money LookupRules::GetAverageStockPrice(int64_t itemId)
+{
+    // Divided here, exactly: an integer sum divided in SQL would truncate.
+    DataSet ds = OpenDataSet(
+        TSQLStatement("SELECT sum(stockvalue), sum(quantityin-quantityout) FROM InventoryTrack WHERE ItemId = :id:")
+            .SetInt64("id", itemId));
+    if (ds.Eof())
+        return {};
+    return ::RoundAmount(DivideOrZero(ds.AsMoney(0), ds.AsMoney(1)));
+}

@@ -1,0 +1,178 @@
+#include "data/MoneyJournal.h"
+
+#include "data/Common.h"
+#include "data/Dbacc.h"
+
+void MoneyJournalRules::DeleteJournalOfTransaction(int64_t transactId)
+{
+    ExecSQL(TSQLStatement("delete from receivepay2 where transactid=:id:").SetInt64("id", transactId));
+}
+
+namespace {
+
+TSQLStatement& bindEntry(TSQLStatement& s, int64_t transactId, int accType, const QDate& date, const QString& accName,
+                         int refType, int64_t refId, const QString& refAlias, const QString& refName, Money dr,
+                         Money cr, const QString& description)
+{
+    return s.SetInt64("transactid", transactId)
+        .SetInt64("acctype", accType)
+        .SetString("transactdate", DateToYmdStr(date))
+        .SetString("accname", accName)
+        .SetInt64("reftype", refType)
+        .SetInt64("refid", refId)
+        .SetString("refalias", refAlias)
+        .SetString("refname", refName)
+        .SetMoney("dr", dr)
+        .SetMoney("cr", cr)
+        .SetString("description", description);
+}
+
+const QString kInsertEntry = QStringLiteral(
+    "insert into receivepay2 (transactid, transactdate, accname, reftype, refid, refalias, refname, dr, cr, bal, "
+    "description, acctype) values (:transactid:, :transactdate:, :accname:, :reftype:, :refid:, :refalias:, "
+    ":refname:, :dr:, :cr:, 0, :description:, :acctype:)");
+
+bool exists(const TSQLStatement& s)
+{
+    return !OpenDataSet(s).Eof();
+}
+
+} // namespace
+
+void MoneyJournalRules::SaveJournalEntryForRef(int64_t transactId, int accType, const QDate& date,
+                                               const QString& accName, int refType, int64_t refId,
+                                               const QString& refAlias, const QString& refName, Money dr, Money cr,
+                                               const QString& description)
+{
+    const bool found = exists(TSQLStatement("select TransactId from receivepay2 where transactid=:transactid: and "
+                                            "reftype=:reftype: and refid=:refid:")
+                                  .SetInt64("transactid", transactId)
+                                  .SetInt64("reftype", refType)
+                                  .SetInt64("refid", refId));
+    TSQLStatement s(found ? QStringLiteral("update receivepay2 set transactdate=:transactdate:, accname=:accname:, "
+                                           "refalias=:refalias:, refname=:refname:, dr=:dr:, cr=:cr:, bal=0, "
+                                           "description=:description:, acctype=:acctype: where "
+                                           "transactid=:transactid: and reftype=:reftype: and refid=:refid:")
+                          : kInsertEntry);
+    ExecSQL(bindEntry(s, transactId, accType, date, accName, refType, refId, refAlias, refName, dr, cr, description));
+}
+
+void MoneyJournalRules::SaveJournalEntry(int64_t transactId, int accType, const QDate& date, const QString& accName,
+                                         int refType, int64_t refId, const QString& refAlias, const QString& refName,
+                                         Money dr, Money cr, const QString& description)
+{
+    const bool found = exists(
+        TSQLStatement("select TransactId from receivepay2 where transactid=:transactid: and reftype not in (3,4)")
+            .SetInt64("transactid", transactId));
+    TSQLStatement s(found ? QStringLiteral("update receivepay2 set transactdate=:transactdate:, accname=:accname:, "
+                                           "reftype=:reftype:, refid=:refid:, refalias=:refalias:, refname=:refname:, "
+                                           "dr=:dr:, cr=:cr:, bal=0, description=:description:, acctype=:acctype: "
+                                           "where transactid=:transactid: and reftype not in (3,4)")
+                          : kInsertEntry);
+    ExecSQL(bindEntry(s, transactId, accType, date, accName, refType, refId, refAlias, refName, dr, cr, description));
+}
+
+void MoneyJournalRules::SaveNoteRecord(TNoteRecord& note)
+{
+    const bool found =
+        note.PKId > 0 && exists(TSQLStatement("select pkid from [note] where pkid=:id:").SetInt64("id", note.PKId));
+    TSQLStatement s(found ? QStringLiteral("update [note] set NoteNumber=:no:, Publisher=:publisher:, "
+                                           "PublishDate=:publishdate:, Payer=:payer:, PayDate=:paydate:, "
+                                           "Amount=:amount:, LinkedBankbookId=:bank:, ReceiveFromId=:fromid:, "
+                                           "ReceiveFrom=:from:, ReceiveDate=:fromdate:, TransferToId=:toid:, "
+                                           "TransferTo=:to:, TransferDate=:todate: where PKId=:id:")
+                          : QStringLiteral("insert into [note] (NoteNumber, Publisher, PublishDate, Payer, PayDate, "
+                                           "Amount, LinkedBankbookId, ReceiveFromId, ReceiveFrom, ReceiveDate, "
+                                           "TransferToId, TransferTo, TransferDate) values (:no:, :publisher:, "
+                                           ":publishdate:, :payer:, :paydate:, :amount:, :bank:, :fromid:, :from:, "
+                                           ":fromdate:, :toid:, :to:, :todate:)"));
+    s.SetString("no", note.NoteNumber)
+        .SetString("publisher", note.Publisher)
+        .SetString("publishdate", note.PublishDate)
+        .SetString("payer", note.Payer)
+        .SetString("paydate", note.PayDate)
+        .SetMoney("amount", note.Amount)
+        .SetInt64("bank", note.LinkedBankbookId)
+        .SetInt64("fromid", note.ReceiveFromId)
+        .SetString("from", note.ReceiveFrom)
+        .SetString("fromdate", note.ReceiveDate)
+        .SetInt64("toid", note.TransferToId)
+        .SetString("to", note.TransferTo)
+        .SetString("todate", note.TransferDate);
+    if (found) {
+        ExecSQL(s.SetInt64("id", note.PKId));
+    } else {
+        note.PKId = ExecInsert(s);
+    }
+}
+
+void MoneyJournalRules::RebuildNoteState(int64_t noteId)
+{
+    if (noteId <= 0 || !exists(TSQLStatement("select pkid from [note] where pkid=:n:").SetInt64("n", noteId)))
+        return;
+    bool received = false, issued = false, endorsed = false, settled = false, discounted = false, dishonored = false;
+    {
+        DataSet ds = OpenDataSet(
+            TSQLStatement()
+                .Add("select")
+                .Add("  exists(select 1 from payment where refid=:n: and transacttype=221),")
+                .Add("  exists(select 1 from payment where refid=:n: and transacttype=222),")
+                .Add("  exists(select 1 from payment where refid=:n: and transacttype=223),")
+                .Add("  exists(select 1 from receivepay2 where refid=:n: and description in (:s1:, :s2:)),")
+                .Add("  exists(select 1 from receivepay2 where refid=:n: and description in (:d1:, :d2:)),")
+                .Add("  exists(select 1 from receivepay2 where refid=:n: and description in (:x1:, :x2:))")
+                .SetInt64("n", noteId)
+                .SetString("s1", QStringLiteral("받을어음 만기상환"))
+                .SetString("s2", QStringLiteral("지급어음 만기상환"))
+                .SetString("d1", QStringLiteral("받을어음 할인"))
+                .SetString("d2", QStringLiteral("지급어음 할인"))
+                .SetString("x1", QStringLiteral("받을어음 부도"))
+                .SetString("x2", QStringLiteral("지급어음 부도")));
+        received = ds.AsBool(0);
+        issued = ds.AsBool(1);
+        endorsed = ds.AsBool(2);
+        settled = ds.AsBool(3);
+        discounted = ds.AsBool(4);
+        dishonored = ds.AsBool(5);
+    }
+    const bool expired = endorsed || settled || discounted || dishonored;
+    const bool owned = received && !expired;
+    const bool selfPublished = issued;
+
+    if (!owned && !selfPublished && !endorsed && !settled && !discounted && !dishonored) {
+        ExecSQL(TSQLStatement("delete from [note] where pkid=:n:").SetInt64("n", noteId));
+        return;
+    }
+    TSQLStatement s(QStringLiteral("update [note] set owned=:owned:, selfpublished=:self:, expired=:expired:, "
+                                   "discounted=:discounted:, cleared=:cleared:, dishonored=:dishonored:"));
+    // A note received and still held: a former endorsement no longer stands.
+    if (owned && !selfPublished)
+        s.Add(QStringLiteral(", TransferToId=0, TransferTo='', TransferDate=''"));
+    s.Add(QStringLiteral("where pkid=:n:"));
+    ExecSQL(s.SetInt64("owned", owned)
+                .SetInt64("self", selfPublished)
+                .SetInt64("expired", expired)
+                .SetInt64("discounted", discounted)
+                .SetInt64("cleared", settled)
+                .SetInt64("dishonored", dishonored)
+                .SetInt64("n", noteId));
+}
+
+QString CardDetailText(const QString& months, const QString& approvalNo, const QString& memberName,
+                       const QDate& cardDate, int64_t amount, const QString& lineRate, const QString& cardRate)
+{
+    const auto field = [](const QString& v, int width) { return v.rightJustified(width, u' '); };
+    return field(months, 2) + field(approvalNo, 20) + field(memberName, 10) +
+           field(cardDate.toString(QStringLiteral("yyyyMMdd")), 8) + field(QString::number(amount), 10) +
+           field(lineRate, 5) + field(cardRate, 5);
+}
+
+bool ParseCardDetailText(const QString& text, TCardDetail& detail)
+{
+    if (text.size() != 60)
+        return false;
+    detail.Amount = text.mid(40, 10).trimmed().toLongLong();
+    detail.LineRate = text.mid(50, 5).trimmed();
+    detail.CardRate = text.mid(55, 5).trimmed();
+    return true;
+}

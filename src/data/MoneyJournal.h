@@ -1,0 +1,78 @@
+#pragma once
+
+#include "data/Money.h"
+
+#include <QDate>
+#include <QString>
+
+#include <cstdint>
+
+// A promissory note in memory. Temporary ids of notes not yet stored are -1, -2, ...; 0 means
+// no note.
+struct TNoteRecord
+{
+    int64_t PKId = 0;
+    QString NoteNumber;
+    QString Publisher;
+    QString PublishDate;
+    QString Payer;
+    QString PayDate;
+    Money Amount;
+    int64_t LinkedBankbookId = 0;
+    bool Owned = false;
+    bool SelfPublished = false;
+    bool Expired = false;
+    bool Cleared = false;
+    bool Dishonored = false;
+    bool Discounted = false;
+    int64_t ReceiveFromId = 0;
+    QString ReceiveFrom;
+    QString ReceiveDate;
+    int64_t TransferToId = 0;
+    QString TransferTo;
+    QString TransferDate;
+    int64_t LoadedPKId = 0; // the id the record was loaded with
+};
+
+// Fixed account names of the money journal and the descriptions of note events.
+inline const QString kAccCardReceivable = QStringLiteral("카드채권");
+inline const QString kAccCardPayable = QStringLiteral("카드채무");
+inline const QString kAccNoteReceivable = QStringLiteral("받을어음");
+inline const QString kAccNotePayable = QStringLiteral("지급어음");
+inline const QString kCarryOverDescription = QStringLiteral("초기이월");
+
+// The money journal (receivepay2) and the notes with their states.
+class MoneyJournalRules
+{
+public:
+    // Every voucher save removes its journal before writing it again.
+    static void DeleteJournalOfTransaction(int64_t transactId);
+    // The entry of a voucher keyed by (voucher, reftype, refid): card and note entries.
+    static void SaveJournalEntryForRef(int64_t transactId, int accType, const QDate& date, const QString& accName,
+                                       int refType, int64_t refId, const QString& refAlias, const QString& refName,
+                                       Money dr, Money cr, const QString& description);
+    // The one entry of a voucher that is neither a card nor a note entry; the voucher's card
+    // and note entries are left alone.
+    static void SaveJournalEntry(int64_t transactId, int accType, const QDate& date, const QString& accName,
+                                 int refType, int64_t refId, const QString& refAlias, const QString& refName,
+                                 Money dr, Money cr, const QString& description);
+    // Writes the note's data (not its state flags); a note not yet stored (id 0 or less, or an
+    // id with no row) is appended and the record takes its new id.
+    static void SaveNoteRecord(TNoteRecord& note);
+    // Recomputes the note's flags from what refers to it, or deletes it when nothing does.
+    static void RebuildNoteState(int64_t noteId);
+};
+
+// The 60-character card text of Payment.Opposite: instalment months (2), approval number (20),
+// member name (10), card date "yyyymmdd" (8), amount before the fee in whole units (10), the
+// line's fee rate (5) and the card's own fee rate (5), each right-aligned.
+QString CardDetailText(const QString& months, const QString& approvalNo, const QString& memberName,
+                       const QDate& cardDate, int64_t amount, const QString& lineRate, const QString& cardRate);
+struct TCardDetail
+{
+    int64_t Amount = 0;
+    QString LineRate;
+    QString CardRate;
+};
+// Reads the three fields the editors use back; false when the text is not 60 characters.
+bool ParseCardDetailText(const QString& text, TCardDetail& detail);

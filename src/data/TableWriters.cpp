@@ -1,0 +1,436 @@
+#include "data/TableWriters.h"
+
+#include "data/Dbacc.h"
+
+#include <vector>
+
+namespace {
+
+// The statements are kept as whole texts so the connection's statement cache finds them
+// again without rebuilding them for every line.
+QString lines(std::initializer_list<const char*> parts)
+{
+    QStringList out;
+    for (const char* p : parts)
+        out << QString::fromUtf8(p);
+    return out.join(QStringLiteral("\r\n"));
+}
+
+void bindLine(TSQLStatement& s, const TInventoryLine& l)
+{
+    s.SetString("transactdate", l.TransactDate)
+        .SetInt64("transactid", l.TransactId)
+        .SetInt64("itemno", l.ItemNo)
+        .SetInt64("itemid", l.ItemId)
+        .SetString("invtype", l.InvType)
+        .SetString("invtype2", l.InvType2)
+        .SetString("pricetype", l.PriceType)
+        .SetMoney("quantityin", l.QuantityIn)
+        .SetMoney("quantityout", l.QuantityOut)
+        .SetMoney("unitprice", l.UnitPrice)
+        .SetMoney("supplyprice", l.SupplyPrice)
+        .SetMoney("tax", l.Tax)
+        .SetMoney("stockvalue", l.StockValue)
+        .SetString("skey", l.SKey)
+        .SetInt64("inouttype", TInventoryController::GetInOutType(l.QuantityOut, l.QuantityIn))
+        .SetInt64("stockvaluestate", l.StockValueState);
+}
+
+struct LatestLine
+{
+    bool found = false;
+    Money unitPrice;
+    int64_t transactId = 0;
+    int64_t itemNo = 0;
+    QString sKey;
+};
+
+// The partner's latest line of the item in the price kind, among real vouchers only (the join
+// drops opening and adjustment rows, which have no header).
+LatestLine findLatestLine(int64_t itemId, int64_t busiPartId, const QString& priceType)
+{
+    static const QString sql = lines({
+        "select inv.unitprice, inv.transactid, inv.itemno, inv.skey",
+        "from inventorytrack inv inner join transactlog trs on trs.pkid=inv.transactid",
+        "where inv.itemid=:itemid: and trs.busipartid=:busipartid: and inv.pricetype=:pricetype:",
+        "order by inv.skey desc",
+        "limit 1",
+    });
+    DataSet ds = OpenDataSet(TSQLStatement(sql)
+                                 .SetInt64("itemid", itemId)
+                                 .SetInt64("busipartid", busiPartId)
+                                 .SetString("pricetype", priceType));
+    LatestLine out;
+    if (ds.Eof())
+        return out;
+    out.found = true;
+    out.unitPrice = ds.AsMoney(0);
+    out.transactId = ds.AsInt64(1);
+    out.itemNo = ds.AsInt64(2);
+    out.sKey = ds.AsString(3);
+    return out;
+}
+
+bool keyed(int64_t itemId, int64_t busiPartId, const QString& priceType)
+{
+    return itemId > 0 && busiPartId > 0 && !priceType.isEmpty();
+}
+
+void insertLatest(int64_t itemId, int64_t busiPartId, const QString& priceType)
+{
+    const LatestLine latest = findLatestLine(itemId, busiPartId, priceType);
+    if (latest.found)
+        TPrcTableController::Insert(itemId, busiPartId, latest.sKey, latest.itemNo, latest.transactId,
+                                    latest.unitPrice, priceType);
+}
+
+} // namespace
+
+QString SortKey(const QString& ymd, int64_t transactId, int64_t itemNo)
+{
+    // 64-bit sums: a stock adjustment's id plus the offset exceeds 32 bits.
+    return ymd + QStringLiteral("%1").arg(transactId + 2147483647LL, 10, 10, QChar(u'0')) +
+           QStringLiteral("%1").arg(itemNo + 2147483647LL, 10, 10, QChar(u'0'));
+}
+
+// ---- inventorytrack
+
+int TInventoryController::GetInOutType(Money quantityOut, Money quantityIn)
+{
+    if (quantityIn.sign() > 0)
+        return 1;
+    if (quantityIn.sign() < 0)
+        return 2;
+    if (quantityOut.sign() > 0)
+        return 3;
+    if (quantityOut.sign() < 0)
+        return 4;
+    return 0;
+}
+
+int64_t TInventoryController::Insert(const TInventoryLine& line)
+{
+    static const QString sql = lines({
+        "insert into inventorytrack",
+        "(",
+        "  transactdate, transactid, itemno, itemid, invtype,",
+        "  invtype2, pricetype, quantityin, quantityout, unitprice,",
+        "  supplyprice, tax, stockvalue, skey, inouttype, stockvaluestate",
+        ")",
+        "values",
+        "(",
+        "  :transactdate:, :transactid:, :itemno:, :itemid:, :invtype:,",
+        "  :invtype2:, :pricetype:, :quantityin:, :quantityout:, :unitprice:,",
+        "  :supplyprice:, :tax:, :stockvalue:, :skey:, :inouttype:, :stockvaluestate:",
+        ")",
+    });
+    TSQLStatement s(sql);
+    bindLine(s, line);
+    return ExecInsert(s);
+}
+
+int64_t TInventoryController::Insert(const QString& transactDate, int64_t transactId, int64_t itemNo, int64_t itemId,
+                                     const QString& invType, const QString& invType2, const QString& priceType,
+                                     Money quantityIn, Money quantityOut, Money unitPrice, Money supplyPrice, Money tax,
+                                     Money stockValue, const QString& sKey, int stockValueState)
+{
+    return Insert(TInventoryLine{transactDate, transactId, itemNo, itemId, invType, invType2, priceType, quantityIn,
+                                 quantityOut, unitPrice, supplyPrice, tax, stockValue, sKey, stockValueState});
+}
+
+void TInventoryController::Update(int64_t pkid, const TInventoryLine& line)
+{
+    static const QString sql = lines({
+        "update inventorytrack",
+        "set",
+        "  transactdate=:transactdate:, transactid=:transactid:,",
+        "  itemno=:itemno:, itemid=:itemid:, invtype=:invtype:,",
+        "  invtype2=:invtype2:, pricetype=:pricetype:, quantityin=:quantityin:,",
+        "  quantityout=:quantityout:, unitprice=:unitprice:,",
+        "  supplyprice=:supplyprice:, tax=:tax:, stockvalue=:stockvalue:,",
+        "  skey=:skey:, inouttype=:inouttype:, stockvaluestate=:stockvaluestate:",
+        "where",
+        "  pkid=:pkid:",
+    });
+    TSQLStatement s(sql);
+    bindLine(s, line);
+    s.SetInt64("pkid", pkid);
+    ExecSQL(s);
+}
+
+void TInventoryController::UpdateStockValue(int64_t pkid, Money stockValue)
+{
+    static const QString sql = lines({
+        "update inventorytrack",
+        "set",
+        "  stockvalue=:stockvalue:, stockvaluestate=0",
+        "where",
+        "  pkid=:pkid:",
+    });
+    ExecSQL(TSQLStatement(sql).SetMoney("stockvalue", stockValue).SetInt64("pkid", pkid));
+}
+
+void TInventoryController::Delete(int64_t pkid)
+{
+    static const QString sql = lines({"delete from inventorytrack", "where", "  pkid=:pkid:"});
+    ExecSQL(TSQLStatement(sql).SetInt64("pkid", pkid));
+}
+
+// ---- TransactLog
+
+int64_t TTransactLogController::Insert(const QString& entered, int transactType, Money amount, int64_t busiPartId,
+                                       int64_t inChargeId, const QString& remark)
+{
+    static const QString sql = lines({
+        "insert into transactlog",
+        "(",
+        "  entered, transacttype, amount, busipartid,",
+        "  inchargeid, remark",
+        ")",
+        "values",
+        "(",
+        "  :entered:, :transacttype:, :amount:, :busipartid:,",
+        "  :inchargeid:, left(:remark:,50)",
+        ")",
+    });
+    return ExecInsert(TSQLStatement(sql)
+                          .SetString("entered", entered)
+                          .SetInt64("transacttype", transactType)
+                          .SetMoney("amount", amount)
+                          .SetInt64("busipartid", busiPartId)
+                          .SetInt64("inchargeid", inChargeId)
+                          .SetString("remark", remark));
+}
+
+void TTransactLogController::Update(int64_t pkid, const QString& entered, int transactType, Money amount,
+                                    int64_t busiPartId, int64_t inChargeId, const QString& remark)
+{
+    static const QString sql = lines({
+        "update transactlog",
+        "set",
+        "  entered = :entered:, transacttype = :transacttype:,",
+        "  amount = :amount:, busipartid = :busipartid:,",
+        "  inchargeid = :inchargeid:, remark = left(:remark:,50)",
+        "where",
+        "  pkid = :pkid:",
+    });
+    ExecSQL(TSQLStatement(sql)
+                .SetString("entered", entered)
+                .SetInt64("transacttype", transactType)
+                .SetMoney("amount", amount)
+                .SetInt64("busipartid", busiPartId)
+                .SetInt64("inchargeid", inChargeId)
+                .SetString("remark", remark)
+                .SetInt64("pkid", pkid));
+}
+
+// ---- sale
+
+void TSaleController::Insert(int64_t transactId, int taxType, Money taxRate, Money itemPrice, Money tax,
+                             Money saleCost, Money discount, Money cardFee, Money totalPrice, int64_t taxBillNo,
+                             int64_t invoiceNo, const QString& remark)
+{
+    static const QString sql = lines({
+        "insert into sale",
+        "(",
+        "  transactid, taxtype, taxrate, itemprice, tax,",
+        "  salecost, discount, cardfee, totalprice,",
+        "  taxbillno, invoiceno, remark",
+        ")",
+        "values",
+        "(",
+        "  :transactid:, :taxtype:, :taxrate:, :itemprice:, :tax:,",
+        "  :salecost:, :discount:, :cardfee:, :totalprice:,",
+        "  :taxbillno:, :invoiceno:, left(:remark:,100)",
+        ")",
+    });
+    ExecSQL(TSQLStatement(sql)
+                .SetInt64("transactid", transactId)
+                .SetInt64("taxtype", taxType)
+                .SetMoney("taxrate", taxRate)
+                .SetMoney("itemprice", itemPrice)
+                .SetMoney("tax", tax)
+                .SetMoney("salecost", saleCost)
+                .SetMoney("discount", discount)
+                .SetMoney("cardfee", cardFee)
+                .SetMoney("totalprice", totalPrice)
+                .SetInt64("taxbillno", taxBillNo)
+                .SetInt64("invoiceno", invoiceNo)
+                .SetString("remark", remark));
+}
+
+void TSaleController::Update(int64_t transactId, int taxType, Money taxRate, Money itemPrice, Money tax,
+                             Money saleCost, Money discount, Money cardFee, Money totalPrice, const QString& remark)
+{
+    static const QString sql = lines({
+        "update sale",
+        "set",
+        "  taxtype = :taxtype:, taxrate = :taxrate:,",
+        "  itemprice = :itemprice:, tax = :tax:, salecost = :salecost:,",
+        "  discount = :discount:, cardfee = :cardfee:,",
+        "  totalprice = :totalprice:, remark = left(:remark:,100)",
+        "where",
+        "  transactid = :transactid:",
+    });
+    ExecSQL(TSQLStatement(sql)
+                .SetInt64("transactid", transactId)
+                .SetInt64("taxtype", taxType)
+                .SetMoney("taxrate", taxRate)
+                .SetMoney("itemprice", itemPrice)
+                .SetMoney("tax", tax)
+                .SetMoney("salecost", saleCost)
+                .SetMoney("discount", discount)
+                .SetMoney("cardfee", cardFee)
+                .SetMoney("totalprice", totalPrice)
+                .SetString("remark", remark));
+}
+
+void TSaleController::SetInvoiceNo(int64_t transactId, int64_t invoiceNo)
+{
+    static const QString sql =
+        lines({"update sale", "set", "  invoiceno = :invoiceno:", "where", "  transactid = :transactid:"});
+    ExecSQL(TSQLStatement(sql).SetInt64("invoiceno", invoiceNo).SetInt64("transactid", transactId));
+}
+
+// ---- purchase
+
+void TPurchaseController::Insert(int64_t transactId, int taxType, Money taxRate, Money itemPrice, Money tax,
+                                 Money purchaseCost, Money discount, Money cardFee, Money totalPrice)
+{
+    static const QString sql = lines({
+        "insert into purchase",
+        "(",
+        "  transactid, taxtype, taxrate, itemprice, tax,",
+        "  purchasecost, discount, cardfee, totalprice",
+        ")",
+        "values",
+        "(",
+        "  :transactid:, :taxtype:, :taxrate:, :itemprice:, :tax:,",
+        "  :purchasecost:, :discount:, :cardfee:, :totalprice:",
+        ")",
+    });
+    ExecSQL(TSQLStatement(sql)
+                .SetInt64("transactid", transactId)
+                .SetInt64("taxtype", taxType)
+                .SetMoney("taxrate", taxRate)
+                .SetMoney("itemprice", itemPrice)
+                .SetMoney("tax", tax)
+                .SetMoney("purchasecost", purchaseCost)
+                .SetMoney("discount", discount)
+                .SetMoney("cardfee", cardFee)
+                .SetMoney("totalprice", totalPrice));
+}
+
+void TPurchaseController::Update(int64_t transactId, int taxType, Money taxRate, Money itemPrice, Money tax,
+                                 Money purchaseCost, Money discount, Money cardFee, Money totalPrice)
+{
+    static const QString sql = lines({
+        "update Purchase",
+        "set",
+        "  taxtype = :taxtype:, taxrate = :taxrate:,",
+        "  itemprice = :itemprice:, tax = :tax:, purchasecost = :purchasecost:,",
+        "  discount = :discount:, cardfee = :cardfee:,",
+        "  totalprice = :totalprice:",
+        "where",
+        "  transactid = :transactid:",
+    });
+    ExecSQL(TSQLStatement(sql)
+                .SetInt64("transactid", transactId)
+                .SetInt64("taxtype", taxType)
+                .SetMoney("taxrate", taxRate)
+                .SetMoney("itemprice", itemPrice)
+                .SetMoney("tax", tax)
+                .SetMoney("purchasecost", purchaseCost)
+                .SetMoney("discount", discount)
+                .SetMoney("cardfee", cardFee)
+                .SetMoney("totalprice", totalPrice));
+}
+
+// ---- prctable
+
+void TPrcTableController::Insert(int64_t itemId, int64_t busiPartId, const QString& sKey, int64_t itemNo,
+                                 int64_t transactId, Money price, const QString& priceType)
+{
+    static const QString sql = lines({
+        "insert into prctable",
+        "(",
+        "  itemid, busipartid, pricetype, price, transactid, itemno, skey",
+        ")",
+        "values",
+        "(",
+        "  :itemid:, :busipartid:, :pricetype:, :price:, :transactid:, :itemno:, :skey:",
+        ")",
+    });
+    ExecSQL(TSQLStatement(sql)
+                .SetInt64("itemid", itemId)
+                .SetInt64("busipartid", busiPartId)
+                .SetString("pricetype", priceType)
+                .SetMoney("price", price)
+                .SetInt64("transactid", transactId)
+                .SetInt64("itemno", itemNo)
+                .SetString("skey", sKey));
+}
+
+void TPrcTableController::Remove(int64_t transactId, int64_t itemNo, const QString& /*sKey*/)
+{
+    static const QString selectSql = lines(
+        {"select itemid, busipartid, pricetype from prctable", "where transactid=:transactid: and itemno=:itemno:"});
+    static const QString deleteSql =
+        lines({"delete from prctable", "where transactid=:transactid: and itemno=:itemno:"});
+
+    struct Key
+    {
+        int64_t itemId;
+        int64_t busiPartId;
+        QString priceType;
+    };
+    std::vector<Key> keys;
+    {
+        DataSet ds = OpenDataSet(TSQLStatement(selectSql).SetInt64("transactid", transactId).SetInt64("itemno", itemNo));
+        for (; !ds.Eof(); ds.Next())
+            keys.push_back({ds.AsInt64(0), ds.AsInt64(1), ds.AsString(2)});
+    }
+    if (keys.empty())
+        return;
+    ExecSQL(TSQLStatement(deleteSql).SetInt64("transactid", transactId).SetInt64("itemno", itemNo));
+    for (const Key& k : keys)
+        if (keyed(k.itemId, k.busiPartId, k.priceType))
+            insertLatest(k.itemId, k.busiPartId, k.priceType);
+}
+
+void TPrcTableController::Save(int64_t itemId, int64_t busiPartId, const QString& sKey, int64_t itemNo,
+                               int64_t transactId, Money price, const QString& priceType)
+{
+    static const QString countSql = lines({
+        "select count(*) from prctable",
+        "where",
+        "  itemid=:itemid: and busipartid=:busipartid: and pricetype=:pricetype:",
+    });
+    static const QString updateSql = lines({
+        "update prctable",
+        "set",
+        "  price=:price:, transactid=:transactid:, itemno=:itemno:, skey=:skey:",
+        "where",
+        "  itemid=:itemid: and busipartid=:busipartid: and ",
+        "  pricetype=:pricetype: and skey<:skey:",
+    });
+
+    Remove(transactId, itemNo, sKey);
+    const int64_t n = QueryInteger(TSQLStatement(countSql)
+                                       .SetInt64("itemid", itemId)
+                                       .SetInt64("busipartid", busiPartId)
+                                       .SetString("pricetype", priceType));
+    if (n != 0) {
+        // The row takes the saved line's price only when that line sorts after the one it holds.
+        ExecSQL(TSQLStatement(updateSql)
+                    .SetMoney("price", price)
+                    .SetInt64("transactid", transactId)
+                    .SetInt64("itemno", itemNo)
+                    .SetString("skey", sKey)
+                    .SetInt64("itemid", itemId)
+                    .SetInt64("busipartid", busiPartId)
+                    .SetString("pricetype", priceType));
+    } else if (keyed(itemId, busiPartId, priceType)) {
+        insertLatest(itemId, busiPartId, priceType);
+    }
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "data/Money.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// The writers of a sale or purchase voucher's rows: header, sale or purchase row, stock lines
+// and the last-price table. Every value is bound; every writer raises on failure, so a save
+// that runs them inside one transaction rolls back as a whole. Inserts return the new key of
+// their own statement, never an older one.
+
+// The sort key of a movement line: the date followed by (voucher id + 2147483647) and
+// (line number + 2147483647), ten digits each. Opening rows (-1) sort first in a day, stock
+// adjustments (2147483647) last.
+QString SortKey(const QString& ymd, int64_t transactId, int64_t itemNo);
+
+// One row of inventorytrack as the writers take it.
+struct TInventoryLine
+{
+    QString TransactDate; // "yyyy-mm-dd"
+    int64_t TransactId = 0;
+    int64_t ItemNo = 0;
+    int64_t ItemId = 0;
+    QString InvType;
+    QString InvType2;
+    QString PriceType;
+    Money QuantityIn;
+    Money QuantityOut;
+    Money UnitPrice;
+    Money SupplyPrice;
+    Money Tax;
+    Money StockValue;
+    QString SKey;
+    int StockValueState = 0;
+};
+
+class TInventoryController
+{
+public:
+    // 1 in > 0, 2 in < 0, 3 out > 0, 4 out < 0, else 0 (quantity in is tested first).
+    static int GetInOutType(Money quantityOut, Money quantityIn);
+    static int64_t Insert(const TInventoryLine& line);
+    static int64_t Insert(const QString& transactDate, int64_t transactId, int64_t itemNo, int64_t itemId,
+                          const QString& invType, const QString& invType2, const QString& priceType,
+                          Money quantityIn, Money quantityOut, Money unitPrice, Money supplyPrice, Money tax,
+                          Money stockValue, const QString& sKey, int stockValueState);
+    static void Update(int64_t pkid, const TInventoryLine& line);
+    // The only writer that clears the stock-value state.
+    static void UpdateStockValue(int64_t pkid, Money stockValue);
+    static void Delete(int64_t pkid);
+};
+
+class TTransactLogController
+{
+public:
+    // The copies of the partner's and employee's names are not written here.
+    static int64_t Insert(const QString& entered, int transactType, Money amount, int64_t busiPartId,
+                          int64_t inChargeId, const QString& remark);
+    static void Update(int64_t pkid, const QString& entered, int transactType, Money amount, int64_t busiPartId,
+                       int64_t inChargeId, const QString& remark);
+};
+
+class TSaleController
+{
+public:
+    static void Insert(int64_t transactId, int taxType, Money taxRate, Money itemPrice, Money tax, Money saleCost,
+                       Money discount, Money cardFee, Money totalPrice, int64_t taxBillNo, int64_t invoiceNo,
+                       const QString& remark);
+    // Never changes the tax-invoice id or the statement number of a stored sale.
+    static void Update(int64_t transactId, int taxType, Money taxRate, Money itemPrice, Money tax, Money saleCost,
+                       Money discount, Money cardFee, Money totalPrice, const QString& remark);
+    static void SetInvoiceNo(int64_t transactId, int64_t invoiceNo);
+};
+
+class TPurchaseController
+{
+public:
+    static void Insert(int64_t transactId, int taxType, Money taxRate, Money itemPrice, Money tax,
+                       Money purchaseCost, Money discount, Money cardFee, Money totalPrice);
+    static void Update(int64_t transactId, int taxType, Money taxRate, Money itemPrice, Money tax,
+                       Money purchaseCost, Money discount, Money cardFee, Money totalPrice);
+};
+
+// prctable keeps, per item, partner and price kind, the unit price of that partner's latest
+// voucher line of the item in that price kind.
+class TPrcTableController
+{
+public:
+    static void Insert(int64_t itemId, int64_t busiPartId, const QString& sKey, int64_t itemNo, int64_t transactId,
+                       Money price, const QString& priceType);
+    // When a line is deleted or about to be rewritten: its rows fall back to the partner's
+    // latest remaining line of the same item and price kind. The sort key is not needed.
+    static void Remove(int64_t transactId, int64_t itemNo, const QString& sKey = QString());
+    // After a voucher line is stored in inventorytrack.
+    static void Save(int64_t itemId, int64_t busiPartId, const QString& sKey, int64_t itemNo, int64_t transactId,
+                     Money price, const QString& priceType);
+};

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "Posting.h"
+#include "TestSupport.h"
+
+#include "data/BLL.h"
+#include "data/Common.h"
+#include "data/Rights.h"
+
+#include <gtest/gtest.h>
+
+// A small business place with a few master rows, for the posting-rule scenarios.
+class PostingFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AmountFraction = 0;
+        AmountFPDigit = 0;
+        UseSecureMode = 0;
+        UserRights.clear();
+        employee = ExecInsert(TSQLStatement("insert into employee (alias, fullname) values ('E01', '김영업')"));
+        customer = partner(QStringLiteral("한빛's 상사"), QStringLiteral("매출처"), employee);
+        supplier = partner(QStringLiteral("O'Neil 무역"), QStringLiteral("매입처"));
+        bank = ExecInsert(TSQLStatement("insert into bankbook (alias, bankname, accountnumber) values ('B1', :b:, '123-45')")
+                              .SetString("b", QStringLiteral("국민은행")));
+        bank2 = ExecInsert(TSQLStatement("insert into bankbook (alias, bankname, accountnumber) values ('B2', :b:, '678')")
+                               .SetString("b", QStringLiteral("신한은행")));
+        card = ExecInsert(TSQLStatement("insert into creditcard (alias, name, feerate) values ('C1', :n:, 3)")
+                              .SetString("n", QStringLiteral("신한카드")));
+        itemA = item(QStringLiteral("볼트"), 1000);
+        itemB = item(QStringLiteral("너트 '특'"), 500);
+    }
+
+    void TearDown() override
+    {
+        UseSecureMode = 0;
+        UserRights.clear();
+    }
+
+    static int64_t partner(const QString& name, const QString& role, int64_t salesman = 0)
+    {
+        return ExecInsert(TSQLStatement("insert into busipart (alias, shortname, partnerroll, inchargeid) values "
+                                        "(:a:, :n:, :r:, :e:)")
+                              .SetString("a", name.left(3))
+                              .SetString("n", name)
+                              .SetString("r", role)
+                              .SetInt64("e", salesman));
+    }
+
+    static int64_t item(const QString& name, int64_t purchasePrice)
+    {
+        return ExecInsert(TSQLStatement("insert into item (alias, itemname, purchaseprice, wholesaleprice, retailprice) "
+                                        "values (:a:, :n:, :p:, :p:, :p:)")
+                              .SetString("a", name)
+                              .SetString("n", name)
+                              .SetMoney("p", Money::fromInt(purchasePrice)));
+    }
+
+    static Money won(int64_t units) { return Money::fromInt(units); }
+
+    static PostLine line(int64_t itemId, int64_t qty, int64_t price, const QString& priceType = QStringLiteral("소매가"),
+                         const QString& type = QStringLiteral("매출"))
+    {
+        PostLine l;
+        l.ItemId = itemId;
+        l.Quantity = won(qty);
+        l.UnitPrice = won(price);
+        l.PriceType = priceType;
+        l.LineType = type;
+        return l;
+    }
+
+    static PostSettlement pay(int kind, int64_t amount, int64_t refId = 0)
+    {
+        PostSettlement s;
+        s.Kind = kind;
+        s.Amount = won(amount);
+        s.RefId = refId;
+        return s;
+    }
+
+    static PostSettlement newNote(int kind, int64_t amount, const QString& number)
+    {
+        PostSettlement s = pay(kind, amount);
+        s.Note.NoteNumber = number;
+        s.Note.Amount = won(amount);
+        s.Note.PayDate = QStringLiteral("2025-06-30");
+        return s;
+    }
+
+    // A sale (VAT added on top) of the lines, settled by the settlement lines.
+    PostedVoucher postSale(const QDate& date, int64_t partnerId, std::vector<PostLine> lines,
+                           std::vector<PostSettlement> settlements = {})
+    {
+        PostVoucherSpec spec;
+        spec.Kind = 10;
+        spec.Date = date;
+        spec.PartnerId = partnerId;
+        spec.EmployeeId = employee;
+        spec.Lines = std::move(lines);
+        spec.Settlements = std::move(settlements);
+        return PostVoucher(spec);
+    }
+
+    PostedVoucher postPurchase(const QDate& date, int64_t partnerId, std::vector<PostLine> lines,
+                               std::vector<PostSettlement> settlements = {})
+    {
+        PostVoucherSpec spec;
+        spec.Kind = 20;
+        spec.Date = date;
+        spec.PartnerId = partnerId;
+        for (PostLine& l : lines) {
+            l.LineType = QStringLiteral("매입");
+            l.PriceType = kPurchasePriceType;
+        }
+        spec.Lines = std::move(lines);
+        spec.Settlements = std::move(settlements);
+        return PostVoucher(spec);
+    }
+
+    PostedVoucher postMoney(int kind, const QDate& date, int64_t partnerId, std::vector<PostSettlement> settlements,
+                            int64_t discount = 0)
+    {
+        PostVoucherSpec spec;
+        spec.Kind = kind;
+        spec.Date = date;
+        spec.PartnerId = partnerId;
+        spec.Discount = won(discount);
+        spec.Settlements = std::move(settlements);
+        return PostVoucher(spec);
+    }
+
+    static int64_t count(const QString& sql) { return QueryInteger(TSQLStatement(sql)); }
+    static int64_t countOf(const QString& table, int64_t transactId)
+    {
+        return QueryInteger(
+            TSQLStatement(QStringLiteral("select count(*) from [%1] where transactid=:t:").arg(table)).SetInt64("t", transactId));
+    }
+
+    TNoteRecord note(int64_t id)
+    {
+        TNoteRecord n;
+        n.PKId = id;
+        EXPECT_TRUE(TdmBLL::GetNoteRecord(n)) << "note " << id << " missing";
+        return n;
+    }
+
+    static QDate day(int d) { return QDate(2025, 3, d); }
+
+    TestDatabase place;
+    int64_t employee = 0, customer = 0, supplier = 0, bank = 0, bank2 = 0, card = 0, itemA = 0, itemB = 0;
+};

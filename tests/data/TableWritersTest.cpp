@@ -1,0 +1,132 @@
+#include "PostingFixture.h"
+
+#include "data/Errors.h"
+#include "data/TableWriters.h"
+
+namespace {
+
+struct PriceRow
+{
+    int64_t transactId;
+    int64_t itemNo;
+    Money price;
+};
+
+PriceRow priceRow(int64_t itemId, int64_t partnerId, const QString& priceType)
+{
+    DataSet ds = OpenDataSet(TSQLStatement("select transactid, itemno, price from prctable where itemid=:i: and "
+                                           "busipartid=:b: and pricetype=:p:")
+                                 .SetInt64("i", itemId)
+                                 .SetInt64("b", partnerId)
+                                 .SetString("p", priceType));
+    if (ds.Eof())
+        return {0, 0, Money()};
+    return {ds.AsInt64(0), ds.AsInt64(1), ds.AsMoney(2)};
+}
+
+} // namespace
+
+using TableWriterScenarios = PostingFixture;
+
+TEST(TableWriters, InOutTypeFollowsTheQuantitiesQuantityInFirst)
+{
+    struct Case
+    {
+        int64_t in, out;
+        int kind;
+    } cases[] = {{0, 3, 3}, {2, 3, 1}, {-5, 0, 2}, {0, -2, 4}, {0, 0, 0}, {-1, 4, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TInventoryController::GetInOutType(Money::fromInt(c.out), Money::fromInt(c.in)), c.kind)
+            << c.in << " / " << c.out;
+}
+
+TEST(TableWriters, SortKeyOrdersOpeningRowsFirstAndAdjustmentsLast)
+{
+    EXPECT_EQ(SortKey("2025-03-01", -1, 1), QStringLiteral("2025-03-0121474836462147483648"));
+    EXPECT_EQ(SortKey("2025-03-01", 2147483647, 1), QStringLiteral("2025-03-0142949672942147483648"));
+    EXPECT_LT(SortKey("2025-03-01", -1, 1), SortKey("2025-03-01", 5, 3));
+    EXPECT_LT(SortKey("2025-03-01", 5, 3), SortKey("2025-03-01", 5, 10));
+}
+
+TEST_F(TableWriterScenarios, WritersStoreEveryValueAndCutRemarks)
+{
+    const QString remark120 = QString(120, QChar(u'가'));
+    const int64_t id = TTransactLogController::Insert("2025-03-01", 10, won(11000), customer, employee, remark120);
+    TSaleController::Insert(id, 1, won(10), won(10000), won(1000), Money(), Money(), Money(), won(11000), 7, 3,
+                            remark120 + QStringLiteral("'"));
+    EXPECT_EQ(QueryString(TSQLStatement("select remark from transactlog where pkid=:i:").SetInt64("i", id)),
+              QString(50, QChar(u'가')));
+    EXPECT_EQ(QueryString(TSQLStatement("select remark from sale where transactid=:i:").SetInt64("i", id)),
+              QString(100, QChar(u'가')));
+
+    // An update changes neither the tax-invoice id nor the statement number.
+    TSaleController::Update(id, 2, won(10), won(9000), won(900), Money(), won(100), Money(), won(9800), "it's");
+    DataSet ds = OpenDataSet(TSQLStatement("select taxtype, totalprice, taxbillno, invoiceno, remark from sale"));
+    EXPECT_EQ(ds.AsInt64(0), 2);
+    EXPECT_EQ(ds.AsMoney(1), won(9800));
+    EXPECT_EQ(ds.AsInt64(2), 7);
+    EXPECT_EQ(ds.AsInt64(3), 3);
+    EXPECT_EQ(ds.AsString(4), QStringLiteral("it's"));
+    TSaleController::SetInvoiceNo(id, 12);
+    EXPECT_EQ(QueryInteger(TSQLStatement("select invoiceno from sale")), 12);
+
+    const Money qty = Money::fromRaw(12345); // 1.2345
+    const int64_t line = TInventoryController::Insert("2025-03-01", id, 1, itemA, "매출", "매출", "소매가", Money(), qty,
+                                                      won(1000), Money::fromRaw(12345000), won(123), Money(),
+                                                      SortKey("2025-03-01", id, 1), 1);
+    DataSet inv = OpenDataSet(
+        TSQLStatement("select quantityout, supplyprice, inouttype, stockvaluestate from inventorytrack where pkid=:p:")
+            .SetInt64("p", line));
+    EXPECT_EQ(inv.AsMoney(0), qty);
+    EXPECT_EQ(inv.AsMoney(1), Money::fromRaw(12345000));
+    EXPECT_EQ(inv.AsInt64(2), 3);
+    EXPECT_EQ(inv.AsInt64(3), 1);
+    inv = DataSet();
+    TInventoryController::UpdateStockValue(line, Money::fromRaw(-98765));
+    EXPECT_EQ(QueryCurrency(TSQLStatement("select stockvalue from inventorytrack")), Money::fromRaw(-98765));
+    EXPECT_EQ(QueryInteger(TSQLStatement("select stockvaluestate from inventorytrack")), 0);
+    TInventoryController::Delete(line);
+    EXPECT_EQ(count("select count(*) from inventorytrack"), 0);
+}
+
+TEST_F(TableWriterScenarios, AFailedInsertRaisesAndNeverReturnsAnOlderKey)
+{
+    const int64_t first = TTransactLogController::Insert("2025-03-01", 10, won(1), customer, 0, "");
+    place.db().ExecScript("create temp trigger refuse before insert on transactlog when new.amount < 0 "
+                          "begin select raise(abort, 'refused'); end");
+    EXPECT_THROW(TTransactLogController::Insert("2025-03-01", 10, won(-1), customer, 0, ""), DbError);
+    const int64_t next = TTransactLogController::Insert("2025-03-02", 10, won(2), customer, 0, "");
+    EXPECT_GT(next, first);
+    // A deleted voucher number never comes back.
+    DeletionRules::DeleteRowByPKId("TransactLog", next);
+    EXPECT_GT(TTransactLogController::Insert("2025-03-02", 10, won(3), customer, 0, ""), next);
+}
+
+TEST_F(TableWriterScenarios, LastPriceFollowsThePartnersLatestLine)
+{
+    const PostedVoucher older = postSale(day(1), customer, {line(itemA, 1, 1000)});
+    const PostedVoucher newer = postSale(day(5), customer, {line(itemA, 1, 1200), line(itemB, 2, 300)});
+    EXPECT_EQ(priceRow(itemA, customer, "소매가").price, won(1200));
+
+    // Re-saving the older line at another price leaves the row on the newer line.
+    TPrcTableController::Save(itemA, customer, SortKey("2025-03-01", older.TransactId, 1), 1, older.TransactId,
+                              won(999), "소매가");
+    EXPECT_EQ(priceRow(itemA, customer, "소매가").transactId, newer.TransactId);
+    EXPECT_EQ(count("select count(*) from prctable"), 2);
+
+    // Deleting the line the row points at falls back to the partner's previous line ...
+    TInventoryController::Delete(newer.LinePkids[0]);
+    TPrcTableController::Remove(newer.TransactId, 1);
+    const PriceRow fallback = priceRow(itemA, customer, "소매가");
+    EXPECT_EQ(fallback.transactId, older.TransactId);
+    EXPECT_EQ(fallback.price, won(1000));
+    // ... and removes the row when no line remains.
+    TInventoryController::Delete(newer.LinePkids[1]);
+    TPrcTableController::Remove(newer.TransactId, 2);
+    EXPECT_EQ(priceRow(itemB, customer, "소매가").transactId, 0);
+
+    // No partner or no price kind: no row.
+    postSale(day(6), 0, {line(itemB, 1, 10)});
+    postSale(day(6), customer, {line(itemB, 1, 10, QString())});
+    EXPECT_EQ(count("select count(*) from prctable where itemid=" + QString::number(itemB)), 0);
+}
