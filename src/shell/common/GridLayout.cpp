@@ -1,0 +1,273 @@
+#include "shell/common/GridLayout.h"
+
+#include "data/Errors.h"
+#include "data/IniFile.h"
+#include "data/Notifier.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTableView>
+#include <QVariantMap>
+
+namespace {
+
+// The grid's own columns (as laid out last) and the widths of those that are hidden, which the
+// header no longer knows.
+const char* const kGridColumnsProperty = "tessaroGridColumns";
+const char* const kGridWidthsProperty = "tessaroGridWidths";
+const char* const kGridWatchProperty = "tessaroGridWatched";
+
+QString itemKey(int i, const char* suffix = "")
+{
+    return QStringLiteral("Item%1%2").arg(i).arg(QLatin1String(suffix));
+}
+
+QRect screenRect(QWidget* window)
+{
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
+PrintGridHandler& printHandler()
+{
+    static PrintGridHandler handler;
+    return handler;
+}
+
+const QString kFindCaption = QStringLiteral("찾기");
+const QString kFindWrapQuestion =
+    QStringLiteral("더 이상 일치하는 값을 찾을 수 없습니다.\r처음부터 다시 찾기를 시작합니다.");
+
+} // namespace
+
+QString FieldNameOf(const QAbstractItemModel* model, int column)
+{
+    const QVariant field = model->headerData(column, Qt::Horizontal, kFieldNameRole);
+    if (field.isValid() && !field.toString().isEmpty())
+        return field.toString();
+    return model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+int FindFieldColumn(const QAbstractItemModel* model, const QString& field)
+{
+    if (!model)
+        return -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (FieldNameOf(model, c).compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+void SaveGridLayout(const QString& section, QWidget* window, QTableView* grid)
+{
+    IniFile ini(LayoutFileName());
+    const bool maximized = window->isMaximized();
+    if (!maximized) {
+        ini.WriteInteger(section, QStringLiteral("Width"), window->width());
+        ini.WriteInteger(section, QStringLiteral("Height"), window->height());
+        ini.WriteInteger(section, QStringLiteral("Top"), window->y());
+        ini.WriteInteger(section, QStringLiteral("Left"), window->x());
+    }
+    ini.WriteBool(section, QStringLiteral("Maximized"), maximized);
+
+    const QAbstractItemModel* model = grid ? grid->model() : nullptr;
+    if (model) {
+        QStringList fields = grid->property(kGridColumnsProperty).toStringList();
+        if (fields.isEmpty())
+            for (int c = 0; c < model->columnCount(); ++c)
+                fields << FieldNameOf(model, c);
+        const QVariantMap hiddenWidths = grid->property(kGridWidthsProperty).toMap();
+        QHeaderView* header = grid->horizontalHeader();
+        struct Column
+        {
+            int visual;
+            int logical;
+            QString field;
+        };
+        std::vector<Column> columns;
+        for (const QString& f : fields) {
+            const int c = FindFieldColumn(model, f);
+            if (c >= 0)
+                columns.push_back({header->visualIndex(c), c, f});
+        }
+        std::sort(columns.begin(), columns.end(), [](const Column& a, const Column& b) { return a.visual < b.visual; });
+        for (int i = 0; i < int(columns.size()); ++i) {
+            const Column& col = columns[size_t(i)];
+            const bool hidden = grid->isColumnHidden(col.logical);
+            const int width = hidden ? hiddenWidths.value(col.field.toLower(), header->defaultSectionSize()).toInt()
+                                     : grid->columnWidth(col.logical);
+            ini.WriteString(section, itemKey(i), col.field);
+            ini.WriteString(section, itemKey(i, "Caption"),
+                            model->headerData(col.logical, Qt::Horizontal, Qt::DisplayRole).toString());
+            ini.WriteInteger(section, itemKey(i, "Width"), width);
+            ini.WriteBool(section, itemKey(i, "Visible"), !hidden);
+        }
+    }
+    ini.UpdateFile();
+}
+
+namespace {
+
+void applyLayout(const IniFile& ini, const QString& section, QWidget* window, QTableView* grid,
+                 const QStringList& fields, const QStringList& captions, const QList<int>& widths,
+                 const QList<bool>& visible)
+{
+    const int width = ini.ReadInteger(section, QStringLiteral("Width"), 600);
+    const int height = ini.ReadInteger(section, QStringLiteral("Height"), 400);
+    window->resize(width, height);
+    const QRect screen = screenRect(window);
+    const int top = ini.ReadInteger(section, QStringLiteral("Top"), (screen.height() - window->height()) / 2);
+    const int left = ini.ReadInteger(section, QStringLiteral("Left"), (screen.width() - window->width()) / 2);
+    window->move(left, top);
+    if (ini.ReadBool(section, QStringLiteral("Maximized"), false))
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    else
+        window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
+
+    QAbstractItemModel* model = grid ? grid->model() : nullptr;
+    if (!model)
+        return;
+    QHeaderView* header = grid->horizontalHeader();
+    for (int c = 0; c < model->columnCount(); ++c)
+        grid->setColumnHidden(c, true);
+
+    QStringList placed;
+    QVariantMap hiddenWidths;
+    for (int i = 0; i < fields.size(); ++i) {
+        QString field = ini.ReadString(section, itemKey(i), fields[i]);
+        int column = FindFieldColumn(model, field);
+        if (column < 0 || placed.contains(field, Qt::CaseInsensitive)) {
+            field = fields[i]; // a stored field the grid no longer has
+            column = FindFieldColumn(model, field);
+        }
+        if (column < 0 || placed.contains(field, Qt::CaseInsensitive))
+            continue;
+        model->setHeaderData(column, Qt::Horizontal,
+                             ini.ReadString(section, itemKey(i, "Caption"), captions.value(i, field)));
+        const int columnWidth = ini.ReadInteger(section, itemKey(i, "Width"), widths.value(i, 64));
+        const bool shown = ini.ReadBool(section, itemKey(i, "Visible"), visible.value(i, true));
+        header->moveSection(header->visualIndex(column), int(placed.size()));
+        grid->setColumnHidden(column, !shown);
+        grid->setColumnWidth(column, columnWidth);
+        if (!shown)
+            hiddenWidths.insert(field.toLower(), columnWidth);
+        placed << field;
+    }
+    grid->setProperty(kGridColumnsProperty, placed);
+    grid->setProperty(kGridWidthsProperty, hiddenWidths);
+
+    // A column the user hides later keeps the width it had.
+    if (!grid->property(kGridWatchProperty).toBool()) {
+        grid->setProperty(kGridWatchProperty, true);
+        QObject::connect(header, &QHeaderView::sectionResized, grid, [grid](int logical, int oldSize, int newSize) {
+            if (newSize != 0 || oldSize <= 0 || !grid->model())
+                return;
+            QVariantMap widths = grid->property(kGridWidthsProperty).toMap();
+            widths.insert(FieldNameOf(grid->model(), logical).toLower(), oldSize);
+            grid->setProperty(kGridWidthsProperty, widths);
+        });
+    }
+}
+
+} // namespace
+
+void LoadGridLayout(const QString& section, QWidget* window, QTableView* grid, const QStringList& fields,
+                    const QStringList& captions, const QList<int>& widths, const QList<bool>& visible)
+{
+    const IniFile ini(LayoutFileName());
+    applyLayout(ini, section, window, grid, fields, captions, widths, visible);
+}
+
+void LoadGridLayoutVersioned(const QString& section, QWidget* window, int version, QTableView* grid,
+                             const QStringList& fields, const QStringList& captions, const QList<int>& widths,
+                             const QList<bool>& visible)
+{
+    IniFile ini(LayoutFileName());
+    if (ini.ReadInteger(section, QStringLiteral("FormSerial"), 0) != version) {
+        ini.EraseSection(section);
+        ini.WriteInteger(section, QStringLiteral("FormSerial"), version);
+        ini.UpdateFile();
+    }
+    applyLayout(ini, section, window, grid, fields, captions, widths, visible);
+}
+
+bool RowMatchesWords(const QStringList& words, const QStringList& fieldTexts)
+{
+    if (words.isEmpty())
+        return true;
+    QString joined;
+    for (const QString& t : fieldTexts)
+        joined += QStringLiteral(";;") + t;
+    joined = joined.toUpper();
+    for (const QString& w : words)
+        if (!joined.contains(w.toUpper()))
+            return false;
+    return true;
+}
+
+bool FindInDataSet(QTableView* grid, const QString& searchText, const QString& fieldNames, bool forward)
+{
+    QAbstractItemModel* model = grid->model();
+    if (!model)
+        return false;
+    const QStringList words = searchText.trimmed().split(u' ', Qt::SkipEmptyParts);
+    QList<int> columns;
+    for (QString name : fieldNames.split(u'\n', Qt::SkipEmptyParts)) {
+        name = name.trimmed();
+        if (name.isEmpty())
+            continue;
+        const int c = FindFieldColumn(model, name);
+        if (c < 0)
+            throw AppError(QStringLiteral("찾을 항목 '%1'이(가) 목록에 없습니다.").arg(name));
+        columns << c;
+    }
+    const auto matches = [&](int row) {
+        QStringList texts;
+        texts.reserve(columns.size());
+        for (int c : columns)
+            texts << model->data(model->index(row, c), Qt::DisplayRole).toString();
+        return RowMatchesWords(words, texts);
+    };
+    const int step = forward ? 1 : -1;
+    const int rows = model->rowCount();
+    const auto walk = [&](int row) {
+        for (; row >= 0 && row < rows; row += step)
+            if (matches(row))
+                return row;
+        return -1;
+    };
+    const auto select = [&](int row) {
+        const int column = grid->currentIndex().isValid() ? grid->currentIndex().column() : 0;
+        const QModelIndex index = model->index(row, column);
+        grid->setCurrentIndex(index);
+        grid->scrollTo(index);
+    };
+
+    const int current = grid->currentIndex().isValid() ? grid->currentIndex().row() : -1;
+    grid->setUpdatesEnabled(false);
+    int found = walk(current + step);
+    grid->setUpdatesEnabled(true);
+    while (found < 0) {
+        if (!AppNotifier().Ask(kFindCaption, kFindWrapQuestion, true))
+            return false;
+        grid->setUpdatesEnabled(false);
+        found = walk(forward ? 0 : rows - 1);
+        grid->setUpdatesEnabled(true);
+    }
+    select(found);
+    return true;
+}
+
+void SetPrintGridHandler(PrintGridHandler handler)
+{
+    printHandler() = std::move(handler);
+}
+
+void PrintGrid(const QString& title, QTableView* grid, const QString& labelField, bool preview,
+               const QStringList& headerLines)
+{
+    if (!grid || !grid->model() || grid->model()->rowCount() == 0 || !printHandler())
+        return;
+    printHandler()(title, grid, labelField, preview, headerLines);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QList>
+
+#include <functional>
+
+class QAbstractItemModel;
+class QTableView;
+class QWidget;
+
+// The role under which a grid model's horizontal header gives a column's field name; a model
+// without it is matched by its header text.
+inline constexpr int kFieldNameRole = 0x0100 + 77; // Qt::UserRole + 77
+
+// The model column whose field name is `field` (case ignored), or -1.
+int FindFieldColumn(const QAbstractItemModel* model, const QString& field);
+QString FieldNameOf(const QAbstractItemModel* model, int column);
+
+// Window size, position and state and the grid's columns under `section` of the layout store.
+// Windows call it when they close. A write that fails raises AppError.
+void SaveGridLayout(const QString& section, QWidget* window, QTableView* grid);
+
+// Restores the window from the section and lays the grid out as the default columns say: one
+// column per default field, in that order, each with its stored field, caption, width and
+// visibility (or the defaults of the same index); every other model column is hidden. A missing
+// or damaged store gives the defaults.
+void LoadGridLayout(const QString& section, QWidget* window, QTableView* grid, const QStringList& fields,
+                    const QStringList& captions, const QList<int>& widths, const QList<bool>& visible);
+
+// As LoadGridLayout, after discarding the section once when its FormSerial differs from the
+// window's layout version.
+void LoadGridLayoutVersioned(const QString& section, QWidget* window, int version, QTableView* grid,
+                             const QStringList& fields, const QStringList& captions, const QList<int>& widths,
+                             const QList<bool>& visible);
+
+// True when a row's texts (the listed fields joined, each after ";;") hold every word of the
+// search text, case ignored; no words match every row.
+bool RowMatchesWords(const QStringList& words, const QStringList& fieldTexts);
+
+// Moves the grid's current row to the next (or previous) row whose listed fields (one name
+// per line) hold every word of the text. Without a match it asks whether to start again from
+// the first (or last) row; Cancel keeps the current row and gives false. An unknown field
+// raises AppError.
+bool FindInDataSet(QTableView* grid, const QString& searchText, const QString& fieldNames, bool forward);
+
+// Prints the grid through the report printer: title, grid, the field that marks total rows,
+// preview (false prints without showing) and the condition lines under the title. Does nothing
+// for a grid without rows. The printer installs the handler.
+using PrintGridHandler = std::function<void(const QString& title, QTableView* grid, const QString& labelField,
+                                            bool preview, const QStringList& headerLines)>;
+void SetPrintGridHandler(PrintGridHandler handler);
+void PrintGrid(const QString& title, QTableView* grid, const QString& labelField, bool preview,
+               const QStringList& headerLines);

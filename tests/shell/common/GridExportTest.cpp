@@ -1,0 +1,149 @@
+#include "shell/common/GridExport.h"
+
+#include "TestSupport.h"
+#include "data/Errors.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QProcess>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << s.toStdString();
+}
+
+namespace {
+
+// Typed cells: a code with leading zeros, a whole number, an amount, a memo with a tab and a
+// line break, and a hidden last column.
+struct ExportGrid
+{
+    explicit ExportGrid(int rows = 2)
+    {
+        model.setColumnCount(5);
+        const QStringList captions = {"코드", "수량", "금액", "비고", "숨김"};
+        for (int c = 0; c < 5; ++c)
+            model.setHeaderData(c, Qt::Horizontal, captions[c]);
+        for (int r = 0; r < rows; ++r) {
+            QList<QStandardItem*> items;
+            for (const QVariant& v : {QVariant(QString("00%1").arg(r + 7)), QVariant(3 + r), QVariant(1234.5 * (r + 1)),
+                                      QVariant(QString("첫\t줄\r\n둘째")), QVariant(QString("x"))}) {
+                auto* item = new QStandardItem;
+                item->setData(v, Qt::EditRole);
+                items << item;
+            }
+            model.appendRow(items);
+        }
+        view.setModel(&model);
+        view.setColumnHidden(4, true);
+    }
+    QStandardItemModel model;
+    QTableView view;
+};
+
+QByteArray readAll(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(GridExport, TextHoldsVisibleCellsOneLinePerRow)
+{
+    QTemporaryDir dir;
+    ExportGrid g;
+    g.view.horizontalHeader()->moveSection(2, 0);
+    WriteGridText(&g.model, VisibleColumns(&g.view), dir.path() + "/a.txt");
+    EXPECT_EQ(QString::fromUtf8(readAll(dir.path() + "/a.txt")),
+              "1234.5\t007\t3\t첫 줄  둘째\t\r\n2469\t008\t4\t첫 줄  둘째\t\r\n");
+
+    ExportGrid empty(0);
+    WriteGridText(&empty.model, VisibleColumns(&empty.view), dir.path() + "/empty.txt");
+    EXPECT_TRUE(QFile::exists(dir.path() + "/empty.txt"));
+    EXPECT_TRUE(readAll(dir.path() + "/empty.txt").isEmpty());
+}
+
+TEST(GridExport, TextEntryNamesTheFileAndKeepsTheCurrentRow)
+{
+    QTemporaryDir dir;
+    ExportGrid g;
+    g.view.setCurrentIndex(g.model.index(1, 2));
+    for (const auto& [typed, written] : {std::pair{"목록", "목록.txt"}, {"목록.TXT", "목록.TXT"}, {"a.csv", "a.csv.txt"}}) {
+        SetSaveFileNameChooser([&](QWidget*, const QString& title, const QString& filter) {
+            EXPECT_EQ(title, "파일로 저장");
+            EXPECT_EQ(filter, "텍스트 문서 (*.txt)");
+            return dir.path() + "/" + typed;
+        });
+        ExportGridToText(&g.view);
+        EXPECT_TRUE(QFile::exists(dir.path() + "/" + written)) << written;
+        EXPECT_EQ(g.view.currentIndex(), g.model.index(1, 2));
+    }
+    SetSaveFileNameChooser([](QWidget*, const QString&, const QString&) { return QString(); });
+    ExportGridToText(&g.view); // cancelled: nothing happens
+    SetSaveFileNameChooser({});
+}
+
+TEST(GridExport, UnwritablePathRaisesAndLeavesNoFile)
+{
+    QTemporaryDir dir;
+    ExportGrid g;
+    const QString missing = dir.path() + "/no/such/folder/out";
+    EXPECT_THROW(WriteGridText(&g.model, VisibleColumns(&g.view), missing + ".txt"), AppError);
+    NullProgress progress;
+    EXPECT_THROW(WriteGridXlsx(&g.model, VisibleColumns(&g.view), missing + ".xlsx", progress), AppError);
+    EXPECT_FALSE(QFile::exists(missing + ".xlsx.part"));
+    EXPECT_FALSE(QFile::exists(missing + ".xlsx"));
+}
+
+TEST(GridExport, WorkbookHasTypedCellsHeaderAndWidths)
+{
+    if (QStandardPaths::findExecutable("unzip").isEmpty())
+        GTEST_SKIP() << "unzip is not installed";
+    QTemporaryDir dir;
+    ExportGrid g;
+    RecordingNotifier notices;
+    struct Progress : ProgressSink
+    {
+        void Begin(const QString& c, const QString& m, int) override { lines << c << m; }
+        void SetMessage(const QString& m) override { lines << m; }
+        void SetPosition(int) override {}
+        void End() override { lines << "end"; }
+        QStringList lines;
+    } progress;
+    SetSaveFileNameChooser([&](QWidget*, const QString&, const QString& filter) {
+        EXPECT_EQ(filter, "마이크로스프트엑셀 문서 (*.xlsx)");
+        return dir.path() + "/목록";
+    });
+    ExportGridToExcel(&g.view, &progress);
+    SetSaveFileNameChooser({});
+    const QString file = dir.path() + "/목록.xlsx";
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(progress.lines, QStringList({"파일로 저장", "마이크로스프트엑셀 문서로 저장합니다.", "자료 준비 중 (1/2)",
+                                           "자료 준비 중 (2/2)", "파일로 변환 중...", "end"}));
+    ASSERT_EQ(notices.notices.size(), 1u);
+    EXPECT_EQ(notices.notices[0].caption, "엑셀 문서로 저장");
+    EXPECT_EQ(notices.notices[0].text, "작업을 완료하였습니다.");
+
+    QProcess unzip;
+    unzip.start("unzip", {"-p", file, "xl/worksheets/sheet1.xml"});
+    ASSERT_TRUE(unzip.waitForFinished());
+    const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+    // Header captions, text as text (leading zeros), numbers as numbers, the memo in one cell.
+    EXPECT_TRUE(sheet.contains("<t>코드</t>"));
+    EXPECT_TRUE(sheet.contains("<t>007</t>"));
+    EXPECT_TRUE(sheet.contains("<c r=\"B2\"><v>3</v></c>")) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("<c r=\"C3\"><v>2469</v></c>"));
+    EXPECT_TRUE(sheet.contains("<t>첫\t줄_x000D_\n둘째</t>")) << sheet.toStdString();
+    EXPECT_FALSE(sheet.contains("숨김"));
+    EXPECT_FALSE(sheet.contains("r=\"E1\""));
+    // The memo column (Hangul counts two) is wider than the quantity column.
+    EXPECT_TRUE(sheet.contains("<cols>"));
+    EXPECT_TRUE(sheet.contains("<col min=\"4\" max=\"4\" width=\"13.7109375\" customWidth=\"1\"/>")) << sheet.toStdString();
+}

@@ -1,0 +1,181 @@
+#include "shell/common/GridLayout.h"
+
+#include "TestSupport.h"
+#include "data/Errors.h"
+#include "data/IniFile.h"
+
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << s.toStdString();
+}
+
+namespace {
+
+const QStringList kFields = {"code", "name", "spec", "qty", "price", "memo"};
+
+// A window with a grid over a model whose columns are named by field.
+struct GridWindow
+{
+    GridWindow(const QList<QStringList>& rows = {})
+    {
+        model.setColumnCount(int(kFields.size()));
+        for (int c = 0; c < kFields.size(); ++c)
+            model.setHeaderData(c, Qt::Horizontal, kFields[c], kFieldNameRole);
+        for (const QStringList& r : rows) {
+            QList<QStandardItem*> items;
+            for (const QString& v : r)
+                items << new QStandardItem(v);
+            model.appendRow(items);
+        }
+        grid = new QTableView(&window);
+        grid->setModel(&model);
+    }
+    QString order() const
+    {
+        QStringList shown;
+        const QHeaderView* h = grid->horizontalHeader();
+        for (int v = 0; v < h->count(); ++v)
+            if (!grid->isColumnHidden(h->logicalIndex(v)))
+                shown << FieldNameOf(&model, h->logicalIndex(v));
+        return shown.join(',');
+    }
+    QWidget window;
+    QStandardItemModel model;
+    QTableView* grid;
+};
+
+struct LayoutFile
+{
+    LayoutFile() { CustomIniFileName = dir.path() + "/custom.ini"; }
+    ~LayoutFile() { CustomIniFileName.clear(); }
+    QTemporaryDir dir;
+};
+
+const QString kSection = "기타채권/채무집계표";
+const QStringList kCaptions = {"코드", "품명", "규격", "수량", "단가", "비고"};
+const QList<int> kWidths = {60, 120, 80, 50, 70, 150};
+const QList<bool> kVisible = {true, true, true, true, true, false};
+
+} // namespace
+
+TEST(GridLayout, SavedColumnsComeBackAndNewDefaultsFillTheRest)
+{
+    LayoutFile file;
+    {
+        GridWindow w;
+        LoadGridLayout(kSection, &w.window, w.grid, kFields.mid(0, 5), kCaptions, kWidths, kVisible);
+        EXPECT_EQ(w.window.size(), QSize(600, 400));
+        EXPECT_EQ(w.order(), "code,name,spec,qty,price");
+        // The user moves price to the front, widens name and hides spec.
+        w.grid->horizontalHeader()->moveSection(4, 0);
+        w.grid->setColumnWidth(1, 222);
+        w.grid->setColumnHidden(2, true);
+        w.window.setGeometry(30, 40, 700, 500);
+        SaveGridLayout(kSection, &w.window, w.grid);
+    }
+    GridWindow w;
+    LoadGridLayout(kSection, &w.window, w.grid, kFields, kCaptions, kWidths, kVisible);
+    EXPECT_EQ(w.window.size(), QSize(700, 500));
+    EXPECT_EQ(w.window.pos(), QPoint(30, 40));
+    EXPECT_EQ(w.order(), "price,code,name,qty"); // spec hidden; memo's default is hidden
+    EXPECT_EQ(w.grid->columnWidth(1), 222);
+    EXPECT_EQ(w.model.headerData(4, Qt::Horizontal).toString(), "단가");
+    EXPECT_TRUE(w.grid->isColumnHidden(2));
+    EXPECT_TRUE(w.grid->isColumnHidden(5));
+
+    // Saved again, a hidden column keeps its width, and the sixth column its default.
+    SaveGridLayout(kSection, &w.window, w.grid);
+    const IniFile ini(LayoutFileName());
+    EXPECT_EQ(ini.ReadString(kSection, "Item3", ""), "spec");
+    EXPECT_EQ(ini.ReadInteger(kSection, "Item3Width", 0), 80);
+    EXPECT_FALSE(ini.ReadBool(kSection, "Item3Visible", true));
+    EXPECT_EQ(ini.ReadString(kSection, "Item5", ""), "memo");
+    EXPECT_EQ(ini.ReadInteger(kSection, "Item5Width", 0), 150);
+}
+
+TEST(GridLayout, MaximisedWindowKeepsItsNormalSizeAndVersionChangeDiscards)
+{
+    LayoutFile file;
+    GridWindow w;
+    LoadGridLayout(kSection, &w.window, w.grid, kFields, kCaptions, kWidths, kVisible);
+    w.window.setGeometry(10, 20, 640, 480);
+    SaveGridLayout(kSection, &w.window, w.grid);
+    w.window.setWindowState(Qt::WindowMaximized);
+    w.grid->setColumnWidth(0, 99);
+    SaveGridLayout(kSection, &w.window, w.grid);
+    {
+        const IniFile ini(LayoutFileName());
+        EXPECT_EQ(ini.ReadInteger(kSection, "Width", 0), 640);
+        EXPECT_TRUE(ini.ReadBool(kSection, "Maximized", false));
+        EXPECT_EQ(ini.ReadInteger(kSection, "Item0Width", 0), 99);
+    }
+    GridWindow again;
+    LoadGridLayoutVersioned(kSection, &again.window, 0, again.grid, kFields, kCaptions, kWidths, kVisible);
+    EXPECT_TRUE(again.window.isMaximized());
+    EXPECT_EQ(again.grid->columnWidth(0), 99);
+
+    GridWindow changed;
+    LoadGridLayoutVersioned(kSection, &changed.window, 2, changed.grid, kFields, kCaptions, kWidths, kVisible);
+    EXPECT_FALSE(changed.window.isMaximized());
+    EXPECT_EQ(changed.grid->columnWidth(0), 60);
+    const IniFile ini(LayoutFileName());
+    EXPECT_EQ(ini.ReadInteger(kSection, "FormSerial", 0), 2);
+    EXPECT_FALSE(ini.ValueExists(kSection, "Item0Width"));
+}
+
+TEST(GridLayout, FindWalksOnAndAsksBeforeWrapping)
+{
+    RecordingNotifier notices;
+    GridWindow w({{"A001", "사과", "빨강"}, {"B002", "배", "노랑 사과맛"}, {"C003", "귤", "주황"}});
+    w.grid->setCurrentIndex(w.model.index(0, 0));
+    const QString fields = "name\nspec";
+
+    // Both words, in other fields and order.
+    EXPECT_TRUE(FindInDataSet(w.grid, "  노랑   사과 ", fields, true));
+    EXPECT_EQ(w.grid->currentIndex().row(), 1);
+    EXPECT_TRUE(notices.questions.empty());
+
+    // Only the current row matches: the search starts at the next row, so it asks.
+    notices.answers = {false};
+    EXPECT_FALSE(FindInDataSet(w.grid, "노랑", fields, true));
+    EXPECT_EQ(w.grid->currentIndex().row(), 1);
+    ASSERT_EQ(notices.questions.size(), 1u);
+    EXPECT_EQ(notices.questions[0].caption, "찾기");
+    EXPECT_EQ(notices.questions[0].text, "더 이상 일치하는 값을 찾을 수 없습니다.\r처음부터 다시 찾기를 시작합니다.");
+    notices.answers = {true};
+    EXPECT_TRUE(FindInDataSet(w.grid, "노랑", fields, true));
+    EXPECT_EQ(w.grid->currentIndex().row(), 1);
+
+    // Backward from the first row wraps to the last; no words match the next row.
+    w.grid->setCurrentIndex(w.model.index(0, 0));
+    notices.answers = {true};
+    EXPECT_TRUE(FindInDataSet(w.grid, "귤", "code\nname", false));
+    EXPECT_EQ(w.grid->currentIndex().row(), 2);
+    EXPECT_TRUE(FindInDataSet(w.grid, "", fields, false));
+    EXPECT_EQ(w.grid->currentIndex().row(), 1);
+
+    EXPECT_THROW(FindInDataSet(w.grid, "x", "name\nnosuchfield", true), AppError);
+}
+
+TEST(GridLayout, PrintGridHandsOnlyGridsWithRowsToThePrinter)
+{
+    QStringList calls;
+    SetPrintGridHandler([&](const QString& title, QTableView*, const QString& label, bool preview,
+                            const QStringList& lines) {
+        calls << QString("%1|%2|%3|%4").arg(title, label).arg(preview).arg(lines.join(';'));
+    });
+    GridWindow empty;
+    PrintGrid("매출명세서", empty.grid, "code", true, {"기간: 2024-01-01 ~ 2024-01-31"});
+    EXPECT_TRUE(calls.isEmpty());
+    GridWindow full({{"A", "B", "C"}});
+    PrintGrid("매출명세서", full.grid, "code", false, {"기간", "거래처"});
+    EXPECT_EQ(calls, QStringList{"매출명세서|code|0|기간;거래처"});
+    SetPrintGridHandler({});
+}
