@@ -1,0 +1,261 @@
+#include "PostingFixture.h"
+
+#include "data/Errors.h"
+#include "data/TableWriters.h"
+
+namespace {
+
+struct JournalRow
+{
+    QString accName;
+    int refType;
+    int64_t refId;
+    QString refName;
+    Money dr, cr;
+    QString description;
+    int accType;
+};
+
+std::vector<JournalRow> journalOf(int64_t transactId)
+{
+    std::vector<JournalRow> rows;
+    DataSet ds = OpenDataSet(TSQLStatement("select accname, reftype, refid, refname, dr, cr, description, acctype "
+                                           "from receivepay2 where transactid=:t: order by reftype, refid")
+                                 .SetInt64("t", transactId));
+    for (; !ds.Eof(); ds.Next())
+        rows.push_back({ds.AsString(0), ds.AsInteger(1), ds.AsInt64(2), ds.AsString(3), ds.AsMoney(4), ds.AsMoney(5),
+                        ds.AsString(6), ds.AsInteger(7)});
+    return rows;
+}
+
+} // namespace
+
+using BalanceScenarios = PostingFixture;
+using NoteScenarios = PostingFixture;
+
+TEST_F(BalanceScenarios, SaleWithCashCardAndNoteSettlement)
+{
+    // 100,000 + VAT = 110,000, settled 30,000 cash, 40,000 card and a 20,000 note: 20,000 stays owed.
+    PostSettlement cardLine = pay(231, 40000, card);
+    const PostedVoucher sale = postSale(day(3), customer, {line(itemA, 100, 1000)},
+                                        {pay(201, 30000), cardLine, newNote(221, 20000, QStringLiteral("가0001"))});
+    EXPECT_EQ(sale.Total, won(110000));
+    EXPECT_EQ(TdmBLL::GetReceivableTotal(customer), won(20000));
+    EXPECT_EQ(QueryCurrency(TSQLStatement("select totalcredit from busipart where pkid=:p:").SetInt64("p", customer)),
+              won(20000));
+    EXPECT_EQ(countOf("receivepay", sale.TransactId), 1);
+
+    const std::vector<JournalRow> journal = journalOf(sale.TransactId);
+    ASSERT_EQ(journal.size(), 2u);
+    // Card: the card's stored 3 % fee is credited; the partner's name describes the entry.
+    EXPECT_EQ(journal[0].accName, QStringLiteral("카드채권"));
+    EXPECT_EQ(journal[0].refType, 3);
+    EXPECT_EQ(journal[0].refName, QStringLiteral("신한카드"));
+    EXPECT_EQ(journal[0].dr, won(40000));
+    EXPECT_EQ(journal[0].cr, won(1200));
+    EXPECT_EQ(journal[0].description, QStringLiteral("한빛's 상사"));
+    EXPECT_EQ(journal[0].accType, 1);
+    EXPECT_EQ(journal[1].accName, QStringLiteral("받을어음"));
+    EXPECT_EQ(journal[1].refType, 4);
+    EXPECT_EQ(journal[1].refName, QStringLiteral("가0001"));
+    EXPECT_EQ(journal[1].dr, won(20000));
+
+    const TNoteRecord n = note(sale.NoteIds.at(0));
+    EXPECT_TRUE(n.Owned);
+    EXPECT_FALSE(n.Expired);
+    EXPECT_EQ(n.ReceiveFromId, customer);
+    EXPECT_EQ(n.ReceiveFrom, QStringLiteral("한빛's 상사"));
+    EXPECT_EQ(TdmBLL::GetCardReceivableBefore(card, day(4)), won(38800));
+    EXPECT_EQ(TdmBLL::GetCardReceivableBefore(card, day(3)), Money());
+}
+
+TEST_F(BalanceScenarios, ReceivePayIsOneRowPerVoucherAndTotalsAreRecomputedInFull)
+{
+    // An opening balance alone is the partner's total.
+    ExecSQL(TSQLStatement("insert into receivepay (transactid, transactdate, busipartid, receivablec, receivabled, "
+                          "debtc, debtd) values (-1, '2025-01-01', :p:, 5000.1234, 0, 0, 0)")
+                .SetInt64("p", customer));
+    TdmBLL::UpdateBusiPartBalance(customer);
+    EXPECT_EQ(QueryCurrency(TSQLStatement("select totalcredit from busipart where pkid=:p:").SetInt64("p", customer)),
+              Money::fromRaw(50001234)); // four decimals survive
+
+    const PostedVoucher sale = postSale(day(1), customer, {line(itemA, 100, 1000)}, {pay(201, 50000)});
+    EXPECT_EQ(TdmBLL::GetReceivableTotal(customer), won(60000) + Money::fromRaw(50001234));
+    // Saving the same voucher again leaves one row with the second figures.
+    TdmBLL::SaveReceivePay(sale.TransactId, day(2), customer, won(110000), won(110000), Money(), Money());
+    EXPECT_EQ(countOf("receivepay", sale.TransactId), 1);
+    TdmBLL::UpdateBusiPartBalance(customer);
+    EXPECT_EQ(TdmBLL::GetReceivableTotal(customer), Money::fromRaw(50001234));
+
+    // A partner id of 0 writes nothing.
+    ExecSQL(TSQLStatement("update busipart set totalcredit=7"));
+    TdmBLL::UpdateBusiPartBalance(0);
+    EXPECT_EQ(count("select count(*) from busipart where totalcredit<>7"), 0);
+}
+
+TEST_F(BalanceScenarios, ReceiptWithCardFeeAndDiscount)
+{
+    postSale(day(1), customer, {line(itemA, 200, 1000)}); // 220,000 owed
+    PostSettlement cardLine = pay(231, 100000, card);
+    cardLine.CardFee = won(3000);
+    const PostedVoucher receipt = postMoney(30, day(2), customer, {cardLine}, 1000);
+    // 97,000 through the card and 1,000 discount: 98,000 less owed.
+    EXPECT_EQ(TdmBLL::GetReceivableTotal(customer), won(220000 - 98000));
+    EXPECT_EQ(receipt.Total, won(100000));
+
+    // A payment to a supplier mirrors it on the payable side.
+    postPurchase(day(1), supplier, {line(itemA, 100, 1000)}); // 110,000
+    postMoney(40, day(2), supplier, {pay(214, 50000, bank)}, 500);
+    EXPECT_EQ(TdmBLL::GetPayableTotal(supplier), won(110000 - 50500));
+    EXPECT_EQ(TdmBLL::GetLastTransactDate(supplier), QStringLiteral("2025-03-02"));
+    EXPECT_EQ(TdmBLL::GetLastTransactDate(9999), QString());
+}
+
+TEST_F(BalanceScenarios, JournalWritersUpsertByKeyAndLeaveCardAndNoteEntriesAlone)
+{
+    const int64_t t = TTransactLogController::Insert("2025-03-01", 50, won(100), 0, 0, "");
+    TdmBLL::SaveJournalEntryForRef(t, 1, day(1), "카드채권", 3, card, "C1", "신한카드", won(100), won(3), "O'Neil");
+    TdmBLL::SaveJournalEntry(t, 1, day(1), "미수금", 1, customer, "P1", "한빛's 상사", won(500), Money(), "x");
+    TdmBLL::SaveJournalEntry(t, 2, day(2), "미지급금", 2, employee, "E01", "김영업", Money(), won(700), "y");
+    TdmBLL::SaveJournalEntryForRef(t, 1, day(1), "카드채권", 3, card, "C1", "신한카드", won(200), won(6), "O'Neil");
+    const std::vector<JournalRow> rows = journalOf(t);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].accName, QStringLiteral("미지급금"));
+    EXPECT_EQ(rows[0].cr, won(700));
+    EXPECT_EQ(rows[1].dr, won(200));
+    EXPECT_EQ(rows[1].description, QStringLiteral("O'Neil"));
+
+    // Saving twice gives the same journal as saving once.
+    const PostedVoucher sale = postSale(day(1), customer, {line(itemA, 1, 1000)}, {pay(231, 1100, card)});
+    const std::vector<JournalRow> once = journalOf(sale.TransactId);
+    TdmBLL::DeleteJournalOfTransaction(sale.TransactId);
+    TdmBLL::SaveJournalEntryForRef(sale.TransactId, 1, day(1), "카드채권", 3, card, "C1", "신한카드", won(1100),
+                                   won(33), "한빛's 상사");
+    const std::vector<JournalRow> twice = journalOf(sale.TransactId);
+    ASSERT_EQ(twice.size(), once.size());
+    EXPECT_EQ(twice[0].dr, once[0].dr);
+    EXPECT_EQ(twice[0].cr, once[0].cr);
+}
+
+TEST_F(NoteScenarios, ReceivedEndorsedAndTheEndorsingVoucherDeleted)
+{
+    const PostedVoucher sale =
+        postSale(day(1), customer, {line(itemA, 10, 1000)}, {newNote(221, 11000, QStringLiteral("자'가123"))});
+    const int64_t n = sale.NoteIds.at(0);
+    PostSettlement endorse = pay(223, 11000, n);
+    const PostedVoucher purchase = postPurchase(day(4), supplier, {line(itemB, 20, 500)}, {endorse});
+
+    TNoteRecord held = note(n);
+    EXPECT_TRUE(held.Expired);
+    EXPECT_FALSE(held.Owned);
+    EXPECT_EQ(held.TransferToId, supplier);
+    EXPECT_EQ(held.TransferTo, QStringLiteral("O'Neil 무역"));
+    EXPECT_EQ(held.TransferDate, QStringLiteral("2025-03-04"));
+
+    ASSERT_TRUE(TdmBLL::DeleteTransaction(purchase.TransactId, 20));
+    held = note(n);
+    EXPECT_TRUE(held.Owned);
+    EXPECT_FALSE(held.Expired);
+    EXPECT_EQ(held.TransferToId, 0);
+    EXPECT_EQ(held.TransferTo, QString());
+    EXPECT_EQ(held.TransferDate, QString());
+
+    // Deleting the only voucher that refers to it deletes the note.
+    ASSERT_TRUE(TdmBLL::DeleteTransaction(sale.TransactId, 10));
+    EXPECT_EQ(count("select count(*) from [note]"), 0);
+}
+
+TEST_F(NoteScenarios, ANoteStillUsedByAnotherVoucherIsKept)
+{
+    const PostedVoucher sale =
+        postSale(day(1), customer, {line(itemA, 10, 1000)}, {newNote(221, 11000, QStringLiteral("가0002"))});
+    const int64_t n = sale.NoteIds.at(0);
+    postPurchase(day(4), supplier, {line(itemB, 20, 500)}, {pay(223, 11000, n)});
+
+    ASSERT_TRUE(TdmBLL::DeleteTransaction(sale.TransactId, 10));
+    const TNoteRecord kept = note(n);
+    EXPECT_TRUE(kept.Expired);
+    EXPECT_FALSE(kept.Owned);
+    EXPECT_EQ(count("select count(*) from payment where transacttype=223"), 1);
+}
+
+TEST_F(NoteScenarios, SettledOrDishonouredThroughAnIncomeExpenseVoucher)
+{
+    const PostedVoucher sale =
+        postSale(day(1), customer, {line(itemA, 10, 1000)}, {newNote(221, 11000, QStringLiteral("가0003"))});
+    const int64_t n = sale.NoteIds.at(0);
+    const int64_t account = ExecInsert(TSQLStatement("insert into inoutaccount (alias, groupname, name, reftype) "
+                                                     "values ('N1', '받을어음', '받을어음 만기', 4)"));
+    struct Case
+    {
+        QString event;
+        bool cleared, dishonored, discounted;
+    } cases[] = {{"받을어음 부도", false, true, false},
+                 {"받을어음 만기상환", true, false, false},
+                 {"받을어음 할인", false, false, true}};
+    for (const Case& c : cases) {
+        PostVoucherSpec spec;
+        spec.Kind = 50;
+        spec.Date = day(20);
+        spec.InOutAccountId = account;
+        spec.InOutAmount = won(11000);
+        spec.InOutRefType = 4;
+        spec.InOutRefId = n;
+        spec.NoteEvent = c.event;
+        const PostedVoucher inout = PostVoucher(spec);
+        TNoteRecord after = note(n);
+        EXPECT_TRUE(after.Expired) << qPrintable(c.event);
+        EXPECT_FALSE(after.Owned) << qPrintable(c.event); // even though the 221 line remains
+        EXPECT_EQ(after.Cleared, c.cleared);
+        EXPECT_EQ(after.Dishonored, c.dishonored);
+        EXPECT_EQ(after.Discounted, c.discounted);
+        EXPECT_EQ(TdmBLL::GetInOutAccountNameOfTransaction(inout.TransactId), QStringLiteral("받을어음 만기"));
+
+        // Deleting the voucher returns the note to its state before the event.
+        ASSERT_TRUE(TdmBLL::DeleteInOut(inout.TransactId));
+        after = note(n);
+        EXPECT_TRUE(after.Owned);
+        EXPECT_FALSE(after.Expired || after.Cleared || after.Dishonored || after.Discounted);
+    }
+}
+
+TEST_F(NoteScenarios, SaveNoteRecordAppendsNewNotesAndKeepsFlags)
+{
+    TNoteRecord n;
+    n.PKId = -1; // a temporary id of the editor's note cache
+    n.NoteNumber = QStringLiteral("다'001");
+    n.Amount = Money::fromRaw(123456789);
+    n.Owned = true; // flags are not written by the record writer
+    TdmBLL::SaveNoteRecord(n);
+    ASSERT_GT(n.PKId, 0);
+    TNoteRecord loaded = note(n.PKId);
+    EXPECT_EQ(loaded.NoteNumber, QStringLiteral("다'001"));
+    EXPECT_EQ(loaded.Amount, Money::fromRaw(123456789));
+    EXPECT_FALSE(loaded.Owned);
+    EXPECT_EQ(loaded.LoadedPKId, n.PKId);
+
+    loaded.Payer = QStringLiteral("국민은행");
+    TdmBLL::SaveNoteRecord(loaded);
+    EXPECT_EQ(note(n.PKId).Payer, QStringLiteral("국민은행"));
+    EXPECT_EQ(count("select count(*) from [note]"), 1);
+
+    // Nothing refers to it: rebuilding its state deletes it; a missing or zero id is ignored.
+    TdmBLL::RebuildNoteState(0);
+    TdmBLL::RebuildNoteState(n.PKId + 100);
+    TdmBLL::RebuildNoteState(n.PKId);
+    EXPECT_EQ(count("select count(*) from [note]"), 0);
+}
+
+TEST(CardDetailText, SixtyCharactersWithTheAmountAndRatesAtFixedPlaces)
+{
+    const QString text = CardDetailText("3", "12345678", "홍길동", QDate(2025, 3, 9), 150000, "1.5", "2.5");
+    EXPECT_EQ(text.size(), 60);
+    EXPECT_EQ(text.left(2), QStringLiteral(" 3"));
+    EXPECT_EQ(text.mid(32, 8), QStringLiteral("20250309"));
+    TCardDetail detail;
+    ASSERT_TRUE(ParseCardDetailText(text, detail));
+    EXPECT_EQ(detail.Amount, 150000);
+    EXPECT_EQ(detail.LineRate, QStringLiteral("1.5"));
+    EXPECT_EQ(detail.CardRate, QStringLiteral("2.5"));
+    EXPECT_FALSE(ParseCardDetailText(QStringLiteral("short"), detail));
+}
