@@ -49,7 +49,6 @@ QString cellText(const QVariant& v)
 {
     switch (v.typeId()) {
     case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
     default: return v.toString();
     }
 }
@@ -77,6 +76,37 @@ int displayWidth(const QString& text)
     for (QChar c : text)
         w += c.unicode() >= 0x1100 ? 2 : 1;
     return w;
+}
+
+// Appends the text in UTF-8 with TAB, CR and LF turned into blanks, in one pass: the export
+// writes a million cells and should cost little more than writing their bytes.
+void appendCellUtf8(QByteArray& out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 3);
+    char* p = out.data() + start;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            *p++ = (c == u'\t' || c == u'\r' || c == u'\n') ? ' ' : char(c);
+        } else if (c < 0x800) {
+            *p++ = char(0xC0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            const char32_t u = QChar::surrogateToUcs4(c, text[++i].unicode());
+            *p++ = char(0xF0 | (u >> 18));
+            *p++ = char(0x80 | ((u >> 12) & 0x3F));
+            *p++ = char(0x80 | ((u >> 6) & 0x3F));
+            *p++ = char(0x80 | (u & 0x3F));
+        } else {
+            const char16_t u = QChar::isSurrogate(c) ? char16_t(0xFFFD) : c;
+            *p++ = char(0xE0 | (u >> 12));
+            *p++ = char(0x80 | ((u >> 6) & 0x3F));
+            *p++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    out.resize(p - out.data());
 }
 
 struct RestoreCursor
@@ -121,7 +151,6 @@ void WriteGridText(const QAbstractItemModel* model, const QList<int>& columns, c
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         saveFailed(fileName, file.errorString());
-    QString line;
     QByteArray buffer;
     constexpr qsizetype kChunk = 1 << 20;
     buffer.reserve(kChunk + 4096);
@@ -135,17 +164,11 @@ void WriteGridText(const QAbstractItemModel* model, const QList<int>& columns, c
     };
     const int rows = model->rowCount();
     for (int row = 0; row < rows; ++row) {
-        line.clear();
         for (int column : columns) {
-            QString text = cellText(cellValue(model, row, column));
-            for (QChar& c : text)
-                if (c == u'\t' || c == u'\r' || c == u'\n')
-                    c = u' ';
-            line += text;
-            line += u'\t';
+            appendCellUtf8(buffer, cellText(cellValue(model, row, column)));
+            buffer += '\t';
         }
-        line += QStringLiteral("\r\n");
-        buffer += line.toUtf8();
+        buffer += "\r\n";
         if (buffer.size() >= kChunk)
             flush();
     }
@@ -202,7 +225,8 @@ void WriteGridXlsx(const QAbstractItemModel* model, const QList<int>& columns, c
             if (isNumber(v)) {
                 const double d = v.toDouble();
                 worksheet_write_number(sheet, sheetRow, lxw_col_t(i), d, nullptr);
-                width = std::max(width, int(QString::number(d, 'g', 15).size()));
+                char digits[32];
+                width = std::max(width, std::snprintf(digits, sizeof digits, "%.15g", d));
             } else {
                 const QString text = cellText(v);
                 if (text.isEmpty())
