@@ -82,14 +82,28 @@ void connectTo(const QString& folder)
         AppNotifier().Show(kProductName, kOpenFailedMessage + e.message(), Notifier::Icon::Error);
         throw AppError(e.message());
     }
-    runHooks(g_afterOpen);
 }
 
+// The open place becomes the current one; then whoever waits for a database hears of it.
 void becomeCurrent(const QString& folder)
 {
     DataFolder = folder;
     StoreDefaultDatabase(folder);
     CompanyLegalName = GetCompanyLegalName();
+    runHooks(g_afterOpen);
+}
+
+// Back to the place that was open before a switch; with none, nothing stays open.
+void reopenPrevious(const QString& previous)
+{
+    if (previous.isEmpty()) {
+        closeShared();
+        DataFolder.clear();
+        CompanyLegalName.clear();
+        return;
+    }
+    connectTo(previous);
+    becomeCurrent(previous);
 }
 
 void applyLegalName()
@@ -110,7 +124,7 @@ void showFolderNotice(DataFolderState state, const QString& folder)
     AppNotifier().Show(kProductName, DataFolderMessage(state, folder), Notifier::Icon::Warning);
 }
 
-// The switch after the first choice: Part of both SelectCompany and OpenCompany.
+// The switch once a folder is chosen, shared by SelectCompany and OpenCompany.
 void switchTo(QString folder, bool add)
 {
     const QString previous = DataFolder;
@@ -142,8 +156,7 @@ void switchTo(QString folder, bool add)
         // Back to the place that was open, so the program is not left without one.
         if (!previous.isEmpty() && CheckDataFolder(previous) == DataFolderState::Acceptable) {
             try {
-                connectTo(previous);
-                becomeCurrent(previous);
+                reopenPrevious(previous);
                 applyLegalName();
             } catch (const AppError&) {
             }
@@ -173,8 +186,7 @@ void switchTo(QString folder, bool add)
         if (cb.optionsLoaded)
             cb.optionsLoaded();
     } else {
-        connectTo(previous);
-        becomeCurrent(previous);
+        reopenPrevious(previous);
         applyLegalName();
         UseSecureMode = savedSecureMode;
         UserRights = savedRights;

@@ -209,8 +209,8 @@ bool RowMatchesWords(const QStringList& words, const QStringList& fieldTexts)
 bool FindInDataSet(QTableView* grid, const QString& searchText, const QString& fieldNames, bool forward)
 {
     QAbstractItemModel* model = grid->model();
-    if (!model)
-        return false;
+    if (!model || model->rowCount() == 0)
+        return false; // nothing to find, nothing to start again from
     const QStringList words = searchText.trimmed().split(u' ', Qt::SkipEmptyParts);
     QList<int> columns;
     for (QString name : fieldNames.split(u'\n', Qt::SkipEmptyParts)) {

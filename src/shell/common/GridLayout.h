@@ -41,8 +41,8 @@ bool RowMatchesWords(const QStringList& words, const QStringList& fieldTexts);
 
 // Moves the grid's current row to the next (or previous) row whose listed fields (one name
 // per line) hold every word of the text. Without a match it asks whether to start again from
-// the first (or last) row; Cancel keeps the current row and gives false. An unknown field
-// raises AppError.
+// the first (or last) row; Cancel keeps the current row and gives false. An empty grid gives
+// false at once. An unknown field raises AppError.
 bool FindInDataSet(QTableView* grid, const QString& searchText, const QString& fieldNames, bool forward);
 
 // Prints the grid through the report printer: title, grid, the field that marks total rows,

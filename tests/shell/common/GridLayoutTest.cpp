@@ -1,9 +1,11 @@
 #include "shell/common/GridLayout.h"
+#include "shell/common/ReportColours.h"
 
 #include "TestSupport.h"
 #include "data/Errors.h"
 #include "data/IniFile.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -18,7 +20,7 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 namespace {
 
-const QStringList kFields = {"code", "name", "spec", "qty", "price", "memo"};
+const QStringList kFields = {"code", "name", "size", "qty", "price", "memo"};
 
 // A window with a grid over a model whose columns are named by field.
 struct GridWindow
@@ -72,8 +74,8 @@ TEST(GridLayout, SavedColumnsComeBackAndNewDefaultsFillTheRest)
         GridWindow w;
         LoadGridLayout(kSection, &w.window, w.grid, kFields.mid(0, 5), kCaptions, kWidths, kVisible);
         EXPECT_EQ(w.window.size(), QSize(600, 400));
-        EXPECT_EQ(w.order(), "code,name,spec,qty,price");
-        // The user moves price to the front, widens name and hides spec.
+        EXPECT_EQ(w.order(), "code,name,size,qty,price");
+        // The user moves price to the front, widens name and hides size.
         w.grid->horizontalHeader()->moveSection(4, 0);
         w.grid->setColumnWidth(1, 222);
         w.grid->setColumnHidden(2, true);
@@ -84,7 +86,7 @@ TEST(GridLayout, SavedColumnsComeBackAndNewDefaultsFillTheRest)
     LoadGridLayout(kSection, &w.window, w.grid, kFields, kCaptions, kWidths, kVisible);
     EXPECT_EQ(w.window.size(), QSize(700, 500));
     EXPECT_EQ(w.window.pos(), QPoint(30, 40));
-    EXPECT_EQ(w.order(), "price,code,name,qty"); // spec hidden; memo's default is hidden
+    EXPECT_EQ(w.order(), "price,code,name,qty"); // size hidden; memo's default is hidden
     EXPECT_EQ(w.grid->columnWidth(1), 222);
     EXPECT_EQ(w.model.headerData(4, Qt::Horizontal).toString(), "단가");
     EXPECT_TRUE(w.grid->isColumnHidden(2));
@@ -93,7 +95,7 @@ TEST(GridLayout, SavedColumnsComeBackAndNewDefaultsFillTheRest)
     // Saved again, a hidden column keeps its width, and the sixth column its default.
     SaveGridLayout(kSection, &w.window, w.grid);
     const IniFile ini(LayoutFileName());
-    EXPECT_EQ(ini.ReadString(kSection, "Item3", ""), "spec");
+    EXPECT_EQ(ini.ReadString(kSection, "Item3", ""), "size");
     EXPECT_EQ(ini.ReadInteger(kSection, "Item3Width", 0), 80);
     EXPECT_FALSE(ini.ReadBool(kSection, "Item3Visible", true));
     EXPECT_EQ(ini.ReadString(kSection, "Item5", ""), "memo");
@@ -135,7 +137,7 @@ TEST(GridLayout, FindWalksOnAndAsksBeforeWrapping)
     RecordingNotifier notices;
     GridWindow w({{"A001", "사과", "빨강"}, {"B002", "배", "노랑 사과맛"}, {"C003", "귤", "주황"}});
     w.grid->setCurrentIndex(w.model.index(0, 0));
-    const QString fields = "name\nspec";
+    const QString fields = "name\nsize";
 
     // Both words, in other fields and order.
     EXPECT_TRUE(FindInDataSet(w.grid, "  노랑   사과 ", fields, true));
@@ -162,6 +164,23 @@ TEST(GridLayout, FindWalksOnAndAsksBeforeWrapping)
     EXPECT_EQ(w.grid->currentIndex().row(), 1);
 
     EXPECT_THROW(FindInDataSet(w.grid, "x", "name\nnosuchfield", true), AppError);
+
+    GridWindow empty;
+    EXPECT_FALSE(FindInDataSet(empty.grid, "x", fields, true));
+}
+
+TEST(GridLayout, ReportColoursFollowTheWindowColour)
+{
+    const QPalette saved = QApplication::palette();
+    QPalette white = saved;
+    white.setColor(QPalette::Base, QColor(255, 255, 255));
+    QApplication::setPalette(white);
+    LoadReportColours();
+    QApplication::setPalette(saved);
+    EXPECT_EQ(TotalRowColor, QColor(245, 245, 245));
+    EXPECT_EQ(TotalRowFontColor, QColor(102, 102, 102));
+    EXPECT_EQ(ShadeColor, QColor(230, 230, 230));
+    EXPECT_EQ(&GroupTotalRowColor, &ShadeColor);
 }
 
 TEST(GridLayout, PrintGridHandsOnlyGridsWithRowsToThePrinter)
