@@ -1,0 +1,514 @@
+#include "data/StockRecalc.h"
+
+#include "data/Common.h"
+#include "data/Costing.h"
+#include "data/Dbacc.h"
+#include "data/Errors.h"
+#include "data/Notifier.h"
+#include "data/Rights.h"
+#include "data/Services.h"
+#include "data/Settings.h"
+#include "data/TableWriters.h"
+
+#include <limits>
+
+namespace {
+
+using i128 = __int128;
+
+const QString kPurchase = QStringLiteral("매입");
+
+// num ÷ den rounded half away from zero to a Money raw count.
+Money roundedQuotient(i128 num, i128 den)
+{
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    i128 q = num / den;
+    const i128 rem = num % den;
+    if ((rem < 0 ? -rem : rem) * 2 >= den)
+        q += num < 0 ? -1 : 1;
+    if (q > std::numeric_limits<int64_t>::max() || q < std::numeric_limits<int64_t>::min())
+        throw MoneyError(QStringLiteral("금액이 너무 커서 계산할 수 없습니다."));
+    return Money::fromRaw(int64_t(q));
+}
+
+// a × b × num ÷ den, exact up to the one final rounding to 0.0001.
+Money scaledProduct(Money a, Money b, int num, int den)
+{
+    return roundedQuotient(i128(a.raw()) * b.raw() * num, i128(Money::Scale) * den);
+}
+
+// Keeps the stock-value queue from writing while a recalculation runs; it is drained first so
+// that no queued value lands over a recalculated one afterwards.
+class QueueHold
+{
+public:
+    QueueHold() : m_queue(AppServices().StockValueQueue)
+    {
+        if (m_queue) {
+            m_queue->Drain();
+            m_queue->Pause();
+        }
+    }
+    ~QueueHold()
+    {
+        if (m_queue)
+            m_queue->Resume();
+    }
+    QueueHold(const QueueHold&) = delete;
+    QueueHold& operator=(const QueueHold&) = delete;
+
+private:
+    IStockValueQueue* m_queue;
+};
+
+class ProgressScope
+{
+public:
+    ProgressScope(ProgressSink& sink, const QString& caption, const QString& message) : m_sink(sink)
+    {
+        m_sink.Begin(caption, message, 0);
+    }
+    ~ProgressScope() { m_sink.End(); }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+private:
+    ProgressSink& m_sink;
+};
+
+} // namespace
+
+struct StockRecalcEngine::Row
+{
+    int64_t pkid = 0;
+    int kind = 0;
+    Money in, out, unitPrice, stockValue;
+    int state = 0;
+    QString sKey;
+    QString invType;
+    QString invType2;
+    bool hasTaxType = false;
+    int taxType = 0;
+};
+
+struct StockRecalcEngine::Batch
+{
+    Money qty;
+    Money uprc;
+    Money stockValue;
+    QString sKey;
+};
+
+StockRecalcEngine::StockRecalcEngine(RecalcMode mode) : m_mode(mode), m_db(DBConnection())
+{
+    StockCostingRules::CheckStockValuation();
+    m_valuation = StockValuation;
+    m_includeTax = StockValueIncludeTax;
+    for (DataSet ds = OpenDataSet(TSQLStatement("select purchasetype, pricefactor from purchasetype")); !ds.Eof();
+         ds.Next()) {
+        const QString key = ds.AsString(0).toLower();
+        if (!ds.IsNull(1) && !m_purchaseFactors.contains(key))
+            m_purchaseFactors.insert(key, ds.AsMoney(1));
+    }
+}
+
+StockRecalcEngine::~StockRecalcEngine()
+{
+    try {
+        Finish();
+    } catch (const std::exception&) {
+        // The group rolls back with its transaction object; every item in it stays untouched.
+    }
+}
+
+void StockRecalcEngine::Finish()
+{
+    commitGroup();
+}
+
+void StockRecalcEngine::beginGroup()
+{
+    if (!m_group) {
+        m_group = std::make_unique<Transaction>(m_db);
+        m_groupAge.start();
+    }
+}
+
+void StockRecalcEngine::commitGroup()
+{
+    if (!m_group)
+        return;
+    std::unique_ptr<Transaction> group = std::move(m_group);
+    group->Commit();
+}
+
+void StockRecalcEngine::write(int64_t pkid, Money value)
+{
+    TInventoryController::UpdateStockValue(pkid, value);
+}
+
+void StockRecalcEngine::loadRows(int64_t itemId, std::vector<Row>& rows)
+{
+    // One pass over the item's lines in place order; the purchase's tax type is looked up
+    // only for purchase lines.
+    static const QString sql = QStringLiteral(
+        "select\n"
+        "  inv.pkid, inv.inouttype, inv.quantityin, inv.quantityout, inv.unitprice, inv.stockvalue,\n"
+        "  inv.stockvaluestate, inv.skey, inv.invtype, inv.invtype2,\n"
+        "  case when trim(inv.invtype)=:purchase: then\n"
+        "    (select p.taxtype from purchase p where p.transactid=inv.transactid) end as taxtype\n"
+        "from\n"
+        "  inventorytrack inv\n"
+        "where\n"
+        "    inv.itemid=:itemid:\n"
+        "order by\n"
+        "  inv.skey");
+    DataSet ds = OpenDataSet(TSQLStatement(sql).SetInt64("itemid", itemId).SetString("purchase", kPurchase));
+    for (; !ds.Eof(); ds.Next()) {
+        const int kind = ds.AsInteger(1);
+        if (kind < 1 || kind > 4)
+            continue;
+        Row r;
+        r.pkid = ds.AsInt64(0);
+        r.kind = kind;
+        r.in = ds.AsMoney(2);
+        r.out = ds.AsMoney(3);
+        r.unitPrice = ds.AsMoney(4);
+        r.stockValue = ds.AsMoney(5);
+        r.state = ds.AsInteger(6);
+        r.sKey = ds.AsString(7);
+        if (kind == 1 || kind == 4) {
+            r.invType = ds.AsString(8);
+            r.invType2 = ds.AsString(9);
+            r.hasTaxType = !ds.IsNull(10);
+            r.taxType = r.hasTaxType ? ds.AsInteger(10) : 0;
+        }
+        rows.push_back(std::move(r));
+    }
+}
+
+Money StockRecalcEngine::receiptValue(const Row& row)
+{
+    const Money lastOrDefault = m_lastUnitPriceSet ? m_lastUnitPrice : m_defaultUnitPrice;
+    if (row.kind == 4)
+        return RoundAmount(-row.out * lastOrDefault);
+    if (row.invType.trimmed() != kPurchase)
+        return row.in * row.unitPrice; // opening, adjustment and assembly rows keep their price
+    const Money factor = m_purchaseFactors.value(row.invType2.toLower(), Money::fromInt(1));
+    // A purchase line whose voucher row is missing (or has no known tax type) is valued like
+    // an untaxed one rather than inheriting another line's value.
+    const int taxType = row.hasTaxType ? row.taxType : 3;
+    Money base;
+    if (m_includeTax == 1 && taxType == 1)
+        base = scaledProduct(row.in, row.unitPrice, 11, 10);
+    else if (m_includeTax != 1 && taxType == 2)
+        base = scaledProduct(row.in, row.unitPrice, 10, 11);
+    else
+        base = scaledProduct(row.in, row.unitPrice, 1, 1);
+    return factor * RoundAmount(base);
+}
+
+Money StockRecalcEngine::issueCostFifo(Money quantity)
+{
+    Money remaining = quantity;
+    Money cost;
+    while (m_cursor < m_batches.size() && remaining > Money()) {
+        Batch& b = m_batches[m_cursor];
+        if (b.qty > Money()) {
+            if (remaining > b.qty) {
+                cost += b.qty * b.uprc;
+                remaining -= b.qty;
+                b.qty = Money();
+            } else {
+                cost += remaining * b.uprc;
+                b.qty -= remaining;
+                remaining = Money();
+            }
+            m_lastUnitPrice = b.uprc;
+            m_lastUnitPriceSet = true;
+        }
+        if (b.qty <= Money())
+            ++m_cursor;
+    }
+    if (remaining > Money())
+        cost += remaining * (m_lastUnitPriceSet ? m_lastUnitPrice : m_defaultUnitPrice);
+    return cost;
+}
+
+Money StockRecalcEngine::issueCostMovingAverage(const QString& sKey, Money quantity)
+{
+    while (m_cursor < m_batches.size()) {
+        const Batch& b = m_batches[m_cursor];
+        // The window folds in every receipt before the issue; the hidden rule only what it
+        // needs to cover the quantity. Both fold in later receipts while the pool is short.
+        const bool needed = quantity > m_poolQty;
+        if (!needed && (m_mode == RecalcMode::AllItems || b.sKey >= sKey))
+            break;
+        m_poolQty += b.qty;
+        m_poolValue += b.stockValue;
+        m_lastUnitPrice = b.uprc;
+        m_lastUnitPriceSet = true;
+        ++m_cursor;
+    }
+    if (quantity > m_poolQty) {
+        m_poolValue += (quantity - m_poolQty) * (m_lastUnitPriceSet ? m_lastUnitPrice : m_defaultUnitPrice);
+        m_poolQty = quantity;
+    }
+    const Money cost = MulDivMoney(quantity, m_poolValue, m_poolQty);
+    m_poolValue -= cost;
+    m_poolQty -= quantity;
+    return cost;
+}
+
+RecalcItemResult StockRecalcEngine::RecalcItem(int64_t itemId, StockRecalcObserver* observer)
+{
+    StockRecalcObserver none;
+    StockRecalcObserver& obs = observer ? *observer : none;
+    RecalcItemResult result;
+
+    obs.Status(QStringLiteral("작업 준비중"));
+    m_defaultUnitPrice = QueryCurrencyDef(
+        TSQLStatement("select purchaseprice from item where pkid=:itemid:").SetInt64("itemid", itemId), Money());
+    m_lastUnitPrice = Money();
+    m_lastUnitPriceSet = false;
+    m_batches.clear();
+    m_cursor = 0;
+    m_poolQty = Money();
+    m_poolValue = Money();
+
+    beginGroup();
+    try {
+        Transaction item(m_db);
+
+        obs.Status(QStringLiteral("입고단가 갱신중"));
+        std::vector<Row> rows;
+        loadRows(itemId, rows);
+        for (Row& r : rows) {
+            if (r.kind != 1 && r.kind != 4)
+                continue;
+            if (m_mode == RecalcMode::AllItems) {
+                if (r.kind == 1) {
+                    m_lastUnitPrice = r.unitPrice;
+                    m_lastUnitPriceSet = true;
+                    continue;
+                }
+                const Money v = receiptValue(r);
+                if (v != r.stockValue) {
+                    write(r.pkid, v);
+                    ++result.ReceiptsChanged;
+                }
+                r.stockValue = v;
+                continue;
+            }
+            const Money v = receiptValue(r);
+            if (v != r.stockValue || r.state != 0) {
+                write(r.pkid, v);
+                ++result.ReceiptsChanged;
+            }
+            r.stockValue = v;
+            if (r.kind == 1) {
+                m_lastUnitPrice = RoundAmount(DivideOrZero(v, r.in));
+                m_lastUnitPriceSet = true;
+            }
+        }
+
+        obs.Status(QStringLiteral("입고목록 작성중"));
+        for (const Row& r : rows) {
+            const Money qty = r.in - r.out;
+            if ((r.kind == 1 || r.kind == 4) && qty > Money())
+                m_batches.push_back({qty, DivideOrZero(r.stockValue, qty), r.stockValue, r.sKey});
+        }
+        m_lastUnitPriceSet = false;
+
+        obs.Status(QStringLiteral("출고목록 작성중"));
+        std::vector<const Row*> issues;
+        for (const Row& r : rows)
+            if ((r.kind == 2 || r.kind == 3) && r.out - r.in > Money())
+                issues.push_back(&r);
+        result.Issues = int(issues.size());
+
+        obs.Status(QStringLiteral("계산중"));
+        const int count = int(issues.size());
+        for (int i = 0; i < count; ++i) {
+            const Row& r = *issues[size_t(i)];
+            const Money qty = r.out - r.in;
+            const Money cost =
+                m_valuation == 0 ? issueCostFifo(qty) : issueCostMovingAverage(r.sKey, qty);
+            const Money value = RoundAmount(cost);
+            const bool rewrite =
+                r.stockValue != -value || (m_mode == RecalcMode::Wizard && r.state != 0);
+            if (rewrite) {
+                write(r.pkid, -value);
+                ++result.IssuesChanged;
+            }
+            const int position = i + 1;
+            obs.IssueProgress(position, count);
+            if (position % 50 == 0)
+                obs.Status(QStringLiteral("계산중(%1)").arg(position));
+            if (obs.StopRequested()) {
+                result.Stopped = true;
+                break;
+            }
+        }
+        if (!result.Stopped)
+            item.Commit();
+    } catch (...) {
+        // The item's savepoint is rolled back by now; keep what finished before it.
+        try {
+            commitGroup();
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    if (result.Stopped) {
+        result.ReceiptsChanged = result.IssuesChanged = 0;
+        commitGroup();
+    } else if (m_groupAge.elapsed() >= m_commitIntervalMs) {
+        commitGroup();
+    }
+    return result;
+}
+
+std::vector<RecalcItemRow> RecalcItemRange(const std::optional<QString>& aliasFrom,
+                                           const std::optional<QString>& aliasTo)
+{
+    if (aliasFrom && aliasTo &&
+        QueryIntegerDef(TSQLStatement("select case when :a: > :b: collate nocase then 1 else 0 end")
+                            .SetString("a", *aliasFrom)
+                            .SetString("b", *aliasTo),
+                        0) == 1)
+        throw AppError(kBadItemRangeMessage);
+    TSQLStatement sql;
+    sql.Add("select pkid, alias, itemname, subitemname, shortname from item");
+    sql.Add("where (1=1)");
+    if (aliasFrom)
+        sql.Add("  and alias >= :alias1:").SetString("alias1", *aliasFrom);
+    if (aliasTo)
+        sql.Add("  and alias <= :alias2:").SetString("alias2", *aliasTo);
+    sql.Add("order by alias");
+    std::vector<RecalcItemRow> items;
+    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next())
+        items.push_back({ds.AsInt64(0), ds.AsString(1), ds.AsString(2), ds.AsString(3), ds.AsString(4)});
+    return items;
+}
+
+namespace {
+
+struct PriceCheckRow
+{
+    int64_t transactId;
+    int64_t pkid;
+    Money price;
+    Money other; // pricein or pricesale
+};
+
+std::vector<PriceCheckRow> readPriceRows(const TSQLStatement& sql)
+{
+    std::vector<PriceCheckRow> rows;
+    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next())
+        rows.push_back({ds.AsInt64(0), ds.AsInt64(1), ds.AsMoney(2), ds.AsMoney(3)});
+    return rows;
+}
+
+// The prices of the older sale and purchase tables, checked against their stock rows.
+void checkLegacyPrices(ProgressSink& progress)
+{
+    const QString amount = StockValueIncludeTax == 1 ? QStringLiteral("(a.supplyprice+a.tax)")
+                                                     : QStringLiteral("(a.supplyprice)");
+    Transaction tx(DBConnection());
+
+    progress.SetMessage(QStringLiteral("매입단가를 확인합니다."));
+    TSQLStatement purchases;
+    purchases.Add(QStringLiteral("select a.transactid, a.pkid, c.stockfactor*%1 as price, c.pricefactor*%1 as pricein")
+                      .arg(amount));
+    purchases.Add("from purchaseitem a left join stockvalue b on b.transactid=a.transactid and b.itemno=a.pkid");
+    purchases.Add("left join purchasetype c on c.purchasetype=a.purchasetype");
+    purchases.Add(QStringLiteral("where round(c.pricefactor*%1, 4) <> round(b.priceout, 4)").arg(amount));
+    const std::vector<PriceCheckRow> purchaseRows = readPriceRows(purchases);
+    for (size_t i = 0; i < purchaseRows.size(); ++i) {
+        const PriceCheckRow& r = purchaseRows[i];
+        progress.SetMessage(QStringLiteral("매입단가를 확인합니다. (%1/%2)").arg(i + 1).arg(purchaseRows.size()));
+        ExecSQL(TSQLStatement("update inventorytrack set price=:price: where transactid=:transactid: and itemno=:itemno:")
+                    .SetMoney("price", r.price)
+                    .SetInt64("transactid", r.transactId)
+                    .SetInt64("itemno", r.pkid));
+        ExecSQL(TSQLStatement("update stockvalue set pricein=:pricein:, priceout=:price: "
+                              "where transactid=:transactid: and itemno=:itemno:")
+                    .SetMoney("pricein", r.other)
+                    .SetMoney("price", r.price)
+                    .SetInt64("transactid", r.transactId)
+                    .SetInt64("itemno", r.pkid));
+    }
+
+    progress.SetMessage(QStringLiteral("매출단가를 확인합니다."));
+    TSQLStatement sales;
+    sales.Add(QStringLiteral("select a.transactid, a.pkid, (-1)*c.stockfactor*%1 as price, c.pricefactor*%1 as pricesale")
+                  .arg(amount));
+    sales.Add("from saleitem a left join stockvalue b on b.transactid=a.transactid and b.itemno=a.pkid");
+    sales.Add("left join saletype c on c.saletype=a.saletype");
+    sales.Add(QStringLiteral("where round(c.pricefactor*%1, 4) <> round(b.priceout, 4)").arg(amount));
+    const std::vector<PriceCheckRow> saleRows = readPriceRows(sales);
+    for (size_t i = 0; i < saleRows.size(); ++i) {
+        const PriceCheckRow& r = saleRows[i];
+        progress.SetMessage(QStringLiteral("매출단가를 확인합니다. (%1/%2)").arg(i + 1).arg(saleRows.size()));
+        ExecSQL(TSQLStatement("update inventorytrack set price=:price: where transactid=:transactid: and itemno=:itemno:")
+                    .SetMoney("price", r.price)
+                    .SetInt64("transactid", r.transactId)
+                    .SetInt64("itemno", r.pkid));
+        ExecSQL(TSQLStatement("update stockvalue set pricesale=:pricesale:, priceout=:price: "
+                              "where transactid=:transactid: and itemno=:itemno:")
+                    .SetMoney("pricesale", r.other)
+                    .SetMoney("price", r.price)
+                    .SetInt64("transactid", r.transactId)
+                    .SetInt64("itemno", r.pkid));
+    }
+    tx.Commit();
+}
+
+} // namespace
+
+bool RecalcAllStockValues(const RecalcAllConfirm& confirm, ProgressSink& progress)
+{
+    if (NoPermission(980101))
+        return false;
+    const std::optional<RecalcAllChoice> choice = confirm ? confirm() : std::nullopt;
+    if (!choice)
+        return false;
+    StockCostingRules::CheckStockValuation();
+
+    QueueHold hold;
+    {
+        ProgressScope window(progress, QStringLiteral("재고금액재계산"),
+                             QStringLiteral("모든 상품에 대한 재고금액을 재계산하는 중입니다.\r잠시만 기다려 주십시오."));
+        if (QueryInteger("select count(*) from stockvalue where intype is null") > 0)
+            ExecSQL("update stockvalue set intype=0 where intype is null");
+        if (choice->FixSalePurchasePrice)
+            checkLegacyPrices(progress);
+
+        struct ItemRow
+        {
+            int64_t pkid;
+            QString alias, name, spec;
+        };
+        std::vector<ItemRow> items;
+        for (DataSet ds = OpenDataSet(
+                 TSQLStatement("select pkid, alias, itemname, subitemname from item order by alias, subitemname"));
+             !ds.Eof(); ds.Next())
+            items.push_back({ds.AsInt64(0), ds.AsString(1), ds.AsString(2), ds.AsString(3)});
+        if (choice->RecalcAll)
+            ExecSQL("update stockvalue set done='N'");
+
+        StockRecalcEngine engine(RecalcMode::AllItems);
+        for (const ItemRow& item : items) {
+            if (!item.alias.isEmpty())
+                progress.SetMessage(QStringLiteral("(%1)%2 %3").arg(item.alias, item.name, item.spec));
+            engine.RecalcItem(item.pkid);
+        }
+        engine.Finish();
+    }
+    AppNotifier().Show(QStringLiteral("재고원가재계산"), QStringLiteral("작업을 완료하였습니다."), Notifier::Icon::Warning);
+    return true;
+}

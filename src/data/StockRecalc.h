@@ -1,0 +1,138 @@
+#pragma once
+
+#include "data/Money.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Database;
+class ProgressSink;
+class Transaction;
+
+// The full recalculation of stock values: per item, first the value of every receipt line,
+// then the cost of every issue line in sort-key order, from an in-memory table of the item's
+// receipt batches. One engine serves both recalculations; the mode holds their differences:
+//
+//  Wizard    the cost recalculation window: every receipt is revalued (purchases by the tax
+//            option and the purchase's tax type), a row still in state 1 is always rewritten,
+//            and the moving average folds in every batch before the issue.
+//  AllItems  the hidden whole-database rule: only returned stock (kind 4) is revalued, at the
+//            last receipt's unit price, rows are rewritten only when the value differs, and
+//            the moving average folds batches in only while the pool is short.
+//
+// Each item is all or nothing: its rows are written inside a savepoint of its own that is
+// rolled back when the item is stopped or fails. Finished items are committed in groups
+// (about every half second), so a run over thousands of items does not wait for one disk
+// flush per item.
+enum class RecalcMode { Wizard, AllItems };
+
+class StockRecalcObserver
+{
+public:
+    virtual ~StockRecalcObserver() = default;
+    // The step the item is in ("작업 준비중", "입고단가 갱신중", ..., "계산중(50)").
+    virtual void Status(const QString& /*status*/) {}
+    // After each issue row (position counts from 1).
+    virtual void IssueProgress(int /*position*/, int /*count*/) {}
+    // Asked after each issue row; true rolls the item back and ends it.
+    virtual bool StopRequested() { return false; }
+};
+
+struct RecalcItemResult
+{
+    int ReceiptsChanged = 0;
+    int IssuesChanged = 0; // what the window reports as changed
+    int Issues = 0;
+    bool Stopped = false;  // the item was rolled back and left untouched
+};
+
+class StockRecalcEngine
+{
+public:
+    // Reads the valuation method and the tax option now; raises AppError when the valuation
+    // method is neither 0 nor 1.
+    explicit StockRecalcEngine(RecalcMode mode);
+    ~StockRecalcEngine();
+    StockRecalcEngine(const StockRecalcEngine&) = delete;
+    StockRecalcEngine& operator=(const StockRecalcEngine&) = delete;
+
+    // Recalculates one item. A database error rolls the item back, commits the items done
+    // before it and raises.
+    RecalcItemResult RecalcItem(int64_t itemId, StockRecalcObserver* observer = nullptr);
+    // Commits the items done so far (also done by the destructor).
+    void Finish();
+
+    // How long finished items may wait for their commit.
+    void SetCommitInterval(int milliseconds) { m_commitIntervalMs = milliseconds; }
+
+private:
+    struct Row;
+    struct Batch;
+    void loadRows(int64_t itemId, std::vector<Row>& rows);
+    Money receiptValue(const Row& row);
+    Money issueCostFifo(Money quantity);
+    Money issueCostMovingAverage(const QString& sKey, Money quantity);
+    void write(int64_t pkid, Money value);
+    void beginGroup();
+    void commitGroup();
+
+    RecalcMode m_mode;
+    Database& m_db;
+    int m_valuation = 0;
+    int m_includeTax = 0;
+    QHash<QString, Money> m_purchaseFactors; // purchasetype (lower case) -> pricefactor
+    std::unique_ptr<Transaction> m_group;
+    QElapsedTimer m_groupAge;
+    int m_commitIntervalMs = 500;
+
+    // The working state of the item being recalculated.
+    Money m_defaultUnitPrice;
+    Money m_lastUnitPrice;
+    bool m_lastUnitPriceSet = false;
+    std::vector<Batch> m_batches;
+    size_t m_cursor = 0;
+    Money m_poolQty;
+    Money m_poolValue;
+};
+
+// One item of the wizard's range.
+struct RecalcItemRow
+{
+    int64_t PKId = 0;
+    QString Alias, ItemName, SubItemName, ShortName;
+};
+
+// The items of a code range in code order; an empty bound is open. Raises AppError when the
+// lower bound's code is above the upper one's.
+std::vector<RecalcItemRow> RecalcItemRange(const std::optional<QString>& aliasFrom,
+                                           const std::optional<QString>& aliasTo);
+
+// The choices of the confirmation dialog of the whole-database recalculation.
+struct RecalcAllChoice
+{
+    bool RecalcAll = false;            // mark the legacy price rows to be done again
+    bool FixSalePurchasePrice = false; // check the legacy sale and purchase prices first
+};
+// Shows the confirmation; nullopt when the user cancels.
+using RecalcAllConfirm = std::function<std::optional<RecalcAllChoice>()>;
+
+// The hidden whole-database recalculation. Tests right 980101, asks for confirmation, drains
+// and pauses the stock-value queue, then recalculates every item under the progress window.
+// The completion message is shown only when the whole run succeeded; a failure closes the
+// progress window and raises. False when refused or cancelled.
+bool RecalcAllStockValues(const RecalcAllConfirm& confirm, ProgressSink& progress);
+
+inline const QString kBadItemRangeMessage =
+    QStringLiteral("상품 범위가 올바르지 않습니다. 시작 상품의 코드가 끝 상품의 코드보다 뒤에 있습니다.");
+inline const QString kRecalcAllCaption = QStringLiteral("재고금액 계산");
+inline const QString kRecalcAllText = QStringLiteral("모든 상품의 재고금액을 계산합니다. 계속하시겠습니까?");
+inline const QString kRecalcAllCheckText =
+    QStringLiteral("이전의 입출고 자료를 모두 재계산합니다. (시간이 오래 걸릴 수 있습니다.)");
+inline const QString kFixSalePurchasePriceText = QStringLiteral("매입/매출 단가를 확인합니다.");

@@ -1,0 +1,315 @@
+#include "TestSupport.h"
+#include "data/StockFixture.h"
+
+#include "data/Errors.h"
+#include "data/Rights.h"
+#include "data/StockRecalc.h"
+
+#include <gtest/gtest.h>
+
+using namespace stockfixture;
+
+namespace {
+
+// One movement of a scenario, a day apart from the one before.
+struct Move
+{
+    char kind; // 'R' receipt, 'I' issue
+    double qty;
+    double price = 0;
+};
+
+struct RecalcCase
+{
+    const char* name;
+    RecalcMode mode;
+    int valuation;
+    double purchasePrice;
+    std::vector<Move> moves;
+    std::vector<double> issueValues; // expected, in order
+};
+
+std::vector<Money> recalcIssues(const RecalcCase& c)
+{
+    TestDatabase place;
+    Options options(c.valuation);
+    const int64_t item = AddItem(QStringLiteral("A"), M(c.purchasePrice));
+    std::vector<int64_t> issues;
+    int day = 1;
+    for (const Move& m : c.moves) {
+        const QByteArray date = QStringLiteral("2024-04-%1").arg(day, 2, 10, QChar(u'0')).toLatin1();
+        if (m.kind == 'R')
+            Receipt(item, date.constData(), day, 1, m.qty, m.price);
+        else
+            issues.push_back(Issue(item, date.constData(), day, 1, m.qty));
+        ++day;
+    }
+    StockRecalcEngine engine(c.mode);
+    engine.RecalcItem(item);
+    engine.Finish();
+    std::vector<Money> values;
+    for (int64_t pkid : issues) {
+        values.push_back(StoredValue(pkid));
+        EXPECT_EQ(StoredState(pkid), 0) << c.name;
+    }
+    return values;
+}
+
+} // namespace
+
+TEST(StockRecalc, IssueCostsByMethodAndMode)
+{
+    const RecalcCase cases[] = {
+        {"fifo continues where the last issue stopped", RecalcMode::Wizard, 0, 0,
+         {{'R', 10, 100}, {'R', 10, 120}, {'I', 5}, {'I', 10}, {'I', 10}}, {-500, -1100, -1200}},
+        {"moving average folds in receipts before the issue", RecalcMode::Wizard, 1, 0,
+         {{'R', 10, 100}, {'I', 5}, {'R', 5, 130}, {'I', 10}}, {-500, -1150}},
+        {"moving average folds in a later receipt while short", RecalcMode::Wizard, 1, 0,
+         {{'R', 10, 100}, {'I', 15}, {'R', 10, 130}, {'I', 5}}, {-1725, -575}},
+        {"issues beyond every receipt at the last batch price", RecalcMode::Wizard, 0, 70,
+         {{'R', 10, 100}, {'I', 15}}, {-1500}},
+        {"moving average shortage enlarges the pool", RecalcMode::Wizard, 1, 70, {{'R', 10, 100}, {'I', 15}}, {-1500}},
+        {"no receipts at the purchase price", RecalcMode::Wizard, 0, 70, {{'I', 3}}, {-210}},
+        {"the hidden rule folds only while short", RecalcMode::AllItems, 1, 0,
+         {{'R', 10, 100}, {'I', 5}, {'R', 5, 130}, {'I', 5}}, {-500, -500}},
+        {"the window folds every earlier receipt", RecalcMode::Wizard, 1, 0,
+         {{'R', 10, 100}, {'I', 5}, {'R', 5, 130}, {'I', 5}}, {-500, -575}},
+        {"the hidden rule by fifo", RecalcMode::AllItems, 0, 0,
+         {{'R', 10, 100}, {'R', 10, 120}, {'I', 5}, {'I', 10}, {'I', 10}}, {-500, -1100, -1200}},
+    };
+    for (const RecalcCase& c : cases) {
+        std::vector<Money> expected;
+        for (double v : c.issueValues)
+            expected.push_back(M(v));
+        EXPECT_EQ(recalcIssues(c), expected) << c.name;
+    }
+}
+
+TEST(StockRecalc, PurchaseReceiptsByTaxOptionAndTaxType)
+{
+    struct Case
+    {
+        int includeTax;
+        int taxType; // 0: no purchase row
+        QString type;
+        double expected;
+    };
+    const Case cases[] = {
+        {1, 1, QStringLiteral("매입"), 3300}, {1, 2, QStringLiteral("매입"), 3000}, {1, 3, QStringLiteral("매입"), 3000},
+        {0, 1, QStringLiteral("매입"), 3000}, {0, 2, QStringLiteral("매입"), 2727}, {0, 5, QStringLiteral("매입"), 3000},
+        {0, 0, QStringLiteral("매입"), 3000}, {1, 1, QStringLiteral("환출"), -3300}, {0, 3, QStringLiteral("기증"), 0},
+    };
+    for (const Case& c : cases) {
+        TestDatabase place;
+        Options options(0, c.includeTax, 0, 0);
+        const int64_t item = AddItem(QStringLiteral("A"));
+        if (c.taxType)
+            AddPurchaseHeader(10, c.taxType);
+        const int64_t pkid = AddLine(item, "2024-04-01", 10, 1, M(3), Money(), M(1000), M(1), 0, QStringLiteral("매입"), c.type);
+        // Stock a customer brings back is valued at the receipt's unit value just set.
+        const int64_t back = AddLine(item, "2024-04-02", 11, 1, Money(), M(-2), Money(), Money(), 1,
+                                     QStringLiteral("매출"), QStringLiteral("환입"));
+        StockRecalcEngine engine(RecalcMode::Wizard);
+        engine.RecalcItem(item);
+        engine.Finish();
+        EXPECT_EQ(StoredValue(pkid), M(c.expected)) << c.includeTax << " " << c.taxType << qPrintable(c.type);
+        EXPECT_EQ(StoredValue(back), RoundAmount(M(2) * RoundAmount(DivideOrZero(M(c.expected), M(3)))));
+    }
+}
+
+TEST(StockRecalc, RewritesOnlyWhatChangedOrIsStillPending)
+{
+    TestDatabase place;
+    Options options(0);
+    const int64_t item = AddItem(QStringLiteral("A"));
+    Receipt(item, "2024-04-01", 1, 1, 10, 100);
+    const int64_t pending = AddLine(item, "2024-04-02", 2, 1, Money(), M(5), Money(), M(-500), 1,
+                                    QStringLiteral("매출"), QStringLiteral("매출"));
+    const int64_t stale = AddLine(item, "2024-04-03", 3, 1, Money(), M(5), Money(), M(-1), 0,
+                                  QStringLiteral("매출"), QStringLiteral("매출"));
+    const int64_t right = AddLine(item, "2024-04-04", 4, 1, Money(), M(1), Money(), M(-100), 0,
+                                  QStringLiteral("매출"), QStringLiteral("매출"));
+    StockRecalcEngine engine(RecalcMode::Wizard);
+    const RecalcItemResult first = engine.RecalcItem(item);
+    EXPECT_EQ(first.IssuesChanged, 2);
+    EXPECT_EQ(first.ReceiptsChanged, 0);
+    EXPECT_EQ(StoredState(pending), 0);
+    EXPECT_EQ(StoredValue(stale), M(-500));
+    EXPECT_EQ(StoredValue(right), M(-100));
+    const RecalcItemResult second = engine.RecalcItem(item);
+    EXPECT_EQ(second.IssuesChanged + second.ReceiptsChanged, 0);
+}
+
+TEST(StockRecalc, TheHiddenRuleRevaluesOnlyReturnedStock)
+{
+    TestDatabase place;
+    Options options(0);
+    const int64_t item = AddItem(QStringLiteral("A"), M(70));
+    // A purchase receipt with a wrong stored value keeps it; returned stock takes the last
+    // receipt's unit price (not its value per unit).
+    const int64_t receipt = AddLine(item, "2024-04-01", 1, 1, M(10), Money(), M(90), M(1234), 0,
+                                    QStringLiteral("매입"), QStringLiteral("매입"));
+    const int64_t back = AddLine(item, "2024-04-02", 2, 1, Money(), M(-2), Money(), Money(), 0,
+                                 QStringLiteral("매출"), QStringLiteral("환입"));
+    StockRecalcEngine engine(RecalcMode::AllItems);
+    engine.RecalcItem(item);
+    engine.Finish();
+    EXPECT_EQ(StoredValue(receipt), M(1234));
+    EXPECT_EQ(StoredValue(back), M(180));
+}
+
+namespace {
+
+class StopAt : public StockRecalcObserver
+{
+public:
+    explicit StopAt(int row) : m_row(row) {}
+    void IssueProgress(int position, int) override { m_position = position; }
+    bool StopRequested() override { return m_position >= m_row; }
+    std::vector<QString> statuses;
+    void Status(const QString& s) override { statuses.push_back(s); }
+
+private:
+    int m_row;
+    int m_position = 0;
+};
+
+} // namespace
+
+TEST(StockRecalc, AStoppedItemIsLeftUntouchedAndFinishedOnesStay)
+{
+    TestDatabase place;
+    Options options(0);
+    const int64_t first = AddItem(QStringLiteral("A"));
+    const int64_t second = AddItem(QStringLiteral("B"));
+    Receipt(first, "2024-04-01", 1, 1, 10, 100);
+    const int64_t firstIssue = Issue(first, "2024-04-02", 2, 1, 4);
+    Receipt(second, "2024-04-01", 1, 2, 10, 100);
+    std::vector<int64_t> secondIssues;
+    for (int i = 0; i < 120; ++i)
+        secondIssues.push_back(Issue(second, "2024-04-03", 3, i + 1, 0.05));
+
+    StockRecalcEngine engine(RecalcMode::Wizard);
+    StopAt never(1000);
+    EXPECT_FALSE(engine.RecalcItem(first, &never).Stopped);
+    StopAt stop(100);
+    const RecalcItemResult r = engine.RecalcItem(second, &stop);
+    EXPECT_TRUE(r.Stopped);
+    EXPECT_FALSE(place.db().InTransaction());
+    EXPECT_EQ(StoredValue(firstIssue), M(-400));
+    for (int64_t pkid : secondIssues) {
+        EXPECT_EQ(StoredState(pkid), 1);
+        EXPECT_EQ(StoredValue(pkid), Money());
+    }
+    // The statuses the window shows, with the count every 50 rows.
+    const std::vector<QString> expected = {QStringLiteral("작업 준비중"), QStringLiteral("입고단가 갱신중"),
+                                           QStringLiteral("입고목록 작성중"), QStringLiteral("출고목록 작성중"),
+                                           QStringLiteral("계산중"), QStringLiteral("계산중(50)"),
+                                           QStringLiteral("계산중(100)")};
+    EXPECT_EQ(stop.statuses, expected);
+}
+
+TEST(StockRecalc, ADatabaseErrorRollsBackOnlyTheItemInWork)
+{
+    TestDatabase place;
+    Options options(0);
+    const int64_t first = AddItem(QStringLiteral("A"));
+    const int64_t second = AddItem(QStringLiteral("B"));
+    Receipt(first, "2024-04-01", 1, 1, 10, 100);
+    const int64_t firstIssue = Issue(first, "2024-04-02", 2, 1, 4);
+    Receipt(second, "2024-04-01", 1, 2, 10, 100);
+    const int64_t secondA = Issue(second, "2024-04-02", 2, 2, 1);
+    const int64_t secondB = Issue(second, "2024-04-03", 3, 1, 1);
+    place.db().ExecScript(QStringLiteral("create temp trigger fail before update on main.inventorytrack "
+                                         "when new.pkid=%1 begin select raise(abort, 'disk trouble'); end")
+                              .arg(secondB));
+    StockRecalcEngine engine(RecalcMode::Wizard);
+    engine.RecalcItem(first);
+    EXPECT_THROW(engine.RecalcItem(second), DbError);
+    EXPECT_FALSE(place.db().InTransaction());
+    EXPECT_EQ(StoredValue(firstIssue), M(-400));
+    EXPECT_EQ(StoredState(secondA), 1);
+}
+
+TEST(StockRecalc, ItemRangeByCode)
+{
+    TestDatabase place;
+    for (const char* code : {"A10", "A20", "a30", "B10"})
+        AddItem(QString::fromLatin1(code));
+    const auto codes = [](const std::vector<RecalcItemRow>& rows) {
+        QStringList list;
+        for (const RecalcItemRow& r : rows)
+            list << r.Alias;
+        return list.join(u',');
+    };
+    EXPECT_EQ(codes(RecalcItemRange(std::nullopt, std::nullopt)), QStringLiteral("A10,A20,a30,B10"));
+    EXPECT_EQ(codes(RecalcItemRange(QStringLiteral("A20"), std::nullopt)), QStringLiteral("A20,a30,B10"));
+    EXPECT_EQ(codes(RecalcItemRange(QStringLiteral("a20"), QStringLiteral("A30"))), QStringLiteral("A20,a30"));
+    try {
+        RecalcItemRange(QStringLiteral("B10"), QStringLiteral("A10"));
+        FAIL() << "accepted";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), kBadItemRangeMessage);
+    }
+}
+
+TEST(StockRecalc, RecalcAllReportsCompletionOnlyWhenItSucceeded)
+{
+    TestDatabase place;
+    RecordingNotifier notifier;
+    Options options(0);
+    const int64_t item = AddItem(QStringLiteral("A"));
+    Receipt(item, "2024-04-01", 1, 1, 10, 100);
+    const int64_t issue = Issue(item, "2024-04-02", 2, 1, 4);
+    RecordingProgress progress;
+
+    // Cancelled: nothing changes, nothing is shown.
+    EXPECT_FALSE(RecalcAllStockValues([] { return std::optional<RecalcAllChoice>(); }, progress));
+    EXPECT_EQ(StoredState(issue), 1);
+    EXPECT_EQ(progress.begins, 0);
+
+    const auto ok = [] { return std::optional<RecalcAllChoice>(RecalcAllChoice{true, true}); };
+    EXPECT_TRUE(RecalcAllStockValues(ok, progress));
+    EXPECT_EQ(StoredValue(issue), M(-400));
+    EXPECT_EQ(progress.caption, QStringLiteral("재고금액재계산"));
+    EXPECT_EQ(progress.begins, progress.ends);
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_EQ(notifier.notices[0].caption, QStringLiteral("재고원가재계산"));
+    EXPECT_EQ(notifier.notices[0].text, QStringLiteral("작업을 완료하였습니다."));
+
+    // An older table missing: the error reaches the caller, the window closes, no completion.
+    place.db().ExecScript(QStringLiteral("drop table stockvalue"));
+    EXPECT_THROW(RecalcAllStockValues(ok, progress), DbError);
+    EXPECT_EQ(progress.begins, 2);
+    EXPECT_EQ(progress.ends, 2);
+    EXPECT_EQ(notifier.notices.size(), 1u);
+
+    // Refused without the right.
+    const int secure = UseSecureMode;
+    UseSecureMode = 1;
+    UserRights.clear();
+    EXPECT_FALSE(RecalcAllStockValues(ok, progress));
+    UseSecureMode = secure;
+    EXPECT_EQ(progress.begins, 2);
+}
+
+TEST(StockRecalc, LegacyPricesAreCheckedWhenAsked)
+{
+    TestDatabase place;
+    RecordingNotifier notifier;
+    Options options(0, 1);
+    ExecSQL("insert into purchaseitem (transactid, pkid, purchasetype, supplyprice, tax) values (5, 1, '매입', 1000, 100)");
+    ExecSQL("insert into stockvalue (transactid, itemno, priceout, intype) values (5, 1, 0, null)");
+    const int64_t item = AddItem(QStringLiteral("A"));
+    const int64_t line = Receipt(item, "2024-04-01", 5, 1, 1, 1000);
+    RecordingProgress progress;
+    EXPECT_TRUE(RecalcAllStockValues([] { return std::optional<RecalcAllChoice>(RecalcAllChoice{false, true}); },
+                                     progress));
+    EXPECT_EQ(QueryCurrency(TSQLStatement("select price from inventorytrack where pkid=:p:").SetInt64("p", line)), M(1100));
+    EXPECT_EQ(QueryCurrency("select priceout from stockvalue"), M(1100));
+    EXPECT_EQ(QueryInteger("select intype from stockvalue"), 0);
+    EXPECT_NE(std::find(progress.messages.begin(), progress.messages.end(), QStringLiteral("매입단가를 확인합니다. (1/1)")),
+              progress.messages.end());
+    EXPECT_NE(std::find(progress.messages.begin(), progress.messages.end(), QStringLiteral("(A)A ")),
+              progress.messages.end());
+}
