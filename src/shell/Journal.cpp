@@ -1,0 +1,214 @@
+#include "shell/Journal.h"
+
+#include "data/Common.h"
+#include "data/Rights.h"
+
+#include <algorithm>
+
+namespace {
+
+const int kKinds[] = {10, 20, 30, 40, 50, 70};
+
+int compareText(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive);
+}
+
+template <typename T> int compareValue(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+} // namespace
+
+const QStringList& JournalKindNames()
+{
+    static const QStringList names = {QStringLiteral("모든 거래"),   QStringLiteral("상품판매(매출)"),
+                                      QStringLiteral("상품구매(매입)"), QStringLiteral("외상대 수금"),
+                                      QStringLiteral("외상대 지급"),   QStringLiteral("기타 입출금"),
+                                      QStringLiteral("조립/생산")};
+    return names;
+}
+
+int JournalKindOfIndex(int index)
+{
+    return index >= 1 && index <= 6 ? kKinds[index - 1] : 0;
+}
+
+TSQLStatement JournalStatement(const QDate& date, int kindIndex, const std::function<bool(int)>& lacksRight)
+{
+    TSQLStatement sql;
+    sql.Add(QStringLiteral("select"))
+        .Add(QStringLiteral("  t.pkid, t.busipartid, b.shortname as busipartname, t.inchargeid, e.fullname as inchargename,"))
+        .Add(QStringLiteral("  t.transacttype, case when t.transacttype=50 then g.name else tt.trstypename end as trstypename,"
+                            " t.amount, t.remark"))
+        .Add(QStringLiteral("from"))
+        .Add(QStringLiteral("  ((((transactlog t"))
+        .Add(QStringLiteral("left join trstype tt on tt.trstype=t.transacttype)"))
+        .Add(QStringLiteral("left join busipart b on b.pkid=t.busipartid)"))
+        .Add(QStringLiteral("left join employee e on e.pkid=t.inchargeid)"))
+        .Add(QStringLiteral("left join inout f on f.transactid=t.pkid)"))
+        .Add(QStringLiteral("left join inoutaccount g on g.pkid=f.inoutaccountid"))
+        .Add(QStringLiteral("where"))
+        .Add(QStringLiteral("    t.entered = :trsdate:"));
+    sql.SetString(QStringLiteral("trsdate"), DateToYmdStr(date));
+    const int kind = JournalKindOfIndex(kindIndex);
+    if (kind > 0) {
+        sql.Add(QStringLiteral("  and")).Add(QStringLiteral("    t.transacttype = :trstype:"));
+        sql.SetInt64(QStringLiteral("trstype"), kind);
+    }
+    for (int k : kKinds) {
+        if (lacksRight && lacksRight(k)) {
+            const QString name = QStringLiteral("trstypeex%1").arg(k);
+            sql.Add(QStringLiteral("  and")).Add(QStringLiteral("    t.transacttype <> :%1:").arg(name));
+            sql.SetInt64(name, k);
+        }
+    }
+    return sql;
+}
+
+std::vector<JournalRow> LoadJournalRows(const QDate& date, int kindIndex)
+{
+    DataSet ds = OpenDataSet(JournalStatement(date, kindIndex, [](int kind) { return NoPermission(kind, true); }));
+    std::vector<JournalRow> rows;
+    rows.reserve(256);
+    for (; !ds.Eof(); ds.Next()) {
+        JournalRow& r = rows.emplace_back();
+        r.PKId = ds.AsInt64(0);
+        r.BusiPartId = ds.AsInt64(1);
+        r.BusiPartName = ds.AsString(2);
+        r.InChargeId = ds.AsInt64(3);
+        r.InChargeName = ds.AsString(4);
+        r.TransactType = ds.AsInteger(5);
+        r.TrsTypeName = ds.AsString(6);
+        r.Amount = ds.AsMoney(7);
+        r.Remark = ds.AsString(8);
+    }
+    return rows;
+}
+
+const std::vector<JournalColumn>& JournalColumns()
+{
+    static const std::vector<JournalColumn> columns = {
+        {QStringLiteral("전표번호"), QStringLiteral("pkid"), 71},
+        {QStringLiteral("거래처명"), QStringLiteral("busipartname"), 157},
+        {QStringLiteral("담당자명"), QStringLiteral("inchargename"), 92},
+        {QStringLiteral("거래구분"), QStringLiteral("trstypename"), 107},
+        {QStringLiteral("금액"), QStringLiteral("amount"), 104},
+        {QStringLiteral("메모사항"), QStringLiteral("remark"), 262},
+    };
+    return columns;
+}
+
+void SortJournalRows(std::vector<JournalRow>& rows, const QString& field, bool descending)
+{
+    std::function<int(const JournalRow&, const JournalRow&)> cmp;
+    if (field == QLatin1String("busipartname"))
+        cmp = [](const JournalRow& a, const JournalRow& b) { return compareText(a.BusiPartName, b.BusiPartName); };
+    else if (field == QLatin1String("inchargename"))
+        cmp = [](const JournalRow& a, const JournalRow& b) { return compareText(a.InChargeName, b.InChargeName); };
+    else if (field == QLatin1String("trstypename"))
+        cmp = [](const JournalRow& a, const JournalRow& b) { return compareText(a.TrsTypeName, b.TrsTypeName); };
+    else if (field == QLatin1String("amount"))
+        cmp = [](const JournalRow& a, const JournalRow& b) { return compareValue(a.Amount, b.Amount); };
+    else if (field == QLatin1String("remark"))
+        cmp = [](const JournalRow& a, const JournalRow& b) { return compareText(a.Remark, b.Remark); };
+    else if (field == QLatin1String("transacttype"))
+        cmp = [](const JournalRow& a, const JournalRow& b) { return compareValue(a.TransactType, b.TransactType); };
+    else
+        cmp = [](const JournalRow& a, const JournalRow& b) { return compareValue(a.PKId, b.PKId); };
+    std::stable_sort(rows.begin(), rows.end(), [&](const JournalRow& a, const JournalRow& b) {
+        const int c = cmp(a, b);
+        return descending ? c > 0 : c < 0;
+    });
+}
+
+int JournalModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int JournalModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(JournalColumns().size());
+}
+
+QVariant JournalModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
+        return {};
+    const JournalRow& r = m_rows[size_t(index.row())];
+    if (role == Qt::TextAlignmentRole)
+        return index.column() == 0 || index.column() == 4 ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                                          : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case 0: return QString::number(r.PKId);
+    case 1: return r.BusiPartName;
+    case 2: return r.InChargeName;
+    case 3: return r.TrsTypeName;
+    case 4: return FormatAmount(r.Amount, 0);
+    case 5: return r.Remark;
+    default: return {};
+    }
+}
+
+QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= int(JournalColumns().size()))
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return JournalColumns()[size_t(section)].title;
+    if (role == Qt::UserRole + 77) // the field name, as the layout helpers read it
+        return JournalColumns()[size_t(section)].field;
+    return {};
+}
+
+void JournalModel::SetRows(std::vector<JournalRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    if (m_sortField.isEmpty()) {
+        m_sortField = QStringLiteral("pkid");
+        m_descending = false;
+    }
+    SortJournalRows(m_rows, m_sortField, m_descending);
+    endResetModel();
+}
+
+void JournalModel::Clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+int JournalModel::RowOfId(int64_t id) const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].PKId == id)
+            return int(i);
+    return -1;
+}
+
+void JournalModel::ClickTitle(int column)
+{
+    if (column < 0 || column >= int(JournalColumns().size()))
+        return;
+    const QString field = JournalColumns()[size_t(column)].field;
+    if (field != m_sortField) {
+        m_sortField = field;
+        m_descending = false;
+    } else {
+        m_descending = !m_descending;
+    }
+    ApplySort();
+}
+
+void JournalModel::ApplySort()
+{
+    beginResetModel();
+    SortJournalRows(m_rows, m_sortField, m_descending);
+    endResetModel();
+}
