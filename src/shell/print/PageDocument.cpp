@@ -1,0 +1,204 @@
+#include "shell/print/PageDocument.h"
+
+#include "data/Errors.h"
+
+#include <QFontDatabase>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+
+#include <cmath>
+
+TPageDocument::TPageDocument() : m_paper(21000, 29700) {}
+
+TPageDocument::~TPageDocument()
+{
+    EndDocument();
+}
+
+void TPageDocument::SetPaperSize(const QSizeF& size)
+{
+    if (size.width() > 0 && size.height() > 0)
+        m_paper = size;
+}
+
+void TPageDocument::Clear()
+{
+    m_painter.reset();
+    m_current.reset();
+    m_pages.clear();
+}
+
+void TPageDocument::finishPage()
+{
+    if (!m_painter)
+        return;
+    m_painter->end();
+    m_painter.reset();
+    m_pages.push_back(*m_current);
+    m_current.reset();
+}
+
+QPainter& TPageDocument::NewPage()
+{
+    finishPage();
+    m_current = std::make_unique<QPicture>();
+    // The bounding rectangle is the whole paper, so an empty margin stays part of the page.
+    m_current->setBoundingRect(QRect(0, 0, PaperWidth(), PaperHeight()));
+    m_painter = std::make_unique<QPainter>(m_current.get());
+    m_painter->setRenderHint(QPainter::TextAntialiasing);
+    return *m_painter;
+}
+
+QPainter& TPageDocument::Painter()
+{
+    if (!m_painter)
+        return NewPage();
+    return *m_painter;
+}
+
+void TPageDocument::EndDocument()
+{
+    finishPage();
+}
+
+void TPageDocument::PaintPage(QPainter& painter, int index, const QRectF& target) const
+{
+    if (index < 0 || index >= PageCount())
+        return;
+    const QPicture& page = m_pages[size_t(index)];
+    painter.save();
+    painter.translate(target.topLeft());
+    // A picture replays scaled by the target device's resolution over its own; undo that so one
+    // unit stays 0.01 mm of the target rectangle.
+    const QPaintDevice* device = painter.device();
+    const double dpiX = device ? double(page.logicalDpiX()) / device->logicalDpiX() : 1.0;
+    const double dpiY = device ? double(page.logicalDpiY()) / device->logicalDpiY() : 1.0;
+    painter.scale(target.width() / m_paper.width() * dpiX, target.height() / m_paper.height() * dpiY);
+    painter.setClipRect(QRectF(0, 0, m_paper.width(), m_paper.height()));
+    painter.drawPicture(0, 0, page);
+    painter.restore();
+}
+
+bool TPageDocument::render(QPaintDevice& device, QPrinter* printer, int from, int to,
+                           const PageProgress& progress) const
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const QRectF target(0, 0, device.width(), device.height());
+    for (int page = from; page <= to; ++page) {
+        if (page > from) {
+            const bool ok = printer ? printer->newPage() : static_cast<QPagedPaintDevice&>(device).newPage();
+            if (!ok) {
+                painter.end();
+                return false;
+            }
+        }
+        if (progress)
+            progress(QString(), int(std::lround(100.0 * (page - from + 1) / (to - from + 1))));
+        PaintPage(painter, page - 1, target);
+    }
+    return painter.end();
+}
+
+namespace {
+
+QPageLayout paperLayout(const QSizeF& paper)
+{
+    const bool landscape = paper.width() > paper.height();
+    const QSizeF portraitMm(std::min(paper.width(), paper.height()) / kUnitsPerMm,
+                            std::max(paper.width(), paper.height()) / kUnitsPerMm);
+    const QPageSize size(portraitMm, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+void clampRange(int count, int& from, int& to)
+{
+    if (from < 1)
+        from = 1;
+    if (to < 1 || to > count)
+        to = count;
+}
+
+} // namespace
+
+bool TPageDocument::Print(QPrinter& printer, int from, int to, const PageProgress& progress) const
+{
+    clampRange(PageCount(), from, to);
+    if (from > to)
+        return true;
+    printer.setFullPage(true);
+    printer.setPageLayout(paperLayout(m_paper));
+    if (!m_title.isEmpty())
+        printer.setDocName(m_title);
+    return render(printer, &printer, from, to, progress);
+}
+
+void TPageDocument::WritePdf(const QString& fileName, int from, int to) const
+{
+    clampRange(PageCount(), from, to);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw AppError(QStringLiteral("파일을 저장할 수 없습니다.\n%1\n%2").arg(fileName, file.errorString()));
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setPageLayout(paperLayout(m_paper));
+        writer.setTitle(m_title);
+        writer.setCreator(QStringLiteral("Tessaro"));
+        if (from <= to && !render(writer, nullptr, from, to, {})) {
+            file.cancelWriting();
+            throw AppError(QStringLiteral("파일을 저장할 수 없습니다.\n%1").arg(fileName));
+        }
+    }
+    if (!file.commit())
+        throw AppError(QStringLiteral("파일을 저장할 수 없습니다.\n%1\n%2").arg(fileName, file.errorString()));
+}
+
+QFont TPageDocument::Font(const QString& family, double points, bool bold)
+{
+    QFont font(family);
+    font.setPixelSize(std::max(1, int(std::lround(points * kUnitsPerPoint))));
+    font.setBold(bold);
+    font.setStyleStrategy(QFont::PreferOutline);
+    return font;
+}
+
+void InstallFontSubstitutions()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    const QStringList families = QFontDatabase::families();
+    auto pick = [&](std::initializer_list<const char*> candidates) {
+        for (const char* name : candidates)
+            if (families.contains(QString::fromUtf8(name), Qt::CaseInsensitive))
+                return QString::fromUtf8(name);
+        return QString();
+    };
+    const QString gothic = pick({"NanumGothic", "나눔고딕", "Noto Sans CJK KR", "NanumBarunGothic"});
+    const QString gothicCoding = pick({"NanumGothicCoding", "나눔고딕코딩", "NanumGothic", "나눔고딕"});
+    const QString myeongjo = pick({"NanumMyeongjo", "나눔명조", "Noto Serif CJK KR", "NanumGothic"});
+    auto substitute = [](const char* name, const QString& with) {
+        if (!with.isEmpty())
+            QFont::insertSubstitution(QString::fromUtf8(name), with);
+    };
+    substitute("굴림", gothic);
+    substitute("돋움", gothic);
+    substitute("Gulim", gothic);
+    substitute("Dotum", gothic);
+    substitute("굴림체", gothicCoding);
+    substitute("돋움체", gothicCoding);
+    substitute("GulimChe", gothicCoding);
+    substitute("DotumChe", gothicCoding);
+    substitute("바탕", myeongjo);
+    substitute("바탕체", myeongjo);
+    substitute("Times New Roman", myeongjo);
+    substitute("Arial", gothic);
+}

@@ -1,0 +1,522 @@
+#include "shell/print/SimpleReport.h"
+
+#include "data/Company.h"
+#include "data/Dbacc.h"
+#include "data/Errors.h"
+#include "data/Notifier.h"
+#include "data/Settings.h"
+#include "shell/common/GridLayout.h"
+#include "shell/print/PreviewWindow.h"
+#include "shell/print/PrintSetup.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTableView>
+
+#include <cmath>
+
+namespace {
+
+const QString kNoData = QStringLiteral("인쇄할 데이터가 없습니다.");
+constexpr int kColumnGap = 300;
+constexpr int kLineFlags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
+
+struct PrintColumn
+{
+    int logical;
+    bool visible;
+    int width; // page units
+    Qt::Alignment align;
+    QString caption;
+};
+
+// Keeps the grid from repainting while its rows are read, and its current row, whatever happens.
+class GridFreeze
+{
+public:
+    explicit GridFreeze(QTableView* grid) : m_grid(grid)
+    {
+        if (m_grid) {
+            m_current = m_grid->currentIndex();
+            m_grid->setUpdatesEnabled(false);
+        }
+    }
+    ~GridFreeze()
+    {
+        if (m_grid) {
+            if (m_current.isValid())
+                m_grid->setCurrentIndex(m_current);
+            m_grid->setUpdatesEnabled(true);
+        }
+    }
+
+private:
+    QTableView* m_grid;
+    QPersistentModelIndex m_current;
+};
+
+Qt::Alignment horizontalOf(const QVariant& v)
+{
+    if (!v.isValid())
+        return Qt::AlignLeft;
+    const Qt::Alignment a = Qt::Alignment(v.toInt()) & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignRight)
+        return Qt::AlignRight;
+    if (a & Qt::AlignHCenter)
+        return Qt::AlignHCenter;
+    return Qt::AlignLeft;
+}
+
+std::vector<PrintColumn> gridColumns(QTableView* grid, int fontSize)
+{
+    std::vector<PrintColumn> columns;
+    const QAbstractItemModel* model = grid->model();
+    const QHeaderView* header = grid->horizontalHeader();
+    double gridFont = grid->font().pointSizeF();
+    if (gridFont <= 0)
+        gridFont = 9;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        PrintColumn c;
+        c.logical = logical;
+        c.visible = !grid->isColumnHidden(logical);
+        c.width = int(std::lround(grid->columnWidth(logical) * kUnitsPerScreenPixel * fontSize / gridFont));
+        QVariant align = model->headerData(logical, Qt::Horizontal, Qt::TextAlignmentRole);
+        if (!align.isValid() && model->rowCount() > 0)
+            align = model->data(model->index(0, logical), Qt::TextAlignmentRole);
+        c.align = horizontalOf(align);
+        c.caption = model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+        columns.push_back(c);
+    }
+    return columns;
+}
+
+QString legalName()
+{
+    if (DBConnectionOrNull())
+        return GetCompanyLegalName();
+    return CompanyLegalName;
+}
+
+} // namespace
+
+const QStringList& TotalRowLabelPrefixes()
+{
+    static const QStringList prefixes = {
+        QStringLiteral("(일계"), QStringLiteral("(월계"), QStringLiteral("(누계"), QStringLiteral("(집계"),
+        QStringLiteral("(그룹"), QStringLiteral("(품목"), QStringLiteral("(규격"), QStringLiteral("(업체"),
+        QStringLiteral("(상품"), QStringLiteral("(외상")};
+    return prefixes;
+}
+
+void TSimpleReport::DrawLine(QPainter& p, int x1, int y1, int x2, int y2)
+{
+    p.drawLine(x1, y1, x2, y2);
+}
+
+void TSimpleReport::DrawTextLeft(QPainter& p, const QRect& rect, const QString& text)
+{
+    p.drawText(rect, kLineFlags | Qt::AlignLeft, text.trimmed());
+}
+
+void TSimpleReport::DrawTextCenter(QPainter& p, const QRect& rect, const QString& text)
+{
+    p.drawText(rect, kLineFlags | Qt::AlignHCenter, text.trimmed());
+}
+
+void TSimpleReport::DrawTextRight(QPainter& p, const QRect& rect, const QString& text)
+{
+    p.drawText(rect, kLineFlags | Qt::AlignRight, text.trimmed() + QLatin1Char(' '));
+}
+
+void TSimpleReport::DrawTextAt(QPainter& p, int x, int y, const QString& text)
+{
+    const QString t = text.trimmed();
+    const QFontMetricsF m(p.font());
+    p.drawText(QRectF(x, y, m.horizontalAdvance(t), m.height()), kLineFlags | Qt::AlignLeft, t);
+}
+
+void TSimpleReport::DrawTextRightAt(QPainter& p, int x, int y, const QString& text)
+{
+    const QString t = text.trimmed() + QLatin1Char(' ');
+    const QFontMetricsF m(p.font());
+    const double w = m.horizontalAdvance(t);
+    p.drawText(QRectF(x - w, y, w, m.height()), kLineFlags | Qt::AlignRight, t);
+}
+
+bool TSimpleReport::hasRows() const
+{
+    return Grid && Grid->model() && Grid->model()->rowCount() > 0;
+}
+
+void TSimpleReport::setMargins(const TPageDocument& surface)
+{
+    PageLeft = int(std::lround(LeftMargin * kUnitsPerMm));
+    PageTop = int(std::lround(TopMargin * kUnitsPerMm));
+    PageRightMargin = int(std::lround(RightMargin * kUnitsPerMm));
+    PageBottomMargin = int(std::lround(BottomMargin * kUnitsPerMm));
+    PageRight = surface.PaperWidth() - PageRightMargin;
+}
+
+int TSimpleReport::textHeight(QPainter& p) const
+{
+    return int(std::lround(QFontMetricsF(p.font()).height()));
+}
+
+void TSimpleReport::RenderPages(TPageDocument& surface, const PageProgress& progress)
+{
+    auto report = [&](const QString& text, int percent) {
+        if (progress)
+            progress(text, percent);
+    };
+    report(QStringLiteral("미리보기 작성중"), 0);
+    setMargins(surface);
+    CurrentY = PageTop;
+    const int paperHeight = surface.PaperHeight();
+    const QFont titleFont = TPageDocument::Font(FontName, FontSize + 8, true);
+    const QFont textFont = TPageDocument::Font(FontName, FontSize);
+
+    QPainter* p = &surface.NewPage();
+    int page = 1;
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+
+    // The mark.
+    p->setPen(QPen(Qt::white, 0));
+    p->setBrush(QColor(0, 128, 192));
+    p->drawRect(PageLeft, PageTop, 400, 400);
+    p->setBrush(Qt::blue);
+    p->drawRect(PageLeft + 200, PageTop + 200, 400, 400);
+    p->setPen(QPen(Qt::black, 0));
+    p->setBrush(Qt::white);
+
+    p->setFont(titleFont);
+    DrawTextLeft(*p, QRect(PageLeft + 700, PageTop, 10000 - 700, 600), Title);
+    p->setBrush(Qt::NoBrush);
+    p->setFont(textFont);
+
+    // The approval box.
+    const int boxLeft = PageRight - 6250;
+    for (int y : {PageTop - 500, PageTop, PageTop + 800})
+        DrawLine(*p, boxLeft, y, PageRight, y);
+    const QString approvals[5] = {Approval1, Approval2, Approval3, Approval4, Approval5};
+    for (int i = 0; i <= 5; ++i)
+        DrawLine(*p, boxLeft + i * 1250, PageTop - 500, boxLeft + i * 1250, PageTop + 800);
+    for (int i = 0; i < 5; ++i)
+        DrawTextCenter(*p, QRect(boxLeft + i * 1250, PageTop - 500, 1250, 500), approvals[i]);
+
+    p->setPen(QPen(Qt::black, 50));
+    DrawLine(*p, PageLeft, PageTop + 920, PageRight, PageTop + 920);
+
+    // The heading block.
+    CurrentY = PageTop + 1100;
+    LineStep = int(std::lround(1.2 * textHeight(*p)));
+    for (int i = 0; i < Conditions.size(); ++i)
+        DrawTextAt(*p, PageLeft, CurrentY + i * LineStep, Conditions[i]);
+    DrawTextRightAt(*p, PageRight, CurrentY, legalName());
+    DrawTextRightAt(*p, PageRight, CurrentY + LineStep, now);
+    DrawTextRightAt(*p, PageRight, CurrentY + 2 * LineStep, QStringLiteral("%1 페이지").arg(page));
+    CurrentY += int(std::max<qsizetype>(Conditions.size(), 3)) * LineStep;
+
+    RowCounter = 0;
+    if (!Grid || !Grid->model())
+        return;
+    GridFreeze freeze(Grid);
+    const QAbstractItemModel* model = Grid->model();
+    const int rowCount = model->rowCount();
+    const std::vector<PrintColumn> columns = gridColumns(Grid, FontSize);
+    const int labelColumn = TotalFieldName.isEmpty() ? -1 : FindFieldColumn(model, TotalFieldName);
+    const bool modelKnowsKinds = rowCount > 0 && model->data(model->index(0, 0), kRowKindRole).isValid();
+    QPen dotted(Qt::black, 0, Qt::DotLine);
+
+    int row = 0;
+    while (row < rowCount) {
+        p->setPen(QPen(Qt::black, 30));
+        if (page > 1)
+            DrawTextRightAt(*p, PageRight, CurrentY - LineStep, QStringLiteral("%1 페이지").arg(page));
+        DrawLine(*p, PageLeft, CurrentY, PageRight, CurrentY);
+        CurrentY += 100;
+        LineStep = int(std::lround(1.4 * textHeight(*p)));
+
+        int x = PageLeft;
+        for (const PrintColumn& c : columns) {
+            if (c.visible) {
+                ColumnWidth = c.width;
+                const QRect cell(x, CurrentY, ColumnWidth, LineStep);
+                if (c.align == Qt::AlignRight)
+                    DrawTextRight(*p, cell, c.caption);
+                else if (c.align == Qt::AlignHCenter)
+                    DrawTextCenter(*p, cell, c.caption);
+                else
+                    DrawTextLeft(*p, cell, c.caption);
+                x += ColumnWidth + kColumnGap;
+            }
+            if (x > PageRight)
+                break;
+        }
+        p->setPen(QPen(Qt::black, 20, Qt::SolidLine));
+        DrawLine(*p, PageLeft, CurrentY + LineStep, PageRight, CurrentY + LineStep);
+        CurrentY += LineStep + 100;
+
+        // A page always takes at least one row, so a page too small never loops forever.
+        int rowsOnPage = 0;
+        while (row < rowCount && (rowsOnPage == 0 || CurrentY + LineStep < paperHeight - PageBottomMargin)) {
+            x = PageLeft;
+            for (const PrintColumn& c : columns) {
+                if (c.visible) {
+                    ColumnWidth = c.width;
+                    const QString text = model->data(model->index(row, c.logical), Qt::DisplayRole).toString();
+                    if (!text.isEmpty()) {
+                        const QRect cell(x, CurrentY, ColumnWidth, LineStep);
+                        if (c.align == Qt::AlignRight)
+                            DrawTextRight(*p, cell, text);
+                        else if (c.align == Qt::AlignHCenter)
+                            DrawTextCenter(*p, cell, text);
+                        else
+                            DrawTextLeft(*p, cell, text);
+                    }
+                    x += ColumnWidth + kColumnGap;
+                }
+                if (x > PageRight)
+                    break;
+            }
+            ++RowCounter;
+            CurrentY += LineStep;
+            ++rowsOnPage;
+            if (RowCounter == 5) {
+                RowCounter = 0;
+                p->setPen(dotted);
+                DrawLine(*p, PageLeft, CurrentY, PageRight, CurrentY);
+                report(QStringLiteral("%1 페이지 작성").arg(page),
+                       int(std::lround(100.0 * (row + 1) / rowCount)));
+            }
+            bool total = false;
+            if (modelKnowsKinds) {
+                total = !TotalFieldName.isEmpty() && IsTotalRowKind(model->data(model->index(row, 0), kRowKindRole).toInt());
+                if (total && labelColumn >= 0)
+                    TotalText = model->data(model->index(row, labelColumn), Qt::DisplayRole).toString();
+            } else if (labelColumn >= 0) {
+                TotalText = model->data(model->index(row, labelColumn), Qt::DisplayRole).toString();
+                for (const QString& prefix : TotalRowLabelPrefixes())
+                    if (TotalText.startsWith(prefix))
+                        total = true;
+            }
+            if (total) {
+                RowCounter = 0;
+                p->setPen(dotted);
+                DrawLine(*p, PageLeft, CurrentY - LineStep, PageRight, CurrentY - LineStep);
+                DrawLine(*p, PageLeft, CurrentY, PageRight, CurrentY);
+            }
+            ++row;
+        }
+        if (row < rowCount) {
+            p = &surface.NewPage();
+            ++page;
+            p->setBrush(Qt::NoBrush);
+            p->setFont(textFont);
+            CurrentY = PageTop;
+        }
+    }
+    report(QStringLiteral("완료 (%1 페이지)").arg(page), 0);
+}
+
+void TSimpleReport::Preview()
+{
+    if (!hasRows()) {
+        AppNotifier().Show(kProductName, kNoData, Notifier::Icon::Information);
+        return;
+    }
+    auto* window = new TfrmCustomPreview2(QApplication::activeWindow());
+    window->ReportTitle = Title;
+    window->setWindowTitle(Title);
+    window->OnRenderPages = [this](TPageDocument& surface, const PageProgress& progress) {
+        RenderPages(surface, progress);
+    };
+    window->exec();
+}
+
+void RenderReport(TSimpleReport& report, TPageDocument& document, const PageProgress& progress)
+{
+    document.Clear();
+    document.SetPaperSize(ReportPaperSize());
+    document.SetTitle(report.Title);
+    struct End
+    {
+        TPageDocument& doc;
+        ~End() { doc.EndDocument(); }
+    } end{document};
+    report.RenderPages(document, progress);
+}
+
+namespace {
+
+void printDirect(TSimpleReport& report)
+{
+    if (InstalledPrinters() == 0) {
+        AppNotifier().Show(kProductName, kNoPrinterMessage, Notifier::Icon::Information);
+        return;
+    }
+    TPageDocument document;
+    RenderReport(report, document);
+    QPrinter printer;
+    ConfigurePrinter(printer);
+    if (!document.Print(printer))
+        throw AppError(QStringLiteral("인쇄하는 중 오류가 발생하였습니다."));
+}
+
+} // namespace
+
+void TSimpleReport::Print()
+{
+    if (!hasRows())
+        return;
+    printDirect(*this);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void SetGridColumnFormat(TGridColumnFormat& format, const QString& caption, int alignment, bool visible,
+                         const QString& extra, const QString& displayFormat, int fieldType, double widthFraction)
+{
+    format.Caption = caption;
+    format.Alignment = alignment;
+    format.Visible = visible;
+    format.Extra = extra;
+    format.DisplayFormat = displayFormat;
+    format.FieldType = fieldType;
+    format.WidthFraction = widthFraction;
+}
+
+void TSimpleReport2::RenderPages(TPageDocument& surface, const PageProgress& progress)
+{
+    auto report = [&](const QString& text, int percent) {
+        if (progress)
+            progress(text, percent);
+    };
+    report(QStringLiteral("미리보기 작성중"), 0);
+    setMargins(surface);
+    const int paperHeight = surface.PaperHeight();
+    const QFont textFont = TPageDocument::Font(FontName, FontSize);
+    QPainter* p = &surface.NewPage();
+    int page = 1;
+    p->setPen(QPen(Qt::black, 0));
+    p->setFont(TPageDocument::Font(FontName, FontSize + 2, true));
+    DrawTextCenter(*p, QRect(PageLeft, PageTop, PageRight - PageLeft, 600), Title);
+    p->setBrush(Qt::NoBrush);
+    p->setFont(textFont);
+
+    CurrentY = PageTop + 1100;
+    LineStep = int(std::lround(1.2 * textHeight(*p)));
+    for (int i = 0; i < Conditions.size(); ++i)
+        DrawTextAt(*p, PageLeft, CurrentY + i * LineStep, Conditions[i]);
+    DrawTextAt(*p, PageLeft, CurrentY + LineStep,
+               QStringLiteral("작성일자: ") +
+                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    DrawTextRightAt(*p, PageRight, CurrentY + 2 * LineStep, QStringLiteral("%1 페이지").arg(page));
+    CurrentY += int(std::max<qsizetype>(Conditions.size(), 3)) * LineStep;
+    RowCounter = 0;
+
+    const int rowCount = int(StringGrid.size());
+    const int printable = surface.PaperWidth() - PageLeft - PageRightMargin;
+    const int formats = int(ColumnFormats.size());
+    auto drawRow = [&](const QStringList& cells) {
+        int x = PageLeft;
+        for (int c = 0; c < formats; ++c) {
+            const TGridColumnFormat& f = ColumnFormats[size_t(c)];
+            if (!f.Visible)
+                continue;
+            ColumnWidth = int(std::lround((printable - formats * kColumnGap + kColumnGap) * f.WidthFraction));
+            const QRect cell(x, CurrentY, ColumnWidth, LineStep);
+            const QString text = cells.value(c);
+            if (f.Alignment == 1)
+                DrawTextRight(*p, cell, text);
+            else if (f.Alignment == 2)
+                DrawTextCenter(*p, cell, text);
+            else
+                DrawTextLeft(*p, cell, text);
+            x += ColumnWidth + kColumnGap;
+            if (x > PageRight)
+                break;
+        }
+    };
+    QPen dotted(Qt::black, 0, Qt::DotLine);
+    int row = 1;
+    while (row < rowCount) {
+        p->setPen(QPen(Qt::black, 30));
+        if (page > 1)
+            DrawTextRightAt(*p, PageRight, CurrentY - LineStep, QStringLiteral("%1 페이지").arg(page));
+        DrawLine(*p, PageLeft, CurrentY, PageRight, CurrentY);
+        CurrentY += 100;
+        LineStep = int(std::lround(1.4 * textHeight(*p)));
+        drawRow(StringGrid.value(0));
+        p->setPen(QPen(Qt::black, 20));
+        DrawLine(*p, PageLeft, CurrentY + LineStep, PageRight, CurrentY + LineStep);
+        CurrentY += LineStep + 100;
+        int rowsOnPage = 0;
+        while (row < rowCount && (rowsOnPage == 0 || CurrentY + LineStep < paperHeight - PageBottomMargin)) {
+            drawRow(StringGrid[row]);
+            ++RowCounter;
+            ++rowsOnPage;
+            CurrentY += LineStep;
+            if (RowCounter == 5) {
+                RowCounter = 0;
+                p->setPen(dotted);
+                DrawLine(*p, PageLeft, CurrentY, PageRight, CurrentY);
+                report(QStringLiteral("%1 페이지 작성").arg(page), int(std::lround(100.0 * row / (rowCount - 1))));
+            }
+            ++row;
+        }
+        if (row < rowCount) {
+            p = &surface.NewPage();
+            ++page;
+            p->setBrush(Qt::NoBrush);
+            p->setFont(textFont);
+            CurrentY = PageTop;
+        }
+    }
+    report(QStringLiteral("완료 (%1 페이지)").arg(page), 0);
+}
+
+void TSimpleReport2::Preview()
+{
+    auto* window = new TfrmCustomPreview2(QApplication::activeWindow());
+    window->ReportTitle = Title;
+    window->setWindowTitle(Title);
+    window->OnRenderPages = [this](TPageDocument& surface, const PageProgress& progress) {
+        RenderPages(surface, progress);
+    };
+    window->exec();
+}
+
+void TSimpleReport2::Print()
+{
+    printDirect(*this);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void InstallPrintSupport()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    InstallFontSubstitutions();
+    InstalledPrinterCount = [] { return InstalledPrinters(); };
+    SetPrintGridHandler([](const QString& title, QTableView* grid, const QString& labelField, bool preview,
+                           const QStringList& headerLines) {
+        TSimpleReport report;
+        report.Title = title;
+        report.Grid = grid;
+        report.TotalFieldName = labelField;
+        report.Conditions = headerLines;
+        if (preview)
+            report.Preview();
+        else
+            report.Print();
+    });
+}

@@ -1,0 +1,311 @@
+#include "shell/print/PageDocument.h"
+#include "shell/print/PreviewWindow.h"
+#include "shell/print/PrintSetup.h"
+#include "shell/print/SimpleReport.h"
+
+#include "TestSupport.h"
+#include "data/Company.h"
+#include "data/Preference.h"
+#include "data/Settings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString runTool(const QString& tool, const QStringList& args)
+{
+    QProcess p;
+    p.start(tool, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pdfPages(const QString& file)
+{
+    const QString info = runTool(QStringLiteral("pdfinfo"), {file});
+    for (const QString& line : info.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+// A grid of `rows` rows: 날짜, 금액 (right-aligned), 내용 (the label column).
+struct Grid
+{
+    QStandardItemModel model;
+    QTableView view;
+
+    explicit Grid(int rows)
+    {
+        model.setColumnCount(3);
+        model.setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Amount"), QStringLiteral("Summary")});
+        for (int r = 0; r < rows; ++r) {
+            QList<QStandardItem*> items;
+            items << new QStandardItem(QStringLiteral("2026-03-%1").arg(r % 28 + 1, 2, 10, QLatin1Char('0')));
+            auto* amount = new QStandardItem(QStringLiteral("%1,000").arg(r + 1));
+            amount->setTextAlignment(Qt::AlignRight);
+            items << amount << new QStandardItem(QStringLiteral("행 %1").arg(r + 1));
+            model.appendRow(items);
+        }
+        view.setModel(&model);
+        view.setColumnWidth(0, 80);
+        view.setColumnWidth(1, 80);
+        view.setColumnWidth(2, 160);
+    }
+};
+
+class PrintTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InstallFontSubstitutions();
+        ResetSettingsToDefaults();
+        CompanyLegalName = QStringLiteral("테스트상사");
+    }
+    void TearDown() override { ResetSettingsToDefaults(); }
+};
+
+} // namespace
+
+TEST_F(PrintTest, TwoPageReportAsPdfHasItsHeadingOnEveryPage)
+{
+    Grid grid(70);
+    TSimpleReport report;
+    report.Title = QStringLiteral("현금출납장");
+    report.Grid = &grid.view;
+    report.TotalFieldName = QStringLiteral("Summary");
+    report.Conditions << QStringLiteral("입출금기간: 2026-03-01  부터  2026-03-31  까지");
+    TPageDocument doc;
+    RenderReport(report, doc);
+    ASSERT_EQ(doc.PageCount(), 2);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("report.pdf"));
+    doc.WritePdf(file);
+    EXPECT_EQ(pdfPages(file), 2);
+    // The PDF keeps no blanks between words; compare without them.
+    QString text = runTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    // (the PDF keeps blanks as control characters or not at all)
+    text.removeIf([](QChar c) { return c != QLatin1Char('\f') && (c.isSpace() || c.unicode() < 0x20); });
+    const QStringList pages = text.split(QLatin1Char('\f'));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("현금출납장")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("입출금기간")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("테스트상사")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("1페이지")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("행1")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("2페이지")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Amount")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("행70")));
+    EXPECT_FALSE(pages[1].contains(QStringLiteral("테스트상사")));
+
+    // Only the chosen range is written.
+    const QString second = dir.filePath(QStringLiteral("page2.pdf"));
+    doc.WritePdf(second, 2, 2);
+    EXPECT_EQ(pdfPages(second), 1);
+}
+
+TEST_F(PrintTest, OneRowGivesOnePageAndTheProgressTexts)
+{
+    Grid grid(1);
+    grid.view.setCurrentIndex(grid.model.index(0, 1));
+    TSimpleReport report;
+    report.Title = QStringLiteral("제목");
+    report.Grid = &grid.view;
+    QStringList texts;
+    TPageDocument doc;
+    RenderReport(report, doc, [&](const QString& text, int) { texts << text; });
+    EXPECT_EQ(doc.PageCount(), 1);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.first(), QStringLiteral("미리보기 작성중"));
+    EXPECT_EQ(texts.last(), QStringLiteral("완료 (1 페이지)"));
+    // The grid's current cell is where it was.
+    EXPECT_EQ(grid.view.currentIndex(), grid.model.index(0, 1));
+}
+
+TEST_F(PrintTest, PageTooSmallForARowStillTakesOneRowPerPage)
+{
+    Grid grid(3);
+    TopMargin = 140;
+    BottomMargin = 140;
+    TSimpleReport report;
+    report.Title = QStringLiteral("제목");
+    report.Grid = &grid.view;
+    TPageDocument doc;
+    RenderReport(report, doc);
+    EXPECT_EQ(doc.PageCount(), 3);
+}
+
+TEST_F(PrintTest, PageSetupChecksEveryValueBeforeApplying)
+{
+    const QSizeF a4(21000, 29700);
+    struct Case
+    {
+        TPageSetupInput input;
+        bool ok;
+        QString font;
+        int size;
+    };
+    auto input = [](QString size, QString left, QString top, int orientation = 0) {
+        TPageSetupInput in;
+        in.FontName = QStringLiteral("굴림체");
+        in.FontSize = size;
+        in.Orientation = orientation;
+        in.LeftMargin = left;
+        in.RightMargin = QStringLiteral("15");
+        in.TopMargin = top;
+        in.BottomMargin = QStringLiteral("20");
+        return in;
+    };
+    const Case cases[] = {
+        {input(QStringLiteral("10"), QStringLiteral("30"), QStringLiteral("30")), true, QStringLiteral("굴림체"), 10},
+        {input(QStringLiteral("9.5"), QStringLiteral("15"), QStringLiteral("20")), true, QStringLiteral("굴림"), 9},
+        {input(QStringLiteral("10"), QStringLiteral("abc"), QStringLiteral("20")), false, {}, 0},
+        {input(QStringLiteral("10"), QStringLiteral("-1"), QStringLiteral("20")), false, {}, 0},
+        {input(QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("270")), false, {}, 0},
+        {input(QStringLiteral("10"), QStringLiteral("150"), QStringLiteral("20")), false, {}, 0},
+        {input(QStringLiteral("36"), QStringLiteral("15"), QStringLiteral("20"), 1), true, QStringLiteral("굴림체"), 36},
+        {input(QStringLiteral("72"), QStringLiteral("15"), QStringLiteral("20"), 1), false, {}, 0},
+    };
+    for (const Case& c : cases) {
+        TPageSetup out;
+        const QString error = CheckPageSetup(c.input, a4, out);
+        EXPECT_EQ(error.isEmpty(), c.ok) << c.input.FontSize.toStdString() << " " << c.input.LeftMargin.toStdString()
+                                         << " " << c.input.TopMargin.toStdString();
+        if (c.ok) {
+            EXPECT_EQ(out.FontName, c.font);
+            EXPECT_EQ(out.FontSize, c.size);
+        }
+    }
+}
+
+TEST_F(PrintTest, PageSetupDialogRefusesBadMarginsAndStoresGoodOnes)
+{
+    RecordingNotifier notes;
+    TfrmCustomPrinterSetup dialog;
+    dialog.SetInput(CurrentPageSetupInput());
+    EXPECT_EQ(dialog.eLeftMargin->text(), QStringLiteral("15.00"));
+    dialog.cbFontSize->setCurrentText(QStringLiteral("12"));
+    dialog.rbpoLandscape->setChecked(true);
+    dialog.eTopMargin->setText(QStringLiteral("열"));
+    dialog.show();
+    dialog.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(notes.notices.size(), 1u);
+    EXPECT_EQ(FontSize, 9); // nothing applied
+    EXPECT_EQ(PaperOrientation, 0);
+
+    dialog.eTopMargin->setText(QStringLiteral("25.5"));
+    dialog.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(FontSize, 12);
+    EXPECT_EQ(PaperOrientation, 1);
+    EXPECT_DOUBLE_EQ(TopMargin, 25.5);
+    TPreference stored(TPreference::CurrentUser, QStringLiteral("Software\\Tessaro\\Option\\Printer"));
+    EXPECT_EQ(stored.ReadInteger(QStringLiteral("FontSize")), 12);
+    EXPECT_DOUBLE_EQ(stored.ReadFloat(QStringLiteral("TopMargin")), 25.5);
+    // The next layout uses the new orientation: A4 turned.
+    EXPECT_GT(ReportPaperSize().width(), ReportPaperSize().height());
+}
+
+TEST_F(PrintTest, PreviewBuildsPagesPagesAndZoomsWithinLimits)
+{
+    Grid grid(70);
+    TSimpleReport report;
+    report.Title = QStringLiteral("미리보기 시험");
+    report.Grid = &grid.view;
+    auto* preview = new TfrmCustomPreview2;
+    preview->ReportTitle = report.Title;
+    preview->OnRenderPages = [&](TPageDocument& surface, const PageProgress& progress) {
+        report.RenderPages(surface, progress);
+    };
+    preview->BuildPages();
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("미리보기 시험 - 미리보기"));
+    EXPECT_EQ(preview->StatusPanel->text(), QStringLiteral("1 / 2 페이지"));
+    preview->SpeedButton2->click();
+    EXPECT_EQ(preview->StatusPanel->text(), QStringLiteral("2 / 2 페이지"));
+    preview->SpeedButton2->click();
+    EXPECT_EQ(preview->PrintPreview->CurrentPage(), 2);
+    preview->SpeedButton1->click();
+    EXPECT_EQ(preview->PrintPreview->CurrentPage(), 1);
+
+    preview->PrintPreview->SetZoom(198);
+    preview->SpeedButton3->click();
+    EXPECT_EQ(preview->PrintPreview->Zoom(), 200);
+    preview->SpeedButton3->click();
+    EXPECT_EQ(preview->PrintPreview->Zoom(), 200);
+    preview->PrintPreview->SetZoom(12);
+    preview->SpeedButton4->click();
+    EXPECT_EQ(preview->PrintPreview->Zoom(), 10);
+    preview->SpeedButton4->click();
+    EXPECT_EQ(preview->PrintPreview->Zoom(), 10);
+
+    // Printing needs a printer; saving as PDF does not.
+    EXPECT_EQ(preview->btnPrint->isEnabled(), InstalledPrinters() > 0);
+    QTemporaryDir dir;
+    SetPdfFileChooser([&](QWidget*, const QString&, const QString&) { return dir.filePath(QStringLiteral("out")); });
+    preview->btnSavePdf->click();
+    EXPECT_EQ(pdfPages(dir.filePath(QStringLiteral("out.pdf"))), 2);
+    SetPdfFileChooser(nullptr);
+    delete preview;
+}
+
+TEST_F(PrintTest, RebuildAfterPageSetupUsesTheNewMargins)
+{
+    Grid grid(70);
+    TSimpleReport report;
+    report.Title = QStringLiteral("제목");
+    report.Grid = &grid.view;
+    TPageDocument first;
+    RenderReport(report, first);
+    const int left = report.PageLeft;
+    LeftMargin = 30;
+    RightMargin = 30;
+    TPageDocument second;
+    RenderReport(report, second);
+    EXPECT_EQ(report.PageLeft, 3000);
+    EXPECT_NE(left, report.PageLeft);
+    EXPECT_EQ(report.PageRight, second.PaperWidth() - 3000);
+    EXPECT_EQ(first.PageCount(), second.PageCount());
+}
+
+TEST_F(PrintTest, EmptyGridIsNotPreviewed)
+{
+    RecordingNotifier notes;
+    Grid grid(0);
+    TSimpleReport report;
+    report.Grid = &grid.view;
+    report.Preview();
+    ASSERT_EQ(notes.notices.size(), 1u);
+    EXPECT_EQ(notes.notices[0].text, QStringLiteral("인쇄할 데이터가 없습니다."));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<TfrmCustomPreview2*>(w), nullptr);
+}
+
+TEST_F(PrintTest, StringGridReportWithTitlesOnlyGivesOnePage)
+{
+    TSimpleReport2 report;
+    report.Title = QStringLiteral("재고조정");
+    report.StringGrid = {{QStringLiteral("품목"), QStringLiteral("수량")}};
+    std::vector<TGridColumnFormat> formats(2);
+    SetGridColumnFormat(formats[0], QStringLiteral("품목"), 0, true, {}, {}, 1, 0.7);
+    SetGridColumnFormat(formats[1], QStringLiteral("수량"), 1, true, {}, QStringLiteral(",0."), 7, 0.3);
+    report.SetColumnFormats(formats);
+    TPageDocument doc;
+    RenderReport(report, doc);
+    EXPECT_EQ(doc.PageCount(), 1);
+    for (int i = 0; i < 60; ++i)
+        report.StringGrid << QStringList{QStringLiteral("품목 %1").arg(i), QString::number(i)};
+    RenderReport(report, doc);
+    EXPECT_EQ(doc.PageCount(), 2);
+}
