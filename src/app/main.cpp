@@ -1,5 +1,7 @@
 // Tessaro: the main program.
 
+#include "reports/books/Register.h"
+#include "reports/common/ReportWindow.h"
 #include "shell/Startup.h"
 
 #include <QApplication>
@@ -13,6 +15,8 @@ int main(int argc, char** argv)
 
     InstallShellDefaults();
     // The subsystems register their windows' openers here, after the shell's defaults.
+    RegisterReportMachinery();
+    RegisterBookReports();
 
     return RunTessaro();
 }

@@ -169,7 +169,7 @@ QFont TPageDocument::Font(const QString& family, double points, bool bold)
     return font;
 }
 
-void InstallFontSubstitutions()
+void InstallPrintFonts()
 {
     static bool installed = false;
     if (installed)

@@ -82,4 +82,4 @@ private:
 
 // Installs the substitutions of the report and window font names ("굴림", "굴림체", "돋움체",
 // "돋움", "바탕", "Times New Roman", "Arial") with the installed Korean fonts. Once per process.
-void InstallFontSubstitutions();
+void InstallPrintFonts();

@@ -505,7 +505,7 @@ void InstallPrintSupport()
     if (installed)
         return;
     installed = true;
-    InstallFontSubstitutions();
+    InstallPrintFonts();
     InstalledPrinterCount = [] { return InstalledPrinters(); };
     SetPrintGridHandler([](const QString& title, QTableView* grid, const QString& labelField, bool preview,
                            const QStringList& headerLines) {

@@ -69,7 +69,7 @@ class PrintTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        InstallFontSubstitutions();
+        InstallPrintFonts();
         ResetSettingsToDefaults();
         CompanyLegalName = QStringLiteral("테스트상사");
     }

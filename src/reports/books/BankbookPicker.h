@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+struct TBankbookRecord;
+
+// Chooses a bank account for a condition dialog (prompt, filter, find text, always show,
+// account) -> true when one was chosen. The money books install their picker; until then a
+// plain list of the accounts serves.
+using BankbookPicker =
+    std::function<bool(const QString& prompt, const QString& filter, const QString& findText, bool alwaysShow,
+                       TBankbookRecord& account)>;
+void SetBankbookPicker(BankbookPicker picker);
+bool PickBankbook(const QString& prompt, const QString& findText, bool alwaysShow, TBankbookRecord& account);

@@ -1,0 +1,279 @@
+#include "reports/books/BookRules.h"
+
+#include "data/BLL.h"
+#include "data/Common.h"
+#include "data/Dbacc.h"
+
+namespace {
+
+ReportColumn text(const char* field, int maxLength = 0, Qt::Alignment align = {})
+{
+    ReportColumn c;
+    c.Field = QString::fromLatin1(field);
+    c.Type = ColumnType::Text;
+    c.MaxLength = maxLength;
+    c.Align = align;
+    return c;
+}
+
+ReportColumn integer(const char* field)
+{
+    ReportColumn c;
+    c.Field = QString::fromLatin1(field);
+    c.Type = ColumnType::Integer;
+    return c;
+}
+
+ReportColumn wholeMoney(const char* field)
+{
+    ReportColumn c;
+    c.Field = QString::fromLatin1(field);
+    c.Type = ColumnType::Money;
+    c.Format = NumberFormat::Whole;
+    return c;
+}
+
+// A remark shows on one line.
+QString oneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+QString withName(const char* caption, const QString& name)
+{
+    return QString::fromUtf8(caption) + QLatin1Char('(') + name + QLatin1Char(')');
+}
+
+} // namespace
+
+QString BankbookText(const TBankbookRecord& account)
+{
+    return account.BankName + QStringLiteral(", ") + account.AccountNumber;
+}
+
+std::vector<ReportColumn> CashBookColumns()
+{
+    return {text("transactdate", 10),
+            integer("transactid"),
+            wholeMoney("AmountIn"),
+            wholeMoney("AmountOut"),
+            wholeMoney("AmountNet"),
+            text("TransactSummary", 50),
+            text("Remark", 50, Qt::AlignHCenter)};
+}
+
+void FillCashBook(ReportRowStore& store, const QDate& dateFrom, const QDate& dateTo)
+{
+    enum { cDate, cId, cIn, cOut, cNet, cSummary, cRemark };
+    Money balance = TdmBLL::GetCashBalanceBefore(dateFrom);
+    const int first = store.AppendRow(ReportRowKind::BroughtForward);
+    store.SetMoney(first, cNet, balance);
+    store.SetText(first, cSummary, kBroughtForwardCash);
+
+    // One income or expense line per voucher names the account, so a voucher with several lines
+    // never repeats its cash rows.
+    DataSet ds = OpenDataSet(
+        TSQLStatement()
+            .Add("select a.transactdate as transactdate, a.transactid as transactid, a.pkid as pkid,")
+            .Add("  a.transacttype as subtransacttype, a.amount as amount, b.transacttype as transacttype,")
+            .Add("  bp.shortname as busipartname, case when b.transacttype=50 then d.name else '' end as inoutaccountname,")
+            .Add("  b.remark as remark")
+            .Add("from payment a")
+            .Add("  left join transactlog b on a.transactid=b.pkid")
+            .Add("  left join inout c on c.pkid=(select min(i.pkid) from inout i where i.transactid=b.pkid)")
+            .Add("  left join inoutaccount d on c.inoutaccountid=d.pkid")
+            .Add("  left join busipart bp on bp.pkid=b.busipartid")
+            .Add("where ((a.transacttype=201) or (a.transacttype=202) or (a.transacttype in (211,212) and a.transactid>0))")
+            .Add("  and (a.transactdate >= :datefrom: and a.transactdate <= :dateto:)")
+            .Add("order by a.transactdate, a.transactid, a.pkid")
+            .SetString("datefrom", DateToYmdStr(dateFrom))
+            .SetString("dateto", DateToYmdStr(dateTo)));
+    while (!ds.Eof()) {
+        const int row = store.AppendRow();
+        const int64_t transactId = ds.AsInt64(1);
+        store.SetText(row, cDate, ds.AsString(0));
+        store.SetInt(row, cId, transactId);
+        const int kind = ds.AsInteger(3);
+        const Money amount = ds.AsMoney(4);
+        Money in, out;
+        if (kind == 201 || kind == 212)
+            in = amount;
+        else
+            out = amount;
+        store.SetMoney(row, cIn, in);
+        store.SetMoney(row, cOut, out);
+        balance = balance + in - out;
+        store.SetMoney(row, cNet, balance);
+        if (transactId == -1) {
+            store.SetText(row, cSummary, QStringLiteral("(이월처리)"));
+        } else {
+            const QString partner = ds.AsString(6);
+            switch (ds.IsNull(5) ? 0 : ds.AsInteger(5)) {
+            case 10: store.SetText(row, cSummary, withName("상품판매대금 받음", partner)); break;
+            case 20: store.SetText(row, cSummary, withName("상품구매대금 지급함", partner)); break;
+            case 30: store.SetText(row, cSummary, withName("외상대 수금", partner)); break;
+            case 40: store.SetText(row, cSummary, withName("외상대 지급", partner)); break;
+            case 50: store.SetText(row, cSummary, withName("기타 입출금", ds.AsString(7))); break;
+            default: break;
+            }
+        }
+        store.SetText(row, cRemark, oneLine(ds.AsString(8)));
+        ds.Next();
+    }
+}
+
+std::vector<ReportColumn> BankbookTrackColumns()
+{
+    return {integer("TransactId"),      text("TransactDate", 10), integer("TransactType"),
+            text("TransactTypeText", 20), wholeMoney("AmountIn"),  wholeMoney("AmountOut"),
+            wholeMoney("AccountBalance"), text("RefText", 60),     text("TrsSummary", 200)};
+}
+
+void FillBankbookTrack(ReportRowStore& store, int64_t bankbookId, const QDate& dateFrom, const QDate& dateTo)
+{
+    enum { cId, cDate, cType, cTypeText, cIn, cOut, cBalance, cRef, cSummary };
+    // The balance at the end of the day before the period.
+    Money balance = TdmBLL::GetBankbookBalance(bankbookId, dateFrom.addDays(-1));
+    const int first = store.AppendRow(ReportRowKind::BroughtForward);
+    store.SetMoney(first, cBalance, balance);
+    store.SetText(first, cTypeText, kBroughtForwardBank);
+
+    DataSet ds = OpenDataSet(
+        TSQLStatement()
+            .Add("select a.transactid as transactid, a.transactdate as transactdate, a.transacttype as subtransacttype,")
+            .Add("  a.refid as bankbookid, h.bankname || ' ' || h.accountnumber as bankbookname,")
+            .Add("  a.refid2 as bankbook2id, d.bankname || ' ' || d.accountnumber as bankbook2name,")
+            .Add("  a.opposite as opposite, a.amount as amount, e.transacttype as transacttype,")
+            .Add("  bp.shortname as busipartname, emp.fullname as inchargename,")
+            .Add("  case when e.transacttype=50 then g.name else '' end as inoutaccountname")
+            .Add("from payment a")
+            .Add("  left join bankbook d on a.refid2=d.pkid")
+            .Add("  left join transactlog e on a.transactid=e.pkid")
+            .Add("  left join inout f on f.pkid=(select min(i.pkid) from inout i where i.transactid=e.pkid)")
+            .Add("  left join inoutaccount g on f.inoutaccountid=g.pkid")
+            .Add("  left join bankbook h on a.refid=h.pkid")
+            .Add("  left join busipart bp on bp.pkid=e.busipartid")
+            .Add("  left join employee emp on emp.pkid=e.inchargeid")
+            .Add("where a.transacttype in (211,212,213,214,215)")
+            .Add("  and (a.transactdate >= :datefrom: and a.transactdate <= :dateto:)")
+            .Add("  and (a.refid=:id: or a.refid2=:id:)")
+            .Add("order by a.transactdate, a.transactid")
+            .SetString("datefrom", DateToYmdStr(dateFrom))
+            .SetString("dateto", DateToYmdStr(dateTo))
+            .SetInt64("id", bankbookId));
+    while (!ds.Eof()) {
+        const int row = store.AppendRow();
+        const int64_t transactId = ds.AsInt64(0);
+        const int kind = ds.AsInteger(2);
+        const int64_t refId = ds.AsInt64(3);
+        const Money amount = ds.AsMoney(8);
+        store.SetInt(row, cId, transactId);
+        store.SetText(row, cDate, ds.AsString(1));
+        store.SetInt(row, cType, kind);
+        Money in, out;
+        if (kind == 211 || kind == 213)
+            in = amount;
+        else if (kind == 212 || kind == 214)
+            out = amount;
+        else if (kind == 215)
+            (refId == bankbookId ? out : in) = amount;
+        store.SetMoney(row, cIn, in);
+        store.SetMoney(row, cOut, out);
+        balance = balance + in - out;
+        store.SetMoney(row, cBalance, balance);
+
+        QString typeText;
+        if (transactId == -1) {
+            typeText = QStringLiteral("이월처리");
+        } else {
+            switch (kind) {
+            case 211: typeText = QStringLiteral("자사 현금을 예입"); break;
+            case 212: typeText = QStringLiteral("현금을 인출"); break;
+            case 213: typeText = QStringLiteral("은행으로 수금"); break;
+            case 214: typeText = QStringLiteral("은행으로 지급"); break;
+            case 215: typeText = QStringLiteral("자사통장간 이체"); break;
+            default: break;
+            }
+        }
+        store.SetText(row, cTypeText, typeText);
+
+        QString summary;
+        switch (ds.IsNull(9) ? 0 : ds.AsInteger(9)) {
+        case 10: summary = QStringLiteral("매출대금수금"); break;
+        case 20: summary = QStringLiteral("매입대금지급"); break;
+        case 30: summary = QStringLiteral("외상대수금"); break;
+        case 40: summary = QStringLiteral("외상대지급"); break;
+        case 50: summary = ds.AsString(12); break;
+        default: break;
+        }
+        auto append = [&summary](const QString& part) {
+            if (part.isEmpty())
+                return;
+            if (!summary.isEmpty())
+                summary += QStringLiteral(", ");
+            summary += part;
+        };
+        if (kind == 215) {
+            if (refId != bankbookId)
+                append(ds.AsString(4));
+            if (ds.AsInt64(5) != bankbookId)
+                append(ds.AsString(6));
+            append(ds.AsString(7));
+        }
+        store.SetText(row, cSummary, summary);
+
+        QString ref = ds.AsString(10);
+        const QString employee = ds.AsString(11);
+        if (!ref.isEmpty() && !employee.isEmpty())
+            ref += QStringLiteral(", ");
+        ref += employee;
+        store.SetText(row, cRef, ref);
+        ds.Next();
+    }
+}
+
+std::vector<ReportColumn> BankbookSummaryColumns()
+{
+    return {integer("bankbookid"), text("bankbookalias"), text("bankname"), text("accountnumber"),
+            wholeMoney("accountbalance")};
+}
+
+void FillBankbookSummary(ReportRowStore& store, const QDate& day, const TBankbookRecord& from,
+                         const TBankbookRecord& to)
+{
+    TSQLStatement sql;
+    sql.Add("select c.pkid as bankbookid, d.alias as bankbookalias, d.bankname, d.accountnumber,")
+        .Add("  c.amtin-c.amtout as accountbalance")
+        .Add("from (")
+        .Add("  select a.pkid,")
+        .Add("    total(case when b.transacttype in (211,213) and b.refid=a.pkid then b.amount else 0 end)")
+        .Add("      + total(case when b.transacttype=215 and b.refid2=a.pkid then b.amount else 0 end) as amtin,")
+        .Add("    total(case when b.transacttype in (212,214) and b.refid=a.pkid then b.amount else 0 end)")
+        .Add("      + total(case when b.transacttype=215 and b.refid=a.pkid then b.amount else 0 end) as amtout")
+        .Add("  from bankbook a")
+        .Add("  left join payment b on b.refid=a.pkid or b.refid2=a.pkid")
+        .Add("  where b.transactdate <= :day:")
+        .Add("    and b.transacttype in (211,212,213,214,215)")
+        .Add("  group by a.pkid")
+        .Add(") c")
+        .Add("inner join bankbook d on d.pkid=c.pkid")
+        .Add("where (1=1)");
+    sql.SetString("day", DateToYmdStr(day));
+    if (from.PKId > 0)
+        sql.Add("and (d.alias>=:fromalias:)").SetString("fromalias", from.Alias);
+    if (to.PKId > 0)
+        sql.Add("and (d.alias<=:toalias:)").SetString("toalias", to.Alias);
+    DataSet ds = OpenDataSet(sql);
+    while (!ds.Eof()) {
+        const int row = store.AppendRow();
+        store.SetInt(row, 0, ds.AsInt64(0));
+        store.SetText(row, 1, ds.AsString(1));
+        store.SetText(row, 2, ds.AsString(2));
+        store.SetText(row, 3, ds.AsString(3));
+        store.SetMoney(row, 4, ds.AsMoney(4));
+        ds.Next();
+    }
+}

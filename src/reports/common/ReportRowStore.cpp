@@ -1,0 +1,210 @@
+#include "reports/common/ReportRowStore.h"
+
+#include <algorithm>
+
+ReportRowStore::ReportRowStore(std::vector<ReportColumn> columns)
+    : m_columns(std::move(columns)), m_data(m_columns.size())
+{
+}
+
+int ReportRowStore::FieldIndex(const QString& field) const
+{
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].Field.compare(field, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+void ReportRowStore::Reserve(int rows)
+{
+    m_kinds.reserve(size_t(rows));
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        if (m_columns[c].Type == ColumnType::Text)
+            m_data[c].spans.reserve(size_t(rows));
+        else
+            m_data[c].numbers.reserve(size_t(rows));
+    }
+}
+
+int ReportRowStore::AppendRow(ReportRowKind kind)
+{
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        if (m_columns[c].Type == ColumnType::Text)
+            m_data[c].spans.push_back(kNullText);
+        else
+            m_data[c].numbers.push_back(kNull);
+    }
+    m_kinds.push_back(uint8_t(kind));
+    return int(m_kinds.size()) - 1;
+}
+
+void ReportRowStore::Truncate(int rows)
+{
+    if (rows >= RowCount())
+        return;
+    const size_t n = size_t(std::max(rows, 0));
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        Storage& s = m_data[c];
+        if (m_columns[c].Type == ColumnType::Text) {
+            // Texts of the dropped rows lie at the end of the buffer unless a kept row was
+            // rewritten later; keep the buffer up to the last text a kept row uses.
+            size_t end = 0;
+            for (size_t r = 0; r < n; ++r)
+                if (s.spans[r] != kNullText)
+                    end = std::max<size_t>(end, (s.spans[r] >> kLengthBits) + (s.spans[r] & ((1u << kLengthBits) - 1)));
+            s.spans.resize(n);
+            s.chars.resize(std::min(s.chars.size(), end));
+        } else {
+            s.numbers.resize(n);
+        }
+    }
+    m_kinds.resize(n);
+}
+
+ReportRowStore::Mark ReportRowStore::GetMark() const
+{
+    Mark mark;
+    mark.rows = RowCount();
+    for (const Storage& s : m_data)
+        mark.chars.push_back(s.chars.size());
+    return mark;
+}
+
+void ReportRowStore::Rewind(const Mark& mark)
+{
+    if (mark.rows >= RowCount() || mark.chars.size() != m_data.size())
+        return;
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        Storage& s = m_data[c];
+        s.spans.resize(m_columns[c].Type == ColumnType::Text ? size_t(mark.rows) : 0);
+        s.numbers.resize(m_columns[c].Type == ColumnType::Text ? 0 : size_t(mark.rows));
+        s.chars.resize(std::min(s.chars.size(), mark.chars[c]));
+    }
+    m_kinds.resize(size_t(mark.rows));
+}
+
+bool ReportRowStore::IsNull(int row, int column) const
+{
+    const Storage& s = m_data[size_t(column)];
+    if (m_columns[size_t(column)].Type == ColumnType::Text)
+        return s.spans[size_t(row)] == kNullText;
+    return s.numbers[size_t(row)] == kNull;
+}
+
+void ReportRowStore::SetNull(int row, int column)
+{
+    Storage& s = m_data[size_t(column)];
+    if (m_columns[size_t(column)].Type == ColumnType::Text)
+        s.spans[size_t(row)] = kNullText;
+    else
+        s.numbers[size_t(row)] = kNull;
+}
+
+void ReportRowStore::SetInt(int row, int column, int64_t value)
+{
+    if (m_columns[size_t(column)].Type == ColumnType::Money)
+        value = Money::fromInt(value).raw();
+    m_data[size_t(column)].numbers[size_t(row)] = value;
+}
+
+void ReportRowStore::SetMoney(int row, int column, Money value)
+{
+    m_data[size_t(column)].numbers[size_t(row)] =
+        m_columns[size_t(column)].Type == ColumnType::Money ? value.raw() : value.units();
+}
+
+void ReportRowStore::SetText(int row, int column, QStringView text)
+{
+    const ReportColumn& col = m_columns[size_t(column)];
+    if (col.MaxLength > 0 && text.size() > col.MaxLength)
+        text = text.left(col.MaxLength);
+    const size_t length = std::min<size_t>(size_t(text.size()), (1u << kLengthBits) - 1);
+    Storage& s = m_data[size_t(column)];
+    const uint64_t offset = s.chars.size();
+    s.chars.insert(s.chars.end(), reinterpret_cast<const char16_t*>(text.data()),
+                   reinterpret_cast<const char16_t*>(text.data()) + length);
+    s.spans[size_t(row)] = (offset << kLengthBits) | length;
+}
+
+void ReportRowStore::SetDate(int row, int column, const QDate& date)
+{
+    m_data[size_t(column)].numbers[size_t(row)] = date.isValid() ? date.toJulianDay() : kNull;
+}
+
+int64_t ReportRowStore::Int(int row, int column) const
+{
+    const int64_t v = m_data[size_t(column)].numbers[size_t(row)];
+    return v == kNull ? 0 : v;
+}
+
+Money ReportRowStore::GetMoney(int row, int column) const
+{
+    const int64_t v = m_data[size_t(column)].numbers[size_t(row)];
+    if (v == kNull)
+        return Money();
+    return m_columns[size_t(column)].Type == ColumnType::Money ? Money::fromRaw(v) : Money::fromInt(v);
+}
+
+QStringView ReportRowStore::TextView(int row, int column) const
+{
+    const Storage& s = m_data[size_t(column)];
+    const uint64_t span = s.spans[size_t(row)];
+    if (span == kNullText)
+        return {};
+    const size_t offset = size_t(span >> kLengthBits);
+    const size_t length = size_t(span & ((1u << kLengthBits) - 1));
+    return QStringView(s.chars.data() + offset, qsizetype(length));
+}
+
+QString ReportRowStore::Text(int row, int column) const
+{
+    if (IsNull(row, column))
+        return QString();
+    switch (m_columns[size_t(column)].Type) {
+    case ColumnType::Text: return TextView(row, column).toString();
+    case ColumnType::Integer: return QString::number(Int(row, column));
+    case ColumnType::Money: return GetMoney(row, column).toSqlText();
+    case ColumnType::Date: return Date(row, column).toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    return QString();
+}
+
+QDate ReportRowStore::Date(int row, int column) const
+{
+    if (m_columns[size_t(column)].Type == ColumnType::Date) {
+        const int64_t v = m_data[size_t(column)].numbers[size_t(row)];
+        return v == kNull ? QDate() : QDate::fromJulianDay(v);
+    }
+    const int day = DayNumber(row, column);
+    return day ? QDate(day / 10000, day / 100 % 100, day % 100) : QDate();
+}
+
+int ReportRowStore::DayNumber(int row, int column) const
+{
+    if (m_columns[size_t(column)].Type == ColumnType::Date) {
+        const QDate d = Date(row, column);
+        return d.isValid() ? d.year() * 10000 + d.month() * 100 + d.day() : 0;
+    }
+    if (m_columns[size_t(column)].Type != ColumnType::Text)
+        return 0;
+    const QStringView t = TextView(row, column);
+    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-')
+        return 0;
+    int value = 0;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        const char16_t ch = t[i].unicode();
+        if (ch < u'0' || ch > u'9')
+            return 0;
+        value = value * 10 + (ch - u'0');
+    }
+    return value;
+}
+
+size_t ReportRowStore::MemoryBytes() const
+{
+    size_t bytes = sizeof(*this) + m_kinds.capacity();
+    for (const Storage& s : m_data)
+        bytes += sizeof(Storage) + s.numbers.capacity() * sizeof(int64_t) + s.spans.capacity() * sizeof(uint64_t) +
+                 s.chars.capacity() * sizeof(char16_t);
+    return bytes;
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "data/Money.h"
+#include "shell/print/SimpleReport.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+// The kinds of a report column. Numbers and dates are kept as 64-bit values, texts in one
+// buffer per column: no object per cell, so a million rows cost a few dozen bytes each.
+enum class ColumnType : uint8_t { Integer, Money, Text, Date };
+
+// How a report shows a number: with the amount decimals of the options, or whole.
+enum class NumberFormat : uint8_t { Amount, Whole };
+
+struct ReportColumn
+{
+    QString Field;
+    ColumnType Type = ColumnType::Text;
+    NumberFormat Format = NumberFormat::Amount;
+    // 0 chooses by type: numbers right, texts left.
+    Qt::Alignment Align = {};
+    // Texts longer than this are cut when stored; 0 keeps them whole.
+    int MaxLength = 0;
+
+    bool IsNumeric() const { return Type == ColumnType::Integer || Type == ColumnType::Money; }
+};
+
+// The rows of one report build, column by column. Rows are only appended; total rows are
+// appended after the rows of the build and dropped again by Truncate, so a total switch never
+// moves a row of the build.
+class ReportRowStore
+{
+public:
+    explicit ReportRowStore(std::vector<ReportColumn> columns = {});
+
+    const std::vector<ReportColumn>& Columns() const { return m_columns; }
+    int ColumnCount() const { return int(m_columns.size()); }
+    // -1 when the report has no such field (names compare without case).
+    int FieldIndex(const QString& field) const;
+
+    int RowCount() const { return int(m_kinds.size()); }
+    void Reserve(int rows);
+    // A new row of the kind with every cell empty (NULL); returns its index.
+    int AppendRow(ReportRowKind kind = ReportRowKind::Data);
+    ReportRowKind Kind(int row) const { return ReportRowKind(m_kinds[size_t(row)]); }
+    // Drops every row from `rows` on.
+    void Truncate(int rows);
+    void Clear() { Truncate(0); }
+
+    // The store's end, to go back to after rows were appended (total rows). Cells of rows
+    // before the mark must not be rewritten in between.
+    struct Mark
+    {
+        int rows = 0;
+        std::vector<size_t> chars;
+    };
+    Mark GetMark() const;
+    void Rewind(const Mark& mark);
+
+    bool IsNull(int row, int column) const;
+    void SetNull(int row, int column);
+    void SetInt(int row, int column, int64_t value);
+    void SetMoney(int row, int column, Money value);
+    void SetText(int row, int column, QStringView text);
+    void SetDate(int row, int column, const QDate& date);
+
+    // Integer and money cells as stored; NULL reads 0.
+    int64_t Int(int row, int column) const;
+    Money GetMoney(int row, int column) const;
+    // Any cell as text: numbers as plain decimals, dates "yyyy-mm-dd"; NULL reads "".
+    QString Text(int row, int column) const;
+    QStringView TextView(int row, int column) const;
+    QDate Date(int row, int column) const;
+    // The day of a date cell or of a text cell holding "yyyy-mm-dd", as yyyymmdd; 0 when empty
+    // or no date.
+    int DayNumber(int row, int column) const;
+
+    // Bytes held by the store (capacity included).
+    size_t MemoryBytes() const;
+
+private:
+    static constexpr int64_t kNull = std::numeric_limits<int64_t>::min();
+    static constexpr uint64_t kNullText = ~uint64_t(0);
+    static constexpr int kLengthBits = 24;
+
+    struct Storage
+    {
+        std::vector<int64_t> numbers; // Integer, Money (raw ticks), Date (Julian day)
+        std::vector<uint64_t> spans;  // Text: offset << 24 | length
+        std::vector<char16_t> chars;
+    };
+
+    std::vector<ReportColumn> m_columns;
+    std::vector<Storage> m_data;
+    std::vector<uint8_t> m_kinds;
+};

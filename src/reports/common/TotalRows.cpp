@@ -1,0 +1,125 @@
+#include "reports/common/TotalRows.h"
+
+namespace {
+
+class Sums
+{
+public:
+    explicit Sums(size_t n) : m_values(n, 0) {}
+    void Add(const ReportRowStore& store, int row, const std::vector<int>& columns)
+    {
+        for (size_t i = 0; i < columns.size(); ++i)
+            m_values[i] += rawOf(store, row, columns[i]);
+    }
+    void Reset() { std::fill(m_values.begin(), m_values.end(), 0); }
+    void Write(ReportRowStore& store, int row, const std::vector<int>& columns) const
+    {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (store.Columns()[size_t(columns[i])].Type == ColumnType::Money)
+                store.SetMoney(row, columns[i], Money::fromRaw(m_values[i]));
+            else
+                store.SetInt(row, columns[i], m_values[i]);
+        }
+    }
+
+private:
+    static int64_t rawOf(const ReportRowStore& store, int row, int column)
+    {
+        return store.Columns()[size_t(column)].Type == ColumnType::Money ? store.GetMoney(row, column).raw()
+                                                                          : store.Int(row, column);
+    }
+    std::vector<int64_t> m_values;
+};
+
+QString dayText(int day)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(day / 10000, 4, 10, QLatin1Char('0'))
+        .arg(day / 100 % 100, 2, 10, QLatin1Char('0'))
+        .arg(day % 100, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint32_t>& rows, const TotalRules& rules)
+{
+    std::vector<uint32_t> order;
+    if (rows.empty())
+        return order;
+    order.reserve(rows.size() + rows.size() / 4 + 4);
+    Sums day(rules.SumColumns.size()), month(rules.SumColumns.size()), grand(rules.SumColumns.size()),
+        group(rules.SumColumns.size());
+
+    auto insert = [&](ReportRowKind kind, Sums& sums, const QString& label) {
+        const int row = store.AppendRow(kind);
+        sums.Write(store, row, rules.SumColumns);
+        if (rules.LabelColumn >= 0)
+            store.SetText(row, rules.LabelColumn, label);
+        order.push_back(uint32_t(row));
+        sums.Reset();
+    };
+    const bool grouped = rules.GroupKeyColumn >= 0;
+    const bool dated = rules.DateColumn >= 0;
+    int previousDay = 0;
+    int previousRow = -1; // the last data row, for the group's name
+    QString previousKey;
+
+    auto closeGroup = [&] {
+        if (rules.ShowGroup && previousRow >= 0) {
+            const QString name =
+                rules.GroupNameColumn >= 0 ? store.Text(previousRow, rules.GroupNameColumn) : previousKey;
+            insert(ReportRowKind::GroupTotal, group, rules.GroupLabel.arg(name));
+        } else {
+            group.Reset();
+        }
+    };
+    auto closeDay = [&] {
+        if (rules.ShowDay)
+            insert(ReportRowKind::DayTotal, day, kDayTotalLabel.arg(dayText(previousDay)));
+        else
+            day.Reset();
+    };
+    auto closeMonth = [&] {
+        if (rules.ShowMonth)
+            insert(ReportRowKind::MonthTotal, month, kMonthTotalLabel.arg(dayText(previousDay).left(7)));
+        else
+            month.Reset();
+    };
+
+    for (uint32_t row : rows) {
+        if (store.Kind(int(row)) != ReportRowKind::Data) {
+            order.push_back(row);
+            continue;
+        }
+        if (grouped) {
+            const QString key = store.Text(int(row), rules.GroupKeyColumn);
+            if (previousRow >= 0 && key != previousKey)
+                closeGroup();
+            previousKey = key;
+        }
+        if (dated) {
+            const int thisDay = store.DayNumber(int(row), rules.DateColumn);
+            if (previousDay != 0 && thisDay != previousDay)
+                closeDay();
+            if (previousDay != 0 && thisDay / 100 != previousDay / 100)
+                closeMonth();
+            if (thisDay != 0)
+                previousDay = thisDay;
+        }
+        day.Add(store, int(row), rules.SumColumns);
+        month.Add(store, int(row), rules.SumColumns);
+        group.Add(store, int(row), rules.SumColumns);
+        grand.Add(store, int(row), rules.SumColumns);
+        previousRow = int(row);
+        order.push_back(row);
+    }
+    if (grouped && previousRow >= 0)
+        closeGroup();
+    if (dated && previousDay != 0) {
+        closeDay();
+        closeMonth();
+    }
+    if (rules.ShowGrand)
+        insert(ReportRowKind::GrandTotal, grand, kGrandTotalLabel);
+    return order;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "reports/common/ReportRowStore.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// What the total pass of a report sums and inserts.
+struct TotalRules
+{
+    // The movement date: a date column or a text column holding "yyyy-mm-dd". -1: no day or
+    // month totals.
+    int DateColumn = -1;
+    std::vector<int> SumColumns;
+    // The column that carries the total rows' captions.
+    int LabelColumn = -1;
+    bool ShowDay = true;
+    bool ShowMonth = true;
+    bool ShowGrand = true;
+
+    // Group totals of summary reports: a row is inserted when the key column changes.
+    int GroupKeyColumn = -1;
+    int GroupNameColumn = -1;
+    QString GroupLabel; // "%1" is the group's name
+    bool ShowGroup = false;
+};
+
+inline const QString kDayTotalLabel = QStringLiteral("(일계: %1)");
+inline const QString kMonthTotalLabel = QStringLiteral("(월계: %1)");
+inline const QString kGrandTotalLabel = QStringLiteral("(누계)");
+
+// One pass over the rows in their order: a day total after the last row of each day, a month
+// total after the day total of the last day of each month, group totals where the group key
+// changes, and the cumulative row last. Only data rows are summed and only their dates count;
+// brought-forward and explanatory rows keep their place. The total rows are appended to the
+// store; the result is the rows' new order. No rows, no totals.
+std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint32_t>& rows, const TotalRules& rules);
