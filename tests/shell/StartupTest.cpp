@@ -1,0 +1,253 @@
+#include "ShellFixture.h"
+
+#include "data/Company.h"
+#include "data/IniFile.h"
+#include "data/Preference.h"
+#include "data/Services.h"
+#include "data/Settings.h"
+#include "shell/Intro.h"
+#include "shell/MainForm.h"
+#include "shell/Startup.h"
+#include "shell/common/SingleInstance.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records what the shutdown does and whether the connection was open at that moment.
+struct Recorder : IStockValueQueue, IBackupProgram
+{
+    void AddJob(const TCalcStockValueJob&) override {}
+    void Pause() override {}
+    void Resume() override { events << QStringLiteral("queue-start"); }
+    void Drain() override { events << (DBConnectionOrNull() ? QStringLiteral("drain-open") : QStringLiteral("drain-closed")); }
+    void StartBackup() override { events << (DBConnectionOrNull() ? QStringLiteral("backup-open") : QStringLiteral("backup-closed")); }
+    QStringList events;
+};
+
+void setUserOption(const QString& name, int value)
+{
+    TPreference(TPreference::CurrentUser, QStringLiteral("Software\\Tessaro\\Option")).WriteInteger(name, value);
+}
+
+} // namespace
+
+class StartupFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = dir.path() + QStringLiteral("/place");
+        QDir().mkpath(folder);
+        ASSERT_TRUE(QFile::copy(ProgramFile(QStringLiteral("default.dat")), folder + QStringLiteral("/default.mdb")));
+        QFile::setPermissions(folder + QStringLiteral("/default.mdb"), QFile::ReadOwner | QFile::WriteOwner);
+        {
+            Database db;
+            db.Open(folder + QStringLiteral("/default.mdb"));
+            ExecSQL(db, TSQLStatement("insert into userinfo (legalname) values ('테스트상사')"));
+        }
+        StoreDefaultDatabase(folder);
+        CustomIniFileName = dir.path() + QStringLiteral("/custom.ini");
+        setUserOption(QStringLiteral("ConfirmToQuit"), 0);
+        setUserOption(QStringLiteral("BackupOnExit"), 1);
+        AppServices().StockValueQueue = &recorder;
+        AppServices().Backup = &recorder;
+        options.instanceName = QStringLiteral("TessaroTest-%1").arg(QCoreApplication::applicationPid());
+        options.trace = [this](const QString& step) { steps << step; };
+        options.login = [] { return true; };
+    }
+    void TearDown() override
+    {
+        AppServices().StockValueQueue = nullptr;
+        AppServices().Backup = nullptr;
+        CustomIniFileName.clear();
+        StoreDefaultDatabase(QString());
+        CloseDatabase();
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    Recorder recorder;
+    RecordingNotifier notes;
+    StartupOptions options;
+    QStringList steps;
+};
+
+TEST_F(StartupFixture, StartsInOrderAndShutsDownWithTheConnectionClosedBeforeTheBackup)
+{
+    QString caption;
+    int journalRows = -1;
+    options.checkForUpdate = [this] {
+        EXPECT_EQ(DBConnectionOrNull(), nullptr); // before any database work
+        return false;
+    };
+    options.shown = [&](TfrmMain& window) {
+        caption = window.windowTitle();
+        journalRows = window.journalModel()->rowCount();
+        recorder.events << QStringLiteral("shown");
+        window.close();
+    };
+    EXPECT_EQ(RunTessaro(options), 0);
+    EXPECT_EQ(steps, (QStringList{"instance", "window", "update", "open", "securemode", "login", "modules", "options",
+                                  "show", "loop", "end"}));
+    EXPECT_EQ(caption, QStringLiteral("테사로장부 바코드 - 테스트상사"));
+    EXPECT_EQ(journalRows, 0);
+    EXPECT_EQ(recorder.events, (QStringList{"queue-start", "shown", "drain-open", "backup-closed"}));
+    EXPECT_EQ(DBConnectionOrNull(), nullptr);
+
+    // The layout was written with its version key, so the next start keeps it.
+    const IniFile ini(CustomIniFileName);
+    EXPECT_TRUE(ini.ValueExists(kMainSection, QStringLiteral("Version")));
+    EXPECT_TRUE(ini.ValueExists(kMainSection, QStringLiteral("ViewReportPane")));
+    EXPECT_TRUE(notes.notices.empty());
+}
+
+TEST_F(StartupFixture, NoBackupWhenTheOptionIsOffAndTheQuitQuestionCanKeepTheWindow)
+{
+    setUserOption(QStringLiteral("BackupOnExit"), 0);
+    setUserOption(QStringLiteral("ConfirmToQuit"), 1);
+    notes.answers = {false, true};
+    options.shown = [&](TfrmMain& window) {
+        window.close(); // answered No: nothing of the closing runs
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_FALSE(window.Closed());
+        EXPECT_NE(DBConnectionOrNull(), nullptr);
+        window.close();
+    };
+    EXPECT_EQ(RunTessaro(options), 0);
+    ASSERT_EQ(notes.questions.size(), 2u);
+    EXPECT_EQ(notes.questions[0].text, QStringLiteral("프로그램을 종료하시겠습니까?"));
+    EXPECT_EQ(notes.questions[0].caption, QStringLiteral("테사로장부 바코드"));
+    EXPECT_EQ(recorder.events, (QStringList{"queue-start", "drain-open"}));
+}
+
+TEST_F(StartupFixture, CancelledLoginEndsQuietlyWithoutTheMainWindow)
+{
+    options.login = [] { return false; };
+    bool shown = false;
+    options.shown = [&](TfrmMain&) { shown = true; };
+    EXPECT_EQ(RunTessaro(options), 0);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(steps.last(), QStringLiteral("end"));
+    EXPECT_FALSE(steps.contains(QStringLiteral("modules")));
+    EXPECT_EQ(DBConnectionOrNull(), nullptr);
+    EXPECT_TRUE(notes.notices.empty());
+    EXPECT_TRUE(recorder.events.isEmpty());
+}
+
+TEST_F(StartupFixture, AnOfferedUpdateEndsBeforeTheDatabaseOpens)
+{
+    options.checkForUpdate = [] { return true; };
+    EXPECT_EQ(RunTessaro(options), 0);
+    EXPECT_EQ(steps, (QStringList{"instance", "window", "update"}));
+}
+
+TEST_F(StartupFixture, ASecondStartBringsTheFirstForwardAndEnds)
+{
+    SingleInstance first(options.instanceName);
+    ASSERT_FALSE(first.CheckAppAlreadyRunning());
+    bool activated = false;
+    QObject::connect(&first, &SingleInstance::activationRequested, [&] { activated = true; });
+    EXPECT_EQ(RunTessaro(options), 0);
+    EXPECT_EQ(steps, QStringList{"instance"});
+    QElapsedTimer t;
+    t.start();
+    while (!activated && t.elapsed() < 3000)
+        QTest::qWait(20);
+    EXPECT_TRUE(activated);
+}
+
+TEST_F(StartupFixture, BadDataFoldersEndWithAClearMessage)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> spoil;
+        QString message;
+    };
+    const Case cases[] = {
+        {"missing", [&] { StoreDefaultDatabase(dir.path() + QStringLiteral("/nowhere")); },
+         QStringLiteral("프로그램을 실행할 수 없습니다.")},
+        {"corrupt",
+         [&] {
+             StoreDefaultDatabase(folder);
+             QFile f(folder + QStringLiteral("/default.mdb"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(QByteArray(4096, 'x'));
+         },
+         QStringLiteral("데이터를 읽는 중 오류가 발생하였습니다.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notes.notices.clear();
+        steps.clear();
+        c.spoil();
+        EXPECT_EQ(RunTessaro(options), 1);
+        ASSERT_FALSE(notes.notices.empty());
+        EXPECT_TRUE(notes.notices.back().text.startsWith(c.message)) << notes.notices.back().text.toStdString();
+        EXPECT_FALSE(steps.contains(QStringLiteral("login")));
+        EXPECT_EQ(DBConnectionOrNull(), nullptr);
+    }
+}
+
+TEST_F(StartupFixture, LayoutWithoutVersionIsSetAsideUnlessAnOldCopyExists)
+{
+    const auto writeLayout = [&](const QString& file, int width) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[테사로장부 바코드]\nWidth=%1\nHeight=700\nMaximized=0\n").arg(width).toUtf8());
+    };
+    writeLayout(CustomIniFileName, 1000);
+    {
+        TfrmMain window;
+        EXPECT_EQ(window.width(), 800); // defaults
+        EXPECT_EQ(window.height(), 572);
+        EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+    }
+    EXPECT_FALSE(QFile::exists(CustomIniFileName));
+    EXPECT_TRUE(QFile::exists(CustomIniFileName + QStringLiteral(".old")));
+
+    writeLayout(CustomIniFileName, 1000);
+    {
+        TfrmMain window; // the old copy is in the way: the file stays and is read
+        EXPECT_EQ(window.width(), 1000);
+        EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
+    }
+    EXPECT_TRUE(QFile::exists(CustomIniFileName));
+}
+
+TEST(BackupProgram, StartsByItsAbsolutePathWithTheBackupArgument)
+{
+    QTemporaryDir dir;
+    const QString marker = dir.path() + QStringLiteral("/args.txt");
+    const QString stub = dir.path() + QStringLiteral("/vaultro");
+    {
+        QFile f(stub);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n").arg(marker).toUtf8());
+    }
+    QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(BackupProgramPath(), QCoreApplication::applicationDirPath() + QStringLiteral("/vaultro"));
+    SetBackupProgramPath(stub);
+    BackupLauncher launcher;
+    launcher.StartBackup();
+    SetBackupProgramPath(QString());
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(marker) && t.elapsed() < 5000)
+        QTest::qWait(20);
+    QFile f(marker);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().trimmed(), QByteArray("backup"));
+}
