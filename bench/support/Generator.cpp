@@ -744,6 +744,8 @@ GeneratorStats CreateGeneratedBusinessPlace(const QString& folder, const Generat
     QFile::remove(file);
     Database db;
     db.Open(file, OpenMode::Exclusive, true);
+    // A half-written file is simply made again, so the generator need not wait for the disk.
+    db.ExecScript(QStringLiteral("pragma synchronous=off"));
     CreateSchema(db);
     WriteTemplateRows(db);
     GeneratorStats stats = GenerateBusinessPlace(db, sizes, progress);

@@ -49,12 +49,37 @@ Money LookupRules::GetCardReceivableBefore(int64_t cardId, const QDate& date)
                              .SetString("date", DateToYmdStr(date)));
 }
 
+namespace {
+
+// A stored "yyyy-mm-dd" read without the general date parser; anything else goes through it.
+QDate storedDate(const QString& text)
+{
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+        const auto number = [&](int from, int length) {
+            int v = 0;
+            for (int i = from; i < from + length; ++i) {
+                const char16_t c = text[i].unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                v = v * 10 + (c - u'0');
+            }
+            return v;
+        };
+        const QDate d(number(0, 4), number(5, 2), number(8, 2));
+        if (d.isValid())
+            return d;
+    }
+    return YmdStrToDate(text);
+}
+
+} // namespace
+
 QDate LookupRules::GetLastInOutDate(int64_t inOutAccountId)
 {
     if (inOutAccountId <= 0)
         return {};
-    return YmdStrToDate(QueryString(TSQLStatement("SELECT MAX(TransactDate) FROM InOut WHERE InOutAccountId = :id:")
-                                        .SetInt64("id", inOutAccountId)));
+    return storedDate(QueryString(TSQLStatement("SELECT MAX(TransactDate) FROM InOut WHERE InOutAccountId = :id:")
+                                      .SetInt64("id", inOutAccountId)));
 }
 
 namespace {

@@ -114,13 +114,18 @@ void fnCint(sqlite3_context* ctx, int, sqlite3_value** argv)
 }
 
 // Exact sum: every value is taken to 0.0001 and added as an integer count of ten-thousandths.
+// SQLite's aggregate context is only 8-byte aligned, so the 128-bit count must not ask for 16.
+typedef __int128 Ticks __attribute__((aligned(8)));
+
 struct ExactSum
 {
-    __int128 ticks;
+    Ticks ticks;
     sqlite3_int64 count;
     bool allIntegers;
     bool initialised;
 };
+
+static_assert(alignof(ExactSum) <= 8);
 
 ExactSum* sumState(sqlite3_context* ctx)
 {

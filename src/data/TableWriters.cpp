@@ -36,52 +36,31 @@ void bindLine(TSQLStatement& s, const TInventoryLine& l)
         .SetInt64("stockvaluestate", l.StockValueState);
 }
 
-struct LatestLine
-{
-    bool found = false;
-    Money unitPrice;
-    int64_t transactId = 0;
-    int64_t itemNo = 0;
-    QString sKey;
-};
-
-// The partner's latest line of the item in the price kind, among real vouchers only (the join
-// drops opening and adjustment rows, which have no header).
-LatestLine findLatestLine(int64_t itemId, int64_t busiPartId, const QString& priceType)
-{
-    static const QString sql = lines({
-        "select inv.unitprice, inv.transactid, inv.itemno, inv.skey",
-        "from inventorytrack inv inner join transactlog trs on trs.pkid=inv.transactid",
-        "where inv.itemid=:itemid: and trs.busipartid=:busipartid: and inv.pricetype=:pricetype:",
-        "order by inv.skey desc",
-        "limit 1",
-    });
-    DataSet ds = OpenDataSet(TSQLStatement(sql)
-                                 .SetInt64("itemid", itemId)
-                                 .SetInt64("busipartid", busiPartId)
-                                 .SetString("pricetype", priceType));
-    LatestLine out;
-    if (ds.Eof())
-        return out;
-    out.found = true;
-    out.unitPrice = ds.AsMoney(0);
-    out.transactId = ds.AsInt64(1);
-    out.itemNo = ds.AsInt64(2);
-    out.sKey = ds.AsString(3);
-    return out;
-}
-
 bool keyed(int64_t itemId, int64_t busiPartId, const QString& priceType)
 {
     return itemId > 0 && busiPartId > 0 && !priceType.isEmpty();
 }
 
-void insertLatest(int64_t itemId, int64_t busiPartId, const QString& priceType)
+// Inserts the row of the partner's latest line of the item in the price kind, among real
+// vouchers only (the join drops opening and adjustment rows, which have no header). With
+// onlyWhenMissing, nothing is inserted while a row for the key exists. Returns the rows inserted.
+int insertLatest(int64_t itemId, int64_t busiPartId, const QString& priceType, bool onlyWhenMissing)
 {
-    const LatestLine latest = findLatestLine(itemId, busiPartId, priceType);
-    if (latest.found)
-        TPrcTableController::Insert(itemId, busiPartId, latest.sKey, latest.itemNo, latest.transactId,
-                                    latest.unitPrice, priceType);
+    static const QString sql = lines({
+        "insert into prctable (itemid, busipartid, pricetype, price, transactid, itemno, skey)",
+        "select :itemid:, :busipartid:, :pricetype:, inv.unitprice, inv.transactid, inv.itemno, inv.skey",
+        "from inventorytrack inv inner join transactlog trs on trs.pkid=inv.transactid",
+        "where inv.itemid=:itemid: and trs.busipartid=:busipartid: and inv.pricetype=:pricetype:",
+        "  and (:always: or not exists (select 1 from prctable p where p.itemid=:itemid: and",
+        "       p.busipartid=:busipartid: and p.pricetype=:pricetype:))",
+        "order by inv.skey desc",
+        "limit 1",
+    });
+    return ExecSQL(TSQLStatement(sql)
+                       .SetInt64("itemid", itemId)
+                       .SetInt64("busipartid", busiPartId)
+                       .SetString("pricetype", priceType)
+                       .SetInt64("always", onlyWhenMissing ? 0 : 1));
 }
 
 } // namespace
@@ -373,11 +352,11 @@ void TPrcTableController::Insert(int64_t itemId, int64_t busiPartId, const QStri
 
 void TPrcTableController::Remove(int64_t transactId, int64_t itemNo, const QString& /*sKey*/)
 {
-    static const QString selectSql = lines(
-        {"select itemid, busipartid, pricetype from prctable", "where transactid=:transactid: and itemno=:itemno:"});
-    static const QString deleteSql =
-        lines({"delete from prctable", "where transactid=:transactid: and itemno=:itemno:"});
-
+    static const QString sql = lines({
+        "delete from prctable",
+        "where transactid=:transactid: and itemno=:itemno:",
+        "returning itemid, busipartid, pricetype",
+    });
     struct Key
     {
         int64_t itemId;
@@ -386,16 +365,14 @@ void TPrcTableController::Remove(int64_t transactId, int64_t itemNo, const QStri
     };
     std::vector<Key> keys;
     {
-        DataSet ds = OpenDataSet(TSQLStatement(selectSql).SetInt64("transactid", transactId).SetInt64("itemno", itemNo));
+        DataSet ds = OpenDataSet(TSQLStatement(sql).SetInt64("transactid", transactId).SetInt64("itemno", itemNo));
         for (; !ds.Eof(); ds.Next())
             keys.push_back({ds.AsInt64(0), ds.AsInt64(1), ds.AsString(2)});
     }
-    if (keys.empty())
-        return;
-    ExecSQL(TSQLStatement(deleteSql).SetInt64("transactid", transactId).SetInt64("itemno", itemNo));
+    // Each removed row falls back to the partner's latest remaining line, if any.
     for (const Key& k : keys)
         if (keyed(k.itemId, k.busiPartId, k.priceType))
-            insertLatest(k.itemId, k.busiPartId, k.priceType);
+            insertLatest(k.itemId, k.busiPartId, k.priceType, false);
 }
 
 void TPrcTableController::Save(int64_t itemId, int64_t busiPartId, const QString& sKey, int64_t itemNo,
@@ -414,13 +391,7 @@ void TPrcTableController::Save(int64_t itemId, int64_t busiPartId, const QString
         "  itemid=:itemid: and busipartid=:busipartid: and ",
         "  pricetype=:pricetype: and skey<:skey:",
     });
-
-    Remove(transactId, itemNo, sKey);
-    const int64_t n = QueryInteger(TSQLStatement(countSql)
-                                       .SetInt64("itemid", itemId)
-                                       .SetInt64("busipartid", busiPartId)
-                                       .SetString("pricetype", priceType));
-    if (n != 0) {
+    const auto update = [&] {
         // The row takes the saved line's price only when that line sorts after the one it holds.
         ExecSQL(TSQLStatement(updateSql)
                     .SetMoney("price", price)
@@ -430,7 +401,20 @@ void TPrcTableController::Save(int64_t itemId, int64_t busiPartId, const QString
                     .SetInt64("itemid", itemId)
                     .SetInt64("busipartid", busiPartId)
                     .SetString("pricetype", priceType));
-    } else if (keyed(itemId, busiPartId, priceType)) {
-        insertLatest(itemId, busiPartId, priceType);
+    };
+
+    Remove(transactId, itemNo, sKey);
+    if (keyed(itemId, busiPartId, priceType)) {
+        // No row for the key yet: the latest line (usually the saved one) gets it; otherwise the
+        // existing row is moved forward. An insert of nothing with no row leaves nothing to update.
+        if (insertLatest(itemId, busiPartId, priceType, true) == 0)
+            update();
+        return;
     }
+    const int64_t n = QueryInteger(TSQLStatement(countSql)
+                                       .SetInt64("itemid", itemId)
+                                       .SetInt64("busipartid", busiPartId)
+                                       .SetString("pricetype", priceType));
+    if (n != 0)
+        update();
 }

@@ -1,0 +1,246 @@
+// Writing a 200-line sale voucher through the table writers and posting rules, in one
+// transaction, against the bare prepared statements that write the same rows, on a copy of the
+// generated business place.
+
+#include "BenchPlace.h"
+#include "Posting.h"
+
+#include "data/BLL.h"
+#include "data/Common.h"
+#include "data/Database.h"
+#include "data/Dbacc.h"
+#include "data/TableWriters.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+const int kLines = 200;
+const int kRounds = qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 15;
+
+struct RawStatements
+{
+    sqlite3* db;
+    sqlite3_stmt *header, *sale, *receivepay, *payment, *line, *priceInsert, *priceUpdate, *totals;
+
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "%s\n%s\n", sqlite3_errmsg(db), sql);
+            std::exit(1);
+        }
+        return s;
+    }
+
+    explicit RawStatements(sqlite3* handle) : db(handle)
+    {
+        header = prepare("insert into transactlog (entered, transacttype, amount, busipartid, busipartname, inchargeid, "
+                         "inchargename, remark) values (?1, 10, ?2, ?3, ?4, ?5, ?6, '')");
+        sale = prepare("insert into sale (transactid, taxtype, taxrate, itemprice, tax, salecost, discount, cardfee, "
+                       "totalprice, taxbillno, invoiceno, remark) values (?1, 1, 10, ?2, ?3, 0, 0, 0, ?4, 0, 0, '')");
+        receivepay = prepare("insert into receivepay (transactid, transactdate, busipartid, receivablec, receivabled, "
+                             "debtc, debtd) values (?1, ?2, ?3, ?4, ?5, 0, 0)");
+        payment = prepare("insert into payment (transactid, transactdate, transacttype, busipartid, amount, refid, "
+                          "refid2, opposite) values (?1, ?2, 201, ?3, ?4, 0, 0, '')");
+        line = prepare("insert into inventorytrack (transactdate, transactid, itemno, itemid, invtype, invtype2, "
+                       "pricetype, quantityin, quantityout, unitprice, supplyprice, tax, stockvalue, skey, inouttype, "
+                       "stockvaluestate) values (?1, ?2, ?3, ?4, '매출', '매출', '소매가', 0, ?5, ?6, ?7, ?8, 0, ?9, 3, 1)");
+        priceInsert = prepare("insert into prctable (itemid, busipartid, pricetype, price, transactid, itemno, skey) "
+                              "select ?1, ?2, '소매가', ?3, ?4, ?5, ?6 where not exists (select 1 from prctable where "
+                              "itemid=?1 and busipartid=?2 and pricetype='소매가')");
+        priceUpdate = prepare("update prctable set price=?3, transactid=?4, itemno=?5, skey=?6 where itemid=?1 and "
+                              "busipartid=?2 and pricetype='소매가' and skey<?6");
+        totals = prepare("update busipart set totalcredit=(select sum(receivablec-receivabled) from receivepay where "
+                         "busipartid=?1), totaldebt=(select sum(debtd-debtc) from receivepay where busipartid=?1) "
+                         "where pkid=?1");
+    }
+    ~RawStatements()
+    {
+        for (sqlite3_stmt* s : {header, sale, receivepay, payment, line, priceInsert, priceUpdate, totals})
+            sqlite3_finalize(s);
+    }
+};
+
+void run(sqlite3_stmt* s)
+{
+    while (sqlite3_step(s) == SQLITE_ROW) {
+    }
+    sqlite3_reset(s);
+}
+
+void text(sqlite3_stmt* s, int i, const QString& v)
+{
+    const QByteArray b = v.toUtf8();
+    sqlite3_bind_text(s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+}
+
+void exec(sqlite3* db, const char* sql)
+{
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+struct Figures
+{
+    Money supply, tax, total;
+};
+
+// The bare statements of the same voucher: header, sale, balance row, settlement, lines with
+// their last prices, partner totals.
+void writeRaw(RawStatements& raw, const PostVoucherSpec& spec, const QString& partnerName, const QString& employeeName)
+{
+    const QString ymd = DateToYmdStr(spec.Date);
+    std::vector<Figures> figures;
+    Money supply, tax;
+    for (const PostLine& l : spec.Lines) {
+        Figures f;
+        f.supply = l.Quantity * l.UnitPrice;
+        TdmBLL::CalcTax(f.supply, f.tax, f.total, 1, Money::fromInt(10));
+        supply += f.supply;
+        tax += f.tax;
+        figures.push_back(f);
+    }
+    const Money total = supply + tax;
+    exec(raw.db, "begin immediate");
+    text(raw.header, 1, ymd);
+    sqlite3_bind_double(raw.header, 2, total.toDouble());
+    sqlite3_bind_int64(raw.header, 3, spec.PartnerId);
+    text(raw.header, 4, partnerName);
+    sqlite3_bind_int64(raw.header, 5, spec.EmployeeId);
+    text(raw.header, 6, employeeName);
+    run(raw.header);
+    const int64_t id = sqlite3_last_insert_rowid(raw.db);
+    sqlite3_bind_int64(raw.sale, 1, id);
+    sqlite3_bind_double(raw.sale, 2, supply.toDouble());
+    sqlite3_bind_double(raw.sale, 3, tax.toDouble());
+    sqlite3_bind_double(raw.sale, 4, total.toDouble());
+    run(raw.sale);
+    sqlite3_bind_int64(raw.receivepay, 1, id);
+    text(raw.receivepay, 2, ymd);
+    sqlite3_bind_int64(raw.receivepay, 3, spec.PartnerId);
+    sqlite3_bind_double(raw.receivepay, 4, total.toDouble());
+    sqlite3_bind_double(raw.receivepay, 5, spec.Settlements[0].Amount.toDouble());
+    run(raw.receivepay);
+    for (size_t i = 0; i < spec.Lines.size(); ++i) {
+        const PostLine& l = spec.Lines[i];
+        const QString skey = SortKey(ymd, id, int64_t(i) + 1);
+        text(raw.line, 1, ymd);
+        sqlite3_bind_int64(raw.line, 2, id);
+        sqlite3_bind_int64(raw.line, 3, int64_t(i) + 1);
+        sqlite3_bind_int64(raw.line, 4, l.ItemId);
+        sqlite3_bind_double(raw.line, 5, l.Quantity.toDouble());
+        sqlite3_bind_double(raw.line, 6, l.UnitPrice.toDouble());
+        sqlite3_bind_double(raw.line, 7, figures[i].supply.toDouble());
+        sqlite3_bind_double(raw.line, 8, figures[i].tax.toDouble());
+        text(raw.line, 9, skey);
+        run(raw.line);
+        for (sqlite3_stmt* s : {raw.priceInsert, raw.priceUpdate}) {
+            sqlite3_bind_int64(s, 1, l.ItemId);
+            sqlite3_bind_int64(s, 2, spec.PartnerId);
+            sqlite3_bind_double(s, 3, l.UnitPrice.toDouble());
+            sqlite3_bind_int64(s, 4, id);
+            sqlite3_bind_int64(s, 5, int64_t(i) + 1);
+            text(s, 6, skey);
+        }
+        run(raw.priceInsert);
+        if (sqlite3_changes(raw.db) == 0)
+            run(raw.priceUpdate);
+    }
+    sqlite3_bind_int64(raw.payment, 1, id);
+    text(raw.payment, 2, ymd);
+    sqlite3_bind_int64(raw.payment, 3, spec.PartnerId);
+    sqlite3_bind_double(raw.payment, 4, spec.Settlements[0].Amount.toDouble());
+    run(raw.payment);
+    sqlite3_bind_int64(raw.totals, 1, spec.PartnerId);
+    run(raw.totals);
+    exec(raw.db, "commit");
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString folder = CopyBenchBusinessPlace(dir.path());
+    Database db;
+    db.Open(folder + QStringLiteral("/default.mdb"));
+    SetDBConnection(&db);
+    AmountFraction = 0;
+    AmountFPDigit = 0;
+
+    std::vector<int64_t> customers, items;
+    for (DataSet ds = OpenDataSet(TSQLStatement("select pkid from busipart where partnerroll<>'매입처' order by pkid"));
+         !ds.Eof(); ds.Next())
+        customers.push_back(ds.AsInt64(0));
+    for (DataSet ds = OpenDataSet(TSQLStatement("select pkid, retailprice from item order by pkid")); !ds.Eof(); ds.Next())
+        items.push_back(ds.AsInt64(0));
+    const int64_t employee = QueryInteger(TSQLStatement("select min(pkid) from employee"));
+    const QString employeeName = TdmBLL::GetEmployeeName(employee);
+    RawStatements raw(db.Handle());
+
+    // Once as saved on the disk (each commit waits for it), once with the disk wait left out so
+    // the figures show the work of the statements themselves.
+    const auto measure = [&](const char* mode) {
+        std::mt19937_64 rng(7);
+        std::vector<double> ours, bare;
+        for (int round = 0; round < kRounds; ++round) {
+            // The same voucher twice, once each way, for two partners of the same trade.
+            PostVoucherSpec spec;
+            spec.Kind = 10;
+            spec.Date = QDate(2027, 1, 1).addDays(round);
+            spec.EmployeeId = employee;
+            for (int l = 0; l < kLines; ++l) {
+                PostLine line;
+                line.ItemId = items[size_t(rng() % items.size())];
+                line.Quantity = Money::fromInt(int64_t(1 + rng() % 9));
+                line.UnitPrice = Money::fromInt(int64_t(100 + rng() % 5000) * 10);
+                line.PriceType = QStringLiteral("소매가");
+                line.LineType = QStringLiteral("매출");
+                spec.Lines.push_back(line);
+            }
+            PostSettlement cash;
+            cash.Kind = 201;
+            cash.Amount = Money::fromInt(10000);
+            spec.Settlements.push_back(cash);
+
+            spec.PartnerId = customers[size_t(rng() % customers.size())];
+            QElapsedTimer t;
+            t.start();
+            PostVoucher(spec);
+            ours.push_back(double(t.nsecsElapsed()) / 1e6);
+
+            spec.PartnerId = customers[size_t(rng() % customers.size())];
+            const QString partnerName =
+                QueryString(TSQLStatement("select shortname from busipart where pkid=:p:").SetInt64("p", spec.PartnerId));
+            t.restart();
+            writeRaw(raw, spec, partnerName, employeeName);
+            bare.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        const double o = median(ours);
+        const double b = median(bare);
+        std::printf("sale_voucher_200_lines_rules_%s: %.2f ms\n", mode, o);
+        std::printf("sale_voucher_200_lines_bare_sql_%s: %.2f ms\n", mode, b);
+        std::printf("sale_voucher_200_lines_vs_bare_%s: %.2fx\n", mode, o / b);
+    };
+    measure("durable");
+    db.ExecScript(QStringLiteral("pragma synchronous=off"));
+    measure("cpu");
+    SetDBConnection(nullptr);
+    db.Close();
+    return 0;
+}

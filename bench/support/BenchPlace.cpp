@@ -1,0 +1,55 @@
+#include "BenchPlace.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+
+GeneratorSizes BenchSizes()
+{
+    GeneratorSizes sizes;
+    bool ok = false;
+    const double scale = qEnvironmentVariable("TESSARO_BENCH_SCALE").toDouble(&ok);
+    if (ok && scale > 0 && scale < 1) {
+        sizes.Partners = std::max(20, int(sizes.Partners * scale));
+        sizes.Items = std::max(100, int(sizes.Items * scale));
+        sizes.Vouchers = std::max(1000, int(sizes.Vouchers * scale));
+    }
+    return sizes;
+}
+
+QString BenchBusinessPlace()
+{
+    const GeneratorSizes sizes = BenchSizes();
+    const QString stamp = QStringLiteral("%1-%2-%3-%4").arg(sizes.Partners).arg(sizes.Items).arg(sizes.Vouchers).arg(sizes.Seed);
+    QString folder = qEnvironmentVariable("TESSARO_BENCH_PLACE");
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath() + QStringLiteral("/generated-place-") + stamp;
+    const QString stampFile = folder + QStringLiteral("/generated.txt");
+    QFile f(stampFile);
+    if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).trimmed() == stamp &&
+        QFile::exists(folder + QStringLiteral("/default.mdb")))
+        return folder;
+    f.close();
+    std::printf("# generating the business place (%s) in %s\n", qPrintable(stamp), qPrintable(folder));
+    std::fflush(stdout);
+    QFile::remove(stampFile);
+    const GeneratorStats stats = CreateGeneratedBusinessPlace(folder, sizes);
+    std::printf("# generated %lld stock lines, %lld payments, %lld journal rows, %lld notes in %.1f s\n",
+                static_cast<long long>(stats.StockLines), static_cast<long long>(stats.Payments),
+                static_cast<long long>(stats.JournalRows), static_cast<long long>(stats.Notes), stats.Seconds);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(stamp.toUtf8());
+    return folder;
+}
+
+QString CopyBenchBusinessPlace(const QString& targetFolder)
+{
+    const QString source = BenchBusinessPlace();
+    QDir().mkpath(targetFolder);
+    const QString target = targetFolder + QStringLiteral("/default.mdb");
+    QFile::remove(target);
+    QFile::copy(source + QStringLiteral("/default.mdb"), target);
+    return targetFolder;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Generator.h"
+
+#include <QString>
+
+// The generated business place that benchmarks measure on. Made once with the default sizes
+// (scaled by the environment variable TESSARO_BENCH_SCALE, e.g. 0.1) and kept beside the
+// benchmark programs, or in TESSARO_BENCH_PLACE when set; later runs reuse it.
+GeneratorSizes BenchSizes();
+// The folder holding default.mdb; generates it first when it is missing or was made with
+// other sizes. Prints a line while it generates.
+QString BenchBusinessPlace();
+// A private copy of the place for benchmarks that write.
+QString CopyBenchBusinessPlace(const QString& targetFolder);
