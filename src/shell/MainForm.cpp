@@ -15,6 +15,7 @@
 #include "shell/Targets.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
+#include "shell/print/PrintSetup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -201,8 +202,7 @@ void TfrmMain::buildMenus()
         if (MainHooks().executePrinterSetup)
             MainHooks().executePrinterSetup();
         else
-            AppNotifier().Show(kProductName, kNotAvailableMessage.arg(QStringLiteral("인쇄설정")),
-                               Notifier::Icon::Information);
+            ExecutePrinterSetup(MainForm());
     });
     tagged(file, 2010, FindTarget(2010)->menuCaption);
     file->addSeparator();

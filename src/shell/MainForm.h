@@ -24,8 +24,9 @@ class QTreeWidgetItem;
 class QWidget;
 
 // Entries of the main window whose windows other subsystems build (print set-up, shortcut
-// manager, mail-account options, own-business editor at the first run). Each is installed at
-// start-up; an empty one tells the user the function is not available yet.
+// manager, mail-account options). Each may be installed at start-up; an empty print set-up runs
+// the printer set-up of the print library, any other empty one tells the user the function is
+// not available yet.
 struct MainWindowHooks
 {
     std::function<void()> executePrinterSetup;

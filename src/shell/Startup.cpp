@@ -7,13 +7,13 @@
 #include "data/Notifier.h"
 #include "data/Rights.h"
 #include "data/Settings.h"
-#include "shell/Fonts.h"
 #include "shell/Intro.h"
 #include "shell/MainForm.h"
 #include "shell/ProgressDlg.h"
 #include "shell/Targets.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/SingleInstance.h"
+#include "shell/print/PageDocument.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -103,7 +103,7 @@ bool StartBackupProgram()
 void InstallShellDefaults()
 {
     SetAppNotifier(&messageNotifier());
-    InstallFontSubstitutions();
+    InstallPrintFonts();
     installPlaceholderVoucherOpeners();
     AppServices().Backup = &backupLauncher();
 
