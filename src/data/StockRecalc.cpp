@@ -372,8 +372,7 @@ RecalcItemResult StockRecalcEngine::RecalcItem(int64_t itemId, StockRecalcObserv
     return result;
 }
 
-std::vector<RecalcItemRow> RecalcItemRange(const std::optional<QString>& aliasFrom,
-                                           const std::optional<QString>& aliasTo)
+void CheckItemRange(const std::optional<QString>& aliasFrom, const std::optional<QString>& aliasTo)
 {
     if (aliasFrom && aliasTo &&
         QueryIntegerDef(TSQLStatement("select case when :a: > :b: collate nocase then 1 else 0 end")
@@ -381,6 +380,12 @@ std::vector<RecalcItemRow> RecalcItemRange(const std::optional<QString>& aliasFr
                             .SetString("b", *aliasTo),
                         0) == 1)
         throw AppError(kBadItemRangeMessage);
+}
+
+std::vector<RecalcItemRow> RecalcItemRange(const std::optional<QString>& aliasFrom,
+                                           const std::optional<QString>& aliasTo)
+{
+    CheckItemRange(aliasFrom, aliasTo);
     TSQLStatement sql;
     sql.Add("select pkid, alias, itemname, subitemname, shortname from item");
     sql.Add("where (1=1)");

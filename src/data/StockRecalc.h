@@ -109,8 +109,10 @@ struct RecalcItemRow
     QString Alias, ItemName, SubItemName, ShortName;
 };
 
-// The items of a code range in code order; an empty bound is open. Raises AppError when the
-// lower bound's code is above the upper one's.
+// Raises AppError when both bounds are given and the lower one's code sorts after the upper
+// one's (codes compare as the database compares them).
+void CheckItemRange(const std::optional<QString>& aliasFrom, const std::optional<QString>& aliasTo);
+// The items of a code range in code order; an empty bound is open. Checks the range first.
 std::vector<RecalcItemRow> RecalcItemRange(const std::optional<QString>& aliasFrom,
                                            const std::optional<QString>& aliasTo);
 
