@@ -1,6 +1,7 @@
 #include "Posting.h"
 
 #include "data/BLL.h"
+#include "data/Services.h"
 #include "data/Common.h"
 #include "data/Dbacc.h"
 #include "data/TableWriters.h"
@@ -123,6 +124,7 @@ PostedVoucher PostVoucher(const PostVoucherSpec& spec, const PostOptions& option
     }
     out.Total = voucherAmount;
 
+    std::vector<TCalcStockValueJob> jobs;
     Transaction tx(DBConnection());
     const int64_t id =
         TTransactLogController::Insert(ymd, spec.Kind, voucherAmount, spec.PartnerId, spec.EmployeeId, spec.Remark);
@@ -179,6 +181,8 @@ PostedVoucher PostVoucher(const PostVoucherSpec& spec, const PostOptions& option
             row.StockValueState = 1;
         }
         out.LinePkids.push_back(TInventoryController::Insert(row));
+        if (row.StockValueState == 1)
+            jobs.push_back({out.LinePkids.back(), l.ItemId, spec.Date, id, itemNo, f.quantityIn, f.quantityOut, row.SKey});
         if (spec.Kind == 70 && i > 0)
             ExecSQL(TSQLStatement("insert into assemblyitem (asmno, itemno, itemid, qty) values (:a:, :n:, :i:, :q:)")
                         .SetInt64("a", id)
@@ -280,5 +284,7 @@ PostedVoucher PostVoucher(const PostVoucherSpec& spec, const PostOptions& option
     for (int64_t note : notes)
         TdmBLL::RebuildNoteState(note);
     tx.Commit();
+    // Only a committed save hands its lines to the stock-value queue.
+    QueueStockValueJobs(jobs);
     return out;
 }

@@ -113,6 +113,10 @@ public:
     static QString GetBankbookUrl(int64_t bankbookId);
     static QString GetBankAccountText(int64_t bankbookId);
     static QString GetInOutAccountNameOfTransaction(int64_t transactId);
+    // The forms that hand the text back through an argument.
+    static void GetCreditCardName(int64_t cardId, QString& name) { name = GetCreditCardName(cardId); }
+    static void GetBankbookUrl(int64_t bankbookId, QString& url) { url = GetBankbookUrl(bankbookId); }
+    static void GetBankAccountText(int64_t bankbookId, QString& text) { text = GetBankAccountText(bankbookId); }
 
     // The suggestion list for a typed code: the status line, then the next free number for
     // every digit count that follows the typed code in existing codes, then the same for the

@@ -1,6 +1,7 @@
 #include "PostingFixture.h"
 
 #include "data/Errors.h"
+#include "data/Services.h"
 #include "data/TableWriters.h"
 
 namespace {
@@ -258,4 +259,41 @@ TEST(CardDetailText, SixtyCharactersWithTheAmountAndRatesAtFixedPlaces)
     EXPECT_EQ(detail.LineRate, QStringLiteral("1.5"));
     EXPECT_EQ(detail.CardRate, QStringLiteral("2.5"));
     EXPECT_FALSE(ParseCardDetailText(QStringLiteral("short"), detail));
+}
+
+namespace {
+
+class RecordingQueue : public IStockValueQueue
+{
+public:
+    void AddJob(const TCalcStockValueJob& job) override
+    {
+        EXPECT_FALSE(DBConnection().InTransaction()) << "a job was queued before the save committed";
+        jobs.push_back(job);
+    }
+    void Pause() override {}
+    void Resume() override {}
+    void Drain() override {}
+    std::vector<TCalcStockValueJob> jobs;
+};
+
+} // namespace
+
+TEST_F(BalanceScenarios, StockValueJobsAreQueuedOnlyAfterTheSaveCommits)
+{
+    RecordingQueue queue;
+    AppServices().StockValueQueue = &queue;
+    const PostedVoucher sale =
+        postSale(day(3), customer, {line(itemA, 2, 1000), line(itemB, 1, 500, "소매가", "환입")});
+    // The issue waits for its cost; the return (stock back in) is valued at once.
+    ASSERT_EQ(queue.jobs.size(), 1u);
+    EXPECT_EQ(queue.jobs[0].Pkid, sale.LinePkids[0]);
+    EXPECT_EQ(queue.jobs[0].QuantityOut, won(2));
+    EXPECT_EQ(queue.jobs[0].SKey, SortKey("2025-03-03", sale.TransactId, 1));
+
+    place.db().ExecScript("create temp trigger refuse before insert on payment begin select raise(abort, 'x'); end");
+    EXPECT_THROW(postSale(day(4), customer, {line(itemA, 1, 1000)}, {pay(201, 1100)}), DbError);
+    EXPECT_EQ(queue.jobs.size(), 1u);
+    EXPECT_EQ(count("select count(*) from transactlog"), 1); // the failed save left nothing
+    AppServices().StockValueQueue = nullptr;
 }
