@@ -1,0 +1,274 @@
+#include "TestSupport.h"
+#include "data/StockFixture.h"
+
+#include "data/StockRecalc.h"
+#include "stock/CalcStockValue.h"
+#include "stock/ConfirmRecalcStockValueAll.h"
+#include "stock/StockValueCalcWizard.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace stockfixture;
+
+namespace {
+
+// Five items A01..A05, each with two receipts and three issues waiting for their cost.
+struct WizardFixture : ::testing::Test
+{
+    WizardFixture()
+    {
+        for (int i = 1; i <= 5; ++i) {
+            const int64_t id = AddItem(QStringLiteral("A%1").arg(i, 2, 10, QChar(u'0')), M(70),
+                                       QStringLiteral("상품%1").arg(i));
+            items.push_back(id);
+            Receipt(id, "2024-04-01", 1, i, 10, 100);
+            Receipt(id, "2024-04-02", 2, i, 10, 120);
+            std::vector<int64_t> own;
+            for (int n = 0; n < 3; ++n)
+                own.push_back(Issue(id, "2024-04-03", 3 + n, i, 5));
+            issues.push_back(own);
+        }
+    }
+    ~WizardFixture() override { SetItemPicker(nullptr); }
+
+    template <class T>
+    T* find(const char* name)
+    {
+        T* w = wizard.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    bool itemDone(size_t i)
+    {
+        return StoredValue(issues[i][0]) == M(-500) && StoredValue(issues[i][1]) == M(-500) &&
+               StoredValue(issues[i][2]) == M(-600) && StoredState(issues[i][2]) == 0;
+    }
+    bool itemUntouched(size_t i)
+    {
+        for (int64_t pkid : issues[i])
+            if (StoredState(pkid) != 1 || StoredValue(pkid) != Money())
+                return false;
+        return true;
+    }
+    QStringList lines()
+    {
+        QStringList out;
+        auto* list = find<QListWidget>("ListBox1");
+        for (int r = 0; r < list->count(); ++r)
+            out << list->item(r)->text().trimmed();
+        return out;
+    }
+    // Chooses the item with this code through the item box's button.
+    void choose(const char* box, const QString& code)
+    {
+        SetItemPicker([code](const QString&, const QString&, const QString&, TItemRecord& r, bool alwaysShow) {
+            EXPECT_TRUE(alwaysShow);
+            r.PKId = QueryInteger(TSQLStatement("select pkid from item where alias=:a:").SetString("a", code));
+            return TdmBLL::GetItemRecord(r);
+        });
+        find<QToolButton>(box)->click();
+    }
+
+    TestDatabase place;
+    Options options{0};
+    RecordingNotifier notifier;
+    std::vector<int64_t> items;
+    std::vector<std::vector<int64_t>> issues;
+    TfrmStockValueCalcWizard wizard;
+};
+
+} // namespace
+
+TEST_F(WizardFixture, ARunOverARangeRecalculatesItAndReportsEachItem)
+{
+    wizard.show();
+    auto* next = find<QPushButton>("btnNext");
+    auto* prev = find<QPushButton>("btnPrev");
+    auto* cancel = find<QPushButton>("btnCancel");
+    EXPECT_EQ(wizard.PageIndex(), 0);
+    EXPECT_FALSE(prev->isEnabled());
+    EXPECT_EQ(cancel->text(), QStringLiteral("닫기"));
+
+    // The lower bound is copied into the upper one; then the upper one is chosen on its own.
+    choose("btnItemFrom", QStringLiteral("A02"));
+    EXPECT_EQ(find<QLineEdit>("eItemTo")->text(), QStringLiteral("상품2  "));
+    choose("btnItemTo", QStringLiteral("A04"));
+    EXPECT_EQ(wizard.ItemFrom.Alias, QStringLiteral("A02"));
+    EXPECT_EQ(wizard.ItemTo.Alias, QStringLiteral("A04"));
+
+    next->click();
+    EXPECT_EQ(wizard.PageIndex(), 1);
+    EXPECT_TRUE(prev->isEnabled());
+    next->click(); // runs
+    EXPECT_EQ(wizard.PageIndex(), 2);
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_TRUE(prev->isEnabled());
+    EXPECT_EQ(cancel->text(), QStringLiteral("닫기"));
+    EXPECT_EQ(find<QLabel>("lblItem")->text(), QStringLiteral("작업을 완료하였습니다."));
+    EXPECT_EQ(find<QLabel>("lblCount")->text(), QStringLiteral("3/3"));
+    EXPECT_EQ(find<QProgressBar>("ProgressBar1")->value(), 100);
+
+    const QStringList log = lines();
+    ASSERT_EQ(log.size(), 5);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("(A02) 상품2")));
+    EXPECT_TRUE(log[0].endsWith(QStringLiteral("완료(3항목 변경됨)"))) << qPrintable(log[0]);
+    EXPECT_EQ(log[3], QString());
+    EXPECT_EQ(log[4], QStringLiteral("작업완료."));
+    EXPECT_TRUE(itemUntouched(0));
+    EXPECT_TRUE(itemDone(1) && itemDone(2) && itemDone(3));
+    EXPECT_TRUE(itemUntouched(4));
+
+    next->click();
+    EXPECT_EQ(wizard.PageIndex(), 3);
+    EXPECT_EQ(next->text(), QStringLiteral("마침 >"));
+    EXPECT_FALSE(cancel->isEnabled());
+    next->click();
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
+}
+
+TEST_F(WizardFixture, StoppingDuringAnItemLeavesItAndTheRestUntouched)
+{
+    wizard.show();
+    auto* cancel = find<QPushButton>("btnCancel");
+    auto* list = find<QListWidget>("ListBox1");
+    // "중지" pressed as soon as the third item shows in the log.
+    const auto stopper = QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, &wizard, [&] {
+        if (list->item(list->count() - 1)->text().startsWith(QStringLiteral("(A03)"))) {
+            EXPECT_EQ(cancel->text(), QStringLiteral("중지"));
+            cancel->click();
+        }
+    });
+    find<QPushButton>("btnNext")->click();
+    find<QPushButton>("btnNext")->click();
+
+    EXPECT_TRUE(wizard.Stopped);
+    EXPECT_TRUE(itemDone(0) && itemDone(1));
+    EXPECT_TRUE(itemUntouched(2) && itemUntouched(3) && itemUntouched(4));
+    const QStringList log = lines();
+    ASSERT_EQ(log.size(), 5);
+    EXPECT_TRUE(log[1].endsWith(QStringLiteral("완료(3항목 변경됨)")));
+    EXPECT_TRUE(log[2].startsWith(QStringLiteral("(A03)")));
+    EXPECT_EQ(log[4], QStringLiteral("작업을 중단하였습니다."));
+    EXPECT_FALSE(log.contains(QStringLiteral("작업완료.")));
+    EXPECT_FALSE(find<QPushButton>("btnNext")->isEnabled());
+    EXPECT_EQ(cancel->text(), QStringLiteral("닫기"));
+    // Back and run again finishes the rest.
+    QObject::disconnect(stopper);
+    find<QPushButton>("btnPrev")->click();
+    find<QPushButton>("btnNext")->click();
+    EXPECT_TRUE(itemDone(2) && itemDone(3) && itemDone(4));
+}
+
+TEST_F(WizardFixture, ADatabaseErrorIsReportedAndTheWizardCanBeClosed)
+{
+    place.db().ExecScript(QStringLiteral("create temp trigger fail before update on main.inventorytrack "
+                                         "when new.pkid=%1 begin select raise(abort, 'disk trouble'); end")
+                              .arg(issues[1][2]));
+    wizard.show();
+    find<QPushButton>("btnNext")->click();
+    find<QPushButton>("btnNext")->click();
+    EXPECT_TRUE(itemDone(0));
+    EXPECT_TRUE(itemUntouched(1) && itemUntouched(2));
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_TRUE(notifier.notices[0].text.contains(QStringLiteral("disk trouble")));
+    EXPECT_EQ(lines().last(), QStringLiteral("작업 중 오류가 발생하였습니다."));
+    auto* cancel = find<QPushButton>("btnCancel");
+    EXPECT_TRUE(cancel->isEnabled());
+    EXPECT_EQ(cancel->text(), QStringLiteral("닫기"));
+    EXPECT_FALSE(find<QPushButton>("btnNext")->isEnabled());
+    cancel->click();
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_EQ(wizard.result(), QDialog::Rejected);
+}
+
+TEST_F(WizardFixture, AReversedRangeIsRefusedAndATypedBoundIsOpen)
+{
+    wizard.show();
+    choose("btnItemFrom", QStringLiteral("A04"));
+    choose("btnItemTo", QStringLiteral("A02"));
+    find<QPushButton>("btnNext")->click();
+    EXPECT_EQ(wizard.PageIndex(), 0);
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_EQ(notifier.notices[0].text, kBadItemRangeMessage);
+
+    // Typing over the upper box drops its item: from A04 on.
+    QTest::keyClicks(find<QLineEdit>("eItemTo"), QStringLiteral("x"));
+    EXPECT_EQ(wizard.ItemTo.PKId, 0);
+    find<QPushButton>("btnNext")->click();
+    find<QPushButton>("btnNext")->click();
+    EXPECT_TRUE(itemUntouched(2));
+    EXPECT_TRUE(itemDone(3) && itemDone(4));
+}
+
+TEST_F(WizardFixture, PendingQueueJobsRunBeforeTheRecalculationAndTheQueueWaitsDuringIt)
+{
+    TCalcStockValue queue;
+    AppServices().StockValueQueue = &queue;
+    queue.AddJob(TCalcStockValueJob{issues[0][0], items[0], D("2024-04-03"), 3, 1, Money(), M(5), QString()});
+    wizard.show();
+    find<QPushButton>("btnNext")->click();
+    find<QPushButton>("btnNext")->click();
+    EXPECT_EQ(queue.JobCount(), 0);
+    EXPECT_FALSE(queue.IsPaused());
+    EXPECT_TRUE(itemDone(0));
+    AppServices().StockValueQueue = nullptr;
+}
+
+TEST(ConfirmRecalcAll, TheDialogsChoicesReachTheRecalculation)
+{
+    TestDatabase place;
+    RecordingNotifier notifier;
+    Options options(1);
+    const int64_t item = AddItem(QStringLiteral("A"));
+    Receipt(item, "2024-04-01", 1, 1, 10, 100);
+    const int64_t issue = Issue(item, "2024-04-02", 2, 1, 4);
+    ExecSQL("insert into stockvalue (transactid, itemno, done) values (1, 1, 1)");
+
+    // Cancel first, then OK with "recalculate all" ticked.
+    int shown = 0;
+    std::function<void()> answer;
+    answer = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<TfrmConfirmRecalcStockValueAll*>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            ++shown;
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("재고금액 계산"));
+            EXPECT_FALSE(dialog->chkRecalcAll->isChecked());
+            EXPECT_FALSE(dialog->chkFixSalePurchasePrice->isChecked());
+            if (shown == 1) {
+                dialog->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+            } else {
+                dialog->chkRecalcAll->setChecked(true);
+                dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+            }
+            return;
+        }
+        QTimer::singleShot(10, answer);
+    };
+    RecordingProgress progress;
+    QTimer::singleShot(0, answer);
+    ShowRecalcAllStockValues(nullptr, &progress);
+    EXPECT_EQ(StoredState(issue), 1);
+    QTimer::singleShot(0, answer);
+    ShowRecalcAllStockValues(nullptr, &progress);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(StoredValue(issue), M(-400));
+    EXPECT_EQ(QueryString("select done from stockvalue"), QStringLiteral("N"));
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_EQ(notifier.notices[0].text, QStringLiteral("작업을 완료하였습니다."));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
