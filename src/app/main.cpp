@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TessaroApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tessaro"));
     QApplication::setApplicationName(QStringLiteral("Tessaro"));
     QApplication::setQuitOnLastWindowClosed(false);

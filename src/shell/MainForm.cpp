@@ -781,8 +781,12 @@ void TfrmMain::FormShow()
     }
     AppServices().Journal = this;
     RunGuarded([this] { RefreshJournal(); });
-    if (IStockValueQueue* queue = AppServices().StockValueQueue)
-        queue->Resume();
+    RunGuarded([] {
+        if (MainHooks().startStockQueue)
+            MainHooks().startStockQueue();
+        else if (IStockValueQueue* queue = AppServices().StockValueQueue)
+            queue->Resume();
+    });
     CloseIntro();
 }
 
@@ -798,7 +802,9 @@ void TfrmMain::FormClose()
     // Each step runs even when an earlier one failed: the connection must close and the
     // backup must not start on an open database.
     RunGuarded([] {
-        if (IStockValueQueue* queue = AppServices().StockValueQueue)
+        if (MainHooks().stopStockQueue)
+            MainHooks().stopStockQueue();
+        else if (IStockValueQueue* queue = AppServices().StockValueQueue)
             queue->Drain();
     });
     RunGuarded([this] { saveLayout(); });

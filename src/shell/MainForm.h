@@ -32,6 +32,11 @@ struct MainWindowHooks
     std::function<void()> executePrinterSetup;
     std::function<void()> showCompanyFavoriteManager;
     std::function<void()> showMailAccountOptions;
+    // The stock-value queue: started at the first showing, stopped (its jobs run while the
+    // connection is still open) first thing at the close. Without them the queue installed in
+    // the services is resumed and drained.
+    std::function<void()> startStockQueue;
+    std::function<void()> stopStockQueue;
 };
 MainWindowHooks& MainHooks();
 

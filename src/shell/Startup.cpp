@@ -84,6 +84,20 @@ void recreateModules()
 
 } // namespace
 
+TessaroApplication::TessaroApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TessaroApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const AppError& e) {
+        AppNotifier().Show(kProductName, e.message(), Notifier::Icon::Error);
+    } catch (const std::exception& e) {
+        AppNotifier().Show(kProductName, QString::fromLocal8Bit(e.what()), Notifier::Icon::Error);
+    }
+    return false;
+}
+
 QString BackupProgramPath()
 {
     return g_backupPath.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/vaultro") : g_backupPath;

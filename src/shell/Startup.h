@@ -6,7 +6,18 @@
 
 #include <functional>
 
+#include <QApplication>
+
 class TfrmMain;
+
+// The application object: an error that escapes an event handler is shown, and the program
+// goes on, instead of ending it.
+class TessaroApplication : public QApplication
+{
+public:
+    TessaroApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
 
 // The program's start-up and shutdown, in a fixed order: single instance, main window, update
 // check, business place, secure mode, splash and login, data modules and settings, the message

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "data/Errors.h"
 #include "shell/MainForm.h"
 #include "shell/Targets.h"
 
@@ -226,4 +227,19 @@ TEST_F(MainWindowDispatch, MenuBarHoldsTheSevenMenusAndTheReportGroups)
     for (QAction* a : reports->actions()[2]->menu()->actions())
         sales << a->text();
     EXPECT_EQ(sales, ReportMenuGroups()[2].leaves);
+}
+
+TEST_F(MainWindowDispatch, AFailingOpenerIsShownAndTheWindowStaysUsable)
+{
+    RegisterTargetOpener(1020, [] { throw AppError(QStringLiteral("상품 목록을 열 수 없습니다.")); });
+    TestDatabase db;
+    TfrmMain window;
+    window.show();
+    window.findChild<QAction*>(QStringLiteral("tb1020"))->trigger();
+    ASSERT_EQ(notes.notices.size(), 1u);
+    EXPECT_EQ(notes.notices[0].text, QStringLiteral("상품 목록을 열 수 없습니다."));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.isEnabled());
+    window.findChild<QAction*>(QStringLiteral("mnu1010"))->trigger();
+    EXPECT_EQ(openers.calls[1010], 1);
 }

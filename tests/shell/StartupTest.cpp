@@ -23,6 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
 
 // Records what the shutdown does and whether the connection was open at that moment.
@@ -225,6 +230,41 @@ TEST_F(StartupFixture, LayoutWithoutVersionIsSetAsideUnlessAnOldCopyExists)
         EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
     }
     EXPECT_TRUE(QFile::exists(CustomIniFileName));
+}
+
+TEST_F(StartupFixture, AStaleInstanceSocketIsTakenOver)
+{
+    // A crashed first instance leaves its socket file behind with nobody listening.
+    const QString path = QDir::tempPath() + u'/' + options.instanceName + u'-' +
+                         qEnvironmentVariable("USER", QStringLiteral("user"));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFile::exists(path));
+
+    options.shown = [](TfrmMain& window) { window.close(); };
+    EXPECT_EQ(RunTessaro(options), 0);
+    EXPECT_EQ(steps.last(), QStringLiteral("end"));
+    EXPECT_TRUE(steps.contains(QStringLiteral("show")));
+}
+
+TEST_F(StartupFixture, AnUnwritableLayoutIsReportedAndTheCloseStillCompletes)
+{
+    CustomIniFileName = QStringLiteral("/proc/tessaro-none/custom.ini");
+    options.shown = [](TfrmMain& window) {
+        EXPECT_EQ(window.width(), 800); // unreadable: the defaults
+        window.close();
+    };
+    EXPECT_EQ(RunTessaro(options), 0);
+    ASSERT_EQ(notes.notices.size(), 1u);
+    EXPECT_EQ(notes.notices[0].icon, Notifier::Icon::Error);
+    EXPECT_EQ(recorder.events, (QStringList{"queue-start", "drain-open", "backup-closed"}));
+    EXPECT_EQ(DBConnectionOrNull(), nullptr);
 }
 
 TEST(BackupProgram, StartsByItsAbsolutePathWithTheBackupArgument)
