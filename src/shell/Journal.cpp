@@ -71,7 +71,7 @@ std::vector<JournalRow> LoadJournalRows(const QDate& date, int kindIndex)
 {
     DataSet ds = OpenDataSet(JournalStatement(date, kindIndex, [](int kind) { return NoPermission(kind, true); }));
     std::vector<JournalRow> rows;
-    rows.reserve(256);
+    rows.reserve(1024);
     for (; !ds.Eof(); ds.Next()) {
         JournalRow& r = rows.emplace_back();
         r.PKId = ds.AsInt64(0);
@@ -100,27 +100,39 @@ const std::vector<JournalColumn>& JournalColumns()
     return columns;
 }
 
+namespace {
+
+template <typename Key> void sortBy(std::vector<JournalRow>& rows, bool descending, Key key)
+{
+    const auto less = [&](const JournalRow& a, const JournalRow& b) {
+        const int c = key(a, b);
+        return descending ? c > 0 : c < 0;
+    };
+    // A reload mostly finds the rows already in order (the statement reads them by id).
+    if (std::is_sorted(rows.begin(), rows.end(), less))
+        return;
+    std::stable_sort(rows.begin(), rows.end(), less);
+}
+
+} // namespace
+
 void SortJournalRows(std::vector<JournalRow>& rows, const QString& field, bool descending)
 {
-    std::function<int(const JournalRow&, const JournalRow&)> cmp;
+    using R = const JournalRow&;
     if (field == QLatin1String("busipartname"))
-        cmp = [](const JournalRow& a, const JournalRow& b) { return compareText(a.BusiPartName, b.BusiPartName); };
+        sortBy(rows, descending, [](R a, R b) { return compareText(a.BusiPartName, b.BusiPartName); });
     else if (field == QLatin1String("inchargename"))
-        cmp = [](const JournalRow& a, const JournalRow& b) { return compareText(a.InChargeName, b.InChargeName); };
+        sortBy(rows, descending, [](R a, R b) { return compareText(a.InChargeName, b.InChargeName); });
     else if (field == QLatin1String("trstypename"))
-        cmp = [](const JournalRow& a, const JournalRow& b) { return compareText(a.TrsTypeName, b.TrsTypeName); };
+        sortBy(rows, descending, [](R a, R b) { return compareText(a.TrsTypeName, b.TrsTypeName); });
     else if (field == QLatin1String("amount"))
-        cmp = [](const JournalRow& a, const JournalRow& b) { return compareValue(a.Amount, b.Amount); };
+        sortBy(rows, descending, [](R a, R b) { return compareValue(a.Amount, b.Amount); });
     else if (field == QLatin1String("remark"))
-        cmp = [](const JournalRow& a, const JournalRow& b) { return compareText(a.Remark, b.Remark); };
+        sortBy(rows, descending, [](R a, R b) { return compareText(a.Remark, b.Remark); });
     else if (field == QLatin1String("transacttype"))
-        cmp = [](const JournalRow& a, const JournalRow& b) { return compareValue(a.TransactType, b.TransactType); };
+        sortBy(rows, descending, [](R a, R b) { return compareValue(a.TransactType, b.TransactType); });
     else
-        cmp = [](const JournalRow& a, const JournalRow& b) { return compareValue(a.PKId, b.PKId); };
-    std::stable_sort(rows.begin(), rows.end(), [&](const JournalRow& a, const JournalRow& b) {
-        const int c = cmp(a, b);
-        return descending ? c > 0 : c < 0;
-    });
+        sortBy(rows, descending, [](R a, R b) { return compareValue(a.PKId, b.PKId); });
 }
 
 int JournalModel::rowCount(const QModelIndex& parent) const
