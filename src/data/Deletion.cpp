@@ -22,12 +22,19 @@ QString tableName(const QString& table)
     return u'[' + def->name + u']';
 }
 
+// The first column of the first row, 0 when there is none; a failing query raises, so the
+// deletion rolls back instead of going on with a wrong value.
+int64_t firstIdOrZero(const TSQLStatement& sql)
+{
+    DataSet ds = OpenDataSet(sql);
+    return ds.Eof() ? 0 : ds.AsInt64(0);
+}
+
 int64_t partnerOf(int64_t transactId, int kind)
 {
-    return QueryIntegerDef(TSQLStatement("select busipartid from transactlog where pkid=:id: and transacttype=:kind:")
-                               .SetInt64("id", transactId)
-                               .SetInt64("kind", kind),
-                           0);
+    return firstIdOrZero(TSQLStatement("select busipartid from transactlog where pkid=:id: and transacttype=:kind:")
+                             .SetInt64("id", transactId)
+                             .SetInt64("kind", kind));
 }
 
 // Whether anything of another voucher (or an opening row) still refers to the note.
@@ -58,10 +65,9 @@ void deleteSaleOrPurchase(int64_t transactId, int kind)
     DeletionRules::DeleteRowByPKId(QStringLiteral("TransactLog"), transactId);
     if (kind == 10) {
         // Read after the header is gone, so it reflects the remaining sales.
-        const QString last = QueryStringDef(
+        const QString last = QueryString(
             TSQLStatement("select max(entered) from transactlog where busipartid=:bp: and transacttype=10")
-                .SetInt64("bp", partner),
-            QString());
+                .SetInt64("bp", partner));
         ExecSQL(TSQLStatement("update busipart set lasttransact=:last: where pkid=:bp:")
                     .SetString("last", last)
                     .SetInt64("bp", partner));
@@ -78,8 +84,8 @@ void deleteReceiptOrPayment(int64_t transactId)
 
 void deleteInOut(int64_t transactId)
 {
-    const int64_t note = QueryIntegerDef(
-        TSQLStatement("select refid from inout where transactid=:id: and reftype=4").SetInt64("id", transactId), 0);
+    const int64_t note =
+        firstIdOrZero(TSQLStatement("select refid from inout where transactid=:id: and reftype=4").SetInt64("id", transactId));
     DeletionRules::DeletePaymentsOfTransaction(transactId);
     BalanceRules::DeleteReceivePayOfTransaction(transactId);
     DeletionRules::DeleteTransactionRows(QStringLiteral("ReceivePay2"), transactId);
