@@ -3,6 +3,7 @@
 #include "data/BLL.h"
 #include "data/Common.h"
 #include "data/Dbacc.h"
+#include "reports/common/ReportQuery.h"
 
 namespace {
 
@@ -262,18 +263,7 @@ void FillBankbookSummary(ReportRowStore& store, const QDate& day, const TBankboo
         .Add("inner join bankbook d on d.pkid=c.pkid")
         .Add("where (1=1)");
     sql.SetString("day", DateToYmdStr(day));
-    if (from.PKId > 0)
-        sql.Add("and (d.alias>=:fromalias:)").SetString("fromalias", from.Alias);
-    if (to.PKId > 0)
-        sql.Add("and (d.alias<=:toalias:)").SetString("toalias", to.Alias);
+    AddCodeRange(sql, QStringLiteral("d.alias"), QStringLiteral("bankbook"), from.PKId, from.Alias, to.PKId, to.Alias);
     DataSet ds = OpenDataSet(sql);
-    while (!ds.Eof()) {
-        const int row = store.AppendRow();
-        store.SetInt(row, 0, ds.AsInt64(0));
-        store.SetText(row, 1, ds.AsString(1));
-        store.SetText(row, 2, ds.AsString(2));
-        store.SetText(row, 3, ds.AsString(3));
-        store.SetMoney(row, 4, ds.AsMoney(4));
-        ds.Next();
-    }
+    AppendQueryRows(store, ds);
 }

@@ -1,0 +1,264 @@
+// The report machinery on the generated business place:
+// - the cash book over one year: building it (balance, query, rows, total rows) against stepping
+//   the bare movement query and reading its columns, as any report must;
+// - a total switch on 20,000 rows (no SQL) against building the report again;
+// - the row store's memory per row for 1,000,000 rows against rows of QVariant cells;
+// - the print preview of a 10,000-row report: pages per second.
+
+#include "reports/books/BookRules.h"
+#include "reports/common/ReportModel.h"
+#include "reports/common/TotalRows.h"
+#include "shell/print/PageDocument.h"
+#include "shell/print/SimpleReport.h"
+
+#include "BenchPlace.h"
+#include "data/Common.h"
+#include "data/Database.h"
+#include "data/Dbacc.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QVariant>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+template <class F>
+double bestMs(int runs, F&& f)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+size_t heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+std::vector<uint32_t> identity(int n)
+{
+    std::vector<uint32_t> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0u);
+    return order;
+}
+
+TotalRules cashRules(bool day)
+{
+    TotalRules rules;
+    rules.DateColumn = 0;
+    rules.SumColumns = {2, 3};
+    rules.LabelColumn = 5;
+    rules.ShowDay = day;
+    return rules;
+}
+
+// The movement query of the cash book, stepped with every column read.
+int stepBareQuery(const QDate& from, const QDate& to)
+{
+    DataSet ds = OpenDataSet(
+        TSQLStatement()
+            .Add("select a.transactdate as transactdate, a.transactid as transactid, a.pkid as pkid,")
+            .Add("  a.transacttype as subtransacttype, a.amount as amount, b.transacttype as transacttype,")
+            .Add("  bp.shortname as busipartname, case when b.transacttype=50 then d.name else '' end as inoutaccountname,")
+            .Add("  b.remark as remark")
+            .Add("from payment a")
+            .Add("  left join transactlog b on a.transactid=b.pkid")
+            .Add("  left join inout c on c.pkid=(select min(i.pkid) from inout i where i.transactid=b.pkid)")
+            .Add("  left join inoutaccount d on c.inoutaccountid=d.pkid")
+            .Add("  left join busipart bp on bp.pkid=b.busipartid")
+            .Add("where ((a.transacttype=201) or (a.transacttype=202) or (a.transacttype in (211,212) and a.transactid>0))")
+            .Add("  and (a.transactdate >= :datefrom: and a.transactdate <= :dateto:)")
+            .Add("order by a.transactdate, a.transactid, a.pkid")
+            .SetString("datefrom", DateToYmdStr(from))
+            .SetString("dateto", DateToYmdStr(to)));
+    int rows = 0;
+    while (!ds.Eof()) {
+        (void)ds.AsString(0);
+        (void)ds.AsInt64(1);
+        (void)ds.AsInteger(3);
+        (void)ds.AsMoney(4);
+        (void)ds.AsInt64(5);
+        (void)ds.AsString(6);
+        (void)ds.AsString(7);
+        (void)ds.AsString(8);
+        ++rows;
+        ds.Next();
+    }
+    return rows;
+}
+
+void cashBook(const QDate& from, const QDate& to)
+{
+    int rows = 0;
+    const double bare = bestMs(5, [&] { rows = stepBareQuery(from, to); });
+    int built = 0;
+    const double build = bestMs(5, [&] {
+        ReportRowStore store(CashBookColumns());
+        FillCashBook(store, from, to);
+        const std::vector<uint32_t> order = AddTotalRows(store, identity(store.RowCount()), cashRules(true));
+        built = int(order.size());
+    });
+    std::printf("cashbook_year_rows: %d rows\n", rows);
+    std::printf("cashbook_year_rows_with_totals: %d rows\n", built);
+    std::printf("cashbook_year_bare_query: %.2f ms\n", bare);
+    std::printf("cashbook_year_build: %.2f ms\n", build);
+    std::printf("cashbook_year_build_vs_bare_query: %.2fx\n", build / bare);
+}
+
+// 20,000 cash-book rows over a year; the switch drops and re-inserts the total rows.
+void totalSwitch(const QDate& from, const QDate& to)
+{
+    ReportRowStore store(CashBookColumns());
+    FillCashBook(store, from, to);
+    const int base = store.RowCount();
+    for (int i = 0; store.RowCount() < 20000; ++i) {
+        const int src = 1 + i % std::max(1, base - 1);
+        const int row = store.AppendRow();
+        store.SetText(row, 0, store.Text(std::min(src, base - 1), 0));
+        store.SetMoney(row, 2, Money::fromInt(1000 + i % 77));
+        store.SetMoney(row, 3, Money::fromInt(i % 13));
+    }
+    // Keep the rows in date order, as the query gives them.
+    std::vector<uint32_t> rows = identity(store.RowCount());
+    std::stable_sort(rows.begin(), rows.end(), [&](uint32_t a, uint32_t b) {
+        return store.DayNumber(int(a), 0) < store.DayNumber(int(b), 0);
+    });
+    const ReportRowStore::Mark mark = store.GetMark();
+    ReportModel model;
+    model.SetColumns(CashBookColumns());
+    bool day = true;
+    const double toggle = bestMs(9, [&] {
+        store.Rewind(mark);
+        day = !day;
+        model.SetOrder(AddTotalRows(store, rows, cashRules(day)));
+    });
+    const double rebuild = bestMs(3, [&] {
+        ReportRowStore fresh(CashBookColumns());
+        FillCashBook(fresh, from, to);
+        AddTotalRows(fresh, identity(fresh.RowCount()), cashRules(true));
+    });
+    std::printf("total_switch_20000_rows: %.2f ms\n", toggle);
+    std::printf("total_switch_vs_rebuild: %.3fx\n", toggle / rebuild);
+}
+
+void memoryPerRow()
+{
+    constexpr int kRows = 1000000;
+    const QString summary = QStringLiteral("상품판매대금 받음(가나상사)");
+    const QString remark = QStringLiteral("메모 %1");
+    auto fillStore = [&](int n) {
+        auto store = std::make_unique<ReportRowStore>(CashBookColumns());
+        for (int i = 0; i < n; ++i) {
+            const int r = store->AppendRow();
+            store->SetText(r, 0, QStringLiteral("2025-%1-15").arg(1 + i % 12, 2, 10, QLatin1Char('0')));
+            store->SetInt(r, 1, i + 1);
+            store->SetMoney(r, 2, Money::fromInt(i % 1000));
+            store->SetMoney(r, 3, Money::fromInt(0));
+            store->SetMoney(r, 4, Money::fromInt(i));
+            store->SetText(r, 5, summary);
+            store->SetText(r, 6, remark.arg(i % 100));
+        }
+        return store;
+    };
+    size_t before = heapInUse();
+    auto small = fillStore(kRows / 10);
+    const double perRowSmall = double(heapInUse() - before) / (kRows / 10);
+    small.reset();
+    before = heapInUse();
+    auto big = fillStore(kRows);
+    const size_t ours = heapInUse() - before;
+    const size_t counted = big->MemoryBytes();
+    big.reset();
+
+    before = heapInUse();
+    {
+        std::vector<std::vector<QVariant>> rows;
+        rows.reserve(kRows);
+        for (int i = 0; i < kRows; ++i)
+            rows.push_back({QStringLiteral("2025-%1-15").arg(1 + i % 12, 2, 10, QLatin1Char('0')), qlonglong(i + 1),
+                            double(i % 1000), 0.0, double(i), QString(summary).append(QString()),
+                            remark.arg(i % 100)});
+        const size_t variants = heapInUse() - before;
+        std::printf("row_store_bytes_per_row_100000: %.1f bytes\n", perRowSmall);
+        std::printf("row_store_bytes_per_row_1000000: %.1f bytes\n", double(ours) / kRows);
+        std::printf("row_store_counted_bytes_per_row_1000000: %.1f bytes\n", double(counted) / kRows);
+        std::printf("variant_rows_bytes_per_row_1000000: %.1f bytes\n", double(variants) / kRows);
+        std::printf("row_store_vs_variant_rows_memory: %.2fx\n", double(ours) / double(variants));
+    }
+}
+
+void previewPages()
+{
+    constexpr int kRows = 10000;
+    auto store = std::make_shared<ReportRowStore>(CashBookColumns());
+    for (int i = 0; i < kRows; ++i) {
+        const int r = store->AppendRow();
+        store->SetText(r, 0, QStringLiteral("2025-%1-%2").arg(1 + i / 900 % 12, 2, 10, QLatin1Char('0')).arg(1 + i / 30 % 28, 2, 10, QLatin1Char('0')));
+        store->SetInt(r, 1, i + 1);
+        store->SetMoney(r, 2, Money::fromInt(i * 37 % 100000));
+        store->SetMoney(r, 3, Money::fromInt(i * 11 % 5000));
+        store->SetMoney(r, 4, Money::fromInt(i * 13));
+        store->SetText(r, 5, QStringLiteral("상품판매대금 받음(거래처 %1)").arg(i % 300));
+        store->SetText(r, 6, QStringLiteral("메모"));
+    }
+    std::vector<uint32_t> order = AddTotalRows(*store, identity(kRows), cashRules(true));
+    ReportModel model;
+    model.SetColumns(CashBookColumns());
+    model.SetRows(store, std::move(order));
+    QTableView view;
+    view.setModel(&model);
+    TSimpleReport report;
+    report.Title = QStringLiteral("현금출납장");
+    report.Grid = &view;
+    report.TotalFieldName = QStringLiteral("TransactSummary");
+    report.Conditions << QStringLiteral("입출금기간: 2025-01-01  부터  2025-12-31  까지");
+    int pages = 0;
+    const double ms = bestMs(3, [&] {
+        TPageDocument doc;
+        RenderReport(report, doc);
+        pages = doc.PageCount();
+    });
+    std::printf("preview_10000_rows_pages: %d pages\n", pages);
+    std::printf("preview_10000_rows_build: %.1f ms\n", ms);
+    std::printf("preview_pages_per_second: %.0f pages/s\n", pages / (ms / 1000.0));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    InstallPrintFonts();
+
+    const QString folder = BenchBusinessPlace();
+    Database db;
+    db.Open(folder + QStringLiteral("/default.mdb"), OpenMode::Shared);
+    SetDBConnection(&db);
+    const GeneratorSizes sizes = BenchSizes();
+    const QDate from = sizes.Start;
+    const QDate to = from.addYears(1).addDays(-1);
+
+    cashBook(from, to);
+    totalSwitch(from, to);
+    previewPages();
+    SetDBConnection(nullptr);
+    db.Close();
+    memoryPerRow();
+    return 0;
+}
