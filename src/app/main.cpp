@@ -2,7 +2,10 @@
 
 #include "reports/books/Register.h"
 #include "reports/common/ReportWindow.h"
+#include "shell/MainForm.h"
+#include "shell/ProgressDlg.h"
 #include "shell/Startup.h"
+#include "stock/CalcStockValue.h"
 
 #include <QApplication>
 
@@ -14,6 +17,10 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     InstallShellDefaults();
+    // The stock-value queue runs while the main window is up; its drain shows the progress window.
+    static ProgressWindowSink stockDrain;
+    MainHooks().startStockQueue = [] { StartStockValueQueue(&stockDrain); };
+    MainHooks().stopStockQueue = [] { StopStockValueQueue(); };
     // The subsystems register their windows' openers here, after the shell's defaults.
     RegisterReportMachinery();
     RegisterBookReports();

@@ -6,6 +6,7 @@
 #include "data/Errors.h"
 #include "data/IniFile.h"
 #include "data/Notifier.h"
+#include "data/Preference.h"
 #include "data/Rights.h"
 #include "data/Settings.h"
 #include "shell/About.h"
@@ -788,6 +789,13 @@ void TfrmMain::FormShow()
             queue->Resume();
     });
     CloseIntro();
+
+    // The first run of this user opens the own-business editor once, when it is part of the build.
+    TPreference root(TPreference::CurrentUser, QStringLiteral("Software\\Tessaro"));
+    if (HasTargetOpener(1070) && !root.ValueExists(QStringLiteral("UserInfoAsked"))) {
+        root.WriteInteger(QStringLiteral("UserInfoAsked"), 1);
+        RunGuarded([] { DispatchTarget(1070); });
+    }
 }
 
 bool TfrmMain::FormCloseQuery()

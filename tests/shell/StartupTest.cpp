@@ -8,6 +8,7 @@
 #include "shell/Intro.h"
 #include "shell/MainForm.h"
 #include "shell/Startup.h"
+#include "shell/Targets.h"
 #include "shell/common/SingleInstance.h"
 
 #include <QAction>
@@ -265,6 +266,17 @@ TEST_F(StartupFixture, AnUnwritableLayoutIsReportedAndTheCloseStillCompletes)
     EXPECT_EQ(notes.notices[0].icon, Notifier::Icon::Error);
     EXPECT_EQ(recorder.events, (QStringList{"queue-start", "drain-open", "backup-closed"}));
     EXPECT_EQ(DBConnectionOrNull(), nullptr);
+}
+
+TEST_F(StartupFixture, TheOwnBusinessEditorOpensOnlyAtTheFirstRun)
+{
+    int opened = 0;
+    RegisterTargetOpener(1070, [&] { ++opened; });
+    options.shown = [](TfrmMain& window) { window.close(); };
+    EXPECT_EQ(RunTessaro(options), 0);
+    EXPECT_EQ(RunTessaro(options), 0);
+    RegisterTargetOpener(1070, nullptr);
+    EXPECT_EQ(opened, 1);
 }
 
 TEST(BackupProgram, StartsByItsAbsolutePathWithTheBackupArgument)
