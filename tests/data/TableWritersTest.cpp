@@ -82,6 +82,11 @@ TEST_F(TableWriterScenarios, WritersStoreEveryValueAndCutRemarks)
     EXPECT_EQ(inv.AsInt64(2), 3);
     EXPECT_EQ(inv.AsInt64(3), 1);
     inv = DataSet();
+    // Rewriting the line as a return recomputes its movement kind.
+    TInventoryLine changed{"2025-03-01", id, 1, itemA, "매출", "환입", "소매가", Money(), -qty, won(1000),
+                           Money(), Money(), Money(), SortKey("2025-03-01", id, 1), 1};
+    TInventoryController::Update(line, changed);
+    EXPECT_EQ(QueryInteger(TSQLStatement("select inouttype from inventorytrack")), 4);
     TInventoryController::UpdateStockValue(line, Money::fromRaw(-98765));
     EXPECT_EQ(QueryCurrency(TSQLStatement("select stockvalue from inventorytrack")), Money::fromRaw(-98765));
     EXPECT_EQ(QueryInteger(TSQLStatement("select stockvaluestate from inventorytrack")), 0);
