@@ -193,6 +193,18 @@ QIcon ToolBarIcon(ToolIcon icon)
     return QIcon(pm);
 }
 
+QPixmap HitBulletPicture()
+{
+    QPixmap pm(11, 11);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kNavy, 1));
+    p.setBrush(kAmber);
+    p.drawRoundedRect(QRectF(1.5, 1.5, 8, 8), 2, 2);
+    return pm;
+}
+
 QPixmap TabStripPicture(int front)
 {
     QPixmap pm(kTabStripWidth, kTabStripHeight);

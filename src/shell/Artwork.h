@@ -12,6 +12,9 @@ QPixmap SplashPicture();
 enum class ToolIcon { Partner, Item, Sale, Purchase, Receive, Pay, InOut, Options, Search, Quote };
 QIcon ToolBarIcon(ToolIcon icon);
 
+// The small box in front of each quick-search hit.
+QPixmap HitBulletPicture();
+
 // 299 x 24, the tab in front being 0 (journal), 1 (web) or 2 (quick search).
 QPixmap TabStripPicture(int front);
 inline constexpr int kTabStripWidth = 299;

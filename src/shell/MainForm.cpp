@@ -53,6 +53,20 @@ namespace {
 
 QPointer<TfrmMain> g_main;
 
+// A viewer that loads nothing from files or the network: the hit bullet is drawn, anything
+// else stays empty.
+class LocalBrowser : public QTextBrowser
+{
+public:
+    using QTextBrowser::QTextBrowser;
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        if (type == QTextDocument::ImageResource && name.toString().endsWith(QLatin1String("box1.gif")))
+            return HitBulletPicture();
+        return QVariant();
+    }
+};
+
 const char* const kTagProperty = "tag";
 const char* const kHelpProperty = "helpContext";
 
@@ -602,7 +616,7 @@ void TfrmMain::buildWebPane()
     bar->addWidget(go);
     layout->addLayout(bar);
 
-    WB = new QTextBrowser(WebView);
+    WB = new LocalBrowser(WebView);
     WB->setObjectName(QStringLiteral("WB"));
     WB->setOpenLinks(false);
     layout->addWidget(WB, 1);
@@ -639,7 +653,7 @@ void TfrmMain::buildSearchPane()
     bar->addWidget(eSearchText, 1);
     bar->addWidget(go);
     layout->addLayout(bar);
-    SearchRes = new QTextBrowser(SearchView);
+    SearchRes = new LocalBrowser(SearchView);
     SearchRes->setObjectName(QStringLiteral("SearchRes"));
     SearchRes->setOpenLinks(false);
     SearchRes->setOpenExternalLinks(false);

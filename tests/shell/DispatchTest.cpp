@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include "data/Errors.h"
+#include "data/Settings.h"
 #include "shell/MainForm.h"
 #include "shell/Targets.h"
 
@@ -8,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -242,4 +244,71 @@ TEST_F(MainWindowDispatch, AFailingOpenerIsShownAndTheWindowStaysUsable)
     EXPECT_TRUE(window.isEnabled());
     window.findChild<QAction*>(QStringLiteral("mnu1010"))->trigger();
     EXPECT_EQ(openers.calls[1010], 1);
+}
+
+TEST_F(MainWindowDispatch, TabStripSelectsByPositionAndTheMailMenuListsAccounts)
+{
+    TfrmMain window;
+    window.show();
+    struct Case
+    {
+        int x, tab;
+    };
+    for (const Case& c : {Case{2, 0}, Case{99, 0}, Case{100, 2}, Case{101, 1}, Case{198, 1}, Case{199, 2}, Case{1, 2},
+                          Case{250, 2}}) {
+        window.ShowJournalTab();
+        QTest::mouseClick(window.Image2, Qt::LeftButton, {}, QPoint(c.x, 10));
+        EXPECT_EQ(window.CurrentTab(), c.tab) << c.x;
+        EXPECT_EQ(window.pnlSearchToolbar->isVisibleTo(&window), c.tab != 2) << c.x;
+    }
+
+    const auto texts = [&] {
+        emit window.findChild<QMenu*>(QStringLiteral("mnuView"))->aboutToShow();
+        QStringList out;
+        for (QAction* a : window.mnuMail->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    };
+    const auto saved = MailAccounts;
+    MailAccounts = {};
+    EXPECT_EQ(texts(), (QStringList{"-", QStringLiteral("메일계정설정")}));
+    MailAccounts[3] = {QStringLiteral("회사메일"), QStringLiteral("https://mail.example")};
+    MailAccounts[7] = {QString(), QStringLiteral("https://other.example")};
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("회사메일"), QString(), "-", QStringLiteral("메일계정설정")}));
+    MailAccounts = saved;
+}
+
+TEST_F(MainWindowDispatch, ClosingWhileMaximizedKeepsTheNormalGeometry)
+{
+    ConfirmToQuit = 0;
+    {
+        IniFile ini(CustomIniFileName);
+        ini.WriteString(kMainSection, QStringLiteral("Version"), QStringLiteral("1"));
+        ini.WriteInteger(kMainSection, QStringLiteral("Width"), 900);
+        ini.WriteInteger(kMainSection, QStringLiteral("Height"), 650);
+        ini.WriteBool(kMainSection, QStringLiteral("Maximized"), true);
+        ini.UpdateFile();
+    }
+    {
+        TfrmMain window;
+        window.show();
+        window.findChild<QAction*>(QStringLiteral("mnuViewReportPane"))->trigger(); // hides the pane
+        window.close();
+    }
+    IniFile after(CustomIniFileName);
+    EXPECT_EQ(after.ReadInteger(kMainSection, QStringLiteral("Width"), 0), 900);
+    EXPECT_TRUE(after.ReadBool(kMainSection, QStringLiteral("Maximized"), false));
+    EXPECT_FALSE(after.ReadBool(kMainSection, QStringLiteral("ViewReportPane"), true));
+    {
+        TfrmMain window;
+        EXPECT_FALSE(window.Panel1->isVisibleTo(&window));
+        window.setWindowState(Qt::WindowNoState);
+        window.show();
+        window.resize(1000, 700);
+        window.close();
+    }
+    IniFile normal(CustomIniFileName);
+    EXPECT_EQ(normal.ReadInteger(kMainSection, QStringLiteral("Width"), 0), 1000);
+    EXPECT_FALSE(normal.ReadBool(kMainSection, QStringLiteral("Maximized"), true));
+    ConfirmToQuit = 1;
 }
