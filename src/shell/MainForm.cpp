@@ -76,6 +76,18 @@ QString webStartPage()
            QStringLiteral("<br><br>주소를 입력하고 [이동]을 누르면 웹 브라우저에서 열립니다.</font></center></body></html>");
 }
 
+// The viewer draws a solid border on all four sides of a cell where the page asks for one
+// side only; the rules of the page become thin bands instead.
+QString forViewer(QString page)
+{
+    page.replace(QStringLiteral("border-style:solid;"), QString());
+    page.replace(QStringLiteral(".LineBox{height:1px;"),
+                 QStringLiteral(".LineBox{height:1px;font-size:1px;background-color:#86A6F0;"));
+    page.replace(QStringLiteral(".TitleBox{height:20px;"),
+                 QStringLiteral(".TitleBox{height:20px;background-color:#eef2f8;"));
+    return page;
+}
+
 void setHelpContext(QWidget* w, int context)
 {
     w->setProperty(kHelpProperty, context);
@@ -893,7 +905,7 @@ void TfrmMain::ShowSearchTab()
     Content->setCurrentWidget(SearchView);
     if (!m_searchStarted) {
         m_searchStarted = true;
-        SearchRes->setHtml(QuickSearchStartPage());
+        SearchRes->setHtml(forViewer(QuickSearchStartPage()));
     }
 }
 
@@ -1034,7 +1046,7 @@ void TfrmMain::btnSearchClick()
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString page = QuickSearch(text);
-    SearchRes->setHtml(page);
+    SearchRes->setHtml(forViewer(page));
     m_searchStarted = true;
     QApplication::restoreOverrideCursor();
 }
