@@ -85,6 +85,9 @@ struct TCodeSuggestions
     int ListHeight(int itemHeight) const { return Lines.size() > 5 ? 5 * itemHeight + 7 : int(Lines.size()) * 13 + 7; }
 };
 
+// The splash window's status line while the module is made.
+inline const QString kCheckingProgramsMessage = QStringLiteral("설치된 프로그램 확인 중...");
+
 inline const QString kCodeDuplicate = QStringLiteral("(중복되는 코드입니다)");
 inline const QString kCodeAvailable = QStringLiteral("(사용가능한 코드입니다)");
 
@@ -98,6 +101,9 @@ class TdmBLL : public BalanceRules,
 {
 public:
     TdmBLL();
+
+    // Spreadsheet export is written by a library of the program's own: always available.
+    static bool IsExcelInstalled() { return true; }
 
     static bool GetBusiPartRecord(TBusiPartRecord& record);
     static bool GetItemRecord(TItemRecord& record);
