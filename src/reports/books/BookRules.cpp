@@ -37,15 +37,24 @@ ReportColumn wholeMoney(const char* field)
 // A remark shows on one line.
 QString oneLine(QString text)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
     return text;
 }
 
-QString withName(const char* caption, const QString& name)
+// "caption(name)".
+void setSummary(ReportRowStore& store, int row, int column, const QString& caption, const QString& name)
 {
-    return QString::fromUtf8(caption) + QLatin1Char('(') + name + QLatin1Char(')');
+    QString text;
+    text.reserve(caption.size() + name.size() + 2);
+    text += caption;
+    text += QLatin1Char('(');
+    text += name;
+    text += QLatin1Char(')');
+    store.SetText(row, column, text);
 }
 
 } // namespace
@@ -111,13 +120,15 @@ void FillCashBook(ReportRowStore& store, const QDate& dateFrom, const QDate& dat
         if (transactId == -1) {
             store.SetText(row, cSummary, QStringLiteral("(이월처리)"));
         } else {
-            const QString partner = ds.AsString(6);
+            static const QString sale = QStringLiteral("상품판매대금 받음"), purchase = QStringLiteral("상품구매대금 지급함"),
+                                 receipt = QStringLiteral("외상대 수금"), payment = QStringLiteral("외상대 지급"),
+                                 other = QStringLiteral("기타 입출금");
             switch (ds.IsNull(5) ? 0 : ds.AsInteger(5)) {
-            case 10: store.SetText(row, cSummary, withName("상품판매대금 받음", partner)); break;
-            case 20: store.SetText(row, cSummary, withName("상품구매대금 지급함", partner)); break;
-            case 30: store.SetText(row, cSummary, withName("외상대 수금", partner)); break;
-            case 40: store.SetText(row, cSummary, withName("외상대 지급", partner)); break;
-            case 50: store.SetText(row, cSummary, withName("기타 입출금", ds.AsString(7))); break;
+            case 10: setSummary(store, row, cSummary, sale, ds.AsString(6)); break;
+            case 20: setSummary(store, row, cSummary, purchase, ds.AsString(6)); break;
+            case 30: setSummary(store, row, cSummary, receipt, ds.AsString(6)); break;
+            case 40: setSummary(store, row, cSummary, payment, ds.AsString(6)); break;
+            case 50: setSummary(store, row, cSummary, other, ds.AsString(7)); break;
             default: break;
             }
         }

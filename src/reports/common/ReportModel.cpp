@@ -8,6 +8,9 @@
 
 ReportModel::ReportModel(QObject* parent) : QAbstractTableModel(parent)
 {
+    // The colours come with the settings; a report opened before them still paints its totals.
+    if (!TotalRowColor.isValid())
+        LoadReportColours();
     PaintAsTotal = [](ReportRowKind kind) { return IsTotalRowKind(int(kind)); };
 }
 
