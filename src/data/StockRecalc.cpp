@@ -10,7 +10,10 @@
 #include "data/Settings.h"
 #include "data/TableWriters.h"
 
+#include <algorithm>
 #include <limits>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -87,8 +90,8 @@ struct StockRecalcEngine::Row
     int kind = 0;
     Money in, out, unitPrice, stockValue;
     int state = 0;
-    QString sKey;
-    QString invType;
+    int place = 0; // position in sort-key order
+    bool purchase = false;
     QString invType2;
     bool hasTaxType = false;
     int taxType = 0;
@@ -99,7 +102,7 @@ struct StockRecalcEngine::Batch
     Money qty;
     Money uprc;
     Money stockValue;
-    QString sKey;
+    int place = 0;
 };
 
 StockRecalcEngine::StockRecalcEngine(RecalcMode mode) : m_mode(mode), m_db(DBConnection())
@@ -120,44 +123,54 @@ StockRecalcEngine::~StockRecalcEngine()
     try {
         Finish();
     } catch (const std::exception&) {
-        // The group rolls back with its transaction object; every item in it stays untouched.
+        // The group was rolled back; its items stay untouched.
     }
 }
 
 void StockRecalcEngine::Finish()
 {
-    commitGroup();
+    flushGroup();
 }
 
-void StockRecalcEngine::beginGroup()
+void StockRecalcEngine::flushGroup()
 {
-    if (!m_group) {
-        m_group = std::make_unique<Transaction>(m_db);
-        m_groupAge.start();
-    }
-}
-
-void StockRecalcEngine::commitGroup()
-{
-    if (!m_group)
+    if (m_groupItems.empty())
         return;
-    std::unique_ptr<Transaction> group = std::move(m_group);
-    group->Commit();
-}
-
-void StockRecalcEngine::write(int64_t pkid, Money value)
-{
-    TInventoryController::UpdateStockValue(pkid, value);
+    std::vector<std::pair<int64_t, Money>> writes;
+    writes.swap(m_groupWrites);
+    std::vector<int64_t> items;
+    items.swap(m_groupItems);
+    if (writes.empty())
+        return;
+    // In row order the updates walk the table and the pending index front to back.
+    std::sort(writes.begin(), writes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    try {
+        Transaction tx(m_db);
+        // The same statement as TInventoryController::UpdateStockValue, prepared once per group.
+        PreparedStatement update =
+            m_db.Prepare(QStringLiteral("update inventorytrack set stockvalue=?1, stockvaluestate=0 where pkid=?2"));
+        for (const auto& [pkid, value] : writes) {
+            update.Bind(1, value);
+            update.Bind(2, pkid);
+            update.Step();
+            sqlite3_reset(update.handle());
+        }
+        tx.Commit();
+    } catch (...) {
+        m_unwritten = std::move(items);
+        throw;
+    }
 }
 
 void StockRecalcEngine::loadRows(int64_t itemId, std::vector<Row>& rows)
 {
-    // One pass over the item's lines in place order; the purchase's tax type is looked up
-    // only for purchase lines.
+    // One pass over the item's lines in place order; a purchase line also brings its purchase
+    // type and its voucher's tax type.
     static const QString sql = QStringLiteral(
         "select\n"
         "  inv.pkid, inv.inouttype, inv.quantityin, inv.quantityout, inv.unitprice, inv.stockvalue,\n"
-        "  inv.stockvaluestate, inv.skey, inv.invtype, inv.invtype2,\n"
+        "  inv.stockvaluestate,\n"
+        "  case when trim(inv.invtype)=:purchase: then inv.invtype2 end as purchasetype,\n"
         "  case when trim(inv.invtype)=:purchase: then\n"
         "    (select p.taxtype from purchase p where p.transactid=inv.transactid) end as taxtype\n"
         "from\n"
@@ -179,13 +192,13 @@ void StockRecalcEngine::loadRows(int64_t itemId, std::vector<Row>& rows)
         r.unitPrice = ds.AsMoney(4);
         r.stockValue = ds.AsMoney(5);
         r.state = ds.AsInteger(6);
-        r.sKey = ds.AsString(7);
-        if (kind == 1 || kind == 4) {
-            r.invType = ds.AsString(8);
-            r.invType2 = ds.AsString(9);
-            r.hasTaxType = !ds.IsNull(10);
-            r.taxType = r.hasTaxType ? ds.AsInteger(10) : 0;
+        r.purchase = !ds.IsNull(7);
+        if (r.purchase && kind == 1) {
+            r.invType2 = ds.AsString(7);
+            r.hasTaxType = !ds.IsNull(8);
+            r.taxType = r.hasTaxType ? ds.AsInteger(8) : 0;
         }
+        r.place = int(rows.size());
         rows.push_back(std::move(r));
     }
 }
@@ -195,7 +208,7 @@ Money StockRecalcEngine::receiptValue(const Row& row)
     const Money lastOrDefault = m_lastUnitPriceSet ? m_lastUnitPrice : m_defaultUnitPrice;
     if (row.kind == 4)
         return RoundAmount(-row.out * lastOrDefault);
-    if (row.invType.trimmed() != kPurchase)
+    if (!row.purchase)
         return row.in * row.unitPrice; // opening, adjustment and assembly rows keep their price
     const Money factor = m_purchaseFactors.value(row.invType2.toLower(), Money::fromInt(1));
     // A purchase line whose voucher row is missing (or has no known tax type) is valued like
@@ -238,14 +251,14 @@ Money StockRecalcEngine::issueCostFifo(Money quantity)
     return cost;
 }
 
-Money StockRecalcEngine::issueCostMovingAverage(const QString& sKey, Money quantity)
+Money StockRecalcEngine::issueCostMovingAverage(int place, Money quantity)
 {
     while (m_cursor < m_batches.size()) {
         const Batch& b = m_batches[m_cursor];
         // The window folds in every receipt before the issue; the hidden rule only what it
         // needs to cover the quantity. Both fold in later receipts while the pool is short.
         const bool needed = quantity > m_poolQty;
-        if (!needed && (m_mode == RecalcMode::AllItems || b.sKey >= sKey))
+        if (!needed && (m_mode == RecalcMode::AllItems || b.place >= place))
             break;
         m_poolQty += b.qty;
         m_poolValue += b.stockValue;
@@ -268,20 +281,21 @@ RecalcItemResult StockRecalcEngine::RecalcItem(int64_t itemId, StockRecalcObserv
     StockRecalcObserver none;
     StockRecalcObserver& obs = observer ? *observer : none;
     RecalcItemResult result;
+    m_unwritten.clear();
+    m_itemWrites.clear();
+    if (m_groupItems.empty())
+        m_groupAge.start();
 
-    obs.Status(QStringLiteral("작업 준비중"));
-    m_defaultUnitPrice = QueryCurrencyDef(
-        TSQLStatement("select purchaseprice from item where pkid=:itemid:").SetInt64("itemid", itemId), Money());
-    m_lastUnitPrice = Money();
-    m_lastUnitPriceSet = false;
-    m_batches.clear();
-    m_cursor = 0;
-    m_poolQty = Money();
-    m_poolValue = Money();
-
-    beginGroup();
     try {
-        Transaction item(m_db);
+        obs.Status(QStringLiteral("작업 준비중"));
+        m_defaultUnitPrice = QueryCurrencyDef(
+            TSQLStatement("select purchaseprice from item where pkid=:itemid:").SetInt64("itemid", itemId), Money());
+        m_lastUnitPrice = Money();
+        m_lastUnitPriceSet = false;
+        m_batches.clear();
+        m_cursor = 0;
+        m_poolQty = Money();
+        m_poolValue = Money();
 
         obs.Status(QStringLiteral("입고단가 갱신중"));
         std::vector<Row> rows;
@@ -319,7 +333,7 @@ RecalcItemResult StockRecalcEngine::RecalcItem(int64_t itemId, StockRecalcObserv
         for (const Row& r : rows) {
             const Money qty = r.in - r.out;
             if ((r.kind == 1 || r.kind == 4) && qty > Money())
-                m_batches.push_back({qty, DivideOrZero(r.stockValue, qty), r.stockValue, r.sKey});
+                m_batches.push_back({qty, DivideOrZero(r.stockValue, qty), r.stockValue, r.place});
         }
         m_lastUnitPriceSet = false;
 
@@ -335,12 +349,9 @@ RecalcItemResult StockRecalcEngine::RecalcItem(int64_t itemId, StockRecalcObserv
         for (int i = 0; i < count; ++i) {
             const Row& r = *issues[size_t(i)];
             const Money qty = r.out - r.in;
-            const Money cost =
-                m_valuation == 0 ? issueCostFifo(qty) : issueCostMovingAverage(r.sKey, qty);
+            const Money cost = m_valuation == 0 ? issueCostFifo(qty) : issueCostMovingAverage(r.place, qty);
             const Money value = RoundAmount(cost);
-            const bool rewrite =
-                r.stockValue != -value || (m_mode == RecalcMode::Wizard && r.state != 0);
-            if (rewrite) {
+            if (r.stockValue != -value || (m_mode == RecalcMode::Wizard && r.state != 0)) {
                 write(r.pkid, -value);
                 ++result.IssuesChanged;
             }
@@ -353,22 +364,27 @@ RecalcItemResult StockRecalcEngine::RecalcItem(int64_t itemId, StockRecalcObserv
                 break;
             }
         }
-        if (!result.Stopped)
-            item.Commit();
     } catch (...) {
-        // The item's savepoint is rolled back by now; keep what finished before it.
+        // The item in work is dropped; the ones finished before it are kept.
+        m_itemWrites.clear();
         try {
-            commitGroup();
+            flushGroup();
         } catch (const std::exception&) {
         }
         throw;
     }
+
     if (result.Stopped) {
+        m_itemWrites.clear();
         result.ReceiptsChanged = result.IssuesChanged = 0;
-        commitGroup();
-    } else if (m_groupAge.elapsed() >= m_commitIntervalMs) {
-        commitGroup();
+        flushGroup();
+        return result;
     }
+    m_groupWrites.insert(m_groupWrites.end(), m_itemWrites.begin(), m_itemWrites.end());
+    m_itemWrites.clear();
+    m_groupItems.push_back(itemId);
+    if (m_groupAge.elapsed() >= m_commitIntervalMs)
+        flushGroup();
     return result;
 }
 

@@ -14,7 +14,6 @@
 
 class Database;
 class ProgressSink;
-class Transaction;
 
 // The full recalculation of stock values: per item, first the value of every receipt line,
 // then the cost of every issue line in sort-key order, from an in-memory table of the item's
@@ -27,10 +26,12 @@ class Transaction;
 //            last receipt's unit price, rows are rewritten only when the value differs, and
 //            the moving average folds batches in only while the pool is short.
 //
-// Each item is all or nothing: its rows are written inside a savepoint of its own that is
-// rolled back when the item is stopped or fails. Finished items are committed in groups
-// (about every half second), so a run over thousands of items does not wait for one disk
-// flush per item.
+// Each item is all or nothing. Its new values are computed first and kept in memory; an item
+// that is stopped or fails is dropped and leaves its rows untouched. Finished items are
+// written in groups (about every half second), each group in one transaction and in row
+// order, so a run over thousands of items neither waits for one disk flush per item nor
+// jumps about the file; a group that cannot be written is rolled back whole and its items
+// are reported as not written.
 enum class RecalcMode { Wizard, AllItems };
 
 class StockRecalcObserver
@@ -63,14 +64,16 @@ public:
     StockRecalcEngine(const StockRecalcEngine&) = delete;
     StockRecalcEngine& operator=(const StockRecalcEngine&) = delete;
 
-    // Recalculates one item. A database error rolls the item back, commits the items done
+    // Recalculates one item. A database error drops the item, writes the items finished
     // before it and raises.
     RecalcItemResult RecalcItem(int64_t itemId, StockRecalcObserver* observer = nullptr);
-    // Commits the items done so far (also done by the destructor).
+    // Writes the items finished so far (also done by the destructor, which swallows errors).
     void Finish();
 
-    // How long finished items may wait for their commit.
+    // How long finished items may wait to be written; 0 writes each item at once.
     void SetCommitInterval(int milliseconds) { m_commitIntervalMs = milliseconds; }
+    // The items of the last group that could not be written (their rows are untouched).
+    const std::vector<int64_t>& UnwrittenItems() const { return m_unwritten; }
 
 private:
     struct Row;
@@ -78,17 +81,19 @@ private:
     void loadRows(int64_t itemId, std::vector<Row>& rows);
     Money receiptValue(const Row& row);
     Money issueCostFifo(Money quantity);
-    Money issueCostMovingAverage(const QString& sKey, Money quantity);
-    void write(int64_t pkid, Money value);
-    void beginGroup();
-    void commitGroup();
+    Money issueCostMovingAverage(int place, Money quantity);
+    void write(int64_t pkid, Money value) { m_itemWrites.push_back({pkid, value}); }
+    void flushGroup();
 
     RecalcMode m_mode;
     Database& m_db;
     int m_valuation = 0;
     int m_includeTax = 0;
     QHash<QString, Money> m_purchaseFactors; // purchasetype (lower case) -> pricefactor
-    std::unique_ptr<Transaction> m_group;
+    std::vector<std::pair<int64_t, Money>> m_itemWrites;  // the item in work
+    std::vector<std::pair<int64_t, Money>> m_groupWrites; // finished items not yet written
+    std::vector<int64_t> m_groupItems;
+    std::vector<int64_t> m_unwritten;
     QElapsedTimer m_groupAge;
     int m_commitIntervalMs = 500;
 

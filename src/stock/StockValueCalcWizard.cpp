@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 const QString kPrev = QStringLiteral("< 뒤로(&B)");
@@ -35,6 +37,7 @@ const QString kWorkingItem = QStringLiteral("현재 원가 재계산 중인 상�
 const QString kDone = QStringLiteral("작업을 완료하였습니다.");
 const QString kStoppedLine = QStringLiteral("작업을 중단하였습니다.");
 const QString kFailedLine = QStringLiteral("작업 중 오류가 발생하였습니다.");
+const QString kNotWritten = QStringLiteral("저장 실패");
 const int kRunPage = 2;
 const int kLastPage = 3;
 const int kItemLabelWidth = 260;
@@ -420,9 +423,10 @@ void TfrmStockValueCalcWizard::appendLine(const QString& line)
 void TfrmStockValueCalcWizard::setStatus(const QString& status, bool newLine)
 {
     const QString line = ListLine(m_itemText, status);
-    if (newLine || ListBox1->count() == 0)
+    if (newLine || ListBox1->count() == 0) {
         appendLine(line);
-    else
+        m_itemRows.push_back({m_currentItem, ListBox1->count() - 1, m_itemText});
+    } else
         ListBox1->item(ListBox1->count() - 1)->setText(line);
 }
 
@@ -463,29 +467,39 @@ void TfrmStockValueCalcWizard::RunRecalc()
     }
 
     bool failed = false;
+    m_itemRows.clear();
+    std::optional<StockRecalcEngine> engine;
     try {
         const std::vector<RecalcItemRow> items =
             RecalcItemRange(ItemFrom.PKId > 0 ? std::optional(ItemFrom.Alias) : std::nullopt,
                             ItemTo.PKId > 0 ? std::optional(ItemTo.Alias) : std::nullopt);
-        StockRecalcEngine engine(RecalcMode::Wizard);
+        engine.emplace(RecalcMode::Wizard);
+        engine->SetCommitInterval(CommitIntervalMs);
         const int count = int(items.size());
         for (int i = 0; i < count && !Stopped; ++i) {
             const RecalcItemRow& item = items[size_t(i)];
             m_itemText = FitText(QStringLiteral("(%1) %2 %3%4").arg(item.Alias, item.ItemName, item.SubItemName,
                                                                     item.ShortName),
                                  ListBox1->font(), kItemLabelWidth);
+            m_currentItem = item.PKId;
             lblItem->setText(m_itemText);
             lblCount->setText(QStringLiteral("%1/%2").arg(i + 1).arg(count));
             ProgressBar1->setValue(0);
             bool stopped = false;
-            RecalcItemStockValue(engine, item.PKId, stopped);
+            RecalcItemStockValue(*engine, item.PKId, stopped);
             if (stopped)
                 Stopped = true;
         }
-        engine.Finish();
+        engine->Finish();
     } catch (const std::exception& e) {
         failed = true;
         Stopped = true;
+        // Items already shown as done whose values could not be written say so.
+        if (engine)
+            for (int64_t id : engine->UnwrittenItems())
+                for (const ItemRow& line : m_itemRows)
+                    if (line.item == id && line.row < ListBox1->count())
+                        ListBox1->item(line.row)->setText(ListLine(line.text, kNotWritten));
         appendLine(QString());
         appendLine(kFailedLine);
         const auto* app = dynamic_cast<const AppError*>(&e);

@@ -5,6 +5,8 @@
 #include <QDialog>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -36,6 +38,8 @@ public:
     TItemRecord ItemFrom;
     TItemRecord ItemTo;
     bool Stopped = false;
+    // How long finished items may wait to be written (see StockRecalcEngine).
+    int CommitIntervalMs = 500;
 
     // Recalculates the chosen range (the third page runs it).
     void RunRecalc();
@@ -79,6 +83,14 @@ private:
     QPushButton* btnCancel = nullptr;
     bool m_running = false;
     QString m_itemText; // the item part of the list lines
+    int64_t m_currentItem = 0;
+    struct ItemRow
+    {
+        int64_t item;
+        int row;
+        QString text;
+    };
+    std::vector<ItemRow> m_itemRows; // where each item's line is in the list
 };
 
 // The menu entry: tests right 980101, then shows the wizard modally.

@@ -131,6 +131,7 @@ TEST(StockRecalc, RewritesOnlyWhatChangedOrIsStillPending)
                                   QStringLiteral("매출"), QStringLiteral("매출"));
     StockRecalcEngine engine(RecalcMode::Wizard);
     const RecalcItemResult first = engine.RecalcItem(item);
+    engine.Finish();
     EXPECT_EQ(first.IssuesChanged, 2);
     EXPECT_EQ(first.ReceiptsChanged, 0);
     EXPECT_EQ(StoredState(pending), 0);
@@ -209,7 +210,7 @@ TEST(StockRecalc, AStoppedItemIsLeftUntouchedAndFinishedOnesStay)
     EXPECT_EQ(stop.statuses, expected);
 }
 
-TEST(StockRecalc, ADatabaseErrorRollsBackOnlyTheItemInWork)
+TEST(StockRecalc, ItemsThatCannotBeWrittenAreLeftUntouchedAndNamed)
 {
     TestDatabase place;
     Options options(0);
@@ -223,12 +224,30 @@ TEST(StockRecalc, ADatabaseErrorRollsBackOnlyTheItemInWork)
     place.db().ExecScript(QStringLiteral("create temp trigger fail before update on main.inventorytrack "
                                          "when new.pkid=%1 begin select raise(abort, 'disk trouble'); end")
                               .arg(secondB));
-    StockRecalcEngine engine(RecalcMode::Wizard);
-    engine.RecalcItem(first);
-    EXPECT_THROW(engine.RecalcItem(second), DbError);
-    EXPECT_FALSE(place.db().InTransaction());
-    EXPECT_EQ(StoredValue(firstIssue), M(-400));
-    EXPECT_EQ(StoredState(secondA), 1);
+    {
+        // Written item by item: only the item that fails is left untouched.
+        StockRecalcEngine engine(RecalcMode::Wizard);
+        engine.SetCommitInterval(0);
+        engine.RecalcItem(first);
+        EXPECT_THROW(engine.RecalcItem(second), DbError);
+        EXPECT_EQ(engine.UnwrittenItems(), std::vector<int64_t>{second});
+        EXPECT_FALSE(place.db().InTransaction());
+        EXPECT_EQ(StoredValue(firstIssue), M(-400));
+        EXPECT_EQ(StoredState(secondA), 1);
+    }
+    {
+        // Written as one group: the group is rolled back whole and every item in it reported.
+        ExecSQL(TSQLStatement("update inventorytrack set stockvaluestate=1 where pkid=:p:").SetInt64("p", firstIssue));
+        StockRecalcEngine engine(RecalcMode::Wizard);
+        engine.SetCommitInterval(60000);
+        engine.RecalcItem(first);
+        engine.RecalcItem(second);
+        EXPECT_THROW(engine.Finish(), DbError);
+        EXPECT_EQ(engine.UnwrittenItems(), (std::vector<int64_t>{first, second}));
+        EXPECT_EQ(StoredState(firstIssue), 1);
+        EXPECT_EQ(StoredState(secondA), 1);
+        EXPECT_FALSE(place.db().InTransaction());
+    }
 }
 
 TEST(StockRecalc, ItemRangeByCode)

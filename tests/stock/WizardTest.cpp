@@ -177,11 +177,14 @@ TEST_F(WizardFixture, ADatabaseErrorIsReportedAndTheWizardCanBeClosed)
     place.db().ExecScript(QStringLiteral("create temp trigger fail before update on main.inventorytrack "
                                          "when new.pkid=%1 begin select raise(abort, 'disk trouble'); end")
                               .arg(issues[1][2]));
+    wizard.CommitIntervalMs = 0; // each item written as it is done
     wizard.show();
     find<QPushButton>("btnNext")->click();
     find<QPushButton>("btnNext")->click();
     EXPECT_TRUE(itemDone(0));
     EXPECT_TRUE(itemUntouched(1) && itemUntouched(2));
+    EXPECT_TRUE(lines()[1].startsWith(QStringLiteral("(A02)")));
+    EXPECT_TRUE(lines()[1].endsWith(QStringLiteral("저장 실패"))) << qPrintable(lines()[1]);
     ASSERT_EQ(notifier.notices.size(), 1u);
     EXPECT_TRUE(notifier.notices[0].text.contains(QStringLiteral("disk trouble")));
     EXPECT_EQ(lines().last(), QStringLiteral("작업 중 오류가 발생하였습니다."));
