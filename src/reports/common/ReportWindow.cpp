@@ -303,8 +303,12 @@ bool TReportWindow::BuildReport()
 
 void TReportWindow::BuildReportOrThrow()
 {
-    if (m_building || !ReadyToBuild())
+    if (m_building)
         return;
+    if (!ReadyToBuild()) {
+        ShowConditionText();
+        return;
+    }
     setBusy(true);
     BusyCursor cursor;
     StatusBar->showMessage(kBuildingStatus);

@@ -260,6 +260,7 @@ TEST_F(BookReportsTest, BankMovementReportAsksForAnAccountFirst)
     EXPECT_FALSE(w->OnViewMsg->isHidden());
     EXPECT_EQ(w->OnViewMsg->text(), QStringLiteral("은행계좌를 선택하세요."));
     EXPECT_EQ(w->Data->rowCount(), 0);
+    EXPECT_EQ(w->ConditionValue(QStringLiteral("lblBankbook"))->text(), QStringLiteral("(선택된 계좌 없음)"));
 
     SetBankbookPicker([](const QString&, const QString&, const QString&, bool, TBankbookRecord& account) {
         account.PKId = 1;
