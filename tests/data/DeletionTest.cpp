@@ -80,6 +80,19 @@ TEST_F(DeletionScenarios, EveryKindRemovesItsWholeVoucherAndNothingElse)
             if (other != id)
                 others.push_back(footprint(other));
 
+        // A failure at the last step (the header) undoes every step before it.
+        const Footprint before = footprint(id);
+        place.db().ExecScript("create temp trigger stop before delete on transactlog "
+                              "begin select raise(abort, 'disk full'); end");
+        {
+            RecordingNotifier notices;
+            EXPECT_FALSE(TdmBLL::DeleteTransaction(id, kind)) << kind;
+            ASSERT_EQ(notices.notices.size(), 1u) << kind;
+            EXPECT_TRUE(notices.notices[0].text.startsWith(kDeleteFailedMessage)) << kind;
+        }
+        place.db().ExecScript("drop trigger stop");
+        EXPECT_EQ(footprint(id), before) << kind;
+
         ASSERT_TRUE(TdmBLL::DeleteTransaction(id, kind)) << kind;
         EXPECT_EQ(footprint(id), kGone) << kind;
         size_t i = 0;
