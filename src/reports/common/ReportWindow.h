@@ -208,6 +208,18 @@ protected:
     QDateEdit* AddDateEdit(const QString& objectName, int x, int y, int width);
     QLineEdit* AddEdit(const QString& objectName, int x, int y, int width);
     QToolButton* AddFindButton(const QString& objectName, QLineEdit* edit);
+    // A caption and the From and To edits with their find buttons at (8, y), as the report
+    // dialogs lay out a bound pair; names are "e" + name + "From" and "btnFind" + name + "From".
+    template <class Pair>
+    void AddBoundPair(Pair& pair, const QString& name, const QString& caption, int y)
+    {
+        AddLabel(QStringLiteral("lbl") + name, caption, 8, y, 240);
+        pair.eFrom = AddEdit(QStringLiteral("e%1From").arg(name), 8, y + 16, 220);
+        pair.btnFrom = AddFindButton(QStringLiteral("btnFind%1From").arg(name), pair.eFrom);
+        pair.eTo = AddEdit(QStringLiteral("e%1To").arg(name), 8, y + 40, 220);
+        pair.btnTo = AddFindButton(QStringLiteral("btnFind%1To").arg(name), pair.eTo);
+        pair.Attach(this);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
