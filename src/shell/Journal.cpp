@@ -3,7 +3,10 @@
 #include "data/Common.h"
 #include "data/Rights.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -67,22 +70,69 @@ TSQLStatement JournalStatement(const QDate& date, int kindIndex, const std::func
     return sql;
 }
 
+namespace {
+
+QString columnText(sqlite3_stmt* st, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(st, column)) : QString();
+}
+
+// Names that repeat on every other row (employees, voucher kinds) are decoded once.
+class TextCache
+{
+public:
+    QString get(sqlite3_stmt* st, int column)
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        if (!text)
+            return QString();
+        const int bytes = sqlite3_column_bytes(st, column);
+        for (const auto& [raw, decoded] : m_entries)
+            if (raw.size() == bytes && std::memcmp(raw.constData(), text, size_t(bytes)) == 0)
+                return decoded;
+        QString decoded = QString::fromUtf8(text, bytes);
+        if (m_entries.size() < 64)
+            m_entries.emplace_back(QByteArray(text, bytes), decoded);
+        return decoded;
+    }
+
+private:
+    std::vector<std::pair<QByteArray, QString>> m_entries;
+};
+
+Money columnMoney(sqlite3_stmt* st, int column)
+{
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_INTEGER: return Money::fromInt(sqlite3_column_int64(st, column));
+    case SQLITE_NULL: return Money();
+    default: return Money::fromDouble(sqlite3_column_double(st, column));
+    }
+}
+
+} // namespace
+
 std::vector<JournalRow> LoadJournalRows(const QDate& date, int kindIndex)
 {
-    DataSet ds = OpenDataSet(JournalStatement(date, kindIndex, [](int kind) { return NoPermission(kind, true); }));
+    // Read straight from the statement: the day's list is what the user waits for after
+    // every save.
+    PreparedStatement statement = PrepareStatement(
+        DBConnection(), JournalStatement(date, kindIndex, [](int kind) { return NoPermission(kind, true); }));
+    sqlite3_stmt* st = statement.handle();
+    TextCache employees, kinds;
     std::vector<JournalRow> rows;
     rows.reserve(1024);
-    for (; !ds.Eof(); ds.Next()) {
+    while (statement.Step()) {
         JournalRow& r = rows.emplace_back();
-        r.PKId = ds.AsInt64(0);
-        r.BusiPartId = ds.AsInt64(1);
-        r.BusiPartName = ds.AsString(2);
-        r.InChargeId = ds.AsInt64(3);
-        r.InChargeName = ds.AsString(4);
-        r.TransactType = ds.AsInteger(5);
-        r.TrsTypeName = ds.AsString(6);
-        r.Amount = ds.AsMoney(7);
-        r.Remark = ds.AsString(8);
+        r.PKId = sqlite3_column_int64(st, 0);
+        r.BusiPartId = sqlite3_column_int64(st, 1);
+        r.BusiPartName = columnText(st, 2);
+        r.InChargeId = sqlite3_column_int64(st, 3);
+        r.InChargeName = employees.get(st, 4);
+        r.TransactType = sqlite3_column_int(st, 5);
+        r.TrsTypeName = kinds.get(st, 6);
+        r.Amount = columnMoney(st, 7);
+        r.Remark = columnText(st, 8);
     }
     return rows;
 }

@@ -270,6 +270,7 @@ TEST_F(StartupFixture, AnUnwritableLayoutIsReportedAndTheCloseStillCompletes)
 
 TEST_F(StartupFixture, TheOwnBusinessEditorOpensOnlyAtTheFirstRun)
 {
+    TPreference(TPreference::CurrentUser, QStringLiteral("Software\\Tessaro")).DeleteValue(QStringLiteral("UserInfoAsked"));
     int opened = 0;
     RegisterTargetOpener(1070, [&] { ++opened; });
     options.shown = [](TfrmMain& window) { window.close(); };
