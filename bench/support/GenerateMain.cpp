@@ -6,6 +6,7 @@
 #include "data/Errors.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -37,6 +38,11 @@ int main(int argc, char** argv)
     if (sizes.Partners < 1 || sizes.Items < 1) {
         err << "거래처와 품목은 하나 이상이어야 합니다.\n";
         return 2;
+    }
+    // Never over a real business place: the folder must not hold a database yet.
+    if (QFile::exists(args[1] + QStringLiteral("/default.mdb"))) {
+        err << "폴더에 이미 default.mdb 가 있습니다. 빈 폴더를 지정하십시오.\n";
+        return 1;
     }
     try {
         const GeneratorStats s = CreateGeneratedBusinessPlace(args[1], sizes);
