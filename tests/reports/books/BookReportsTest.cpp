@@ -3,6 +3,8 @@
 #include "reports/books/BankbookTrack.h"
 #include "reports/books/BookRules.h"
 #include "reports/books/CashTrack.h"
+#include "reports/books/Register.h"
+#include "shell/Targets.h"
 
 #include "TestSupport.h"
 #include "data/BLL.h"
@@ -325,4 +327,21 @@ TEST_F(BookReportsTest, BalancePerAccountAndItsTrace)
     EXPECT_EQ(track->OnViewMsg->text(), kChooseAccountMessage);
     track->close();
     w->close();
+}
+
+TEST_F(BookReportsTest, TheDispatcherOpensTheBooksByTheirIds)
+{
+    RegisterBookReports();
+    for (int id : {kCashTrackRight, kBankbookTrackRight, kBankbookSummaryRight}) {
+        const QWidgetList before = QApplication::topLevelWidgets();
+        EXPECT_TRUE(DispatchTarget(id)) << id;
+        int opened = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* report = qobject_cast<TReportWindow*>(w); report && !before.contains(w)) {
+                EXPECT_EQ(report->Description().RightId, id);
+                report->close();
+                ++opened;
+            }
+        EXPECT_EQ(opened, 1) << id;
+    }
 }

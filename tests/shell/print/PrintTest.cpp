@@ -12,11 +12,14 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QLabel>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
+#include "shell/common/GridLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -308,4 +311,39 @@ TEST_F(PrintTest, StringGridReportWithTitlesOnlyGivesOnePage)
         report.StringGrid << QStringList{QStringLiteral("품목 %1").arg(i), QString::number(i)};
     RenderReport(report, doc);
     EXPECT_EQ(doc.PageCount(), 2);
+}
+
+TEST_F(PrintTest, PageLayoutPreviewNamesAnUntitledReport)
+{
+    auto* preview = new TfrmCustomPreview;
+    preview->OnRenderPages = [](TPageDocument& surface, const PageProgress&) {
+        surface.NewPage().drawText(1000, 1000, QStringLiteral("종합업무현황"));
+        surface.NewPage();
+    };
+    preview->BuildPages();
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("이름없음 - 1 페이지"));
+    EXPECT_EQ(preview->StatusPanel1->text(), QStringLiteral("페이지 1 / 2"));
+    EXPECT_EQ(preview->ComboBox1->currentText(), QStringLiteral("페이지너비"));
+    delete preview;
+}
+
+TEST_F(PrintTest, PrintGridPrintsOrTellsThatNoPrinterIsInstalled)
+{
+    InstallPrintSupport();
+    RecordingNotifier notes;
+    Grid grid(3);
+    PrintGrid(QStringLiteral("제목"), &grid.view, QStringLiteral("Summary"), false, {});
+    if (InstalledPrinters() == 0) {
+        ASSERT_EQ(notes.notices.size(), 1u);
+        EXPECT_EQ(notes.notices[0].text, kNoPrinterMessage);
+    }
+    // The preview opens modally over the grid's pages.
+    QTimer::singleShot(0, [] {
+        auto* preview = qobject_cast<TfrmCustomPreview2*>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr);
+        preview->BuildPages();
+        EXPECT_EQ(preview->Document().PageCount(), 1);
+        preview->SpeedButton7->click();
+    });
+    PrintGrid(QStringLiteral("제목"), &grid.view, QStringLiteral("Summary"), true, {QStringLiteral("기간: 오늘")});
 }
