@@ -2,6 +2,8 @@
 
 #include "data/Common.h"
 #include "data/Company.h"
+#include "data/Dbacc.h"
+#include "data/Errors.h"
 #include "data/Notifier.h"
 #include "shell/Artwork.h"
 
@@ -51,7 +53,14 @@ Tfrmabout::Tfrmabout(QWidget* parent) : QDialog(parent)
     Label2->setGeometry(24, 214, 80, 22);
     lblVersion = label(QStringLiteral("lblVersion"), kProductName + u' ' + GetVersionText(), this, true, true);
     lblVersion->setGeometry(104, 214, 320, 22);
-    Label4 = label(QStringLiteral("Label4"), GetCompanyLegalName(), this, true, true);
+    QString legalName = CompanyLegalName;
+    try {
+        if (DBConnectionOrNull())
+            legalName = GetCompanyLegalName();
+    } catch (const AppError&) {
+        // The name read at the opening stands in.
+    }
+    Label4 = label(QStringLiteral("Label4"), legalName, this, true, true);
     Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label4->setGeometry(24, 244, 400, 22);
 

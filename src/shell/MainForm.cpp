@@ -340,18 +340,21 @@ void TfrmMain::buildToolBar()
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBar1->setMinimumHeight(45);
 
-    const auto tool = [this](const QString& name, ToolIcon icon, const QString& text, const QString& hint,
-                             std::function<void()> work) {
+    const auto addTool = [this](const QString& name, ToolIcon icon, const QString& text, const QString& hint) {
         QAction* a = ToolBar1->addAction(ToolBarIcon(icon), text);
         a->setObjectName(name);
         a->setToolTip(hint);
+        return a;
+    };
+    const auto tool = [this, addTool](const QString& name, ToolIcon icon, const QString& text, const QString& hint,
+                                      std::function<void()> work) {
+        QAction* a = addTool(name, icon, text, hint);
         connect(a, &QAction::triggered, this, [work = std::move(work)] { RunGuarded(work); });
         return a;
     };
-    const auto tagTool = [&](int id, ToolIcon icon) {
+    const auto tagTool = [this, addTool](int id, ToolIcon icon) {
         const TargetEntry* t = FindTarget(id);
-        QAction* a = tool(QStringLiteral("tb%1").arg(id), icon, t->toolCaption, t->toolCaption, nullptr);
-        a->disconnect(this);
+        QAction* a = addTool(QStringLiteral("tb%1").arg(id), icon, t->toolCaption, t->toolCaption);
         a->setProperty(kTagProperty, id);
         connect(a, &QAction::triggered, this, [this, a] { N105Click(a); });
     };
