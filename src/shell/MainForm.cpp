@@ -152,7 +152,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     buildStatusBar();
 
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::ApplicationShortcut);
+    help->setContext(Qt::WindowShortcut); // other windows answer F1 with their own pages
     connect(help, &QShortcut::activated, this, [this] {
         int context = 1000;
         for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
