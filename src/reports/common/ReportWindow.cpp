@@ -80,6 +80,8 @@ bool ReportRightRefused(int rightId)
 
 void ShowReportWindow(TReportWindow* window)
 {
+    if (window->Description().LayoutBeforeBuild)
+        window->LoadLayout();
     window->BuildReport();
     window->show();
 }
@@ -469,10 +471,15 @@ void TReportWindow::fillFieldsMenu()
 void TReportWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!m_layoutLoaded) {
-        m_layoutLoaded = true;
-        RunGuarded([this] { loadLayout(); });
-    }
+    LoadLayout();
+}
+
+void TReportWindow::LoadLayout()
+{
+    if (m_layoutLoaded)
+        return;
+    m_layoutLoaded = true;
+    RunGuarded([this] { loadLayout(); });
 }
 
 void TReportWindow::loadLayout()

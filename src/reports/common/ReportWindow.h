@@ -70,6 +70,9 @@ struct TReportDescription
     std::vector<TotalSwitch> Switches;
     std::vector<ConditionLabel> ConditionLabels;
     bool Traces = true;
+    // Read the stored layout (switches included) before the first build instead of when the
+    // window first shows, so the first build follows the stored switches.
+    bool LayoutBeforeBuild = false;
     // Rows painted in the total colours; the total kinds when empty.
     std::function<bool(ReportRowKind)> PaintAsTotal;
 };
@@ -111,6 +114,8 @@ public:
 
     // The store row behind the grid's current row, or -1.
     int CurrentStoreRow() const;
+    // Reads the stored layout now (once per window).
+    void LoadLayout();
 
     QTableView* DataView;
     ReportModel* Data;

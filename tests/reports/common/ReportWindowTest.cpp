@@ -51,6 +51,7 @@ public:
     }
 
     TestReport() : TReportWindow(description()) {}
+    explicit TestReport(TReportDescription d) : TReportWindow(std::move(d)) {}
 
     int fills = 0;
     std::function<void()> failure;
@@ -78,6 +79,19 @@ protected:
     }
     void ShowConditionText() override { ConditionValue(QStringLiteral("lblDate"))->setText(PeriodText(QDate(2026, 3, 1), QDate(2026, 3, 2))); }
     bool RunConditionDialog() override { return true; }
+};
+
+// The same report, reading its layout before the first build.
+class EarlyLayoutReport : public TestReport
+{
+public:
+    static TReportDescription early()
+    {
+        TReportDescription d = description();
+        d.LayoutBeforeBuild = true;
+        return d;
+    }
+    EarlyLayoutReport() : TestReport(early()) {}
 };
 
 QStringList labels(TReportWindow* w)
@@ -153,6 +167,11 @@ TEST_F(ReportWindowTest, LayoutIsKeptBetweenWindowsAndADamagedStoreGivesDefaults
     again->actRefresh->trigger();
     EXPECT_EQ(labels(again).size(), 5);
     again->close();
+
+    // A report that reads its layout first builds by the stored switches at once.
+    EarlyLayoutReport* early = OpenReportWindow<EarlyLayoutReport>(60101, [](EarlyLayoutReport&) {});
+    EXPECT_EQ(labels(early).size(), 5);
+    early->close();
 
     QFile damaged(LayoutFileName());
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
