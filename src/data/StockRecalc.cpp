@@ -116,6 +116,10 @@ StockRecalcEngine::StockRecalcEngine(RecalcMode mode) : m_mode(mode), m_db(DBCon
         if (!ds.IsNull(1) && !m_purchaseFactors.contains(key))
             m_purchaseFactors.insert(key, ds.AsMoney(1));
     }
+    // The tax types of the purchase vouchers, read once instead of once per purchase line.
+    for (DataSet ds = OpenDataSet(TSQLStatement("select transactid, taxtype from purchase where taxtype is not null"));
+         !ds.Eof(); ds.Next())
+        m_purchaseTaxTypes.insert(ds.AsInt64(0), ds.AsInteger(1));
 }
 
 StockRecalcEngine::~StockRecalcEngine()
@@ -164,42 +168,58 @@ void StockRecalcEngine::flushGroup()
 
 void StockRecalcEngine::loadRows(int64_t itemId, std::vector<Row>& rows)
 {
-    // One pass over the item's lines in place order; a purchase line also brings its purchase
-    // type and its voucher's tax type.
-    static const QString sql = QStringLiteral(
+    // One pass over the item's lines in place order, read straight from the statement: this
+    // loop sees every stock line of the business place once per run.
+    PreparedStatement stmt = m_db.Prepare(QStringLiteral(
         "select\n"
         "  inv.pkid, inv.inouttype, inv.quantityin, inv.quantityout, inv.unitprice, inv.stockvalue,\n"
-        "  inv.stockvaluestate,\n"
-        "  case when trim(inv.invtype)=:purchase: then inv.invtype2 end as purchasetype,\n"
-        "  case when trim(inv.invtype)=:purchase: then\n"
-        "    (select p.taxtype from purchase p where p.transactid=inv.transactid) end as taxtype\n"
+        "  inv.stockvaluestate, inv.invtype, inv.invtype2, inv.transactid\n"
         "from\n"
         "  inventorytrack inv\n"
         "where\n"
-        "    inv.itemid=:itemid:\n"
+        "    inv.itemid=?1\n"
         "order by\n"
-        "  inv.skey");
-    DataSet ds = OpenDataSet(TSQLStatement(sql).SetInt64("itemid", itemId).SetString("purchase", kPurchase));
-    for (; !ds.Eof(); ds.Next()) {
-        const int kind = ds.AsInteger(1);
+        "  inv.skey"));
+    stmt.Bind(1, itemId);
+    sqlite3_stmt* h = stmt.handle();
+    static const QByteArray purchase = kPurchase.toUtf8();
+    const auto money = [h](int column) { return Money::fromDouble(sqlite3_column_double(h, column)); };
+    while (stmt.Step()) {
+        const int kind = sqlite3_column_int(h, 1);
         if (kind < 1 || kind > 4)
             continue;
         Row r;
-        r.pkid = ds.AsInt64(0);
+        r.pkid = sqlite3_column_int64(h, 0);
         r.kind = kind;
-        r.in = ds.AsMoney(2);
-        r.out = ds.AsMoney(3);
-        r.unitPrice = ds.AsMoney(4);
-        r.stockValue = ds.AsMoney(5);
-        r.state = ds.AsInteger(6);
-        r.purchase = !ds.IsNull(7);
+        r.in = money(2);
+        r.out = money(3);
+        r.unitPrice = money(4);
+        r.stockValue = money(5);
+        r.state = sqlite3_column_int(h, 6);
+        // invtype compared with its blanks trimmed, on the bytes: no text object per line.
+        const char* type = reinterpret_cast<const char*>(sqlite3_column_text(h, 7));
+        QByteArrayView typeView(type ? type : "", sqlite3_column_bytes(h, 7));
+        r.purchase = typeView.trimmed() == purchase;
         if (r.purchase && kind == 1) {
-            r.invType2 = ds.AsString(7);
-            r.hasTaxType = !ds.IsNull(8);
-            r.taxType = r.hasTaxType ? ds.AsInteger(8) : 0;
+            r.invType2 = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(h, 8)),
+                                           sqlite3_column_bytes(h, 8));
+            const auto tax = m_purchaseTaxTypes.constFind(sqlite3_column_int64(h, 9));
+            r.hasTaxType = tax != m_purchaseTaxTypes.constEnd();
+            r.taxType = r.hasTaxType ? *tax : 0;
         }
         r.place = int(rows.size());
         rows.push_back(std::move(r));
+    }
+}
+
+Money StockRecalcEngine::defaultUnitPrice(int64_t itemId)
+{
+    try {
+        PreparedStatement stmt = m_db.Prepare(QStringLiteral("select purchaseprice from item where pkid=?1"));
+        stmt.Bind(1, itemId);
+        return stmt.Step() ? Money::fromDouble(sqlite3_column_double(stmt.handle(), 0)) : Money();
+    } catch (const std::exception&) {
+        return Money(); // an unreadable price counts as none
     }
 }
 
@@ -288,8 +308,7 @@ RecalcItemResult StockRecalcEngine::RecalcItem(int64_t itemId, StockRecalcObserv
 
     try {
         obs.Status(QStringLiteral("작업 준비중"));
-        m_defaultUnitPrice = QueryCurrencyDef(
-            TSQLStatement("select purchaseprice from item where pkid=:itemid:").SetInt64("itemid", itemId), Money());
+        m_defaultUnitPrice = defaultUnitPrice(itemId);
         m_lastUnitPrice = Money();
         m_lastUnitPriceSet = false;
         m_batches.clear();

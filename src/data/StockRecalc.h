@@ -79,6 +79,7 @@ private:
     struct Row;
     struct Batch;
     void loadRows(int64_t itemId, std::vector<Row>& rows);
+    Money defaultUnitPrice(int64_t itemId);
     Money receiptValue(const Row& row);
     Money issueCostFifo(Money quantity);
     Money issueCostMovingAverage(int place, Money quantity);
@@ -90,6 +91,7 @@ private:
     int m_valuation = 0;
     int m_includeTax = 0;
     QHash<QString, Money> m_purchaseFactors; // purchasetype (lower case) -> pricefactor
+    QHash<int64_t, int> m_purchaseTaxTypes;  // purchase voucher -> taxtype
     std::vector<std::pair<int64_t, Money>> m_itemWrites;  // the item in work
     std::vector<std::pair<int64_t, Money>> m_groupWrites; // finished items not yet written
     std::vector<int64_t> m_groupItems;

@@ -180,10 +180,12 @@ void TCalcStockValue::RebuildFromDatabase()
 {
     m_jobs.clear();
     if (connectionReady()) {
+        // Read through the partial index of the pending lines ("+" keeps the planner off the
+        // index of all lines by kind).
         static const QString sql = QStringLiteral(
             "select pkid, itemid, transactdate, transactid, itemno, quantityin, quantityout, skey\n"
             "from inventorytrack\n"
-            "where stockvaluestate=1 and inouttype in (2,3,4)\n"
+            "where stockvaluestate=1 and +inouttype in (2,3,4)\n"
             "order by skey");
         for (DataSet ds = OpenDataSet(TSQLStatement(sql)); !ds.Eof(); ds.Next())
             m_jobs.push_back(TCalcStockValueJob{ds.AsInt64(0), ds.AsInt64(1), YmdStrToDate(ds.AsString(2)),

@@ -191,3 +191,35 @@ TEST_F(QueueFixture, DrainRunsEveryJobUnderTheProgressWindow)
     for (int64_t pkid : lines)
         EXPECT_EQ(StoredState(pkid), 0);
 }
+
+// What one queued job runs: the line by its key, then the item's own lines through an index.
+TEST_F(QueueFixture, AJobsStatementsReadOnlyTheItemsLinesThroughAnIndex)
+{
+    for (int day = 3; day <= 28; ++day) {
+        const QByteArray date = QStringLiteral("2024-04-%1").arg(day, 2, 10, QChar(u'0')).toLatin1();
+        Receipt(item, date.constData(), day * 10, 1, 5, 100 + day);
+        Issue(item, date.constData(), day * 10 + 1, 1, 4);
+    }
+    const int64_t other = AddItem(QStringLiteral("B"));
+    Receipt(other, "2024-04-10", 900, 1, 5, 10);
+    const int64_t line = Issue(item, "2024-04-29", 999, 1, 3);
+    TCalcStockValue queue;
+    for (int valuation : {0, 1}) {
+        Options method(valuation);
+        queue.AddJob(jobFor(line));
+        StatementTrace trace(place.db());
+        ASSERT_TRUE(queue.ProcessNextJob());
+        queue.RebuildFromDatabase();
+        ASSERT_GE(trace.statements.size(), 3u);
+        for (const QString& sql : trace.statements)
+            for (const QString& step : QueryPlan(place.db(), sql)) {
+                EXPECT_FALSE(step.startsWith(QStringLiteral("SCAN inventorytrack")) &&
+                             !step.contains(QStringLiteral("ix_inventorytrack_pending")))
+                    << qPrintable(sql) << "\n" << qPrintable(step);
+                if (step.startsWith(QStringLiteral("SEARCH inventorytrack"))) {
+                    EXPECT_TRUE(step.contains(QStringLiteral("itemid=?")) || step.contains(QStringLiteral("rowid=?")))
+                        << qPrintable(sql) << "\n" << qPrintable(step);
+                }
+            }
+    }
+}
