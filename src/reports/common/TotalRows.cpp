@@ -86,11 +86,25 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
             month.Reset();
     };
 
+    const bool vouchers = rules.VoucherKeyColumn >= 0 && rules.VoucherEndRows;
+    auto closeVoucher = [&] {
+        for (int extra : rules.VoucherEndRows(store, previousRow)) {
+            day.Add(store, extra, rules.SumColumns);
+            month.Add(store, extra, rules.SumColumns);
+            group.Add(store, extra, rules.SumColumns);
+            grand.Add(store, extra, rules.SumColumns);
+            order.push_back(uint32_t(extra));
+        }
+    };
+
     for (uint32_t row : rows) {
         if (store.Kind(int(row)) != ReportRowKind::Data) {
             order.push_back(row);
             continue;
         }
+        if (vouchers && previousRow >= 0 &&
+            store.Int(previousRow, rules.VoucherKeyColumn) != store.Int(int(row), rules.VoucherKeyColumn))
+            closeVoucher();
         if (grouped) {
             const QString key = store.Text(int(row), rules.GroupKeyColumn);
             if (previousRow >= 0 && key != previousKey)
@@ -113,6 +127,8 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
         previousRow = int(row);
         order.push_back(row);
     }
+    if (vouchers && previousRow >= 0)
+        closeVoucher();
     if (grouped && previousRow >= 0)
         closeGroup();
     if (dated && previousDay != 0) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // What the total pass of a report sums and inserts.
@@ -25,6 +26,12 @@ struct TotalRules
     int GroupNameColumn = -1;
     QString GroupLabel; // "%1" is the group's name
     bool ShowGroup = false;
+
+    // Rows a report inserts after the last row of each voucher (the per-voucher adjustment rows
+    // of the sale and purchase details): called with that row, it appends its rows to the store
+    // and returns them. They are summed like data rows and made again at every pass.
+    int VoucherKeyColumn = -1;
+    std::function<std::vector<int>(ReportRowStore& store, int lastRowOfVoucher)> VoucherEndRows;
 };
 
 inline const QString kDayTotalLabel = QStringLiteral("(일계: %1)");

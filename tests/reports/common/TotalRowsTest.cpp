@@ -186,3 +186,35 @@ TEST(ReportRowStore, KeepsTypedCellsWithoutObjectsPerCell)
     EXPECT_LT(double(b.MemoryBytes()) / double(a.MemoryBytes()), 2.2);
     EXPECT_LT(a.MemoryBytes() / 10000, 40u);
 }
+
+TEST(TotalRows, VoucherEndRowsAreMadeAgainAtEveryPassAndSummed)
+{
+    ReportRowStore store = makeStore();
+    // Voucher 1 has two lines on 03-01, voucher 2 one line on 03-02.
+    std::vector<uint32_t> rows;
+    for (auto [date, id, amount] : {std::tuple{"2026-03-01", 1, 100}, {"2026-03-01", 1, 50}, {"2026-03-02", 2, 10}}) {
+        const int row = store.AppendRow();
+        store.SetText(row, cDate, QString::fromLatin1(date));
+        store.SetInt(row, cKey, id);
+        store.SetMoney(row, cAmount, Money::fromInt(amount));
+        rows.push_back(uint32_t(row));
+    }
+    const ReportRowStore::Mark mark = store.GetMark();
+    TotalRules rules;
+    rules.DateColumn = cDate;
+    rules.SumColumns = {cAmount};
+    rules.LabelColumn = cLabel;
+    rules.VoucherKeyColumn = cKey;
+    rules.VoucherEndRows = [](ReportRowStore& s, int last) {
+        const int row = s.AppendRow(ReportRowKind::Adjustment);
+        s.SetText(row, cLabel, QStringLiteral("할인 %1").arg(s.Int(last, cKey)));
+        s.SetMoney(row, cAmount, Money::fromInt(-1));
+        return std::vector<int>{row};
+    };
+    const QStringList expected = {"2026-03-01 100", "2026-03-01 50", "할인 1 -1", "(일계: 2026-03-01) 149",
+                                  "2026-03-02 10", "할인 2 -1", "(일계: 2026-03-02) 9", "(월계: 2026-03) 158",
+                                  "(누계) 158"};
+    EXPECT_EQ(render(store, AddTotalRows(store, rows, rules)), expected);
+    store.Rewind(mark);
+    EXPECT_EQ(render(store, AddTotalRows(store, rows, rules)), expected);
+}
