@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include "data/Errors.h"
+#include "data/Company.h"
 #include "data/Settings.h"
 #include "shell/MainForm.h"
 #include "shell/Targets.h"
@@ -311,4 +312,50 @@ TEST_F(MainWindowDispatch, ClosingWhileMaximizedKeepsTheNormalGeometry)
     EXPECT_EQ(normal.ReadInteger(kMainSection, QStringLiteral("Width"), 0), 1000);
     EXPECT_FALSE(normal.ReadBool(kMainSection, QStringLiteral("Maximized"), true));
     ConfirmToQuit = 1;
+}
+
+TEST_F(MainWindowDispatch, ShortcutMenuListsEveryShortcutEvenOneNamedDash)
+{
+    const auto saved = CompanyList;
+    const auto entries = [](TfrmMain& window) {
+        QStringList out;
+        for (QAction* a : window.mnuCompanyShortcut->actions())
+            out << (a->isSeparator() ? QStringLiteral("<sep>") : a->text());
+        return out;
+    };
+    CompanyList.clear();
+    TfrmMain window;
+    EXPECT_EQ(entries(window), (QStringList{QStringLiteral("사업장 바로가기 구성..."), QStringLiteral("<sep>")}));
+    CompanyList = {{QStringLiteral("k1"), QStringLiteral("본점"), QStringLiteral("/data/a")},
+                   {QStringLiteral("k2"), QStringLiteral("-"), QStringLiteral("/data/b")}};
+    window.RebuildShortcutMenu();
+    window.RebuildShortcutMenu();
+    EXPECT_EQ(entries(window), (QStringList{QStringLiteral("사업장 바로가기 구성..."), QStringLiteral("<sep>"),
+                                            QStringLiteral("본점"), QStringLiteral("-")}));
+    CompanyList = saved;
+}
+
+TEST(Captions, TheLegalNameFollowsTheFirstSeparator)
+{
+    const QString saved = CompanyLegalName;
+    CompanyLegalName = QStringLiteral("새상사");
+    struct Case
+    {
+        QString before, after;
+    };
+    const Case cases[] = {
+        {QStringLiteral("매출명세서 - 옛상사"), QStringLiteral("매출명세서 - 새상사")},
+        {QStringLiteral("원장 - A - B"), QStringLiteral("원장 - 새상사")},
+        {QStringLiteral(" - 처음부터"), QStringLiteral(" - 처음부터")},
+        {QStringLiteral("환경설정"), QStringLiteral("환경설정")},
+    };
+    std::vector<std::unique_ptr<QWidget>> windows;
+    for (const Case& c : cases) {
+        windows.push_back(std::make_unique<QWidget>());
+        windows.back()->setWindowTitle(c.before);
+    }
+    TfrmMain::ApplyLegalNameToCaptions();
+    for (size_t i = 0; i < windows.size(); ++i)
+        EXPECT_EQ(windows[i]->windowTitle(), cases[i].after);
+    CompanyLegalName = saved;
 }
