@@ -142,6 +142,10 @@ TReportWindow::TReportWindow(TReportDescription description, QWidget* parent)
     DataView->verticalHeader()->setDefaultSectionSize(16 + 4);
     DataView->horizontalHeader()->setSectionsClickable(true);
     DataView->setWordWrap(false);
+    // The column widths of the reports are given for the 9-point window font.
+    QFont gridFont(QStringLiteral("굴림"));
+    gridFont.setPointSize(9);
+    DataView->setFont(gridFont);
     layout->addWidget(DataView, 1);
     setCentralWidget(central);
 
