@@ -4,7 +4,9 @@
 #include "data/StockRecalc.h"
 #include "stock/CalcStockValue.h"
 #include "stock/ConfirmRecalcStockValueAll.h"
+#include "stock/Register.h"
 #include "stock/StockValueCalcWizard.h"
+#include "shell/Targets.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -274,4 +276,26 @@ TEST(ConfirmRecalcAll, TheDialogsChoicesReachTheRecalculation)
     ASSERT_EQ(notifier.notices.size(), 1u);
     EXPECT_EQ(notifier.notices[0].text, QStringLiteral("작업을 완료하였습니다."));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(StockWindows, TheDispatcherOpensTheWizardBehindItsRight)
+{
+    TestDatabase place;
+    RegisterStockWindows();
+    int shown = 0;
+    std::function<void()> close;
+    close = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* wizard = qobject_cast<TfrmStockValueCalcWizard*>(w); wizard && wizard->isVisible()) {
+                ++shown;
+                EXPECT_EQ(wizard->windowTitle(), QStringLiteral("원가 재계산"));
+                wizard->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+                return;
+            }
+        QTimer::singleShot(10, close);
+    };
+    QTimer::singleShot(0, close);
+    EXPECT_TRUE(DispatchTarget(980101));
+    EXPECT_EQ(shown, 1);
+    RegisterTargetOpener(980101, nullptr);
 }
