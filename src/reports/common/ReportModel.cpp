@@ -108,6 +108,8 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const
             return int(c.Align | Qt::AlignVCenter);
         return int((c.IsNumeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     case Qt::BackgroundRole:
+        if (ShadeGroupTotals && m_store->Kind(row) == ReportRowKind::GroupTotal)
+            return QBrush(GroupTotalRowColor);
         if (PaintAsTotal && PaintAsTotal(m_store->Kind(row)))
             return QBrush(TotalRowColor);
         return {};

@@ -33,6 +33,8 @@ public:
 
     // Rows painted in the total colours (by default the total kinds).
     std::function<bool(ReportRowKind)> PaintAsTotal;
+    // Group totals take the shade colour (GroupTotalRowColor) instead.
+    bool ShadeGroupTotals = false;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -132,6 +132,7 @@ TReportWindow::TReportWindow(TReportDescription description, QWidget* parent)
     Data->SetColumns(m_description.Columns);
     if (m_description.PaintAsTotal)
         Data->PaintAsTotal = m_description.PaintAsTotal;
+    Data->ShadeGroupTotals = m_description.ShadeGroupTotals;
     DataView = new QTableView(central);
     DataView->setObjectName(QStringLiteral("DataView"));
     DataView->setModel(Data);

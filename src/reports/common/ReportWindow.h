@@ -75,6 +75,8 @@ struct TReportDescription
     bool LayoutBeforeBuild = false;
     // Rows painted in the total colours; the total kinds when empty.
     std::function<bool(ReportRowKind)> PaintAsTotal;
+    // Group totals painted in the shade colour (GroupTotalRowColor).
+    bool ShadeGroupTotals = false;
 };
 
 inline const QString kBuildingStatus = QStringLiteral("보고서 작성 중...");
@@ -87,6 +89,11 @@ inline const QString kNoSortMessage = QStringLiteral("이 보고서에서는 정
 // builds through the report's FillRows into a fresh row store, inserts the total rows in one
 // pass, rebuilds them alone on a switch, keeps its layout in the layout store, prints,
 // previews, exports and traces rows to their vouchers.
+//
+// A report is its description (columns, default column table, key, label, date and summed
+// fields, switches, condition labels) plus FillRows (its statement and post-passes, usually
+// OpenDataSet and AppendQueryRows or a loop for running balances), ShowConditionText and
+// RunConditionDialog (a TReportConditionDialog with TBoundPair members); see books/CashTrack.
 class TReportWindow : public QMainWindow
 {
     Q_OBJECT
