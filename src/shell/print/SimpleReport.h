@@ -68,7 +68,7 @@ public:
     virtual void Print();
 
     // Drawing helpers: the text trimmed, on one line, vertically centred.
-    void DrawLine(QPainter& p, int x1, int y1, int x2, int y2);
+    virtual void DrawLine(QPainter& p, int x1, int y1, int x2, int y2);
     void DrawTextLeft(QPainter& p, const QRect& rect, const QString& text);
     void DrawTextCenter(QPainter& p, const QRect& rect, const QString& text);
     void DrawTextRight(QPainter& p, const QRect& rect, const QString& text);

@@ -347,3 +347,71 @@ TEST_F(PrintTest, PrintGridPrintsOrTellsThatNoPrinterIsInstalled)
     });
     PrintGrid(QStringLiteral("제목"), &grid.view, QStringLiteral("Summary"), true, {QStringLiteral("기간: 오늘")});
 }
+
+namespace {
+
+// Records the dotted rules: the row counter at each, as (y, row-kind of the row above).
+class RuleRecorder : public TSimpleReport
+{
+public:
+    std::vector<int> dotted;
+    std::vector<int> rowTops;
+    void DrawLine(QPainter& p, int x1, int y1, int x2, int y2) override
+    {
+        if (p.pen().style() == Qt::DotLine)
+            dotted.push_back(y1);
+        TSimpleReport::DrawLine(p, x1, y1, x2, y2);
+    }
+};
+
+// A model whose rows 6 and 8 (from 0) are total rows by kind; their text looks ordinary.
+class KindModel : public QStandardItemModel
+{
+public:
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == kRowKindRole)
+            return (index.row() == 6 || index.row() == 8) ? int(ReportRowKind::DayTotal) : 0;
+        return QStandardItemModel::data(index, role);
+    }
+};
+
+} // namespace
+
+TEST_F(PrintTest, TotalRowsByKindGetRulesAboveAndBelowAndRestartTheRhythm)
+{
+    KindModel model;
+    model.setColumnCount(2);
+    model.setHorizontalHeaderLabels({QStringLiteral("Summary"), QStringLiteral("Amount")});
+    for (int r = 0; r < 12; ++r)
+        model.appendRow({new QStandardItem(r == 7 ? QStringLiteral("(일계: 아님)") : QStringLiteral("행 %1").arg(r)),
+                         new QStandardItem(QString::number(r))});
+    QTableView view;
+    view.setModel(&model);
+    RuleRecorder report;
+    report.Grid = &view;
+    report.TotalFieldName = QStringLiteral("Summary");
+    TPageDocument doc;
+    RenderReport(report, doc);
+    // Rows 0-4: rule under row 4. Row 6 (total): rules above and under, counter restarts.
+    // Row 7 is ordinary whatever its text says. Row 8 (total): above and under. Rows 9-11: three
+    // rows, no fifth.
+    ASSERT_EQ(report.dotted.size(), 5u);
+    const int step = report.LineStep;
+    const int firstRowTop = report.dotted[0] - 5 * step;
+    auto under = [&](int row) { return firstRowTop + (row + 1) * step; };
+    EXPECT_EQ(report.dotted[1], under(5));
+    EXPECT_EQ(report.dotted[2], under(6));
+    EXPECT_EQ(report.dotted[3], under(7));
+    EXPECT_EQ(report.dotted[4], under(8));
+
+    // The same rules after a rebuild with other margins, moved with the top margin.
+    TopMargin += 10;
+    RuleRecorder again;
+    again.Grid = &view;
+    again.TotalFieldName = QStringLiteral("Summary");
+    RenderReport(again, doc);
+    ASSERT_EQ(again.dotted.size(), report.dotted.size());
+    for (size_t i = 0; i < again.dotted.size(); ++i)
+        EXPECT_EQ(again.dotted[i] - report.dotted[i], 1000);
+}
