@@ -19,9 +19,12 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
+#include <QTranslator>
 
 #include <memory>
 
@@ -116,6 +119,11 @@ bool StartBackupProgram()
 
 void InstallShellDefaults()
 {
+    // Qt's own buttons and dialogs ("확인", "취소", "예", "아니요") in Korean.
+    static QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
     SetAppNotifier(&messageNotifier());
     InstallPrintFonts();
     installPlaceholderVoucherOpeners();
