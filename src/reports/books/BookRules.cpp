@@ -48,13 +48,7 @@ QString oneLine(QString text)
 // "caption(name)".
 void setSummary(ReportRowStore& store, int row, int column, const QString& caption, const QString& name)
 {
-    QString text;
-    text.reserve(caption.size() + name.size() + 2);
-    text += caption;
-    text += QLatin1Char('(');
-    text += name;
-    text += QLatin1Char(')');
-    store.SetText(row, column, text);
+    store.SetTextParts(row, column, {caption, u"(", name, u")"});
 }
 
 } // namespace

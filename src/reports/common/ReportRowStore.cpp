@@ -126,6 +126,23 @@ void ReportRowStore::SetText(int row, int column, QStringView text)
     s.spans[size_t(row)] = (offset << kLengthBits) | length;
 }
 
+void ReportRowStore::SetTextParts(int row, int column, std::initializer_list<QStringView> parts)
+{
+    const ReportColumn& col = m_columns[size_t(column)];
+    size_t limit = col.MaxLength > 0 ? size_t(col.MaxLength) : (1u << kLengthBits) - 1;
+    limit = std::min<size_t>(limit, (1u << kLengthBits) - 1);
+    Storage& s = m_data[size_t(column)];
+    const uint64_t offset = s.chars.size();
+    size_t length = 0;
+    for (QStringView part : parts) {
+        const size_t take = std::min<size_t>(size_t(part.size()), limit - length);
+        const char16_t* data = reinterpret_cast<const char16_t*>(part.data());
+        s.chars.insert(s.chars.end(), data, data + take);
+        length += take;
+    }
+    s.spans[size_t(row)] = (offset << kLengthBits) | length;
+}
+
 void ReportRowStore::SetDate(int row, int column, const QDate& date)
 {
     m_data[size_t(column)].numbers[size_t(row)] = date.isValid() ? date.toJulianDay() : kNull;

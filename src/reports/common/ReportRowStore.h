@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -68,6 +69,8 @@ public:
     void SetInt(int row, int column, int64_t value);
     void SetMoney(int row, int column, Money value);
     void SetText(int row, int column, QStringView text);
+    // The pieces joined, without building the joined text first.
+    void SetTextParts(int row, int column, std::initializer_list<QStringView> parts);
     void SetDate(int row, int column, const QDate& date);
 
     // Integer and money cells as stored; NULL reads 0.

@@ -170,6 +170,8 @@ TEST(ReportRowStore, KeepsTypedCellsWithoutObjectsPerCell)
     EXPECT_EQ(store.Int(r, 0), -7);
     EXPECT_EQ(store.GetMoney(r, 1).raw(), 12345);
     EXPECT_EQ(store.Text(r, 2), QStringLiteral("가나다라마")); // cut at its length
+    store.SetTextParts(r, 2, {u"상품", u"(", u"가나상사", u")"});
+    EXPECT_EQ(store.Text(r, 2), QStringLiteral("상품(가나"));
     EXPECT_EQ(store.DayNumber(r, 3), 20260228);
     EXPECT_EQ(store.Text(r, 3), QStringLiteral("2026-02-28"));
     EXPECT_EQ(store.FieldIndex(QStringLiteral("T")), 2);
