@@ -129,6 +129,11 @@ void InstallShellDefaults()
     installPlaceholderVoucherOpeners();
     AppServices().Backup = &backupLauncher();
 
+    InstallCompanyHooks();
+}
+
+void InstallCompanyHooks()
+{
     CompanyCallbacks& cb = CompanyHooks();
     cb.progress = &upgradeProgress();
     if (!cb.pickDataFolder) {

@@ -44,6 +44,11 @@ struct StartupOptions
 // the subsystems' registrations.
 void InstallShellDefaults();
 
+// The shell's side of opening and switching a business place: the folder picker (unless one is
+// installed), the login in the splash window, closing the other windows, the captions, the
+// journal reload and the upgrade's progress window. Part of InstallShellDefaults.
+void InstallCompanyHooks();
+
 // Runs the program; the exit code.
 int RunTessaro(const StartupOptions& options = {});
 

@@ -12,6 +12,7 @@
 #include "shell/common/SingleInstance.h"
 
 #include <QAction>
+#include <QDate>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -278,6 +279,59 @@ TEST_F(StartupFixture, TheOwnBusinessEditorOpensOnlyAtTheFirstRun)
     EXPECT_EQ(RunTessaro(options), 0);
     RegisterTargetOpener(1070, nullptr);
     EXPECT_EQ(opened, 1);
+}
+
+TEST_F(StartupFixture, SwitchingThePlaceFromTheMenuClosesOtherWindowsAndRenamesTheCaptions)
+{
+    const QString second = dir.path() + QStringLiteral("/second");
+    QDir().mkpath(second);
+    ASSERT_TRUE(QFile::copy(ProgramFile(QStringLiteral("default.dat")), second + QStringLiteral("/default.mdb")));
+    QFile::setPermissions(second + QStringLiteral("/default.mdb"), QFile::ReadOwner | QFile::WriteOwner);
+    {
+        Database db;
+        db.Open(second + QStringLiteral("/default.mdb"));
+        ExecSQL(db, TSQLStatement("insert into userinfo (legalname) values ('둘째상사')"));
+        ExecSQL(db, TSQLStatement("insert into transactlog (entered, transacttype, amount) values (:d:, 30, 500)")
+                        .SetString("d", DateToYmdStr(QDate::currentDate())));
+    }
+    ASSERT_TRUE(OpenDatabase());
+    LoadSecureMode();
+    InstallCompanyHooks();
+    CompanyHooks().pickDataFolder = [&](const QString&, const QString&) {
+        return DataFolderChoice{true, second, false};
+    };
+
+    {
+        TfrmMain window;
+        window.show();
+        QWidget report;
+        report.setWindowTitle(QStringLiteral("매출명세서 - 테스트상사"));
+        report.show();
+        ASSERT_EQ(window.windowTitle(), QStringLiteral("테사로장부 바코드 - 테스트상사"));
+        ASSERT_EQ(window.journalModel()->rowCount(), 0);
+
+        // A cancelled login goes back to the place that was open.
+        CompanyHooks().login = [] { return false; };
+        window.findChild<QAction*>(QStringLiteral("N19"))->trigger();
+        EXPECT_EQ(DataFolder, folder);
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("테사로장부 바코드 - 테스트상사"));
+        EXPECT_FALSE(report.isVisible()); // closed before the connection changed
+
+        InstallCompanyHooks();
+        CompanyHooks().pickDataFolder = [&](const QString&, const QString&) {
+            return DataFolderChoice{true, second, false};
+        };
+        report.show();
+        window.findChild<QAction*>(QStringLiteral("N19"))->trigger();
+        EXPECT_EQ(DataFolder, second);
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("테사로장부 바코드 - 둘째상사"));
+        EXPECT_EQ(report.windowTitle(), QStringLiteral("매출명세서 - 둘째상사"));
+        EXPECT_FALSE(report.isVisible());
+        EXPECT_EQ(window.journalModel()->rowCount(), 1);
+        EXPECT_EQ(CurrentIntro(), nullptr);
+    }
+    EXPECT_TRUE(notes.notices.empty());
+    CompanyHooks() = CompanyCallbacks{};
 }
 
 TEST(BackupProgram, StartsByItsAbsolutePathWithTheBackupArgument)
