@@ -71,6 +71,8 @@ void TPageDocument::PaintPage(QPainter& painter, int index, const QRectF& target
         return;
     const QPicture& page = m_pages[size_t(index)];
     painter.save();
+    // Clipped in the target's own coordinates: the picture's replay scales again by resolution.
+    painter.setClipRect(target, Qt::IntersectClip);
     painter.translate(target.topLeft());
     // A picture replays scaled by the target device's resolution over its own; undo that so one
     // unit stays 0.01 mm of the target rectangle.
@@ -78,7 +80,6 @@ void TPageDocument::PaintPage(QPainter& painter, int index, const QRectF& target
     const double dpiX = device ? double(page.logicalDpiX()) / device->logicalDpiX() : 1.0;
     const double dpiY = device ? double(page.logicalDpiY()) / device->logicalDpiY() : 1.0;
     painter.scale(target.width() / m_paper.width() * dpiX, target.height() / m_paper.height() * dpiY);
-    painter.setClipRect(QRectF(0, 0, m_paper.width(), m_paper.height()));
     painter.drawPicture(0, 0, page);
     painter.restore();
 }

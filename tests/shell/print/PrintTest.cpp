@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
@@ -111,6 +112,23 @@ TEST_F(PrintTest, TwoPageReportAsPdfHasItsHeadingOnEveryPage)
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Amount")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("행70")));
     EXPECT_FALSE(pages[1].contains(QStringLiteral("테스트상사")));
+
+    // The whole page is drawn, not only its corner: rows reach the lower half of page 1.
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-f"),
+                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                         QStringLiteral("-png"), QStringLiteral("-singlefile"), file,
+                                         dir.filePath(QStringLiteral("page"))});
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(page.isNull());
+    int inkBelow = 0, inkRight = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128) {
+                inkBelow += y > page.height() * 3 / 4;
+                inkRight += x > page.width() * 3 / 4;
+            }
+    EXPECT_GT(inkBelow, 50);
+    EXPECT_GT(inkRight, 50);
 
     // Only the chosen range is written.
     const QString second = dir.filePath(QStringLiteral("page2.pdf"));
