@@ -241,6 +241,7 @@ Money StockCostingRules::PostAssembly(int64_t transactId, int64_t itemId, const 
 {
     if (!date.isValid())
         throw AppError(kBadCostingDateMessage);
+    CheckStockValuation(); // components at cost 0 would be posted for good
 
     struct Part
     {

@@ -28,7 +28,7 @@ class ProgressSink;
 //
 // Each item is all or nothing. Its new values are computed first and kept in memory; an item
 // that is stopped or fails is dropped and leaves its rows untouched. Finished items are
-// written in groups (about every half second), each group in one transaction and in row
+// written in groups (every few seconds), each group in one transaction and in row
 // order, so a run over thousands of items neither waits for one disk flush per item nor
 // jumps about the file; a group that cannot be written is rolled back whole and its items
 // are reported as not written.
@@ -97,7 +97,7 @@ private:
     std::vector<int64_t> m_groupItems;
     std::vector<int64_t> m_unwritten;
     QElapsedTimer m_groupAge;
-    int m_commitIntervalMs = 500;
+    int m_commitIntervalMs = 3000;
 
     // The working state of the item being recalculated.
     Money m_defaultUnitPrice;

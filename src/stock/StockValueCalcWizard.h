@@ -39,7 +39,7 @@ public:
     TItemRecord ItemTo;
     bool Stopped = false;
     // How long finished items may wait to be written (see StockRecalcEngine).
-    int CommitIntervalMs = 500;
+    int CommitIntervalMs = 3000;
 
     // Recalculates the chosen range (the third page runs it).
     void RunRecalc();

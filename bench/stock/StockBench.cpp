@@ -1,0 +1,255 @@
+// Stock costing on a generated business place of 10,000 items with about 100 stock lines each
+// (1,000,000 lines), plus one item with 10,000 lines over five years. Measured against T, the
+// time to step "SELECT itemid, skey, quantityin, quantityout, stockvalue, stockvaluestate FROM
+// inventorytrack ORDER BY itemid, skey" to its end on the same connection:
+//   - the full recalculation (FIFO, then moving average) with every row rewritten: at most 5 T;
+//   - the same with nothing to change: at most 2 T;
+//   - one queued job on the 10,000-line item: its median time and the statements it runs.
+//
+// The generated place is kept in $TESSARO_BENCH_STOCK_DIR (default: the temporary folder) and
+// reused by later runs; each run works on a copy. BENCH_STOCK_VOUCHERS scales the place down.
+
+#include "Generator.h"
+
+#include "data/Common.h"
+#include "data/Costing.h"
+#include "data/Dbacc.h"
+#include "data/Errors.h"
+#include "data/Settings.h"
+#include "data/StockRecalc.h"
+#include "data/TableWriters.h"
+#include "stock/CalcStockValue.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+const int kItems = 10000;
+const int kBigLines = 10000;
+const QString kBigAlias = QStringLiteral("ZZ-BIG");
+
+int vouchers()
+{
+    const int v = qEnvironmentVariableIntValue("BENCH_STOCK_VOUCHERS");
+    return v > 0 ? v : 200000;
+}
+
+QString placeFolder()
+{
+    const QString dir = qEnvironmentVariable("TESSARO_BENCH_STOCK_DIR");
+    return (dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/tessaro-bench-stock") : dir) +
+           QStringLiteral("/v%1").arg(vouchers());
+}
+
+// The item with 10,000 lines: a receipt of 10 and an issue of 9 in turn over five years, so
+// the receipts its issues consume lie months back.
+void addBigItem()
+{
+    Transaction tx(DBConnection());
+    const int64_t item = ExecInsert(TSQLStatement("insert into item (alias, itemname, subitemname, shortname, "
+                                                  "purchaseprice) values (:a:, '대량품목', '', '', 1000)")
+                                        .SetString("a", kBigAlias));
+    const QDate start(2021, 1, 1);
+    for (int i = 0; i < kBigLines; ++i) {
+        const QDate date = start.addDays(i * 1826 / kBigLines);
+        const int64_t voucher = 50000000 + i;
+        const bool receipt = i % 2 == 0;
+        const Money qty = Money::fromInt(receipt ? 10 : 9);
+        const Money price = Money::fromInt(1000 + i % 50);
+        TInventoryController::Insert(DateToYmdStr(date), voucher, 1, item, receipt ? QStringLiteral("매입") : QStringLiteral("매출"),
+                                     receipt ? QStringLiteral("매입") : QStringLiteral("매출"), QString(),
+                                     receipt ? qty : Money(), receipt ? Money() : qty, price, Money(), Money(),
+                                     receipt ? qty * price : Money(), StockCostingRules::MakeSortKeyForDate(voucher, 1, date),
+                                     receipt ? 0 : 1);
+    }
+    tx.Commit();
+}
+
+QString preparePlace()
+{
+    const QString folder = placeFolder();
+    const QString file = folder + QStringLiteral("/default.mdb");
+    if (!QFile::exists(file + QStringLiteral(".done"))) {
+        QDir().mkpath(folder);
+        std::printf("# generating the business place in %s (once)\n", qPrintable(folder));
+        std::fflush(stdout);
+        GeneratorSizes sizes;
+        sizes.Items = kItems;
+        sizes.Vouchers = vouchers();
+        const GeneratorStats stats = CreateGeneratedBusinessPlace(folder, sizes);
+        std::printf("# %lld stock lines generated in %.1f s\n", static_cast<long long>(stats.StockLines), stats.Seconds);
+        Database db;
+        db.Open(file, OpenMode::Exclusive);
+        SetDBConnection(&db);
+        addBigItem();
+        SetDBConnection(nullptr);
+        db.Close();
+        QFile marker(file + QStringLiteral(".done"));
+        marker.open(QIODevice::WriteOnly);
+    }
+    const QString work = folder + QStringLiteral("/work");
+    QDir(work).removeRecursively();
+    QDir().mkpath(work);
+    QFile::copy(file, work + QStringLiteral("/default.mdb"));
+    return work + QStringLiteral("/default.mdb");
+}
+
+double seconds(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+double scanTime(Database& db)
+{
+    std::vector<double> runs;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db.Handle(),
+                           "SELECT itemid, skey, quantityin, quantityout, stockvalue, stockvaluestate FROM inventorytrack "
+                           "ORDER BY itemid, skey",
+                           -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(stmt);
+        runs.push_back(seconds(t));
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[1];
+}
+
+struct RunFigures
+{
+    double seconds = 0;
+    int64_t rewritten = 0;
+};
+
+RunFigures recalcAll()
+{
+    const std::vector<RecalcItemRow> items = RecalcItemRange(std::nullopt, std::nullopt);
+    QElapsedTimer t;
+    t.start();
+    RunFigures f;
+    StockRecalcEngine engine(RecalcMode::Wizard);
+    for (const RecalcItemRow& item : items) {
+        const RecalcItemResult r = engine.RecalcItem(item.PKId);
+        f.rewritten += r.ReceiptsChanged + r.IssuesChanged;
+    }
+    engine.Finish();
+    f.seconds = seconds(t);
+    return f;
+}
+
+// Statement texts seen while tracing, with the count of each.
+struct Trace
+{
+    std::map<QString, int> texts;
+    int count = 0;
+    static int callback(unsigned, void* context, void* p, void* x)
+    {
+        if (x && static_cast<const char*>(x)[0] == '-')
+            return 0;
+        auto* self = static_cast<Trace*>(context);
+        const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(p))).simplified();
+        ++self->texts[sql];
+        ++self->count;
+        return 0;
+    }
+};
+
+void queueJobs(Database& db, const char* method)
+{
+    const int64_t item = QueryInteger(TSQLStatement("select pkid from item where alias=:a:").SetString("a", kBigAlias));
+    std::vector<TCalcStockValueJob> jobs;
+    for (DataSet ds = OpenDataSet(TSQLStatement("select pkid, transactdate, transactid, itemno, quantityin, quantityout, "
+                                                "skey from inventorytrack where itemid=:i: and inouttype=3 order by skey")
+                                      .SetInt64("i", item));
+         !ds.Eof(); ds.Next())
+        jobs.push_back(TCalcStockValueJob{ds.AsInt64(0), item, YmdStrToDate(ds.AsString(1)), ds.AsInt64(2),
+                                          ds.AsInt64(3), ds.AsMoney(4), ds.AsMoney(5), ds.AsString(6)});
+    // 101 lines spread over the item's history, each run as one job.
+    TCalcStockValue queue;
+    std::vector<double> times;
+    Trace trace;
+    const size_t step = std::max<size_t>(1, jobs.size() / 100);
+    std::vector<size_t> picks;
+    for (size_t i = 0; i < jobs.size(); i += step)
+        picks.push_back(i);
+    for (size_t k = 0; k < picks.size(); ++k) {
+        queue.AddJob(jobs[picks[k]]);
+        // The statements of the latest line's job, the one a new sale queues.
+        if (k + 1 == picks.size())
+            sqlite3_trace_v2(db.Handle(), SQLITE_TRACE_STMT, &Trace::callback, &trace);
+        QElapsedTimer t;
+        t.start();
+        queue.ProcessNextJob();
+        times.push_back(seconds(t));
+        sqlite3_trace_v2(db.Handle(), 0, nullptr, nullptr);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("queue_job_%s_median: %.2f ms\n", method, times[times.size() / 2] * 1000);
+    std::printf("queue_job_%s_p95: %.2f ms\n", method, times[times.size() * 95 / 100] * 1000);
+    std::printf("queue_job_%s_statements: %d\n", method, trace.count);
+    for (const auto& [sql, n] : trace.texts)
+        std::printf("#   %dx %s\n", n, qPrintable(sql));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    try {
+        const QString file = preparePlace();
+        Database db;
+        db.Open(file, OpenMode::Shared);
+        SetDBConnection(&db);
+        AmountFraction = 0;
+        AmountFPDigit = 0;
+
+        const int64_t lines = QueryInteger("select count(*) from inventorytrack");
+        const int64_t items = QueryInteger("select count(distinct itemid) from inventorytrack");
+        std::printf("stock_lines: %lld\n", static_cast<long long>(lines));
+        std::printf("items_with_lines: %lld\n", static_cast<long long>(items));
+
+        const double T = scanTime(db);
+        std::printf("scan_T: %.3f s\n", T);
+
+        for (int method : {0, 1}) {
+            StockValuation = method;
+            const char* name = method == 0 ? "fifo" : "moving_average";
+            ExecSQL("update inventorytrack set stockvaluestate=1");
+            const RunFigures all = recalcAll();
+            std::printf("recalc_%s_every_row_rewritten: %.3f s (%lld rows)\n", name, all.seconds,
+                        static_cast<long long>(all.rewritten));
+            std::printf("recalc_%s_every_row_rewritten_vs_T (limit 5x): %.2fx\n", name, all.seconds / T);
+            const RunFigures none = recalcAll();
+            std::printf("recalc_%s_nothing_to_change: %.3f s (%lld rows)\n", name, none.seconds,
+                        static_cast<long long>(none.rewritten));
+            std::printf("recalc_%s_nothing_to_change_vs_T (limit 2x): %.2fx\n", name, none.seconds / T);
+        }
+
+        for (int method : {0, 1}) {
+            StockValuation = method;
+            ExecSQL("update inventorytrack set stockvaluestate=1 where inouttype=3");
+            queueJobs(db, method == 0 ? "fifo" : "moving_average");
+        }
+        SetDBConnection(nullptr);
+    } catch (const AppError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
