@@ -143,7 +143,7 @@ int main(int argc, char** argv)
     double shownAt = 0;
     StartupOptions options;
     options.instanceName = QStringLiteral("TessaroBench-%1").arg(QCoreApplication::applicationPid());
-    options.login = [] { return true; };
+    // The splash window shows and, with the login off, lets the start go on at once.
     options.trace = [&](const QString& step) { steps.emplace_back(step, double(clock.nsecsElapsed()) / 1e6); };
     options.shown = [&](TfrmMain& window) {
         shownAt = double(clock.nsecsElapsed()) / 1e6;
