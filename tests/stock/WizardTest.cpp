@@ -218,6 +218,19 @@ TEST_F(WizardFixture, AReversedRangeIsRefusedAndATypedBoundIsOpen)
     EXPECT_TRUE(itemDone(3) && itemDone(4));
 }
 
+TEST_F(WizardFixture, AnUnknownValuationMethodIsRefusedBeforeAnythingIsWritten)
+{
+    Options bad(4);
+    wizard.show();
+    find<QPushButton>("btnNext")->click();
+    find<QPushButton>("btnNext")->click();
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_EQ(notifier.notices[0].text, kBadStockValuationMessage);
+    for (size_t i = 0; i < items.size(); ++i)
+        EXPECT_TRUE(itemUntouched(i));
+    EXPECT_EQ(find<QPushButton>("btnCancel")->text(), QStringLiteral("닫기"));
+}
+
 TEST_F(WizardFixture, PendingQueueJobsRunBeforeTheRecalculationAndTheQueueWaitsDuringIt)
 {
     TCalcStockValue queue;
