@@ -186,6 +186,12 @@ TEST_F(StartupFixture, BadDataFoldersEndWithAClearMessage)
     const Case cases[] = {
         {"missing", [&] { StoreDefaultDatabase(dir.path() + QStringLiteral("/nowhere")); },
          QStringLiteral("프로그램을 실행할 수 없습니다.")},
+        {"no database",
+         [&] {
+             QDir().mkpath(dir.path() + QStringLiteral("/empty"));
+             StoreDefaultDatabase(dir.path() + QStringLiteral("/empty"));
+         },
+         QStringLiteral("프로그램을 실행할 수 없습니다.")},
         {"corrupt",
          [&] {
              StoreDefaultDatabase(folder);
