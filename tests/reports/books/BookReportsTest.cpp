@@ -345,3 +345,36 @@ TEST_F(BookReportsTest, TheDispatcherOpensTheBooksByTheirIds)
         EXPECT_EQ(opened, 1) << id;
     }
 }
+
+TEST_F(BookReportsTest, BalanceDialogBoundsAndTheAccountPicker)
+{
+    // The plain picker: one match needs no window; a typed "%" is a character, not a wildcard.
+    TBankbookRecord found;
+    EXPECT_TRUE(PickBankbook(QString(), QStringLiteral("신한"), false, found));
+    EXPECT_EQ(found.PKId, 2);
+    EXPECT_EQ(found.DisplayText, QStringLiteral("신한, 222"));
+
+    int next = 1;
+    SetBankbookPicker([&](const QString&, const QString&, const QString&, bool, TBankbookRecord& account) {
+        account.PKId = next++;
+        return TdmBLL::GetBankbookRecord(account);
+    });
+    TfrmBankbookSummaryCondition dialog;
+    dialog.show();
+    dialog.btnFindBankbookFrom->click();
+    EXPECT_EQ(dialog.BankbookFrom.PKId, 1);
+    EXPECT_EQ(dialog.BankbookTo.PKId, 1);
+    EXPECT_EQ(dialog.eBankbookTo->text(), QStringLiteral("국민, 111"));
+    dialog.btnFindBankbookTo->click();
+    EXPECT_EQ(dialog.BankbookFrom.PKId, 1);
+    EXPECT_EQ(dialog.BankbookTo.PKId, 2);
+    // Editing the text leaves the chosen account in place.
+    dialog.eBankbookFrom->clear();
+    EXPECT_EQ(dialog.BankbookFrom.PKId, 1);
+
+    TfrmBankbookSummary* one = ShowBankbookSummaryForBankbook(2);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->ConditionValue(QStringLiteral("lblBankbook"))->text(),
+              QStringLiteral("신한, 222  부터  신한, 222  까지"));
+    one->close();
+}
