@@ -4,12 +4,42 @@
 #include "Generator.h"
 
 #include "data/Errors.h"
+#include "data/Notifier.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
 
 #include <cstdio>
+
+namespace {
+
+// Prints every tenth of the way, so a long run shows it is alive.
+class ConsoleProgress : public ProgressSink
+{
+public:
+    void Begin(const QString&, const QString& message, int maximum) override
+    {
+        m_maximum = std::max(1, maximum);
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+    void SetMessage(const QString&) override {}
+    void SetPosition(int position) override
+    {
+        const int tenth = int(int64_t(position) * 10 / m_maximum);
+        if (tenth > m_shown) {
+            m_shown = tenth;
+            std::fprintf(stderr, "%d%%\n", tenth * 10);
+        }
+    }
+    void End() override {}
+
+private:
+    int m_maximum = 1;
+    int m_shown = 0;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -45,7 +75,8 @@ int main(int argc, char** argv)
         return 1;
     }
     try {
-        const GeneratorStats s = CreateGeneratedBusinessPlace(args[1], sizes);
+        ConsoleProgress progress;
+        const GeneratorStats s = CreateGeneratedBusinessPlace(args[1], sizes, &progress);
         QTextStream out(stdout);
         out << "vouchers: " << (s.VouchersByKind[1] + s.VouchersByKind[2] + s.VouchersByKind[3] + s.VouchersByKind[4] +
                                 s.VouchersByKind[5] + s.VouchersByKind[6] + s.VouchersByKind[7])
