@@ -6,7 +6,9 @@
 #include "data/IniFile.h"
 #include "data/Notifier.h"
 #include "data/Rights.h"
+#ifdef TESSARO_WITH_SHELL
 #include "shell/MainForm.h"
+#endif
 #include "shell/common/GridExport.h"
 #include "shell/common/GridLayout.h"
 #include "shell/common/MessageNotifier.h"
@@ -641,5 +643,7 @@ bool TReportConditionDialog::eventFilter(QObject* watched, QEvent* event)
 void RegisterReportMachinery()
 {
     InstallPrintSupport();
+#ifdef TESSARO_WITH_SHELL
     MainHooks().executePrinterSetup = [] { ExecutePrinterSetup(QApplication::activeWindow()); };
+#endif
 }

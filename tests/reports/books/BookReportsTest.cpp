@@ -4,7 +4,9 @@
 #include "reports/books/BookRules.h"
 #include "reports/books/CashTrack.h"
 #include "reports/books/Register.h"
+#ifdef TESSARO_WITH_SHELL
 #include "shell/Targets.h"
+#endif
 
 #include "TestSupport.h"
 #include "data/BLL.h"
@@ -329,6 +331,7 @@ TEST_F(BookReportsTest, BalancePerAccountAndItsTrace)
     w->close();
 }
 
+#ifdef TESSARO_WITH_SHELL
 TEST_F(BookReportsTest, TheDispatcherOpensTheBooksByTheirIds)
 {
     RegisterBookReports();
@@ -345,6 +348,7 @@ TEST_F(BookReportsTest, TheDispatcherOpensTheBooksByTheirIds)
         EXPECT_EQ(opened, 1) << id;
     }
 }
+#endif
 
 TEST_F(BookReportsTest, BalanceDialogBoundsAndTheAccountPicker)
 {
