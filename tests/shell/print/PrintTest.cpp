@@ -271,6 +271,17 @@ TEST_F(PrintTest, PreviewBuildsPagesPagesAndZoomsWithinLimits)
     preview->SpeedButton4->click();
     EXPECT_EQ(preview->PrintPreview->Zoom(), 10);
 
+    // New margins from the page set-up rebuild the pages at once.
+    QTimer::singleShot(0, [] {
+        auto* setup = qobject_cast<TfrmCustomPrinterSetup*>(QApplication::activeModalWidget());
+        ASSERT_NE(setup, nullptr);
+        setup->eLeftMargin->setText(QStringLiteral("40"));
+        setup->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+    });
+    preview->SpeedButton6->click();
+    EXPECT_EQ(report.PageLeft, 4000);
+    EXPECT_EQ(preview->StatusPanel->text(), QStringLiteral("1 / 2 페이지"));
+
     // Printing needs a printer; saving as PDF does not.
     EXPECT_EQ(preview->btnPrint->isEnabled(), InstalledPrinters() > 0);
     QTemporaryDir dir;
