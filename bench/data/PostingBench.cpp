@@ -95,7 +95,7 @@ struct Figures
 
 // The bare statements of the same voucher: header, sale, balance row, settlement, lines with
 // their last prices, partner totals.
-void writeRaw(RawStatements& raw, const PostVoucherSpec& spec, const QString& partnerName, const QString& employeeName)
+void writeRaw(RawStatements& raw, const VoucherToPost& spec, const QString& partnerName, const QString& employeeName)
 {
     const QString ymd = DateToYmdStr(spec.Date);
     std::vector<Figures> figures;
@@ -200,7 +200,7 @@ int main(int argc, char** argv)
         std::vector<double> ours, bare;
         for (int round = 0; round < kRounds; ++round) {
             // The same voucher twice, once each way, for two partners of the same trade.
-            PostVoucherSpec spec;
+            VoucherToPost spec;
             spec.Kind = 10;
             spec.Date = QDate(2027, 1, 1).addDays(round);
             spec.EmployeeId = employee;

@@ -119,7 +119,7 @@ private:
     PostSettlement settlement(int kind, Money amount, const QDate& date);
     int64_t employee() { return m_employees.empty() ? 0 : m_rng.pick(m_employees); }
     Partner& partnerFor(bool customer);
-    void post(const PostVoucherSpec& spec);
+    void post(const VoucherToPost& spec);
 
     GeneratorSizes m_sizes;
     Rng m_rng;
@@ -357,7 +357,7 @@ PostSettlement Generator::settlement(int kind, Money amount, const QDate& date)
     return s;
 }
 
-void Generator::post(const PostVoucherSpec& spec)
+void Generator::post(const VoucherToPost& spec)
 {
     const PostedVoucher v = PostVoucher(spec, m_options);
     ++m_stats.VouchersByKind[size_t(spec.Kind / 10)];
@@ -375,7 +375,7 @@ void Generator::post(const PostVoucherSpec& spec)
 }
 
 // The voucher total as the posting computes it: line amounts split by the VAT type.
-Money voucherTotal(const PostVoucherSpec& spec)
+Money voucherTotal(const VoucherToPost& spec)
 {
     Money total;
     for (const PostLine& l : spec.Lines) {
@@ -390,7 +390,7 @@ Money voucherTotal(const PostVoucherSpec& spec)
 void Generator::sale(const QDate& date)
 {
     Partner& customer = partnerFor(true);
-    PostVoucherSpec spec;
+    VoucherToPost spec;
     spec.Kind = 10;
     spec.Date = date;
     spec.PartnerId = customer.id;
@@ -448,7 +448,7 @@ void Generator::sale(const QDate& date)
 void Generator::purchase(const QDate& date)
 {
     Partner& supplier = partnerFor(false);
-    PostVoucherSpec spec;
+    VoucherToPost spec;
     spec.Kind = 20;
     spec.Date = date;
     spec.PartnerId = supplier.id;
@@ -510,7 +510,7 @@ void Generator::receipt(const QDate& date)
 {
     Partner& customer = partnerFor(true);
     const Money owed = customer.receivable;
-    PostVoucherSpec spec;
+    VoucherToPost spec;
     spec.Kind = 30;
     spec.Date = date;
     spec.PartnerId = customer.id;
@@ -528,7 +528,7 @@ void Generator::receipt(const QDate& date)
 void Generator::payment(const QDate& date)
 {
     Partner& supplier = partnerFor(false);
-    PostVoucherSpec spec;
+    VoucherToPost spec;
     spec.Kind = 40;
     spec.Date = date;
     spec.PartnerId = supplier.id;
@@ -553,7 +553,7 @@ void Generator::payment(const QDate& date)
 
 void Generator::inOut(const QDate& date)
 {
-    PostVoucherSpec spec;
+    VoucherToPost spec;
     spec.Kind = 50;
     spec.Date = date;
     spec.EmployeeId = employee();
@@ -581,7 +581,7 @@ void Generator::noteHandling(const QDate& date)
 {
     if (m_bankbooks.size() < 2)
         return;
-    PostVoucherSpec spec;
+    VoucherToPost spec;
     spec.Kind = 60;
     spec.Date = date;
     PostSettlement s;
@@ -599,7 +599,7 @@ void Generator::assembly(const QDate& date)
         return;
     Item& product = m_items[m_rng.pick(m_assembled)];
     const Money qty = money(m_rng.range(1, 10));
-    PostVoucherSpec spec;
+    VoucherToPost spec;
     spec.Kind = 70;
     spec.Date = date;
     spec.EmployeeId = employee();

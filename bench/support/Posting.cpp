@@ -63,7 +63,7 @@ int SaleStockFactor(const QString& type) { return factors(kSaleTypes, type).stoc
 int PurchasePriceFactor(const QString& type) { return factors(kPurchaseTypes, type).price; }
 int PurchaseStockFactor(const QString& type) { return factors(kPurchaseTypes, type).stock; }
 
-PostedVoucher PostVoucher(const PostVoucherSpec& spec, const PostOptions& options)
+PostedVoucher PostVoucher(const VoucherToPost& spec, const PostOptions& options)
 {
     PostedVoucher out;
     const QString ymd = DateToYmdStr(spec.Date);

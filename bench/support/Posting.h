@@ -38,7 +38,7 @@ struct PostSettlement
     Money CardFee;    // 231/232: the fee inside Amount
 };
 
-struct PostVoucherSpec
+struct VoucherToPost
 {
     int Kind = 10;
     QDate Date;
@@ -74,7 +74,7 @@ struct PostedVoucher
 };
 
 // Raises on failure; nothing of the voucher is then written.
-PostedVoucher PostVoucher(const PostVoucherSpec& spec, const PostOptions& options = {});
+PostedVoucher PostVoucher(const VoucherToPost& spec, const PostOptions& options = {});
 
 // Sale and purchase types: (price factor, stock factor) as the template defines them.
 int SalePriceFactor(const QString& type);

@@ -46,21 +46,21 @@ protected:
         out.emplace_back(40, postMoney(40, day(3), supplier, {pay(202, 700)}).TransactId);
         const int64_t account = ExecInsert(TSQLStatement("insert into inoutaccount (alias, name, acct) values "
                                                          "('X1', '소모품비', 5)"));
-        PostVoucherSpec inout;
+        VoucherToPost inout;
         inout.Kind = 50;
         inout.Date = day(3);
         inout.InOutAccountId = account;
         inout.InOutAmount = won(300);
         inout.Settlements = {pay(202, 300)};
         out.emplace_back(50, PostVoucher(inout).TransactId);
-        PostVoucherSpec transfer;
+        VoucherToPost transfer;
         transfer.Kind = 60;
         transfer.Date = day(3);
         PostSettlement s = pay(215, 1000, bank);
         s.RefId2 = bank2;
         transfer.Settlements = {s};
         out.emplace_back(60, PostVoucher(transfer).TransactId);
-        PostVoucherSpec assembly;
+        VoucherToPost assembly;
         assembly.Kind = 70;
         assembly.Date = day(3);
         assembly.Lines = {line(itemA, 1, 0, QString(), QString()), line(itemB, 2, 0, QString(), QString())};

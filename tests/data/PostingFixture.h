@@ -93,7 +93,7 @@ protected:
     PostedVoucher postSale(const QDate& date, int64_t partnerId, std::vector<PostLine> lines,
                            std::vector<PostSettlement> settlements = {})
     {
-        PostVoucherSpec spec;
+        VoucherToPost spec;
         spec.Kind = 10;
         spec.Date = date;
         spec.PartnerId = partnerId;
@@ -106,7 +106,7 @@ protected:
     PostedVoucher postPurchase(const QDate& date, int64_t partnerId, std::vector<PostLine> lines,
                                std::vector<PostSettlement> settlements = {})
     {
-        PostVoucherSpec spec;
+        VoucherToPost spec;
         spec.Kind = 20;
         spec.Date = date;
         spec.PartnerId = partnerId;
@@ -122,7 +122,7 @@ protected:
     PostedVoucher postMoney(int kind, const QDate& date, int64_t partnerId, std::vector<PostSettlement> settlements,
                             int64_t discount = 0)
     {
-        PostVoucherSpec spec;
+        VoucherToPost spec;
         spec.Kind = kind;
         spec.Date = date;
         spec.PartnerId = partnerId;

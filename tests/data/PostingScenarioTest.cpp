@@ -195,7 +195,7 @@ TEST_F(NoteScenarios, SettledOrDishonouredThroughAnIncomeExpenseVoucher)
                  {"받을어음 만기상환", true, false, false},
                  {"받을어음 할인", false, false, true}};
     for (const Case& c : cases) {
-        PostVoucherSpec spec;
+        VoucherToPost spec;
         spec.Kind = 50;
         spec.Date = day(20);
         spec.InOutAccountId = account;
