@@ -155,7 +155,7 @@ protected:
 
     int64_t postPayment(const QDate& date, int64_t partner, int64_t amount)
     {
-        PostVoucherSpec spec;
+        VoucherToPost spec;
         spec.Kind = 40;
         spec.Date = date;
         spec.PartnerId = partner;
