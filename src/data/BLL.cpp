@@ -212,6 +212,23 @@ void TdmBLL::GetInOutAccountRecord(TInOutAccount& r)
     r.SysRec = ds.AsBool("sysrec");
 }
 
+namespace {
+
+template <class Record, class Load>
+bool reload(Record& record, Load load)
+{
+    if (record.PKId > 0 && load(record))
+        return true;
+    record = Record();
+    return false;
+}
+
+} // namespace
+
+bool TdmBLL::ReloadBusiPartRecord(TBusiPartRecord& record) { return reload(record, &TdmBLL::GetBusiPartRecord); }
+bool TdmBLL::ReloadItemRecord(TItemRecord& record) { return reload(record, &TdmBLL::GetItemRecord); }
+bool TdmBLL::ReloadEmployeeRecord(TEmployee& record) { return reload(record, &TdmBLL::GetEmployeeRecord); }
+
 // ---- single values
 
 QString TdmBLL::GetEmployeeName(int64_t employeeId)

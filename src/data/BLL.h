@@ -114,6 +114,12 @@ public:
     // Leaves the record unchanged when the id is 0 or less or the row is missing.
     static void GetInOutAccountRecord(TInOutAccount& record);
 
+    // Reloading a record chosen earlier (a report's range bound, an editor's partner): when its
+    // row is gone the record is emptied and the result is false.
+    static bool ReloadBusiPartRecord(TBusiPartRecord& record);
+    static bool ReloadItemRecord(TItemRecord& record);
+    static bool ReloadEmployeeRecord(TEmployee& record);
+
     static QString GetEmployeeName(int64_t employeeId);
     static QString GetCreditCardName(int64_t cardId);
     static QString GetBankbookUrl(int64_t bankbookId);

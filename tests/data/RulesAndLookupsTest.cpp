@@ -190,6 +190,18 @@ TEST_F(RecordScenarios, LoadersFillRecordsAndLeaveThemAloneWhenMissing)
     EXPECT_EQ(missing.PKId, 999);
     EXPECT_EQ(missing.ShortName, QStringLiteral("그대로"));
 
+    // Reloading a bound whose row is gone empties it.
+    TBusiPartRecord bound;
+    bound.PKId = supplier;
+    ASSERT_TRUE(TdmBLL::ReloadBusiPartRecord(bound));
+    EXPECT_EQ(bound.ShortName, QStringLiteral("O'Neil 무역"));
+    ExecSQL(TSQLStatement("delete from busipart where pkid=:p:").SetInt64("p", supplier));
+    EXPECT_FALSE(TdmBLL::ReloadBusiPartRecord(bound));
+    EXPECT_EQ(bound.PKId, 0);
+    EXPECT_EQ(bound.ShortName, QString());
+    TItemRecord noItem;
+    EXPECT_FALSE(TdmBLL::ReloadItemRecord(noItem));
+
     TInOutAccount account;
     account.Name = QStringLiteral("그대로");
     TdmBLL::GetInOutAccountRecord(account); // id 0: no query, unchanged
