@@ -531,7 +531,7 @@ bool RecalcAllStockValues(const RecalcAllConfirm& confirm, ProgressSink& progres
         struct ItemRow
         {
             int64_t pkid;
-            QString alias, name, spec;
+            QString alias, name, subName;
         };
         std::vector<ItemRow> items;
         for (DataSet ds = OpenDataSet(
@@ -544,7 +544,7 @@ bool RecalcAllStockValues(const RecalcAllConfirm& confirm, ProgressSink& progres
         StockRecalcEngine engine(RecalcMode::AllItems);
         for (const ItemRow& item : items) {
             if (!item.alias.isEmpty())
-                progress.SetMessage(QStringLiteral("(%1)%2 %3").arg(item.alias, item.name, item.spec));
+                progress.SetMessage(QStringLiteral("(%1)%2 %3").arg(item.alias, item.name, item.subName));
             engine.RecalcItem(item.pkid);
         }
         engine.Finish();
