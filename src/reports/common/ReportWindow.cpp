@@ -414,7 +414,7 @@ QStringList TReportWindow::HeaderLines() const
 {
     QStringList lines;
     for (const ConditionLabel& c : m_description.ConditionLabels) {
-        QString caption = c.Caption;
+        QString caption = c.PrintCaption.isEmpty() ? c.Caption : c.PrintCaption;
         if (caption.endsWith(QLatin1Char(':')))
             caption += QLatin1Char(' ');
         const QLabel* value = ConditionValue(c.ObjectName);

@@ -46,8 +46,9 @@ TotalSwitch GrandTotalSwitch();
 // A caption and value label of the condition strip, and the header line it prints.
 struct ConditionLabel
 {
-    QString ObjectName; // the value label, "lblDate"
-    QString Caption;    // "입출금기간:"
+    QString ObjectName;   // the value label, "lblDate"
+    QString Caption;      // "입출금기간:"
+    QString PrintCaption; // the header line's caption when it differs ("매출기간: ")
 };
 
 // What a report is: its right, title, columns, totals and conditions. The window machinery does
