@@ -22,7 +22,14 @@ GeneratorSizes BenchSizes()
 QString BenchBusinessPlace()
 {
     const GeneratorSizes sizes = BenchSizes();
-    const QString stamp = QStringLiteral("%1-%2-%3-%4").arg(sizes.Partners).arg(sizes.Items).arg(sizes.Vouchers).arg(sizes.Seed);
+    // Raised whenever the generator writes different rows, so a kept place is made again.
+    const int generatorVersion = 1;
+    const QString stamp = QStringLiteral("%1-%2-%3-%4-v%5")
+                              .arg(sizes.Partners)
+                              .arg(sizes.Items)
+                              .arg(sizes.Vouchers)
+                              .arg(sizes.Seed)
+                              .arg(generatorVersion);
     QString folder = qEnvironmentVariable("TESSARO_BENCH_PLACE");
     if (folder.isEmpty())
         folder = QCoreApplication::applicationDirPath() + QStringLiteral("/generated-place-") + stamp;
