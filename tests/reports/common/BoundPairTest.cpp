@@ -3,6 +3,8 @@
 
 #include "TestSupport.h"
 
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -18,6 +20,7 @@ public:
     PartnerDialog()
     {
         Partners.WatchTyping = true;
+        AddDateEdit(QStringLiteral("eDate"), 8, 20, 240);
         AddBoundPair(Partners, QStringLiteral("Customer"), QStringLiteral("검색업체"), 68);
     }
     TBoundPair<TBusiPartRecord> Partners;
@@ -64,6 +67,14 @@ TEST(BoundPair, LowerBoundSetsBothUpperBoundItselfAndTypingOpensTheBound)
     EXPECT_EQ(dialog.Partners.To.PKId, 0);
     EXPECT_EQ(dialog.Partners.From.PKId, 7);
     EXPECT_EQ(RangeText(TBusiPartRecord(), TBusiPartRecord(), QStringLiteral("(전체업체)")), QStringLiteral("(전체업체)"));
+
+    // F12 in a date edit opens its calendar.
+    QDateEdit* date = dialog.findChild<QDateEdit*>(QStringLiteral("eDate"));
+    QTest::keyClick(date, Qt::Key_F12);
+    QCalendarWidget* calendar = date->calendarWidget();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_TRUE(calendar->isVisible());
+    calendar->window()->hide();
 
     // Enter moves on instead of closing the dialog.
     dialog.Partners.eFrom->setFocus();
