@@ -1,5 +1,6 @@
 #include "stock/ConfirmRecalcStockValueAll.h"
 
+#include "stock/StockPicture.h"
 #include "stock/StockProgressWindow.h"
 
 #include <QApplication>
@@ -14,7 +15,7 @@ TfrmConfirmRecalcStockValueAll::TfrmConfirmRecalcStockValueAll(QWidget* parent) 
     setObjectName(QStringLiteral("frmConfirmRecalcStockValueAll"));
     setWindowTitle(kRecalcAllCaption);
     auto* picture = new QLabel(this);
-    picture->setPixmap(QPixmap(QStringLiteral(":/stock/StockWizard.png"))
+    picture->setPixmap(StockWizardPicture()
                            .scaledToHeight(120, Qt::SmoothTransformation));
     auto* text = new QLabel(kRecalcAllText, this);
     text->setWordWrap(true);

@@ -6,6 +6,7 @@
 #include "data/Services.h"
 #include "data/StockRecalc.h"
 #include "shell/common/MessageNotifier.h"
+#include "stock/StockPicture.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -161,7 +162,7 @@ void TfrmStockValueCalcWizard::buildPages()
 {
     PageControl = new QStackedWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
-    const QPixmap picture(QStringLiteral(":/stock/StockWizard.png"));
+    const QPixmap picture = StockWizardPicture();
 
     const auto page = [&](const QString& heading) {
         auto* w = new QWidget(PageControl);

@@ -5,6 +5,7 @@
 #include "stock/CalcStockValue.h"
 #include "stock/ConfirmRecalcStockValueAll.h"
 #include "stock/Register.h"
+#include "stock/StockPicture.h"
 #include "stock/StockValueCalcWizard.h"
 #include "shell/Targets.h"
 
@@ -293,6 +294,7 @@ TEST(ConfirmRecalcAll, TheDialogsChoicesReachTheRecalculation)
 
 TEST(StockWindows, TheDispatcherOpensTheWizardBehindItsRight)
 {
+    EXPECT_FALSE(StockWizardPicture().isNull());
     TestDatabase place;
     RegisterStockWindows();
     int shown = 0;
