@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 #include "data/StockFixture.h"
 
+#include "data/Company.h"
+#include "data/Schema.h"
+#include "data/Settings.h"
 #include "shell/common/Widgets.h"
 #include "stock/CalcStockValue.h"
 
@@ -222,4 +225,60 @@ TEST_F(QueueFixture, AJobsStatementsReadOnlyTheItemsLinesThroughAnIndex)
                 }
             }
     }
+}
+
+namespace {
+
+// A business place on disk with one item, a receipt and a sale line still waiting for its cost.
+int64_t makePlaceWithPendingLine(const QString& folder, double price)
+{
+    Database db;
+    db.Open(folder + QStringLiteral("/default.mdb"), OpenMode::Shared, true);
+    CreateSchema(db);
+    WriteTemplateRows(db);
+    Database* previous = DBConnectionOrNull();
+    SetDBConnection(&db);
+    const int64_t item = AddItem(QStringLiteral("A"));
+    Receipt(item, "2024-04-01", 1, 1, 10, price);
+    const int64_t line = Issue(item, "2024-04-02", 2, 1, 2);
+    SetDBConnection(previous);
+    return line;
+}
+
+Money valueIn(const QString& folder, int64_t pkid)
+{
+    Database db;
+    db.Open(folder + QStringLiteral("/default.mdb"), OpenMode::Shared);
+    return QueryCurrency(db, TSQLStatement("select stockvalue from inventorytrack where pkid=:p: and stockvaluestate=0")
+                                 .SetInt64("p", pkid));
+}
+
+} // namespace
+
+// Switching places drains the old place's jobs into the old place and picks up the new one's
+// pending lines; closing drains the rest.
+TEST(QueueAndPlaces, JobsFollowTheBusinessPlaceThroughOpenSwitchAndClose)
+{
+    QTemporaryDir a, b;
+    const int64_t lineA = makePlaceWithPendingLine(a.path(), 100);
+    const int64_t lineB = makePlaceWithPendingLine(b.path(), 300);
+    RecordingProgress progress;
+    TCalcStockValue* queue = StartStockValueQueue(&progress);
+    queue->Stop(); // the test runs the jobs through the hooks only
+
+    OpenCompany(a.path(), false);
+    EXPECT_EQ(queue->JobCount(), 1);
+    OpenCompany(b.path(), false);
+    EXPECT_EQ(queue->JobCount(), 1);
+    EXPECT_EQ(progress.begins, 1);
+    CloseDatabase();
+    EXPECT_EQ(queue->JobCount(), 0);
+    EXPECT_EQ(progress.begins, 2);
+    StopStockValueQueue();
+    DataFolder.clear();
+    CompanyLegalName.clear();
+    ResetSettingsToDefaults();
+
+    EXPECT_EQ(valueIn(a.path(), lineA), M(-200));
+    EXPECT_EQ(valueIn(b.path(), lineB), M(-600));
 }
