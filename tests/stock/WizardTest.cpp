@@ -314,3 +314,26 @@ TEST(StockWindows, TheDispatcherOpensTheWizardBehindItsRight)
     EXPECT_EQ(shown, 1);
     RegisterTargetOpener(980101, nullptr);
 }
+
+TEST(StockWindows, LogLinesCountAKoreanCharacterAsTwoPositions)
+{
+    struct Case
+    {
+        QString item, status, expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("(A1) 볼트"), QStringLiteral("완료"),
+         QStringLiteral("(A1) 볼트") + QString(41, u' ') + QStringLiteral("완료") + QString(22, u' ')},
+        {QString(60, u'x'), QStringLiteral("계산중(50)"), QString(60, u'x') + QStringLiteral("계산중(50)") + QString(16, u' ')},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TfrmStockValueCalcWizard::ListLine(c.item, c.status), c.expected);
+
+    const QFont font = QApplication::font();
+    const QString longText = QStringLiteral("(A0001) 아주 긴 상품 이름과 규격이 붙은 상품의 설명 문장입니다");
+    const QString fitted = TfrmStockValueCalcWizard::FitText(longText, font, 260);
+    EXPECT_TRUE(fitted.endsWith(QStringLiteral("...")));
+    EXPECT_LE(QFontMetrics(font).horizontalAdvance(fitted), 260);
+    EXPECT_TRUE(longText.startsWith(fitted.chopped(3)));
+    EXPECT_EQ(TfrmStockValueCalcWizard::FitText(QStringLiteral("(A1) 볼트"), font, 260), QStringLiteral("(A1) 볼트"));
+}
