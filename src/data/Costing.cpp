@@ -99,7 +99,8 @@ Money fifoCost(int64_t itemId, const QDate& date, const History& h, Money quanti
     const Money u = h.issued;
     // Start of the window: step back 30 days at a time until the receipts dated before the
     // start are all consumed by earlier issues. The receipts are streamed backwards once
-    // instead of summed again for every step.
+    // instead of summed again for every step. A sort key begins with its line's date, so a
+    // key compared with a date text selects by date.
     QDate start = date;
     Money before = h.receivedBefore; // receipts dated before `start`
     if (before > u) {
