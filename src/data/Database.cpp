@@ -16,6 +16,7 @@
 struct StatementCache
 {
     QHash<QString, std::vector<sqlite3_stmt*>> idle;
+    QHash<quint64, std::vector<sqlite3_stmt*>> idleById;
     int idleCount = 0;
     bool closed = false;
 
@@ -26,7 +27,11 @@ struct StatementCache
         for (auto& list : idle)
             for (sqlite3_stmt* s : list)
                 sqlite3_finalize(s);
+        for (auto& list : idleById)
+            for (sqlite3_stmt* s : list)
+                sqlite3_finalize(s);
         idle.clear();
+        idleById.clear();
         idleCount = 0;
     }
 };
@@ -48,13 +53,14 @@ bool isInsert(sqlite3_stmt* stmt)
 // ---- PreparedStatement
 
 PreparedStatement::PreparedStatement(Database* db, std::shared_ptr<StatementCache> cache, sqlite3_stmt* stmt,
-                                     QString key)
-    : m_db(db), m_cache(std::move(cache)), m_stmt(stmt), m_key(std::move(key))
+                                     QString key, quint64 id)
+    : m_db(db), m_cache(std::move(cache)), m_stmt(stmt), m_key(std::move(key)), m_id(id)
 {
 }
 
 PreparedStatement::PreparedStatement(PreparedStatement&& other) noexcept
-    : m_db(other.m_db), m_cache(std::move(other.m_cache)), m_stmt(other.m_stmt), m_key(std::move(other.m_key))
+    : m_db(other.m_db), m_cache(std::move(other.m_cache)), m_stmt(other.m_stmt), m_key(std::move(other.m_key)),
+      m_id(other.m_id)
 {
     other.m_stmt = nullptr;
     other.m_db = nullptr;
@@ -68,6 +74,7 @@ PreparedStatement& PreparedStatement::operator=(PreparedStatement&& other) noexc
         m_cache = std::move(other.m_cache);
         m_stmt = other.m_stmt;
         m_key = std::move(other.m_key);
+        m_id = other.m_id;
         other.m_stmt = nullptr;
         other.m_db = nullptr;
     }
@@ -88,7 +95,10 @@ void PreparedStatement::release()
     } else {
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
-        m_cache->idle[m_key].push_back(m_stmt);
+        if (m_id != 0)
+            m_cache->idleById[m_id].push_back(m_stmt);
+        else
+            m_cache->idle[m_key].push_back(m_stmt);
         ++m_cache->idleCount;
     }
     m_stmt = nullptr;
@@ -258,6 +268,25 @@ PreparedStatement Database::Prepare(const QString& sql)
         --m_cache->idleCount;
         return PreparedStatement(this, m_cache, stmt, sql);
     }
+    return PreparedStatement(this, m_cache, prepareNew(sql), sql);
+}
+
+PreparedStatement Database::Prepare(const QString& sql, quint64 id)
+{
+    if (!m_db)
+        throw DbError(kDbNotOpenMessage);
+    auto it = m_cache->idleById.find(id);
+    if (it != m_cache->idleById.end() && !it->empty()) {
+        sqlite3_stmt* stmt = it->back();
+        it->pop_back();
+        --m_cache->idleCount;
+        return PreparedStatement(this, m_cache, stmt, QString(), id);
+    }
+    return PreparedStatement(this, m_cache, prepareNew(sql), QString(), id);
+}
+
+sqlite3_stmt* Database::prepareNew(const QString& sql)
+{
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
@@ -268,7 +297,7 @@ PreparedStatement Database::Prepare(const QString& sql)
     }
     if (!stmt) // only blanks or comments
         throw DbError(QStringLiteral("실행할 SQL 문장이 없습니다."));
-    return PreparedStatement(this, m_cache, stmt, sql);
+    return stmt;
 }
 
 void Database::ExecScript(const QString& sql)

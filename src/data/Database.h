@@ -26,7 +26,8 @@ class PreparedStatement
 {
 public:
     PreparedStatement() = default;
-    PreparedStatement(Database* db, std::shared_ptr<StatementCache> cache, sqlite3_stmt* stmt, QString key);
+    PreparedStatement(Database* db, std::shared_ptr<StatementCache> cache, sqlite3_stmt* stmt, QString key,
+                      quint64 id = 0);
     PreparedStatement(PreparedStatement&& other) noexcept;
     PreparedStatement& operator=(PreparedStatement&& other) noexcept;
     PreparedStatement(const PreparedStatement&) = delete;
@@ -47,6 +48,7 @@ private:
     std::shared_ptr<StatementCache> m_cache;
     sqlite3_stmt* m_stmt = nullptr;
     QString m_key;
+    quint64 m_id = 0;
 };
 
 enum class OpenMode {
@@ -76,6 +78,9 @@ public:
 
     // Borrows a cached prepared statement for the SQLite text (prepared on first use).
     PreparedStatement Prepare(const QString& sql);
+    // The same, cached under a number the caller gives every distinct text (non-zero), which
+    // spares hashing the text on every call.
+    PreparedStatement Prepare(const QString& sql, quint64 id);
     // Runs one or more statements without parameters. Raises DbError.
     void ExecScript(const QString& sql);
 
@@ -98,6 +103,7 @@ public:
 
 private:
     friend class PreparedStatement;
+    sqlite3_stmt* prepareNew(const QString& sql);
     void noteStepDone(sqlite3_stmt* stmt);
     void noteStepFailed() { m_lastInsertId = 0; }
 

@@ -30,6 +30,7 @@ struct CompiledSql
 {
     QString text;
     QStringList names;
+    quint64 id = 0; // distinct for every compiled text; keys the connection's statement cache
 };
 
 CompiledSql compile(const QString& source)
@@ -117,12 +118,16 @@ const CompiledSql& compiled(const TSQLStatement& sql)
         return *it;
     if (cache.size() > 2048)
         cache.clear();
-    return *cache.insert(sql.Lines, compile(sql.GetText()));
+    // Ids are never reused, so statements cached under an id dropped here simply age out.
+    static quint64 nextId = 0;
+    CompiledSql c = compile(sql.GetText());
+    c.id = ++nextId;
+    return *cache.insert(sql.Lines, std::move(c));
 }
 
 bool isIdentityQuery(const TSQLStatement& sql)
 {
-    if (sql.Lines.size() != 1)
+    if (sql.Lines.size() != 1 || !sql.Lines.front().contains(u'@'))
         return false;
     return sql.Lines.front().simplified().compare(QStringLiteral("select @@identity"), Qt::CaseInsensitive) == 0;
 }
@@ -140,7 +145,7 @@ TSQLStatement& TSQLStatement::Set(const QString& name, const SqlValue& value)
 {
     // Setting a name again overrides it: Value() reads from the newest entry back.
     if (m_values.empty())
-        m_values.reserve(16);
+        m_values.reserve(4);
     m_values.emplace_back(name, value);
     return *this;
 }
@@ -181,7 +186,7 @@ PreparedStatement PrepareStatement(Database& db, const TSQLStatement& sql)
 {
     requireOpen(db);
     const CompiledSql& c = compiled(sql);
-    PreparedStatement stmt = db.Prepare(c.text);
+    PreparedStatement stmt = db.Prepare(c.text, c.id);
     for (qsizetype i = 0; i < c.names.size(); ++i) {
         const SqlValue* value = sql.Value(c.names[i]);
         if (!value)
