@@ -6,6 +6,7 @@
 #include "shell/ProgressDlg.h"
 #include "shell/Startup.h"
 #include "stock/CalcStockValue.h"
+#include "stock/Register.h"
 
 #include <QApplication>
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     // The subsystems register their windows' openers here, after the shell's defaults.
     RegisterReportMachinery();
     RegisterBookReports();
+    RegisterStockWindows();
 
     return RunTessaro();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Balances.h"
+#include "data/Costing.h"
 #include "data/Deletion.h"
 #include "data/Lookups.h"
 #include "data/Money.h"
@@ -97,7 +98,8 @@ class TdmBLL : public BalanceRules,
                public MoneyJournalRules,
                public DeletionRules,
                public TaxPriceRules,
-               public LookupRules
+               public LookupRules,
+               public StockCostingRules
 {
 public:
     TdmBLL();
