@@ -453,58 +453,56 @@ std::vector<PriceCheckRow> readPriceRows(const TSQLStatement& sql)
     return rows;
 }
 
+// One side of the older price tables: the purchase lines or the sale lines.
+struct LegacyPriceSide
+{
+    QString label;      // "매입단가" / "매출단가"
+    QString lines;      // purchaseitem / saleitem
+    QString typeColumn; // purchasetype / saletype (also the name of its type table)
+    QString sign;       // stock direction of the line's price: "" or "(-1)*"
+    QString listColumn; // pricein / pricesale
+};
+
+void checkLegacySide(const LegacyPriceSide& side, const QString& amount, ProgressSink& progress)
+{
+    progress.SetMessage(QStringLiteral("%1를 확인합니다.").arg(side.label));
+    TSQLStatement check;
+    check.Add(QStringLiteral("select a.transactid, a.pkid, %1c.stockfactor*%2 as price, c.pricefactor*%2 as %3")
+                  .arg(side.sign, amount, side.listColumn));
+    check.Add(QStringLiteral("from %1 a left join stockvalue b on b.transactid=a.transactid and b.itemno=a.pkid")
+                  .arg(side.lines));
+    check.Add(QStringLiteral("left join %1 c on c.%1=a.%1").arg(side.typeColumn));
+    check.Add(QStringLiteral("where round(c.pricefactor*%1, 4) <> round(b.priceout, 4)").arg(amount));
+    const std::vector<PriceCheckRow> rows = readPriceRows(check);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const PriceCheckRow& r = rows[i];
+        progress.SetMessage(QStringLiteral("%1를 확인합니다. (%2/%3)").arg(side.label).arg(i + 1).arg(rows.size()));
+        ExecSQL(TSQLStatement("update inventorytrack set price=:price: where transactid=:transactid: and itemno=:itemno:")
+                    .SetMoney("price", r.price)
+                    .SetInt64("transactid", r.transactId)
+                    .SetInt64("itemno", r.pkid));
+        ExecSQL(TSQLStatement(QStringLiteral("update stockvalue set %1=:list:, priceout=:price: "
+                                             "where transactid=:transactid: and itemno=:itemno:")
+                                  .arg(side.listColumn))
+                    .SetMoney("list", r.other)
+                    .SetMoney("price", r.price)
+                    .SetInt64("transactid", r.transactId)
+                    .SetInt64("itemno", r.pkid));
+    }
+}
+
 // The prices of the older sale and purchase tables, checked against their stock rows.
 void checkLegacyPrices(ProgressSink& progress)
 {
     const QString amount = StockValueIncludeTax == 1 ? QStringLiteral("(a.supplyprice+a.tax)")
                                                      : QStringLiteral("(a.supplyprice)");
     Transaction tx(DBConnection());
-
-    progress.SetMessage(QStringLiteral("매입단가를 확인합니다."));
-    TSQLStatement purchases;
-    purchases.Add(QStringLiteral("select a.transactid, a.pkid, c.stockfactor*%1 as price, c.pricefactor*%1 as pricein")
-                      .arg(amount));
-    purchases.Add("from purchaseitem a left join stockvalue b on b.transactid=a.transactid and b.itemno=a.pkid");
-    purchases.Add("left join purchasetype c on c.purchasetype=a.purchasetype");
-    purchases.Add(QStringLiteral("where round(c.pricefactor*%1, 4) <> round(b.priceout, 4)").arg(amount));
-    const std::vector<PriceCheckRow> purchaseRows = readPriceRows(purchases);
-    for (size_t i = 0; i < purchaseRows.size(); ++i) {
-        const PriceCheckRow& r = purchaseRows[i];
-        progress.SetMessage(QStringLiteral("매입단가를 확인합니다. (%1/%2)").arg(i + 1).arg(purchaseRows.size()));
-        ExecSQL(TSQLStatement("update inventorytrack set price=:price: where transactid=:transactid: and itemno=:itemno:")
-                    .SetMoney("price", r.price)
-                    .SetInt64("transactid", r.transactId)
-                    .SetInt64("itemno", r.pkid));
-        ExecSQL(TSQLStatement("update stockvalue set pricein=:pricein:, priceout=:price: "
-                              "where transactid=:transactid: and itemno=:itemno:")
-                    .SetMoney("pricein", r.other)
-                    .SetMoney("price", r.price)
-                    .SetInt64("transactid", r.transactId)
-                    .SetInt64("itemno", r.pkid));
-    }
-
-    progress.SetMessage(QStringLiteral("매출단가를 확인합니다."));
-    TSQLStatement sales;
-    sales.Add(QStringLiteral("select a.transactid, a.pkid, (-1)*c.stockfactor*%1 as price, c.pricefactor*%1 as pricesale")
-                  .arg(amount));
-    sales.Add("from saleitem a left join stockvalue b on b.transactid=a.transactid and b.itemno=a.pkid");
-    sales.Add("left join saletype c on c.saletype=a.saletype");
-    sales.Add(QStringLiteral("where round(c.pricefactor*%1, 4) <> round(b.priceout, 4)").arg(amount));
-    const std::vector<PriceCheckRow> saleRows = readPriceRows(sales);
-    for (size_t i = 0; i < saleRows.size(); ++i) {
-        const PriceCheckRow& r = saleRows[i];
-        progress.SetMessage(QStringLiteral("매출단가를 확인합니다. (%1/%2)").arg(i + 1).arg(saleRows.size()));
-        ExecSQL(TSQLStatement("update inventorytrack set price=:price: where transactid=:transactid: and itemno=:itemno:")
-                    .SetMoney("price", r.price)
-                    .SetInt64("transactid", r.transactId)
-                    .SetInt64("itemno", r.pkid));
-        ExecSQL(TSQLStatement("update stockvalue set pricesale=:pricesale:, priceout=:price: "
-                              "where transactid=:transactid: and itemno=:itemno:")
-                    .SetMoney("pricesale", r.other)
-                    .SetMoney("price", r.price)
-                    .SetInt64("transactid", r.transactId)
-                    .SetInt64("itemno", r.pkid));
-    }
+    checkLegacySide({QStringLiteral("매입단가"), QStringLiteral("purchaseitem"), QStringLiteral("purchasetype"),
+                     QString(), QStringLiteral("pricein")},
+                    amount, progress);
+    checkLegacySide({QStringLiteral("매출단가"), QStringLiteral("saleitem"), QStringLiteral("saletype"),
+                     QStringLiteral("(-1)*"), QStringLiteral("pricesale")},
+                    amount, progress);
     tx.Commit();
 }
 
