@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QFontMetrics>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -495,10 +496,14 @@ void TReportWindow::loadLayout()
     QStringList fields, captions;
     QList<int> widths;
     QList<bool> visible;
+    // The default widths were chosen for a narrower screen font: a default column is at least
+    // wide enough for its caption and for an amount in the billions. A stored width still wins.
+    const QFontMetrics metrics(DataView->font());
+    const int amountWidth = metrics.horizontalAdvance(QStringLiteral("-0,000,000,000")) + 12;
     for (const TDataViewColumnSetting& c : m_description.DefaultColumns) {
         fields << c.FieldName;
         captions << c.Caption;
-        widths << c.Width;
+        widths << std::max({c.Width, amountWidth, metrics.horizontalAdvance(c.Caption) + 16});
         visible << c.Visible;
     }
     if (m_description.LayoutSerial > 0)
