@@ -10,6 +10,7 @@
 #include "shell/Intro.h"
 #include "shell/MainForm.h"
 #include "shell/ProgressDlg.h"
+#include "shell/RegisterDialogs.h"
 #include "shell/Targets.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/SingleInstance.h"
@@ -128,6 +129,7 @@ void InstallShellDefaults()
     InstallPrintFonts();
     installPlaceholderVoucherOpeners();
     AppServices().Backup = &backupLauncher();
+    RegisterShellDialogs();
 
     InstallCompanyHooks();
 }

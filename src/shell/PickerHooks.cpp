@@ -1,0 +1,7 @@
+#include "shell/PickerHooks.h"
+
+ShellPickerHooks& ShellPickers()
+{
+    static ShellPickerHooks hooks;
+    return hooks;
+}

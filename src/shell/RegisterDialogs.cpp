@@ -1,0 +1,9 @@
+#include "shell/RegisterDialogs.h"
+
+#include "shell/CompanyInfo.h"
+#include "shell/Targets.h"
+
+void RegisterShellDialogs()
+{
+    RegisterTargetOpener(1070, [] { ShowUserInfoEditor(); });
+}
