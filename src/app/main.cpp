@@ -2,6 +2,7 @@
 
 #include "reports/books/Register.h"
 #include "reports/common/ReportWindow.h"
+#include "shell/CompanyMenu.h"
 #include "shell/MainForm.h"
 #include "shell/ProgressDlg.h"
 #include "shell/Startup.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     MainHooks().startStockQueue = [] { StartStockValueQueue(&stockDrain); };
     MainHooks().stopStockQueue = [] { StopStockValueQueue(); };
     // The subsystems register their windows' openers here, after the shell's defaults.
+    RegisterBusinessPlaceWindows();
     RegisterReportMachinery();
     RegisterBookReports();
     RegisterStockWindows();

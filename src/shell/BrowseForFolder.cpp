@@ -1,0 +1,287 @@
+#include "shell/BrowseForFolder.h"
+
+#include "data/Company.h"
+#include "data/Notifier.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNewFolderName = QStringLiteral("새 폴더");
+
+QFileSystemModel* folderModel(QObject* parent)
+{
+    auto* model = new QFileSystemModel(parent);
+    model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    model->setReadOnly(false); // the new folder is named in place
+    model->setRootPath(QStringLiteral("/"));
+    return model;
+}
+
+QTreeView* folderTree(QWidget* parent, QFileSystemModel* model)
+{
+    auto* tree = new QTreeView(parent);
+    tree->setObjectName(QStringLiteral("VET1"));
+    tree->setModel(model);
+    tree->setHeaderHidden(true);
+    for (int column = 1; column < model->columnCount(); ++column)
+        tree->hideColumn(column);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setMinimumSize(320, 300);
+    return tree;
+}
+
+void openTreeOn(QTreeView* tree, QFileSystemModel* model, const QString& path)
+{
+    QString start = path.trimmed();
+    // A folder that no longer exists opens at its nearest existing parent.
+    while (!start.isEmpty() && QDir::isAbsolutePath(start) && !QFileInfo(start).isDir())
+        start = QFileInfo(start).absolutePath() == start ? QString() : QFileInfo(start).absolutePath();
+    if (start.isEmpty() || !QDir::isAbsolutePath(start))
+        return;
+    const QModelIndex index = model->index(QDir::cleanPath(start));
+    if (!index.isValid())
+        return;
+    tree->setCurrentIndex(index);
+    tree->expand(index);
+    tree->scrollTo(index);
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+QString ShortenPath(const QString& path, const QFontMetrics& metrics, int width)
+{
+    if (width <= metrics.horizontalAdvance(QStringLiteral("Wq")))
+        return path;
+    return metrics.elidedText(path, Qt::ElideMiddle, width);
+}
+
+// ---- any folder
+
+TBrowseForFolderDialog::TBrowseForFolderDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TBrowseForFolderDialog"));
+    setWindowTitle(QStringLiteral("폴더 찾아보기"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    m_model = folderModel(this);
+    lblTitle = new QLabel(this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setWordWrap(true);
+    VET1 = folderTree(this, m_model);
+    btnNewFolder = button(this, "btnNewFolder", QStringLiteral("새 폴더 만들기 (&M)"));
+    eSelectedFolder = new QLineEdit(this);
+    eSelectedFolder->setObjectName(QStringLiteral("eSelectedFolder"));
+    btnOk = button(this, "btnOk", QStringLiteral("확인"));
+    btnOk->setDefault(true);
+    btnCancel = button(this, "btnCancel", QStringLiteral("취소"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnNewFolder);
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblTitle);
+    layout->addWidget(VET1, 1);
+    layout->addWidget(eSelectedFolder);
+    layout->addLayout(buttons);
+
+    btnOk->setEnabled(false);
+    connect(VET1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { selectionChanged(current); });
+    connect(btnNewFolder, &QPushButton::clicked, this, [this] { btnNewFolderClick(); });
+    connect(btnOk, &QPushButton::clicked, this, [this] { okClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TBrowseForFolderDialog::Setup(const QString& title, const QString& path, bool showNewFolder,
+                                   const QString& appendName)
+{
+    lblTitle->setText(title);
+    btnNewFolder->setVisible(showNewFolder);
+    m_appendName = appendName;
+    openTreeOn(VET1, m_model, path);
+    fillSelected(SelectedPath());
+}
+
+QString TBrowseForFolderDialog::SelectedPath() const
+{
+    const QModelIndex index = VET1->currentIndex();
+    return index.isValid() ? m_model->filePath(index) : QString();
+}
+
+void TBrowseForFolderDialog::SelectPath(const QString& path)
+{
+    VET1->setCurrentIndex(m_model->index(path));
+}
+
+void TBrowseForFolderDialog::fillSelected(const QString& path)
+{
+    if (path.isEmpty()) {
+        eSelectedFolder->clear();
+        return;
+    }
+    QString text = path;
+    if (!m_appendName.isEmpty())
+        text += (text.endsWith(u'/') ? QString() : QStringLiteral("/")) + m_appendName;
+    eSelectedFolder->setText(text);
+}
+
+void TBrowseForFolderDialog::selectionChanged(const QModelIndex& current)
+{
+    eSelectedFolder->clear();
+    btnOk->setEnabled(false);
+    if (current.isValid() && m_model->isDir(current))
+        fillSelected(m_model->filePath(current));
+    btnOk->setEnabled(!SelectedPath().isEmpty());
+}
+
+void TBrowseForFolderDialog::btnNewFolderClick()
+{
+    const QModelIndex parent = VET1->currentIndex();
+    if (!parent.isValid())
+        return;
+    const QDir dir(m_model->filePath(parent));
+    QString name = kNewFolderName;
+    for (int n = 2; dir.exists(name); ++n)
+        name = kNewFolderName + QStringLiteral(" (%1)").arg(n);
+    const QModelIndex created = m_model->mkdir(parent, name);
+    if (!created.isValid()) {
+        AppNotifier().Show(windowTitle(), QStringLiteral("새 폴더를 만들 수 없습니다."), Notifier::Icon::Warning);
+        return;
+    }
+    VET1->expand(parent);
+    VET1->setCurrentIndex(created);
+    VET1->edit(created);
+}
+
+void TBrowseForFolderDialog::okClick()
+{
+    const QString path = eSelectedFolder->text().trimmed();
+    const QFileInfo info(path);
+    // The chosen folder itself may still be made (the wizard makes one level), not its parent.
+    if (!QDir::isAbsolutePath(path) || !(info.isDir() || QFileInfo(info.absolutePath()).isDir())) {
+        AppNotifier().Show(windowTitle(), QStringLiteral("있는 폴더를 / 로 시작하는 전체 경로로 지정하십시오."),
+                           Notifier::Icon::Warning);
+        return;
+    }
+    accept();
+}
+
+// ---- data folder
+
+TBrowseForDataFolderDialog::TBrowseForDataFolderDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TBrowseForDataFolderDialog"));
+    setWindowTitle(QStringLiteral("데이터폴더 찾아보기"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    m_model = folderModel(this);
+    lblTitle = new QLabel(this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setWordWrap(true);
+    VET1 = folderTree(this, m_model);
+    lblSelectedFolder = new QLabel(this);
+    lblSelectedFolder->setObjectName(QStringLiteral("lblSelectedFolder"));
+    lblSelectedFolder->setMinimumWidth(320);
+    chkAddToFavorite = new QCheckBox(QStringLiteral("선택한 사업장을 바로가기에 추가"), this);
+    chkAddToFavorite->setObjectName(QStringLiteral("chkAddToFavorite"));
+    chkAddToFavorite->setChecked(true);
+    btnOk = button(this, "btnOk", QStringLiteral("확인"));
+    btnOk->setDefault(true);
+    btnCancel = button(this, "btnCancel", QStringLiteral("취소"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(chkAddToFavorite);
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblTitle);
+    layout->addWidget(VET1, 1);
+    layout->addWidget(lblSelectedFolder);
+    layout->addLayout(buttons);
+
+    btnOk->setEnabled(false);
+    connect(VET1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { selectionChanged(current); });
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        // The folder may have changed since it was selected.
+        if (CheckDataFolder(SelectedPath()) == DataFolderState::Acceptable)
+            accept();
+        else
+            selectionChanged(VET1->currentIndex());
+    });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TBrowseForDataFolderDialog::Setup(const QString& title, const QString& path, bool hideAddBox)
+{
+    lblTitle->setText(title);
+    chkAddToFavorite->setVisible(!hideAddBox);
+    openTreeOn(VET1, m_model, path);
+    selectionChanged(VET1->currentIndex());
+}
+
+QString TBrowseForDataFolderDialog::SelectedPath() const
+{
+    const QModelIndex index = VET1->currentIndex();
+    return index.isValid() ? m_model->filePath(index) : QString();
+}
+
+void TBrowseForDataFolderDialog::SelectPath(const QString& path)
+{
+    VET1->setCurrentIndex(m_model->index(path));
+}
+
+void TBrowseForDataFolderDialog::selectionChanged(const QModelIndex& current)
+{
+    lblSelectedFolder->clear();
+    if (current.isValid() && m_model->isDir(current))
+        lblSelectedFolder->setText(ShortenPath(m_model->filePath(current), lblSelectedFolder->fontMetrics(),
+                                               lblSelectedFolder->width() - 8));
+    const QString path = SelectedPath();
+    btnOk->setEnabled(!path.isEmpty() && CheckDataFolder(path) == DataFolderState::Acceptable);
+}
+
+bool BrowseForFolder(const QString& title, QString& path, bool showNewFolder, const QString& appendName)
+{
+    TBrowseForFolderDialog dlg(QApplication::activeWindow());
+    dlg.Setup(title, path, showNewFolder, appendName);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    path = dlg.eSelectedFolder->text().trimmed();
+    return true;
+}
+
+bool BrowseForDataFolder(const QString& title, QString& path, bool& addToShortcuts, bool hideAddBox)
+{
+    TBrowseForDataFolderDialog dlg(QApplication::activeWindow());
+    dlg.Setup(title, path, hideAddBox);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    path = dlg.SelectedPath();
+    addToShortcuts = dlg.chkAddToFavorite->isChecked();
+    return true;
+}

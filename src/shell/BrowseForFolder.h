@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QFileSystemModel;
+class QFontMetrics;
+class QLabel;
+class QLineEdit;
+class QModelIndex;
+class QPushButton;
+class QTreeView;
+
+// The two folder pickers: any folder (the new business place's target), and a business place's
+// data folder, which must hold a writable default.mdb. The tree shows the file system from "/";
+// network places are reached where they are mounted.
+
+class TBrowseForFolderDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TBrowseForFolderDialog(QWidget* parent = nullptr);
+
+    // Title, starting folder, the new-folder button, and a name appended to the chosen folder.
+    void Setup(const QString& title, const QString& path, bool showNewFolder, const QString& appendName);
+    // The tree's folder; "" when none.
+    QString SelectedPath() const;
+    void SelectPath(const QString& path);
+    void btnNewFolderClick();
+
+    QLabel* lblTitle;
+    QTreeView* VET1;
+    QPushButton* btnNewFolder;
+    QLineEdit* eSelectedFolder;
+    QPushButton* btnOk;
+    QPushButton* btnCancel;
+
+private:
+    void selectionChanged(const QModelIndex& current);
+    void fillSelected(const QString& path);
+    void okClick();
+
+    QFileSystemModel* m_model;
+    QString m_appendName;
+};
+
+class TBrowseForDataFolderDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TBrowseForDataFolderDialog(QWidget* parent = nullptr);
+
+    void Setup(const QString& title, const QString& path, bool hideAddBox);
+    QString SelectedPath() const;
+    void SelectPath(const QString& path);
+
+    QLabel* lblTitle;
+    QTreeView* VET1;
+    QLabel* lblSelectedFolder;
+    QCheckBox* chkAddToFavorite;
+    QPushButton* btnOk;
+    QPushButton* btnCancel;
+
+private:
+    void selectionChanged(const QModelIndex& current);
+
+    QFileSystemModel* m_model;
+};
+
+// Any folder; on OK the path is the (editable) result line.
+bool BrowseForFolder(const QString& title, QString& path, bool showNewFolder, const QString& appendName);
+// A data folder; on OK the path is the chosen folder and addToShortcuts the add box.
+bool BrowseForDataFolder(const QString& title, QString& path, bool& addToShortcuts, bool hideAddBox);
+// The path shortened in its middle with an ellipsis to fit the width; unchanged when it fits or
+// the width leaves nothing to show.
+QString ShortenPath(const QString& path, const QFontMetrics& metrics, int width);

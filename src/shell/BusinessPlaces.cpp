@@ -1,0 +1,332 @@
+#include "shell/BusinessPlaces.h"
+
+#include "data/Common.h"
+#include "data/Company.h"
+#include "data/Database.h"
+#include "data/Dbacc.h"
+#include "data/Errors.h"
+#include "data/Notifier.h"
+#include "data/Schema.h"
+#include "data/Upgrade.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QString kDatabaseName = QStringLiteral("default.mdb");
+
+QString databaseFile(const QString& folder)
+{
+    return QDir(folder).filePath(kDatabaseName);
+}
+
+void logAdd(const WizardLog& log, const QString& line)
+{
+    if (log.add)
+        log.add(line);
+}
+
+void logRewrite(const WizardLog& log, const QString& line)
+{
+    if (log.rewriteLast)
+        log.rewriteLast(line);
+}
+
+void makeFolder(const QString& path, const QString& step, const WizardLog& log)
+{
+    logAdd(log, step);
+    if (!QFileInfo(path).isDir() && !QDir().mkdir(path))
+        throw AppError(QStringLiteral("폴더를 만들 수 없습니다.\r\n") + path);
+    logRewrite(log, DoneLine(step));
+}
+
+} // namespace
+
+QString DoneLine(const QString& line)
+{
+    return line + QStringLiteral(" 완료");
+}
+
+QString PaddedLogLine(const QString& step, const QString& state)
+{
+    return step.leftJustified(50) + state.leftJustified(26);
+}
+
+const std::vector<ImportTable>& ImportTables()
+{
+    static const std::vector<ImportTable> tables = {
+        {QStringLiteral("거래처정보"), QStringLiteral("busipart"), {}},
+        {QStringLiteral("상품정보"), QStringLiteral("item"), {}},
+        {QStringLiteral("구성품목정보"), QStringLiteral("itemasm"), {}},
+        {QStringLiteral("은행정보"), QStringLiteral("bankbook"), {}},
+        {QStringLiteral("신용카드정보"), QStringLiteral("creditcard"), {}},
+        {QStringLiteral("부서사원정보"), QStringLiteral("employee"), {}},
+        {QStringLiteral("입출금항목정보"), QStringLiteral("inoutaccount"), {}},
+        {QStringLiteral("권한설정정보"), QStringLiteral("chmod"), {}},
+    };
+    return tables;
+}
+
+void MakeCompanyFolders(const QString& target, const WizardLog& log)
+{
+    // A relative path would land wherever the program happened to start.
+    if (!QDir::isAbsolutePath(target))
+        throw AppError(QStringLiteral("저장할 위치는 / 로 시작하는 전체 경로로 입력하십시오.\r\n") + target);
+    makeFolder(target, QStringLiteral("대상폴더 생성 ..."), log);
+    makeFolder(QDir(target).filePath(QStringLiteral("Backup")), QStringLiteral("백업폴더 생성 ..."), log);
+}
+
+bool CopyTemplateDatabase(const QString& target, const QString& caption, const WizardLog& log)
+{
+    const QString step = QStringLiteral("데이터 파일 생성 ...");
+    logAdd(log, step);
+    const QString file = databaseFile(target);
+    if (QFileInfo::exists(file) && AppNotifier().Ask(caption, kReplaceDatabaseQuestion, true)) {
+        // On this platform a file another program has open can be deleted: its work would go on
+        // into a file nobody sees again.
+        if (Database::IsInUse(file)) {
+            AppNotifier().Show(caption, kDatabaseHeldMessage, Notifier::Icon::Warning);
+        } else {
+            QFile::remove(file);
+            // A journal left beside the old file would be rolled into the new one.
+            QFile::remove(file + QStringLiteral("-journal"));
+        }
+    }
+    if (QFileInfo::exists(file)) {
+        logAdd(log, kWorkCancelled);
+        return false;
+    }
+
+    const QString templateFile = ProgramFile(QStringLiteral("default.dat"));
+    if (!QFileInfo::exists(templateFile))
+        throw AppError(QStringLiteral("새 사업장의 원본 데이터파일(default.dat)을 찾을 수 없습니다."));
+    if (!QFile::copy(templateFile, file))
+        throw AppError(QStringLiteral("데이터 파일을 만들 수 없습니다.\r\n") + file);
+    // The template may be installed read-only; the copy is the business place's working file.
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    logRewrite(log, DoneLine(step));
+    return true;
+}
+
+QString FillNewCompany(const QString& target, const QString& name, const QString& importDir, const WizardLog& log)
+{
+    logAdd(log, QStringLiteral("새 데이터베이스 연결 중 ..."));
+    Database db;
+    db.Open(databaseFile(target), OpenMode::Exclusive);
+    logRewrite(log, QStringLiteral("새 데이터베이스 연결 ... 완료"));
+
+    const QString nameStep = QStringLiteral("사업장 이름 설정 ...");
+    logAdd(log, nameStep);
+    const QString key = NewDatabaseKey();
+    {
+        Transaction tx(db);
+        ExecSQL(db, TSQLStatement("insert into userinfo (legalname) values (:name:)").SetString("name", name));
+        if (ExecSQL(db, TSQLStatement("update [ver] set dbkey = :key:").SetString("key", key)) == 0)
+            ExecSQL(db, TSQLStatement("insert into [ver] (dbversion, dbkey) values (:v:, :key:)")
+                            .SetString("v", kCurrentDbVersion)
+                            .SetString("key", key));
+        tx.Commit();
+    }
+    logRewrite(log, DoneLine(nameStep));
+
+    if (!importDir.trimmed().isEmpty()) {
+        Database source;
+        source.Open(databaseFile(importDir.trimmed()), OpenMode::Shared);
+        for (const ImportTable& t : ImportTables()) {
+            logAdd(log, t.caption + QStringLiteral(" 가져오는 중 (0)"));
+            const int count = CopyTable(source, db, t.source, t.target.isEmpty() ? t.source : t.target, [&](int n) {
+                logRewrite(log, t.caption + QStringLiteral(" 가져오는 중 (%1)").arg(n));
+            });
+            logRewrite(log, t.caption + QStringLiteral(" 가져오기 ... 완료(%1)").arg(count));
+        }
+    }
+    db.Close();
+    logAdd(log, QString());
+    logAdd(log, kWorkFinished);
+    return key;
+}
+
+int CopyTable(Database& source, Database& target, const QString& sourceTable, const QString& targetTable,
+              const std::function<void(int count)>& progress)
+{
+    // Table names come from the fixed import list, column names from our schema.
+    const TableDef* def = FindTable(targetTable);
+    if (!def)
+        throw AppError(QStringLiteral("알 수 없는 테이블입니다: ") + targetTable);
+    const bool users = def->name.compare(QStringLiteral("chmod"), Qt::CaseInsensitive) == 0;
+
+    Transaction tx(target);
+    ExecSQL(target, TSQLStatement(QStringLiteral("delete from [%1]").arg(def->name)));
+    DataSet rows = OpenDataSet(source, TSQLStatement(QStringLiteral("select * from [%1]").arg(sourceTable)));
+
+    struct Mapping
+    {
+        int field;
+        const ColumnDef* column;
+    };
+    std::vector<Mapping> mapping;
+    for (const ColumnDef& c : def->columns)
+        for (int f = 0; f < rows.FieldCount(); ++f)
+            if (rows.FieldName(f).compare(c.name, Qt::CaseInsensitive) == 0) {
+                mapping.push_back({f, &c});
+                break;
+            }
+
+    int copied = 0;
+    for (; !rows.Eof(); rows.Next()) {
+        // A user row below 0 is a hidden administrator of an old database: it never comes along.
+        if (users && rows.HasField(QStringLiteral("EmpId")) && !rows.IsNull(QStringLiteral("EmpId")) &&
+            rows.AsInt64(QStringLiteral("EmpId")) < 0)
+            continue;
+        QStringList columns;
+        QStringList values;
+        TSQLStatement insert;
+        for (const Mapping& m : mapping) {
+            if (rows.IsNull(m.field))
+                continue; // the target's default applies
+            const QString param = QStringLiteral("p%1").arg(columns.size());
+            columns << QStringLiteral("[%1]").arg(m.column->name);
+            values << QLatin1Char(':') + param + QLatin1Char(':');
+            switch (m.column->type) {
+            case ColumnType::Counter:
+            case ColumnType::Integer:
+            case ColumnType::Boolean:
+                insert.SetInt64(param, rows.AsInt64(m.field));
+                break;
+            case ColumnType::Real:
+                insert.SetMoney(param, rows.AsMoney(m.field));
+                break;
+            case ColumnType::Text:
+                insert.SetString(param, rows.AsString(m.field));
+                break;
+            }
+        }
+        insert.Lines = {columns.isEmpty()
+                            ? QStringLiteral("insert into [%1] default values").arg(def->name)
+                            : QStringLiteral("insert into [%1] (%2) values (%3)")
+                                  .arg(def->name, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")))};
+        ExecSQL(target, insert);
+        ++copied;
+        if (progress && copied % 100 == 0)
+            progress(copied);
+    }
+    tx.Commit();
+    if (progress)
+        progress(copied);
+    return int(QueryInteger(target, TSQLStatement(QStringLiteral("select count(*) from [%1]").arg(def->name))));
+}
+
+const QStringList& VoucherTables()
+{
+    static const QStringList tables = {
+        QStringLiteral("assemblyitem"), QStringLiteral("inout"),      QStringLiteral("invadjust"),
+        QStringLiteral("inventorytrack"), QStringLiteral("note"),     QStringLiteral("payment"),
+        QStringLiteral("prctable"),     QStringLiteral("purchase"),   QStringLiteral("quote"),
+        QStringLiteral("quoteitem"),    QStringLiteral("quoteref"),   QStringLiteral("receivepay"),
+        QStringLiteral("receivepay2"),  QStringLiteral("sale"),       QStringLiteral("taxbill"),
+        QStringLiteral("transactlog"),
+    };
+    return tables;
+}
+
+const QStringList& MasterTables()
+{
+    static const QStringList tables = {
+        QStringLiteral("bankbook"), QStringLiteral("busipart"), QStringLiteral("chmod"), QStringLiteral("creditcard"),
+        QStringLiteral("employee"), QStringLiteral("item"),     QStringLiteral("itemasm"), QStringLiteral("userinfo"),
+    };
+    return tables;
+}
+
+void EmptyTable(Database& db, const QString& table)
+{
+    ExecSQL(db, TSQLStatement(QStringLiteral("delete from [%1]").arg(table)));
+    ResetIdentityColumns(db, table);
+}
+
+void ResetIdentityColumns(Database& db, const QString& table)
+{
+    // Counters are AUTOINCREMENT: their high-water mark lives in sqlite_sequence, which an emptied
+    // table would otherwise keep.
+    ExecSQL(db, TSQLStatement("delete from sqlite_sequence where lower(name) = lower(:t:)").SetString("t", table));
+}
+
+void ResetCompanyData(const QString& folder, bool deleteAll, const WizardLog& log,
+                      const std::function<void(int position, int maximum)>& position)
+{
+    const auto moveTo = [&](int value, int maximum) {
+        if (position)
+            position(std::min(value, maximum), maximum);
+    };
+
+    logAdd(log, QStringLiteral("데이터베이스 연결 중 ..."));
+    Database db;
+    db.Open(databaseFile(folder), OpenMode::Exclusive);
+    logRewrite(log, PaddedLogLine(QStringLiteral("새 데이터베이스 연결 ..."), QStringLiteral("완료")));
+
+    // One transaction: a failure part-way must not leave voucher headers without their lines.
+    Transaction tx(db);
+    const QString vouchers = QStringLiteral("거래자료 삭제...");
+    logAdd(log, vouchers);
+    const QStringList& voucherTables = VoucherTables();
+    const int maximum = int(voucherTables.size());
+    moveTo(0, maximum);
+    for (int i = 0; i < voucherTables.size(); ++i) {
+        EmptyTable(db, voucherTables[i]);
+        moveTo(i + 1, maximum);
+    }
+    moveTo(maximum, maximum);
+    logRewrite(log, PaddedLogLine(vouchers, QStringLiteral("완료")));
+
+    if (deleteAll) {
+        const QString masters = QStringLiteral("기초자료 삭제...");
+        logAdd(log, masters);
+        moveTo(9, maximum);
+        const QStringList& masterTables = MasterTables();
+        for (int i = 0; i < masterTables.size(); ++i) {
+            EmptyTable(db, masterTables[i]);
+            moveTo(9 + i + 1, maximum);
+        }
+        // The built-in administrator only; no hidden user with fixed credentials.
+        ExecSQL(db, TSQLStatement("insert into chmod (empid, userid, passwd, admin) values (0, '', '', 'Y')"));
+        if (ExecSQL(db, TSQLStatement("update [option] set [valuei] = 0 where name = 'usesecuremode'")) == 0)
+            ExecSQL(db, TSQLStatement("insert into [option] (name, [valuei]) values ('UseSecureMode', 0)"));
+        moveTo(maximum, maximum);
+        logRewrite(log, PaddedLogLine(masters, QStringLiteral("완료")));
+    }
+    tx.Commit();
+    db.Close();
+    logAdd(log, QString());
+    logAdd(log, kWorkFinished);
+}
+
+QString ShortcutRenameRefusal(int index, const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return kShortcutBlank;
+    for (int i = 0; i < int(CompanyList.size()); ++i)
+        if (i != index && CompanyList[i].Name == name)
+            return name + kShortcutDuplicate;
+    return {};
+}
+
+bool RenameShortcut(int index, const QString& name)
+{
+    if (index < 0 || index >= int(CompanyList.size()) || !ShortcutRenameRefusal(index, name).isEmpty())
+        return false;
+    CompanyList[index].Name = name;
+    SaveCompanyList();
+    return true;
+}
+
+void DeleteShortcut(int index)
+{
+    if (index < 0 || index >= int(CompanyList.size()))
+        return;
+    CompanyList.removeAt(index);
+    SaveCompanyList();
+}

@@ -1,0 +1,674 @@
+#include "ShellFixture.h"
+
+#include "data/Company.h"
+#include "data/Errors.h"
+#include "data/Schema.h"
+#include "data/Settings.h"
+#include "shell/BrowseForFolder.h"
+#include "shell/BusinessPlaces.h"
+#include "shell/CompanyMenu.h"
+#include "shell/CompanyShortcuts.h"
+#include "shell/MainForm.h"
+#include "shell/NewCompanyWizard.h"
+#include "shell/ResetWizard.h"
+#include "shell/Targets.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <unistd.h>
+
+namespace {
+
+QSettings& store()
+{
+    static QSettings s(QSettings::NativeFormat, QSettings::UserScope, "Tessaro", "Tessaro");
+    s.sync();
+    return s;
+}
+
+QString mdb(const QString& folder)
+{
+    return folder + QStringLiteral("/default.mdb");
+}
+
+// A business place made from the template, with its legal name.
+void makePlace(const QString& folder, const QString& legalName)
+{
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::copy(ProgramFile(QStringLiteral("default.dat")), mdb(folder)));
+    QFile::setPermissions(mdb(folder), QFile::ReadOwner | QFile::WriteOwner);
+    Database db;
+    db.Open(mdb(folder));
+    ExecSQL(db, TSQLStatement("insert into userinfo (legalname) values (:n:)").SetString("n", legalName));
+}
+
+int64_t count(Database& db, const QString& table, const QString& where = QString())
+{
+    return QueryInteger(db, TSQLStatement(QStringLiteral("select count(*) from [%1] %2").arg(table, where)));
+}
+
+// Runs work on the modal window of type T once it is up.
+template <typename T>
+void whenModal(std::function<void(T&)> work)
+{
+    QTimer::singleShot(0, [work] {
+        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        work(*w);
+    });
+}
+
+void click(QWidget* parent, const char* name)
+{
+    auto* b = parent->findChild<QPushButton*>(QString::fromLatin1(name));
+    ASSERT_NE(b, nullptr) << name;
+    b->click();
+}
+
+} // namespace
+
+// A current business place opened the way the program opens it, no shortcuts, default hooks.
+class PlaceFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        store().remove("Company");
+        CompanyList.clear();
+        current = dir.path() + QStringLiteral("/current");
+        makePlace(current, QStringLiteral("현재상사"));
+        OpenCompany(current, false);
+        ASSERT_EQ(DataFolder, current);
+    }
+    void TearDown() override
+    {
+        CloseDatabase();
+        CompanyHooks() = CompanyCallbacks();
+        MainHooks().showCompanyFavoriteManager = nullptr;
+        RegisterTargetOpener(970101, nullptr);
+        RegisterTargetOpener(970103, nullptr);
+        store().remove("Company");
+        store().remove("Database");
+        CompanyList.clear();
+        DataFolder.clear();
+        CompanyLegalName.clear();
+        UseSecureMode = 0;
+    }
+    bool currentIsOpen() const
+    {
+        return DBConnectionOrNull() && DBConnectionOrNull()->FileName() == mdb(current) && DataFolder == current;
+    }
+
+    QTemporaryDir dir;
+    QString current;
+    RecordingNotifier notes;
+};
+
+// ---- new business place
+
+TEST_F(PlaceFixture, NewPlaceWizardCreatesNamedKeyedPlaceAndReopensTheCurrentOne)
+{
+    const QString target = dir.path() + QStringLiteral("/새 사업장");
+    TfrmCompanyWizard wizard;
+    EXPECT_FALSE(wizard.btnNext->isEnabled());
+    EXPECT_FALSE(wizard.btnPrev->isEnabled());
+    wizard.eCompanyName->setText(QStringLiteral("   "));
+    EXPECT_FALSE(wizard.btnNext->isEnabled()); // blanks are no name
+    wizard.eCompanyName->setText(QStringLiteral("Kim's 상사"));
+    click(&wizard, "btnNext");
+    EXPECT_EQ(wizard.PageIndex(), 1);
+    EXPECT_FALSE(wizard.btnNext->isEnabled());
+    wizard.eTargetDir->setText(target);
+    click(&wizard, "btnNext");
+    click(&wizard, "btnNext");
+    EXPECT_EQ(wizard.PageIndex(), 3);
+    EXPECT_EQ(wizard.StaticText1->text(), QStringLiteral("사업장이름: Kim's 상사\n사업장 저장 위치: ") + target +
+                                              QStringLiteral("\n기초자료 가져오기: 안함"));
+    click(&wizard, "btnNext");
+
+    EXPECT_EQ(wizard.PageIndex(), 4);
+    EXPECT_EQ(wizard.LogLines(),
+              QStringList({"대상폴더 생성 ... 완료", "백업폴더 생성 ... 완료", "데이터 파일 생성 ... 완료",
+                           "새 데이터베이스 연결 ... 완료", "사업장 이름 설정 ... 완료", "", "작업을 완료 하였습니다."}));
+    EXPECT_TRUE(notes.questions.empty()); // a new folder asks nothing
+    EXPECT_TRUE(wizard.btnNext->isEnabled());
+    EXPECT_FALSE(wizard.btnCancel->isEnabled());
+    EXPECT_EQ(DBConnectionOrNull(), nullptr); // the run closed the shared connection
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral("/Backup")).isDir());
+    click(&wizard, "btnNext");
+    EXPECT_EQ(wizard.btnNext->text(), QStringLiteral("마침 >"));
+    EXPECT_FALSE(wizard.btnCancel->isEnabled());
+    click(&wizard, "btnNext");
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
+
+    {
+        Database db;
+        db.Open(mdb(target), OpenMode::Exclusive); // the wizard's own connection is closed
+        EXPECT_EQ(QueryString(db, TSQLStatement("select legalname from userinfo")), QStringLiteral("Kim's 상사"));
+        EXPECT_EQ(count(db, "userinfo"), 1);
+        EXPECT_EQ(QueryString(db, TSQLStatement("select dbkey from [ver]")), wizard.DatabaseKey);
+        EXPECT_EQ(wizard.DatabaseKey.size(), 32);
+        EXPECT_EQ(count(db, "busipart") + count(db, "item") + count(db, "chmod") + count(db, "transactlog"), 0);
+    }
+
+    // The add box on, the connect box off: the shortcut is stored, the current place reopened.
+    FinishCompanyWizard({true, true, true, false, wizard.eCompanyName->text(), target, wizard.DatabaseKey});
+    EXPECT_TRUE(currentIsOpen());
+    LoadCompanyList();
+    ASSERT_EQ(CompanyList.size(), 1);
+    EXPECT_EQ(CompanyList[0].Name, QStringLiteral("Kim's 상사"));
+    EXPECT_EQ(CompanyList[0].Path, target);
+    EXPECT_EQ(CompanyList[0].Key, wizard.DatabaseKey);
+
+    // Connect now: the new place becomes the current one.
+    FinishCompanyWizard({true, true, false, true, wizard.eCompanyName->text(), target, wizard.DatabaseKey});
+    EXPECT_EQ(DataFolder, target);
+    EXPECT_EQ(CompanyLegalName, QStringLiteral("Kim's 상사"));
+}
+
+TEST_F(PlaceFixture, ImportCopiesTheMasterRowsWithTheirIdsButNoHiddenUser)
+{
+    const QString source = dir.path() + QStringLiteral("/source");
+    makePlace(source, QStringLiteral("원본상사"));
+    {
+        Database db;
+        db.Open(mdb(source));
+        ExecSQL(db, TSQLStatement("insert into busipart (pkid, alias, shortname, partnerroll, creditlimit) values "
+                                  "(7, 'P7', '가나상사', '매출처', 1234.5678), (12, 'P12', 'O''Neil', '매입처', null)"));
+        ExecSQL(db, TSQLStatement("insert into item (pkid, alias, itemname, onhand) values (40, 'A', '볼트', null), "
+                                  "(41, 'B', '너트', 3)"));
+        ExecSQL(db, TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (40, 1, 41, 2)"));
+        ExecSQL(db, TSQLStatement("insert into employee (pkid, alias, fullname) values (3, 'E3', '김철수')"));
+        ExecSQL(db, TSQLStatement("insert into chmod (empid, userid, passwd, admin) values (0, '', '', 'Y'), "
+                                  "(3, 'kim', 'hash', 'N'), (-1, 'qwv', 'qwv', 'Y')"));
+        ExecSQL(db, TSQLStatement("insert into bankbook (pkid, alias, bankname) values (2, 'B2', '국민은행')"));
+        ExecSQL(db, TSQLStatement("insert into transactlog (entered, transacttype) values ('2024-01-02', 10)"));
+    }
+    const QString target = dir.path() + QStringLiteral("/imported");
+    QStringList lines;
+    const WizardLog log{[&](const QString& l) { lines << l; }, [&](const QString& l) { lines.last() = l; }};
+    MakeCompanyFolders(target, log);
+    CloseDatabase();
+    ASSERT_TRUE(CopyTemplateDatabase(target, QStringLiteral("새 사업장 마법사"), log));
+    const QString key = FillNewCompany(target, QStringLiteral("새상사"), source, log);
+
+    EXPECT_TRUE(lines.contains(QStringLiteral("거래처정보 가져오기 ... 완료(2)")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("권한설정정보 가져오기 ... 완료(2)")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("신용카드정보 가져오기 ... 완료(0)")));
+    Database db;
+    db.Open(mdb(target), OpenMode::Exclusive);
+    EXPECT_EQ(QueryString(db, TSQLStatement("select group_concat(pkid || ':' || shortname, ',') from "
+                                            "(select * from busipart order by pkid)")),
+              QStringLiteral("7:가나상사,12:O'Neil"));
+    EXPECT_EQ(QueryCurrency(db, TSQLStatement("select creditlimit from busipart where pkid = 7")),
+              Money::fromRaw(12345678));
+    // A NULL takes the new database's default.
+    EXPECT_EQ(count(db, "item", "where pkid = 40 and onhand = 0"), 1);
+    EXPECT_EQ(count(db, "itemasm", "where itemid = 40 and asmitemid = 41"), 1);
+    EXPECT_EQ(QueryString(db, TSQLStatement("select group_concat(empid, ',') from (select empid from chmod order by "
+                                            "empid)")),
+              QStringLiteral("0,3"));
+    EXPECT_EQ(count(db, "employee", "where pkid = 3"), 1);
+    EXPECT_EQ(count(db, "bankbook", "where pkid = 2"), 1);
+    EXPECT_EQ(count(db, "transactlog"), 0); // vouchers never come along
+    EXPECT_EQ(QueryString(db, TSQLStatement("select dbkey from [ver]")), key);
+    // New rows continue after the copied ids.
+    EXPECT_EQ(ExecInsert(db, TSQLStatement("insert into busipart (shortname) values ('다음')")), 13);
+}
+
+TEST_F(PlaceFixture, ADatabaseInTheTargetIsReplacedOnlyWhenAgreedAndNotHeld)
+{
+    struct Case
+    {
+        const char* what;
+        bool answer;
+        bool held;
+        bool replaced;
+    } cases[] = {
+        {"refused", false, false, false},
+        {"agreed but held by another program", true, true, false},
+        {"agreed", true, false, true},
+    };
+    CloseDatabase();
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString target = dir.path() + QStringLiteral("/existing-%1").arg(++n);
+        makePlace(target, QStringLiteral("옛상사"));
+        Database holder;
+        if (c.held)
+            holder.Open(mdb(target));
+        notes.answers = {c.answer};
+        notes.notices.clear();
+        QStringList lines;
+        const WizardLog log{[&](const QString& l) { lines << l; }, [&](const QString& l) { lines.last() = l; }};
+        MakeCompanyFolders(target, log);
+        EXPECT_EQ(CopyTemplateDatabase(target, QStringLiteral("새 사업장 마법사"), log), c.replaced) << c.what;
+        EXPECT_EQ(lines.last(), c.replaced ? QStringLiteral("데이터 파일 생성 ... 완료") : kWorkCancelled) << c.what;
+        EXPECT_EQ(notes.questions.back().text, kReplaceDatabaseQuestion);
+        EXPECT_EQ(!notes.notices.empty() && notes.notices.back().text == kDatabaseHeldMessage, c.held) << c.what;
+        holder.Close();
+        Database db;
+        db.Open(mdb(target));
+        EXPECT_EQ(count(db, "userinfo"), c.replaced ? 0 : 1) << c.what;
+    }
+}
+
+TEST_F(PlaceFixture, WizardLeftAfterAFailedOrCancelledRunReopensTheCurrentPlace)
+{
+    RegisterBusinessPlaceWindows();
+    // The import folder holds no database: the run fails after the connection was closed.
+    const QString target = dir.path() + QStringLiteral("/failed");
+    QString log;
+    whenModal<TfrmCompanyWizard>([&](TfrmCompanyWizard& w) {
+        w.eCompanyName->setText(QStringLiteral("실패상사"));
+        w.btnNextClick();
+        w.eTargetDir->setText(target);
+        w.btnNextClick();
+        w.eImportDir->setText(dir.path() + QStringLiteral("/nowhere"));
+        w.btnNextClick();
+        w.btnNextClick();
+        log = w.LogLines().join(u'\n');
+        EXPECT_FALSE(w.btnNext->isEnabled());
+        EXPECT_TRUE(w.btnCancel->isEnabled());
+        // The wizard's own connection is closed: the new file can be opened exclusively.
+        Database probe;
+        EXPECT_NO_THROW(probe.Open(mdb(target), OpenMode::Exclusive));
+        w.close(); // the window's close button
+    });
+    EXPECT_TRUE(DispatchTarget(970101));
+    EXPECT_TRUE(log.endsWith(kWorkCancelled)) << log.toStdString();
+    EXPECT_TRUE(currentIsOpen());
+
+    // "작업 취소" on an existing database, then Cancel.
+    whenModal<TfrmCompanyWizard>([&](TfrmCompanyWizard& w) {
+        w.eCompanyName->setText(QStringLiteral("취소상사"));
+        w.btnNextClick();
+        w.eTargetDir->setText(current);
+        w.btnNextClick();
+        w.btnNextClick();
+        w.btnNextClick();
+        EXPECT_EQ(w.LogLines().last(), kWorkCancelled);
+        EXPECT_TRUE(w.btnPrev->isEnabled());
+        w.btnCancelClick();
+    });
+    notes.answers = {false};
+    EXPECT_TRUE(DispatchTarget(970101));
+    EXPECT_TRUE(currentIsOpen());
+    {
+        Database db;
+        db.Open(mdb(current));
+        EXPECT_EQ(QueryString(db, TSQLStatement("select legalname from userinfo")), QStringLiteral("현재상사"));
+    }
+
+    // Cancelled before any run: the connection was never closed.
+    Database* before = DBConnectionOrNull();
+    whenModal<TfrmCompanyWizard>([](TfrmCompanyWizard& w) { w.btnCancelClick(); });
+    EXPECT_TRUE(DispatchTarget(970101));
+    EXPECT_EQ(DBConnectionOrNull(), before);
+}
+
+// ---- data deletion
+
+namespace {
+
+void fillPlace(Database& db)
+{
+    ExecSQL(db, TSQLStatement("insert into busipart (shortname, partnerroll) values ('가나', '매출처')"));
+    ExecSQL(db, TSQLStatement("insert into item (itemname) values ('볼트')"));
+    ExecSQL(db, TSQLStatement("insert into employee (fullname) values ('김')"));
+    ExecSQL(db, TSQLStatement("insert into bankbook (bankname) values ('국민')"));
+    ExecSQL(db, TSQLStatement("insert into creditcard (name) values ('카드')"));
+    ExecSQL(db, TSQLStatement("insert into chmod (empid, userid, passwd, admin) values (0, 'admin', 'h', 'Y'), "
+                              "(1, 'kim', 'h', 'N')"));
+    ExecSQL(db, TSQLStatement("update [option] set valuei = 1 where name = 'UseSecureMode'"));
+    ExecSQL(db, TSQLStatement("insert into [option] (name, valuei) select 'UseSecureMode', 1 where not exists "
+                              "(select 1 from [option] where name = 'UseSecureMode')"));
+    for (int i = 0; i < 3; ++i) {
+        const int64_t id = ExecInsert(db, TSQLStatement("insert into transactlog (entered, transacttype) values "
+                                                        "('2024-03-01', 10)"));
+        ExecSQL(db, TSQLStatement("insert into sale (transactid) values (:t:)").SetInt64("t", id));
+        ExecSQL(db, TSQLStatement("insert into inventorytrack (transactid, itemid) values (:t:, 1)").SetInt64("t", id));
+        ExecSQL(db, TSQLStatement("insert into payment (transactid, transacttype) values (:t:, 201)").SetInt64("t", id));
+    }
+    // An opening balance row.
+    ExecSQL(db, TSQLStatement("insert into receivepay (transactid, busipartid, receivablec) values (-1, 1, 100)"));
+}
+
+} // namespace
+
+TEST_F(PlaceFixture, DataDeletionEmptiesVouchersOrEverythingAndRestartsCounters)
+{
+    for (const bool all : {false, true}) {
+        {
+            Database db;
+            db.Open(mdb(current));
+            fillPlace(db);
+        }
+        CloseDatabase();
+        QStringList lines;
+        std::vector<std::pair<int, int>> positions;
+        ResetCompanyData(
+            current, all, {[&](const QString& l) { lines << l; }, [&](const QString& l) { lines.last() = l; }},
+            [&](int p, int m) { positions.emplace_back(p, m); });
+        EXPECT_EQ(lines.first(), PaddedLogLine("새 데이터베이스 연결 ...", "완료"));
+        EXPECT_EQ(lines[1], PaddedLogLine("거래자료 삭제...", "완료"));
+        EXPECT_EQ(lines.last(), kWorkFinished);
+        EXPECT_EQ(positions.back(), std::make_pair(16, 16));
+
+        Database db;
+        db.Open(mdb(current));
+        for (const QString& table : VoucherTables())
+            EXPECT_EQ(count(db, table), 0) << table.toStdString();
+        // The next voucher is number 1.
+        EXPECT_EQ(ExecInsert(db, TSQLStatement("insert into transactlog (entered) values ('2024-04-01')")), 1);
+        EXPECT_EQ(ExecInsert(db, TSQLStatement("insert into payment (transactid) values (1)")), 1);
+        EXPECT_EQ(count(db, "inoutaccount") > 0, true); // the template's accounts stay
+        if (!all) {
+            EXPECT_EQ(count(db, "busipart") + count(db, "item") + count(db, "employee") + count(db, "bankbook") +
+                          count(db, "creditcard"),
+                      5);
+            EXPECT_EQ(count(db, "chmod"), 2);
+            EXPECT_EQ(QueryString(db, TSQLStatement("select legalname from userinfo")), QStringLiteral("현재상사"));
+            ExecSQL(db, TSQLStatement("delete from transactlog"));
+        } else {
+            EXPECT_EQ(lines[2], PaddedLogLine("기초자료 삭제...", "완료"));
+            for (const QString& table : MasterTables())
+                if (table != u"chmod") {
+                    EXPECT_EQ(count(db, table), 0) << table.toStdString();
+                }
+            // Only the built-in administrator; no hidden user.
+            EXPECT_EQ(QueryString(db, TSQLStatement("select group_concat(empid || '|' || userid || '|' || admin) "
+                                                    "from chmod")),
+                      QStringLiteral("0||Y"));
+            EXPECT_EQ(QueryInteger(db, TSQLStatement("select valuei from [option] where name = 'UseSecureMode'")), 0);
+            EXPECT_EQ(ExecInsert(db, TSQLStatement("insert into busipart (shortname) values ('새')")), 1);
+        }
+    }
+}
+
+TEST_F(PlaceFixture, DataDeletionOfAPlaceHeldElsewhereDeletesNothing)
+{
+    {
+        Database db;
+        db.Open(mdb(current));
+        fillPlace(db);
+    }
+    // The shared connection stands for another program holding the database.
+    QStringList lines;
+    EXPECT_THROW(ResetCompanyData(current, true, {[&](const QString& l) { lines << l; }, {}}), AppError);
+    EXPECT_EQ(count(DBConnection(), "transactlog"), 3);
+    EXPECT_EQ(count(DBConnection(), "busipart"), 1);
+}
+
+TEST_F(PlaceFixture, DataDeletionWizardPagesRunAndReopenThePlace)
+{
+    RegisterBusinessPlaceWindows();
+    {
+        Database db;
+        db.Open(mdb(current));
+        fillPlace(db);
+    }
+    whenModal<TfrmResetWizard>([&](TfrmResetWizard& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("사업장 자료삭제 마법사"));
+        w.btnNextClick();
+        EXPECT_EQ(w.PageIndex(), 1);
+        EXPECT_FALSE(w.btnNext->isEnabled()); // nothing chosen yet
+        w.eDeleteAll->click();
+        EXPECT_TRUE(w.btnNext->isEnabled());
+        w.btnNextClick();
+        EXPECT_EQ(w.StaticText1->text(), QStringLiteral("삭제할 자료: 모든 삭제\n"));
+        w.btnPrevClick();
+        w.eDeleteTrsOnly->click();
+        w.btnNextClick();
+        EXPECT_EQ(w.StaticText1->text(), QStringLiteral("삭제할 자료: 거래 자료만 삭제\n"));
+        w.btnNextClick();
+        EXPECT_EQ(w.PageIndex(), 3);
+        EXPECT_EQ(w.LogLines().last(), kWorkFinished);
+        EXPECT_EQ(w.ProgressBar->value(), 16);
+        EXPECT_FALSE(w.btnCancel->isEnabled());
+        EXPECT_EQ(DBConnectionOrNull(), nullptr);
+        w.btnNextClick();
+        EXPECT_EQ(w.btnNext->text(), QStringLiteral("마침 >"));
+        w.btnNextClick();
+    });
+    EXPECT_TRUE(DispatchTarget(970103));
+    ASSERT_TRUE(currentIsOpen());
+    EXPECT_EQ(count(DBConnection(), "transactlog"), 0);
+    EXPECT_EQ(count(DBConnection(), "busipart"), 1);
+
+    // Without the right nothing opens.
+    RightsScope rights({});
+    EXPECT_FALSE(DispatchTarget(970103));
+}
+
+// ---- shortcuts
+
+namespace {
+
+void setShortcuts(std::initializer_list<TCompanyListItem> items)
+{
+    CompanyList = QList<TCompanyListItem>(items);
+    SaveCompanyList();
+}
+
+// Renames the selected item in place, as the user does: the button, typing, Enter.
+void renameInPlace(TfrmCompanyFavoriteManager& dlg, int row, const QString& name)
+{
+    dlg.EditListBox1->setCurrentRow(row);
+    dlg.Button1->click();
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : dlg.EditListBox1->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_NE(editor, nullptr);
+    editor->setText(name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the delegate commits through a queued call
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+TEST_F(PlaceFixture, ShortcutRenameRefusesDuplicatesAndBlanksAndKeepsTheOldName)
+{
+    setShortcuts({{"k1", "본점", "/srv/1"}, {"k2", "지점", "/srv/2"}, {"k3", "Shop", "/srv/3"}});
+    TfrmCompanyFavoriteManager dlg;
+    dlg.LoadList();
+    dlg.show();
+    EXPECT_EQ(dlg.EditListBox1->currentRow(), 0);
+    EXPECT_EQ(dlg.Memo1->toPlainText(), QStringLiteral("사업장이름:\n본점\n\n데이터원본 위치:\n/srv/1"));
+
+    struct Case
+    {
+        int row;
+        QString name;
+        QString shown; // the list's text afterwards
+        QString refusal;
+    } cases[] = {
+        {1, "지점", "지점", ""},                               // its own name
+        {1, "본점", "지점", "본점" + kShortcutDuplicate},      // another's name
+        {1, "  ", "지점", kShortcutBlank},
+        {2, "shop", "shop", ""}, // differs only in case
+        {0, "본점 (서울)", "본점 (서울)", ""},
+    };
+    for (const Case& c : cases) {
+        notes.notices.clear();
+        renameInPlace(dlg, c.row, c.name);
+        EXPECT_EQ(dlg.EditListBox1->item(c.row)->text(), c.shown) << c.name.toStdString();
+        EXPECT_EQ(notes.notices.empty() ? QString() : notes.notices.back().text, c.refusal) << c.name.toStdString();
+    }
+    LoadCompanyList();
+    ASSERT_EQ(CompanyList.size(), 3);
+    EXPECT_EQ(CompanyList[0].Name, QStringLiteral("본점 (서울)"));
+    EXPECT_EQ(CompanyList[1].Name, QStringLiteral("지점"));
+    EXPECT_EQ(CompanyList[2].Name, QStringLiteral("shop"));
+    EXPECT_EQ(CompanyList[2].Key, QStringLiteral("k3"));
+}
+
+TEST_F(PlaceFixture, ShortcutDeleteMovesTheRestUpAndLeavesTheDataAlone)
+{
+    setShortcuts({{"k1", "첫째", "/srv/1"}, {"k2", "현재", current}, {"k3", "셋째", "/srv/3"}});
+    TfrmCompanyFavoriteManager dlg;
+    dlg.LoadList();
+    dlg.EditListBox1->setCurrentRow(1);
+    notes.answers = {false};
+    dlg.Button2->click();
+    EXPECT_EQ(dlg.EditListBox1->count(), 3);
+    EXPECT_EQ(notes.questions.back().caption, QStringLiteral("삭제 확인"));
+    EXPECT_EQ(notes.questions.back().text,
+              QStringLiteral("현재 바로가기를 삭제합니다.\n바로가기를 삭제하여도 사업장 데이터는 삭제되지 않습니다.\n\n"
+                             "정말 삭제하시겠습니까?"));
+    notes.answers = {true};
+    dlg.Button2->click();
+    EXPECT_EQ(dlg.EditListBox1->count(), 2);
+
+    store().sync();
+    EXPECT_EQ(store().value("Company/Company00Key").toString(), QStringLiteral("k1"));
+    EXPECT_EQ(store().value("Company/Company01Key").toString(), QStringLiteral("k3"));
+    EXPECT_EQ(store().value("Company/Company01Name").toString(), QStringLiteral("셋째"));
+    EXPECT_EQ(store().value("Company/Company01Path").toString(), QStringLiteral("/srv/3"));
+    EXPECT_TRUE(store().value("Company/Company02Name").toString().isEmpty());
+    EXPECT_TRUE(QFile::exists(mdb(current)));
+    EXPECT_TRUE(currentIsOpen());
+}
+
+// ---- the main window's business-place menu
+
+TEST_F(PlaceFixture, ShortcutMenuFollowsTheListAndTheWizardsAddToIt)
+{
+    RegisterBusinessPlaceWindows();
+    TfrmMain window;
+    const auto entries = [&] {
+        QStringList out;
+        for (QAction* a : window.mnuCompanyShortcut->actions())
+            out << (a->isSeparator() ? QStringLiteral("<sep>") : a->text());
+        return out;
+    };
+    EXPECT_EQ(entries(), QStringList({"사업장 바로가기 구성...", "<sep>"}));
+
+    setShortcuts({{"k1", "-", "/srv/none"}, {"k2", "현재", current}});
+    window.RebuildShortcutMenu();
+    EXPECT_EQ(entries(), QStringList({"사업장 바로가기 구성...", "<sep>", "-", "현재"}));
+    window.RebuildShortcutMenu();
+    EXPECT_EQ(entries().size(), 4);
+
+    // The manager's deletions show in the menu when it closes.
+    whenModal<TfrmCompanyFavoriteManager>([&](TfrmCompanyFavoriteManager& dlg) {
+        EXPECT_EQ(dlg.EditListBox1->count(), 2);
+        notes.answers = {true};
+        dlg.Button2->click(); // the first, "-"
+        dlg.Button3->click();
+    });
+    window.findChild<QAction*>(QStringLiteral("mnuCompanyFavoriteManager"))->trigger();
+    EXPECT_EQ(entries(), QStringList({"사업장 바로가기 구성...", "<sep>", "현재"}));
+
+    // A new place with the add box on and the connect box off.
+    const QString target = dir.path() + QStringLiteral("/branch");
+    whenModal<TfrmCompanyWizard>([&](TfrmCompanyWizard& w) {
+        w.eCompanyName->setText(QStringLiteral("지점상사"));
+        w.btnNextClick();
+        w.eTargetDir->setText(target);
+        for (int page = 1; page < 5; ++page)
+            w.btnNextClick();
+        w.eConnectNow->setChecked(false);
+        w.btnNextClick();
+    });
+    window.findChild<QAction*>(QStringLiteral("N142"))->trigger();
+    EXPECT_EQ(entries(), QStringList({"사업장 바로가기 구성...", "<sep>", "현재", "지점상사"}));
+    EXPECT_TRUE(currentIsOpen());
+
+    // A cancelled login after choosing a shortcut returns to the place in use.
+    CompanyHooks().login = [] { return false; };
+    window.mnuCompanyShortcut->actions().last()->trigger();
+    EXPECT_TRUE(currentIsOpen());
+    EXPECT_EQ(entries().size(), 4);
+    CompanyHooks().login = nullptr;
+    window.mnuCompanyShortcut->actions().last()->trigger();
+    EXPECT_EQ(DataFolder, target);
+    EXPECT_EQ(CompanyLegalName, QStringLiteral("지점상사"));
+}
+
+// ---- folder pickers
+
+TEST(FolderPickers, DataFolderPickerAcceptsOnlyAWritableDatabaseFolder)
+{
+    QTemporaryDir dir;
+    const QString place = dir.path() + QStringLiteral("/place");
+    makePlace(place, QStringLiteral("상사"));
+    const QString empty = dir.path() + QStringLiteral("/empty");
+    QDir().mkpath(empty);
+
+    TBrowseForDataFolderDialog dlg;
+    dlg.Setup(QStringLiteral("사업장을 선택하세요."), place, false);
+    EXPECT_EQ(dlg.lblTitle->text(), QStringLiteral("사업장을 선택하세요."));
+    EXPECT_EQ(dlg.SelectedPath(), place);
+    EXPECT_TRUE(dlg.btnOk->isEnabled());
+    EXPECT_TRUE(dlg.chkAddToFavorite->isChecked());
+    dlg.SelectPath(empty);
+    EXPECT_FALSE(dlg.btnOk->isEnabled());
+    dlg.SelectPath(place);
+    EXPECT_TRUE(dlg.btnOk->isEnabled());
+    QFile::setPermissions(mdb(place), QFile::ReadOwner);
+    dlg.SelectPath(empty);
+    dlg.SelectPath(place);
+    if (geteuid() != 0) { // root writes anywhere
+        EXPECT_FALSE(dlg.btnOk->isEnabled());
+    }
+    QFile::setPermissions(mdb(place), QFile::ReadOwner | QFile::WriteOwner);
+
+    TBrowseForDataFolderDialog hidden;
+    hidden.Setup(QString(), place, true);
+    EXPECT_TRUE(hidden.chkAddToFavorite->isHidden());
+}
+
+TEST(FolderPickers, FolderPickerAppendsTheNameAndMakesNewFolders)
+{
+    QTemporaryDir dir;
+    TBrowseForFolderDialog dlg;
+    dlg.Setup(QString(), dir.path(), true, QStringLiteral("새상사"));
+    EXPECT_EQ(dlg.eSelectedFolder->text(), dir.path() + QStringLiteral("/새상사"));
+    EXPECT_TRUE(dlg.btnOk->isEnabled());
+    dlg.btnNewFolderClick();
+    EXPECT_TRUE(QFileInfo(dir.path() + QStringLiteral("/새 폴더")).isDir());
+    EXPECT_EQ(dlg.eSelectedFolder->text(), dir.path() + QStringLiteral("/새 폴더/새상사"));
+
+    // A relative path is refused; the dialog stays.
+    RecordingNotifier notes;
+    dlg.show();
+    dlg.eSelectedFolder->setText(QStringLiteral("data/새상사"));
+    dlg.btnOk->click();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(notes.notices.size(), 1u);
+    dlg.eSelectedFolder->setText(dir.path() + QStringLiteral("/새상사"));
+    dlg.btnOk->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+
+    const QFontMetrics fm(dlg.font());
+    const QString path = QStringLiteral("/home/user/테사로/사업장/2024년/본점 데이터");
+    const QString shortened = ShortenPath(path, fm, fm.horizontalAdvance(path) / 2);
+    EXPECT_TRUE(shortened.contains(QChar(0x2026)));
+    EXPECT_TRUE(shortened.startsWith(QStringLiteral("/home")));
+    EXPECT_EQ(ShortenPath(path, fm, fm.horizontalAdvance(path) + 10), path);
+    EXPECT_EQ(ShortenPath(path, fm, 0), path);
+}
