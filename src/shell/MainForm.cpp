@@ -1101,8 +1101,8 @@ void TfrmMain::RebuildShortcutMenu()
             });
     mnuCompanyShortcut->addSeparator();
     for (int i = 0; i < int(CompanyList.size()); ++i) {
-        // A name such as "-" must stay an entry, not become a separator.
-        auto* a = new QAction(CompanyList[i].Name, mnuCompanyShortcut);
+        // A name such as "-" must stay an entry, not become a separator; "&" is shown, not a mnemonic.
+        auto* a = new QAction(QString(CompanyList[i].Name).replace(u'&', QStringLiteral("&&")), mnuCompanyShortcut);
         a->setProperty(kTagProperty, i);
         a->setObjectName(QStringLiteral("mnuCompanyShortcut%1").arg(i));
         mnuCompanyShortcut->addAction(a);

@@ -567,11 +567,19 @@ TEST_F(PlaceFixture, ShortcutMenuFollowsTheListAndTheWizardsAddToIt)
     };
     EXPECT_EQ(entries(), QStringList({"사업장 바로가기 구성...", "<sep>"}));
 
-    setShortcuts({{"k1", "-", "/srv/none"}, {"k2", "현재", current}});
+    setShortcuts({{"k1", "-", "/srv/none"}, {"k2", "현재", current}, {"k3", "A&B", "/srv/ab"}});
     window.RebuildShortcutMenu();
-    EXPECT_EQ(entries(), QStringList({"사업장 바로가기 구성...", "<sep>", "-", "현재"}));
+    EXPECT_EQ(entries(), QStringList({"사업장 바로가기 구성...", "<sep>", "-", "현재", "A&&B"}));
+    DeleteShortcut(2);
     window.RebuildShortcutMenu();
     EXPECT_EQ(entries().size(), 4);
+
+    // A shortcut whose folder is gone: the notice, then the data-folder picker; cancelled, the
+    // place in use stays.
+    whenModal<TBrowseForDataFolderDialog>([](TBrowseForDataFolderDialog& picker) { picker.btnCancel->click(); });
+    window.mnuCompanyShortcut->actions()[2]->trigger();
+    EXPECT_EQ(notes.notices.back().text, DataFolderMessage(DataFolderState::NotFound, QStringLiteral("/srv/none")));
+    EXPECT_TRUE(currentIsOpen());
 
     // The manager's deletions show in the menu when it closes.
     whenModal<TfrmCompanyFavoriteManager>([&](TfrmCompanyFavoriteManager& dlg) {
