@@ -1,5 +1,6 @@
 // Tessaro: the main program.
 
+#include "masters/RegisterMasters.h"
 #include "reports/books/Register.h"
 #include "reports/common/ReportWindow.h"
 #include "shell/CompanyMenu.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     RegisterReportMachinery();
     RegisterBookReports();
     RegisterStockWindows();
+    RegisterMasterWindows();
 
     return RunTessaro();
 }

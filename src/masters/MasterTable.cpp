@@ -1,0 +1,490 @@
+#include "masters/MasterTable.h"
+
+#include "data/Common.h"
+#include "data/Dbacc.h"
+#include "data/Errors.h"
+#include "data/Schema.h"
+#include "shell/common/GridLayout.h"
+
+#include <algorithm>
+
+TMasterTable::TMasterTable(TMasterTableSpec spec, QObject* parent) : QObject(parent), m_spec(std::move(spec)) {}
+
+TMasterTable::~TMasterTable() = default;
+
+void TMasterTable::readRows(const QString& where, int64_t id, std::vector<std::vector<QVariant>>& out)
+{
+    TSQLStatement sql(m_spec.Select);
+    if (!where.isEmpty()) {
+        sql.Add(where);
+        sql.SetInt64(QStringLiteral("id"), id);
+    } else {
+        sql.Add(QStringLiteral("order by %1").arg(m_spec.KeyExpr));
+    }
+    DataSet ds = OpenDataSet(sql);
+    if (m_fields.empty()) {
+        const TableDef* def = FindTable(m_spec.Table);
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            const QString name = ds.FieldName(i);
+            m_fields.push_back(name);
+            bool amount = false;
+            bool own = false;
+            if (def)
+                for (const ColumnDef& c : def->columns)
+                    if (c.name.compare(name, Qt::CaseInsensitive) == 0) {
+                        own = true;
+                        amount = c.type == ColumnType::Real;
+                    }
+            const bool lookup = !own || m_spec.LookupFields.contains(name, Qt::CaseInsensitive);
+            m_amount.push_back(amount ? 1 : 0);
+            m_lookup.push_back(lookup ? 1 : 0);
+            if (name.compare(QStringLiteral("pkid"), Qt::CaseInsensitive) == 0 && m_keyField < 0)
+                m_keyField = i;
+        }
+        if (m_keyField < 0)
+            throw AppError(QStringLiteral("%1: pkid 열이 없습니다.").arg(m_spec.Table));
+    }
+    const int n = int(m_fields.size());
+    for (; !ds.Eof(); ds.Next()) {
+        std::vector<QVariant> row(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            row[size_t(i)] = ds.AsVariant(i);
+        out.push_back(std::move(row));
+    }
+}
+
+void TMasterTable::Open()
+{
+    std::vector<std::vector<QVariant>> rows;
+    readRows(QString(), 0, rows);
+    m_rows = std::move(rows);
+    m_open = true;
+    m_current = -1;
+    rebuildView(0);
+    if (!m_view.empty())
+        m_current = 0;
+    emit viewReset();
+    emit currentChanged(m_current);
+}
+
+void TMasterTable::Close()
+{
+    m_rows.clear();
+    m_view.clear();
+    m_current = -1;
+    m_open = false;
+    emit viewReset();
+}
+
+void TMasterTable::Refresh()
+{
+    const int64_t keep = CurrentId();
+    std::vector<std::vector<QVariant>> rows;
+    readRows(QString(), 0, rows);
+    m_rows = std::move(rows);
+    m_open = true;
+    rebuildView(keep);
+    emit viewReset();
+    emit currentChanged(m_current);
+}
+
+int TMasterTable::FieldIndex(const QString& name) const
+{
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+QString TMasterTable::FieldLabel(int field) const
+{
+    const QString name = m_fields[size_t(field)];
+    return m_spec.Labels.value(name.toLower(), name);
+}
+
+bool TMasterTable::IsAmountField(int field) const
+{
+    return m_amount[size_t(field)] != 0;
+}
+
+bool TMasterTable::IsLookupField(int field) const
+{
+    return m_lookup[size_t(field)] != 0;
+}
+
+QVariant TMasterTable::Value(int row, const QString& field) const
+{
+    const int f = FieldIndex(field);
+    return f < 0 ? QVariant() : Value(row, f);
+}
+
+int64_t TMasterTable::RowId(int row) const
+{
+    return m_rows[size_t(row)][size_t(m_keyField)].toLongLong();
+}
+
+int TMasterTable::RowOfId(int64_t id) const
+{
+    // Rows are held in key order: new keys are larger than every earlier one.
+    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), id, [this](const std::vector<QVariant>& r, int64_t v) {
+        return r[size_t(m_keyField)].toLongLong() < v;
+    });
+    if (it != m_rows.end() && (*it)[size_t(m_keyField)].toLongLong() == id)
+        return int(it - m_rows.begin());
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (RowId(int(i)) == id)
+            return int(i);
+    return -1;
+}
+
+void TMasterTable::SetFilter(TRowPredicate predicate)
+{
+    const int64_t keep = CurrentId();
+    m_filter = std::move(predicate);
+    rebuildView(keep);
+    emit viewReset();
+    emit currentChanged(m_current);
+}
+
+void TMasterTable::SetSort(const QString& field, bool descending)
+{
+    const int64_t keep = CurrentId();
+    m_sortField = field.toLower();
+    m_sortDescending = descending;
+    rebuildView(keep);
+    emit viewReset();
+    emit currentChanged(m_current);
+}
+
+int TMasterTable::IndexOfRow(int row) const
+{
+    for (size_t i = 0; i < m_view.size(); ++i)
+        if (m_view[i] == row)
+            return int(i);
+    return -1;
+}
+
+namespace {
+
+bool isNumber(const QVariant& v)
+{
+    const int t = v.typeId();
+    return t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::Double;
+}
+
+} // namespace
+
+bool TMasterTable::lessThan(int a, int b) const
+{
+    const int f = FieldIndex(m_sortField);
+    if (f >= 0) {
+        const QVariant& x = m_rows[size_t(a)][size_t(f)];
+        const QVariant& y = m_rows[size_t(b)][size_t(f)];
+        int c = 0;
+        if (isNumber(x) && isNumber(y)) {
+            const double dx = x.toDouble(), dy = y.toDouble();
+            c = dx < dy ? -1 : (dx > dy ? 1 : 0);
+        } else if (x.isNull() != y.isNull()) {
+            c = x.isNull() ? -1 : 1;
+        } else {
+            c = QString::compare(x.toString(), y.toString(), Qt::CaseInsensitive);
+        }
+        if (c != 0)
+            return m_sortDescending ? c > 0 : c < 0;
+    }
+    return m_sortDescending && f >= 0 ? RowId(a) > RowId(b) : RowId(a) < RowId(b);
+}
+
+void TMasterTable::rebuildView(int64_t keepId)
+{
+    m_view.clear();
+    m_view.reserve(m_rows.size());
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        if (!m_filter || m_filter(*this, i))
+            m_view.push_back(i);
+    if (!m_sortField.isEmpty() && FieldIndex(m_sortField) >= 0)
+        std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) { return lessThan(a, b); });
+    m_current = m_view.empty() ? -1 : 0;
+    if (keepId != 0) {
+        const int row = RowOfId(keepId);
+        const int index = row < 0 ? -1 : IndexOfRow(row);
+        if (index >= 0)
+            m_current = index;
+    }
+}
+
+void TMasterTable::SetCurrentIndex(int index)
+{
+    if (m_view.empty())
+        index = -1;
+    else
+        index = std::clamp(index, 0, Count() - 1);
+    if (index == m_current)
+        return;
+    m_current = index;
+    emit currentChanged(m_current);
+}
+
+bool TMasterTable::Locate(int64_t id)
+{
+    const int row = RowOfId(id);
+    const int index = row < 0 ? -1 : IndexOfRow(row);
+    if (index < 0)
+        return false;
+    SetCurrentIndex(index);
+    return true;
+}
+
+int64_t TMasterTable::CurrentId() const
+{
+    return m_current < 0 ? 0 : RowId(CurrentRow());
+}
+
+QVariant TMasterTable::CurrentValue(const QString& field) const
+{
+    return m_current < 0 ? QVariant() : Value(CurrentRow(), field);
+}
+
+void TMasterTable::First()
+{
+    SetCurrentIndex(0);
+}
+
+void TMasterTable::Prior()
+{
+    SetCurrentIndex(m_current - 1);
+}
+
+void TMasterTable::Next()
+{
+    SetCurrentIndex(m_current + 1);
+}
+
+void TMasterTable::Last()
+{
+    SetCurrentIndex(Count() - 1);
+}
+
+int64_t TMasterTable::Post(int64_t id, const TFieldValues& values,
+                           const std::function<void(int64_t id)>& alsoInTransaction)
+{
+    if (m_fields.empty())
+        throw AppError(QStringLiteral("%1: 테이블이 열려 있지 않습니다.").arg(m_spec.Table));
+    QStringList names;
+    TSQLStatement sql;
+    int n = 0;
+    std::vector<std::pair<QString, SqlValue>> bound;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        const int f = FieldIndex(it.key());
+        if (f < 0 || f == m_keyField || IsLookupField(f))
+            continue;
+        const QString param = QStringLiteral("v%1").arg(++n);
+        names.append(m_fields[size_t(f)]);
+        const QVariant& v = it.value();
+        SqlValue value;
+        if (v.isNull())
+            value = std::monostate();
+        else if (IsAmountField(f))
+            value = Money::fromDouble(v.toDouble());
+        else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Bool)
+            value = int64_t(v.toLongLong());
+        else if (v.typeId() == QMetaType::Double)
+            value = v.toDouble();
+        else
+            value = v.toString();
+        bound.emplace_back(param, value);
+    }
+    if (id == 0) {
+        if (names.isEmpty()) {
+            sql.Add(QStringLiteral("insert into %1 default values").arg(m_spec.Table));
+        } else {
+            QStringList params;
+            for (const auto& b : bound)
+                params.append(QStringLiteral(":%1:").arg(b.first));
+            sql.Add(QStringLiteral("insert into %1 (%2)").arg(m_spec.Table, names.join(QStringLiteral(", "))));
+            sql.Add(QStringLiteral("values (%1)").arg(params.join(QStringLiteral(", "))));
+        }
+    } else {
+        QStringList sets;
+        for (int i = 0; i < names.size(); ++i)
+            sets.append(QStringLiteral("%1 = :%2:").arg(names[i], bound[size_t(i)].first));
+        if (sets.isEmpty())
+            sets.append(QStringLiteral("pkid = pkid"));
+        sql.Add(QStringLiteral("update %1 set %2").arg(m_spec.Table, sets.join(QStringLiteral(", "))));
+        sql.Add(QStringLiteral("where pkid = :id:"));
+        sql.SetInt64(QStringLiteral("id"), id);
+    }
+    for (const auto& b : bound)
+        sql.Set(b.first, b.second);
+
+    Database& db = DBConnection();
+    int64_t key = id;
+    {
+        Transaction tr(db);
+        if (id == 0) {
+            key = ExecInsert(db, sql);
+        } else if (ExecSQL(db, sql) == 0) {
+            throw AppError(QStringLiteral("저장할 자료를 찾을 수 없습니다. 다른 사용자가 삭제하였을 수 있습니다."));
+        }
+        if (alsoInTransaction)
+            alsoInTransaction(key);
+        tr.Commit();
+    }
+
+    std::vector<std::vector<QVariant>> fresh;
+    readRows(QStringLiteral("where %1 = :id:").arg(m_spec.KeyExpr), key, fresh);
+    const int row = RowOfId(key);
+    if (fresh.empty()) {
+        if (row >= 0)
+            m_rows.erase(m_rows.begin() + row);
+    } else if (row >= 0) {
+        m_rows[size_t(row)] = std::move(fresh.front());
+    } else {
+        m_rows.push_back(std::move(fresh.front()));
+    }
+    if (id == 0) {
+        rebuildView(key);
+        emit rowInserted(key);
+        emit viewReset();
+        emit currentChanged(m_current);
+    } else {
+        const int64_t keep = key;
+        const bool sortedOrFiltered = m_filter || !m_sortField.isEmpty();
+        if (sortedOrFiltered) {
+            rebuildView(keep);
+            emit viewReset();
+            emit currentChanged(m_current);
+        } else if (row >= 0) {
+            const int index = IndexOfRow(row);
+            if (index >= 0)
+                emit rowChanged(index);
+        }
+    }
+    return key;
+}
+
+void TMasterTable::Delete(int64_t id, const std::function<void()>& alsoInTransaction)
+{
+    Database& db = DBConnection();
+    {
+        Transaction tr(db);
+        if (alsoInTransaction)
+            alsoInTransaction();
+        ExecSQL(db, TSQLStatement(QStringLiteral("delete from %1 where pkid = :id:").arg(m_spec.Table))
+                        .SetInt64(QStringLiteral("id"), id));
+        tr.Commit();
+    }
+    const int row = RowOfId(id);
+    if (row < 0)
+        return;
+    const int index = IndexOfRow(row);
+    m_rows.erase(m_rows.begin() + row);
+    rebuildView(0);
+    if (index >= 0 && !m_view.empty())
+        m_current = std::min(index, Count() - 1);
+    emit rowDeleted(id);
+    emit viewReset();
+    emit currentChanged(m_current);
+}
+
+int TMasterTable::DeleteAllShown(const std::function<void(int64_t id)>& alsoPerRow)
+{
+    std::vector<int64_t> ids;
+    ids.reserve(m_view.size());
+    for (int row : m_view)
+        ids.push_back(RowId(row));
+    if (ids.empty())
+        return 0;
+    Database& db = DBConnection();
+    {
+        Transaction tr(db);
+        const TSQLStatement del(QStringLiteral("delete from %1 where pkid = :id:").arg(m_spec.Table));
+        for (int64_t id : ids) {
+            if (alsoPerRow)
+                alsoPerRow(id);
+            TSQLStatement one = del;
+            one.SetInt64(QStringLiteral("id"), id);
+            ExecSQL(db, one);
+        }
+        tr.Commit();
+    }
+    std::vector<char> gone(m_rows.size(), 0);
+    for (int row : m_view)
+        gone[size_t(row)] = 1;
+    std::vector<std::vector<QVariant>> kept;
+    kept.reserve(m_rows.size() - ids.size());
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (!gone[i])
+            kept.push_back(std::move(m_rows[i]));
+    m_rows = std::move(kept);
+    rebuildView(0);
+    for (int64_t id : ids)
+        emit rowDeleted(id);
+    emit viewReset();
+    emit currentChanged(m_current);
+    return int(ids.size());
+}
+
+// The model.
+
+TMasterTableModel::TMasterTableModel(TMasterTable* table, QObject* parent) : QAbstractTableModel(parent), m_table(table)
+{
+    connect(table, &TMasterTable::viewReset, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+    connect(table, &TMasterTable::rowChanged, this, [this](int index) {
+        emit dataChanged(this->index(index, 0), this->index(index, columnCount() - 1));
+    });
+}
+
+int TMasterTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_table->Count();
+}
+
+int TMasterTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_table->FieldCount();
+}
+
+QVariant TMasterTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_table->Count())
+        return {};
+    const int row = m_table->ViewRow(index.row());
+    const int field = index.column();
+    const bool amount = m_table->IsAmountField(field);
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QVariant v = m_table->Value(row, field);
+        if (amount)
+            return v.isNull() ? QString() : FormatAmount(Money::fromDouble(v.toDouble()));
+        return v.toString();
+    }
+    case Qt::EditRole: return m_table->Value(row, field);
+    case Qt::TextAlignmentRole:
+        return amount ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
+    default: return {};
+    }
+}
+
+QVariant TMasterTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_table->FieldCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (role) {
+    case Qt::DisplayRole: return m_captions.value(section, m_table->FieldLabel(section));
+    case kFieldNameRole: return m_table->FieldName(section);
+    default: return {};
+    }
+}
+
+bool TMasterTableModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0)
+        return false;
+    m_captions.insert(section, value.toString());
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// What a master table reads and where it writes.
+struct TMasterTableSpec
+{
+    QString Table;  // the table rows are written to ("BusiPart")
+    // Reads every row; its first table is the master table, its columns include "pkid".
+    // Looked-up columns come from joins ("left join employee e on e.pkid = b.inchargeid").
+    QString Select;
+    QString KeyExpr = QStringLiteral("pkid"); // the key as a where clause of Select names it ("b.pkid")
+    QStringList LookupFields;                 // columns of Select that are not the table's own
+    QHash<QString, QString> Labels;           // field (lower case) -> display label
+};
+
+class TMasterTable;
+
+// A row test for the list filter; rows are indexes into the whole table.
+using TRowPredicate = std::function<bool(const TMasterTable& table, int row)>;
+// Column values of a posted row, by field name.
+using TFieldValues = QVariantHash;
+
+// The whole of one master table held in memory, as the list shows it and the master editors
+// work on it: every row read once, a filter and a sort order over them (the view), a current
+// row in the view, and writes with bound statements that update the rows in place, so the list
+// shows an editor's change at once. Rows are written one transaction per post or delete, with
+// whatever else belongs to the change (name copies into vouchers, carry-over rows).
+class TMasterTable : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TMasterTable(TMasterTableSpec spec, QObject* parent = nullptr);
+    ~TMasterTable() override;
+
+    const TMasterTableSpec& Spec() const { return m_spec; }
+
+    // Reads every row (raises DbError); the current row becomes the first of the view.
+    void Open();
+    void Close();
+    bool IsOpen() const { return m_open; }
+    // Reads every row again, keeping the current row's id where it still exists.
+    void Refresh();
+
+    int FieldCount() const { return int(m_fields.size()); }
+    QString FieldName(int field) const { return m_fields[size_t(field)]; }
+    int FieldIndex(const QString& name) const; // -1 when unknown (case ignored)
+    QString FieldLabel(int field) const;
+    // True for the table's REAL columns (amounts, prices, quantities).
+    bool IsAmountField(int field) const;
+    bool IsLookupField(int field) const;
+
+    // Every row of the table, filter or not, in table (key) order.
+    int RowCount() const { return int(m_rows.size()); }
+    QVariant Value(int row, int field) const { return m_rows[size_t(row)][size_t(field)]; }
+    QVariant Value(int row, const QString& field) const;
+    QString Text(int row, const QString& field) const { return Value(row, field).toString(); }
+    int64_t RowId(int row) const;
+    int RowOfId(int64_t id) const; // -1 when not held
+
+    // The view: rows that pass the filter, in the sort order.
+    void SetFilter(TRowPredicate predicate); // an empty predicate switches it off
+    bool IsFiltered() const { return bool(m_filter); }
+    // A field name (lower case) and direction; an empty field gives table order.
+    void SetSort(const QString& field, bool descending);
+    const QString& SortField() const { return m_sortField; }
+    bool SortDescending() const { return m_sortDescending; }
+    int Count() const { return int(m_view.size()); }
+    int ViewRow(int index) const { return m_view[size_t(index)]; }
+    int IndexOfRow(int row) const; // -1 when the row is filtered out
+    bool IsEmpty() const { return m_view.empty(); }
+
+    // The current row of the view (-1 while the view is empty).
+    int CurrentIndex() const { return m_current; }
+    void SetCurrentIndex(int index);
+    // Makes the row with that id current; false when it is not in the view.
+    bool Locate(int64_t id);
+    int CurrentRow() const { return m_current < 0 ? -1 : m_view[size_t(m_current)]; }
+    int64_t CurrentId() const;
+    QVariant CurrentValue(const QString& field) const;
+    void First();
+    void Prior();
+    void Next();
+    void Last();
+    bool IsFirst() const { return m_current <= 0; }
+    bool IsLast() const { return m_current < 0 || m_current == Count() - 1; }
+
+    // Writes a row: id 0 inserts, any other id updates that row; only the given fields are
+    // written (looked-up fields never). alsoInTransaction runs inside the same transaction
+    // with the row's id. The row is read back after the commit and becomes current; on any
+    // failure nothing is written, the rows stay as they were and the error is raised.
+    int64_t Post(int64_t id, const TFieldValues& values,
+                 const std::function<void(int64_t id)>& alsoInTransaction = {});
+    // Deletes the row with that id the same way; the next row becomes current.
+    void Delete(int64_t id, const std::function<void()>& alsoInTransaction = {});
+    // Deletes every row of the view in one transaction; returns how many.
+    int DeleteAllShown(const std::function<void(int64_t id)>& alsoPerRow = {});
+
+signals:
+    // The view changed as a whole (open, refresh, filter, sort, insert, delete).
+    void viewReset();
+    void rowChanged(int index);
+    void currentChanged(int index);
+    void rowInserted(int64_t id);
+    void rowDeleted(int64_t id);
+
+private:
+    void readRows(const QString& where, int64_t id, std::vector<std::vector<QVariant>>& out);
+    void rebuildView(int64_t keepId);
+    bool lessThan(int a, int b) const;
+
+    TMasterTableSpec m_spec;
+    std::vector<QString> m_fields;
+    std::vector<char> m_amount;
+    std::vector<char> m_lookup;
+    int m_keyField = -1;
+    std::vector<std::vector<QVariant>> m_rows;
+    std::vector<int> m_view;
+    TRowPredicate m_filter;
+    QString m_sortField;
+    bool m_sortDescending = false;
+    int m_current = -1;
+    bool m_open = false;
+};
+
+// The grid's model over a master table's view: one column per field, captions from the
+// labels, field names under kFieldNameRole, amounts in the display format.
+class TMasterTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit TMasterTableModel(TMasterTable* table, QObject* parent = nullptr);
+
+    TMasterTable* Table() const { return m_table; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // The layout store sets the column titles.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
+
+private:
+    TMasterTable* m_table;
+    QHash<int, QString> m_captions;
+};
