@@ -153,71 +153,74 @@ QString FillNewCompany(const QString& target, const QString& name, const QString
 int CopyTable(Database& source, Database& target, const QString& sourceTable, const QString& targetTable,
               const std::function<void(int count)>& progress)
 {
-    // Table names come from the fixed import list, column names from our schema.
+    // Table names come from the fixed import list, column names from our schema and the source's
+    // own catalogue.
     const TableDef* def = FindTable(targetTable);
     if (!def)
         throw AppError(QStringLiteral("알 수 없는 테이블입니다: ") + targetTable);
     const bool users = def->name.compare(QStringLiteral("chmod"), Qt::CaseInsensitive) == 0;
 
-    Transaction tx(target);
-    ExecSQL(target, TSQLStatement(QStringLiteral("delete from [%1]").arg(def->name)));
-    DataSet rows = OpenDataSet(source, TSQLStatement(QStringLiteral("select * from [%1]").arg(sourceTable)));
-
-    struct Mapping
+    // The source stays open on its own connection, which holds its lock for the copy; the copy
+    // itself is one statement inside the engine.
+    ExecSQL(target, TSQLStatement("attach database :file: as importsrc").SetString("file", source.FileName()));
+    struct Detach
     {
-        int field;
-        const ColumnDef* column;
-    };
-    std::vector<Mapping> mapping;
-    for (const ColumnDef& c : def->columns)
-        for (int f = 0; f < rows.FieldCount(); ++f)
-            if (rows.FieldName(f).compare(c.name, Qt::CaseInsensitive) == 0) {
-                mapping.push_back({f, &c});
-                break;
-            }
-
-    int copied = 0;
-    for (; !rows.Eof(); rows.Next()) {
-        // A user row below 0 is a hidden administrator of an old database: it never comes along.
-        if (users && rows.HasField(QStringLiteral("EmpId")) && !rows.IsNull(QStringLiteral("EmpId")) &&
-            rows.AsInt64(QStringLiteral("EmpId")) < 0)
-            continue;
-        QStringList columns;
-        QStringList values;
-        TSQLStatement insert;
-        for (const Mapping& m : mapping) {
-            if (rows.IsNull(m.field))
-                continue; // the target's default applies
-            const QString param = QStringLiteral("p%1").arg(columns.size());
-            columns << QStringLiteral("[%1]").arg(m.column->name);
-            values << QLatin1Char(':') + param + QLatin1Char(':');
-            switch (m.column->type) {
-            case ColumnType::Counter:
-            case ColumnType::Integer:
-            case ColumnType::Boolean:
-                insert.SetInt64(param, rows.AsInt64(m.field));
-                break;
-            case ColumnType::Real:
-                insert.SetMoney(param, rows.AsMoney(m.field));
-                break;
-            case ColumnType::Text:
-                insert.SetString(param, rows.AsString(m.field));
-                break;
+        Database& db;
+        ~Detach()
+        {
+            try {
+                ExecSQL(db, TSQLStatement("detach database importsrc"));
+            } catch (const AppError&) {
             }
         }
-        insert.Lines = {columns.isEmpty()
-                            ? QStringLiteral("insert into [%1] default values").arg(def->name)
-                            : QStringLiteral("insert into [%1] (%2) values (%3)")
-                                  .arg(def->name, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")))};
-        ExecSQL(target, insert);
-        ++copied;
-        if (progress && copied % 100 == 0)
+    } detach{target};
+
+    QStringList sourceColumns;
+    for (DataSet info = OpenDataSet(target, TSQLStatement(QStringLiteral("pragma importsrc.table_info([%1])")
+                                                              .arg(sourceTable)));
+         !info.Eof(); info.Next())
+        sourceColumns << info.AsString(QStringLiteral("name"));
+    if (sourceColumns.isEmpty())
+        throw AppError(QStringLiteral("가져올 사업장에 ") + sourceTable + QStringLiteral(" 테이블이 없습니다."));
+
+    // Each value converted to the target column's kind; a NULL takes the target's default, as a
+    // row appended without that field would.
+    QStringList columns;
+    QStringList values;
+    QString userColumn;
+    for (const ColumnDef& c : def->columns) {
+        const auto found = std::find_if(sourceColumns.begin(), sourceColumns.end(),
+                                        [&](const QString& n) { return n.compare(c.name, Qt::CaseInsensitive) == 0; });
+        if (found == sourceColumns.end())
+            continue;
+        const QString from = QStringLiteral("[%1]").arg(*found);
+        if (users && c.name.compare(QStringLiteral("EmpId"), Qt::CaseInsensitive) == 0)
+            userColumn = from;
+        columns << QStringLiteral("[%1]").arg(c.name);
+        switch (c.type) {
+        case ColumnType::Counter: values << QStringLiteral("cast(%1 as integer)").arg(from); break;
+        case ColumnType::Integer:
+        case ColumnType::Boolean: values << QStringLiteral("coalesce(cast(%1 as integer), 0)").arg(from); break;
+        case ColumnType::Real: values << QStringLiteral("coalesce(round(%1, 4), 0)").arg(from); break;
+        case ColumnType::Text: values << QStringLiteral("cast(%1 as text)").arg(from); break;
+        }
+    }
+
+    Transaction tx(target);
+    ExecSQL(target, TSQLStatement(QStringLiteral("delete from main.[%1]").arg(def->name)));
+    if (!columns.isEmpty()) {
+        QString sql = QStringLiteral("insert into main.[%1] (%2) select %3 from importsrc.[%4]")
+                          .arg(def->name, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
+                               sourceTable);
+        // A user row below 0 is a hidden administrator of an old database: it never comes along.
+        if (!userColumn.isEmpty())
+            sql += QStringLiteral(" where coalesce(%1, 0) >= 0").arg(userColumn);
+        const int copied = ExecSQL(target, TSQLStatement(sql));
+        if (progress)
             progress(copied);
     }
     tx.Commit();
-    if (progress)
-        progress(copied);
-    return int(QueryInteger(target, TSQLStatement(QStringLiteral("select count(*) from [%1]").arg(def->name))));
+    return int(QueryInteger(target, TSQLStatement(QStringLiteral("select count(*) from main.[%1]").arg(def->name))));
 }
 
 const QStringList& VoucherTables()

@@ -45,7 +45,7 @@ QString FillNewCompany(const QString& target, const QString& name, const QString
 
 // Copies every row of the source table into the emptied target table, ids included: each target
 // column takes the source's column of the same name, a NULL leaving the target's default.
-// progress(count) is called while rows are copied. Returns the target's row count.
+// progress(count) hears the rows copied. Returns the target's row count.
 int CopyTable(Database& source, Database& target, const QString& sourceTable, const QString& targetTable,
               const std::function<void(int count)>& progress = {});
 
