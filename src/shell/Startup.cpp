@@ -12,6 +12,7 @@
 #include "shell/ProgressDlg.h"
 #include "shell/RegisterDialogs.h"
 #include "shell/Targets.h"
+#include "shell/UpdateCheck.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/SingleInstance.h"
 #include "shell/print/PageDocument.h"
@@ -32,6 +33,8 @@
 namespace {
 
 QString g_backupPath;
+// The check the start-up runs when its options name none.
+std::function<bool()> g_updateCheck;
 
 MessageNotifier& messageNotifier()
 {
@@ -130,6 +133,7 @@ void InstallShellDefaults()
     installPlaceholderVoucherOpeners();
     AppServices().Backup = &backupLauncher();
     RegisterShellDialogs();
+    g_updateCheck = [] { return CheckForUpdate(); };
 
     InstallCompanyHooks();
 }
@@ -190,7 +194,8 @@ int RunTessaro(const StartupOptions& options)
     instance.SetWindow(main.get());
 
     trace("update");
-    if (options.checkForUpdate && options.checkForUpdate())
+    const std::function<bool()>& checkForUpdate = options.checkForUpdate ? options.checkForUpdate : g_updateCheck;
+    if (checkForUpdate && checkForUpdate())
         return 0;
 
     trace("open");

@@ -27,7 +27,7 @@ struct StartupOptions
     // The single-instance name; one program per user and name.
     QString instanceName = QStringLiteral("Tessaro");
     // True when an update was offered (its dialog has been shown): the program then ends.
-    // None: no check.
+    // None: the update check when InstallShellDefaults has run, else no check.
     std::function<bool()> checkForUpdate;
     // The splash window's login; none shows the splash and login window.
     std::function<bool()> login;
