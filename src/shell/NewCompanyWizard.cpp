@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace {
 
 const QString kCaption = QStringLiteral("새 사업장 마법사");
@@ -344,14 +346,16 @@ void TfrmCompanyWizard::CreateCompany()
         DatabaseKey = FillNewCompany(target, eCompanyName->text(), eImportDir->text(), log);
         m_running = false;
         btnNext->setEnabled(true);
-    } catch (const AppError& e) {
+    } catch (const std::exception& e) {
         // The user may go back and choose another folder, or cancel.
         m_running = false;
-        m_log.Add(QStringLiteral("오류: ") + e.message());
+        const auto* appError = dynamic_cast<const AppError*>(&e);
+        const QString message = appError ? appError->message() : QString::fromLocal8Bit(e.what());
+        m_log.Add(QStringLiteral("오류: ") + message);
         m_log.Add(kWorkCancelled);
         btnPrev->setEnabled(true);
         btnCancel->setEnabled(true);
-        AppNotifier().Show(kCaption, e.message(), Notifier::Icon::Error);
+        AppNotifier().Show(kCaption, message, Notifier::Icon::Error);
     }
 }
 

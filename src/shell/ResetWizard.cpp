@@ -18,6 +18,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace {
 
 const QString kCaption = QStringLiteral("사업장 자료삭제 마법사");
@@ -215,14 +217,16 @@ void TfrmResetWizard::RunReset()
         });
         m_running = false;
         btnNext->setEnabled(true);
-    } catch (const AppError& e) {
+    } catch (const std::exception& e) {
         // Nothing was deleted (one transaction); the user may go back or cancel.
         m_running = false;
-        m_log.Add(QStringLiteral("오류: ") + e.message());
+        const auto* appError = dynamic_cast<const AppError*>(&e);
+        const QString message = appError ? appError->message() : QString::fromLocal8Bit(e.what());
+        m_log.Add(QStringLiteral("오류: ") + message);
         m_log.Add(kWorkCancelled);
         btnPrev->setEnabled(true);
         btnCancel->setEnabled(true);
-        AppNotifier().Show(kCaption, e.message(), Notifier::Icon::Error);
+        AppNotifier().Show(kCaption, message, Notifier::Icon::Error);
     }
 }
 

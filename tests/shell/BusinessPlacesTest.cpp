@@ -419,6 +419,25 @@ TEST_F(PlaceFixture, DataDeletionOfAPlaceHeldElsewhereDeletesNothing)
     EXPECT_THROW(ResetCompanyData(current, true, {[&](const QString& l) { lines << l; }, {}}), AppError);
     EXPECT_EQ(count(DBConnection(), "transactlog"), 3);
     EXPECT_EQ(count(DBConnection(), "busipart"), 1);
+
+    // Through the window: the failure is logged, Cancel is open again, and leaving reopens the place.
+    RegisterBusinessPlaceWindows();
+    Database other;
+    other.Open(mdb(current));
+    whenModal<TfrmResetWizard>([&](TfrmResetWizard& w) {
+        w.btnNextClick();
+        w.eDeleteAll->click();
+        w.btnNextClick();
+        w.btnNextClick();
+        EXPECT_EQ(w.LogLines().last(), kWorkCancelled);
+        EXPECT_TRUE(w.LogLines().join(u'\n').contains(kDbInUseMessage));
+        EXPECT_FALSE(w.btnNext->isEnabled());
+        EXPECT_TRUE(w.btnCancel->isEnabled());
+        w.btnCancelClick();
+    });
+    EXPECT_TRUE(DispatchTarget(970103));
+    EXPECT_TRUE(currentIsOpen());
+    EXPECT_EQ(count(DBConnection(), "transactlog"), 3);
 }
 
 TEST_F(PlaceFixture, DataDeletionWizardPagesRunAndReopenThePlace)
