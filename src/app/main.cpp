@@ -1,5 +1,6 @@
 // Tessaro: the main program.
 
+#include "masters/RegisterItems.h"
 #include "masters/RegisterMasters.h"
 #include "reports/books/Register.h"
 #include "reports/common/ReportWindow.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     RegisterBookReports();
     RegisterStockWindows();
     RegisterMasterWindows();
+    RegisterItemAndEmployeeWindows();
 
     return RunTessaro();
 }

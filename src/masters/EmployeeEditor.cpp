@@ -1,0 +1,798 @@
+#include "masters/EmployeeEditor.h"
+
+#include "data/Common.h"
+#include "data/Errors.h"
+#include "data/Notifier.h"
+#include "data/Permissions.h"
+#include "data/Rights.h"
+#include "masters/EmployeeRules.h"
+#include "masters/SaveQuestion.h"
+#include "masters/ZipCode.h"
+#include "shell/common/CodeSuggest.h"
+#include "shell/common/MessageNotifier.h"
+#include "shell/common/Widgets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+const QString kDelete = QStringLiteral("정말 삭제하시겠습니까?");
+const QString kDeleteCaption = QStringLiteral("삭제 확인");
+
+QLabel* navLabel(const QString& text, const char* name, QAction* action, QWidget* parent)
+{
+    auto* label = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    QObject::connect(label, &QLabel::linkActivated, action, &QAction::trigger);
+    return label;
+}
+
+QString codePrefix(const QString& code)
+{
+    QString prefix;
+    for (QChar c : code) {
+        if (c.isDigit())
+            break;
+        prefix.append(c);
+    }
+    return prefix;
+}
+
+std::unique_ptr<TMasterTable> ownEmployeeTable(int64_t id)
+{
+    auto table = std::make_unique<TMasterTable>(EmployeeTableSpec());
+    table->Open();
+    if (id > 0 && !table->Locate(id))
+        return nullptr;
+    return table;
+}
+
+} // namespace
+
+QString ShortenToWidth(const QString& text, const QFont& font, int width)
+{
+    QString shown = text;
+    QString base = text;
+    while (!base.isEmpty() && TextPixelWidth(shown, font) > width) {
+        base.chop(1);
+        shown = base + QStringLiteral("...");
+    }
+    return shown;
+}
+
+TfrmEmployeeEditor::TfrmEmployeeEditor(TMasterTable& table, QWidget* parent) : QDialog(parent), m_table(table)
+{
+    buildWindow();
+    m_rightsShown = UserRights.value(QStringLiteral("ADMIN")) == u"Y";
+    PageControl1->setTabVisible(PageControl1->indexOf(TabRights), m_rightsShown);
+    buildCodeLists();
+}
+
+TfrmEmployeeEditor::~TfrmEmployeeEditor() = default;
+
+void TfrmEmployeeEditor::buildWindow()
+{
+    setObjectName(QStringLiteral("TfrmEmployeeEditor"));
+    setWindowTitle(kEmployeeEditorTitle);
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(8, 4, 8, 8);
+
+    MoveFirst = new QAction(QStringLiteral("처음"), this);
+    MoveFirst->setObjectName(QStringLiteral("MoveFirst"));
+    MovePrior = new QAction(QStringLiteral("이전"), this);
+    MovePrior->setObjectName(QStringLiteral("MovePrior"));
+    MoveNext = new QAction(QStringLiteral("다음"), this);
+    MoveNext->setObjectName(QStringLiteral("MoveNext"));
+    MoveLast = new QAction(QStringLiteral("마지막"), this);
+    MoveLast->setObjectName(QStringLiteral("MoveLast"));
+    connect(MoveFirst, &QAction::triggered, this, [this] { RunGuarded([this] { MoveTo(0); }); });
+    connect(MovePrior, &QAction::triggered, this, [this] { RunGuarded([this] { MoveTo(1); }); });
+    connect(MoveNext, &QAction::triggered, this, [this] { RunGuarded([this] { MoveTo(2); }); });
+    connect(MoveLast, &QAction::triggered, this, [this] { RunGuarded([this] { MoveTo(3); }); });
+
+    auto* head = new QHBoxLayout;
+    lblHeader = new QLabel(this);
+    lblHeader->setObjectName(QStringLiteral("lblHeader"));
+    QFont bold = lblHeader->font();
+    bold.setBold(true);
+    lblHeader->setFont(bold);
+    head->addWidget(lblHeader, 1);
+    lblFirst = navLabel(QStringLiteral("처음"), "lblFirst", MoveFirst, this);
+    lblPrior = navLabel(QStringLiteral("이전"), "lblPrior", MovePrior, this);
+    lblNext = navLabel(QStringLiteral("다음"), "lblNext", MoveNext, this);
+    lblLast = navLabel(QStringLiteral("마지막"), "lblLast", MoveLast, this);
+    for (QLabel* l : {lblFirst, lblPrior, lblNext, lblLast})
+        head->addWidget(l);
+    head->setContentsMargins(4, 4, 4, 8);
+    top->addLayout(head);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    lblPosition = new QLabel(PageControl1);
+    lblPosition->setObjectName(QStringLiteral("lblPosition"));
+    lblPosition->setContentsMargins(0, 0, 8, 0);
+    PageControl1->setCornerWidget(lblPosition, Qt::TopRightCorner);
+    top->addWidget(PageControl1);
+
+    // 일반
+    auto* general = new QWidget;
+    auto* g = new QFormLayout(general);
+    eAlias = new QLineEdit(general);
+    eAlias->setObjectName(QStringLiteral("eAlias"));
+    KeepImeOff(eAlias);
+    g->addRow(QStringLiteral("사원코드"), eAlias);
+    ListBox2 = new QListWidget(general);
+    ListBox2->setObjectName(QStringLiteral("ListBox2"));
+    ListBox2->hide();
+    g->addRow(QString(), ListBox2);
+    eFullName = new QLineEdit(general);
+    eFullName->setObjectName(QStringLiteral("eFullName"));
+    g->addRow(QStringLiteral("성명"), eFullName);
+    auto* division = new QHBoxLayout;
+    eDivisionName = new QLineEdit(general);
+    eDivisionName->setObjectName(QStringLiteral("eDivisionName"));
+    btnFindDivisionName = new QToolButton(general);
+    btnFindDivisionName->setObjectName(QStringLiteral("btnFindDivisionName"));
+    btnFindDivisionName->setArrowType(Qt::DownArrow);
+    btnFindDivisionName->setFocusPolicy(Qt::NoFocus);
+    division->addWidget(eDivisionName);
+    division->addWidget(btnFindDivisionName);
+    g->addRow(QStringLiteral("소속부서명"), division);
+    ListBox1 = new QListWidget(general);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->hide();
+    g->addRow(QString(), ListBox1);
+    PageControl1->addTab(general, QStringLiteral("일반"));
+    const QColor listColour = DarkenColor(ListBox1->palette().color(QPalette::Base), 95);
+    for (QListWidget* list : {ListBox1, ListBox2}) {
+        QPalette p = list->palette();
+        p.setColor(QPalette::Base, listColour);
+        list->setPalette(p);
+    }
+
+    // 연락처
+    auto* contact = new QWidget;
+    auto* c = new QFormLayout(contact);
+    auto* zip = new QHBoxLayout;
+    eZipCode = new QLineEdit(contact);
+    eZipCode->setObjectName(QStringLiteral("eZipCode"));
+    eZipCode->setReadOnly(true);
+    eZipCode->setMaximumWidth(90);
+    btnFindZipCode = new QToolButton(contact);
+    btnFindZipCode->setObjectName(QStringLiteral("btnFindZipCode"));
+    btnFindZipCode->setText(QStringLiteral("우편번호"));
+    btnFindZipCode->setFocusPolicy(Qt::NoFocus);
+    zip->addWidget(eZipCode);
+    zip->addWidget(btnFindZipCode);
+    zip->addStretch();
+    c->addRow(QStringLiteral("우편번호"), zip);
+    eAddress1 = new QLineEdit(contact);
+    eAddress1->setObjectName(QStringLiteral("eAddress1"));
+    c->addRow(QStringLiteral("주소"), eAddress1);
+    eAddress2 = new QLineEdit(contact);
+    eAddress2->setObjectName(QStringLiteral("eAddress2"));
+    c->addRow(QStringLiteral("번지"), eAddress2);
+    eHomePhone = new QLineEdit(contact);
+    eHomePhone->setObjectName(QStringLiteral("eHomePhone"));
+    c->addRow(QStringLiteral("자택전화번호"), eHomePhone);
+    eCellPhone = new QLineEdit(contact);
+    eCellPhone->setObjectName(QStringLiteral("eCellPhone"));
+    c->addRow(QStringLiteral("휴대전화번호"), eCellPhone);
+    PageControl1->addTab(contact, QStringLiteral("연락처"));
+
+    // 기타
+    auto* other = new QWidget;
+    auto* o = new QFormLayout(other);
+    eSSN = new QLineEdit(other);
+    eSSN->setObjectName(QStringLiteral("eSSN"));
+    KeepImeOff(eSSN);
+    o->addRow(QStringLiteral("주민등록번호"), eSSN);
+    eHireDate = new QDateEdit(other);
+    eHireDate->setObjectName(QStringLiteral("eHireDate"));
+    eHireDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    eHireDate->setCalendarPopup(true);
+    eHireDate->calendarWidget()->setFirstDayOfWeek(Qt::Sunday);
+    o->addRow(QStringLiteral("입사일"), eHireDate);
+    PageControl1->addTab(other, QStringLiteral("기타"));
+
+    // 권한설정
+    TabRights = new QWidget;
+    TabRights->setObjectName(QStringLiteral("TabRights"));
+    auto* r = new QVBoxLayout(TabRights);
+    r->addWidget(new QLabel(QStringLiteral("사용가능한 업무"), TabRights));
+    CheckListBox1 = new QListWidget(TabRights);
+    CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
+    r->addWidget(CheckListBox1, 1);
+    CheckBox1 = new QCheckBox(QStringLiteral("관리자 계정(모든 업무 사용 가능, 권한설정 사용가능)"), TabRights);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    r->addWidget(CheckBox1);
+    auto* login = new QFormLayout;
+    Edit1 = new QLineEdit(TabRights);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    KeepImeOff(Edit1);
+    login->addRow(QStringLiteral("아이디"), Edit1);
+    Edit2 = new QLineEdit(TabRights);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setEchoMode(QLineEdit::Password);
+    Edit2->setPlaceholderText(kPasswordHint);
+    KeepImeOff(Edit2);
+    login->addRow(QStringLiteral("암호"), Edit2);
+    r->addLayout(login);
+    PageControl1->addTab(TabRights, QStringLiteral("권한설정"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnSaveAndNew = new QPushButton(QStringLiteral("저장후 추가"), this);
+    btnSaveAndNew->setObjectName(QStringLiteral("btnSaveAndNew"));
+    btnSaveAndClose = new QPushButton(QStringLiteral("저장후 닫기"), this);
+    btnSaveAndClose->setObjectName(QStringLiteral("btnSaveAndClose"));
+    btnCancel = new QPushButton(QStringLiteral("취소"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    for (QPushButton* b : {btnSaveAndNew, btnSaveAndClose, btnCancel}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    top->addLayout(buttons);
+    resize(420, 380);
+
+    connect(btnSaveAndNew, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveAndNewClick(); }); });
+    connect(btnSaveAndClose, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveAndCloseClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    connect(btnFindDivisionName, &QToolButton::clicked, this, [this] { btnFindDivisionNameClick(); });
+    connect(btnFindZipCode, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnFindZipCodeClick(); }); });
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { takeDivision(); });
+    connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this] { takeSuggestion(); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index != 0) {
+            ListBox2->hide();
+            confirmCode();
+        }
+    });
+    connect(eAlias, &QLineEdit::textEdited, this, [this] { refreshSuggestions(); });
+
+    for (QLineEdit* e : {eAlias, eFullName, eDivisionName, eAddress1, eAddress2, eHomePhone, eCellPhone, eSSN, Edit1,
+                         Edit2, eZipCode})
+        connect(e, &QLineEdit::textChanged, this, [this] {
+            if (!m_loading)
+                SetModified(true);
+        });
+    connect(eHireDate, &QDateEdit::dateChanged, this, [this] {
+        if (!m_loading)
+            SetModified(true);
+    });
+    connect(CheckListBox1, &QListWidget::itemChanged, this, [this] {
+        if (!m_loading)
+            SetModified(true);
+    });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] {
+        if (!m_loading)
+            SetModified(true);
+    });
+
+    for (QWidget* w : std::initializer_list<QWidget*>{eAlias, ListBox2, eFullName, eDivisionName, ListBox1, eZipCode,
+                                                       eAddress1, eAddress2, eHomePhone, eCellPhone, eSSN, eHireDate,
+                                                       btnSaveAndNew, btnSaveAndClose, btnCancel})
+        w->installEventFilter(this);
+}
+
+void TfrmEmployeeEditor::buildCodeLists()
+{
+    m_codes = EmployeeCodes(m_table);
+    m_divisions = DivisionNames(m_table);
+}
+
+void TfrmEmployeeEditor::setNewMode(bool isNew)
+{
+    m_new = isNew;
+    updateNavigation();
+}
+
+void TfrmEmployeeEditor::updateNavigation()
+{
+    const int index = m_table.CurrentIndex();
+    const int count = m_table.Count();
+    const bool canBack = !m_new && index > 0;
+    const bool canForward = !m_new && index >= 0 && index < count - 1;
+    MoveFirst->setEnabled(canBack);
+    MovePrior->setEnabled(canBack);
+    MoveNext->setEnabled(canForward);
+    MoveLast->setEnabled(canForward);
+    lblFirst->setEnabled(canBack);
+    lblPrior->setEnabled(canBack);
+    lblNext->setEnabled(canForward);
+    lblLast->setEnabled(canForward);
+    lblPosition->setText(m_new || index < 0 ? QString() : QStringLiteral("%1/%2").arg(index + 1).arg(count));
+}
+
+void TfrmEmployeeEditor::showHeader(const QString& text)
+{
+    lblHeader->setText(ShortenToWidth(text, lblHeader->font(), 145));
+}
+
+void TfrmEmployeeEditor::SetModified(bool modified)
+{
+    m_modified = modified;
+    btnSaveAndNew->setText(modified ? QStringLiteral("저장후 추가") : QStringLiteral("추가"));
+    btnSaveAndNew->setEnabled(true);
+    btnSaveAndClose->setEnabled(modified);
+}
+
+void TfrmEmployeeEditor::ResetRights()
+{
+    const bool loading = m_loading;
+    m_loading = true;
+    Edit1->clear();
+    Edit2->clear();
+    CheckBox1->setChecked(false);
+    CheckListBox1->clear();
+    for (const TPermissionRecord& right : PermissionTable()) {
+        auto* item = new QListWidgetItem(right.Caption, CheckListBox1);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        item->setCheckState(right.Value == u"Y" ? Qt::Checked : Qt::Unchecked);
+        item->setData(Qt::UserRole, right.Id);
+    }
+    m_loading = loading;
+}
+
+void TfrmEmployeeEditor::LoadRights()
+{
+    const bool loading = m_loading;
+    ResetRights();
+    m_loading = true;
+    const TUserLogin login = LoadUserLogin(m_id);
+    if (login.Exists) {
+        for (int i = 0; i < CheckListBox1->count(); ++i) {
+            QListWidgetItem* item = CheckListBox1->item(i);
+            item->setCheckState(login.Rights.value(item->data(Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
+        }
+        Edit1->setText(login.UserId);
+        // The stored password is a hash and stays where it is: the box is for a new one.
+        Edit2->clear();
+        CheckBox1->setChecked(login.Admin);
+    }
+    m_loading = loading;
+}
+
+void TfrmEmployeeEditor::PrepareNew()
+{
+    m_loading = true;
+    setNewMode(true);
+    m_id = 0;
+    m_loadedCode.clear();
+    m_loadedName.clear();
+    for (QLineEdit* e : {eAlias, eFullName, eSSN, eAddress1, eAddress2, eHomePhone, eCellPhone, eDivisionName})
+        e->clear();
+    eZipCode->setText(kEmptyZipCode);
+    eHireDate->setDate(QDate::currentDate());
+    ResetRights();
+    lblHeader->setText(kNewEmployeeHeader);
+    PageControl1->setCurrentIndex(0);
+    eAlias->setFocus();
+    if (!m_codePrefix.isEmpty()) {
+        SuggestCodes(m_codePrefix, m_codes, QString(), ListBox2, eAlias);
+        eAlias->clear();
+    } else {
+        ListBox2->hide();
+    }
+    ListBox1->hide();
+    m_loading = false;
+    SetModified(false);
+    m_codeConfirmed = false;
+    m_saved = false;
+}
+
+void TfrmEmployeeEditor::PrepareEdit()
+{
+    m_loading = true;
+    setNewMode(false);
+    const int row = m_table.CurrentRow();
+    const TEmployee e = row >= 0 ? EmployeeOfRow(m_table, row) : TEmployee();
+    m_id = e.PKId;
+    m_loadedCode = e.Alias;
+    m_loadedName = e.FullName;
+    eAlias->setText(e.Alias);
+    eFullName->setText(e.FullName);
+    eDivisionName->setText(e.DivisionName);
+    eZipCode->setText(QStringLiteral("(") + e.ZipCode + QStringLiteral(")"));
+    eAddress1->setText(e.Address1);
+    eAddress2->setText(e.Address2);
+    eHomePhone->setText(e.HomePhone);
+    eCellPhone->setText(e.CellPhone);
+    eSSN->setText(e.SSN);
+    const QDate hired = YmdStrToDate(e.HireDate);
+    eHireDate->setDate(hired.isValid() ? hired : QDate::currentDate());
+    if (m_rightsShown)
+        LoadRights();
+    else
+        ResetRights();
+    showHeader(e.FullName);
+    PageControl1->setCurrentIndex(0);
+    ListBox1->hide();
+    ListBox2->hide();
+    eAlias->setFocus();
+    m_loading = false;
+    m_codeConfirmed = true;
+    SetModified(false);
+    m_saved = false;
+}
+
+void TfrmEmployeeEditor::confirmCode()
+{
+    if (!m_codeConfirmed)
+        m_codeConfirmed = TdmBLL::ValidateCode(m_loadedCode, eAlias->text(), m_codes);
+}
+
+void TfrmEmployeeEditor::refreshSuggestions()
+{
+    SuggestCodes(eAlias->text(), m_codes, m_new ? QString() : m_loadedCode, ListBox2, eAlias);
+    m_codeConfirmed = false;
+}
+
+void TfrmEmployeeEditor::takeSuggestion()
+{
+    QListWidgetItem* item = ListBox2->currentItem();
+    if (!item || item->text() == kCodeAvailable || item->text() == kCodeDuplicate)
+        return;
+    eAlias->setText(item->text());
+    ListBox2->hide();
+    eAlias->setFocus();
+}
+
+bool TfrmEmployeeEditor::SaveRecord()
+{
+    if (!m_modified)
+        return true;
+    confirmCode();
+    TEmployee e;
+    e.PKId = m_new ? 0 : m_id;
+    e.Alias = eAlias->text();
+    e.FullName = eFullName->text();
+    e.DivisionName = eDivisionName->text();
+    const QString zip = eZipCode->text();
+    e.ZipCode = zip.size() >= 2 ? zip.mid(1, zip.size() - 2) : QString();
+    e.Address1 = eAddress1->text();
+    e.Address2 = eAddress2->text();
+    e.HomePhone = eHomePhone->text();
+    e.CellPhone = eCellPhone->text();
+    e.SSN = eSSN->text();
+    e.HireDate = DateToYmdStr(eHireDate->date());
+
+    TUserLoginEdit login;
+    if (m_rightsShown) {
+        login.Login.UserId = Edit1->text();
+        login.Login.Admin = CheckBox1->isChecked();
+        for (int i = 0; i < CheckListBox1->count(); ++i) {
+            QListWidgetItem* item = CheckListBox1->item(i);
+            login.Login.Rights.insert(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
+        }
+        login.NewPassword = Edit2->text();
+    }
+    try {
+        SaveEmployee(m_table, e, m_new ? QString() : m_loadedName, m_rightsShown ? &login : nullptr);
+    } catch (const std::exception& error) {
+        return ShowSaveFailure(kEmployeeSaveCaption, error);
+    }
+
+    if (m_new) {
+        if (!e.Alias.isEmpty())
+            m_codes.append(e.Alias);
+    } else if (e.Alias != m_loadedCode) {
+        m_codes.removeOne(m_loadedCode);
+        if (!e.Alias.isEmpty())
+            m_codes.append(e.Alias);
+    }
+    m_codes.sort(Qt::CaseInsensitive);
+    m_id = e.PKId;
+    m_new = false;
+    m_loadedCode = e.Alias;
+    m_loadedName = e.FullName;
+    {
+        const bool loading = m_loading;
+        m_loading = true;
+        Edit2->clear();
+        m_loading = loading;
+    }
+    SetModified(false);
+    m_saved = true;
+    return true;
+}
+
+void TfrmEmployeeEditor::btnSaveAndNewClick()
+{
+    confirmCode();
+    if (!SaveRecord())
+        return;
+    m_codePrefix = codePrefix(eAlias->text());
+    m_divisions = DivisionNames(m_table);
+    PrepareNew();
+}
+
+void TfrmEmployeeEditor::btnSaveAndCloseClick()
+{
+    confirmCode();
+    if (!SaveRecord())
+        return;
+    accept();
+}
+
+void TfrmEmployeeEditor::btnCancelClick()
+{
+    SetModified(false);
+    m_saved = true;
+    QDialog::reject();
+}
+
+void TfrmEmployeeEditor::reject()
+{
+    if (m_modified && !m_saved) {
+        switch (AskSaveChanges(this, kEmployeeSaveCaption)) {
+        case TSaveAnswer::Cancel: return;
+        case TSaveAnswer::Yes:
+            if (!SaveRecord())
+                return;
+            break;
+        case TSaveAnswer::No: break;
+        }
+    }
+    QDialog::reject();
+}
+
+void TfrmEmployeeEditor::MoveTo(int where)
+{
+    if (m_new)
+        return;
+    if (m_modified && !m_saved) {
+        switch (AskSaveChanges(this, kEmployeeSaveCaption)) {
+        case TSaveAnswer::Cancel: return;
+        case TSaveAnswer::Yes:
+            if (!SaveRecord())
+                return;
+            break;
+        case TSaveAnswer::No: break;
+        }
+    }
+    switch (where) {
+    case 0: m_table.First(); break;
+    case 1: m_table.Prior(); break;
+    case 2: m_table.Next(); break;
+    default: m_table.Last(); break;
+    }
+    PrepareEdit();
+}
+
+void TfrmEmployeeEditor::btnFindDivisionNameClick()
+{
+    confirmCode();
+    eDivisionName->setFocus();
+    showDivisionList(!ListBox1->isVisible());
+}
+
+void TfrmEmployeeEditor::showDivisionList(bool show)
+{
+    if (!show) {
+        ListBox1->hide();
+        return;
+    }
+    ListBox1->clear();
+    ListBox1->addItems(m_divisions);
+    ListBox1->setFixedHeight(m_divisions.size() < 6 ? int(m_divisions.size()) * 13 + 7 : 72);
+    ListBox1->show();
+}
+
+void TfrmEmployeeEditor::takeDivision()
+{
+    if (QListWidgetItem* item = ListBox1->currentItem())
+        eDivisionName->setText(item->text());
+    ListBox1->hide();
+    eDivisionName->setFocus();
+}
+
+void TfrmEmployeeEditor::btnFindZipCodeClick()
+{
+    QString address = eAddress1->text();
+    QString zipCode;
+    SelectZipCode(address, zipCode);
+    if (!zipCode.isEmpty()) {
+        eZipCode->setText(QStringLiteral("(") + zipCode + QStringLiteral(")"));
+        eAddress1->setText(address);
+        eAddress1->setFocus();
+    }
+}
+
+void TfrmEmployeeEditor::focusSaveButton()
+{
+    QPushButton* target = m_new ? btnSaveAndNew : btnSaveAndClose;
+    if (!target->isEnabled())
+        target = btnCancel;
+    target->setFocus();
+}
+
+bool TfrmEmployeeEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == eFullName || watched == eDivisionName)
+            confirmCode();
+        if (watched == eZipCode) {
+            eAddress1->setFocus();
+            return false;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonPress && watched == eZipCode) {
+        RunGuarded([this] { btnFindZipCodeClick(); });
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (key == Qt::Key_Escape) {
+        if (watched == eAlias && ListBox2->isVisible()) {
+            ListBox2->hide();
+            return true;
+        }
+        if ((watched == eDivisionName && ListBox1->isVisible()) || watched == ListBox1) {
+            ListBox1->hide();
+            eDivisionName->setFocus();
+            return true;
+        }
+        if (watched == ListBox2) {
+            ListBox2->hide();
+            eAlias->setFocus();
+            return true;
+        }
+        reject();
+        return true;
+    }
+    if (watched == eAlias) {
+        if (enter) {
+            eFullName->setFocus();
+            return true;
+        }
+        if (key == Qt::Key_Down) {
+            if (ListBox2->isVisible()) {
+                ListBox2->setFocus();
+                if (!ListBox2->currentItem() && ListBox2->count() > 0)
+                    ListBox2->setCurrentRow(0);
+            } else {
+                eFullName->setFocus();
+            }
+            return true;
+        }
+        if (key == Qt::Key_F12 && m_new) {
+            refreshSuggestions();
+            return true;
+        }
+    } else if (watched == ListBox2 && enter) {
+        takeSuggestion();
+        return true;
+    } else if (watched == ListBox1 && enter) {
+        takeDivision();
+        return true;
+    } else if (watched == eDivisionName) {
+        if (key == Qt::Key_F12) {
+            btnFindDivisionNameClick();
+            return true;
+        }
+        if (key == Qt::Key_Down && ListBox1->isVisible()) {
+            ListBox1->setFocus();
+            if (!ListBox1->currentItem() && ListBox1->count() > 0)
+                ListBox1->setCurrentRow(0);
+            return true;
+        }
+        if (enter || key == Qt::Key_Down) {
+            focusSaveButton();
+            return true;
+        }
+    } else if (enter) {
+        QWidget* next = nullptr;
+        if (watched == eFullName)
+            next = eDivisionName;
+        else if (watched == eHomePhone)
+            next = eCellPhone;
+        else if (watched == eCellPhone)
+            next = eAddress1;
+        else if (watched == eAddress1)
+            next = eAddress2;
+        else if (watched == eSSN)
+            next = eHireDate;
+        if (next) {
+            next->setFocus();
+            return true;
+        }
+        if (watched == eAddress2 || watched == eHireDate) {
+            focusSaveButton();
+            return true;
+        }
+    } else if (key == Qt::Key_F12 && watched == eAddress1) {
+        RunGuarded([this] { btnFindZipCodeClick(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmEmployeeEditor::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    PaintTitleGradient(this);
+}
+
+// ---- openers
+
+namespace {
+
+void runEditor(TMasterTable& table, bool isNew)
+{
+    TfrmEmployeeEditor editor(table, QApplication::activeWindow());
+    if (isNew)
+        editor.PrepareNew();
+    else
+        editor.PrepareEdit();
+    editor.exec();
+}
+
+} // namespace
+
+void NewEmployee(TMasterTable* table)
+{
+    if (table) {
+        runEditor(*table, true);
+        return;
+    }
+    std::unique_ptr<TMasterTable> own = ownEmployeeTable(0);
+    runEditor(*own, true);
+}
+
+void EditEmployee(TMasterTable& table)
+{
+    if (table.CurrentRow() < 0)
+        return;
+    runEditor(table, false);
+}
+
+bool EditEmployeeById(int64_t id)
+{
+    std::unique_ptr<TMasterTable> own = ownEmployeeTable(id);
+    if (!own) {
+        AppNotifier().Show(kEmployeeEditorTitle, kEmployeeNotFound, Notifier::Icon::Warning);
+        return false;
+    }
+    runEditor(*own, false);
+    return true;
+}
+
+void DeleteEmployee(TMasterTable& table)
+{
+    const int64_t id = table.CurrentId();
+    if (id <= 0)
+        return;
+    if (!AppNotifier().Ask(kDeleteCaption, kDelete, false))
+        return;
+    DeleteEmployeeRow(table, id);
+}
+
+bool DeleteEmployeeById(int64_t id)
+{
+    std::unique_ptr<TMasterTable> own = ownEmployeeTable(id);
+    if (!own)
+        return false;
+    if (!AppNotifier().Ask(kDeleteCaption, kDelete, false))
+        return false;
+    DeleteEmployeeRow(*own, id);
+    return true;
+}

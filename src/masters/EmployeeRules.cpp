@@ -1,0 +1,192 @@
+#include "masters/EmployeeRules.h"
+
+#include "data/Dbacc.h"
+#include "data/Errors.h"
+#include "data/PasswordHash.h"
+#include "data/Permissions.h"
+
+
+#include <algorithm>
+
+namespace {
+
+QStringList sortedUnique(QStringList values)
+{
+    std::sort(values.begin(), values.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    values.erase(std::unique(values.begin(), values.end(),
+                             [](const QString& a, const QString& b) {
+                                 return a.compare(b, Qt::CaseInsensitive) == 0;
+                             }),
+                 values.end());
+    return values;
+}
+
+void writeLogin(int64_t employeeId, const TUserLoginEdit& edit)
+{
+    const TUserLogin& login = edit.Login;
+    if (!login.UserId.trimmed().isEmpty()) {
+        const int64_t taken = QueryIntegerDef(
+            TSQLStatement("select count(*) from chmod where userid=:u: and empid<>:e:")
+                .SetString("u", login.UserId)
+                .SetInt64("e", employeeId),
+            0);
+        if (taken > 0)
+            throw AppError(kUserIdTaken);
+    }
+
+    const bool exists = QueryIntegerDef(
+                            TSQLStatement("select count(*) from chmod where empid=:e:").SetInt64("e", employeeId), 0) > 0;
+    if (!exists)
+        ExecSQL(TSQLStatement("insert into chmod (empid, userid, passwd, admin) values (:e:, '', '', 'N')")
+                    .SetInt64("e", employeeId));
+
+    // One statement for the row: the column names come from the catalogue, the values are bound.
+    TSQLStatement sql("update chmod set userid=:userid:, admin=:admin:");
+    for (const TPermissionRecord& right : PermissionTable()) {
+        const QString column = PermissionColumn(right.Id);
+        sql.Add(QStringLiteral(", %1=:%1:").arg(column));
+        sql.SetString(column, login.Rights.value(right.Id, false) ? QStringLiteral("Y") : QStringLiteral("N"));
+    }
+    if (!edit.NewPassword.isEmpty()) {
+        sql.Add(QStringLiteral(", passwd=:passwd:"));
+        sql.SetString("passwd", HashPassword(edit.NewPassword));
+    }
+    sql.Add(QStringLiteral("where empid=:empid:"));
+    sql.SetString("userid", login.UserId);
+    sql.SetString("admin", login.Admin ? QStringLiteral("Y") : QStringLiteral("N"));
+    sql.SetInt64("empid", employeeId);
+    ExecSQL(sql);
+}
+
+} // namespace
+
+namespace {
+
+QStringList columnTexts(const TMasterTable& t, const QString& field)
+{
+    QStringList out;
+    const int f = t.FieldIndex(field);
+    for (int row = 0; row < t.RowCount(); ++row) {
+        const QString v = t.Value(row, f).toString();
+        if (!v.isEmpty())
+            out.append(v);
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList EmployeeCodes(const TMasterTable& table)
+{
+    QStringList codes = columnTexts(table, QStringLiteral("Alias"));
+    codes.sort(Qt::CaseInsensitive);
+    return codes;
+}
+
+QStringList DivisionNames(const TMasterTable& table)
+{
+    return sortedUnique(columnTexts(table, QStringLiteral("DivisionName")));
+}
+
+TUserLogin LoadUserLogin(int64_t employeeId)
+{
+    TUserLogin login;
+    for (const TPermissionRecord& right : PermissionTable())
+        login.Rights.insert(right.Id, right.Value == u"Y");
+    DataSet ds = OpenDataSet(TSQLStatement("select * from chmod where empid=:e:").SetInt64("e", employeeId));
+    if (ds.Eof())
+        return login;
+    login.Exists = true;
+    login.UserId = ds.AsString("UserId");
+    login.HasPassword = !ds.AsString("Passwd").isEmpty();
+    login.Admin = ds.AsString("Admin") == u"Y";
+    for (const TPermissionRecord& right : PermissionTable()) {
+        const QString column = PermissionColumn(right.Id);
+        if (ds.HasField(column))
+            login.Rights[right.Id] = ds.AsString(column) == u"Y";
+    }
+    return login;
+}
+
+TMasterTableSpec EmployeeTableSpec()
+{
+    TMasterTableSpec spec;
+    spec.Table = QStringLiteral("Employee");
+    spec.Select = QStringLiteral("select * from employee");
+    spec.Labels = {{QStringLiteral("pkid"), QStringLiteral("PKId")},
+                   {QStringLiteral("alias"), QStringLiteral("코드")},
+                   {QStringLiteral("fullname"), QStringLiteral("성명")},
+                   {QStringLiteral("ssn"), QStringLiteral("주민등록번호")},
+                   {QStringLiteral("zipcode"), QStringLiteral("우편번호")},
+                   {QStringLiteral("address1"), QStringLiteral("주소1")},
+                   {QStringLiteral("address2"), QStringLiteral("주소2")},
+                   {QStringLiteral("homephone"), QStringLiteral("전화번호")},
+                   {QStringLiteral("cellphone"), QStringLiteral("휴대전화번호")},
+                   {QStringLiteral("hiredate"), QStringLiteral("입사일")},
+                   {QStringLiteral("divisionname"), QStringLiteral("소속부서")}};
+    return spec;
+}
+
+TEmployee EmployeeOfRow(const TMasterTable& t, int row)
+{
+    TEmployee e;
+    e.PKId = t.RowId(row);
+    e.Alias = t.Text(row, QStringLiteral("Alias"));
+    e.FullName = t.Text(row, QStringLiteral("FullName"));
+    e.SSN = t.Text(row, QStringLiteral("SSN"));
+    e.ZipCode = t.Text(row, QStringLiteral("ZipCode"));
+    e.Address1 = t.Text(row, QStringLiteral("Address1"));
+    e.Address2 = t.Text(row, QStringLiteral("Address2"));
+    e.HomePhone = t.Text(row, QStringLiteral("HomePhone"));
+    e.CellPhone = t.Text(row, QStringLiteral("CellPhone"));
+    e.HireDate = t.Text(row, QStringLiteral("HireDate"));
+    e.DivisionName = t.Text(row, QStringLiteral("DivisionName"));
+    return e;
+}
+
+void SaveEmployee(TMasterTable& table, TEmployee& e, const QString& oldName, const TUserLoginEdit* login)
+{
+    const bool isNew = e.PKId <= 0;
+    // Empty boxes are written as empty text, never NULL, so the picker's search finds the row.
+    const TFieldValues values = {
+        {QStringLiteral("Alias"), e.Alias},         {QStringLiteral("FullName"), e.FullName},
+        {QStringLiteral("SSN"), e.SSN},             {QStringLiteral("ZipCode"), e.ZipCode},
+        {QStringLiteral("Address1"), e.Address1},   {QStringLiteral("Address2"), e.Address2},
+        {QStringLiteral("HomePhone"), e.HomePhone}, {QStringLiteral("CellPhone"), e.CellPhone},
+        {QStringLiteral("HireDate"), e.HireDate},   {QStringLiteral("DivisionName"), e.DivisionName},
+    };
+    e.PKId = table.Post(isNew ? 0 : e.PKId, values, [&](int64_t id) {
+        // A name differing only in case is a change too: the copies compare without the
+        // columns' case folding.
+        if (e.FullName != oldName && !(isNew && e.FullName.isEmpty())) {
+            ExecSQL(TSQLStatement("update transactlog set inchargename=:n: where inchargeid=:id: and "
+                                  "(inchargename is null or inchargename<>:n: collate binary)")
+                        .SetString("n", e.FullName)
+                        .SetInt64("id", id));
+            ExecSQL(TSQLStatement("update receivepay2 set refname=:n:, refalias=:a: where reftype=2 and refid=:id: "
+                                  "and (refname is null or refname<>:n: collate binary or refalias is null or "
+                                  "refalias<>:a: collate binary)")
+                        .SetString("n", e.FullName)
+                        .SetString("a", e.Alias)
+                        .SetInt64("id", id));
+        }
+        if (login)
+            writeLogin(id, *login);
+    });
+}
+
+void DeleteEmployeeRow(TMasterTable& table, int64_t employeeId)
+{
+    table.Delete(employeeId, [employeeId] {
+        ExecSQL(TSQLStatement("delete from chmod where empid=:id:").SetInt64("id", employeeId));
+    });
+}
+
+int DeleteShownEmployees(TMasterTable& table)
+{
+    // A deleted employee's login would still let its holder in: it goes with the row.
+    return table.DeleteAllShown([](int64_t id) {
+        ExecSQL(TSQLStatement("delete from chmod where empid=:id:").SetInt64("id", id));
+    });
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "data/BLL.h"
+#include "masters/MasterTable.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// An employee's login and rights: the chmod row with its EmpId. The stored password is never
+// read back; only whether there is one.
+struct TUserLogin
+{
+    bool Exists = false;
+    QString UserId;
+    bool HasPassword = false;
+    bool Admin = false;
+    QHash<int, bool> Rights; // right id -> granted
+};
+
+// What the rights page hands the save: the login as edited and the password typed (empty keeps
+// the stored one).
+struct TUserLoginEdit
+{
+    TUserLogin Login;
+    QString NewPassword;
+};
+
+// Every non-empty code of the table's rows (whatever its filter), sorted, for the proposals.
+QStringList EmployeeCodes(const TMasterTable& table);
+// The distinct non-empty division names, sorted, each once whatever its case.
+QStringList DivisionNames(const TMasterTable& table);
+
+// The chmod row of the employee; rights not in the row take the catalogue's defaults.
+TUserLogin LoadUserLogin(int64_t employeeId);
+
+// The employee table as the list and the editor hold it.
+TMasterTableSpec EmployeeTableSpec();
+TEmployee EmployeeOfRow(const TMasterTable& table, int row);
+
+// Writes the employee through the table (a new row when PKId is 0; it then receives its id)
+// in one transaction with what goes with it: a change of the name is copied into the vouchers
+// and money-journal rows that name the employee, and, when login is given, the chmod row is
+// written. Raises AppError (nothing written) on a user ID another employee uses.
+void SaveEmployee(TMasterTable& table, TEmployee& employee, const QString& oldName, const TUserLoginEdit* login);
+
+// Deletes the employee and its chmod row in one transaction; vouchers and partners keep the
+// employee's id and name.
+void DeleteEmployeeRow(TMasterTable& table, int64_t employeeId);
+// Deletes every employee the list shows, with their logins, in one transaction; returns how many.
+int DeleteShownEmployees(TMasterTable& table);
+
+inline const QString kUserIdTaken = QStringLiteral("다른 사원이 이미 사용하는 아이디입니다. 다른 아이디를 입력하세요.");

@@ -1,0 +1,79 @@
+#include "masters/ItemAssemblyRules.h"
+
+#include "data/Database.h"
+#include "data/Dbacc.h"
+
+TItemAssembly LoadItemAssembly(int64_t itemId)
+{
+    TItemAssembly bill;
+    {
+        DataSet head = OpenDataSet(
+            TSQLStatement("select itemname, subitemname from item where pkid=:id:").SetInt64("id", itemId));
+        if (!head.Eof())
+            bill.Header = QStringLiteral("%1, %2").arg(head.AsString(0), head.AsString(1));
+    }
+    DataSet ds = OpenDataSet(
+        TSQLStatement("select a.itemid, b.autoasm, a.asmitemno, a.asmitemid, c.itemname as asmitemname, "
+                      "c.subitemname as asmsubitemname, c.stockunit as asmstockunit, a.asmqty from (itemasm a "
+                      "left join item b on a.itemid=b.pkid) left join item c on a.asmitemid=c.pkid where "
+                      "a.itemid=:id: order by a.asmitemno, a.rowid")
+            .SetInt64("id", itemId));
+    bool first = true;
+    for (; !ds.Eof(); ds.Next()) {
+        if (first)
+            bill.AutoAsm = ds.AsString("autoasm") == u"Y";
+        first = false;
+        if (ds.IsNull("asmitemid"))
+            continue;
+        TAssemblyLine line;
+        line.No = ds.AsInteger("asmitemno");
+        line.ItemName = ds.AsString("asmitemname");
+        line.SubItemName = ds.AsString("asmsubitemname");
+        line.Unit = ds.AsString("asmstockunit");
+        line.Quantity = ds.AsMoney("asmqty");
+        line.ComponentId = ds.AsInt64("asmitemid");
+        bill.Lines.push_back(line);
+    }
+    return bill;
+}
+
+void SaveItemAssembly(int64_t itemId, const std::vector<TAssemblyLine>& lines)
+{
+    Database& db = DBConnection();
+    Transaction tx(db);
+    ExecSQL(TSQLStatement("delete from itemasm where itemid=:id:").SetInt64("id", itemId));
+    for (const TAssemblyLine& line : lines)
+        ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:id:, :no:, "
+                              ":comp:, :qty:)")
+                    .SetInt64("id", itemId)
+                    .SetInt64("no", line.No)
+                    .SetInt64("comp", line.ComponentId)
+                    .SetMoney("qty", line.Quantity));
+    ExecSQL(TSQLStatement("update item set autoasm='Y' where pkid=:id:").SetInt64("id", itemId));
+    tx.Commit();
+}
+
+void RenumberAssemblyLines(std::vector<TAssemblyLine>& lines)
+{
+    for (size_t i = 0; i < lines.size(); ++i)
+        lines[i].No = int(i) + 1;
+}
+
+int DeleteAssemblyLine(std::vector<TAssemblyLine>& lines, int index)
+{
+    if (index < 0 || index >= int(lines.size()))
+        return lines.empty() ? -1 : index;
+    lines.erase(lines.begin() + index);
+    RenumberAssemblyLines(lines);
+    if (lines.empty())
+        return -1;
+    return std::min(index, int(lines.size()) - 1);
+}
+
+std::optional<Money> ParseAssemblyQuantity(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.contains(u','))
+        return std::nullopt;
+    return Money::parse(t);
+}

@@ -1,0 +1,728 @@
+#include "masters/ItemEditor.h"
+
+#include "data/BLL.h"
+#include "data/Common.h"
+#include "data/Notifier.h"
+#include "masters/EmployeeEditor.h"
+#include "masters/SaveQuestion.h"
+#include "shell/common/CodeSuggest.h"
+#include "shell/common/MessageNotifier.h"
+#include "shell/common/Widgets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+QLabel* navLabel(const QString& text, const char* name, QAction* action, QWidget* parent)
+{
+    auto* label = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    QObject::connect(label, &QLabel::linkActivated, action, &QAction::trigger);
+    return label;
+}
+
+QLineEdit* field(QWidget* parent, const char* name, int maxLength = 0)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+QString codePrefix(const QString& code)
+{
+    QString prefix;
+    for (QChar c : code) {
+        if (c.isDigit())
+            break;
+        prefix.append(c);
+    }
+    return prefix;
+}
+
+// A number field's text as a value: separators dropped, anything else gives nothing.
+std::optional<Money> numberOf(const QString& text)
+{
+    QString t = text.trimmed();
+    t.remove(u',');
+    if (t.isEmpty())
+        return std::nullopt;
+    return Money::parse(t);
+}
+
+std::unique_ptr<TMasterTable> ownItemTable(int64_t id)
+{
+    auto table = std::make_unique<TMasterTable>(ItemTableSpec());
+    table->Open();
+    if (id > 0 && !table->Locate(id))
+        return nullptr;
+    return table;
+}
+
+} // namespace
+
+TfrmItemEditor::TfrmItemEditor(TMasterTable& table, QWidget* parent) : QDialog(parent), m_table(table)
+{
+    buildWindow();
+}
+
+TfrmItemEditor::~TfrmItemEditor() = default;
+
+void TfrmItemEditor::buildWindow()
+{
+    setObjectName(QStringLiteral("TfrmItemEditor"));
+    setWindowTitle(kItemEditorTitle);
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(8, 4, 8, 8);
+
+    MoveFirst = new QAction(QStringLiteral("처음"), this);
+    MoveFirst->setObjectName(QStringLiteral("MoveFirst"));
+    MovePrior = new QAction(QStringLiteral("이전"), this);
+    MovePrior->setObjectName(QStringLiteral("MovePrior"));
+    MoveNext = new QAction(QStringLiteral("다음"), this);
+    MoveNext->setObjectName(QStringLiteral("MoveNext"));
+    MoveLast = new QAction(QStringLiteral("마지막"), this);
+    MoveLast->setObjectName(QStringLiteral("MoveLast"));
+    connect(MoveFirst, &QAction::triggered, this, [this] { RunGuarded([this] { MoveTo(0); }); });
+    connect(MovePrior, &QAction::triggered, this, [this] { RunGuarded([this] { MoveTo(1); }); });
+    connect(MoveNext, &QAction::triggered, this, [this] { RunGuarded([this] { MoveTo(2); }); });
+    connect(MoveLast, &QAction::triggered, this, [this] { RunGuarded([this] { MoveTo(3); }); });
+
+    auto* head = new QHBoxLayout;
+    lblHeader = new QLabel(this);
+    lblHeader->setObjectName(QStringLiteral("lblHeader"));
+    QFont bold = lblHeader->font();
+    bold.setBold(true);
+    lblHeader->setFont(bold);
+    head->addWidget(lblHeader, 1);
+    lblFirst = navLabel(QStringLiteral("처음"), "lblFirst", MoveFirst, this);
+    lblPrior = navLabel(QStringLiteral("이전"), "lblPrior", MovePrior, this);
+    lblNext = navLabel(QStringLiteral("다음"), "lblNext", MoveNext, this);
+    lblLast = navLabel(QStringLiteral("마지막"), "lblLast", MoveLast, this);
+    for (QLabel* l : {lblFirst, lblPrior, lblNext, lblLast})
+        head->addWidget(l);
+    head->setContentsMargins(4, 4, 4, 8);
+    top->addLayout(head);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    lblPosition = new QLabel(PageControl1);
+    lblPosition->setObjectName(QStringLiteral("lblPosition"));
+    lblPosition->setContentsMargins(0, 0, 8, 0);
+    PageControl1->setCornerWidget(lblPosition, Qt::TopRightCorner);
+    top->addWidget(PageControl1);
+
+    auto* general = new QWidget;
+    auto* g = new QFormLayout(general);
+    eBarcode = field(general, "eBarcode");
+    KeepImeOff(eBarcode);
+    g->addRow(QStringLiteral("바코드"), eBarcode);
+    eAlias = field(general, "eAlias", 20);
+    KeepImeOff(eAlias);
+    g->addRow(QStringLiteral("코드"), eAlias);
+    ListBox2 = new QListWidget(general);
+    ListBox2->setObjectName(QStringLiteral("ListBox2"));
+    ListBox2->hide();
+    {
+        QPalette p = ListBox2->palette();
+        p.setColor(QPalette::Base, DarkenColor(p.color(QPalette::Base), 95));
+        ListBox2->setPalette(p);
+    }
+    g->addRow(QString(), ListBox2);
+    eItemName = field(general, "eItemName", 30);
+    g->addRow(QStringLiteral("품목명"), eItemName);
+    eSubItemName = field(general, "eSubItemName", 30);
+    g->addRow(QStringLiteral("규격"), eSubItemName);
+    eShortName = field(general, "eShortName", 30);
+    g->addRow(QStringLiteral("상세규격"), eShortName);
+    eStockUnit = field(general, "eStockUnit", 6);
+    KeepImeOff(eStockUnit);
+    g->addRow(QStringLiteral("재고단위"), eStockUnit);
+    PageControl1->addTab(general, QStringLiteral("일반"));
+
+    auto* prices = new QWidget;
+    auto* p = new QFormLayout(prices);
+    ePurchasePrice = field(prices, "ePurchasePrice");
+    p->addRow(QStringLiteral("입고가"), ePurchasePrice);
+    eWholesalePrice = field(prices, "eWholesalePrice");
+    p->addRow(QStringLiteral("도매가"), eWholesalePrice);
+    eRetailPrice = field(prices, "eRetailPrice");
+    p->addRow(QStringLiteral("소매가"), eRetailPrice);
+    PageControl1->addTab(prices, QStringLiteral("단가"));
+
+    auto* other = new QWidget;
+    auto* o = new QFormLayout(other);
+    eOptimalStock = field(other, "eOptimalStock");
+    o->addRow(QStringLiteral("적정재고"), eOptimalStock);
+    PageControl1->addTab(other, QStringLiteral("기타"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnSaveAndNew = new QPushButton(QStringLiteral("규격추가"), this);
+    btnSaveAndNew->setObjectName(QStringLiteral("btnSaveAndNew"));
+    btnSaveAndNew2 = new QPushButton(QStringLiteral("품목추가"), this);
+    btnSaveAndNew2->setObjectName(QStringLiteral("btnSaveAndNew2"));
+    btnSaveAndClose = new QPushButton(QStringLiteral("저장후닫기"), this);
+    btnSaveAndClose->setObjectName(QStringLiteral("btnSaveAndClose"));
+    btnCancel = new QPushButton(QStringLiteral("취소"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    for (QPushButton* b : {btnSaveAndNew, btnSaveAndNew2, btnSaveAndClose, btnCancel}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        b->installEventFilter(this);
+    }
+    top->addLayout(buttons);
+    resize(400, 330);
+
+    connect(btnSaveAndNew, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveAndNewClick(); }); });
+    connect(btnSaveAndNew2, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveAndNew2Click(); }); });
+    connect(btnSaveAndClose, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveAndCloseClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this] { takeSuggestion(); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index != 0)
+            ListBox2->hide();
+    });
+    connect(eAlias, &QLineEdit::textEdited, this, [this] { refreshSuggestions(); });
+    for (QLineEdit* e : {eBarcode, eAlias, eItemName, eSubItemName, eShortName, eStockUnit, ePurchasePrice,
+                         eWholesalePrice, eRetailPrice, eOptimalStock}) {
+        connect(e, &QLineEdit::textChanged, this, [this] {
+            if (!m_loading)
+                setModified(true);
+        });
+        e->installEventFilter(this);
+    }
+    for (QLineEdit* e : {ePurchasePrice, eWholesalePrice, eRetailPrice, eOptimalStock})
+        KeepImeOff(e);
+    ListBox2->installEventFilter(this);
+}
+
+void TfrmItemEditor::buildLists()
+{
+    m_codes = ItemCodes(m_table);
+    const int row = m_table.CurrentRow();
+    const TItemFields current = row >= 0 ? ItemOfRow(m_table, row) : TItemFields();
+    if (m_mode == Mode::NewItem) {
+        m_names = ItemNamesExcept(m_table, nullptr);
+        m_specs = SpecificationsOfCode(m_table, QString(), nullptr);
+    } else {
+        m_names = ItemNamesExcept(m_table, &current.ItemName);
+        m_specs = SpecificationsOfCode(m_table, current.Alias,
+                                       m_mode == Mode::Edit ? &current.SubItemName : nullptr);
+    }
+}
+
+void TfrmItemEditor::Start(Mode mode)
+{
+    m_mode = mode;
+    buildLists();
+    if (mode == Mode::Edit)
+        loadRow();
+    else
+        prepareNew();
+}
+
+void TfrmItemEditor::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    updateButtons();
+}
+
+void TfrmItemEditor::loadRow()
+{
+    m_loading = true;
+    const int row = m_table.CurrentRow();
+    const TItemFields f = row >= 0 ? ItemOfRow(m_table, row) : TItemFields();
+    m_id = f.PKId;
+    m_loadedCode = f.Alias;
+    m_loadedName = f.ItemName;
+    eBarcode->setText(f.Barcode);
+    eAlias->setText(f.Alias);
+    eItemName->setText(f.ItemName);
+    eSubItemName->setText(f.SubItemName);
+    eShortName->setText(f.ShortName);
+    eStockUnit->setText(f.StockUnit);
+    ePurchasePrice->setText(f.PurchasePrice.toSqlText());
+    eWholesalePrice->setText(f.WholesalePrice.toSqlText());
+    eRetailPrice->setText(f.RetailPrice.toSqlText());
+    eOptimalStock->setText(f.OptimalStock.toSqlText());
+    m_includeTax = f.IncludeTax;
+    eAlias->setReadOnly(false);
+    eItemName->setReadOnly(false);
+    PageControl1->setCurrentIndex(0);
+    ListBox2->hide();
+    showHeader();
+    eBarcode->setFocus();
+    m_loading = false;
+    setModified(false);
+    m_saved = false;
+}
+
+void TfrmItemEditor::prepareNew()
+{
+    m_loading = true;
+    m_id = 0;
+    if (m_mode == Mode::NewItem) {
+        for (QLineEdit* e : {eBarcode, eAlias, eItemName, eSubItemName, eShortName, eStockUnit})
+            e->clear();
+        m_loadedCode.clear();
+        m_loadedName.clear();
+        eAlias->setReadOnly(false);
+        eItemName->setReadOnly(false);
+    } else {
+        const int row = m_table.CurrentRow();
+        const TItemFields f = row >= 0 ? ItemOfRow(m_table, row) : TItemFields();
+        eBarcode->clear();
+        eSubItemName->clear();
+        eShortName->clear();
+        eAlias->setText(f.Alias);
+        eItemName->setText(f.ItemName);
+        eStockUnit->setText(f.StockUnit);
+        m_loadedCode = f.Alias;
+        m_loadedName = f.ItemName;
+        const bool locked = !m_specs.isEmpty();
+        eAlias->setReadOnly(locked);
+        eItemName->setReadOnly(locked);
+    }
+    for (QLineEdit* e : {ePurchasePrice, eWholesalePrice, eRetailPrice, eOptimalStock})
+        e->setText(QStringLiteral("0"));
+    m_includeTax = 2;
+    ListBox2->hide();
+    if (m_mode == Mode::NewItem && !m_codePrefix.isEmpty()) {
+        SuggestCodes(m_codePrefix, m_codes, QString(), ListBox2, eAlias);
+        eAlias->clear();
+    }
+    showHeader();
+    PageControl1->setCurrentIndex(0);
+    eBarcode->setFocus();
+    m_loading = false;
+    setModified(false);
+    m_saved = false;
+}
+
+void TfrmItemEditor::showHeader()
+{
+    if (m_mode != Mode::Edit) {
+        lblHeader->setText(kNewItemHeader);
+    } else {
+        lblHeader->setText(ShortenToWidth(eItemName->text() + eSubItemName->text(), lblHeader->font(), 92));
+    }
+    const int index = m_table.CurrentIndex();
+    lblPosition->setText(m_mode == Mode::Edit && index >= 0
+                             ? QStringLiteral("%1/%2").arg(index + 1).arg(m_table.Count())
+                             : QString());
+    updateButtons();
+}
+
+void TfrmItemEditor::setModified(bool modified)
+{
+    m_modified = modified;
+    updateButtons();
+}
+
+void TfrmItemEditor::updateButtons()
+{
+    btnSaveAndClose->setEnabled(m_modified && !m_readOnly);
+    btnSaveAndNew->setEnabled(!m_readOnly);
+    btnSaveAndNew2->setEnabled(!m_readOnly);
+    const int index = m_table.CurrentIndex();
+    const bool edit = m_mode == Mode::Edit && !m_readOnly && index >= 0;
+    const bool back = edit && index > 0;
+    const bool forward = edit && index < m_table.Count() - 1;
+    for (QAction* a : {MoveFirst, MovePrior})
+        a->setEnabled(back);
+    for (QAction* a : {MoveNext, MoveLast})
+        a->setEnabled(forward);
+    lblFirst->setEnabled(back);
+    lblPrior->setEnabled(back);
+    lblNext->setEnabled(forward);
+    lblLast->setEnabled(forward);
+}
+
+void TfrmItemEditor::refreshSuggestions()
+{
+    if (eAlias->isReadOnly())
+        return;
+    SuggestCodes(eAlias->text(), m_codes, m_mode == Mode::Edit ? m_loadedCode : QString(), ListBox2, eAlias);
+}
+
+void TfrmItemEditor::takeSuggestion()
+{
+    QListWidgetItem* item = ListBox2->currentItem();
+    if (!item || item->text() == kCodeAvailable || item->text() == kCodeDuplicate)
+        return;
+    eAlias->setText(item->text());
+    ListBox2->hide();
+    eAlias->setFocus();
+}
+
+bool TfrmItemEditor::CheckItemName()
+{
+    if (m_readOnly || !m_names.contains(eItemName->text(), Qt::CaseInsensitive))
+        return true;
+    if (AppNotifier().Ask(QString(), kSameItemName, true))
+        return true;
+    eItemName->setFocus();
+    return false;
+}
+
+bool TfrmItemEditor::CheckSubItemName()
+{
+    if (m_readOnly || !m_specs.contains(eSubItemName->text(), Qt::CaseInsensitive))
+        return true;
+    if (AppNotifier().Ask(QString(), kSameSpecName, true))
+        return true;
+    eSubItemName->setFocus();
+    return false;
+}
+
+void TfrmItemEditor::CheckBarcode()
+{
+    const QString barcode = eBarcode->text();
+    // An empty field names no barcode: nothing to compare.
+    if (!barcode.isEmpty() && BarcodeTaken(barcode, m_mode == Mode::Edit ? m_id : 0)) {
+        AppNotifier().Show(kItemCaption, kSameBarcode, Notifier::Icon::Warning);
+        eBarcode->clear();
+        return;
+    }
+    eAlias->setFocus();
+}
+
+TItemFields TfrmItemEditor::fieldsFromBoxes() const
+{
+    TItemFields f;
+    f.PKId = m_mode == Mode::Edit ? m_id : 0;
+    f.Barcode = eBarcode->text();
+    f.Alias = eAlias->text();
+    f.ItemName = eItemName->text();
+    f.SubItemName = eSubItemName->text();
+    f.ShortName = eShortName->text();
+    f.StockUnit = eStockUnit->text();
+    f.PurchasePrice = numberOf(ePurchasePrice->text()).value_or(Money());
+    f.WholesalePrice = numberOf(eWholesalePrice->text()).value_or(Money());
+    f.RetailPrice = numberOf(eRetailPrice->text()).value_or(Money());
+    f.OptimalStock = numberOf(eOptimalStock->text()).value_or(Money());
+    f.IncludeTax = m_includeTax;
+    return f;
+}
+
+TfrmItemEditor::SaveResult TfrmItemEditor::SaveRecord()
+{
+    if (!m_modified || m_readOnly)
+        return SaveResult::Nothing;
+    TItemFields f = fieldsFromBoxes();
+    if (FindSameNameItem(f.ItemName, f.SubItemName, f.ShortName, f.PKId) &&
+        !AppNotifier().Ask(QString(), kSameItemSave, false))
+        return SaveResult::Declined;
+    // The question about the item's other rows comes before the write, so the row and its
+    // namesakes change in one transaction.
+    const QString oldName = m_loadedName;
+    const bool carry = m_mode == Mode::Edit && f.ItemName != oldName &&
+                       AppNotifier().Ask(kItemCaption, kItemRenamed, true);
+    const bool isNew = f.PKId <= 0;
+    int renamed = 0;
+    try {
+        renamed = SaveItemFields(m_table, f, carry ? &oldName : nullptr);
+    } catch (const std::exception& error) {
+        ShowSaveFailure(kItemEditorTitle, error);
+        return SaveResult::Failed;
+    }
+    if (isNew) {
+        if (!f.Alias.isEmpty() && !m_codes.contains(f.Alias, Qt::CaseInsensitive))
+            m_codes.append(f.Alias);
+    } else if (f.Alias != m_loadedCode) {
+        m_codes.removeOne(m_loadedCode);
+        if (!f.Alias.isEmpty())
+            m_codes.append(f.Alias);
+    }
+    m_codes.sort(Qt::CaseInsensitive);
+    m_id = f.PKId;
+    m_loadedCode = f.Alias;
+    m_loadedName = f.ItemName;
+    if (renamed > 0) {
+        m_table.Locate(f.PKId);
+        m_codes = ItemCodes(m_table);
+        m_names = ItemNamesExcept(m_table, &f.ItemName);
+    }
+    setModified(false);
+    m_saved = true;
+    if (m_mode == Mode::Edit)
+        showHeader();
+    return SaveResult::Saved;
+}
+
+void TfrmItemEditor::btnSaveAndCloseClick()
+{
+    const SaveResult r = SaveRecord();
+    if (r == SaveResult::Failed || r == SaveResult::Declined)
+        return;
+    accept();
+}
+
+void TfrmItemEditor::btnSaveAndNew2Click()
+{
+    if (SaveRecord() == SaveResult::Failed)
+        return;
+    m_codePrefix = codePrefix(eAlias->text());
+    Start(Mode::NewItem);
+}
+
+void TfrmItemEditor::btnSaveAndNewClick()
+{
+    if (SaveRecord() == SaveResult::Failed)
+        return;
+    m_codePrefix = codePrefix(eAlias->text());
+    Start(Mode::NewSpec);
+}
+
+void TfrmItemEditor::btnCancelClick()
+{
+    setModified(false);
+    m_saved = true;
+    QDialog::reject();
+}
+
+void TfrmItemEditor::reject()
+{
+    if (!m_readOnly && m_modified) {
+        switch (AskSaveChanges(this, windowTitle())) {
+        case TSaveAnswer::Cancel: return;
+        case TSaveAnswer::Yes: {
+            const SaveResult r = SaveRecord();
+            if (r == SaveResult::Failed || r == SaveResult::Declined)
+                return;
+            break;
+        }
+        case TSaveAnswer::No: break;
+        }
+    }
+    QDialog::reject();
+}
+
+void TfrmItemEditor::MoveTo(int where)
+{
+    if (m_mode != Mode::Edit || m_readOnly)
+        return;
+    if (m_modified) {
+        switch (AskSaveChanges(this, windowTitle())) {
+        case TSaveAnswer::Cancel: return;
+        case TSaveAnswer::Yes:
+            if (SaveRecord() == SaveResult::Failed)
+                return;
+            break;
+        case TSaveAnswer::No: break;
+        }
+    }
+    switch (where) {
+    case 0: m_table.First(); break;
+    case 1: m_table.Prior(); break;
+    case 2: m_table.Next(); break;
+    default: m_table.Last(); break;
+    }
+    Start(Mode::Edit);
+}
+
+QPushButton* TfrmItemEditor::defaultButton() const
+{
+    QPushButton* b = m_mode == Mode::Edit ? btnSaveAndClose : btnSaveAndNew;
+    return b->isEnabled() ? b : btnCancel;
+}
+
+bool TfrmItemEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && !m_loading && !m_asking) {
+        // The questions wait until the focus has settled, and never for the way out.
+        QLineEdit* edit = qobject_cast<QLineEdit*>(watched);
+        if (edit == eItemName || edit == eSubItemName) {
+            QTimer::singleShot(0, this, [this, edit] {
+                if (QApplication::focusWidget() == btnCancel || !isVisible() || m_asking)
+                    return;
+                m_asking = true;
+                if (edit == eItemName)
+                    CheckItemName();
+                else
+                    CheckSubItemName();
+                m_asking = false;
+            });
+        } else if (edit == ePurchasePrice || edit == eWholesalePrice || edit == eRetailPrice ||
+                   edit == eOptimalStock) {
+            if (!numberOf(edit->text()))
+                edit->setText(QStringLiteral("0"));
+        }
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool down = key == Qt::Key_Down;
+    if (key == Qt::Key_Escape) {
+        if ((watched == eAlias || watched == ListBox2) && ListBox2->isVisible()) {
+            ListBox2->hide();
+            eAlias->setFocus();
+            return true;
+        }
+        reject();
+        return true;
+    }
+    if (watched == ListBox2) {
+        if (enter) {
+            takeSuggestion();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    if (watched == eBarcode && (enter || down)) {
+        RunGuarded([this] { CheckBarcode(); });
+        return true;
+    }
+    if (watched == eAlias) {
+        if (enter) {
+            eItemName->setFocus();
+            return true;
+        }
+        if (down) {
+            if (ListBox2->isVisible()) {
+                ListBox2->setFocus();
+                if (!ListBox2->currentItem() && ListBox2->count() > 0)
+                    ListBox2->setCurrentRow(0);
+            } else {
+                eItemName->setFocus();
+            }
+            return true;
+        }
+        if (key == Qt::Key_Up) {
+            eBarcode->setFocus();
+            return true;
+        }
+        if (key == Qt::Key_F12 && m_mode != Mode::Edit) {
+            refreshSuggestions();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    struct Step
+    {
+        QWidget* from;
+        QWidget* next; // nullptr: the default button
+        QWidget* prior;
+    };
+    const Step steps[] = {
+        {eItemName, eSubItemName, eAlias},       {eSubItemName, eShortName, eItemName},
+        {eShortName, eStockUnit, eSubItemName},  {eStockUnit, nullptr, eShortName},
+        {ePurchasePrice, eWholesalePrice, nullptr}, {eWholesalePrice, eRetailPrice, ePurchasePrice},
+        {eRetailPrice, nullptr, eWholesalePrice}, {eOptimalStock, nullptr, nullptr},
+    };
+    for (const Step& s : steps) {
+        if (watched != s.from)
+            continue;
+        if (enter || down) {
+            (s.next ? s.next : defaultButton())->setFocus();
+            return true;
+        }
+        if (key == Qt::Key_Up && s.prior) {
+            s.prior->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmItemEditor::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    PaintTitleGradient(this);
+}
+
+// ---- openers
+
+namespace {
+
+int runEditor(TMasterTable& table, TfrmItemEditor::Mode mode, bool readOnly = false)
+{
+    TfrmItemEditor editor(table, QApplication::activeWindow());
+    editor.Start(mode);
+    editor.SetReadOnly(readOnly);
+    return editor.exec();
+}
+
+} // namespace
+
+void NewItem(TMasterTable* table)
+{
+    if (table) {
+        runEditor(*table, TfrmItemEditor::Mode::NewItem);
+        return;
+    }
+    std::unique_ptr<TMasterTable> own = ownItemTable(0);
+    runEditor(*own, TfrmItemEditor::Mode::NewItem);
+}
+
+void NewSubItem(TMasterTable& table)
+{
+    runEditor(table, TfrmItemEditor::Mode::NewSpec);
+}
+
+void NewSubItemById(int64_t id)
+{
+    if (std::unique_ptr<TMasterTable> own = ownItemTable(id))
+        runEditor(*own, TfrmItemEditor::Mode::NewSpec);
+    else
+        AppNotifier().Show(kItemEditorTitle, kItemNotFound, Notifier::Icon::Warning);
+}
+
+void EditItem(TMasterTable& table)
+{
+    if (table.CurrentRow() >= 0)
+        runEditor(table, TfrmItemEditor::Mode::Edit);
+}
+
+bool EditItemById(int64_t id)
+{
+    std::unique_ptr<TMasterTable> own = ownItemTable(id);
+    if (!own) {
+        AppNotifier().Show(kItemEditorTitle, kItemNotFound, Notifier::Icon::Warning);
+        return false;
+    }
+    runEditor(*own, TfrmItemEditor::Mode::Edit);
+    return true;
+}
+
+int ShowItemInfo(TMasterTable& table)
+{
+    return runEditor(table, TfrmItemEditor::Mode::Edit, true);
+}
+
+void DeleteItem(TMasterTable& table)
+{
+    const int row = table.CurrentRow();
+    if (row < 0)
+        return;
+    const TItemFields f = ItemOfRow(table, row);
+    if (!AppNotifier().Ask(QStringLiteral("삭제 확인"), ItemDeleteQuestion(ItemDeleteText(f)), false))
+        return;
+    DeleteItemRow(table, f.PKId);
+}
+
+bool DeleteItemById(int64_t id)
+{
+    std::unique_ptr<TMasterTable> own = ownItemTable(id);
+    if (!own)
+        return false;
+    const int before = own->RowCount();
+    DeleteItem(*own);
+    return own->RowCount() < before;
+}

@@ -1,0 +1,189 @@
+#include "masters/ItemAssembly.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class ItemAssembly : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        set = ExecInsert(TSQLStatement("insert into item (alias, itemname, subitemname, stockunit) values ('S1', "
+                                       "'선물세트', '대', 'set')"));
+        for (int i = 1; i <= 4; ++i)
+            parts.push_back(ExecInsert(TSQLStatement("insert into item (alias, itemname, subitemname, stockunit) "
+                                                     "values ('C', :n:, '', 'ea')")
+                                           .SetString("n", QStringLiteral("부품%1").arg(i))));
+        for (int i = 0; i < 4; ++i)
+            ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:s:, :no:, :c:, "
+                                  ":q:)")
+                        .SetInt64("s", set)
+                        .SetInt64("no", i + 1)
+                        .SetInt64("c", parts[size_t(i)])
+                        .SetInt64("q", i + 1));
+    }
+
+    QStringList bill() const
+    {
+        QStringList out;
+        for (DataSet ds = OpenDataSet(TSQLStatement("select asmitemno, asmitemid, asmqty from itemasm where itemid=:s: "
+                                                    "order by asmitemno")
+                                          .SetInt64("s", set));
+             !ds.Eof(); ds.Next())
+            out.append(QStringLiteral("%1|%2|%3").arg(ds.AsString(0), ds.AsString(1), ds.AsMoney(2).toSqlText()));
+        return out;
+    }
+
+    // Runs work while the line dialog the next action opens is up.
+    static void onLineDialog(std::function<void(TfrmItemAssemblyItemEditor*)> work)
+    {
+        QTimer::singleShot(0, [work] {
+            auto* d = qobject_cast<TfrmItemAssemblyItemEditor*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            work(d);
+            if (d->isVisible())
+                d->reject();
+        });
+    }
+
+    TestDatabase db;
+    RecordingNotifier notes;
+    int64_t set = 0;
+    std::vector<int64_t> parts;
+};
+
+} // namespace
+
+TEST_F(ItemAssembly, DeletingALineRenumbersTheRestAndTheSaveWritesThemInOrder)
+{
+    TfrmItemAssemblyEditor editor(set);
+    editor.show();
+    EXPECT_EQ(editor.lblHeader->text(), QStringLiteral("선물세트, 대"));
+    ASSERT_EQ(editor.ItemView->topLevelItemCount(), 4);
+    EXPECT_EQ(editor.ItemView->topLevelItem(1)->text(1), QStringLiteral("부품2"));
+    EXPECT_EQ(editor.ItemView->topLevelItem(1)->text(4), QStringLiteral("2"));
+
+    editor.ItemView->setCurrentItem(editor.ItemView->topLevelItem(1));
+    notes.answers = {true};
+    editor.DeleteItemAssemblyLine();
+    ASSERT_EQ(editor.ItemView->topLevelItemCount(), 3);
+    EXPECT_EQ(editor.ItemView->topLevelItem(1)->text(0), QStringLiteral("2"));
+    EXPECT_EQ(editor.ItemView->topLevelItem(1)->text(1), QStringLiteral("부품3"));
+    EXPECT_EQ(editor.ItemView->indexOfTopLevelItem(editor.ItemView->currentItem()), 1);
+    // The last line deleted: the new last line takes the focus.
+    editor.ItemView->setCurrentItem(editor.ItemView->topLevelItem(2));
+    notes.answers = {true};
+    editor.DeleteItemAssemblyLine();
+    EXPECT_EQ(editor.ItemView->indexOfTopLevelItem(editor.ItemView->currentItem()), 1);
+
+    editor.btnOk->click();
+    EXPECT_EQ(bill(), (QStringList{QStringLiteral("1|%1|1").arg(parts[0]), QStringLiteral("2|%1|3").arg(parts[2])}));
+    EXPECT_EQ(QueryString(TSQLStatement("select autoasm from item where pkid=:s:").SetInt64("s", set)),
+              QStringLiteral("Y"));
+}
+
+TEST_F(ItemAssembly, LinesTakeDecimalQuantitiesAndNoComponentAndLettersKeepTheDialogOpen)
+{
+    TfrmItemAssemblyEditor editor(set);
+    editor.show();
+    onLineDialog([this](TfrmItemAssemblyItemEditor* d) {
+        EXPECT_EQ(d->eQuantity->text(), QStringLiteral("0"));
+        d->eItem->setText(QStringLiteral("포장지"));
+        d->eQuantity->setText(QStringLiteral("abc"));
+        d->btnSaveAndClose->click();
+        EXPECT_TRUE(d->isVisible());
+        ASSERT_EQ(notes.notices.size(), 1u);
+        EXPECT_EQ(notes.notices[0].text, AssemblyQuantityError(QStringLiteral("abc")));
+        d->eQuantity->setText(QStringLiteral("1.5"));
+        d->btnSaveAndAdd->click();
+        // Adding goes on with empty boxes.
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(d->eItem->text().isEmpty());
+        EXPECT_EQ(d->eQuantity->text(), QStringLiteral("0"));
+        d->eQuantity->setText(QStringLiteral("2"));
+        d->btnSaveAndClose->click();
+        EXPECT_FALSE(d->isVisible());
+    });
+    editor.AddItemAssemblyLine();
+    ASSERT_EQ(editor.ItemView->topLevelItemCount(), 6);
+    EXPECT_EQ(editor.ItemView->topLevelItem(4)->text(0), QStringLiteral("5"));
+    EXPECT_EQ(editor.ItemView->topLevelItem(4)->text(1), QStringLiteral("포장지"));
+    EXPECT_EQ(editor.ItemView->topLevelItem(4)->text(4), QStringLiteral("1.5"));
+
+    // Editing a line rewrites it in place.
+    editor.ItemView->setCurrentItem(editor.ItemView->topLevelItem(0));
+    onLineDialog([](TfrmItemAssemblyItemEditor* d) {
+        EXPECT_EQ(d->eItem->text(), QStringLiteral("부품1"));
+        EXPECT_EQ(d->eQuantity->text(), QStringLiteral("1"));
+        d->eQuantity->setText(QStringLiteral("0.25"));
+        d->btnSaveAndClose->click();
+    });
+    editor.EditItemAssemblyLine();
+    editor.btnOk->click();
+    EXPECT_EQ(bill(), (QStringList{QStringLiteral("1|%1|0.25").arg(parts[0]), QStringLiteral("2|%1|2").arg(parts[1]),
+                                   QStringLiteral("3|%1|3").arg(parts[2]), QStringLiteral("4|%1|4").arg(parts[3]),
+                                   QStringLiteral("5|0|1.5"), QStringLiteral("6|0|2")}));
+}
+
+TEST_F(ItemAssembly, CancelWritesNothingAndAnEmptyBillStillMarksTheItem)
+{
+    {
+        TfrmItemAssemblyEditor editor(set);
+        editor.show();
+        onLineDialog([](TfrmItemAssemblyItemEditor* d) {
+            d->eQuantity->setText(QStringLiteral("9"));
+            d->btnSaveAndClose->click();
+        });
+        editor.AddItemAssemblyLine();
+        EXPECT_EQ(editor.ItemView->topLevelItemCount(), 5);
+        editor.btnCancel->click();
+    }
+    EXPECT_EQ(bill().size(), 4);
+    EXPECT_EQ(QueryString(TSQLStatement("select ifnull(autoasm,'') from item where pkid=:s:").SetInt64("s", set)),
+              QString());
+
+    TfrmItemAssemblyEditor editor(set);
+    editor.show();
+    for (int i = 0; i < 4; ++i) {
+        editor.ItemView->setCurrentItem(editor.ItemView->topLevelItem(0));
+        notes.answers = {true};
+        editor.DeleteItemAssemblyLine();
+    }
+    editor.btnOk->click();
+    EXPECT_TRUE(bill().isEmpty());
+    EXPECT_EQ(QueryString(TSQLStatement("select autoasm from item where pkid=:s:").SetInt64("s", set)),
+              QStringLiteral("Y"));
+}
+
+TEST_F(ItemAssembly, AFailedSaveKeepsTheOldBillAndTheEditorOpen)
+{
+    db.db().ExecScript(QStringLiteral("create temp trigger no_zero before insert on itemasm when new.asmitemid=0 "
+                                      "begin select raise(abort, 'component missing'); end"));
+    TfrmItemAssemblyEditor editor(set);
+    editor.show();
+    editor.ItemView->setCurrentItem(editor.ItemView->topLevelItem(0));
+    notes.answers = {true};
+    editor.DeleteItemAssemblyLine();
+    onLineDialog([](TfrmItemAssemblyItemEditor* d) {
+        d->eQuantity->setText(QStringLiteral("1"));
+        d->btnSaveAndClose->click();
+    });
+    editor.AddItemAssemblyLine();
+    editor.btnOk->click();
+    EXPECT_TRUE(editor.isVisible());
+    ASSERT_EQ(notes.notices.size(), 1u);
+    EXPECT_TRUE(notes.notices[0].text.startsWith(QStringLiteral("자료를 저장하는 중 오류가 발생하였습니다.")));
+    EXPECT_EQ(bill().size(), 4);
+    EXPECT_EQ(editor.ItemView->topLevelItemCount(), 4);
+}
