@@ -92,10 +92,13 @@ THttpReply networkGet(const THttpRequest& request)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.ok = !timedOut && reply->error() == QNetworkReply::NoError;
-    if (!request.onData)
-        result.body = reply->readAll();
-    else if (reply->bytesAvailable() > 0)
-        request.onData(reply->readAll(), reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    // An aborted reply is closed: nothing more to read.
+    if (reply->isOpen()) {
+        if (!request.onData)
+            result.body = reply->readAll();
+        else if (reply->bytesAvailable() > 0)
+            request.onData(reply->readAll(), reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    }
     reply->deleteLater();
     return result;
 }
