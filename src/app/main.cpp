@@ -1,11 +1,14 @@
 // Tessaro: the main program.
 
 #include "masters/RegisterItems.h"
+#include "masters/Pickers.h"
 #include "masters/RegisterMasters.h"
+#include "masters/ZipCode.h"
 #include "reports/books/Register.h"
 #include "reports/common/ReportWindow.h"
 #include "shell/CompanyMenu.h"
 #include "shell/MainForm.h"
+#include "shell/PickerHooks.h"
 #include "shell/ProgressDlg.h"
 #include "shell/Startup.h"
 #include "stock/CalcStockValue.h"
@@ -32,6 +35,12 @@ int main(int argc, char** argv)
     RegisterStockWindows();
     RegisterMasterWindows();
     RegisterItemAndEmployeeWindows();
+    // The shell's setting dialogs choose their partners and zip codes with the master pickers.
+    ShellPickers().selectBusiPart = [](const QString& prompt, const QString& filter, const QString& findText,
+                                       bool alwaysShow, TBusiPartRecord& record) {
+        return SelectBusiPart(prompt, PickerFilter(filter), findText, alwaysShow, record);
+    };
+    ShellPickers().selectZipCode = [](QString& address, QString& zipCode) { SelectZipCode(address, zipCode); };
 
     return RunTessaro();
 }
