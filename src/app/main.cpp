@@ -3,6 +3,7 @@
 #include "masters/RegisterItems.h"
 #include "masters/Pickers.h"
 #include "masters/RegisterMasters.h"
+#include "masters/RegisterPrices.h"
 #include "masters/ZipCode.h"
 #include "reports/books/Register.h"
 #include "reports/common/ReportWindow.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     RegisterStockWindows();
     RegisterMasterWindows();
     RegisterItemAndEmployeeWindows();
+    RegisterPriceWindows();
     // The shell's setting dialogs choose their partners and zip codes with the master pickers.
     ShellPickers().selectBusiPart = [](const QString& prompt, const QString& filter, const QString& findText,
                                        bool alwaysShow, TBusiPartRecord& record) {

@@ -1,0 +1,152 @@
+// The price rules on a copy of the generated business place:
+// - the unit-price list of a (partner, item) pair with history;
+// - the last sales of a customer and the per-partner price list, with the partner filter inside
+//   the aggregate, against the statement that groups every partner's lines and filters after;
+// - the per-item list;
+// - the item price table over every item;
+// - the price adjustment of every customer's stored prices in one transaction, against one
+//   UPDATE per customer with the item subquery (measured on a slice of customers, per customer).
+
+#include "masters/PriceRules.h"
+
+#include "BenchPlace.h"
+#include "data/Database.h"
+#include "data/Dbacc.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+template <class F>
+double bestMs(int runs, F&& f)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+int stepAll(const TSQLStatement& sql)
+{
+    int rows = 0;
+    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next()) {
+        for (int c = 0; c < ds.FieldCount(); ++c)
+            (void)ds.AsString(c);
+        ++rows;
+    }
+    return rows;
+}
+
+// The statement as first written: the last line of every (partner, item), then the partner.
+TSQLStatement groupAllThenFilter(int64_t partner)
+{
+    return TSQLStatement()
+        .Add("select b.itemid, c.alias, c.itemname, c.subitemname, c.shortname, a.busipartid,")
+        .Add("  b.pricetype, b.unitprice as price, b.transactdate")
+        .Add("from (select trs.busipartid, inv.itemid, max(inv.skey) as skey")
+        .Add("  from inventorytrack inv inner join transactlog trs on trs.pkid=inv.transactid")
+        .Add("  where (inv.invtype='매출' or inv.invtype='매입') group by trs.busipartid, inv.itemid) a")
+        .Add("inner join inventorytrack b on b.skey=a.skey")
+        .Add("left join item c on c.pkid=a.itemid")
+        .Add("where (0=0) and (a.busipartid = :p:)")
+        .Add("order by c.alias, c.subitemname, c.shortname, b.pricetype")
+        .SetInt64("p", partner);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString folder = CopyBenchBusinessPlace(QDir::tempPath() + QStringLiteral("/tessaro-bench-prices"));
+    Database db;
+    db.Open(folder + QStringLiteral("/default.mdb"), OpenMode::Shared);
+    SetDBConnection(&db);
+
+    // The busiest customer and its most traded item.
+    const int64_t partner = QueryInteger(TSQLStatement(
+        "select t.busipartid from inventorytrack i join transactlog t on t.pkid=i.transactid "
+        "where i.invtype='매출' group by t.busipartid order by count(*) desc limit 1"));
+    const int64_t item = QueryInteger(
+        TSQLStatement("select i.itemid from inventorytrack i join transactlog t on t.pkid=i.transactid "
+                      "where t.busipartid=:p: group by i.itemid order by count(*) desc limit 1")
+            .SetInt64("p", partner));
+    const int64_t lines = QueryInteger(TSQLStatement("select count(*) from inventorytrack"));
+    std::printf("stock_lines: %lld lines\n", static_cast<long long>(lines));
+
+    size_t offered = 0;
+    const double picker = bestMs(20, [&] { offered = UnitPriceRows(partner, item).size(); });
+    std::printf("unit_price_list_rows: %zu rows\n", offered);
+    std::printf("unit_price_list: %.3f ms\n", picker);
+
+    int saleRows = 0;
+    const double lastSale = bestMs(5, [&] { saleRows = stepAll(LastSaleOfItemsStatement(partner)); });
+    std::printf("last_sale_of_items_rows: %d rows\n", saleRows);
+    std::printf("last_sale_of_items: %.2f ms\n", lastSale);
+
+    const TItemRecord open;
+    int listRows = 0, refRows = 0;
+    const double list = bestMs(5, [&] { listRows = stepAll(PriceListForBusiPartStatement(partner, open, open)); });
+    const double reference = bestMs(3, [&] { refRows = stepAll(groupAllThenFilter(partner)); });
+    std::printf("price_list_for_partner_rows: %d rows (reference %d)\n", listRows, refRows);
+    std::printf("price_list_for_partner: %.2f ms\n", list);
+    std::printf("price_list_for_partner_group_all_then_filter: %.2f ms\n", reference);
+    std::printf("price_list_for_partner_vs_group_all: %.2fx\n", list / reference);
+
+    const TBusiPartRecord anyPartner;
+    int itemRows = 0;
+    const double perItem = bestMs(5, [&] { itemRows = stepAll(PriceListForItemStatement(item, anyPartner, anyPartner)); });
+    std::printf("price_list_for_item_rows: %d rows\n", itemRows);
+    std::printf("price_list_for_item: %.2f ms\n", perItem);
+
+    int tableRows = 0;
+    const double table = bestMs(5, [&] { tableRows = stepAll(PriceTableStatement(open, open)); });
+    std::printf("price_table_rows: %d rows\n", tableRows);
+    std::printf("price_table: %.2f ms\n", table);
+
+    // 100 stored prices per customer.
+    ExecSQL(TSQLStatement("delete from pricesearcheach"));
+    ExecSQL(TSQLStatement("insert into pricesearcheach (customerid, itemid, pricetype, price, transactdate, itemno) "
+                          "select b.pkid, i.pkid, '최종단가', 1000, '2025-01-01', 1 from busipart b "
+                          "join (select pkid from item order by pkid limit 100) i"));
+    const int64_t stored = QueryInteger(TSQLStatement("select count(*) from pricesearcheach"));
+    const int64_t customers = QueryInteger(TSQLStatement("select count(*) from busipart"));
+    std::printf("adjust_stored_prices: %lld rows of %lld customers\n", static_cast<long long>(stored),
+                static_cast<long long>(customers));
+    TPrcAdjustRange all;
+    const double adjust = bestMs(3, [&] { AdjustCustomerPrices(all, Money::fromInt(100), QDate(2026, 1, 1)); });
+    std::printf("adjust_all_customers: %.1f ms\n", adjust);
+
+    // The reference: one UPDATE per customer, in one transaction, on the first 50 customers.
+    const int slice = 50;
+    std::vector<int64_t> ids;
+    for (DataSet ds = OpenDataSet(TSQLStatement("select pkid from busipart order by pkid limit 50")); !ds.Eof(); ds.Next())
+        ids.push_back(ds.AsInt64(0));
+    const double perStatement = bestMs(2, [&] {
+        Transaction tx(db);
+        for (int64_t id : ids)
+            ExecSQL(TSQLStatement("update pricesearcheach set itemno=-3, transactdate='2026-01-01', "
+                                  "price=round(price*100.0/100, 4) where (customerid=:c:) and itemid in "
+                                  "(select pkid from item where (1=1))")
+                        .SetInt64("c", id));
+        tx.Commit();
+    });
+    const double oursPerCustomer = adjust / double(customers);
+    const double refPerCustomer = perStatement / double(slice);
+    std::printf("adjust_per_customer: %.3f ms\n", oursPerCustomer);
+    std::printf("adjust_per_customer_update_statement: %.3f ms\n", refPerCustomer);
+    std::printf("adjust_vs_update_per_customer: %.3fx\n", oursPerCustomer / refPerCustomer);
+
+    SetDBConnection(nullptr);
+    db.Close();
+    return 0;
+}
