@@ -719,6 +719,11 @@ bool TfrmEmployeeEditor::eventFilter(QObject* watched, QEvent* event)
             focusSaveButton();
             return true;
         }
+    } else if (key == Qt::Key_F12 && watched == eHireDate) {
+        // The date box opens its calendar on F4; F12 is this window's key for it.
+        QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+        QApplication::sendEvent(eHireDate, &f4);
+        return true;
     } else if (key == Qt::Key_F12 && watched == eAddress1) {
         RunGuarded([this] { btnFindZipCodeClick(); });
         return true;
