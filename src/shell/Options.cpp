@@ -365,6 +365,8 @@ TfrmOption::TfrmOption(QWidget* parent) : QDialog(parent)
         group(purchase, eBarcodePurchasePriceTypeNoCustomer, eBarcodePurchasePriceType, eBarcodePurchaseDefaultBp,
               btnFindBpPurchase, QStringLiteral("바코드 입력시 자동 매입처 선택"), eBarcodePurchaseAutoFocus,
               QStringLiteral("매입전표에서 다음 바코드 입력란 자동선택"), eBarcodePurchaseShowItemEditor);
+        btnFindBpSale->setFixedWidth(32);
+        btnFindBpPurchase->setFixedWidth(32);
         auto* layout = new QVBoxLayout(tabBarcode);
         layout->addWidget(sale);
         layout->addWidget(purchase);
@@ -437,6 +439,7 @@ TfrmOption::TfrmOption(QWidget* parent) : QDialog(parent)
         eSealImage = edit(tabEtc, "eSealImage");
         btnSealImage = new QPushButton(QStringLiteral("..."), tabEtc);
         btnSealImage->setObjectName(QStringLiteral("btnSealImage"));
+        btnSealImage->setFixedWidth(32);
         connect(btnSealImage, &QPushButton::clicked, this, [this] {
             const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("인감 이미지"), eSealImage->text(),
                                                               QStringLiteral("Image files (*.jpg *.jpeg *.png *.gif)"));
