@@ -1,6 +1,7 @@
 #include "masters/PriceRules.h"
 
 #include "data/Common.h"
+#include "data/Services.h"
 #include "reports/common/BoundPair.h"
 #include "reports/common/ReportQuery.h"
 
@@ -193,6 +194,22 @@ void addAdjustItemBound(TSQLStatement& sql, const TItemRecord& item, const char*
 TPrcAdjustResult AdjustCustomerPrices(const TPrcAdjustRange& range, Money rate, const QDate& date,
                                       const PrcAdjustStart& start, const PrcAdjustProgress& progress)
 {
+    // The progress lets window messages run: the stock-value queue must not write into this
+    // transaction meanwhile.
+    struct QueuePause
+    {
+        IStockValueQueue* queue = AppServices().StockValueQueue;
+        QueuePause()
+        {
+            if (queue)
+                queue->Pause();
+        }
+        ~QueuePause()
+        {
+            if (queue)
+                queue->Resume();
+        }
+    } pause;
     Database& db = DBConnection();
     Transaction tx(db);
     TPrcAdjustResult result;

@@ -3,6 +3,7 @@
 
 #include "data/Common.h"
 #include "data/Errors.h"
+#include "data/Services.h"
 #include "masters/PriceRules.h"
 
 #include <gtest/gtest.h>
@@ -252,12 +253,27 @@ TEST_F(PriceRulesTest, AdjustmentScalesTheStoredPricesOfTheRangeAndStampsThem)
     const QDate day(2026, 12, 13);
     const QString d = QStringLiteral("2026-12-13");
 
-    // Rate 110 over everything: every row of every partner, whatever its role.
+    // Rate 110 over everything: every row of every partner, whatever its role. The stock-value
+    // queue is held while the run lets window messages through.
+    struct Queue : IStockValueQueue
+    {
+        bool paused = false;
+        void AddJob(const TCalcStockValueJob&) override {}
+        void Pause() override { paused = true; }
+        void Resume() override { paused = false; }
+        void Drain() override {}
+    } queue;
+    AppServices().StockValueQueue = &queue;
     TPrcAdjustRange all;
     int started = -1;
     std::vector<int64_t> seen;
     const TPrcAdjustResult r = AdjustCustomerPrices(all, Money::fromInt(110), day, [&](int n) { started = n; },
-                                                    [&](int, int, const TBusiPartRecord& c) { seen.push_back(c.PKId); });
+                                                    [&](int, int, const TBusiPartRecord& c) {
+                                                        EXPECT_TRUE(queue.paused);
+                                                        seen.push_back(c.PKId);
+                                                    });
+    AppServices().StockValueQueue = nullptr;
+    EXPECT_FALSE(queue.paused);
     EXPECT_EQ(r.Customers, 5);
     EXPECT_EQ(r.Rows, 13);
     EXPECT_EQ(started, 5);
