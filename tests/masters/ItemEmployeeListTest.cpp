@@ -156,3 +156,21 @@ TEST_F(MasterLists, TheItemListAddsASpecificationAndOpensTheBill)
     list->actEditAssembly->trigger();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
+
+TEST_F(MasterLists, TheQuickSearchLinkEditsTheItemAndAMissingItemIsReported)
+{
+    const int64_t id = ExecInsert(TSQLStatement("insert into item (alias, itemname) values ('Q1', '찾은상품')"));
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* editor = qobject_cast<TfrmItemEditor*>(QApplication::activeModalWidget())) {
+            shown = editor->eItemName->text();
+            editor->btnCancel->click();
+        }
+    });
+    EXPECT_TRUE(OpenTargetLink(QStringLiteral("1020?%1").arg(id)));
+    EXPECT_EQ(shown, QStringLiteral("찾은상품"));
+
+    EXPECT_FALSE(EditItemById(id + 100));
+    ASSERT_EQ(notes.notices.size(), 1u);
+    EXPECT_EQ(notes.notices[0].text, kItemNotFound);
+}
