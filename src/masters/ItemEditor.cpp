@@ -706,6 +706,16 @@ int ShowItemInfo(TMasterTable& table)
     return runEditor(table, TfrmItemEditor::Mode::Edit, true);
 }
 
+int ShowItemInfoById(int64_t id)
+{
+    std::unique_ptr<TMasterTable> own = ownItemTable(id);
+    if (!own) {
+        AppNotifier().Show(kItemEditorTitle, kItemNotFound, Notifier::Icon::Warning);
+        return QDialog::Rejected;
+    }
+    return ShowItemInfo(*own);
+}
+
 void DeleteItem(TMasterTable& table)
 {
     const int row = table.CurrentRow();

@@ -26,6 +26,8 @@ void EditItem(TMasterTable& table);
 bool EditItemById(int64_t id); // an unknown id shows a message and opens nothing
 // The current row, read-only; the dialog's result.
 int ShowItemInfo(TMasterTable& table);
+// The same for the item with that id (the voucher editors); QDialog::Rejected when it is gone.
+int ShowItemInfoById(int64_t id);
 // Asks, then deletes the table's current item with its carry-over stock rows.
 void DeleteItem(TMasterTable& table);
 bool DeleteItemById(int64_t id);
