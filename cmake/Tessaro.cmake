@@ -45,7 +45,8 @@ function(tessaro_test name kind)
     tessaro_warnings(${name})
     tessaro_pch(${name} ${kind})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSARO_SHARE_DIR=${CMAKE_BINARY_DIR}/bin"
+        # A window test that waits for a dialog nobody answers must fail, not hold CI.
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSARO_SHARE_DIR=${CMAKE_BINARY_DIR}/bin" TIMEOUT 120
         TEST_PREFIX "${name}.")
 endfunction()
 
