@@ -1,24 +1,884 @@
 #include "masters/BusiPartEditor.h"
 
+#include "data/BLL.h"
+#include "data/Common.h"
+#include "data/Errors.h"
 #include "data/Notifier.h"
+#include "masters/Pickers.h"
+#include "masters/ZipCode.h"
+#include "shell/common/CodeSuggest.h"
+#include "shell/common/MessageNotifier.h"
+#include "shell/common/Widgets.h"
 
-// The window follows; until then the openers say so.
-void EditBusiPart(TMasterTable&)
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+const QString kHeaderNew = QStringLiteral("새 거래처");
+const QString kMoveCaption = QStringLiteral("거래처등록정보");
+const QString kBarcodeCaption = QStringLiteral("거래처정보");
+const QString kSaveFailedText = QStringLiteral("자료를 저장하는 중 오류가 발생하였습니다.");
+
+std::function<TSaveChoice(const QString&)>& saveAsker()
 {
-    AppNotifier().Show(kBusiPartEditorTitle, QStringLiteral("이 기능은 아직 준비 중입니다."), Notifier::Icon::Information);
+    static std::function<TSaveChoice(const QString&)> asker;
+    return asker;
 }
 
-void EditBusiPartById(int64_t)
+TSaveChoice askSaveChanges(QWidget* parent, const QString& caption)
 {
-    AppNotifier().Show(kBusiPartEditorTitle, QStringLiteral("이 기능은 아직 준비 중입니다."), Notifier::Icon::Information);
+    if (saveAsker())
+        return saveAsker()(caption);
+    QMessageBox box(QMessageBox::Question, caption, QStringLiteral("변경된 내용을 저장하시겠습니까?"),
+                    QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(QStringLiteral("예"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("아니오"), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("취소"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == yes)
+        return TSaveChoice::Yes;
+    if (box.clickedButton() == no)
+        return TSaveChoice::No;
+    return TSaveChoice::Cancel;
 }
 
-void NewBusiPart(TMasterTable*)
+QWidget* dialogParent()
 {
-    AppNotifier().Show(kBusiPartEditorTitle, QStringLiteral("이 기능은 아직 준비 중입니다."), Notifier::Icon::Information);
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
 }
 
-void NewBusiPartWithRole(TMasterTable* table, int)
+QLineEdit* edit(QWidget* owner, const char* name, int maxLength)
 {
-    NewBusiPart(table);
+    auto* e = new QLineEdit(owner);
+    e->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+QLabel* link(QWidget* owner, const char* name, const QString& text)
+{
+    auto* l = new QLabel(owner);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(text));
+    return l;
+}
+
+} // namespace
+
+void SetBusiPartSaveAsker(std::function<TSaveChoice(const QString& caption)> asker)
+{
+    saveAsker() = std::move(asker);
+}
+
+TfrmBusinessPartnerEditor::TfrmBusinessPartnerEditor(TMasterTable& table, QWidget* parent)
+    : QDialog(parent), m_table(table)
+{
+    setObjectName(QStringLiteral("frmBusinessPartnerEditor"));
+    setWindowTitle(kBusiPartEditorTitle);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    build();
+    BuildCodeList();
+}
+
+TfrmBusinessPartnerEditor::~TfrmBusinessPartnerEditor() = default;
+
+void TfrmBusinessPartnerEditor::build()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    auto* head = new QHBoxLayout;
+    lblHeader = new QLabel(this);
+    lblHeader->setObjectName(QStringLiteral("lblHeader"));
+    QFont bold = lblHeader->font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 2);
+    lblHeader->setFont(bold);
+    lblHeader->setMinimumHeight(22);
+    head->addWidget(lblHeader, 1);
+    lblFirst = link(this, "lblFirst", QStringLiteral("처음"));
+    lblPrior = link(this, "lblPrior", QStringLiteral("이전"));
+    lblNext = link(this, "lblNext", QStringLiteral("다음"));
+    lblLast = link(this, "lblLast", QStringLiteral("마지막"));
+    for (QLabel* l : {lblFirst, lblPrior, lblNext, lblLast})
+        head->addWidget(l);
+    layout->addLayout(head);
+
+    MoveFirst = new QAction(QStringLiteral("처음"), this);
+    MoveFirst->setObjectName(QStringLiteral("MoveFirst"));
+    MovePrior = new QAction(QStringLiteral("이전"), this);
+    MovePrior->setObjectName(QStringLiteral("MovePrior"));
+    MoveNext = new QAction(QStringLiteral("다음"), this);
+    MoveNext->setObjectName(QStringLiteral("MoveNext"));
+    MoveLast = new QAction(QStringLiteral("마지막"), this);
+    MoveLast->setObjectName(QStringLiteral("MoveLast"));
+    const QList<QAction*> moves{MoveFirst, MovePrior, MoveNext, MoveLast};
+    const QList<QLabel*> labels{lblFirst, lblPrior, lblNext, lblLast};
+    for (int i = 0; i < 4; ++i) {
+        connect(moves[i], &QAction::triggered, this, [this, i] { RunGuarded([this, i] { MoveTo(i); }); });
+        connect(moves[i], &QAction::changed, labels[i], [a = moves[i], l = labels[i]] { l->setEnabled(a->isEnabled()); });
+        connect(labels[i], &QLabel::linkActivated, moves[i], [a = moves[i]] {
+            if (a->isEnabled())
+                a->trigger();
+        });
+    }
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    lblPosition = new QLabel(PageControl1);
+    lblPosition->setObjectName(QStringLiteral("lblPosition"));
+    PageControl1->setCornerWidget(lblPosition, Qt::TopRightCorner);
+
+    // 일반
+    auto* general = new QWidget;
+    auto* g = new QFormLayout(general);
+    eBarcode = edit(general, "eBarcode", 30);
+    KeepImeOff(eBarcode);
+    g->addRow(QStringLiteral("바코드"), eBarcode);
+    eAlias = edit(general, "eAlias", 10);
+    eAlias->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhUppercaseOnly);
+    KeepImeOff(eAlias);
+    g->addRow(QStringLiteral("코드"), eAlias);
+    ListBox2 = new QListWidget(general);
+    ListBox2->setObjectName(QStringLiteral("ListBox2"));
+    ListBox2->hide();
+    g->addRow(QString(), ListBox2);
+    eShortName = edit(general, "eShortName", 50);
+    g->addRow(QStringLiteral("업체명"), eShortName);
+    auto* roleRow = new QHBoxLayout;
+    ePartnerRoll = edit(general, "ePartnerRoll", 10);
+    btnFindPartnerRoll = new QToolButton(general);
+    btnFindPartnerRoll->setObjectName(QStringLiteral("btnFindPartnerRoll"));
+    btnFindPartnerRoll->setArrowType(Qt::DownArrow);
+    roleRow->addWidget(ePartnerRoll, 1);
+    roleRow->addWidget(btnFindPartnerRoll);
+    g->addRow(QStringLiteral("업체구분"), roleRow);
+    ListBox1 = new QListWidget(general);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->addItems(PartnerRoles());
+    ListBox1->setFixedHeight(int(PartnerRoles().size()) * 13 + 7 + 16);
+    ListBox1->hide();
+    g->addRow(QString(), ListBox1);
+    const QColor listColour = DarkenColor(palette().color(QPalette::Window), 95);
+    for (QListWidget* l : {ListBox1, ListBox2}) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::Base, listColour);
+        l->setPalette(p);
+    }
+    PageControl1->addTab(general, QStringLiteral("일반"));
+
+    // 연락처
+    auto* contact = new QWidget;
+    auto* c = new QFormLayout(contact);
+    auto* zipRow = new QHBoxLayout;
+    eZipCode = new QLabel(kEmptyZipPanel, contact);
+    eZipCode->setObjectName(QStringLiteral("eZipCode"));
+    eZipCode->setFrameShape(QFrame::StyledPanel);
+    btnFindZipCode = new QToolButton(contact);
+    btnFindZipCode->setObjectName(QStringLiteral("btnFindZipCode"));
+    btnFindZipCode->setText(QStringLiteral("우편번호"));
+    zipRow->addWidget(eZipCode);
+    zipRow->addWidget(btnFindZipCode);
+    zipRow->addStretch(1);
+    c->addRow(QStringLiteral("우편번호"), zipRow);
+    eAddress1 = edit(contact, "eAddress1", 50);
+    c->addRow(QStringLiteral("주소"), eAddress1);
+    eAddress2 = edit(contact, "eAddress2", 50);
+    c->addRow(QStringLiteral("번지"), eAddress2);
+    ePhoneNumber = edit(contact, "ePhoneNumber", 50);
+    c->addRow(QStringLiteral("전화번호"), ePhoneNumber);
+    eCellPhone = edit(contact, "eCellPhone", 50);
+    c->addRow(QStringLiteral("핸드폰번호"), eCellPhone);
+    eFaxNumber = edit(contact, "eFaxNumber", 50);
+    c->addRow(QStringLiteral("팩스번호"), eFaxNumber);
+    eHomepageAddress = edit(contact, "eHomepageAddress", 50);
+    c->addRow(QStringLiteral("홈페이지주소"), eHomepageAddress);
+    eEMailAddress = edit(contact, "eEMailAddress", 50);
+    c->addRow(QStringLiteral("E메일주소"), eEMailAddress);
+    PageControl1->addTab(contact, QStringLiteral("연락처"));
+
+    // 증빙
+    auto* proof = new QWidget;
+    auto* p = new QFormLayout(proof);
+    eLegalName = edit(proof, "eLegalName", 50);
+    p->addRow(QStringLiteral("상호(사업장명)"), eLegalName);
+    eOwnerName = edit(proof, "eOwnerName", 50);
+    p->addRow(QStringLiteral("성명(대표자)"), eOwnerName);
+    eORN = edit(proof, "eORN", 14);
+    p->addRow(QStringLiteral("사업자등록번호"), eORN);
+    eBusinessType = edit(proof, "eBusinessType", 30);
+    p->addRow(QStringLiteral("업태"), eBusinessType);
+    eBusinessItem = edit(proof, "eBusinessItem", 30);
+    p->addRow(QStringLiteral("종목"), eBusinessItem);
+    PageControl1->addTab(proof, QStringLiteral("증빙"));
+
+    // 기타
+    auto* other = new QWidget;
+    auto* o = new QFormLayout(other);
+    eCreditLimit = edit(other, "eCreditLimit", 20);
+    eCreditLimit->setAlignment(Qt::AlignRight);
+    KeepImeOff(eCreditLimit);
+    o->addRow(QStringLiteral("신용한도액"), eCreditLimit);
+    auto* inchargeRow = new QHBoxLayout;
+    eIncharge = edit(other, "eIncharge", 50);
+    btnFindIncharge = new QToolButton(other);
+    btnFindIncharge->setObjectName(QStringLiteral("btnFindIncharge"));
+    btnFindIncharge->setText(QStringLiteral("찾기"));
+    inchargeRow->addWidget(eIncharge, 1);
+    inchargeRow->addWidget(btnFindIncharge);
+    o->addRow(QStringLiteral("담당자(영업사원)"), inchargeRow);
+    PageControl1->addTab(other, QStringLiteral("기타"));
+    layout->addWidget(PageControl1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnSaveAndNew = new QPushButton(QStringLiteral("저장후 추가"), this);
+    btnSaveAndNew->setObjectName(QStringLiteral("btnSaveAndNew"));
+    btnSaveAndClose = new QPushButton(QStringLiteral("저장후 닫기"), this);
+    btnSaveAndClose->setObjectName(QStringLiteral("btnSaveAndClose"));
+    btnCancel = new QPushButton(QStringLiteral("취소"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    for (QPushButton* b : {btnSaveAndNew, btnSaveAndClose, btnCancel}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        buttons->addWidget(b);
+        b->installEventFilter(this);
+    }
+    layout->addLayout(buttons);
+    actSaveAndClose = new QAction(QStringLiteral("저장후 닫기"), this);
+    actSaveAndClose->setObjectName(QStringLiteral("actSaveAndClose"));
+    actSaveAndClose->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::Key_F11)});
+    addAction(actSaveAndClose);
+    resize(420, 360);
+
+    connect(actSaveAndClose, &QAction::triggered, this, [this] {
+        if (btnSaveAndClose->isEnabled())
+            RunGuarded([this] { actSaveAndCloseExecute(); });
+    });
+    connect(btnSaveAndClose, &QPushButton::clicked, actSaveAndClose, &QAction::trigger);
+    connect(btnSaveAndNew, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveAndNewClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    connect(btnFindZipCode, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnFindZipCodeClick(); }); });
+    connect(btnFindIncharge, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnFindInchargeClick(); }); });
+    connect(btnFindPartnerRoll, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnFindPartnerRollClick(); }); });
+
+    const auto changed = [this] {
+        if (!m_loading)
+            SetModified(true);
+    };
+    for (QLineEdit* e : {eBarcode, eAlias, eShortName, ePartnerRoll, eAddress1, eAddress2, ePhoneNumber, eCellPhone,
+                         eFaxNumber, eHomepageAddress, eEMailAddress, eLegalName, eOwnerName, eORN, eBusinessType,
+                         eBusinessItem, eCreditLimit, eIncharge}) {
+        connect(e, &QLineEdit::textChanged, this, changed);
+        e->installEventFilter(this);
+    }
+    connect(eAlias, &QLineEdit::textEdited, this, [this](const QString& text) {
+        // Codes are written in capitals.
+        const QString upper = text.toUpper();
+        if (upper != text) {
+            const int pos = eAlias->cursorPosition();
+            eAlias->setText(upper);
+            eAlias->setCursorPosition(pos);
+        }
+    });
+    connect(eAlias, &QLineEdit::textChanged, this, [this] {
+        if (m_suggesting) {
+            runSuggestions();
+            m_codeConfirmed = false;
+        }
+    });
+    connect(eShortName, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!m_loading)
+            eLegalName->setText(text);
+    });
+    connect(eIncharge, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty())
+            m_inchargeId = 0;
+    });
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        ePartnerRoll->setText(item->text());
+        ListBox1->hide();
+        ePartnerRoll->setFocus();
+    });
+    connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        const QString text = item->text();
+        if (text == kCodeAvailable || text == kCodeDuplicate)
+            return;
+        eAlias->setText(text);
+        ListBox2->hide();
+        eAlias->setFocus();
+    });
+    ListBox1->installEventFilter(this);
+    ListBox2->installEventFilter(this);
+    eZipCode->installEventFilter(this);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        // Leaving 일반 passes the code.
+        if (index != 0 && !m_codeConfirmed && !ConfirmCode())
+            PageControl1->setCurrentIndex(0);
+    });
+}
+
+// Every code of the table, whatever the list's filter shows.
+void TfrmBusinessPartnerEditor::BuildCodeList()
+{
+    m_codes.clear();
+    const int alias = m_table.FieldIndex(QStringLiteral("alias"));
+    for (int row = 0; row < m_table.RowCount(); ++row) {
+        const QString code = m_table.Value(row, alias).toString();
+        if (!code.isEmpty())
+            m_codes.append(code);
+    }
+    m_codes.sort(Qt::CaseInsensitive);
+}
+
+void TfrmBusinessPartnerEditor::runSuggestions()
+{
+    SuggestCodes(eAlias->text(), m_codes, m_new ? QString() : m_loadedCode, ListBox2, eAlias);
+}
+
+void TfrmBusinessPartnerEditor::SetNewMode(bool isNew)
+{
+    m_new = isNew;
+    const bool rows = !isNew && m_table.Count() > 0;
+    MoveFirst->setEnabled(rows && !m_table.IsFirst());
+    MovePrior->setEnabled(rows && !m_table.IsFirst());
+    MoveNext->setEnabled(rows && !m_table.IsLast());
+    MoveLast->setEnabled(rows && !m_table.IsLast());
+    ShowPosition();
+}
+
+void TfrmBusinessPartnerEditor::ShowPosition()
+{
+    if (m_new || m_table.CurrentIndex() < 0)
+        lblPosition->clear();
+    else
+        lblPosition->setText(QStringLiteral("%1/%2").arg(m_table.CurrentIndex() + 1).arg(m_table.Count()));
+}
+
+void TfrmBusinessPartnerEditor::SetModified(bool modified)
+{
+    m_modified = modified;
+    if (m_new) {
+        btnSaveAndNew->setText(QStringLiteral("저장후 추가"));
+        btnSaveAndNew->setEnabled(modified);
+    } else {
+        btnSaveAndNew->setText(QStringLiteral("추가"));
+        btnSaveAndNew->setEnabled(true);
+    }
+    btnSaveAndClose->setEnabled(modified);
+    actSaveAndClose->setEnabled(modified);
+}
+
+void TfrmBusinessPartnerEditor::ShowHeader(const QString& text)
+{
+    QString shown = text;
+    const QFont font = lblHeader->font();
+    while (!shown.isEmpty() && TextPixelWidth(shown, font) > 157) {
+        shown.chop(shown.endsWith(QStringLiteral("...")) ? 4 : 1);
+        shown += QStringLiteral("...");
+        if (shown == QStringLiteral("..."))
+            break;
+    }
+    lblHeader->setText(shown);
+}
+
+void TfrmBusinessPartnerEditor::LoadFields()
+{
+    m_loading = true;
+    if (m_new) {
+        m_id = 0;
+        ShowHeader(kHeaderNew);
+        for (QLineEdit* e : {eBarcode, eAlias, eLegalName, eShortName, eOwnerName, eORN, eBusinessType, eBusinessItem,
+                             ePhoneNumber, eCellPhone, eFaxNumber, eHomepageAddress, eEMailAddress, eAddress1, eAddress2,
+                             eIncharge})
+            e->clear();
+        ePartnerRoll->setText(PartnerRoles().front());
+        eZipCode->setText(kEmptyZipPanel);
+        m_loadedZip.clear();
+        eCreditLimit->setText(QStringLiteral("0"));
+        m_inchargeId = 0;
+        m_loadedCode.clear();
+    } else {
+        m_id = m_table.CurrentId();
+        const auto text = [this](const char* field) { return m_table.CurrentValue(QString::fromLatin1(field)).toString(); };
+        eBarcode->setText(text("barcode"));
+        eAlias->setText(text("alias"));
+        eShortName->setText(text("shortname"));
+        eLegalName->setText(text("legalname"));
+        ePartnerRoll->setText(text("partnerroll"));
+        eOwnerName->setText(text("ownername"));
+        eORN->setText(text("orn"));
+        eBusinessType->setText(text("businesstype"));
+        eBusinessItem->setText(text("businessitem"));
+        m_loadedZip = text("zipcode");
+        eZipCode->setText(QStringLiteral("(") + m_loadedZip + QStringLiteral(")"));
+        eAddress1->setText(text("address1"));
+        eAddress2->setText(text("address2"));
+        ePhoneNumber->setText(text("phonenumber"));
+        eCellPhone->setText(text("cellphone"));
+        eFaxNumber->setText(text("faxnumber"));
+        eHomepageAddress->setText(text("homepageaddress"));
+        eEMailAddress->setText(text("emailaddress"));
+        const QVariant limit = m_table.CurrentValue(QStringLiteral("creditlimit"));
+        eCreditLimit->setText(limit.isNull() ? QString() : Money::fromDouble(limit.toDouble()).toSqlText());
+        m_inchargeId = m_table.CurrentValue(QStringLiteral("inchargeid")).toLongLong();
+        eIncharge->setText(m_inchargeId > 0 ? TdmBLL::GetEmployeeName(m_inchargeId) : QString());
+        m_loadedCode = eAlias->text();
+        ShowHeader(eShortName->text());
+    }
+    ListBox1->hide();
+    ListBox2->hide();
+    m_loading = false;
+}
+
+void TfrmBusinessPartnerEditor::PrepareNew()
+{
+    m_suggesting = false;
+    SetNewMode(true);
+    LoadFields();
+    PageControl1->setCurrentIndex(0);
+    eBarcode->setFocus();
+    SuggestCodes(m_codePrefix, m_codes, QString(), ListBox2, eAlias);
+    m_loading = true;
+    eAlias->clear();
+    m_loading = false;
+    m_suggesting = true;
+    m_codeConfirmed = false;
+    SetModified(false);
+    m_saved = false;
+}
+
+void TfrmBusinessPartnerEditor::PrepareEdit()
+{
+    m_suggesting = false;
+    SetNewMode(false);
+    LoadFields();
+    PageControl1->setCurrentIndex(0);
+    eBarcode->setFocus();
+    m_suggesting = true;
+    m_codeConfirmed = true;
+    SetModified(false);
+    m_saved = false;
+}
+
+bool TfrmBusinessPartnerEditor::ConfirmCode()
+{
+    if (m_codeConfirmed)
+        return true;
+    m_codeConfirmed = TdmBLL::ValidateCode(m_new ? QString() : m_loadedCode, eAlias->text(), m_codes);
+    if (!m_codeConfirmed) {
+        PageControl1->setCurrentIndex(0);
+        eAlias->setFocus();
+    }
+    return m_codeConfirmed;
+}
+
+TFieldValues TfrmBusinessPartnerEditor::FieldValues() const
+{
+    TFieldValues v;
+    v.insert(QStringLiteral("barcode"), eBarcode->text());
+    v.insert(QStringLiteral("Alias"), eAlias->text());
+    v.insert(QStringLiteral("ShortName"), eShortName->text());
+    v.insert(QStringLiteral("LegalName"), eLegalName->text());
+    v.insert(QStringLiteral("PartnerRoll"), ePartnerRoll->text());
+    v.insert(QStringLiteral("OwnerName"), eOwnerName->text());
+    v.insert(QStringLiteral("ORN"), eORN->text());
+    v.insert(QStringLiteral("BusinessType"), eBusinessType->text());
+    v.insert(QStringLiteral("BusinessItem"), eBusinessItem->text());
+    // The panel's text without its parentheses.
+    const QString panel = eZipCode->text();
+    v.insert(QStringLiteral("ZipCode"), panel.size() >= 2 ? panel.mid(1, panel.size() - 2) : QString());
+    v.insert(QStringLiteral("Address1"), eAddress1->text());
+    v.insert(QStringLiteral("Address2"), eAddress2->text());
+    v.insert(QStringLiteral("PhoneNumber"), ePhoneNumber->text());
+    v.insert(QStringLiteral("cellphone"), eCellPhone->text());
+    v.insert(QStringLiteral("FaxNumber"), eFaxNumber->text());
+    v.insert(QStringLiteral("HomepageAddress"), eHomepageAddress->text());
+    v.insert(QStringLiteral("EMailAddress"), eEMailAddress->text());
+    v.insert(QStringLiteral("CreditLimit"), RoundAmount(StrToMoney(eCreditLimit->text())).toDouble());
+    v.insert(QStringLiteral("Inchargeid"), qint64(m_inchargeId));
+    return v;
+}
+
+bool TfrmBusinessPartnerEditor::SaveRecord()
+{
+    if (!m_modified)
+        return true;
+    const QString oldCode = m_new ? QString() : m_table.CurrentValue(QStringLiteral("alias")).toString();
+    const QString oldName = m_new ? QString() : m_table.CurrentValue(QStringLiteral("shortname")).toString();
+    if (FindSameNameBusiPart(eShortName->text(), m_new ? 0 : m_id) &&
+        !AppNotifier().Ask(QString(), kSameNameBusiPart, false))
+        return false;
+    int64_t id = 0;
+    try {
+        id = SaveBusiPart(m_table, m_new ? 0 : m_id, FieldValues(), oldName);
+    } catch (const std::exception& e) {
+        const auto* app = dynamic_cast<const AppError*>(&e);
+        AppNotifier().Show(kBusiPartEditorTitle,
+                           kSaveFailedText + QStringLiteral("\r\r") + (app ? app->message() : QString::fromUtf8(e.what())),
+                           Notifier::Icon::Error);
+        return false;
+    }
+    const QString code = eAlias->text();
+    if (m_new) {
+        if (!code.isEmpty())
+            m_codes.append(code);
+    } else if (code != oldCode) {
+        m_codes.removeOne(oldCode);
+        if (!code.isEmpty())
+            m_codes.append(code);
+    }
+    m_codes.sort(Qt::CaseInsensitive);
+    m_id = id;
+    m_loadedCode = code;
+    SetModified(false);
+    m_saved = true;
+    return true;
+}
+
+void TfrmBusinessPartnerEditor::btnSaveAndNewClick()
+{
+    if (!ConfirmCode())
+        return;
+    if (!SaveRecord())
+        return;
+    m_codePrefix = TakeCodePrefix(eAlias->text());
+    PrepareNew();
+}
+
+void TfrmBusinessPartnerEditor::actSaveAndCloseExecute()
+{
+    if (!ConfirmCode())
+        return;
+    if (!SaveRecord())
+        return;
+    accept();
+}
+
+void TfrmBusinessPartnerEditor::btnCancelClick()
+{
+    m_modified = false;
+    m_saved = true;
+    QDialog::reject();
+}
+
+bool TfrmBusinessPartnerEditor::AskToSave(const QString& caption)
+{
+    if (!m_modified || m_saved)
+        return true;
+    switch (askSaveChanges(this, caption)) {
+    case TSaveChoice::Yes: return SaveRecord();
+    case TSaveChoice::No: return true;
+    case TSaveChoice::Cancel: return false;
+    }
+    return false;
+}
+
+void TfrmBusinessPartnerEditor::reject()
+{
+    if (!AskToSave(kBusiPartEditorTitle))
+        return;
+    m_modified = false;
+    QDialog::reject();
+}
+
+void TfrmBusinessPartnerEditor::closeEvent(QCloseEvent* event)
+{
+    if (!AskToSave(kBusiPartEditorTitle)) {
+        event->ignore();
+        return;
+    }
+    m_modified = false;
+    QDialog::closeEvent(event);
+}
+
+void TfrmBusinessPartnerEditor::MoveTo(int where)
+{
+    if (m_new || !AskToSave(kMoveCaption))
+        return;
+    switch (where) {
+    case 0: m_table.First(); break;
+    case 1: m_table.Prior(); break;
+    case 2: m_table.Next(); break;
+    default: m_table.Last(); break;
+    }
+    PrepareEdit();
+}
+
+void TfrmBusinessPartnerEditor::btnFindZipCodeClick()
+{
+    QString address;
+    QString zip;
+    SelectZipCode(address, zip);
+    if (zip.isEmpty())
+        return;
+    eZipCode->setText(QStringLiteral("(") + zip + QStringLiteral(")"));
+    eAddress1->setText(address);
+    SetModified(true);
+    PageControl1->setCurrentWidget(eAddress1->parentWidget());
+    eAddress1->setFocus();
+}
+
+void TfrmBusinessPartnerEditor::btnFindInchargeClick()
+{
+    eIncharge->setFocus();
+    TEmployee employee;
+    if (!SelectEmployee(QString(), PickerFilter(), QString(), true, employee))
+        return;
+    eIncharge->setText(employee.FullName);
+    m_inchargeId = employee.PKId;
+}
+
+void TfrmBusinessPartnerEditor::btnFindPartnerRollClick()
+{
+    if (!m_codeConfirmed && !ConfirmCode())
+        return;
+    ePartnerRoll->setFocus();
+    ListBox1->setVisible(!ListBox1->isVisible());
+}
+
+void TfrmBusinessPartnerEditor::CheckBarcode()
+{
+    if (FindSameBarcodeBusiPart(eBarcode->text(), m_new ? 0 : m_id)) {
+        AppNotifier().Show(kBarcodeCaption, kDuplicateBarcode, Notifier::Icon::Warning);
+        eBarcode->clear();
+        return;
+    }
+    eAlias->setFocus();
+}
+
+void TfrmBusinessPartnerEditor::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    PaintTitleGradient(this);
+}
+
+bool TfrmBusinessPartnerEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == eAlias) {
+            ListBox2->hide();
+        } else if ((watched == eShortName || watched == ePartnerRoll) && !m_codeConfirmed) {
+            if (!ConfirmCode())
+                return true;
+        }
+    } else if (event->type() == QEvent::MouseButtonPress && watched == eZipCode) {
+        eAddress1->setFocus();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int k = key->key();
+    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    const auto guarded = [](const std::function<void()>& f) {
+        RunGuarded(f);
+        return true;
+    };
+
+    if (watched == btnSaveAndNew || watched == btnSaveAndClose || watched == btnCancel) {
+        if (k == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    if (watched == eBarcode) {
+        if (enter || k == Qt::Key_Down)
+            return guarded([this] { CheckBarcode(); });
+        if (k == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+        return false;
+    }
+    if (watched == eAlias) {
+        if (enter) {
+            eShortName->setFocus();
+            return true;
+        }
+        if (k == Qt::Key_Escape) {
+            if (ListBox2->isVisible())
+                ListBox2->hide();
+            else
+                reject();
+            return true;
+        }
+        if (k == Qt::Key_Up) {
+            eBarcode->setFocus();
+            return true;
+        }
+        if (k == Qt::Key_Down) {
+            if (ListBox2->isVisible()) {
+                ListBox2->setFocus();
+                if (!ListBox2->currentItem() && ListBox2->count() > 0)
+                    ListBox2->setCurrentRow(0);
+            } else {
+                eShortName->setFocus();
+            }
+            return true;
+        }
+        if (k == Qt::Key_F12 && m_new) {
+            runSuggestions();
+            return true;
+        }
+        return false;
+    }
+    if (watched == ListBox2) {
+        if (enter) {
+            if (QListWidgetItem* item = ListBox2->currentItem())
+                if (item->text() != kCodeAvailable && item->text() != kCodeDuplicate) {
+                    eAlias->setText(item->text());
+                    ListBox2->hide();
+                }
+            eAlias->setFocus();
+            return true;
+        }
+        if (k == Qt::Key_Escape) {
+            ListBox2->hide();
+            eAlias->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (watched == eShortName) {
+        if (enter || k == Qt::Key_Down) {
+            ePartnerRoll->setFocus();
+            return true;
+        }
+        if (k == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+        return false;
+    }
+    if (watched == ePartnerRoll) {
+        if (k == Qt::Key_F12)
+            return guarded([this] { btnFindPartnerRollClick(); });
+        if (k == Qt::Key_Escape) {
+            if (ListBox1->isVisible())
+                ListBox1->hide();
+            else
+                reject();
+            return true;
+        }
+        if (k == Qt::Key_Down && ListBox1->isVisible()) {
+            ListBox1->setFocus();
+            if (!ListBox1->currentItem())
+                ListBox1->setCurrentRow(0);
+            return true;
+        }
+        if (enter || k == Qt::Key_Down) {
+            QPushButton* next = m_new ? btnSaveAndNew : btnSaveAndClose;
+            (next->isEnabled() ? next : btnCancel)->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (watched == ListBox1) {
+        if (enter) {
+            if (QListWidgetItem* item = ListBox1->currentItem())
+                ePartnerRoll->setText(item->text());
+            ListBox1->hide();
+            ePartnerRoll->setFocus();
+            return true;
+        }
+        if (k == Qt::Key_Escape) {
+            ListBox1->hide();
+            ePartnerRoll->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(watched)) {
+        if (watched == eCreditLimit && !key->text().isEmpty() && !enter && k != Qt::Key_Escape &&
+            !IsNumericKey(key->text().front()))
+            return true;
+        if (enter) {
+            focusNextChild();
+            return true;
+        }
+        if (k == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+        if (k == Qt::Key_F12 && e == eIncharge)
+            return guarded([this] { btnFindInchargeClick(); });
+        if (k == Qt::Key_F12 && e == eAddress1)
+            return guarded([this] { btnFindZipCodeClick(); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// Openers.
+
+namespace {
+
+void runEditor(TMasterTable& table, bool isNew, int roleIndex)
+{
+    if (!table.IsOpen())
+        table.Open();
+    TfrmBusinessPartnerEditor editor(table, dialogParent());
+    if (isNew)
+        editor.PrepareNew();
+    else
+        editor.PrepareEdit();
+    if (isNew && roleIndex >= 0 && roleIndex < PartnerRoles().size())
+        editor.ePartnerRoll->setText(PartnerRoles()[roleIndex]);
+    if (isNew)
+        editor.SetModified(false);
+    editor.exec();
+}
+
+} // namespace
+
+void EditBusiPart(TMasterTable& table)
+{
+    if (table.IsEmpty())
+        return;
+    runEditor(table, false, -1);
+}
+
+void EditBusiPartById(int64_t id)
+{
+    TMasterTable table(BusiPartTableSpec());
+    table.Open();
+    if (!table.Locate(id)) {
+        AppNotifier().Show(kBusiPartEditorTitle, kBusiPartNotFound, Notifier::Icon::Warning);
+        return;
+    }
+    runEditor(table, false, -1);
+}
+
+void NewBusiPart(TMasterTable* table)
+{
+    NewBusiPartWithRole(table, -1);
+}
+
+void NewBusiPartWithRole(TMasterTable* table, int roleIndex)
+{
+    if (table) {
+        runEditor(*table, true, roleIndex);
+        return;
+    }
+    TMasterTable own(BusiPartTableSpec());
+    own.Open();
+    runEditor(own, true, roleIndex);
 }

@@ -407,10 +407,16 @@ void TfrmMasterList::FocusFind()
     eFind->selectAll();
 }
 
+QString TfrmMasterList::findText() const
+{
+    const QString text = eFind->text();
+    return m_hintShown && text == m_description.FindHint ? QString() : text;
+}
+
 bool TfrmMasterList::FindNext()
 {
     eFind->setFocus();
-    const QString text = m_hintShown ? QString() : eFind->text();
+    const QString text = findText();
     bool found = false;
     {
         BusyCursor busy;
@@ -427,7 +433,7 @@ bool TfrmMasterList::FindNext()
 bool TfrmMasterList::FindPrior()
 {
     eFind->setFocus();
-    const QString text = m_hintShown ? QString() : eFind->text();
+    const QString text = findText();
     {
         BusyCursor busy;
         StatusPanels[0]->setText(kListFinding.arg(text));
@@ -649,7 +655,11 @@ bool MasterListRefused(int rightId)
 
 QWidget* FindMasterList(const char* className)
 {
-    QWidget* open = FindAppComponent(QString::fromLatin1(className));
+    // A list that has closed may wait for its deletion; it does not count.
+    QWidget* open = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && qstrcmp(w->metaObject()->className(), className) == 0)
+            open = w;
     if (!open)
         return nullptr;
     if (open->isMinimized())

@@ -165,6 +165,7 @@ private:
     void showCurrent();
     void resizeFindPanel();
     void loadLayout();
+    QString findText() const;
 
     TMasterListDescription m_description;
     int m_totalRows = 0;

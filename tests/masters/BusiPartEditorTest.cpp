@@ -1,0 +1,299 @@
+#include "masters/BusiPartEditor.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int64_t addPartner(const QString& alias, const QString& name, const QString& zip = QStringLiteral("135-080"))
+{
+    return ExecInsert(TSQLStatement("insert into busipart (alias, shortname, legalname, partnerroll, zipcode) values "
+                                    "(:a:, :n:, :n:, '매출처', :z:)")
+                          .SetString("a", alias)
+                          .SetString("n", name)
+                          .SetString("z", zip));
+}
+
+void addVoucher(int64_t partner, const QString& name)
+{
+    ExecSQL(TSQLStatement("insert into transactlog (entered, transacttype, busipartid, busipartname) values "
+                          "('2026-01-05', 10, :p:, :n:)")
+                .SetInt64("p", partner)
+                .SetString("n", name));
+}
+
+QStringList voucherNames(int64_t partner)
+{
+    QStringList names;
+    DataSet ds = OpenDataSet(TSQLStatement("select busipartname from transactlog where busipartid = :p: order by pkid")
+                                 .SetInt64("p", partner));
+    for (; !ds.Eof(); ds.Next())
+        names << ds.AsString(0);
+    return names;
+}
+
+// Runs work on the editor once it is up, then lets the caller's exec() return.
+void onEditor(std::function<void(TfrmBusinessPartnerEditor*)> work)
+{
+    QTimer::singleShot(0, [work] {
+        auto* editor = qobject_cast<TfrmBusinessPartnerEditor*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        work(editor);
+        if (editor->isVisible())
+            editor->btnCancelClick();
+    });
+}
+
+struct AskerGuard
+{
+    std::vector<QString> asked;
+    std::deque<TSaveChoice> answers;
+    AskerGuard()
+    {
+        SetBusiPartSaveAsker([this](const QString& caption) {
+            asked.push_back(caption);
+            if (answers.empty())
+                return TSaveChoice::Cancel;
+            const TSaveChoice a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+    }
+    ~AskerGuard() { SetBusiPartSaveAsker({}); }
+};
+
+} // namespace
+
+TEST(BusiPartRules, RenameCopiesIntoVouchersInTheSameSave)
+{
+    TestDatabase db;
+    const int64_t id = addPartner("A1", "옛이름");
+    const int64_t other = addPartner("A2", "다른곳");
+    addVoucher(id, "옛이름");
+    addVoucher(id, "옛이름");
+    addVoucher(other, "다른곳");
+    TMasterTable table(BusiPartTableSpec());
+    table.Open();
+
+    struct Case
+    {
+        const char* name;
+        QStringList expected;
+    };
+    // An apostrophe is a plain character; saving with the name unchanged changes nothing.
+    for (const Case& c : {Case{"O'Brien 상사", {"O'Brien 상사", "O'Brien 상사"}}, Case{"새이름", {"새이름", "새이름"}}}) {
+        const QString old = table.Text(table.RowOfId(id), "shortname");
+        SaveBusiPart(table, id, {{"ShortName", QString::fromUtf8(c.name)}}, old);
+        EXPECT_EQ(voucherNames(id), c.expected);
+    }
+    ExecSQL(TSQLStatement("update transactlog set busipartname = 'manual' where busipartid = :p:").SetInt64("p", id));
+    SaveBusiPart(table, id, {{"ShortName", QStringLiteral("새이름")}, {"Alias", QStringLiteral("Z9")}},
+                 QStringLiteral("새이름"));
+    EXPECT_EQ(voucherNames(id), (QStringList{"manual", "manual"}));
+    EXPECT_EQ(voucherNames(other), QStringList{"다른곳"});
+    EXPECT_EQ(table.Text(table.RowOfId(id), "alias"), QStringLiteral("Z9"));
+}
+
+TEST(BusiPartRules, AFailedCopyLeavesThePartnerUnchanged)
+{
+    TestDatabase db;
+    const int64_t id = addPartner("A1", "옛이름");
+    addVoucher(id, "옛이름");
+    TMasterTable table(BusiPartTableSpec());
+    table.Open();
+    db.db().ExecScript("create trigger refuse before update on transactlog begin select raise(abort, 'refused'); end");
+    EXPECT_ANY_THROW(SaveBusiPart(table, id, {{"ShortName", QStringLiteral("새이름")}}, QStringLiteral("옛이름")));
+    EXPECT_EQ(QueryString(TSQLStatement("select shortname from busipart where pkid = :p:").SetInt64("p", id)),
+              QStringLiteral("옛이름"));
+    EXPECT_EQ(table.Text(table.RowOfId(id), "shortname"), QStringLiteral("옛이름"));
+}
+
+TEST(BusiPartRules, DeleteRemovesTheCarryOverRowOnly)
+{
+    TestDatabase db;
+    RecordingNotifier notes;
+    const int64_t id = addPartner("A1", "지울곳");
+    addVoucher(id, "지울곳");
+    ExecSQL(TSQLStatement("insert into receivepay (transactid, busipartid, transactdate, receivablec) values (-1, :p:, "
+                          "'2026-01-01', 500)")
+                .SetInt64("p", id));
+    ExecSQL(TSQLStatement("insert into receivepay (transactid, busipartid, transactdate, receivablec) values (1, :p:, "
+                          "'2026-01-05', 100)")
+                .SetInt64("p", id));
+    TMasterTable table(BusiPartTableSpec());
+    table.Open();
+    ASSERT_TRUE(table.Locate(id));
+
+    notes.answers = {false};
+    DeleteBusiPart(table);
+    EXPECT_EQ(table.RowCount(), 1);
+    EXPECT_EQ(notes.questions.back().text, DeleteBusiPartQuestion("A1", "지울곳"));
+    EXPECT_EQ(notes.questions.back().caption, QStringLiteral("삭제 확인"));
+
+    notes.answers = {true};
+    DeleteBusiPart(table);
+    EXPECT_EQ(table.RowCount(), 0);
+    EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from receivepay where transactid = -1")), 0);
+    EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from receivepay")), 1);
+    EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from transactlog")), 1);
+}
+
+TEST(BusiPartRules, QuestionAndCodePrefix)
+{
+    EXPECT_EQ(DeleteBusiPartQuestion("", "가게"),
+              QStringLiteral("거래처 () 가게 을(를) 삭제합니다.\r거래가 있는 거래처를 삭제하면, 이전 거래에 영향을 미칠 수 "
+                             "있습니다.\r\r정말 삭제하시겠습니까?"));
+    EXPECT_EQ(TakeCodePrefix("A0012"), QStringLiteral("A"));
+    EXPECT_EQ(TakeCodePrefix("B0105"), QStringLiteral("B"));
+    EXPECT_EQ(TakeCodePrefix("AB"), QStringLiteral("AB"));
+    EXPECT_EQ(TakeCodePrefix("12"), QString());
+}
+
+TEST(BusiPartEditor, NewPartnerSaveAndNewKeepsTheCodePrefix)
+{
+    TestDatabase db;
+    addPartner("B0104", "기존");
+    TMasterTable table(BusiPartTableSpec());
+    table.Open();
+    QString legalAfterTyping, legalKept;
+    bool listShown = false;
+    QString codeAfter;
+    QString firstSuggestion;
+    onEditor([&](TfrmBusinessPartnerEditor* e) {
+        EXPECT_FALSE(e->btnSaveAndNew->isEnabled());
+        EXPECT_EQ(e->eZipCode->text(), QStringLiteral("(   -   )"));
+        QTest::keyClicks(e->eAlias, "b0105");
+        EXPECT_EQ(e->eAlias->text(), QStringLiteral("B0105"));
+        e->eShortName->setText(QStringLiteral("새거래처"));
+        legalAfterTyping = e->eLegalName->text();
+        e->eLegalName->setText(QStringLiteral("(주)새거래처"));
+        legalKept = e->eLegalName->text();
+        e->eCreditLimit->setText(QStringLiteral("1,234.5"));
+        e->btnSaveAndNewClick();
+        listShown = e->ListBox2->isVisibleTo(e);
+        codeAfter = e->eAlias->text();
+        firstSuggestion = e->ListBox2->count() > 1 ? e->ListBox2->item(1)->text() : QString();
+        EXPECT_EQ(e->CodePrefix(), QStringLiteral("B"));
+        EXPECT_TRUE(e->CodeList().contains(QStringLiteral("B0105")));
+    });
+    NewBusiPart(&table);
+    EXPECT_EQ(legalAfterTyping, QStringLiteral("새거래처"));
+    EXPECT_EQ(legalKept, QStringLiteral("(주)새거래처"));
+    EXPECT_TRUE(listShown);
+    EXPECT_TRUE(codeAfter.isEmpty());
+    EXPECT_EQ(firstSuggestion, QStringLiteral("B0106"));
+    ASSERT_EQ(table.RowCount(), 2);
+    const int row = table.RowOfId(table.RowId(1));
+    EXPECT_EQ(table.Text(row, "alias"), QStringLiteral("B0105"));
+    EXPECT_EQ(table.Text(row, "legalname"), QStringLiteral("(주)새거래처"));
+    EXPECT_EQ(table.Text(row, "partnerroll"), QStringLiteral("매출처"));
+    EXPECT_EQ(table.Text(row, "zipcode"), QStringLiteral("   -   ")); // the untouched panel, as stored before
+    EXPECT_DOUBLE_EQ(table.Value(row, "creditlimit").toDouble(), 1235); // rounded by the amount options
+}
+
+TEST(BusiPartEditor, EscAsksCancelDoesNotAndTheZipCodeStaysAsLoaded)
+{
+    TestDatabase db;
+    const int64_t id = addPartner("A1", "그대로", "12-3");
+    TMasterTable table(BusiPartTableSpec());
+    table.Open();
+    AskerGuard asker;
+
+    // Esc after a change asks; Cancel stays, No closes without saving.
+    asker.answers = {TSaveChoice::Cancel, TSaveChoice::No};
+    bool openAfterCancel = false;
+    onEditor([&](TfrmBusinessPartnerEditor* e) {
+        e->ePhoneNumber->setText(QStringLiteral("02-999"));
+        QTest::keyClick(e->ePhoneNumber, Qt::Key_Escape);
+        openAfterCancel = e->isVisible();
+        QTest::keyClick(e->ePhoneNumber, Qt::Key_Escape);
+    });
+    EditBusiPart(table);
+    EXPECT_TRUE(openAfterCancel);
+    EXPECT_EQ(asker.asked, (std::vector<QString>{kBusiPartEditorTitle, kBusiPartEditorTitle}));
+    EXPECT_TRUE(table.Text(0, "phonenumber").isEmpty());
+
+    // 취소 closes without a question and saves nothing.
+    asker.asked.clear();
+    onEditor([&](TfrmBusinessPartnerEditor* e) {
+        e->eAddress2->setText(QStringLiteral("101호"));
+        QTest::mouseClick(e->btnCancel, Qt::LeftButton);
+    });
+    EditBusiPart(table);
+    EXPECT_TRUE(asker.asked.empty());
+    EXPECT_TRUE(table.Text(0, "address2").isEmpty());
+
+    // Saving another change keeps the postal code exactly as loaded.
+    onEditor([&](TfrmBusinessPartnerEditor* e) {
+        e->eFaxNumber->setText(QStringLiteral("02-888"));
+        e->actSaveAndCloseExecute();
+    });
+    EditBusiPart(table);
+    EXPECT_EQ(QueryString(TSQLStatement("select zipcode from busipart where pkid = :p:").SetInt64("p", id)),
+              QStringLiteral("12-3"));
+    EXPECT_EQ(table.Text(0, "faxnumber"), QStringLiteral("02-888"));
+}
+
+TEST(BusiPartEditor, SameNameQuestionAndDuplicateBarcode)
+{
+    TestDatabase db;
+    RecordingNotifier notes;
+    ExecSQL(TSQLStatement("insert into busipart (alias, shortname, barcode) values ('A1', '같은이름', 'BC1')"));
+    TMasterTable table(BusiPartTableSpec());
+    table.Open();
+    notes.answers = {false};
+    onEditor([&](TfrmBusinessPartnerEditor* e) {
+        e->eBarcode->setText(QStringLiteral("bc1"));
+        QTest::keyClick(e->eBarcode, Qt::Key_Return);
+        EXPECT_TRUE(e->eBarcode->text().isEmpty());
+        e->eShortName->setText(QStringLiteral("같은이름"));
+        e->actSaveAndCloseExecute();
+        EXPECT_TRUE(e->isVisible()); // No: nothing written, the window stays
+        EXPECT_TRUE(e->IsModified());
+    });
+    NewBusiPart(&table);
+    EXPECT_EQ(table.RowCount(), 1);
+    ASSERT_GE(notes.notices.size(), 1u);
+    EXPECT_EQ(notes.notices[0].text, kDuplicateBarcode);
+    ASSERT_EQ(notes.questions.size(), 1u);
+    EXPECT_EQ(notes.questions[0].text, kSameNameBusiPart);
+}
+
+TEST(BusiPartEditor, NavigationAndUnknownId)
+{
+    TestDatabase db;
+    RecordingNotifier notes;
+    addPartner("A1", "첫째");
+    const int64_t second = addPartner("A2", "둘째");
+    addPartner("A3", "셋째");
+    TMasterTable table(BusiPartTableSpec());
+    table.Open();
+    table.Locate(second);
+    QString position, afterNext, afterLast;
+    bool nextEnabledAtLast = true;
+    onEditor([&](TfrmBusinessPartnerEditor* e) {
+        position = e->lblPosition->text();
+        e->MoveTo(2);
+        afterNext = e->eShortName->text();
+        e->MoveTo(3);
+        afterLast = e->lblPosition->text();
+        nextEnabledAtLast = e->MoveNext->isEnabled();
+    });
+    EditBusiPart(table);
+    EXPECT_EQ(position, QStringLiteral("2/3"));
+    EXPECT_EQ(afterNext, QStringLiteral("셋째"));
+    EXPECT_EQ(afterLast, QStringLiteral("3/3"));
+    EXPECT_FALSE(nextEnabledAtLast);
+
+    EditBusiPartById(999);
+    ASSERT_EQ(notes.notices.size(), 1u);
+    EXPECT_EQ(notes.notices[0].text, kBusiPartNotFound);
+}

@@ -1,0 +1,159 @@
+#include "data/IniFile.h"
+#include "masters/BusinessPartnerMain.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ListFixture
+{
+    TestDatabase db;
+    RecordingNotifier notes;
+    ListFixture()
+    {
+        QFile::remove(LayoutFileName());
+        const char* rows[][3] = {{"C3", "다유통", "매입처"}, {"A1", "가상사", "매출처"}, {"B2", "나마트", "매출처"},
+                                 {"D4", "라상사", "고객"},   {"E5", "마상사", "매입매출처"}};
+        for (const auto& r : rows)
+            ExecSQL(TSQLStatement("insert into busipart (alias, shortname, partnerroll) values (:a:, :n:, :r:)")
+                        .SetString("a", QString::fromUtf8(r[0]))
+                        .SetString("n", QString::fromUtf8(r[1]))
+                        .SetString("r", QString::fromUtf8(r[2])));
+        window = ShowMasterList<TfrmBusinessPartnerMain>(1010);
+    }
+    ~ListFixture()
+    {
+        if (window)
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QStringList codes() const
+    {
+        QStringList out;
+        for (int i = 0; i < window->Data->Count(); ++i)
+            out << window->Data->Text(window->Data->ViewRow(i), "alias");
+        return out;
+    }
+    TListFilter roleFilter(const QString& role) const
+    {
+        TListFilter f;
+        f.conditions.push_back({"PartnerRoll", TFilterFieldType::Text, "=", role, ""});
+        return f;
+    }
+    TfrmBusinessPartnerMain* window = nullptr;
+};
+
+} // namespace
+
+TEST(MasterList, OpensOnceSortedByCodeWithTheDefaultLayout)
+{
+    ListFixture f;
+    ASSERT_NE(f.window, nullptr);
+    EXPECT_EQ(f.codes(), (QStringList{"A1", "B2", "C3", "D4", "E5"}));
+    EXPECT_EQ(f.window->size(), QSize(600, 400));
+    int shown = 0;
+    for (int c = 0; c < f.window->Model->columnCount(); ++c)
+        shown += f.window->DataView->isColumnHidden(c) ? 0 : 1;
+    EXPECT_EQ(shown, 19);
+    EXPECT_EQ(f.window->StatusPanels[1]->text(), QStringLiteral("전체 5 항목"));
+
+    f.window->showMinimized();
+    EXPECT_EQ(ShowMasterList<TfrmBusinessPartnerMain>(1010), f.window);
+    EXPECT_FALSE(f.window->isMinimized());
+}
+
+TEST(MasterList, StoredLayoutOfAnotherSerialIsDiscarded)
+{
+    {
+        IniFile ini(LayoutFileName());
+        ini.WriteInteger(QStringLiteral("거래처정보"), QStringLiteral("FormSerial"), 1);
+        ini.WriteInteger(QStringLiteral("거래처정보"), QStringLiteral("Width"), 900);
+        ini.WriteBool(QStringLiteral("거래처정보"), QStringLiteral("Item1Visible"), false);
+        ini.UpdateFile();
+    }
+    TestDatabase db;
+    auto* w = ShowMasterList<TfrmBusinessPartnerMain>(1010);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->width(), 600);
+    EXPECT_FALSE(w->DataView->isColumnHidden(w->Data->FieldIndex("shortname")));
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QFile::remove(LayoutFileName());
+}
+
+TEST(MasterList, TitleClicksSortAndReverse)
+{
+    ListFixture f;
+    const int alias = f.window->Data->FieldIndex("alias");
+    const int name = f.window->Data->FieldIndex("shortname");
+    f.window->TitleClick(alias); // already sorted by code: reverses
+    EXPECT_EQ(f.codes(), (QStringList{"E5", "D4", "C3", "B2", "A1"}));
+    EXPECT_EQ(f.window->DataView->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    f.window->TitleClick(name);
+    EXPECT_EQ(f.codes(), (QStringList{"A1", "B2", "C3", "D4", "E5"})); // 가나다라마
+    EXPECT_EQ(f.window->DataView->horizontalHeader()->sortIndicatorSection(), name);
+    f.window->SortBy(QString(), false); // 등록순
+    EXPECT_EQ(f.codes(), (QStringList{"C3", "A1", "B2", "D4", "E5"}));
+}
+
+TEST(MasterList, AConditionWithoutRowsKeepsThePreviousFilter)
+{
+    ListFixture f;
+    f.window->ApplyCondition(f.roleFilter(QStringLiteral("매출처")));
+    EXPECT_EQ(f.codes(), (QStringList{"A1", "B2"}));
+    f.window->ApplyCondition(f.roleFilter(QStringLiteral("없는구분")));
+    EXPECT_EQ(f.codes(), (QStringList{"A1", "B2"}));
+    ASSERT_FALSE(f.notes.notices.empty());
+    EXPECT_EQ(f.notes.notices.back().text, kNoFilterResult);
+    EXPECT_EQ(f.window->StatusPanels[2]->text(), QStringLiteral("2 항목 표시"));
+    f.window->ShowAll();
+    EXPECT_EQ(f.codes().size(), 5);
+}
+
+TEST(MasterList, DeleteAllUnderAFilterDeletesOnlyTheShownRows)
+{
+    ListFixture f;
+    f.window->ApplyCondition(f.roleFilter(QStringLiteral("매출처")));
+    f.notes.answers = {true};
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->button(QMessageBox::Yes)->click();
+    });
+    f.window->DeleteAllShown();
+    EXPECT_EQ(f.notes.questions.back().text, kDeleteAllQuestion);
+    EXPECT_EQ(f.notes.questions.back().caption, QStringLiteral("거래처정보"));
+    EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from busipart")), 3);
+    EXPECT_EQ(f.window->TotalRows(), 3);
+    EXPECT_EQ(f.window->StatusPanels[1]->text(), QStringLiteral("전체 3 항목"));
+    f.window->ShowAll();
+    EXPECT_EQ(f.codes(), (QStringList{"C3", "D4", "E5"}));
+}
+
+TEST(MasterList, FindNextWrapsOnlyWhenAsked)
+{
+    ListFixture f;
+    f.window->eFind->setFocus();
+    f.window->eFind->setText(QStringLiteral("상사"));
+    f.window->Data->SetCurrentIndex(0);
+    EXPECT_TRUE(f.window->FindNext());
+    EXPECT_EQ(f.window->Data->CurrentValue("alias").toString(), QStringLiteral("D4"));
+    EXPECT_TRUE(f.window->FindNext());
+    EXPECT_EQ(f.window->Data->CurrentValue("alias").toString(), QStringLiteral("E5"));
+    f.notes.answers = {false};
+    EXPECT_FALSE(f.window->FindNext()); // Cancel keeps the row
+    EXPECT_EQ(f.window->Data->CurrentValue("alias").toString(), QStringLiteral("E5"));
+    f.notes.answers = {true};
+    EXPECT_TRUE(f.window->FindNext()); // from the top again
+    EXPECT_EQ(f.window->Data->CurrentValue("alias").toString(), QStringLiteral("A1"));
+}
