@@ -123,6 +123,7 @@ void TfrmMasterList::buildWindow()
     m_hintShown = !m_description.FindHint.isEmpty();
     eFind->setText(m_description.FindHint);
     eFind->installEventFilter(this);
+    findPanel->installEventFilter(this);
     DataView->installEventFilter(this);
     DataView->viewport()->installEventFilter(this);
 
@@ -595,13 +596,18 @@ void TfrmMasterList::closeEvent(QCloseEvent* event)
 
 void TfrmMasterList::resizeFindPanel()
 {
+    // A narrow panel gives the find box what is left beside the two buttons.
     QWidget* panel = eFind->parentWidget();
     if (panel->width() < 230)
-        eFind->setFixedWidth(std::max(10, panel->width() - 37));
+        eFind->setMaximumWidth(std::max(10, panel->width() - 37));
+    else
+        eFind->setMaximumWidth(QWIDGETSIZE_MAX);
 }
 
 bool TfrmMasterList::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == eFind->parentWidget() && event->type() == QEvent::Resize)
+        resizeFindPanel();
     if (watched == eFind) {
         if (event->type() == QEvent::FocusIn && m_hintShown) {
             m_hintShown = false;
