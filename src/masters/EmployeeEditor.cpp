@@ -35,14 +35,6 @@ namespace {
 const QString kDelete = QStringLiteral("정말 삭제하시겠습니까?");
 const QString kDeleteCaption = QStringLiteral("삭제 확인");
 
-QLabel* navLabel(const QString& text, const char* name, QAction* action, QWidget* parent)
-{
-    auto* label = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    QObject::connect(label, &QLabel::linkActivated, action, &QAction::trigger);
-    return label;
-}
-
 QString codePrefix(const QString& code)
 {
     QString prefix;
@@ -93,42 +85,7 @@ void TfrmEmployeeEditor::buildWindow()
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(8, 4, 8, 8);
 
-    MoveFirst = new QAction(QStringLiteral("처음"), this);
-    MoveFirst->setObjectName(QStringLiteral("MoveFirst"));
-    MovePrior = new QAction(QStringLiteral("이전"), this);
-    MovePrior->setObjectName(QStringLiteral("MovePrior"));
-    MoveNext = new QAction(QStringLiteral("다음"), this);
-    MoveNext->setObjectName(QStringLiteral("MoveNext"));
-    MoveLast = new QAction(QStringLiteral("마지막"), this);
-    MoveLast->setObjectName(QStringLiteral("MoveLast"));
-    connect(MoveFirst, &QAction::triggered, this, [this] { RunGuarded([this] { MoveTo(0); }); });
-    connect(MovePrior, &QAction::triggered, this, [this] { RunGuarded([this] { MoveTo(1); }); });
-    connect(MoveNext, &QAction::triggered, this, [this] { RunGuarded([this] { MoveTo(2); }); });
-    connect(MoveLast, &QAction::triggered, this, [this] { RunGuarded([this] { MoveTo(3); }); });
-
-    auto* head = new QHBoxLayout;
-    lblHeader = new QLabel(this);
-    lblHeader->setObjectName(QStringLiteral("lblHeader"));
-    QFont bold = lblHeader->font();
-    bold.setBold(true);
-    lblHeader->setFont(bold);
-    head->addWidget(lblHeader, 1);
-    lblFirst = navLabel(QStringLiteral("처음"), "lblFirst", MoveFirst, this);
-    lblPrior = navLabel(QStringLiteral("이전"), "lblPrior", MovePrior, this);
-    lblNext = navLabel(QStringLiteral("다음"), "lblNext", MoveNext, this);
-    lblLast = navLabel(QStringLiteral("마지막"), "lblLast", MoveLast, this);
-    for (QLabel* l : {lblFirst, lblPrior, lblNext, lblLast})
-        head->addWidget(l);
-    head->setContentsMargins(4, 4, 4, 8);
-    top->addLayout(head);
-
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    lblPosition = new QLabel(PageControl1);
-    lblPosition->setObjectName(QStringLiteral("lblPosition"));
-    lblPosition->setContentsMargins(0, 0, 8, 0);
-    PageControl1->setCornerWidget(lblPosition, Qt::TopRightCorner);
-    top->addWidget(PageControl1);
+    buildChrome(this, top, [this](int where) { MoveTo(where); });
 
     // 일반
     auto* general = new QWidget;
@@ -309,15 +266,8 @@ void TfrmEmployeeEditor::updateNavigation()
     const int count = m_table.Count();
     const bool canBack = !m_new && index > 0;
     const bool canForward = !m_new && index >= 0 && index < count - 1;
-    MoveFirst->setEnabled(canBack);
-    MovePrior->setEnabled(canBack);
-    MoveNext->setEnabled(canForward);
-    MoveLast->setEnabled(canForward);
-    lblFirst->setEnabled(canBack);
-    lblPrior->setEnabled(canBack);
-    lblNext->setEnabled(canForward);
-    lblLast->setEnabled(canForward);
-    lblPosition->setText(m_new || index < 0 ? QString() : QStringLiteral("%1/%2").arg(index + 1).arg(count));
+    enableMoves(canBack, canForward);
+    showPosition(!m_new && index >= 0, index, count);
 }
 
 void TfrmEmployeeEditor::showHeader(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/BLL.h"
+#include "masters/EditorChrome.h"
 #include "masters/MasterTable.h"
 
 #include <QDialog>
@@ -8,14 +9,12 @@
 
 #include <cstdint>
 
-class QAction;
 class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QTabWidget;
 class QToolButton;
 
 // The employee editor "사원 정보": the employee's own data and, for an administrator, the
@@ -29,7 +28,7 @@ bool EditEmployeeById(int64_t id);          // an unknown id shows a message and
 void DeleteEmployee(TMasterTable& table);
 bool DeleteEmployeeById(int64_t id);
 
-class TfrmEmployeeEditor : public QDialog
+class TfrmEmployeeEditor : public QDialog, public TEditorChrome
 {
     Q_OBJECT
 public:
@@ -57,17 +56,6 @@ public:
     // 처음, 이전, 다음, 마지막: 0..3
     void MoveTo(int where);
 
-    QLabel* lblHeader;
-    QLabel* lblFirst;
-    QLabel* lblPrior;
-    QLabel* lblNext;
-    QLabel* lblLast;
-    QLabel* lblPosition;
-    QAction* MoveFirst;
-    QAction* MovePrior;
-    QAction* MoveNext;
-    QAction* MoveLast;
-    QTabWidget* PageControl1;
     QLineEdit* eAlias;
     QListWidget* ListBox2;
     QLineEdit* eFullName;

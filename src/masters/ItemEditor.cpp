@@ -26,14 +26,6 @@
 
 namespace {
 
-QLabel* navLabel(const QString& text, const char* name, QAction* action, QWidget* parent)
-{
-    auto* label = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    QObject::connect(label, &QLabel::linkActivated, action, &QAction::trigger);
-    return label;
-}
-
 QLineEdit* field(QWidget* parent, const char* name, int maxLength = 0)
 {
     auto* e = new QLineEdit(parent);
@@ -89,42 +81,7 @@ void TfrmItemEditor::buildWindow()
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(8, 4, 8, 8);
 
-    MoveFirst = new QAction(QStringLiteral("처음"), this);
-    MoveFirst->setObjectName(QStringLiteral("MoveFirst"));
-    MovePrior = new QAction(QStringLiteral("이전"), this);
-    MovePrior->setObjectName(QStringLiteral("MovePrior"));
-    MoveNext = new QAction(QStringLiteral("다음"), this);
-    MoveNext->setObjectName(QStringLiteral("MoveNext"));
-    MoveLast = new QAction(QStringLiteral("마지막"), this);
-    MoveLast->setObjectName(QStringLiteral("MoveLast"));
-    connect(MoveFirst, &QAction::triggered, this, [this] { RunGuarded([this] { MoveTo(0); }); });
-    connect(MovePrior, &QAction::triggered, this, [this] { RunGuarded([this] { MoveTo(1); }); });
-    connect(MoveNext, &QAction::triggered, this, [this] { RunGuarded([this] { MoveTo(2); }); });
-    connect(MoveLast, &QAction::triggered, this, [this] { RunGuarded([this] { MoveTo(3); }); });
-
-    auto* head = new QHBoxLayout;
-    lblHeader = new QLabel(this);
-    lblHeader->setObjectName(QStringLiteral("lblHeader"));
-    QFont bold = lblHeader->font();
-    bold.setBold(true);
-    lblHeader->setFont(bold);
-    head->addWidget(lblHeader, 1);
-    lblFirst = navLabel(QStringLiteral("처음"), "lblFirst", MoveFirst, this);
-    lblPrior = navLabel(QStringLiteral("이전"), "lblPrior", MovePrior, this);
-    lblNext = navLabel(QStringLiteral("다음"), "lblNext", MoveNext, this);
-    lblLast = navLabel(QStringLiteral("마지막"), "lblLast", MoveLast, this);
-    for (QLabel* l : {lblFirst, lblPrior, lblNext, lblLast})
-        head->addWidget(l);
-    head->setContentsMargins(4, 4, 4, 8);
-    top->addLayout(head);
-
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    lblPosition = new QLabel(PageControl1);
-    lblPosition->setObjectName(QStringLiteral("lblPosition"));
-    lblPosition->setContentsMargins(0, 0, 8, 0);
-    PageControl1->setCornerWidget(lblPosition, Qt::TopRightCorner);
-    top->addWidget(PageControl1);
+    buildChrome(this, top, [this](int where) { MoveTo(where); });
 
     auto* general = new QWidget;
     auto* g = new QFormLayout(general);
@@ -322,9 +279,7 @@ void TfrmItemEditor::showHeader()
         lblHeader->setText(ShortenToWidth(eItemName->text() + eSubItemName->text(), lblHeader->font(), 92));
     }
     const int index = m_table.CurrentIndex();
-    lblPosition->setText(m_mode == Mode::Edit && index >= 0
-                             ? QStringLiteral("%1/%2").arg(index + 1).arg(m_table.Count())
-                             : QString());
+    showPosition(m_mode == Mode::Edit && index >= 0, index, m_table.Count());
     updateButtons();
 }
 
@@ -343,14 +298,7 @@ void TfrmItemEditor::updateButtons()
     const bool edit = m_mode == Mode::Edit && !m_readOnly && index >= 0;
     const bool back = edit && index > 0;
     const bool forward = edit && index < m_table.Count() - 1;
-    for (QAction* a : {MoveFirst, MovePrior})
-        a->setEnabled(back);
-    for (QAction* a : {MoveNext, MoveLast})
-        a->setEnabled(forward);
-    lblFirst->setEnabled(back);
-    lblPrior->setEnabled(back);
-    lblNext->setEnabled(forward);
-    lblLast->setEnabled(forward);
+    enableMoves(back, forward);
 }
 
 void TfrmItemEditor::refreshSuggestions()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masters/EditorChrome.h"
 #include "masters/ItemRules.h"
 #include "masters/MasterTable.h"
 
@@ -8,12 +9,10 @@
 
 #include <cstdint>
 
-class QAction;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QTabWidget;
 
 // The item editor "상품 등록정보": one dialog for a new item, a further specification of an
 // item, or an existing row. The openers work on the list's table when given one (its filter
@@ -32,7 +31,7 @@ int ShowItemInfoById(int64_t id);
 void DeleteItem(TMasterTable& table);
 bool DeleteItemById(int64_t id);
 
-class TfrmItemEditor : public QDialog
+class TfrmItemEditor : public QDialog, public TEditorChrome
 {
     Q_OBJECT
 public:
@@ -63,17 +62,6 @@ public:
     bool CheckSubItemName();
     void CheckBarcode();
 
-    QLabel* lblHeader;
-    QLabel* lblFirst;
-    QLabel* lblPrior;
-    QLabel* lblNext;
-    QLabel* lblLast;
-    QLabel* lblPosition;
-    QAction* MoveFirst;
-    QAction* MovePrior;
-    QAction* MoveNext;
-    QAction* MoveLast;
-    QTabWidget* PageControl1;
     QLineEdit* eBarcode;
     QLineEdit* eAlias;
     QListWidget* ListBox2;

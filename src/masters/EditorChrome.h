@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+
+class QAction;
+class QDialog;
+class QLabel;
+class QTabWidget;
+class QVBoxLayout;
+
+// The top of the employee and item editors: the moves to the first, prior, next and last row,
+// a bold header with the moves as links beside it, and the tab pages with the row position in
+// their corner. The editors inherit it so the parts stay their public members.
+class TEditorChrome
+{
+public:
+    QLabel* lblHeader = nullptr;
+    QLabel* lblFirst = nullptr;
+    QLabel* lblPrior = nullptr;
+    QLabel* lblNext = nullptr;
+    QLabel* lblLast = nullptr;
+    QLabel* lblPosition = nullptr;
+    QAction* MoveFirst = nullptr;
+    QAction* MovePrior = nullptr;
+    QAction* MoveNext = nullptr;
+    QAction* MoveLast = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+
+protected:
+    // Adds the chrome to top; a move calls moveTo with 0..3 (first, prior, next, last), guarded
+    // so a failure is shown rather than thrown into the event loop.
+    void buildChrome(QDialog* owner, QVBoxLayout* top, std::function<void(int where)> moveTo);
+    // The links follow their moves.
+    void enableMoves(bool back, bool forward);
+    // "3/10" for the row at index 2 of 10; blank when not shown.
+    void showPosition(bool shown, int index, int count);
+};
