@@ -218,6 +218,23 @@ void TfrmSelectMaster::Requery(int64_t keepId)
     UpdateDataStatus();
 }
 
+void TfrmSelectMaster::runNew(const std::function<void()>& editor, int right)
+{
+    if (!editor || NoPermission(right))
+        return;
+    editor();
+    Requery(CurrentId());
+}
+
+void TfrmSelectMaster::runOnRow(const std::function<void(int64_t id)>& editor, int right, bool keepRow)
+{
+    if (m_query->RowCount() == 0 || !editor || NoPermission(right))
+        return;
+    const int64_t id = CurrentId();
+    editor(id);
+    Requery(keepRow ? id : CurrentId());
+}
+
 bool TfrmSelectMaster::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -316,31 +333,25 @@ void TfrmSelectBusiPart::UpdateDataStatus()
 
 void TfrmSelectBusiPart::actNewBusiPartExecute()
 {
-    if (NoPermission(kBusiPartListRight))
-        return;
-    const int role = m_query->Filter().NewPartnerRole();
-    if (role >= 0)
-        NewBusiPartWithRole(nullptr, role);
-    else
-        NewBusiPart(nullptr);
-    Requery(CurrentId());
+    runNew(
+        [this] {
+            const int role = m_query->Filter().NewPartnerRole();
+            if (role >= 0)
+                NewBusiPartWithRole(nullptr, role);
+            else
+                NewBusiPart(nullptr);
+        },
+        kBusiPartListRight);
 }
 
 void TfrmSelectBusiPart::actEditBusiPartExecute()
 {
-    if (m_query->RowCount() == 0 || NoPermission(kBusiPartListRight))
-        return;
-    const int64_t id = CurrentId();
-    EditBusiPartById(id);
-    Requery(id);
+    runOnRow(EditBusiPartById, kBusiPartListRight, true);
 }
 
 void TfrmSelectBusiPart::actDeleteBusiPartExecute()
 {
-    if (m_query->RowCount() == 0 || NoPermission(kBusiPartListRight))
-        return;
-    DeleteBusiPartById(CurrentId());
-    Requery(CurrentId());
+    runOnRow(DeleteBusiPartById, kBusiPartListRight, false);
 }
 
 namespace {
@@ -413,30 +424,17 @@ void TfrmSelectEmployee::UpdateDataStatus()
 
 void TfrmSelectEmployee::actNewEmpExecute()
 {
-    const TPickerEditors& e = EmployeePickerEditors();
-    if (!e.New || NoPermission(kEmployeeListRight))
-        return;
-    e.New();
-    Requery(CurrentId());
+    runNew(EmployeePickerEditors().New, kEmployeeListRight);
 }
 
 void TfrmSelectEmployee::actEditEmpExecute()
 {
-    const TPickerEditors& e = EmployeePickerEditors();
-    if (m_query->RowCount() == 0 || !e.Edit || NoPermission(kEmployeeListRight))
-        return;
-    const int64_t id = CurrentId();
-    e.Edit(id);
-    Requery(id);
+    runOnRow(EmployeePickerEditors().Edit, kEmployeeListRight, true);
 }
 
 void TfrmSelectEmployee::actDeleteEmpExecute()
 {
-    const TPickerEditors& e = EmployeePickerEditors();
-    if (m_query->RowCount() == 0 || !e.Delete || NoPermission(kEmployeeListRight))
-        return;
-    e.Delete(CurrentId());
-    Requery(CurrentId());
+    runOnRow(EmployeePickerEditors().Delete, kEmployeeListRight, false);
 }
 
 // Items.
@@ -479,39 +477,22 @@ void TfrmSelectItem::UpdateDataStatus()
 
 void TfrmSelectItem::actNewItemExecute()
 {
-    const TPickerEditors& e = ItemPickerEditors();
-    if (!e.New || NoPermission(kItemListRight))
-        return;
-    e.New();
-    Requery(CurrentId());
+    runNew(ItemPickerEditors().New, kItemListRight);
 }
 
 void TfrmSelectItem::actNewSubItemExecute()
 {
-    const TPickerEditors& e = ItemPickerEditors();
-    if (m_query->RowCount() == 0 || !e.NewSub || NoPermission(kItemListRight))
-        return;
-    e.NewSub(CurrentId());
-    Requery(CurrentId());
+    runOnRow(ItemPickerEditors().NewSub, kItemListRight, false);
 }
 
 void TfrmSelectItem::actEditExecute()
 {
-    const TPickerEditors& e = ItemPickerEditors();
-    if (m_query->RowCount() == 0 || !e.Edit || NoPermission(kItemListRight))
-        return;
-    const int64_t id = CurrentId();
-    e.Edit(id);
-    Requery(id);
+    runOnRow(ItemPickerEditors().Edit, kItemListRight, true);
 }
 
 void TfrmSelectItem::actDeleteExecute()
 {
-    const TPickerEditors& e = ItemPickerEditors();
-    if (m_query->RowCount() == 0 || !e.Delete || NoPermission(kItemListRight))
-        return;
-    e.Delete(CurrentId());
-    Requery(CurrentId());
+    runOnRow(ItemPickerEditors().Delete, kItemListRight, false);
 }
 
 void TfrmSelectItem::actHistoryExecute()

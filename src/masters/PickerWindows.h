@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -75,6 +76,10 @@ protected:
     virtual void EditCurrent() = 0;
     virtual void NewRow() = 0;
     void finishSetup(bool f3Searches);
+    // The related menu's new, edit and delete: run behind the list's right, then reload the list.
+    // keepRow keeps the row that was current before the editor ran; otherwise the one current after.
+    void runNew(const std::function<void()>& editor, int right);
+    void runOnRow(const std::function<void(int64_t id)>& editor, int right, bool keepRow);
 
     PickerQuery* m_query;
     PickerModel* m_model;
