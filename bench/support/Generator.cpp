@@ -117,6 +117,8 @@ private:
     Money issueCost(Item& item, Money quantity);
     void receive(Item& item, Money quantity, Money value);
     PostSettlement settlement(int kind, Money amount, const QDate& date);
+    VoucherToPost partnerVoucher(int kind, const QDate& date, const Partner& partner);
+    PostSettlement payWithHeldNote();
     int64_t employee() { return m_employees.empty() ? 0 : m_rng.pick(m_employees); }
     Partner& partnerFor(bool customer);
     void post(const VoucherToPost& spec);
@@ -387,14 +389,40 @@ Money voucherTotal(const VoucherToPost& spec)
     return total - spec.Discount;
 }
 
+Money settledTotal(const VoucherToPost& spec)
+{
+    Money settled;
+    for (const PostSettlement& s : spec.Settlements)
+        settled += s.Amount;
+    return settled;
+}
+
+VoucherToPost Generator::partnerVoucher(int kind, const QDate& date, const Partner& partner)
+{
+    VoucherToPost spec;
+    spec.Kind = kind;
+    spec.Date = date;
+    spec.PartnerId = partner.id;
+    spec.EmployeeId = employee();
+    return spec;
+}
+
+// Passes a held note, picked at random, on to a supplier.
+PostSettlement Generator::payWithHeldNote()
+{
+    const size_t n = size_t(m_rng.range(0, int(m_heldNotes.size()) - 1));
+    PostSettlement s;
+    s.Kind = 223;
+    s.RefId = m_heldNotes[n].id;
+    s.Amount = m_heldNotes[n].amount;
+    m_heldNotes.erase(m_heldNotes.begin() + std::ptrdiff_t(n));
+    return s;
+}
+
 void Generator::sale(const QDate& date)
 {
     Partner& customer = partnerFor(true);
-    VoucherToPost spec;
-    spec.Kind = 10;
-    spec.Date = date;
-    spec.PartnerId = customer.id;
-    spec.EmployeeId = employee();
+    VoucherToPost spec = partnerVoucher(10, date, customer);
     spec.TaxType = m_rng.chance(0.9) ? 1 : 2;
     const int lines = m_rng.range(1, 11);
     const QString priceType = m_rng.chance(0.6) ? QStringLiteral("소매가") : QStringLiteral("도매가");
@@ -438,21 +466,14 @@ void Generator::sale(const QDate& date)
                 spec.Settlements.push_back(settlement(201, cash, date));
         }
     }
-    Money settled;
-    for (const PostSettlement& s : spec.Settlements)
-        settled += s.Amount;
-    customer.receivable += total - settled;
+    customer.receivable += total - settledTotal(spec);
     post(spec);
 }
 
 void Generator::purchase(const QDate& date)
 {
     Partner& supplier = partnerFor(false);
-    VoucherToPost spec;
-    spec.Kind = 20;
-    spec.Date = date;
-    spec.PartnerId = supplier.id;
-    spec.EmployeeId = employee();
+    VoucherToPost spec = partnerVoucher(20, date, supplier);
     spec.TaxType = 1;
     const int lines = m_rng.range(3, 13);
     for (int l = 0; l < lines; ++l) {
@@ -488,21 +509,12 @@ void Generator::purchase(const QDate& date)
         } else if (how < 47) {
             spec.Settlements.push_back(settlement(222, total, date));
         } else if (how < 52 && !m_heldNotes.empty()) {
-            const size_t n = size_t(m_rng.range(0, int(m_heldNotes.size()) - 1));
-            PostSettlement s;
-            s.Kind = 223;
-            s.RefId = m_heldNotes[n].id;
-            s.Amount = m_heldNotes[n].amount;
-            spec.Settlements.push_back(s);
-            m_heldNotes.erase(m_heldNotes.begin() + std::ptrdiff_t(n));
+            spec.Settlements.push_back(payWithHeldNote());
         } else if (how < 55) {
             spec.Settlements.push_back(settlement(232, total, date));
         }
     }
-    Money settled;
-    for (const PostSettlement& s : spec.Settlements)
-        settled += s.Amount;
-    supplier.payable += total - settled;
+    supplier.payable += total - settledTotal(spec);
     post(spec);
 }
 
@@ -510,11 +522,7 @@ void Generator::receipt(const QDate& date)
 {
     Partner& customer = partnerFor(true);
     const Money owed = customer.receivable;
-    VoucherToPost spec;
-    spec.Kind = 30;
-    spec.Date = date;
-    spec.PartnerId = customer.id;
-    spec.EmployeeId = employee();
+    VoucherToPost spec = partnerVoucher(30, date, customer);
     Money amount = money(std::max<int64_t>(10000, owed.units() * m_rng.range(30, 100) / 100 / 1000 * 1000));
     if (m_rng.chance(0.15))
         spec.Discount = money(m_rng.range(1, 10) * 100);
@@ -528,22 +536,12 @@ void Generator::receipt(const QDate& date)
 void Generator::payment(const QDate& date)
 {
     Partner& supplier = partnerFor(false);
-    VoucherToPost spec;
-    spec.Kind = 40;
-    spec.Date = date;
-    spec.PartnerId = supplier.id;
-    spec.EmployeeId = employee();
+    VoucherToPost spec = partnerVoucher(40, date, supplier);
     const Money amount =
         money(std::max<int64_t>(10000, supplier.payable.units() * m_rng.range(30, 100) / 100 / 1000 * 1000));
     const int how = m_rng.range(0, 99);
     if (how < 10 && !m_heldNotes.empty()) {
-        const size_t n = size_t(m_rng.range(0, int(m_heldNotes.size()) - 1));
-        PostSettlement s;
-        s.Kind = 223;
-        s.RefId = m_heldNotes[n].id;
-        s.Amount = m_heldNotes[n].amount;
-        spec.Settlements.push_back(s);
-        m_heldNotes.erase(m_heldNotes.begin() + std::ptrdiff_t(n));
+        spec.Settlements.push_back(payWithHeldNote());
     } else {
         spec.Settlements.push_back(settlement(how < 30 ? 202 : how < 90 ? 214 : 222, amount, date));
     }
