@@ -5,22 +5,7 @@
 #include "data/PasswordHash.h"
 #include "data/Permissions.h"
 
-
-#include <algorithm>
-
 namespace {
-
-QStringList sortedUnique(QStringList values)
-{
-    std::sort(values.begin(), values.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    values.erase(std::unique(values.begin(), values.end(),
-                             [](const QString& a, const QString& b) {
-                                 return a.compare(b, Qt::CaseInsensitive) == 0;
-                             }),
-                 values.end());
-    return values;
-}
 
 void writeLogin(int64_t employeeId, const TUserLoginEdit& edit)
 {
@@ -61,32 +46,16 @@ void writeLogin(int64_t employeeId, const TUserLoginEdit& edit)
 
 } // namespace
 
-namespace {
-
-QStringList columnTexts(const TMasterTable& t, const QString& field)
-{
-    QStringList out;
-    const int f = t.FieldIndex(field);
-    for (int row = 0; row < t.RowCount(); ++row) {
-        const QString v = t.Value(row, f).toString();
-        if (!v.isEmpty())
-            out.append(v);
-    }
-    return out;
-}
-
-} // namespace
-
 QStringList EmployeeCodes(const TMasterTable& table)
 {
-    QStringList codes = columnTexts(table, QStringLiteral("Alias"));
+    QStringList codes = ColumnTexts(table, QStringLiteral("Alias"));
     codes.sort(Qt::CaseInsensitive);
     return codes;
 }
 
 QStringList DivisionNames(const TMasterTable& table)
 {
-    return sortedUnique(columnTexts(table, QStringLiteral("DivisionName")));
+    return SortedUnique(ColumnTexts(table, QStringLiteral("DivisionName")));
 }
 
 TUserLogin LoadUserLogin(int64_t employeeId)

@@ -4,24 +4,6 @@
 #include "data/Common.h"
 #include "data/Dbacc.h"
 
-#include <algorithm>
-
-namespace {
-
-QStringList sortedUnique(QStringList values)
-{
-    std::sort(values.begin(), values.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    values.erase(std::unique(values.begin(), values.end(),
-                             [](const QString& a, const QString& b) {
-                                 return a.compare(b, Qt::CaseInsensitive) == 0;
-                             }),
-                 values.end());
-    return values;
-}
-
-} // namespace
-
 TMasterTableSpec ItemTableSpec()
 {
     TMasterTableSpec spec;
@@ -62,14 +44,7 @@ TItemFields ItemOfRow(const TMasterTable& t, int row)
 
 QStringList ItemCodes(const TMasterTable& t)
 {
-    QStringList out;
-    const int field = t.FieldIndex(QStringLiteral("Alias"));
-    for (int row = 0; row < t.RowCount(); ++row) {
-        const QString code = t.Value(row, field).toString();
-        if (!code.isEmpty())
-            out.append(code);
-    }
-    return sortedUnique(out);
+    return SortedUnique(ColumnTexts(t, QStringLiteral("Alias")));
 }
 
 QStringList ItemNamesExcept(const TMasterTable& t, const QString* ownName)
@@ -85,7 +60,7 @@ QStringList ItemNamesExcept(const TMasterTable& t, const QString* ownName)
             continue;
         out.append(name);
     }
-    return sortedUnique(out);
+    return SortedUnique(out);
 }
 
 QStringList SpecificationsOfCode(const TMasterTable& t, const QString& code, const QString* ownSpec)
@@ -103,7 +78,7 @@ QStringList SpecificationsOfCode(const TMasterTable& t, const QString& code, con
             continue;
         out.append(v.toString());
     }
-    return sortedUnique(out);
+    return SortedUnique(out);
 }
 
 bool FindSameNameItem(const QString& itemName, const QString& subItemName, const QString& shortName, int64_t excludeId)

@@ -488,3 +488,27 @@ bool TMasterTableModel::setHeaderData(int section, Qt::Orientation orientation, 
     emit headerDataChanged(orientation, section, section);
     return true;
 }
+
+QStringList ColumnTexts(const TMasterTable& t, const QString& field)
+{
+    QStringList out;
+    const int f = t.FieldIndex(field);
+    for (int row = 0; row < t.RowCount(); ++row) {
+        const QString v = t.Value(row, f).toString();
+        if (!v.isEmpty())
+            out.append(v);
+    }
+    return out;
+}
+
+QStringList SortedUnique(QStringList values)
+{
+    std::sort(values.begin(), values.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    values.erase(std::unique(values.begin(), values.end(),
+                             [](const QString& a, const QString& b) {
+                                 return a.compare(b, Qt::CaseInsensitive) == 0;
+                             }),
+                 values.end());
+    return values;
+}

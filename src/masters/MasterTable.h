@@ -132,6 +132,11 @@ private:
     bool m_open = false;
 };
 
+// The code and name lists of the editors: a column's non-empty texts, and a list sorted
+// without regard to case with the entries that differ only in case dropped.
+QStringList ColumnTexts(const TMasterTable& t, const QString& field);
+QStringList SortedUnique(QStringList values);
+
 // The grid's model over a master table's view: one column per field, captions from the
 // labels, field names under kFieldNameRole, amounts in the display format.
 class TMasterTableModel : public QAbstractTableModel
