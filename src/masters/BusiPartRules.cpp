@@ -50,10 +50,13 @@ TMasterTableSpec BusiPartTableSpec()
     return spec;
 }
 
-bool FindSameNameBusiPart(const QString& shortName, int64_t excludeId)
+namespace {
+
+// Whether a partner other than excludeId has that value in the column.
+bool otherBusiPartHas(const QString& column, const QString& value, int64_t excludeId)
 {
-    TSQLStatement sql(QStringLiteral("select pkid from busipart where shortname = :shortname:"));
-    sql.SetString(QStringLiteral("shortname"), shortName);
+    TSQLStatement sql(QStringLiteral("select pkid from busipart where %1 = :%1:").arg(column));
+    sql.SetString(column, value);
     if (excludeId != 0) {
         sql.Add(QStringLiteral("and pkid <> :pkid:"));
         sql.SetInt64(QStringLiteral("pkid"), excludeId);
@@ -62,16 +65,16 @@ bool FindSameNameBusiPart(const QString& shortName, int64_t excludeId)
     return !OpenDataSet(sql).Eof();
 }
 
+} // namespace
+
+bool FindSameNameBusiPart(const QString& shortName, int64_t excludeId)
+{
+    return otherBusiPartHas(QStringLiteral("shortname"), shortName, excludeId);
+}
+
 bool FindSameBarcodeBusiPart(const QString& barcode, int64_t excludeId)
 {
-    TSQLStatement sql(QStringLiteral("select pkid from busipart where barcode = :barcode:"));
-    sql.SetString(QStringLiteral("barcode"), barcode);
-    if (excludeId != 0) {
-        sql.Add(QStringLiteral("and pkid <> :pkid:"));
-        sql.SetInt64(QStringLiteral("pkid"), excludeId);
-    }
-    sql.Add(QStringLiteral("limit 1"));
-    return !OpenDataSet(sql).Eof();
+    return otherBusiPartHas(QStringLiteral("barcode"), barcode, excludeId);
 }
 
 int64_t SaveBusiPart(TMasterTable& table, int64_t id, const TFieldValues& values, const QString& oldName)
