@@ -42,19 +42,6 @@ QLabel* text(QWidget* parent, const QString& caption)
     return label;
 }
 
-QWidget* column(std::initializer_list<QWidget*> widgets)
-{
-    auto* w = new QWidget;
-    auto* layout = new QVBoxLayout(w);
-    layout->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* child : widgets) {
-        child->setParent(w);
-        layout->addWidget(child);
-    }
-    layout->addStretch();
-    return w;
-}
-
 QWidget* pathRow(QLineEdit* edit, QToolButton* button)
 {
     auto* w = new QWidget;
@@ -110,6 +97,19 @@ QWidget* MakeWizardPage(const QString& heading, QWidget* content)
     return page;
 }
 
+QWidget* WizardColumn(std::initializer_list<QWidget*> widgets)
+{
+    auto* w = new QWidget;
+    auto* layout = new QVBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* child : widgets) {
+        child->setParent(w);
+        layout->addWidget(child);
+    }
+    layout->addStretch();
+    return w;
+}
+
 void WizardMemo::Clear()
 {
     m_lines.clear();
@@ -138,81 +138,27 @@ void WizardMemo::show()
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-TfrmCompanyWizard::TfrmCompanyWizard(QWidget* parent) : QDialog(parent), m_log(nullptr)
+NotebookWizard::NotebookWizard(const QString& caption, int pageCount, QWidget* parent)
+    : QDialog(parent), m_caption(caption), m_log(nullptr), m_pageCount(pageCount)
 {
-    setObjectName(QStringLiteral("TfrmCompanyWizard"));
-    setWindowTitle(kCaption);
+    setWindowTitle(caption);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     Notebook = new QStackedWidget(this);
     Notebook->setObjectName(QStringLiteral("Notebook"));
+}
 
-    eCompanyName = new QLineEdit;
-    eCompanyName->setObjectName(QStringLiteral("eCompanyName"));
-    Notebook->addWidget(MakeWizardPage(
-        QStringLiteral("사업장 이름"),
-        column({text(nullptr, QStringLiteral("모든 화면의 제목줄에는 현재 선택된 사업장의 이름이 표시됩니다.")),
-                text(nullptr, QStringLiteral("새로 생성할 사업장 이름을 입력하세요..")),
-                text(nullptr, QStringLiteral("사업장 이름:")), eCompanyName})));
-
-    eTargetDir = new QLineEdit;
-    eTargetDir->setObjectName(QStringLiteral("eTargetDir"));
-    btnTargetDir = new QToolButton;
-    btnTargetDir->setObjectName(QStringLiteral("btnTargetDir"));
-    btnTargetDir->setText(QStringLiteral("..."));
-    Notebook->addWidget(MakeWizardPage(
-        QStringLiteral("사업장 데이터 위치"),
-        column({text(nullptr, QStringLiteral("각각의 사업장은 자신만의 고유한 폴더에 데이터와 백업파일을 저장합니다.")),
-                text(nullptr, QStringLiteral("새로 생성할 사업장을 저장할 위치를 입력하세요.")),
-                text(nullptr, QStringLiteral("저장할 위치:")), pathRow(eTargetDir, btnTargetDir),
-                text(nullptr, QStringLiteral("사업장이 여러개인 경우, 원활한 관리를 위해 프로그램이 설치된 폴더 내에\n"
-                                             "새 사업장 폴더를 만들기를 권장합니다.")),
-                text(nullptr, QStringLiteral("네트워크용에서는, 필요한 경우, 메인 컴퓨터에서 해당 폴더를 미리 만든 후,\n"
-                                             "공유한 다음 이 작업을 진행해야 할 수도 있습니다."))})));
-
-    eImportDir = new QLineEdit;
-    eImportDir->setObjectName(QStringLiteral("eImportDir"));
-    btnImportDir = new QToolButton;
-    btnImportDir->setObjectName(QStringLiteral("btnImportDir"));
-    btnImportDir->setText(QStringLiteral("..."));
-    Notebook->addWidget(MakeWizardPage(
-        QStringLiteral("기초자료 가져오기"),
-        column({text(nullptr, QStringLiteral("기존의 사업장에서 사용하던 거래처, 상품 등의 기초자료를 새 사업장으로 "
-                                             "가져올 수 있습니다.")),
-                text(nullptr, QStringLiteral("기초자료를 가져올 사업장을 선택하세요.")),
-                text(nullptr, QStringLiteral("가져올 사업장 데이터:")), pathRow(eImportDir, btnImportDir),
-                text(nullptr, QStringLiteral("기초자료를 가져올 필요가 없다면, 입력하지 않고 [다음]을 클릭합니다."))})));
-
-    StaticText1 = new QLabel;
-    StaticText1->setObjectName(QStringLiteral("StaticText1"));
-    StaticText1->setWordWrap(true);
-    StaticText1->setTextFormat(Qt::PlainText);
-    Notebook->addWidget(MakeWizardPage(
-        QStringLiteral("사업장 정보 요약"),
-        column({text(nullptr, QStringLiteral("새로 생성할 사업장의 정보는 다음과 같습니다.")), StaticText1,
-                text(nullptr, QStringLiteral("[다음] 버튼을 누르면, 새 사업장을 생성합니다."))})));
-
+void NotebookWizard::makeMemo()
+{
     Memo1 = new QPlainTextEdit;
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_log = WizardMemo(Memo1);
-    auto* runPage = new QWidget;
-    auto* runLayout = new QVBoxLayout(runPage);
-    runLayout->setContentsMargins(0, 0, 0, 0);
-    runLayout->addWidget(Memo1);
-    Notebook->addWidget(MakeWizardPage(QStringLiteral("사업장 생성"), runPage));
+}
 
-    eConnectNow = new QCheckBox(QStringLiteral("지금 새로 생성한 사업장으로 연결합니다."));
-    eConnectNow->setObjectName(QStringLiteral("eConnectNow"));
-    eConnectNow->setChecked(true);
-    eAddToFavorite = new QCheckBox(QStringLiteral("사업장 바로가기에 추가합니다."));
-    eAddToFavorite->setObjectName(QStringLiteral("eAddToFavorite"));
-    eAddToFavorite->setChecked(true);
-    Notebook->addWidget(MakeWizardPage(
-        QStringLiteral("사업장 생성 완료"),
-        column({text(nullptr, QStringLiteral("사업장 생성을 완료하였습니다.")), eConnectNow, eAddToFavorite})));
-
+void NotebookWizard::addButtons()
+{
     btnPrev = new QPushButton(QStringLiteral("< 뒤로(&B)"), this);
     btnPrev->setObjectName(QStringLiteral("btnPrev"));
     btnPrev->setAutoDefault(false);
@@ -237,6 +183,145 @@ TfrmCompanyWizard::TfrmCompanyWizard(QWidget* parent) : QDialog(parent), m_log(n
     connect(btnNext, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnNextClick(); }); });
     connect(btnPrev, &QPushButton::clicked, this, [this] { btnPrevClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+}
+
+int NotebookWizard::PageIndex() const
+{
+    return Notebook->currentIndex();
+}
+
+void NotebookWizard::btnNextClick()
+{
+    if (!btnNext->isEnabled())
+        return;
+    if (PageIndex() == m_pageCount - 1)
+        accept();
+    else
+        setPage(PageIndex() + 1);
+}
+
+void NotebookWizard::btnPrevClick()
+{
+    if (btnPrev->isEnabled() && PageIndex() > 0)
+        setPage(PageIndex() - 1);
+}
+
+void NotebookWizard::btnCancelClick()
+{
+    if (btnCancel->isEnabled())
+        QDialog::reject();
+}
+
+void NotebookWizard::reject()
+{
+    // Esc and the close button wait for a run to end; the last page is left only by finishing.
+    if (!m_running && PageIndex() != m_pageCount - 1)
+        QDialog::reject();
+}
+
+void NotebookWizard::setPage(int page)
+{
+    Notebook->setCurrentIndex(page);
+    btnNext->setText(page == m_pageCount - 1 ? kFinishText : kNextText);
+    btnPrev->setEnabled(page > 0);
+    btnCancel->setEnabled(page < m_pageCount - 1);
+    btnNext->setEnabled(true);
+    pageShown(page);
+}
+
+void NotebookWizard::setButtons(bool enabled)
+{
+    btnPrev->setEnabled(enabled);
+    btnNext->setEnabled(enabled);
+    btnCancel->setEnabled(enabled);
+}
+
+WizardLog NotebookWizard::runLog()
+{
+    return WizardLog{[this](const QString& line) { m_log.Add(line); },
+                     [this](const QString& line) { m_log.RewriteLast(line); }};
+}
+
+void NotebookWizard::runFailed(const std::exception& e)
+{
+    m_running = false;
+    const auto* appError = dynamic_cast<const AppError*>(&e);
+    const QString message = appError ? appError->message() : QString::fromLocal8Bit(e.what());
+    m_log.Add(QStringLiteral("오류: ") + message);
+    m_log.Add(kWorkCancelled);
+    btnPrev->setEnabled(true);
+    btnCancel->setEnabled(true);
+    AppNotifier().Show(m_caption, message, Notifier::Icon::Error);
+}
+
+TfrmCompanyWizard::TfrmCompanyWizard(QWidget* parent) : NotebookWizard(kCaption, kPageCount, parent)
+{
+    setObjectName(QStringLiteral("TfrmCompanyWizard"));
+
+    eCompanyName = new QLineEdit;
+    eCompanyName->setObjectName(QStringLiteral("eCompanyName"));
+    Notebook->addWidget(MakeWizardPage(
+        QStringLiteral("사업장 이름"),
+        WizardColumn({text(nullptr, QStringLiteral("모든 화면의 제목줄에는 현재 선택된 사업장의 이름이 표시됩니다.")),
+                text(nullptr, QStringLiteral("새로 생성할 사업장 이름을 입력하세요..")),
+                text(nullptr, QStringLiteral("사업장 이름:")), eCompanyName})));
+
+    eTargetDir = new QLineEdit;
+    eTargetDir->setObjectName(QStringLiteral("eTargetDir"));
+    btnTargetDir = new QToolButton;
+    btnTargetDir->setObjectName(QStringLiteral("btnTargetDir"));
+    btnTargetDir->setText(QStringLiteral("..."));
+    Notebook->addWidget(MakeWizardPage(
+        QStringLiteral("사업장 데이터 위치"),
+        WizardColumn({text(nullptr, QStringLiteral("각각의 사업장은 자신만의 고유한 폴더에 데이터와 백업파일을 저장합니다.")),
+                text(nullptr, QStringLiteral("새로 생성할 사업장을 저장할 위치를 입력하세요.")),
+                text(nullptr, QStringLiteral("저장할 위치:")), pathRow(eTargetDir, btnTargetDir),
+                text(nullptr, QStringLiteral("사업장이 여러개인 경우, 원활한 관리를 위해 프로그램이 설치된 폴더 내에\n"
+                                             "새 사업장 폴더를 만들기를 권장합니다.")),
+                text(nullptr, QStringLiteral("네트워크용에서는, 필요한 경우, 메인 컴퓨터에서 해당 폴더를 미리 만든 후,\n"
+                                             "공유한 다음 이 작업을 진행해야 할 수도 있습니다."))})));
+
+    eImportDir = new QLineEdit;
+    eImportDir->setObjectName(QStringLiteral("eImportDir"));
+    btnImportDir = new QToolButton;
+    btnImportDir->setObjectName(QStringLiteral("btnImportDir"));
+    btnImportDir->setText(QStringLiteral("..."));
+    Notebook->addWidget(MakeWizardPage(
+        QStringLiteral("기초자료 가져오기"),
+        WizardColumn({text(nullptr, QStringLiteral("기존의 사업장에서 사용하던 거래처, 상품 등의 기초자료를 새 사업장으로 "
+                                             "가져올 수 있습니다.")),
+                text(nullptr, QStringLiteral("기초자료를 가져올 사업장을 선택하세요.")),
+                text(nullptr, QStringLiteral("가져올 사업장 데이터:")), pathRow(eImportDir, btnImportDir),
+                text(nullptr, QStringLiteral("기초자료를 가져올 필요가 없다면, 입력하지 않고 [다음]을 클릭합니다."))})));
+
+    StaticText1 = new QLabel;
+    StaticText1->setObjectName(QStringLiteral("StaticText1"));
+    StaticText1->setWordWrap(true);
+    StaticText1->setTextFormat(Qt::PlainText);
+    Notebook->addWidget(MakeWizardPage(
+        QStringLiteral("사업장 정보 요약"),
+        WizardColumn({text(nullptr, QStringLiteral("새로 생성할 사업장의 정보는 다음과 같습니다.")), StaticText1,
+                text(nullptr, QStringLiteral("[다음] 버튼을 누르면, 새 사업장을 생성합니다."))})));
+
+    makeMemo();
+    auto* runPage = new QWidget;
+    auto* runLayout = new QVBoxLayout(runPage);
+    runLayout->setContentsMargins(0, 0, 0, 0);
+    runLayout->addWidget(Memo1);
+    Notebook->addWidget(MakeWizardPage(QStringLiteral("사업장 생성"), runPage));
+
+    eConnectNow = new QCheckBox(QStringLiteral("지금 새로 생성한 사업장으로 연결합니다."));
+    eConnectNow->setObjectName(QStringLiteral("eConnectNow"));
+    eConnectNow->setChecked(true);
+    eAddToFavorite = new QCheckBox(QStringLiteral("사업장 바로가기에 추가합니다."));
+    eAddToFavorite->setObjectName(QStringLiteral("eAddToFavorite"));
+    eAddToFavorite->setChecked(true);
+    Notebook->addWidget(MakeWizardPage(
+        QStringLiteral("사업장 생성 완료"),
+        WizardColumn({text(nullptr, QStringLiteral("사업장 생성을 완료하였습니다.")), eConnectNow, eAddToFavorite})));
+
+    addButtons();
+
     connect(eCompanyName, &QLineEdit::textChanged, this, [this] { updateNext(); });
     connect(eTargetDir, &QLineEdit::textChanged, this, [this] { updateNext(); });
     connect(btnTargetDir, &QToolButton::clicked, this, [this] {
@@ -257,47 +342,8 @@ TfrmCompanyWizard::TfrmCompanyWizard(QWidget* parent) : QDialog(parent), m_log(n
     setPage(0);
 }
 
-int TfrmCompanyWizard::PageIndex() const
+void TfrmCompanyWizard::pageShown(int page)
 {
-    return Notebook->currentIndex();
-}
-
-void TfrmCompanyWizard::btnNextClick()
-{
-    if (!btnNext->isEnabled())
-        return;
-    if (PageIndex() == kPageCount - 1)
-        accept();
-    else
-        setPage(PageIndex() + 1);
-}
-
-void TfrmCompanyWizard::btnPrevClick()
-{
-    if (btnPrev->isEnabled() && PageIndex() > 0)
-        setPage(PageIndex() - 1);
-}
-
-void TfrmCompanyWizard::btnCancelClick()
-{
-    if (btnCancel->isEnabled())
-        QDialog::reject();
-}
-
-void TfrmCompanyWizard::reject()
-{
-    // Esc and the close button wait for a run to end; the last page is left only by finishing.
-    if (!m_running && PageIndex() != kPageCount - 1)
-        QDialog::reject();
-}
-
-void TfrmCompanyWizard::setPage(int page)
-{
-    Notebook->setCurrentIndex(page);
-    btnNext->setText(page == kPageCount - 1 ? kFinishText : kNextText);
-    btnPrev->setEnabled(page > 0);
-    btnCancel->setEnabled(page < kPageCount - 1);
-    btnNext->setEnabled(true);
     updateNext();
     if (page == 3) {
         const QString import = eImportDir->text().trimmed();
@@ -318,19 +364,11 @@ void TfrmCompanyWizard::updateNext()
         btnNext->setEnabled(!eTargetDir->text().trimmed().isEmpty());
 }
 
-void TfrmCompanyWizard::setButtons(bool enabled)
-{
-    btnPrev->setEnabled(enabled);
-    btnNext->setEnabled(enabled);
-    btnCancel->setEnabled(enabled);
-}
-
 void TfrmCompanyWizard::CreateCompany()
 {
     setButtons(false);
     m_running = true;
-    const WizardLog log{[this](const QString& line) { m_log.Add(line); },
-                        [this](const QString& line) { m_log.RewriteLast(line); }};
+    const WizardLog log = runLog();
     const QString target = QDir::cleanPath(eTargetDir->text().trimmed());
     try {
         MakeCompanyFolders(target, log);
@@ -348,14 +386,7 @@ void TfrmCompanyWizard::CreateCompany()
         btnNext->setEnabled(true);
     } catch (const std::exception& e) {
         // The user may go back and choose another folder, or cancel.
-        m_running = false;
-        const auto* appError = dynamic_cast<const AppError*>(&e);
-        const QString message = appError ? appError->message() : QString::fromLocal8Bit(e.what());
-        m_log.Add(QStringLiteral("오류: ") + message);
-        m_log.Add(kWorkCancelled);
-        btnPrev->setEnabled(true);
-        btnCancel->setEnabled(true);
-        AppNotifier().Show(kCaption, message, Notifier::Icon::Error);
+        runFailed(e);
     }
 }
 

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+#include <initializer_list>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -36,52 +39,86 @@ private:
     QStringList m_lines;
 };
 
-// "새 사업장 마법사": the business place's name, its folder and, optionally, a business place whose
-// master data it imports; the run makes the folder, the database, its name and key.
-class TfrmCompanyWizard : public QDialog
+struct WizardLog;
+
+// A page's controls stacked top-down, the rest of the height left empty.
+QWidget* WizardColumn(std::initializer_list<QWidget*> widgets);
+
+// The Back/Next/Cancel notebook of the business-place wizards. The last page is left only by
+// finishing; a run page disables the buttons while it works and gives them back if it fails.
+class NotebookWizard : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmCompanyWizard(QWidget* parent = nullptr);
-
     void btnNextClick();
     void btnPrevClick();
     void btnCancelClick();
-    // The run of the creation page.
-    void CreateCompany();
     int PageIndex() const;
     // The shared connection was closed by a run: a business place must be opened again,
     // whatever the wizard's result.
     bool ConnectionClosed() const { return m_connectionClosed; }
     const QStringList& LogLines() const { return m_log.Lines(); }
 
+    QStackedWidget* Notebook;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPushButton* btnPrev = nullptr;
+    QPushButton* btnNext = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+public slots:
+    void reject() override;
+
+protected:
+    NotebookWizard(const QString& caption, int pageCount, QWidget* parent);
+
+    // The run page's log; made where the page is built so the tab order follows the pages.
+    void makeMemo();
+    // The button row under the notebook, after the pages for the same reason.
+    void addButtons();
+    void setPage(int page);
+    // What a page does once shown, after the buttons were set for it.
+    virtual void pageShown(int page) = 0;
+    void setButtons(bool enabled);
+    WizardLog runLog();
+    // A run that threw: logged, announced, and Back and Cancel offered again.
+    void runFailed(const std::exception& e);
+
+    const QString m_caption;
+    WizardMemo m_log;
+    bool m_running = false;
+    bool m_connectionClosed = false;
+
+private:
+    const int m_pageCount;
+};
+
+// "새 사업장 마법사": the business place's name, its folder and, optionally, a business place whose
+// master data it imports; the run makes the folder, the database, its name and key.
+class TfrmCompanyWizard : public NotebookWizard
+{
+    Q_OBJECT
+public:
+    explicit TfrmCompanyWizard(QWidget* parent = nullptr);
+
+    // The run of the creation page.
+    void CreateCompany();
+
     QString DatabaseKey;
 
-    QStackedWidget* Notebook;
     QLineEdit* eCompanyName;
     QLineEdit* eTargetDir;
     QToolButton* btnTargetDir;
     QLineEdit* eImportDir;
     QToolButton* btnImportDir;
     QLabel* StaticText1;
-    QPlainTextEdit* Memo1;
     QCheckBox* eConnectNow;
     QCheckBox* eAddToFavorite;
-    QPushButton* btnPrev;
-    QPushButton* btnNext;
-    QPushButton* btnCancel;
 
-public slots:
-    void reject() override;
+protected:
+    void pageShown(int page) override;
 
 private:
-    void setPage(int page);
     void updateNext();
-    void setButtons(bool enabled);
-
-    WizardMemo m_log;
-    bool m_running = false;
-    bool m_connectionClosed = false;
 };
 
 // The menu entry "새 사업장(&N)..." after its right: shows the wizard and opens a business place
