@@ -59,6 +59,39 @@ void openTreeOn(QTreeView* tree, QFileSystemModel* model, const QString& path)
     tree->scrollTo(index);
 }
 
+QLabel* titleLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("lblTitle"));
+    label->setWordWrap(true);
+    return label;
+}
+
+// The title over the tree, the chosen folder under it, then OK and Cancel with one control at
+// their left; OK waits for a folder to be chosen.
+void layOutFolderDialog(QDialog* dialog, QLabel* title, QTreeView* tree, QWidget* selected, QWidget* left,
+                        QPushButton* ok, QPushButton* cancel)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(left);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(title);
+    layout->addWidget(tree, 1);
+    layout->addWidget(selected);
+    layout->addLayout(buttons);
+    ok->setEnabled(false);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
+QString folderAt(const QTreeView* tree, const QFileSystemModel* model)
+{
+    const QModelIndex index = tree->currentIndex();
+    return index.isValid() ? model->filePath(index) : QString();
+}
+
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
@@ -85,9 +118,7 @@ TBrowseForFolderDialog::TBrowseForFolderDialog(QWidget* parent) : QDialog(parent
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     m_model = folderModel(this);
-    lblTitle = new QLabel(this);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setWordWrap(true);
+    lblTitle = titleLabel(this);
     VET1 = folderTree(this, m_model);
     btnNewFolder = button(this, "btnNewFolder", QStringLiteral("새 폴더 만들기 (&M)"));
     eSelectedFolder = new QLineEdit(this);
@@ -95,24 +126,12 @@ TBrowseForFolderDialog::TBrowseForFolderDialog(QWidget* parent) : QDialog(parent
     btnOk = button(this, "btnOk", QStringLiteral("확인"));
     btnOk->setDefault(true);
     btnCancel = button(this, "btnCancel", QStringLiteral("취소"));
+    layOutFolderDialog(this, lblTitle, VET1, eSelectedFolder, btnNewFolder, btnOk, btnCancel);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnNewFolder);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lblTitle);
-    layout->addWidget(VET1, 1);
-    layout->addWidget(eSelectedFolder);
-    layout->addLayout(buttons);
-
-    btnOk->setEnabled(false);
     connect(VET1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { selectionChanged(current); });
     connect(btnNewFolder, &QPushButton::clicked, this, [this] { btnNewFolderClick(); });
     connect(btnOk, &QPushButton::clicked, this, [this] { okClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TBrowseForFolderDialog::Setup(const QString& title, const QString& path, bool showNewFolder,
@@ -127,8 +146,7 @@ void TBrowseForFolderDialog::Setup(const QString& title, const QString& path, bo
 
 QString TBrowseForFolderDialog::SelectedPath() const
 {
-    const QModelIndex index = VET1->currentIndex();
-    return index.isValid() ? m_model->filePath(index) : QString();
+    return folderAt(VET1, m_model);
 }
 
 void TBrowseForFolderDialog::SelectPath(const QString& path)
@@ -198,9 +216,7 @@ TBrowseForDataFolderDialog::TBrowseForDataFolderDialog(QWidget* parent) : QDialo
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     m_model = folderModel(this);
-    lblTitle = new QLabel(this);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setWordWrap(true);
+    lblTitle = titleLabel(this);
     VET1 = folderTree(this, m_model);
     lblSelectedFolder = new QLabel(this);
     lblSelectedFolder->setObjectName(QStringLiteral("lblSelectedFolder"));
@@ -211,19 +227,8 @@ TBrowseForDataFolderDialog::TBrowseForDataFolderDialog(QWidget* parent) : QDialo
     btnOk = button(this, "btnOk", QStringLiteral("확인"));
     btnOk->setDefault(true);
     btnCancel = button(this, "btnCancel", QStringLiteral("취소"));
+    layOutFolderDialog(this, lblTitle, VET1, lblSelectedFolder, chkAddToFavorite, btnOk, btnCancel);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(chkAddToFavorite);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lblTitle);
-    layout->addWidget(VET1, 1);
-    layout->addWidget(lblSelectedFolder);
-    layout->addLayout(buttons);
-
-    btnOk->setEnabled(false);
     connect(VET1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { selectionChanged(current); });
     connect(btnOk, &QPushButton::clicked, this, [this] {
@@ -233,7 +238,6 @@ TBrowseForDataFolderDialog::TBrowseForDataFolderDialog(QWidget* parent) : QDialo
         else
             selectionChanged(VET1->currentIndex());
     });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TBrowseForDataFolderDialog::Setup(const QString& title, const QString& path, bool hideAddBox)
@@ -246,8 +250,7 @@ void TBrowseForDataFolderDialog::Setup(const QString& title, const QString& path
 
 QString TBrowseForDataFolderDialog::SelectedPath() const
 {
-    const QModelIndex index = VET1->currentIndex();
-    return index.isValid() ? m_model->filePath(index) : QString();
+    return folderAt(VET1, m_model);
 }
 
 void TBrowseForDataFolderDialog::SelectPath(const QString& path)
