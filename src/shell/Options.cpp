@@ -110,6 +110,22 @@ int itemChecked(const QListWidget* list, int row)
     return list->item(row)->checkState() == Qt::Checked ? 1 : 0;
 }
 
+// A list's check marks, each kept in its program variable and its preference value.
+struct CheckedItem
+{
+    int& variable;
+    const char* name;
+    int row;
+};
+
+void saveCheckedItems(const QListWidget* list, TPreference& preference, std::initializer_list<CheckedItem> items)
+{
+    for (const CheckedItem& item : items) {
+        item.variable = itemChecked(list, item.row);
+        preference.WriteInteger(QString::fromLatin1(item.name), item.variable);
+    }
+}
+
 void selectIndex(QComboBox* box, int index)
 {
     box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
@@ -614,30 +630,23 @@ void TfrmOption::SaveOptions()
     }
 
     InvoiceFont = eInvoiceFont->currentText();
-    InvoiceShowPreview = itemChecked(eInvoiceOptionList, 6);
-    InvoiceUseForm = itemChecked(eInvoiceOptionList, 7);
-    InvoicePrintInvoiceNo = itemChecked(eInvoiceOptionList, 8);
-    InvoicePrintRcvSign = itemChecked(eInvoiceOptionList, 9);
     TPreference invoice(TPreference::CurrentUser, kInvoiceKey);
     invoice.WriteString(QStringLiteral("InvoiceFont"), InvoiceFont);
-    invoice.WriteInteger(QStringLiteral("InvoiceShowPreview"), InvoiceShowPreview);
-    invoice.WriteInteger(QStringLiteral("InvoiceUseForm"), InvoiceUseForm);
-    invoice.WriteInteger(QStringLiteral("InvoicePrintInvoiceNo"), InvoicePrintInvoiceNo);
-    invoice.WriteInteger(QStringLiteral("InvoicePrintRcvSign"), InvoicePrintRcvSign);
+    saveCheckedItems(eInvoiceOptionList, invoice,
+                     {{InvoiceShowPreview, "InvoiceShowPreview", 6},
+                      {InvoiceUseForm, "InvoiceUseForm", 7},
+                      {InvoicePrintInvoiceNo, "InvoicePrintInvoiceNo", 8},
+                      {InvoicePrintRcvSign, "InvoicePrintRcvSign", 9}});
 
     TaxBillItemType = eTaxBillItemType->currentIndex();
-    TaxBillShowPreview = itemChecked(eTaxbillOptionList, 0);
-    TaxBillUseTaxFreeForm = itemChecked(eTaxbillOptionList, 1);
-    TaxBillUseForm = itemChecked(eTaxbillOptionList, 2);
-    TaxBillPrintTaxbillNo = itemChecked(eTaxbillOptionList, 3);
-    TaxBillShowItemShortName = itemChecked(eTaxbillOptionList, 4);
     TPreference taxbill(TPreference::CurrentUser, kTaxbillKey);
     taxbill.WriteInteger(QStringLiteral("TaxBillItemType"), TaxBillItemType);
-    taxbill.WriteInteger(QStringLiteral("TaxBillShowPreview"), TaxBillShowPreview);
-    taxbill.WriteInteger(QStringLiteral("TaxBillUseTaxFreeForm"), TaxBillUseTaxFreeForm);
-    taxbill.WriteInteger(QStringLiteral("TaxBillUseForm"), TaxBillUseForm);
-    taxbill.WriteInteger(QStringLiteral("TaxBillPrintTaxbillNo"), TaxBillPrintTaxbillNo);
-    taxbill.WriteInteger(QStringLiteral("TaxBillShowItemShortName"), TaxBillShowItemShortName);
+    saveCheckedItems(eTaxbillOptionList, taxbill,
+                     {{TaxBillShowPreview, "TaxBillShowPreview", 0},
+                      {TaxBillUseTaxFreeForm, "TaxBillUseTaxFreeForm", 1},
+                      {TaxBillUseForm, "TaxBillUseForm", 2},
+                      {TaxBillPrintTaxbillNo, "TaxBillPrintTaxbillNo", 3},
+                      {TaxBillShowItemShortName, "TaxBillShowItemShortName", 4}});
 
     SealImage = eSealImage->text();
     TPreference(TPreference::CurrentUser, kSealKey).WriteString(SealValueName(DataFolder), SealImage);
