@@ -49,8 +49,6 @@ int64_t SaveBusiPart(TMasterTable& table, int64_t id, const TFieldValues& values
 void DeleteBusiPartRow(TMasterTable& table, int64_t id);
 // The delete question for a partner.
 QString DeleteBusiPartQuestion(const QString& alias, const QString& shortName);
-// The code prefix for the next suggestions: the code's leading characters up to its first digit.
-QString TakeCodePrefix(const QString& code);
 
 // "변경된 내용을 저장하시겠습니까?" with Yes, No and Cancel before the editor closes or moves on
 // with unsaved changes. Tests answer in place of the box; an empty function restores it.

@@ -105,14 +105,6 @@ QString DeleteBusiPartQuestion(const QString& alias, const QString& shortName)
            QStringLiteral("정말 삭제하시겠습니까?");
 }
 
-QString TakeCodePrefix(const QString& code)
-{
-    int i = 0;
-    while (i < code.size() && !code[i].isDigit())
-        ++i;
-    return code.left(i);
-}
-
 void DeleteBusiPart(TMasterTable& table)
 {
     if (table.IsEmpty())

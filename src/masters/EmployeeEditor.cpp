@@ -35,17 +35,6 @@ namespace {
 const QString kDelete = QStringLiteral("정말 삭제하시겠습니까?");
 const QString kDeleteCaption = QStringLiteral("삭제 확인");
 
-QString codePrefix(const QString& code)
-{
-    QString prefix;
-    for (QChar c : code) {
-        if (c.isDigit())
-            break;
-        prefix.append(c);
-    }
-    return prefix;
-}
-
 std::unique_ptr<TMasterTable> ownEmployeeTable(int64_t id)
 {
     auto table = std::make_unique<TMasterTable>(EmployeeTableSpec());
@@ -468,7 +457,7 @@ void TfrmEmployeeEditor::btnSaveAndNewClick()
     confirmCode();
     if (!SaveRecord())
         return;
-    m_codePrefix = codePrefix(eAlias->text());
+    m_codePrefix = TakeCodePrefix(eAlias->text());
     m_divisions = DivisionNames(m_table);
     PrepareNew();
 }

@@ -35,17 +35,6 @@ QLineEdit* field(QWidget* parent, const char* name, int maxLength = 0)
     return e;
 }
 
-QString codePrefix(const QString& code)
-{
-    QString prefix;
-    for (QChar c : code) {
-        if (c.isDigit())
-            break;
-        prefix.append(c);
-    }
-    return prefix;
-}
-
 // A number field's text as a value: separators dropped, anything else gives nothing.
 std::optional<Money> numberOf(const QString& text)
 {
@@ -425,7 +414,7 @@ void TfrmItemEditor::btnSaveAndNew2Click()
 {
     if (SaveRecord() == SaveResult::Failed)
         return;
-    m_codePrefix = codePrefix(eAlias->text());
+    m_codePrefix = TakeCodePrefix(eAlias->text());
     Start(Mode::NewItem);
 }
 
@@ -433,7 +422,7 @@ void TfrmItemEditor::btnSaveAndNewClick()
 {
     if (SaveRecord() == SaveResult::Failed)
         return;
-    m_codePrefix = codePrefix(eAlias->text());
+    m_codePrefix = TakeCodePrefix(eAlias->text());
     Start(Mode::NewSpec);
 }
 

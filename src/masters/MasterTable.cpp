@@ -512,3 +512,11 @@ QStringList SortedUnique(QStringList values)
                  values.end());
     return values;
 }
+
+QString TakeCodePrefix(const QString& code)
+{
+    int i = 0;
+    while (i < code.size() && !code[i].isDigit())
+        ++i;
+    return code.left(i);
+}

@@ -136,6 +136,8 @@ private:
 // without regard to case with the entries that differ only in case dropped.
 QStringList ColumnTexts(const TMasterTable& t, const QString& field);
 QStringList SortedUnique(QStringList values);
+// The code prefix for the next suggestions: the code's leading characters up to its first digit.
+QString TakeCodePrefix(const QString& code);
 
 // The grid's model over a master table's view: one column per field, captions from the
 // labels, field names under kFieldNameRole, amounts in the display format.
