@@ -161,25 +161,26 @@ TOptionValue textValue(const char* name, const QString& value)
     return {QString::fromLatin1(name), true, 0, value, false};
 }
 
+void bindRow(TSQLStatement& statement, const TOptionValue& row)
+{
+    statement.SetString("n", row.name);
+    if (row.text)
+        statement.SetString("v", row.string);
+    else
+        statement.SetInt64("v", row.integer);
+}
+
 void writeRow(Database& db, const TOptionValue& row)
 {
     TSQLStatement update(row.text ? "update [option] set [ValueS] = :v: where name = :n:"
                                   : "update [option] set valuei = :v: where name = :n:");
-    update.SetString("n", row.name);
-    if (row.text)
-        update.SetString("v", row.string);
-    else
-        update.SetInt64("v", row.integer);
+    bindRow(update, row);
     // Names compare without case (the column's collation).
     if (ExecSQL(db, update) > 0 || row.onlyWhenPresent)
         return;
     TSQLStatement insert(row.text ? "insert into [option] (name, [ValueS]) values (:n:, :v:)"
                                   : "insert into [option] (name, valuei) values (:n:, :v:)");
-    insert.SetString("n", row.name);
-    if (row.text)
-        insert.SetString("v", row.string);
-    else
-        insert.SetInt64("v", row.integer);
+    bindRow(insert, row);
     ExecSQL(db, insert);
 }
 
