@@ -263,8 +263,8 @@ TfrmCompanyWizard::TfrmCompanyWizard(QWidget* parent) : NotebookWizard(kCaption,
     Notebook->addWidget(MakeWizardPage(
         QStringLiteral("사업장 이름"),
         WizardColumn({text(nullptr, QStringLiteral("모든 화면의 제목줄에는 현재 선택된 사업장의 이름이 표시됩니다.")),
-                text(nullptr, QStringLiteral("새로 생성할 사업장 이름을 입력하세요..")),
-                text(nullptr, QStringLiteral("사업장 이름:")), eCompanyName})));
+                      text(nullptr, QStringLiteral("새로 생성할 사업장 이름을 입력하세요..")),
+                      text(nullptr, QStringLiteral("사업장 이름:")), eCompanyName})));
 
     eTargetDir = new QLineEdit;
     eTargetDir->setObjectName(QStringLiteral("eTargetDir"));
@@ -274,12 +274,12 @@ TfrmCompanyWizard::TfrmCompanyWizard(QWidget* parent) : NotebookWizard(kCaption,
     Notebook->addWidget(MakeWizardPage(
         QStringLiteral("사업장 데이터 위치"),
         WizardColumn({text(nullptr, QStringLiteral("각각의 사업장은 자신만의 고유한 폴더에 데이터와 백업파일을 저장합니다.")),
-                text(nullptr, QStringLiteral("새로 생성할 사업장을 저장할 위치를 입력하세요.")),
-                text(nullptr, QStringLiteral("저장할 위치:")), pathRow(eTargetDir, btnTargetDir),
-                text(nullptr, QStringLiteral("사업장이 여러개인 경우, 원활한 관리를 위해 프로그램이 설치된 폴더 내에\n"
-                                             "새 사업장 폴더를 만들기를 권장합니다.")),
-                text(nullptr, QStringLiteral("네트워크용에서는, 필요한 경우, 메인 컴퓨터에서 해당 폴더를 미리 만든 후,\n"
-                                             "공유한 다음 이 작업을 진행해야 할 수도 있습니다."))})));
+                      text(nullptr, QStringLiteral("새로 생성할 사업장을 저장할 위치를 입력하세요.")),
+                      text(nullptr, QStringLiteral("저장할 위치:")), pathRow(eTargetDir, btnTargetDir),
+                      text(nullptr, QStringLiteral("사업장이 여러개인 경우, 원활한 관리를 위해 프로그램이 설치된 폴더 내에\n"
+                                                   "새 사업장 폴더를 만들기를 권장합니다.")),
+                      text(nullptr, QStringLiteral("네트워크용에서는, 필요한 경우, 메인 컴퓨터에서 해당 폴더를 미리 만든 후,\n"
+                                                   "공유한 다음 이 작업을 진행해야 할 수도 있습니다."))})));
 
     eImportDir = new QLineEdit;
     eImportDir->setObjectName(QStringLiteral("eImportDir"));
@@ -289,10 +289,10 @@ TfrmCompanyWizard::TfrmCompanyWizard(QWidget* parent) : NotebookWizard(kCaption,
     Notebook->addWidget(MakeWizardPage(
         QStringLiteral("기초자료 가져오기"),
         WizardColumn({text(nullptr, QStringLiteral("기존의 사업장에서 사용하던 거래처, 상품 등의 기초자료를 새 사업장으로 "
-                                             "가져올 수 있습니다.")),
-                text(nullptr, QStringLiteral("기초자료를 가져올 사업장을 선택하세요.")),
-                text(nullptr, QStringLiteral("가져올 사업장 데이터:")), pathRow(eImportDir, btnImportDir),
-                text(nullptr, QStringLiteral("기초자료를 가져올 필요가 없다면, 입력하지 않고 [다음]을 클릭합니다."))})));
+                                                   "가져올 수 있습니다.")),
+                      text(nullptr, QStringLiteral("기초자료를 가져올 사업장을 선택하세요.")),
+                      text(nullptr, QStringLiteral("가져올 사업장 데이터:")), pathRow(eImportDir, btnImportDir),
+                      text(nullptr, QStringLiteral("기초자료를 가져올 필요가 없다면, 입력하지 않고 [다음]을 클릭합니다."))})));
 
     StaticText1 = new QLabel;
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
@@ -301,7 +301,7 @@ TfrmCompanyWizard::TfrmCompanyWizard(QWidget* parent) : NotebookWizard(kCaption,
     Notebook->addWidget(MakeWizardPage(
         QStringLiteral("사업장 정보 요약"),
         WizardColumn({text(nullptr, QStringLiteral("새로 생성할 사업장의 정보는 다음과 같습니다.")), StaticText1,
-                text(nullptr, QStringLiteral("[다음] 버튼을 누르면, 새 사업장을 생성합니다."))})));
+                      text(nullptr, QStringLiteral("[다음] 버튼을 누르면, 새 사업장을 생성합니다."))})));
 
     makeMemo();
     auto* runPage = new QWidget;

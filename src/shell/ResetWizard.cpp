@@ -42,9 +42,9 @@ TfrmResetWizard::TfrmResetWizard(QWidget* parent) : NotebookWizard(kCaption, kPa
     Notebook->addWidget(MakeWizardPage(
         QStringLiteral("시작"),
         WizardColumn({text(QStringLiteral("지금까지 입력한 현 사업장의 자료를 일괄삭제합니다.")),
-                text(QStringLiteral("삭제 후에는, 미리 만들어둔 백업파일이 없다면, 현 상태로 되돌릴 수 없습니다.")),
-                text(QStringLiteral("자료삭제 작업을 진행하기 전에 현재의 자료를 백업하기를 권장합니다.")),
-                text(QStringLiteral("[다음]을 클릭하여 삭제할 항목을 선택합니다."))})));
+                      text(QStringLiteral("삭제 후에는, 미리 만들어둔 백업파일이 없다면, 현 상태로 되돌릴 수 없습니다.")),
+                      text(QStringLiteral("자료삭제 작업을 진행하기 전에 현재의 자료를 백업하기를 권장합니다.")),
+                      text(QStringLiteral("[다음]을 클릭하여 삭제할 항목을 선택합니다."))})));
 
     eDeleteTrsOnly = new QRadioButton(QStringLiteral("거래 자료만 삭제"));
     eDeleteTrsOnly->setObjectName(QStringLiteral("eDeleteTrsOnly"));
@@ -53,11 +53,11 @@ TfrmResetWizard::TfrmResetWizard(QWidget* parent) : NotebookWizard(kCaption, kPa
     Notebook->addWidget(MakeWizardPage(
         QStringLiteral("삭제할 항목"),
         WizardColumn({text(QStringLiteral("삭제할 자료의 범위를 지정할 수 있습니다.")),
-                text(QStringLiteral("아래에서 삭제하기를 원하는 자료를 선택하세요.")), eDeleteTrsOnly,
-                text(QStringLiteral("등록된 거래처, 상품, 은행계좌, 사원, 신용카드 정보를 제외한 모든 입력내용을 "
-                                    "삭제합니다. 초기이월자료도 함께 삭제합니다."),
-                     true),
-                eDeleteAll, text(QStringLiteral("입력된 모든 내용을 삭제합니다.."), true)})));
+                      text(QStringLiteral("아래에서 삭제하기를 원하는 자료를 선택하세요.")), eDeleteTrsOnly,
+                      text(QStringLiteral("등록된 거래처, 상품, 은행계좌, 사원, 신용카드 정보를 제외한 모든 입력내용을 "
+                                          "삭제합니다. 초기이월자료도 함께 삭제합니다."),
+                           true),
+                      eDeleteAll, text(QStringLiteral("입력된 모든 내용을 삭제합니다.."), true)})));
     auto* group = new QButtonGroup(this);
     group->addButton(eDeleteTrsOnly);
     group->addButton(eDeleteAll);
@@ -68,7 +68,7 @@ TfrmResetWizard::TfrmResetWizard(QWidget* parent) : NotebookWizard(kCaption, kPa
     Notebook->addWidget(MakeWizardPage(
         QStringLiteral("자료삭제 요약"),
         WizardColumn({text(QStringLiteral("삭제할 자료는 다음과 같습니다.")), StaticText1,
-                text(QStringLiteral("[다음] 버튼을 누르면, 삭제 작업을 시작합니다."))})));
+                      text(QStringLiteral("[다음] 버튼을 누르면, 삭제 작업을 시작합니다."))})));
 
     makeMemo();
     ProgressBar = new QProgressBar;
