@@ -4,6 +4,7 @@
 #include "data/Common.h"
 #include "data/Errors.h"
 #include "data/Notifier.h"
+#include "masters/EditorChrome.h"
 #include "masters/Pickers.h"
 #include "masters/ZipCode.h"
 #include "shell/common/CodeSuggest.h"
@@ -61,15 +62,6 @@ QWidget* dialogParent()
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
     return QApplication::activeWindow();
-}
-
-QLineEdit* edit(QWidget* owner, const char* name, int maxLength)
-{
-    auto* e = new QLineEdit(owner);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
 }
 
 QLabel* link(QWidget* owner, const char* name, const QString& text)
@@ -148,10 +140,10 @@ void TfrmBusinessPartnerEditor::build()
     // 일반
     auto* general = new QWidget;
     auto* g = new QFormLayout(general);
-    eBarcode = edit(general, "eBarcode", 30);
+    eBarcode = EditorField(general, "eBarcode", 30);
     KeepImeOff(eBarcode);
     g->addRow(QStringLiteral("바코드"), eBarcode);
-    eAlias = edit(general, "eAlias", 10);
+    eAlias = EditorField(general, "eAlias", 10);
     eAlias->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhUppercaseOnly);
     KeepImeOff(eAlias);
     g->addRow(QStringLiteral("코드"), eAlias);
@@ -159,10 +151,10 @@ void TfrmBusinessPartnerEditor::build()
     ListBox2->setObjectName(QStringLiteral("ListBox2"));
     ListBox2->hide();
     g->addRow(QString(), ListBox2);
-    eShortName = edit(general, "eShortName", 50);
+    eShortName = EditorField(general, "eShortName", 50);
     g->addRow(QStringLiteral("업체명"), eShortName);
     auto* roleRow = new QHBoxLayout;
-    ePartnerRoll = edit(general, "ePartnerRoll", 10);
+    ePartnerRoll = EditorField(general, "ePartnerRoll", 10);
     btnFindPartnerRoll = new QToolButton(general);
     btnFindPartnerRoll->setObjectName(QStringLiteral("btnFindPartnerRoll"));
     btnFindPartnerRoll->setArrowType(Qt::DownArrow);
@@ -197,46 +189,46 @@ void TfrmBusinessPartnerEditor::build()
     zipRow->addWidget(btnFindZipCode);
     zipRow->addStretch(1);
     c->addRow(QStringLiteral("우편번호"), zipRow);
-    eAddress1 = edit(contact, "eAddress1", 50);
+    eAddress1 = EditorField(contact, "eAddress1", 50);
     c->addRow(QStringLiteral("주소"), eAddress1);
-    eAddress2 = edit(contact, "eAddress2", 50);
+    eAddress2 = EditorField(contact, "eAddress2", 50);
     c->addRow(QStringLiteral("번지"), eAddress2);
-    ePhoneNumber = edit(contact, "ePhoneNumber", 50);
+    ePhoneNumber = EditorField(contact, "ePhoneNumber", 50);
     c->addRow(QStringLiteral("전화번호"), ePhoneNumber);
-    eCellPhone = edit(contact, "eCellPhone", 50);
+    eCellPhone = EditorField(contact, "eCellPhone", 50);
     c->addRow(QStringLiteral("핸드폰번호"), eCellPhone);
-    eFaxNumber = edit(contact, "eFaxNumber", 50);
+    eFaxNumber = EditorField(contact, "eFaxNumber", 50);
     c->addRow(QStringLiteral("팩스번호"), eFaxNumber);
-    eHomepageAddress = edit(contact, "eHomepageAddress", 50);
+    eHomepageAddress = EditorField(contact, "eHomepageAddress", 50);
     c->addRow(QStringLiteral("홈페이지주소"), eHomepageAddress);
-    eEMailAddress = edit(contact, "eEMailAddress", 50);
+    eEMailAddress = EditorField(contact, "eEMailAddress", 50);
     c->addRow(QStringLiteral("E메일주소"), eEMailAddress);
     PageControl1->addTab(contact, QStringLiteral("연락처"));
 
     // 증빙
     auto* proof = new QWidget;
     auto* p = new QFormLayout(proof);
-    eLegalName = edit(proof, "eLegalName", 50);
+    eLegalName = EditorField(proof, "eLegalName", 50);
     p->addRow(QStringLiteral("상호(사업장명)"), eLegalName);
-    eOwnerName = edit(proof, "eOwnerName", 50);
+    eOwnerName = EditorField(proof, "eOwnerName", 50);
     p->addRow(QStringLiteral("성명(대표자)"), eOwnerName);
-    eORN = edit(proof, "eORN", 14);
+    eORN = EditorField(proof, "eORN", 14);
     p->addRow(QStringLiteral("사업자등록번호"), eORN);
-    eBusinessType = edit(proof, "eBusinessType", 30);
+    eBusinessType = EditorField(proof, "eBusinessType", 30);
     p->addRow(QStringLiteral("업태"), eBusinessType);
-    eBusinessItem = edit(proof, "eBusinessItem", 30);
+    eBusinessItem = EditorField(proof, "eBusinessItem", 30);
     p->addRow(QStringLiteral("종목"), eBusinessItem);
     PageControl1->addTab(proof, QStringLiteral("증빙"));
 
     // 기타
     auto* other = new QWidget;
     auto* o = new QFormLayout(other);
-    eCreditLimit = edit(other, "eCreditLimit", 20);
+    eCreditLimit = EditorField(other, "eCreditLimit", 20);
     eCreditLimit->setAlignment(Qt::AlignRight);
     KeepImeOff(eCreditLimit);
     o->addRow(QStringLiteral("신용한도액"), eCreditLimit);
     auto* inchargeRow = new QHBoxLayout;
-    eIncharge = edit(other, "eIncharge", 50);
+    eIncharge = EditorField(other, "eIncharge", 50);
     btnFindIncharge = new QToolButton(other);
     btnFindIncharge->setObjectName(QStringLiteral("btnFindIncharge"));
     btnFindIncharge->setText(QStringLiteral("찾기"));

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -77,4 +78,13 @@ void TEditorChrome::enableMoves(bool back, bool forward)
 void TEditorChrome::showPosition(bool shown, int index, int count)
 {
     lblPosition->setText(shown ? QStringLiteral("%1/%2").arg(index + 1).arg(count) : QString());
+}
+
+QLineEdit* EditorField(QWidget* parent, const char* name, int maxLength)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
 }

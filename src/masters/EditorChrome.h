@@ -5,8 +5,10 @@
 class QAction;
 class QDialog;
 class QLabel;
+class QLineEdit;
 class QTabWidget;
 class QVBoxLayout;
+class QWidget;
 
 // The top of the employee and item editors: the moves to the first, prior, next and last row,
 // a bold header with the moves as links beside it, and the tab pages with the row position in
@@ -35,3 +37,6 @@ protected:
     // "3/10" for the row at index 2 of 10; blank when not shown.
     void showPosition(bool shown, int index, int count);
 };
+
+// A line edit of the master editors under its object name; 0 leaves the length open.
+QLineEdit* EditorField(QWidget* parent, const char* name, int maxLength = 0);

@@ -26,15 +26,6 @@
 
 namespace {
 
-QLineEdit* field(QWidget* parent, const char* name, int maxLength = 0)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
 // A number field's text as a value: separators dropped, anything else gives nothing.
 std::optional<Money> numberOf(const QString& text)
 {
@@ -74,10 +65,10 @@ void TfrmItemEditor::buildWindow()
 
     auto* general = new QWidget;
     auto* g = new QFormLayout(general);
-    eBarcode = field(general, "eBarcode");
+    eBarcode = EditorField(general, "eBarcode");
     KeepImeOff(eBarcode);
     g->addRow(QStringLiteral("바코드"), eBarcode);
-    eAlias = field(general, "eAlias", 20);
+    eAlias = EditorField(general, "eAlias", 20);
     KeepImeOff(eAlias);
     g->addRow(QStringLiteral("코드"), eAlias);
     ListBox2 = new QListWidget(general);
@@ -89,30 +80,30 @@ void TfrmItemEditor::buildWindow()
         ListBox2->setPalette(p);
     }
     g->addRow(QString(), ListBox2);
-    eItemName = field(general, "eItemName", 30);
+    eItemName = EditorField(general, "eItemName", 30);
     g->addRow(QStringLiteral("품목명"), eItemName);
-    eSubItemName = field(general, "eSubItemName", 30);
+    eSubItemName = EditorField(general, "eSubItemName", 30);
     g->addRow(QStringLiteral("규격"), eSubItemName);
-    eShortName = field(general, "eShortName", 30);
+    eShortName = EditorField(general, "eShortName", 30);
     g->addRow(QStringLiteral("상세규격"), eShortName);
-    eStockUnit = field(general, "eStockUnit", 6);
+    eStockUnit = EditorField(general, "eStockUnit", 6);
     KeepImeOff(eStockUnit);
     g->addRow(QStringLiteral("재고단위"), eStockUnit);
     PageControl1->addTab(general, QStringLiteral("일반"));
 
     auto* prices = new QWidget;
     auto* p = new QFormLayout(prices);
-    ePurchasePrice = field(prices, "ePurchasePrice");
+    ePurchasePrice = EditorField(prices, "ePurchasePrice");
     p->addRow(QStringLiteral("입고가"), ePurchasePrice);
-    eWholesalePrice = field(prices, "eWholesalePrice");
+    eWholesalePrice = EditorField(prices, "eWholesalePrice");
     p->addRow(QStringLiteral("도매가"), eWholesalePrice);
-    eRetailPrice = field(prices, "eRetailPrice");
+    eRetailPrice = EditorField(prices, "eRetailPrice");
     p->addRow(QStringLiteral("소매가"), eRetailPrice);
     PageControl1->addTab(prices, QStringLiteral("단가"));
 
     auto* other = new QWidget;
     auto* o = new QFormLayout(other);
-    eOptimalStock = field(other, "eOptimalStock");
+    eOptimalStock = EditorField(other, "eOptimalStock");
     o->addRow(QStringLiteral("적정재고"), eOptimalStock);
     PageControl1->addTab(other, QStringLiteral("기타"));
 
