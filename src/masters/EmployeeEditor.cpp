@@ -37,11 +37,7 @@ const QString kDeleteCaption = QStringLiteral("삭제 확인");
 
 std::unique_ptr<TMasterTable> ownEmployeeTable(int64_t id)
 {
-    auto table = std::make_unique<TMasterTable>(EmployeeTableSpec());
-    table->Open();
-    if (id > 0 && !table->Locate(id))
-        return nullptr;
-    return table;
+    return OpenMasterTableAt(EmployeeTableSpec(), id);
 }
 
 } // namespace

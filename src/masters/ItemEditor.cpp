@@ -38,11 +38,7 @@ std::optional<Money> numberOf(const QString& text)
 
 std::unique_ptr<TMasterTable> ownItemTable(int64_t id)
 {
-    auto table = std::make_unique<TMasterTable>(ItemTableSpec());
-    table->Open();
-    if (id > 0 && !table->Locate(id))
-        return nullptr;
-    return table;
+    return OpenMasterTableAt(ItemTableSpec(), id);
 }
 
 } // namespace

@@ -520,3 +520,12 @@ QString TakeCodePrefix(const QString& code)
         ++i;
     return code.left(i);
 }
+
+std::unique_ptr<TMasterTable> OpenMasterTableAt(const TMasterTableSpec& spec, int64_t id)
+{
+    auto table = std::make_unique<TMasterTable>(spec);
+    table->Open();
+    if (id > 0 && !table->Locate(id))
+        return nullptr;
+    return table;
+}

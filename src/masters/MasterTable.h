@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // What a master table reads and where it writes.
@@ -136,6 +137,9 @@ private:
 // without regard to case with the entries that differ only in case dropped.
 QStringList ColumnTexts(const TMasterTable& t, const QString& field);
 QStringList SortedUnique(QStringList values);
+// A table of an opener's own, opened and on the row with that id (0: where it opens);
+// nothing when the id is gone.
+std::unique_ptr<TMasterTable> OpenMasterTableAt(const TMasterTableSpec& spec, int64_t id);
 // The code prefix for the next suggestions: the code's leading characters up to its first digit.
 QString TakeCodePrefix(const QString& code);
 
