@@ -69,6 +69,27 @@ std::vector<ReportColumn> CashBookColumns()
             text("Remark", 50, Qt::AlignHCenter)};
 }
 
+TSQLStatement CashBookMovementStatement(const QDate& dateFrom, const QDate& dateTo)
+{
+    // One income or expense line per voucher names the account, so a voucher with several lines
+    // never repeats its cash rows.
+    return TSQLStatement()
+        .Add("select a.transactdate as transactdate, a.transactid as transactid, a.pkid as pkid,")
+        .Add("  a.transacttype as subtransacttype, a.amount as amount, b.transacttype as transacttype,")
+        .Add("  bp.shortname as busipartname, case when b.transacttype=50 then d.name else '' end as inoutaccountname,")
+        .Add("  b.remark as remark")
+        .Add("from payment a")
+        .Add("  left join transactlog b on a.transactid=b.pkid")
+        .Add("  left join inout c on c.pkid=(select min(i.pkid) from inout i where i.transactid=b.pkid)")
+        .Add("  left join inoutaccount d on c.inoutaccountid=d.pkid")
+        .Add("  left join busipart bp on bp.pkid=b.busipartid")
+        .Add("where ((a.transacttype=201) or (a.transacttype=202) or (a.transacttype in (211,212) and a.transactid>0))")
+        .Add("  and (a.transactdate >= :datefrom: and a.transactdate <= :dateto:)")
+        .Add("order by a.transactdate, a.transactid, a.pkid")
+        .SetString("datefrom", DateToYmdStr(dateFrom))
+        .SetString("dateto", DateToYmdStr(dateTo));
+}
+
 void FillCashBook(ReportRowStore& store, const QDate& dateFrom, const QDate& dateTo)
 {
     enum { cDate, cId, cIn, cOut, cNet, cSummary, cRemark };
@@ -77,24 +98,7 @@ void FillCashBook(ReportRowStore& store, const QDate& dateFrom, const QDate& dat
     store.SetMoney(first, cNet, balance);
     store.SetText(first, cSummary, kBroughtForwardCash);
 
-    // One income or expense line per voucher names the account, so a voucher with several lines
-    // never repeats its cash rows.
-    DataSet ds = OpenDataSet(
-        TSQLStatement()
-            .Add("select a.transactdate as transactdate, a.transactid as transactid, a.pkid as pkid,")
-            .Add("  a.transacttype as subtransacttype, a.amount as amount, b.transacttype as transacttype,")
-            .Add("  bp.shortname as busipartname, case when b.transacttype=50 then d.name else '' end as inoutaccountname,")
-            .Add("  b.remark as remark")
-            .Add("from payment a")
-            .Add("  left join transactlog b on a.transactid=b.pkid")
-            .Add("  left join inout c on c.pkid=(select min(i.pkid) from inout i where i.transactid=b.pkid)")
-            .Add("  left join inoutaccount d on c.inoutaccountid=d.pkid")
-            .Add("  left join busipart bp on bp.pkid=b.busipartid")
-            .Add("where ((a.transacttype=201) or (a.transacttype=202) or (a.transacttype in (211,212) and a.transactid>0))")
-            .Add("  and (a.transactdate >= :datefrom: and a.transactdate <= :dateto:)")
-            .Add("order by a.transactdate, a.transactid, a.pkid")
-            .SetString("datefrom", DateToYmdStr(dateFrom))
-            .SetString("dateto", DateToYmdStr(dateTo)));
+    DataSet ds = OpenDataSet(CashBookMovementStatement(dateFrom, dateTo));
     while (!ds.Eof()) {
         const int row = store.AppendRow();
         const int64_t transactId = ds.AsInt64(1);

@@ -9,6 +9,7 @@
 #include <vector>
 
 struct TBankbookRecord;
+class TSQLStatement;
 
 // The rows of the cash book and the bank reports, built without a window.
 
@@ -18,6 +19,9 @@ std::vector<ReportColumn> CashBookColumns();
 // with the running balance. A failing balance or movement query raises: the book is never
 // shown on a balance of 0 by mistake.
 void FillCashBook(ReportRowStore& store, const QDate& dateFrom, const QDate& dateTo);
+// The cash movements of the period that FillCashBook reads: transactdate, transactid, pkid,
+// subtransacttype, amount, transacttype, busipartname, inoutaccountname, remark.
+TSQLStatement CashBookMovementStatement(const QDate& dateFrom, const QDate& dateTo);
 
 // Bank account movements: TransactId, TransactDate, TransactType, TransactTypeText, AmountIn,
 // AmountOut, AccountBalance, RefText, TrsSummary.
