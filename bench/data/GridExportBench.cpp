@@ -6,10 +6,10 @@
 #include "shell/common/GridExport.h"
 
 #include "data/Notifier.h"
+#include "support/BenchTiming.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -60,19 +60,6 @@ private:
     std::vector<QVariant> m_cells;
 };
 
-template <class F>
-double best(int runs, F f)
-{
-    double bestMs = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        bestMs = std::min(bestMs, double(t.nsecsElapsed()) / 1e6);
-    }
-    return bestMs;
-}
-
 void plainText(const QAbstractItemModel& m, const QString& file)
 {
     FILE* f = std::fopen(file.toLocal8Bit().constData(), "wb");
@@ -120,27 +107,27 @@ int main(int argc, char** argv)
         columns << c;
     NullProgress progress;
 
-    const double textOurs = best(5, [&] { WriteGridText(&model, columns, dir.path() + "/ours.txt"); });
-    const double textPlain = best(5, [&] { plainText(model, dir.path() + "/plain.txt"); });
+    const double textOurs = BestMs(5, [&] { WriteGridText(&model, columns, dir.path() + "/ours.txt"); });
+    const double textPlain = BestMs(5, [&] { plainText(model, dir.path() + "/plain.txt"); });
     // The floor: only writing the finished bytes, nothing read from the model.
     QFile finished(dir.path() + "/ours.txt");
     finished.open(QIODevice::ReadOnly);
     const QByteArray bytes = finished.readAll();
-    const double bytesOnly = best(5, [&] {
+    const double bytesOnly = BestMs(5, [&] {
         FILE* f = std::fopen((dir.path() + "/bytes.txt").toLocal8Bit().constData(), "wb");
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
         std::fclose(f);
     });
-    const double xlsxOurs = best(3, [&] { WriteGridXlsx(&model, columns, dir.path() + "/ours.xlsx", progress); });
-    const double xlsxPlain = best(3, [&] { plainXlsx(model, dir.path() + "/plain.xlsx"); });
+    const double xlsxOurs = BestMs(3, [&] { WriteGridXlsx(&model, columns, dir.path() + "/ours.xlsx", progress); });
+    const double xlsxPlain = BestMs(3, [&] { plainXlsx(model, dir.path() + "/plain.xlsx"); });
 
-    std::printf("export_text_%dx%d: %.1f ms\n", kRows, kColumns, textOurs);
-    std::printf("plain_text_write_%dx%d: %.1f ms\n", kRows, kColumns, textPlain);
-    std::printf("export_text_vs_plain_write: %.2fx\n", textOurs / textPlain);
-    std::printf("write_finished_bytes_only: %.1f ms\n", bytesOnly);
-    std::printf("export_text_vs_finished_bytes_only: %.2fx\n", textOurs / bytesOnly);
-    std::printf("export_xlsx_%dx%d: %.1f ms\n", kRows, kColumns, xlsxOurs);
-    std::printf("libxlsxwriter_direct_%dx%d: %.1f ms\n", kRows, kColumns, xlsxPlain);
-    std::printf("export_xlsx_vs_libxlsxwriter: %.2fx\n", xlsxOurs / xlsxPlain);
+    PrintMs(BenchName("export_text_%dx%d", kRows, kColumns), textOurs, 1);
+    PrintMs(BenchName("plain_text_write_%dx%d", kRows, kColumns), textPlain, 1);
+    PrintRatio("export_text_vs_plain_write", textOurs / textPlain);
+    PrintMs("write_finished_bytes_only", bytesOnly, 1);
+    PrintRatio("export_text_vs_finished_bytes_only", textOurs / bytesOnly);
+    PrintMs(BenchName("export_xlsx_%dx%d", kRows, kColumns), xlsxOurs, 1);
+    PrintMs(BenchName("libxlsxwriter_direct_%dx%d", kRows, kColumns), xlsxPlain, 1);
+    PrintRatio("export_xlsx_vs_libxlsxwriter", xlsxOurs / xlsxPlain);
     return 0;
 }

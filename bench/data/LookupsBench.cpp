@@ -2,6 +2,7 @@
 // queries (the same statements prepared once on the raw connection), on the generated place.
 
 #include "BenchPlace.h"
+#include "BenchTiming.h"
 
 #include "data/BLL.h"
 #include "data/Common.h"
@@ -9,7 +10,6 @@
 #include "data/Dbacc.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <sqlite3.h>
 
@@ -90,8 +90,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QString folder = BenchBusinessPlace();
     Database db;
-    db.Open(folder + QStringLiteral("/default.mdb"));
-    SetDBConnection(&db);
+    OpenBenchPlace(db, folder);
     g_db = db.Handle();
     AmountFraction = 0;
     AmountFPDigit = 0;
@@ -185,15 +184,14 @@ int main(int argc, char** argv)
             continue;
         qint64 ours = 0, bare = 0;
         for (int r = 0; r < kRepeats + 1; ++r) {
-            QElapsedTimer t;
-            t.start();
-            for (size_t i = 0; i < c.count; ++i)
-                c.ours(i);
-            const qint64 o = t.nsecsElapsed();
-            t.restart();
-            for (size_t i = 0; i < c.count; ++i)
-                c.bare(i);
-            const qint64 b = t.nsecsElapsed();
+            const qint64 o = TimeNs([&] {
+                for (size_t i = 0; i < c.count; ++i)
+                    c.ours(i);
+            });
+            const qint64 b = TimeNs([&] {
+                for (size_t i = 0; i < c.count; ++i)
+                    c.bare(i);
+            });
             if (r > 0) { // the first round warms the caches
                 ours += o;
                 bare += b;
@@ -201,12 +199,12 @@ int main(int argc, char** argv)
         }
         const double perOurs = double(ours) / 1e3 / double(c.count * size_t(kRepeats));
         const double perBare = double(bare) / 1e3 / double(c.count * size_t(kRepeats));
-        std::printf("%s_rules: %.1f us\n", c.name, perOurs);
-        std::printf("%s_bare_sql: %.1f us\n", c.name, perBare);
-        std::printf("%s_vs_bare: %.2fx\n", c.name, perOurs / perBare);
+        PrintValue(BenchName("%s_rules", c.name), perOurs, "us", 1);
+        PrintValue(BenchName("%s_bare_sql", c.name), perBare, "us", 1);
+        PrintRatio(BenchName("%s_vs_bare", c.name), perOurs / perBare);
         worst = std::max(worst, perOurs / perBare);
     }
-    std::printf("lookups_worst_vs_bare: %.2fx\n", worst);
+    PrintRatio("lookups_worst_vs_bare", worst);
     SetDBConnection(nullptr);
     return 0;
 }

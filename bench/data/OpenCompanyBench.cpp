@@ -6,9 +6,9 @@
 #include "data/Dbacc.h"
 #include "data/Schema.h"
 #include "data/Settings.h"
+#include "support/BenchTiming.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -58,12 +58,6 @@ void buildPlace(const QString& folder)
     sqlite3_exec(h, "commit", nullptr, nullptr, nullptr);
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -77,13 +71,12 @@ int main(int argc, char** argv)
     StoreDefaultDatabase(dir.path());
 
     const auto openPlace = [] {
-        QElapsedTimer t;
-        t.start();
-        if (!OpenDatabase())
-            std::fprintf(stderr, "open failed\n");
-        LoadSecureMode();
-        LoadOptions();
-        const double ms = double(t.nsecsElapsed()) / 1e6;
+        const double ms = TimeMs([] {
+            if (!OpenDatabase())
+                std::fprintf(stderr, "open failed\n");
+            LoadSecureMode();
+            LoadOptions();
+        });
         CloseDatabase();
         return ms;
     };
@@ -95,20 +88,18 @@ int main(int argc, char** argv)
 
     const QByteArray file = (dir.path() + "/default.mdb").toUtf8();
     std::vector<double> reference;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(h, "pragma quick_check", nullptr, nullptr, nullptr);
-        sqlite3_close(h);
-        reference.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
+    for (int i = 0; i < 3; ++i)
+        reference.push_back(TimeMs([&] {
+            sqlite3* h = nullptr;
+            sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_exec(h, "pragma quick_check", nullptr, nullptr, nullptr);
+            sqlite3_close(h);
+        }));
 
-    const double a = median(ours);
-    const double b = median(reference);
-    std::printf("open_company_%d_lines: %.2f ms\n", kRows, a);
-    std::printf("raw_open_quick_check_%d_lines: %.2f ms\n", kRows, b);
-    std::printf("open_company_vs_quick_check: %.3fx\n", a / b);
+    const double a = Median(ours);
+    const double b = Median(reference);
+    PrintMs(BenchName("open_company_%d_lines", kRows), a);
+    PrintMs(BenchName("raw_open_quick_check_%d_lines", kRows), b);
+    PrintRatio("open_company_vs_quick_check", a / b, 3);
     return 0;
 }

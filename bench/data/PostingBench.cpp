@@ -3,6 +3,7 @@
 // generated business place.
 
 #include "BenchPlace.h"
+#include "BenchTiming.h"
 #include "Posting.h"
 
 #include "data/BLL.h"
@@ -12,7 +13,6 @@
 #include "data/TableWriters.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -164,12 +164,6 @@ void writeRaw(RawStatements& raw, const VoucherToPost& spec, const QString& part
     exec(raw.db, "commit");
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -178,8 +172,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString folder = CopyBenchBusinessPlace(dir.path());
     Database db;
-    db.Open(folder + QStringLiteral("/default.mdb"));
-    SetDBConnection(&db);
+    OpenBenchPlace(db, folder);
     AmountFraction = 0;
     AmountFPDigit = 0;
 
@@ -219,23 +212,18 @@ int main(int argc, char** argv)
             spec.Settlements.push_back(cash);
 
             spec.PartnerId = customers[size_t(rng() % customers.size())];
-            QElapsedTimer t;
-            t.start();
-            PostVoucher(spec);
-            ours.push_back(double(t.nsecsElapsed()) / 1e6);
+            ours.push_back(TimeMs([&] { PostVoucher(spec); }));
 
             spec.PartnerId = customers[size_t(rng() % customers.size())];
             const QString partnerName =
                 QueryString(TSQLStatement("select shortname from busipart where pkid=:p:").SetInt64("p", spec.PartnerId));
-            t.restart();
-            writeRaw(raw, spec, partnerName, employeeName);
-            bare.push_back(double(t.nsecsElapsed()) / 1e6);
+            bare.push_back(TimeMs([&] { writeRaw(raw, spec, partnerName, employeeName); }));
         }
-        const double o = median(ours);
-        const double b = median(bare);
-        std::printf("sale_voucher_200_lines_rules_%s: %.2f ms\n", mode, o);
-        std::printf("sale_voucher_200_lines_bare_sql_%s: %.2f ms\n", mode, b);
-        std::printf("sale_voucher_200_lines_vs_bare_%s: %.2fx\n", mode, o / b);
+        const double o = Median(ours);
+        const double b = Median(bare);
+        PrintMs(BenchName("sale_voucher_200_lines_rules_%s", mode), o);
+        PrintMs(BenchName("sale_voucher_200_lines_bare_sql_%s", mode), b);
+        PrintRatio(BenchName("sale_voucher_200_lines_vs_bare_%s", mode), o / b);
     };
     measure("durable");
     db.ExecScript(QStringLiteral("pragma synchronous=off"));

@@ -3,6 +3,7 @@
 
 #include "data/Dbacc.h"
 #include "data/Schema.h"
+#include "support/BenchTiming.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,7 +12,6 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -123,14 +123,6 @@ double insertRaw(Database& db, sqlite3_stmt* st, int from, int to)
     return t.nsecsElapsed() / 1e9;
 }
 
-double timed(const std::function<void()>& work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.nsecsElapsed() / 1e9;
-}
-
 const char* kSelect = "select transactdate, transactid, itemno, itemid, quantityin, unitprice, stockvalue, skey "
                       "from inventorytrack";
 
@@ -186,8 +178,8 @@ int main(int argc, char** argv)
 
     // Both transactions run side by side in slices, so neither side pays alone for the page
     // cache and write-back the other one caused.
-    double ourInsert = timed([&] { ours.Begin(); });
-    double rawInsert = timed([&] { raw.Begin(); });
+    double ourInsert = TimeSeconds([&] { ours.Begin(); });
+    double rawInsert = TimeSeconds([&] { raw.Begin(); });
     sqlite3_stmt* rawStmt = nullptr;
     sqlite3_prepare_v2(raw.Handle(), kInsert, -1, &rawStmt, nullptr);
     const int slice = std::max(1, kRows / 20);
@@ -197,18 +189,18 @@ int main(int argc, char** argv)
         rawInsert += insertRaw(raw, rawStmt, from, to);
     }
     sqlite3_finalize(rawStmt);
-    ourInsert += timed([&] { ours.Commit(); });
-    rawInsert += timed([&] { raw.Commit(); });
-    std::printf("insert_1m_raw: %.3f s\n", rawInsert);
-    std::printf("insert_1m_statement: %.3f s\n", ourInsert);
-    std::printf("insert_1m_ratio: %.2fx\n", ourInsert / rawInsert);
+    ourInsert += TimeSeconds([&] { ours.Commit(); });
+    rawInsert += TimeSeconds([&] { raw.Commit(); });
+    PrintValue("insert_1m_raw", rawInsert, "s", 3);
+    PrintValue("insert_1m_statement", ourInsert, "s", 3);
+    PrintRatio("insert_1m_ratio", ourInsert / rawInsert);
 
     Money rawSum, ourSum;
     const double rawRead = readRaw(raw, rawSum);
     const double ourRead = readOurs(ours, ourSum);
-    std::printf("read_1m_raw: %.3f s\n", rawRead);
-    std::printf("read_1m_dataset: %.3f s\n", ourRead);
-    std::printf("read_1m_ratio: %.2fx\n", ourRead / rawRead);
+    PrintValue("read_1m_raw", rawRead, "s", 3);
+    PrintValue("read_1m_dataset", ourRead, "s", 3);
+    PrintRatio("read_1m_ratio", ourRead / rawRead);
     if (rawSum != ourSum)
         std::fprintf(stderr, "checksums differ: %s %s\n", qPrintable(rawSum.toSqlText()), qPrintable(ourSum.toSqlText()));
     return rawSum == ourSum ? 0 : 1;

@@ -11,50 +11,22 @@
 #include "masters/ItemRules.h"
 
 #include "BenchPlace.h"
+#include "BenchTiming.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
-
-namespace {
-
-template <class F>
-double bestMs(int runs, F&& f)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
-void print(const char* name, double ms)
-{
-    std::printf("%s: %.2f ms\n", name, ms);
-}
-
-void ratio(const char* name, double reference, double ours)
-{
-    std::printf("%s: %.2fx\n", name, ours > 0 ? reference / ours : 0.0);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QString folder = CopyBenchBusinessPlace(QDir::tempPath() + QStringLiteral("/tessaro-bench-items"));
     Database db;
-    db.Open(folder + QStringLiteral("/default.mdb"), OpenMode::Shared);
-    SetDBConnection(&db);
+    OpenBenchPlace(db, folder);
 
     // 2,000 specifications of one item name.
     {
@@ -67,23 +39,23 @@ int main(int argc, char** argv)
     }
 
     TMasterTable items(ItemTableSpec());
-    const double open = bestMs(3, [&] {
+    const double open = BestMs(3, [&] {
         items.Close();
         items.Open();
     });
     std::printf("items: %d rows\n", items.RowCount());
-    print("item_table_open", open);
+    PrintMs("item_table_open", open);
 
     ItemCodes(items);
     const QString code = QStringLiteral("BENCH");
     const QString name = QStringLiteral("벤치품목");
     const QString spec = QStringLiteral("규격0");
-    const double lists = bestMs(5, [&] {
+    const double lists = BestMs(5, [&] {
         (void)ItemCodes(items);
         (void)ItemNamesExcept(items, &name);
         (void)SpecificationsOfCode(items, code, &spec);
     });
-    print("item_editor_lists", lists);
+    PrintMs("item_editor_lists", lists);
 
     std::vector<int64_t> ids;
     for (DataSet ds = OpenDataSet(TSQLStatement("select pkid from item where alias='BENCH' order by pkid")); !ds.Eof();
@@ -92,23 +64,23 @@ int main(int argc, char** argv)
 
     // Ours: the edited row and its namesakes in one transaction.
     int flip = 0;
-    const double rename = bestMs(3, [&] {
+    const double rename = BestMs(3, [&] {
         items.Locate(ids[0]);
         TItemFields f = ItemOfRow(items, items.CurrentRow());
         const QString old = f.ItemName;
         f.ItemName = (flip++ % 2) ? name : name + QStringLiteral("X");
         SaveItemFields(items, f, &old);
     });
-    print("item_rename_2000_rows", rename);
+    PrintMs("item_rename_2000_rows", rename);
     // Reference: one autocommitted UPDATE per row.
-    const double renameRef = bestMs(1, [&] {
+    const double renameRef = BestMs(1, [&] {
         for (int64_t id : ids)
             ExecSQL(TSQLStatement("update item set itemname=:n: where pkid=:id:")
                         .SetString("n", QStringLiteral("벤치품목Y"))
                         .SetInt64("id", id));
     });
-    print("item_rename_2000_rows_row_by_row", renameRef);
-    ratio("item_rename_2000_rows_vs_row_by_row", renameRef, rename);
+    PrintMs("item_rename_2000_rows_row_by_row", renameRef);
+    PrintRatio("item_rename_2000_rows_vs_row_by_row", Speedup(renameRef, rename));
 
     std::vector<TAssemblyLine> lines;
     for (int i = 0; i < 20; ++i) {
@@ -118,9 +90,9 @@ int main(int argc, char** argv)
         line.Quantity = Money::fromInt(i + 1);
         lines.push_back(line);
     }
-    const double bill = bestMs(5, [&] { SaveItemAssembly(ids[0], lines); });
-    print("bill_save_20_lines", bill);
-    const double billRef = bestMs(5, [&] {
+    const double bill = BestMs(5, [&] { SaveItemAssembly(ids[0], lines); });
+    PrintMs("bill_save_20_lines", bill);
+    const double billRef = BestMs(5, [&] {
         ExecSQL(TSQLStatement("delete from itemasm where itemid=:id:").SetInt64("id", ids[0]));
         for (const TAssemblyLine& line : lines)
             ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:id:, :no:, "
@@ -131,8 +103,8 @@ int main(int argc, char** argv)
                         .SetMoney("q", line.Quantity));
         ExecSQL(TSQLStatement("update item set autoasm='Y' where pkid=:id:").SetInt64("id", ids[0]));
     });
-    print("bill_save_20_lines_autocommit", billRef);
-    ratio("bill_save_20_lines_vs_autocommit", billRef, bill);
+    PrintMs("bill_save_20_lines_autocommit", billRef);
+    PrintRatio("bill_save_20_lines_vs_autocommit", Speedup(billRef, bill));
 
     // The employee named on the most vouchers.
     const int64_t employee = QueryIntegerDef(
@@ -144,7 +116,7 @@ int main(int argc, char** argv)
         employees.Open();
         employees.Locate(employee);
         int turn = 0;
-        const double employeeRename = bestMs(3, [&] {
+        const double employeeRename = BestMs(3, [&] {
             TEmployee e = EmployeeOfRow(employees, employees.CurrentRow());
             const QString old = e.FullName;
             e.FullName = (turn++ % 2) ? old.left(old.size() - 1) : old + QStringLiteral("A");
@@ -153,7 +125,7 @@ int main(int argc, char** argv)
         std::printf("employee_vouchers: %lld\n",
                     (long long)QueryInteger(TSQLStatement("select count(*) from transactlog where inchargeid=:e:")
                                                 .SetInt64("e", employee)));
-        print("employee_rename_with_copies", employeeRename);
+        PrintMs("employee_rename_with_copies", employeeRename);
     }
     return 0;
 }

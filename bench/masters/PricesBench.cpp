@@ -10,30 +10,17 @@
 #include "masters/PriceRules.h"
 
 #include "BenchPlace.h"
+#include "BenchTiming.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-
-template <class F>
-double bestMs(int runs, F&& f)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
 
 int stepAll(const TSQLStatement& sql)
 {
@@ -69,8 +56,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QString folder = CopyBenchBusinessPlace(QDir::tempPath() + QStringLiteral("/tessaro-bench-prices"));
     Database db;
-    db.Open(folder + QStringLiteral("/default.mdb"), OpenMode::Shared);
-    SetDBConnection(&db);
+    OpenBenchPlace(db, folder);
 
     // The busiest customer and its most traded item.
     const int64_t partner = QueryInteger(TSQLStatement(
@@ -84,34 +70,34 @@ int main(int argc, char** argv)
     std::printf("stock_lines: %lld lines\n", static_cast<long long>(lines));
 
     size_t offered = 0;
-    const double picker = bestMs(20, [&] { offered = UnitPriceRows(partner, item).size(); });
+    const double picker = BestMs(20, [&] { offered = UnitPriceRows(partner, item).size(); });
     std::printf("unit_price_list_rows: %zu rows\n", offered);
-    std::printf("unit_price_list: %.3f ms\n", picker);
+    PrintMs("unit_price_list", picker, 3);
 
     int saleRows = 0;
-    const double lastSale = bestMs(5, [&] { saleRows = stepAll(LastSaleOfItemsStatement(partner)); });
+    const double lastSale = BestMs(5, [&] { saleRows = stepAll(LastSaleOfItemsStatement(partner)); });
     std::printf("last_sale_of_items_rows: %d rows\n", saleRows);
-    std::printf("last_sale_of_items: %.2f ms\n", lastSale);
+    PrintMs("last_sale_of_items", lastSale);
 
     const TItemRecord open;
     int listRows = 0, refRows = 0;
-    const double list = bestMs(5, [&] { listRows = stepAll(PriceListForBusiPartStatement(partner, open, open)); });
-    const double reference = bestMs(3, [&] { refRows = stepAll(groupAllThenFilter(partner)); });
+    const double list = BestMs(5, [&] { listRows = stepAll(PriceListForBusiPartStatement(partner, open, open)); });
+    const double reference = BestMs(3, [&] { refRows = stepAll(groupAllThenFilter(partner)); });
     std::printf("price_list_for_partner_rows: %d rows (reference %d)\n", listRows, refRows);
-    std::printf("price_list_for_partner: %.2f ms\n", list);
-    std::printf("price_list_for_partner_group_all_then_filter: %.2f ms\n", reference);
-    std::printf("price_list_for_partner_vs_group_all: %.2fx\n", list / reference);
+    PrintMs("price_list_for_partner", list);
+    PrintMs("price_list_for_partner_group_all_then_filter", reference);
+    PrintRatio("price_list_for_partner_vs_group_all", list / reference);
 
     const TBusiPartRecord anyPartner;
     int itemRows = 0;
-    const double perItem = bestMs(5, [&] { itemRows = stepAll(PriceListForItemStatement(item, anyPartner, anyPartner)); });
+    const double perItem = BestMs(5, [&] { itemRows = stepAll(PriceListForItemStatement(item, anyPartner, anyPartner)); });
     std::printf("price_list_for_item_rows: %d rows\n", itemRows);
-    std::printf("price_list_for_item: %.2f ms\n", perItem);
+    PrintMs("price_list_for_item", perItem);
 
     int tableRows = 0;
-    const double table = bestMs(5, [&] { tableRows = stepAll(PriceTableStatement(open, open)); });
+    const double table = BestMs(5, [&] { tableRows = stepAll(PriceTableStatement(open, open)); });
     std::printf("price_table_rows: %d rows\n", tableRows);
-    std::printf("price_table: %.2f ms\n", table);
+    PrintMs("price_table", table);
 
     // 100 stored prices per customer.
     ExecSQL(TSQLStatement("delete from pricesearcheach"));
@@ -123,15 +109,15 @@ int main(int argc, char** argv)
     std::printf("adjust_stored_prices: %lld rows of %lld customers\n", static_cast<long long>(stored),
                 static_cast<long long>(customers));
     TPrcAdjustRange all;
-    const double adjust = bestMs(3, [&] { AdjustCustomerPrices(all, Money::fromInt(100), QDate(2026, 1, 1)); });
-    std::printf("adjust_all_customers: %.1f ms\n", adjust);
+    const double adjust = BestMs(3, [&] { AdjustCustomerPrices(all, Money::fromInt(100), QDate(2026, 1, 1)); });
+    PrintMs("adjust_all_customers", adjust, 1);
 
     // The reference: one UPDATE per customer, in one transaction, on the first 50 customers.
     const int slice = 50;
     std::vector<int64_t> ids;
     for (DataSet ds = OpenDataSet(TSQLStatement("select pkid from busipart order by pkid limit 50")); !ds.Eof(); ds.Next())
         ids.push_back(ds.AsInt64(0));
-    const double perStatement = bestMs(2, [&] {
+    const double perStatement = BestMs(2, [&] {
         Transaction tx(db);
         for (int64_t id : ids)
             ExecSQL(TSQLStatement("update pricesearcheach set itemno=-3, transactdate='2026-01-01', "
@@ -142,9 +128,9 @@ int main(int argc, char** argv)
     });
     const double oursPerCustomer = adjust / double(customers);
     const double refPerCustomer = perStatement / double(slice);
-    std::printf("adjust_per_customer: %.3f ms\n", oursPerCustomer);
-    std::printf("adjust_per_customer_update_statement: %.3f ms\n", refPerCustomer);
-    std::printf("adjust_vs_update_per_customer: %.3fx\n", oursPerCustomer / refPerCustomer);
+    PrintMs("adjust_per_customer", oursPerCustomer, 3);
+    PrintMs("adjust_per_customer_update_statement", refPerCustomer, 3);
+    PrintRatio("adjust_vs_update_per_customer", oursPerCustomer / refPerCustomer, 3);
 
     SetDBConnection(nullptr);
     db.Close();

@@ -12,12 +12,12 @@
 #include "shell/print/SimpleReport.h"
 
 #include "BenchPlace.h"
+#include "BenchTiming.h"
 #include "data/Common.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTableView>
 #include <QVariant>
 
@@ -29,19 +29,6 @@
 #include <vector>
 
 namespace {
-
-template <class F>
-double bestMs(int runs, F&& f)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
 
 size_t heapInUse()
 {
@@ -69,22 +56,7 @@ TotalRules cashRules(bool day)
 // The movement query of the cash book, stepped with every column read.
 int stepBareQuery(const QDate& from, const QDate& to)
 {
-    DataSet ds = OpenDataSet(
-        TSQLStatement()
-            .Add("select a.transactdate as transactdate, a.transactid as transactid, a.pkid as pkid,")
-            .Add("  a.transacttype as subtransacttype, a.amount as amount, b.transacttype as transacttype,")
-            .Add("  bp.shortname as busipartname, case when b.transacttype=50 then d.name else '' end as inoutaccountname,")
-            .Add("  b.remark as remark")
-            .Add("from payment a")
-            .Add("  left join transactlog b on a.transactid=b.pkid")
-            .Add("  left join inout c on c.pkid=(select min(i.pkid) from inout i where i.transactid=b.pkid)")
-            .Add("  left join inoutaccount d on c.inoutaccountid=d.pkid")
-            .Add("  left join busipart bp on bp.pkid=b.busipartid")
-            .Add("where ((a.transacttype=201) or (a.transacttype=202) or (a.transacttype in (211,212) and a.transactid>0))")
-            .Add("  and (a.transactdate >= :datefrom: and a.transactdate <= :dateto:)")
-            .Add("order by a.transactdate, a.transactid, a.pkid")
-            .SetString("datefrom", DateToYmdStr(from))
-            .SetString("dateto", DateToYmdStr(to)));
+    DataSet ds = OpenDataSet(CashBookMovementStatement(from, to));
     int rows = 0;
     while (!ds.Eof()) {
         (void)ds.AsString(0);
@@ -104,9 +76,9 @@ int stepBareQuery(const QDate& from, const QDate& to)
 void cashBook(const QDate& from, const QDate& to)
 {
     int rows = 0;
-    const double bare = bestMs(5, [&] { rows = stepBareQuery(from, to); });
+    const double bare = BestMs(5, [&] { rows = stepBareQuery(from, to); });
     int built = 0;
-    const double build = bestMs(5, [&] {
+    const double build = BestMs(5, [&] {
         ReportRowStore store(CashBookColumns());
         FillCashBook(store, from, to);
         const std::vector<uint32_t> order = AddTotalRows(store, identity(store.RowCount()), cashRules(true));
@@ -114,9 +86,9 @@ void cashBook(const QDate& from, const QDate& to)
     });
     std::printf("cashbook_year_rows: %d rows\n", rows);
     std::printf("cashbook_year_rows_with_totals: %d rows\n", built);
-    std::printf("cashbook_year_bare_query: %.2f ms\n", bare);
-    std::printf("cashbook_year_build: %.2f ms\n", build);
-    std::printf("cashbook_year_build_vs_bare_query: %.2fx\n", build / bare);
+    PrintMs("cashbook_year_bare_query", bare);
+    PrintMs("cashbook_year_build", build);
+    PrintRatio("cashbook_year_build_vs_bare_query", build / bare);
 }
 
 // 20,000 cash-book rows over a year; the switch drops and re-inserts the total rows.
@@ -141,18 +113,18 @@ void totalSwitch(const QDate& from, const QDate& to)
     ReportModel model;
     model.SetColumns(CashBookColumns());
     bool day = true;
-    const double toggle = bestMs(9, [&] {
+    const double toggle = BestMs(9, [&] {
         store.Rewind(mark);
         day = !day;
         model.SetOrder(AddTotalRows(store, rows, cashRules(day)));
     });
-    const double rebuild = bestMs(3, [&] {
+    const double rebuild = BestMs(3, [&] {
         ReportRowStore fresh(CashBookColumns());
         FillCashBook(fresh, from, to);
         AddTotalRows(fresh, identity(fresh.RowCount()), cashRules(true));
     });
-    std::printf("total_switch_20000_rows: %.2f ms\n", toggle);
-    std::printf("total_switch_vs_rebuild: %.3fx\n", toggle / rebuild);
+    PrintMs("total_switch_20000_rows", toggle);
+    PrintRatio("total_switch_vs_rebuild", toggle / rebuild, 3);
 }
 
 void memoryPerRow()
@@ -193,11 +165,11 @@ void memoryPerRow()
                             double(i % 1000), 0.0, double(i), QString(summary).append(QString()),
                             remark.arg(i % 100)});
         const size_t variants = heapInUse() - before;
-        std::printf("row_store_bytes_per_row_100000: %.1f bytes\n", perRowSmall);
-        std::printf("row_store_bytes_per_row_1000000: %.1f bytes\n", double(ours) / kRows);
-        std::printf("row_store_counted_bytes_per_row_1000000: %.1f bytes\n", double(counted) / kRows);
-        std::printf("variant_rows_bytes_per_row_1000000: %.1f bytes\n", double(variants) / kRows);
-        std::printf("row_store_vs_variant_rows_memory: %.2fx\n", double(ours) / double(variants));
+        PrintValue("row_store_bytes_per_row_100000", perRowSmall, "bytes", 1);
+        PrintValue("row_store_bytes_per_row_1000000", double(ours) / kRows, "bytes", 1);
+        PrintValue("row_store_counted_bytes_per_row_1000000", double(counted) / kRows, "bytes", 1);
+        PrintValue("variant_rows_bytes_per_row_1000000", double(variants) / kRows, "bytes", 1);
+        PrintRatio("row_store_vs_variant_rows_memory", double(ours) / double(variants));
     }
 }
 
@@ -227,14 +199,14 @@ void previewPages()
     report.TotalFieldName = QStringLiteral("TransactSummary");
     report.Conditions << QStringLiteral("입출금기간: 2025-01-01  부터  2025-12-31  까지");
     int pages = 0;
-    const double ms = bestMs(3, [&] {
+    const double ms = BestMs(3, [&] {
         TPageDocument doc;
         RenderReport(report, doc);
         pages = doc.PageCount();
     });
     std::printf("preview_10000_rows_pages: %d pages\n", pages);
-    std::printf("preview_10000_rows_build: %.1f ms\n", ms);
-    std::printf("preview_pages_per_second: %.0f pages/s\n", pages / (ms / 1000.0));
+    PrintMs("preview_10000_rows_build", ms, 1);
+    PrintValue("preview_pages_per_second", pages / (ms / 1000.0), "pages/s", 0);
 }
 
 } // namespace
@@ -248,8 +220,7 @@ int main(int argc, char** argv)
 
     const QString folder = BenchBusinessPlace();
     Database db;
-    db.Open(folder + QStringLiteral("/default.mdb"), OpenMode::Shared);
-    SetDBConnection(&db);
+    OpenBenchPlace(db, folder);
     const GeneratorSizes sizes = BenchSizes();
     const QDate from = sizes.Start;
     const QDate to = from.addYears(1).addDays(-1);

@@ -3,6 +3,7 @@
 // ATTACH and INSERT ... SELECT, the tables emptied by DELETE) run in the same process.
 
 #include "BenchPlace.h"
+#include "BenchTiming.h"
 
 #include "data/Common.h"
 #include "data/Database.h"
@@ -11,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -20,12 +20,6 @@
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 QString mdb(const QString& folder)
 {
@@ -62,19 +56,17 @@ int main(int argc, char** argv)
     std::vector<double> ours, bare;
     for (int run = 0; run < runs; ++run) {
         QDir(target).removeRecursively();
-        QElapsedTimer t;
-        t.start();
-        MakeCompanyFolders(target, {});
-        CopyTemplateDatabase(target, QString(), {});
-        FillNewCompany(target, QStringLiteral("벤치상사"), work, {});
-        ours.push_back(double(t.nsecsElapsed()) / 1e6);
+        ours.push_back(TimeMs([&] {
+            MakeCompanyFolders(target, {});
+            CopyTemplateDatabase(target, QString(), {});
+            FillNewCompany(target, QStringLiteral("벤치상사"), work, {});
+        }));
 
         QDir(target).removeRecursively();
-        t.restart();
-        QDir().mkpath(target + QStringLiteral("/Backup"));
-        QFile::copy(ProgramFile(QStringLiteral("default.dat")), mdb(target));
-        QFile::setPermissions(mdb(target), QFile::ReadOwner | QFile::WriteOwner);
-        {
+        bare.push_back(TimeMs([&] {
+            QDir().mkpath(target + QStringLiteral("/Backup"));
+            QFile::copy(ProgramFile(QStringLiteral("default.dat")), mdb(target));
+            QFile::setPermissions(mdb(target), QFile::ReadOwner | QFile::WriteOwner);
             Database db;
             db.Open(mdb(target), OpenMode::Exclusive);
             ExecSQL(db, TSQLStatement("attach database :f: as src").SetString("f", mdb(work)));
@@ -85,13 +77,12 @@ int main(int argc, char** argv)
             }
             tx.Commit();
             ExecSQL(db, TSQLStatement("detach database src"));
-        }
-        bare.push_back(double(t.nsecsElapsed()) / 1e6);
+        }));
     }
     std::printf("new_place_import_rows: %lld rows\n", static_cast<long long>(masterRows));
-    std::printf("new_place_import: %.1f ms\n", median(ours));
-    std::printf("new_place_import_bare_sql: %.1f ms\n", median(bare));
-    std::printf("new_place_import_vs_bare_sql: %.2fx\n", median(ours) / median(bare));
+    PrintMs("new_place_import", Median(ours), 1);
+    PrintMs("new_place_import_bare_sql", Median(bare), 1);
+    PrintRatio("new_place_import_vs_bare_sql", Median(ours) / Median(bare));
 
     int64_t voucherRows = 0;
     {
@@ -105,14 +96,10 @@ int main(int argc, char** argv)
     const QString victim = dir.path() + QStringLiteral("/victim");
     for (int run = 0; run < runs; ++run) {
         freshFile(victim, mdb(work));
-        QElapsedTimer t;
-        t.start();
-        ResetCompanyData(victim, true, {});
-        ours.push_back(double(t.nsecsElapsed()) / 1e6);
+        ours.push_back(TimeMs([&] { ResetCompanyData(victim, true, {}); }));
 
         freshFile(victim, mdb(work));
-        t.restart();
-        {
+        bare.push_back(TimeMs([&] {
             Database db;
             db.Open(mdb(victim), OpenMode::Exclusive);
             Transaction tx(db);
@@ -120,13 +107,12 @@ int main(int argc, char** argv)
                 ExecSQL(db, TSQLStatement(QStringLiteral("delete from [%1]").arg(table)));
             ExecSQL(db, TSQLStatement("delete from sqlite_sequence"));
             tx.Commit();
-        }
-        bare.push_back(double(t.nsecsElapsed()) / 1e6);
+        }));
     }
     std::printf("data_deletion_rows: %lld rows\n", static_cast<long long>(voucherRows));
-    std::printf("data_deletion_all: %.1f ms\n", median(ours));
-    std::printf("data_deletion_bare_sql: %.1f ms\n", median(bare));
-    std::printf("data_deletion_vs_bare_sql: %.2fx\n", median(ours) / median(bare));
+    PrintMs("data_deletion_all", Median(ours), 1);
+    PrintMs("data_deletion_bare_sql", Median(bare), 1);
+    PrintRatio("data_deletion_vs_bare_sql", Median(ours) / Median(bare));
     (void)place;
     return 0;
 }

@@ -4,6 +4,7 @@
 // and the time from process start to the main window shown, step by step.
 
 #include "BenchPlace.h"
+#include "BenchTiming.h"
 
 #include "data/Common.h"
 #include "data/Company.h"
@@ -33,20 +34,6 @@ namespace {
 const QDate kDay(2031, 5, 20);
 const QString kMark = QStringLiteral("벤치찾기");
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-template <typename F> double timeMs(F f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 // Milliseconds since this process started, from the kernel's start time.
 double sinceProcessStart()
 {
@@ -65,7 +52,7 @@ double sinceProcessStart()
 double bareSteps(Database& db, const QString& text, const std::vector<QVariant>& values)
 {
     const QByteArray sql = text.toUtf8();
-    return timeMs([&] {
+    return TimeMs([&] {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db.Handle(), sql.constData(), int(sql.size()), &st, nullptr);
         for (size_t i = 0; i < values.size(); ++i) {
@@ -151,25 +138,24 @@ int main(int argc, char** argv)
     };
     const double startBefore = double(clock.nsecsElapsed()) / 1e6;
     RunTessaro(options);
-    std::printf("startup_process_to_main: %.1f ms\n", atMain);
-    std::printf("startup_qapplication: %.1f ms\n", appReady);
+    PrintMs("startup_process_to_main", atMain, 1);
+    PrintMs("startup_qapplication", appReady, 1);
     double previous = startBefore;
     QString previousName = QStringLiteral("begin");
     for (const auto& [name, at] : steps) {
         if (name == QLatin1String("loop") || name == QLatin1String("end"))
             break;
         if (previousName != QLatin1String("begin"))
-            std::printf("startup_step_%s: %.1f ms\n", qPrintable(previousName), at - previous);
+            PrintMs(BenchName("startup_step_%s", qPrintable(previousName)), at - previous, 1);
         previous = at;
         previousName = name;
     }
-    std::printf("startup_step_show_to_shown: %.1f ms\n", shownAt - previous);
-    std::printf("startup_process_start_to_main_window_shown: %.1f ms\n", atMain + shownAt - (startBefore - appReady));
+    PrintMs("startup_step_show_to_shown", shownAt - previous, 1);
+    PrintMs("startup_process_start_to_main_window_shown", atMain + shownAt - (startBefore - appReady), 1);
 
     // Journal and quick search on the shared connection.
     Database db;
-    db.Open(folder + QStringLiteral("/default.mdb"));
-    SetDBConnection(&db);
+    OpenBenchPlace(db, folder);
 
     const TSQLStatement journal = JournalStatement(kDay, 0, nullptr);
     QString journalText = journal.GetText();
@@ -182,16 +168,16 @@ int main(int argc, char** argv)
         bareSteps(db, journalText, {DateToYmdStr(kDay)});
     }
     for (int i = 0; i < 25; ++i) {
-        ours.push_back(timeMs([&] {
+        ours.push_back(TimeMs([&] {
             model.SetRows(LoadJournalRows(kDay, 0));
             rows = model.Rows().size();
         }));
         bare.push_back(bareSteps(db, journalText, {DateToYmdStr(kDay)}));
     }
     std::printf("journal_day_rows: %zu rows\n", rows);
-    std::printf("journal_day_load_and_fill: %.2f ms\n", median(ours));
-    std::printf("journal_day_bare_sql: %.2f ms\n", median(bare));
-    std::printf("journal_day_vs_bare_sql: %.2fx\n", median(ours) / median(bare));
+    PrintMs("journal_day_load_and_fill", Median(ours));
+    PrintMs("journal_day_bare_sql", Median(bare));
+    PrintRatio("journal_day_vs_bare_sql", Median(ours) / Median(bare));
 
     const QString pattern = ContainsPattern(kMark);
     const QString partnerSql =
@@ -210,14 +196,14 @@ int main(int argc, char** argv)
         bareSteps(db, partnerSql, {pattern});
     }
     for (int i = 0; i < 15; ++i) {
-        ours.push_back(timeMs([&] { page = QuickSearch(kMark); }));
+        ours.push_back(TimeMs([&] { page = QuickSearch(kMark); }));
         bare.push_back(bareSteps(db, partnerSql, {pattern}) + bareSteps(db, itemSql, {pattern}));
     }
     const int hits = int(page.count(QStringLiteral("<a class='Title'")));
     std::printf("quick_search_hits: %d hits\n", hits);
-    std::printf("quick_search_page: %.2f ms\n", median(ours));
-    std::printf("quick_search_bare_sql: %.2f ms\n", median(bare));
-    std::printf("quick_search_vs_bare_sql: %.2fx\n", median(ours) / median(bare));
+    PrintMs("quick_search_page", Median(ours));
+    PrintMs("quick_search_bare_sql", Median(bare));
+    PrintRatio("quick_search_vs_bare_sql", Median(ours) / Median(bare));
     SetDBConnection(nullptr);
     return 0;
 }

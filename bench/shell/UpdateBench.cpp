@@ -4,32 +4,13 @@
 // real network client; the last line compares the silent server with the 3 s limit.
 
 #include "shell/UpdateCheck.h"
+#include "support/BenchTiming.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
-
-namespace {
-
-double medianMs(int runs, const std::function<void()>& f)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -40,23 +21,23 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Tessaro"));
 
     SetUpdateServerAddress(QString());
-    const double unset = medianMs(5, [] { CheckForUpdate(); });
+    const double unset = MedianMs(5, [] { CheckForUpdate(); });
 
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost);
     const quint16 refusedPort = closed.serverPort();
     closed.close();
     SetUpdateServerAddress(QStringLiteral("https://127.0.0.1:%1").arg(refusedPort));
-    const double refused = medianMs(3, [] { CheckForUpdate(); });
+    const double refused = MedianMs(3, [] { CheckForUpdate(); });
 
     QTcpServer silent;
     silent.listen(QHostAddress::LocalHost);
     SetUpdateServerAddress(QStringLiteral("https://127.0.0.1:%1").arg(silent.serverPort()));
-    const double hung = medianMs(3, [] { CheckForUpdate(); });
+    const double hung = MedianMs(3, [] { CheckForUpdate(); });
 
-    std::printf("update_check_unset: %.3f ms\n", unset);
-    std::printf("update_check_refused: %.1f ms\n", refused);
-    std::printf("update_check_silent_server: %.1f ms\n", hung);
-    std::printf("update_check_silent_vs_3s_limit: %.2fx\n", hung / 3000.0);
+    PrintMs("update_check_unset", unset, 3);
+    PrintMs("update_check_refused", refused, 1);
+    PrintMs("update_check_silent_server", hung, 1);
+    PrintRatio("update_check_silent_vs_3s_limit", hung / 3000.0);
     return 0;
 }

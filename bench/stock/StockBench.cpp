@@ -9,6 +9,7 @@
 // The generated place is kept in $TESSARO_BENCH_STOCK_DIR (default: the temporary folder) and
 // reused by later runs; each run works on a copy. BENCH_STOCK_VOUCHERS scales the place down.
 
+#include "BenchTiming.h"
 #include "Generator.h"
 
 #include "data/Common.h"
@@ -22,7 +23,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -105,29 +105,21 @@ QString preparePlace()
     return work + QStringLiteral("/default.mdb");
 }
 
-double seconds(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
 double scanTime(Database& db)
 {
     std::vector<double> runs;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db.Handle(),
-                           "SELECT itemid, skey, quantityin, quantityout, stockvalue, stockvaluestate FROM inventorytrack "
-                           "ORDER BY itemid, skey",
-                           -1, &stmt, nullptr);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-        }
-        sqlite3_finalize(stmt);
-        runs.push_back(seconds(t));
-    }
-    std::sort(runs.begin(), runs.end());
-    return runs[1];
+    for (int i = 0; i < 3; ++i)
+        runs.push_back(TimeSeconds([&] {
+            sqlite3_stmt* stmt = nullptr;
+            sqlite3_prepare_v2(db.Handle(),
+                               "SELECT itemid, skey, quantityin, quantityout, stockvalue, stockvaluestate FROM "
+                               "inventorytrack ORDER BY itemid, skey",
+                               -1, &stmt, nullptr);
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+            }
+            sqlite3_finalize(stmt);
+        }));
+    return Median(runs);
 }
 
 struct RunFigures
@@ -139,16 +131,15 @@ struct RunFigures
 RunFigures recalcAll()
 {
     const std::vector<RecalcItemRow> items = RecalcItemRange(std::nullopt, std::nullopt);
-    QElapsedTimer t;
-    t.start();
     RunFigures f;
-    StockRecalcEngine engine(RecalcMode::Wizard);
-    for (const RecalcItemRow& item : items) {
-        const RecalcItemResult r = engine.RecalcItem(item.PKId);
-        f.rewritten += r.ReceiptsChanged + r.IssuesChanged;
-    }
-    engine.Finish();
-    f.seconds = seconds(t);
+    f.seconds = TimeSeconds([&] {
+        StockRecalcEngine engine(RecalcMode::Wizard);
+        for (const RecalcItemRow& item : items) {
+            const RecalcItemResult r = engine.RecalcItem(item.PKId);
+            f.rewritten += r.ReceiptsChanged + r.IssuesChanged;
+        }
+        engine.Finish();
+    });
     return f;
 }
 
@@ -192,15 +183,12 @@ void queueJobs(Database& db, const char* method)
         // The statements of the latest line's job, the one a new sale queues.
         if (k + 1 == picks.size())
             sqlite3_trace_v2(db.Handle(), SQLITE_TRACE_STMT, &Trace::callback, &trace);
-        QElapsedTimer t;
-        t.start();
-        queue.ProcessNextJob();
-        times.push_back(seconds(t));
+        times.push_back(TimeSeconds([&] { queue.ProcessNextJob(); }));
         sqlite3_trace_v2(db.Handle(), 0, nullptr, nullptr);
     }
     std::sort(times.begin(), times.end());
-    std::printf("queue_job_%s_median: %.2f ms\n", method, times[times.size() / 2] * 1000);
-    std::printf("queue_job_%s_p95: %.2f ms\n", method, times[times.size() * 95 / 100] * 1000);
+    PrintMs(BenchName("queue_job_%s_median", method), times[times.size() / 2] * 1000);
+    PrintMs(BenchName("queue_job_%s_p95", method), times[times.size() * 95 / 100] * 1000);
     std::printf("queue_job_%s_statements: %d\n", method, trace.count);
     for (const auto& [sql, n] : trace.texts)
         std::printf("#   %dx %s\n", n, qPrintable(sql));
@@ -225,7 +213,7 @@ int main(int argc, char** argv)
         std::printf("items_with_lines: %lld\n", static_cast<long long>(items));
 
         const double T = scanTime(db);
-        std::printf("scan_T: %.3f s\n", T);
+        PrintValue("scan_T", T, "s", 3);
 
         for (int method : {0, 1}) {
             StockValuation = method;
@@ -234,11 +222,11 @@ int main(int argc, char** argv)
             const RunFigures all = recalcAll();
             std::printf("recalc_%s_every_row_rewritten: %.3f s (%lld rows)\n", name, all.seconds,
                         static_cast<long long>(all.rewritten));
-            std::printf("recalc_%s_every_row_rewritten_vs_T (limit 5x): %.2fx\n", name, all.seconds / T);
+            PrintRatio(BenchName("recalc_%s_every_row_rewritten_vs_T (limit 5x)", name), all.seconds / T);
             const RunFigures none = recalcAll();
             std::printf("recalc_%s_nothing_to_change: %.3f s (%lld rows)\n", name, none.seconds,
                         static_cast<long long>(none.rewritten));
-            std::printf("recalc_%s_nothing_to_change_vs_T (limit 2x): %.2fx\n", name, none.seconds / T);
+            PrintRatio(BenchName("recalc_%s_nothing_to_change_vs_T (limit 2x)", name), none.seconds / T);
         }
 
         for (int method : {0, 1}) {

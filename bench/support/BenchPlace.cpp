@@ -1,5 +1,8 @@
 #include "BenchPlace.h"
 
+#include "data/Database.h"
+#include "data/Dbacc.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -59,4 +62,10 @@ QString CopyBenchBusinessPlace(const QString& targetFolder)
     QFile::remove(target);
     QFile::copy(source + QStringLiteral("/default.mdb"), target);
     return targetFolder;
+}
+
+void OpenBenchPlace(Database& db, const QString& folder)
+{
+    db.Open(folder + QStringLiteral("/default.mdb"));
+    SetDBConnection(&db);
 }

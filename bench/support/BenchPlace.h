@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class Database;
+
 // The generated business place that benchmarks measure on. Made once with the default sizes
 // (scaled by the environment variable TESSARO_BENCH_SCALE, e.g. 0.1) and kept beside the
 // benchmark programs, or in TESSARO_BENCH_PLACE when set; later runs reuse it.
@@ -13,3 +15,5 @@ GeneratorSizes BenchSizes();
 QString BenchBusinessPlace();
 // A private copy of the place for benchmarks that write.
 QString CopyBenchBusinessPlace(const QString& targetFolder);
+// Opens the place's default.mdb, shared, as the connection the data rules use.
+void OpenBenchPlace(Database& db, const QString& folder);

@@ -1,0 +1,90 @@
+#pragma once
+
+// Timing and printing shared by the benchmark programs. Every figure is printed as one line,
+// "name: value unit" or "name: 1.23x", which scripts/bench reads.
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+template <class F>
+qint64 TimeNs(F&& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed();
+}
+
+template <class F>
+double TimeMs(F&& f)
+{
+    return double(TimeNs(f)) / 1e6;
+}
+
+template <class F>
+double TimeSeconds(F&& f)
+{
+    return TimeNs(f) / 1e9;
+}
+
+// The fastest of runs calls, in milliseconds: the least disturbed by the rest of the machine.
+template <class F>
+double BestMs(int runs, F&& f)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i)
+        best = std::min(best, TimeMs(f));
+    return best;
+}
+
+inline double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <class F>
+double MedianMs(int runs, F&& f)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i)
+        times.push_back(TimeMs(f));
+    return Median(std::move(times));
+}
+
+// A figure's name with printf-style parts, e.g. BenchName("open_company_%d_lines", rows).
+template <class... Args>
+std::string BenchName(const char* format, Args... args)
+{
+    const int size = std::snprintf(nullptr, 0, format, args...);
+    std::string name(size_t(std::max(size, 0)), '\0');
+    std::snprintf(name.data(), name.size() + 1, format, args...);
+    return name;
+}
+
+inline void PrintValue(std::string_view name, double value, const char* unit, int decimals = 2)
+{
+    std::printf("%.*s: %.*f %s\n", int(name.size()), name.data(), decimals, value, unit);
+}
+
+inline void PrintMs(std::string_view name, double ms, int decimals = 2)
+{
+    PrintValue(name, ms, "ms", decimals);
+}
+
+inline void PrintRatio(std::string_view name, double ratio, int decimals = 2)
+{
+    std::printf("%.*s: %.*fx\n", int(name.size()), name.data(), decimals, ratio);
+}
+
+// How many times slower the reference is; 0 when ours was too fast to measure.
+inline double Speedup(double reference, double ours)
+{
+    return ours > 0 ? reference / ours : 0.0;
+}
