@@ -188,6 +188,27 @@ bool TBackupJobs::CompactData()
     return true;
 }
 
+bool TBackupJobs::LockDataFolder(TDataLock& lock, const QString& inUse, const QString& failed)
+{
+    if (FDataFolder.isEmpty() || !QFileInfo(FDataFolder).isDir()) {
+        FPrompter.Message(FDataFolder.isEmpty() ? kNoDataFolder : kMissingDataFolder.arg(FDataFolder));
+        FPrompter.Information(kResultCaption, failed);
+        return false;
+    }
+    switch (lock.TryExclusive(FDataFolder)) {
+    case TDataLock::InUse:
+        FPrompter.Message(inUse);
+        return false;
+    case TDataLock::Failed:
+        FPrompter.Message(kLockFailed);
+        FPrompter.Information(kResultCaption, failed);
+        return false;
+    case TDataLock::Locked:
+        break;
+    }
+    return true;
+}
+
 bool TBackupJobs::DoBackup(const QString& target, qint32 volumeSize)
 {
     if (FBusy || FFile.Busy()) {
@@ -195,24 +216,10 @@ bool TBackupJobs::DoBackup(const QString& target, qint32 volumeSize)
         return false;
     }
     FlagScope busy(FBusy);
-    if (FDataFolder.isEmpty() || !QFileInfo(FDataFolder).isDir()) {
-        FPrompter.Message(FDataFolder.isEmpty() ? kNoDataFolder : kMissingDataFolder.arg(FDataFolder));
-        FPrompter.Information(kResultCaption, kBackupFailed);
-        return false;
-    }
     // Held to the end: the main program cannot open a half-compacted database meanwhile.
     TDataLock lock;
-    switch (lock.TryExclusive(FDataFolder)) {
-    case TDataLock::InUse:
-        FPrompter.Message(kInUse);
+    if (!LockDataFolder(lock, kInUse, kBackupFailed))
         return false;
-    case TDataLock::Failed:
-        FPrompter.Message(kLockFailed);
-        FPrompter.Information(kResultCaption, kBackupFailed);
-        return false;
-    case TDataLock::Locked:
-        break;
-    }
     const QString database = DatabaseFile();
     if (!QFileInfo(database).isFile()) {
         FPrompter.Message(kNoDatabase);
@@ -253,23 +260,9 @@ bool TBackupJobs::DoRestore(const QString& archive)
         return false;
     }
     FlagScope busy(FBusy);
-    if (FDataFolder.isEmpty() || !QFileInfo(FDataFolder).isDir()) {
-        FPrompter.Message(FDataFolder.isEmpty() ? kNoDataFolder : kMissingDataFolder.arg(FDataFolder));
-        FPrompter.Information(kResultCaption, kRestoreFailed);
-        return false;
-    }
     TDataLock lock;
-    switch (lock.TryExclusive(FDataFolder)) {
-    case TDataLock::InUse:
-        FPrompter.Message(kRestoreInUse);
+    if (!LockDataFolder(lock, kRestoreInUse, kRestoreFailed))
         return false;
-    case TDataLock::Failed:
-        FPrompter.Message(kLockFailed);
-        FPrompter.Information(kResultCaption, kRestoreFailed);
-        return false;
-    case TDataLock::Locked:
-        break;
-    }
     const bool ok = RestoreLocked(archive);
     if (!ok)
         FPrompter.Information(kResultCaption, kRestoreFailed);

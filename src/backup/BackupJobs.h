@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+class TDataLock;
+
 class TPrompter;
 
 // One archive of the restore list.
@@ -52,6 +54,10 @@ public:
     static QString BackupTitle(const QDateTime& time);
 
 private:
+    // The common start of both jobs: the data folder exists and this process holds it
+    // exclusively. On false the user has been told why (inUse when another program holds it,
+    // else the failure text).
+    bool LockDataFolder(TDataLock& lock, const QString& inUse, const QString& failed);
     bool RestoreLocked(const QString& archive);
 
     TBackupFile& FFile;
