@@ -719,9 +719,7 @@ bool TfrmBusinessPartnerEditor::eventFilter(QObject* watched, QEvent* event)
         }
         if (k == Qt::Key_Down) {
             if (ListBox2->isVisible()) {
-                ListBox2->setFocus();
-                if (!ListBox2->currentItem() && ListBox2->count() > 0)
-                    ListBox2->setCurrentRow(0);
+                FocusList(ListBox2);
             } else {
                 eShortName->setFocus();
             }
@@ -772,9 +770,7 @@ bool TfrmBusinessPartnerEditor::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (k == Qt::Key_Down && ListBox1->isVisible()) {
-            ListBox1->setFocus();
-            if (!ListBox1->currentItem())
-                ListBox1->setCurrentRow(0);
+            FocusList(ListBox1);
             return true;
         }
         if (enter || k == Qt::Key_Down) {

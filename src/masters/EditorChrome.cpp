@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -87,4 +88,11 @@ QLineEdit* EditorField(QWidget* parent, const char* name, int maxLength)
     if (maxLength > 0)
         e->setMaxLength(maxLength);
     return e;
+}
+
+void FocusList(QListWidget* list)
+{
+    list->setFocus();
+    if (!list->currentItem() && list->count() > 0)
+        list->setCurrentRow(0);
 }

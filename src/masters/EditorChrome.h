@@ -6,6 +6,7 @@ class QAction;
 class QDialog;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QTabWidget;
 class QVBoxLayout;
 class QWidget;
@@ -40,3 +41,5 @@ protected:
 
 // A line edit of the master editors under its object name; 0 leaves the length open.
 QLineEdit* EditorField(QWidget* parent, const char* name, int maxLength = 0);
+// Down from a field into its suggestion list: the list takes the focus with a row current.
+void FocusList(QListWidget* list);

@@ -590,9 +590,7 @@ bool TfrmEmployeeEditor::eventFilter(QObject* watched, QEvent* event)
         }
         if (key == Qt::Key_Down) {
             if (ListBox2->isVisible()) {
-                ListBox2->setFocus();
-                if (!ListBox2->currentItem() && ListBox2->count() > 0)
-                    ListBox2->setCurrentRow(0);
+                FocusList(ListBox2);
             } else {
                 eFullName->setFocus();
             }
@@ -614,9 +612,7 @@ bool TfrmEmployeeEditor::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (key == Qt::Key_Down && ListBox1->isVisible()) {
-            ListBox1->setFocus();
-            if (!ListBox1->currentItem() && ListBox1->count() > 0)
-                ListBox1->setCurrentRow(0);
+            FocusList(ListBox1);
             return true;
         }
         if (enter || key == Qt::Key_Down) {

@@ -520,9 +520,7 @@ bool TfrmItemEditor::eventFilter(QObject* watched, QEvent* event)
         }
         if (down) {
             if (ListBox2->isVisible()) {
-                ListBox2->setFocus();
-                if (!ListBox2->currentItem() && ListBox2->count() > 0)
-                    ListBox2->setCurrentRow(0);
+                FocusList(ListBox2);
             } else {
                 eItemName->setFocus();
             }
