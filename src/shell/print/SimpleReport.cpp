@@ -105,15 +105,6 @@ QString legalName()
 
 } // namespace
 
-const QStringList& TotalRowLabelPrefixes()
-{
-    static const QStringList prefixes = {
-        QStringLiteral("(일계"), QStringLiteral("(월계"), QStringLiteral("(누계"), QStringLiteral("(집계"),
-        QStringLiteral("(그룹"), QStringLiteral("(품목"), QStringLiteral("(규격"), QStringLiteral("(업체"),
-        QStringLiteral("(상품"), QStringLiteral("(외상")};
-    return prefixes;
-}
-
 void TSimpleReport::DrawLine(QPainter& p, int x1, int y1, int x2, int y2)
 {
     p.drawLine(x1, y1, x2, y2);
@@ -299,12 +290,8 @@ void TSimpleReport::RenderPages(TPageDocument& surface, const PageProgress& prog
                 total = !TotalFieldName.isEmpty() && IsTotalRowKind(model->data(model->index(row, 0), kRowKindRole).toInt());
                 if (total && labelColumn >= 0)
                     TotalText = model->data(model->index(row, labelColumn), Qt::DisplayRole).toString();
-            } else if (labelColumn >= 0) {
-                TotalText = model->data(model->index(row, labelColumn), Qt::DisplayRole).toString();
-                for (const QString& prefix : TotalRowLabelPrefixes())
-                    if (TotalText.startsWith(prefix))
-                        total = true;
             }
+            // A grid whose model has no row kinds has no total rows: a row's text never makes one.
             if (total) {
                 RowCounter = 0;
                 p->setPen(dotted);

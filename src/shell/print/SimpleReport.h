@@ -34,9 +34,6 @@ inline bool IsTotalRowKind(int kind)
 // answers it is never asked about the text of its rows to find total rows.
 inline constexpr int kRowKindRole = 0x0100 + 78; // Qt::UserRole + 78
 
-// Labels that mark total rows in grids whose model has no row kinds.
-const QStringList& TotalRowLabelPrefixes();
-
 // Prints a report grid page by page: the mark, the title, the approval box, the condition lines
 // with the legal name, date and page number, the column titles and the rows with a dotted rule
 // every fifth row and around every total row.
