@@ -1,11 +1,14 @@
 #include "data/Common.h"
 
+#include "data/Errors.h"
 #include "data/Notifier.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 int AmountFraction = 0;
 int AmountFPDigit = 0;
@@ -16,36 +19,37 @@ double RoundHalfAway(double x)
     return whole + std::trunc((x - whole) * 2.0);
 }
 
-double RoundToDigits(int digits, int mode, double x)
+Money RoundToDigits(int digits, int mode, Money x)
 {
-    double a = std::fabs(x);
+    // The steps run on the ticks of the scaled value, so 0.091 scaled by ten is exactly 0.91
+    // and not the 0.90999... a binary double would carry.
+    digits = std::clamp(digits, 0, 4);
+    __int128 power = 1;
     for (int i = 0; i < digits; ++i)
-        a = a * 10.0;
+        power *= 10;
+    const __int128 raw = x.raw();
+    __int128 a = (raw < 0 ? -raw : raw) * power;
     switch (mode) {
-    case 0: a = a - 0.41; break;
-    case 1: a = a + 0.41; break;
-    default: a = a + 0.01; break;
+    case 0: a -= 4100; break;
+    case 1: a += 4100; break;
+    default: a += 100; break;
     }
-    a = RoundHalfAway(a);
-    for (int i = 0; i < digits; ++i)
-        a = a / 10.0;
-    return x < 0 ? -a : a;
+    // RoundHalfAway on ticks: the whole part plus the whole part of twice the fraction.
+    const __int128 whole = a / Money::Scale;
+    const __int128 units = whole + (a - whole * Money::Scale) * 2 / Money::Scale;
+    const __int128 result = units * Money::Scale / power;
+    if (result > std::numeric_limits<int64_t>::max())
+        throw MoneyError(QStringLiteral("금액이 허용 범위를 벗어났습니다."));
+    return Money::fromRaw(int64_t(raw < 0 ? -result : result));
 }
 
-double RoundAmount(double x)
+Money RoundAmount(Money x)
 {
     switch (AmountFraction) {
     case 0: return RoundToDigits(AmountFPDigit, 2, x);
     case 1: return RoundToDigits(AmountFPDigit, 0, x);
     default: return x;
     }
-}
-
-Money RoundAmount(Money x)
-{
-    if (AmountFraction != 0 && AmountFraction != 1)
-        return x;
-    return Money::fromDouble(RoundAmount(x.toDouble()));
 }
 
 int64_t SafeTrunc(double x)
@@ -82,6 +86,30 @@ double StrToAmount(const QString& text)
 Money StrToMoney(const QString& text)
 {
     return Money::parse(text).value_or(Money());
+}
+
+QVariant MoneyVariant(Money value)
+{
+    return QVariant::fromValue(value);
+}
+
+Money VariantToMoney(const QVariant& value)
+{
+    if (value.metaType() == QMetaType::fromType<Money>())
+        return value.value<Money>();
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return Money::fromInt(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        return std::isfinite(d) ? Money::fromDouble(d) : Money();
+    }
+    case QMetaType::QString: return StrToMoney(value.toString());
+    default: return Money();
+    }
 }
 
 bool IsNumericKey(QChar key)

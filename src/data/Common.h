@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // Rounding options of the open business place (loaded with the settings):
 // AmountFraction 0 rounds at AmountFPDigit decimals, 1 drops below it, 2 keeps the value.
@@ -13,12 +14,11 @@ extern int AmountFPDigit;
 
 // Halves away from zero: the whole part of x plus the whole part of twice its fraction.
 double RoundHalfAway(double x);
-// Rounds |x| at `digits` decimals in the original's floating steps (one multiplication per
-// digit); mode 0 drops except from a remainder of 0.91, mode 1 rounds up from 0.09, mode 2 is
-// ordinary rounding. The result takes the sign of x.
-double RoundToDigits(int digits, int mode, double x);
+// Rounds |x| at `digits` decimals (0 to 4): scaled by the digits, mode 0 drops except from a
+// remainder of 0.91, mode 1 rounds up from 0.09, mode 2 is ordinary rounding (it adds 0.01
+// first, so 0.49 of a unit rounds up). Exact on the amount's ticks; the result takes the sign of x.
+Money RoundToDigits(int digits, int mode, Money x);
 // A computed amount by the rounding options.
-double RoundAmount(double x);
 Money RoundAmount(Money x);
 // x rounded to six decimals (halves to even), then truncated toward zero: 2.9999999999 gives 3.
 int64_t SafeTrunc(double x);
@@ -30,7 +30,13 @@ QString FormatAmount(Money value);
 QString FormatAmount(Money value, int decimals);
 // Removes every "," and converts; text that is no number gives 0. Never locale-bound.
 double StrToAmount(const QString& text);
+// The user's text of an amount, exactly (Money::parse); text that is no number gives 0.
 Money StrToMoney(const QString& text);
+// An amount carried in a QVariant from an edit to the bound parameter, exact on the way.
+QVariant MoneyVariant(Money value);
+// A QVariant as an amount: one MoneyVariant made, a number as the database gives it (taken to
+// 0.0001) or the text of one; null and anything else give 0.
+Money VariantToMoney(const QVariant& value);
 // Keys a number field accepts: backspace, Enter, Esc, "+", "-", digits and the decimal point.
 bool IsNumericKey(QChar key);
 

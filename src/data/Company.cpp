@@ -5,6 +5,7 @@
 #include "data/Notifier.h"
 #include "data/Preference.h"
 #include "data/Rights.h"
+#include "data/Schema.h"
 #include "data/Settings.h"
 #include "data/Upgrade.h"
 
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QSysInfo>
+
+#include <sqlite3.h>
 
 #include <map>
 #include <memory>
@@ -70,7 +73,15 @@ void connectTo(const QString& folder)
     closeShared();
     try {
         auto db = std::make_unique<Database>();
-        db->Open(folder + QStringLiteral("/default.mdb"), OpenMode::Shared);
+        const QString file = folder + QStringLiteral("/default.mdb");
+        try {
+            db->Open(file, OpenMode::Shared);
+        } catch (const DbError& e) {
+            if ((e.code() & 0xff) == SQLITE_NOTADB)
+                throw DbUnusableError(kNotBusinessDatabaseMessage.arg(file), e.code());
+            throw;
+        }
+        CheckBusinessDatabase(*db);
         SetDBConnection(db.get());
         g_connection = std::move(db);
         NullProgress none;
@@ -79,7 +90,9 @@ void connectTo(const QString& folder)
     } catch (const AppError& e) {
         SetDBConnection(nullptr);
         g_connection.reset();
-        AppNotifier().Show(kProductName, kOpenFailedMessage + e.message(), Notifier::Icon::Error);
+        const bool unusable = dynamic_cast<const DbUnusableError*>(&e) != nullptr;
+        AppNotifier().Show(kProductName, unusable ? e.message() : kOpenFailedMessage + e.message(),
+                           Notifier::Icon::Error);
         throw AppError(e.message());
     }
 }

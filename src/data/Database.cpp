@@ -48,6 +48,19 @@ bool isInsert(sqlite3_stmt* stmt)
     return sqlite3_strnicmp(sql, "insert", 6) == 0 || sqlite3_strnicmp(sql, "replace", 7) == 0;
 }
 
+// True when what follows a statement holds no other statement (blanks, ";" and comments).
+bool restIsBlank(sqlite3* db, const char* rest, const char* end)
+{
+    while (rest < end && (*rest == ' ' || *rest == '\t' || *rest == '\r' || *rest == '\n' || *rest == ';'))
+        ++rest;
+    if (rest >= end)
+        return true;
+    sqlite3_stmt* next = nullptr;
+    const int rc = sqlite3_prepare_v2(db, rest, int(end - rest), &next, nullptr);
+    sqlite3_finalize(next);
+    return rc == SQLITE_OK && next == nullptr;
+}
+
 } // namespace
 
 // ---- PreparedStatement
@@ -213,7 +226,9 @@ void Database::Open(const QString& fileName, OpenMode mode, bool create)
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
         Close();
-        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+        if ((rc & 0xff) == SQLITE_CORRUPT)
+            throw DbUnusableError(kDbDamagedMessage + QStringLiteral("\n\n") + message + u'\n' + fileName, rc);
+        if ((rc & 0xff) == SQLITE_NOTADB)
             throw DbError(QStringLiteral("데이터베이스 파일이 아니거나 손상되었습니다: %1").arg(fileName), rc);
         if ((rc & 0xff) == SQLITE_BUSY)
             throw DbError(kDbBusyMessage, rc);
@@ -254,6 +269,8 @@ void Database::RaiseError(int rc, const QString& context)
     QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
     if (!context.isEmpty())
         message += QStringLiteral("\n\n") + context;
+    if (primary == SQLITE_CORRUPT)
+        throw DbUnusableError(kDbDamagedMessage + QStringLiteral("\n\n") + message, rc);
     throw DbError(message, rc);
 }
 
@@ -289,14 +306,21 @@ sqlite3_stmt* Database::prepareNew(const QString& sql)
 {
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                                      nullptr);
+                                      &tail);
     if (rc != SQLITE_OK) {
         m_lastInsertId = 0;
         RaiseError(rc);
     }
     if (!stmt) // only blanks or comments
         throw DbError(QStringLiteral("실행할 SQL 문장이 없습니다."));
+    // Only the first statement of a text would run, and the rest would be dropped unseen.
+    if (tail && !restIsBlank(m_db, tail, utf8.constData() + utf8.size())) {
+        sqlite3_finalize(stmt);
+        m_lastInsertId = 0;
+        throw DbError(QStringLiteral("한 번에 하나의 SQL 문장만 실행할 수 있습니다.\n\n%1").arg(sql));
+    }
     return stmt;
 }
 
@@ -311,6 +335,8 @@ void Database::ExecScript(const QString& sql)
         sqlite3_free(error);
         if ((rc & 0xff) == SQLITE_BUSY)
             throw DbError(kDbBusyMessage, rc);
+        if ((rc & 0xff) == SQLITE_CORRUPT)
+            throw DbUnusableError(kDbDamagedMessage + QStringLiteral("\n\n") + message, rc);
         throw DbError(message, rc);
     }
 }
@@ -322,8 +348,9 @@ int Database::Changes() const
 
 void Database::noteStepDone(sqlite3_stmt* stmt)
 {
-    if (isInsert(stmt) && sqlite3_changes(m_db) > 0)
-        m_lastInsertId = sqlite3_last_insert_rowid(m_db);
+    // An insert that added no row has no key of its own: the previous insert's must not pass for it.
+    if (isInsert(stmt))
+        m_lastInsertId = sqlite3_changes(m_db) > 0 ? sqlite3_last_insert_rowid(m_db) : 0;
 }
 
 void Database::Begin()

@@ -84,7 +84,8 @@ public:
     // Runs one or more statements without parameters. Raises DbError.
     void ExecScript(const QString& sql);
 
-    // The key of the last insert that succeeded on this connection; 0 after a failed statement.
+    // The key of the last insert that added a row on this connection; 0 after a failed
+    // statement or an insert that added none.
     int64_t LastInsertId() const { return m_lastInsertId; }
     int Changes() const;
 
@@ -140,4 +141,5 @@ inline const QString kDbBusyMessage =
     QStringLiteral("다른 사용자가 데이터베이스를 사용하고 있어 작업을 마치지 못했습니다. 잠시 후 다시 시도하십시오.");
 inline const QString kDbInUseMessage =
     QStringLiteral("다른 프로그램이나 사용자가 데이터베이스를 사용하고 있습니다.");
+inline const QString kDbDamagedMessage = QStringLiteral("데이터 파일이 손상되었습니다. 백업에서 복원하십시오.");
 inline const QString kDbNotOpenMessage = QStringLiteral("열려 있는 데이터베이스가 없습니다.");

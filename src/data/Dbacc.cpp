@@ -221,9 +221,9 @@ int ExecSQL(const TSQLStatement& sql)
 
 int64_t ExecInsert(Database& db, const TSQLStatement& sql)
 {
-    ExecSQL(db, sql);
+    const int added = ExecSQL(db, sql);
     const int64_t id = db.LastInsertId();
-    if (id == 0)
+    if (added == 0 || id == 0)
         throw DbError(QStringLiteral("새 자료의 번호를 읽지 못했습니다."));
     return id;
 }

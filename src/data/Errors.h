@@ -28,6 +28,14 @@ private:
     int m_code;
 };
 
+// A database the program must not work on: damaged, or no business database at all. Its
+// message is complete as it stands (no "could not read" line goes above it).
+class DbUnusableError : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
 // An amount outside the range of the fixed-point type, or a division by zero.
 class MoneyError : public AppError
 {

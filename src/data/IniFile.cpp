@@ -34,8 +34,10 @@ void IniFile::load()
     QString text = decoder.decode(bytes);
     // A file that is not text (damaged, or something else saved under the name) gives the
     // defaults rather than garbage values.
-    if (decoder.hasError() || text.contains(QChar(0)))
+    if (decoder.hasError() || text.contains(QChar(0))) {
+        m_parses = false;
         return;
+    }
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
 
@@ -47,6 +49,7 @@ void IniFile::load()
         if (line.startsWith(u'[')) {
             const qsizetype close = line.lastIndexOf(u']');
             if (close <= 0) {
+                m_parses = false;
                 current = nullptr;
                 continue;
             }
@@ -54,8 +57,10 @@ void IniFile::load()
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
-        if (!current || eq <= 0)
+        if (!current || eq <= 0) {
+            m_parses = false;
             continue;
+        }
         const QString key = line.left(eq).trimmed().toString();
         const QString value = line.mid(eq + 1).toString();
         bool replaced = false;

@@ -7,8 +7,9 @@
 // A small ini file of our own in UTF-8: "[section]" lines followed by "key=value" lines.
 // Section and key names compare without case and may hold any character but "]" and "="
 // (Korean window titles and "/" stay as they are). The whole file is read when constructed;
-// an unreadable or damaged file reads as empty. UpdateFile() writes it back through a
-// temporary file, so a failed write leaves the old file whole, and raises AppError.
+// an unreadable or damaged file reads as empty. UpdateFile() writes it to a temporary file
+// beside it and renames that over it, so a crash or a failed write leaves the old file whole;
+// a failure raises AppError.
 class IniFile
 {
 public:
@@ -32,6 +33,10 @@ public:
     void DeleteKey(const QString& section, const QString& key);
     void EraseSection(const QString& section);
 
+    // False when the file exists but is no such ini file (not UTF-8 text, or a line that is
+    // neither a section, a key=value inside one, a comment nor blank).
+    bool Parses() const { return m_parses; }
+
     bool Modified() const { return m_modified; }
     void UpdateFile();
 
@@ -54,6 +59,7 @@ private:
     QString m_fileName;
     QList<Section> m_sections;
     bool m_modified = false;
+    bool m_parses = true;
 };
 
 // The layout store of the windows. The main window may set it; when empty, custom.ini in the

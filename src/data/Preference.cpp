@@ -6,12 +6,6 @@
 
 namespace {
 
-QSettings openStore()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tessaro"),
-                     QStringLiteral("Tessaro"));
-}
-
 [[noreturn]] void wrongType(const QString& name)
 {
     throw AppError(QStringLiteral("설정값 '%1'의 형식이 올바르지 않습니다.").arg(name));
@@ -19,9 +13,29 @@ QSettings openStore()
 
 } // namespace
 
+std::unique_ptr<QSettings> OpenPreferenceStore()
+{
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tessaro"),
+                                       QStringLiteral("Tessaro"));
+}
+
 TPreference::TPreference(RootKey root, const QString& keyPath) : m_root(root)
 {
     SetKeyPath(keyPath);
+}
+
+TPreference::TPreference(QSettings& store, const QString& keyPath) : m_store(&store)
+{
+    SetKeyPath(keyPath);
+}
+
+template <class F>
+auto TPreference::withStore(F&& f) const
+{
+    if (m_store)
+        return f(*m_store);
+    const auto own = OpenPreferenceStore();
+    return f(*own);
 }
 
 QString TPreference::GroupOf(const QString& keyPath)
@@ -50,54 +64,56 @@ QString TPreference::key(const QString& name) const
 
 bool TPreference::ValueExists(const QString& name) const
 {
-    return openStore().contains(key(name));
+    return withStore([&](QSettings& store) { return store.contains(key(name)); });
 }
 
 int TPreference::ReadInteger(const QString& name)
 {
-    QSettings store = openStore();
-    if (!store.contains(key(name)))
-        store.setValue(key(name), -1);
-    bool ok = false;
-    const int v = store.value(key(name)).toString().trimmed().toInt(&ok);
-    if (!ok)
-        wrongType(name);
-    return v;
+    return withStore([&](QSettings& store) {
+        if (!store.contains(key(name)))
+            store.setValue(key(name), -1);
+        bool ok = false;
+        const int v = store.value(key(name)).toString().trimmed().toInt(&ok);
+        if (!ok)
+            wrongType(name);
+        return v;
+    });
 }
 
 double TPreference::ReadFloat(const QString& name)
 {
-    QSettings store = openStore();
-    if (!store.contains(key(name)))
-        store.setValue(key(name), -1.0);
-    bool ok = false;
-    const double v = store.value(key(name)).toString().trimmed().toDouble(&ok);
-    if (!ok)
-        wrongType(name);
-    return v;
+    return withStore([&](QSettings& store) {
+        if (!store.contains(key(name)))
+            store.setValue(key(name), -1.0);
+        bool ok = false;
+        const double v = store.value(key(name)).toString().trimmed().toDouble(&ok);
+        if (!ok)
+            wrongType(name);
+        return v;
+    });
 }
 
 QString TPreference::ReadString(const QString& name) const
 {
-    return openStore().value(key(name)).toString();
+    return withStore([&](QSettings& store) { return store.value(key(name)).toString(); });
 }
 
 void TPreference::WriteInteger(const QString& name, int value)
 {
-    openStore().setValue(key(name), value);
+    withStore([&](QSettings& store) { store.setValue(key(name), value); });
 }
 
 void TPreference::WriteFloat(const QString& name, double value)
 {
-    openStore().setValue(key(name), value);
+    withStore([&](QSettings& store) { store.setValue(key(name), value); });
 }
 
 void TPreference::WriteString(const QString& name, const QString& value)
 {
-    openStore().setValue(key(name), value);
+    withStore([&](QSettings& store) { store.setValue(key(name), value); });
 }
 
 void TPreference::DeleteValue(const QString& name)
 {
-    openStore().remove(key(name));
+    withStore([&](QSettings& store) { store.remove(key(name)); });
 }

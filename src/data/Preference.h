@@ -2,15 +2,22 @@
 
 #include <QString>
 
+#include <memory>
+
+class QSettings;
+
 // Named settings under one key of the user's settings store (QSettings, organisation and
 // application "Tessaro"). A key path such as "Software\Tessaro\Option\Printer" names the group
-// "Option/Printer". Each call opens the store and leaves it synchronised.
+// "Option/Printer". Each call opens the store and leaves it synchronised, unless the
+// accessor was given a store the caller holds open: then nothing reaches the disk before
+// that store is synchronised or goes, so many values cost one write of the file.
 class TPreference
 {
 public:
     enum RootKey { CurrentUser };
 
     TPreference(RootKey root, const QString& keyPath);
+    TPreference(QSettings& store, const QString& keyPath);
 
     void SetRootKey(RootKey root) { m_root = root; }
     void SetKeyPath(const QString& keyPath);
@@ -32,7 +39,13 @@ public:
 
 private:
     QString key(const QString& name) const;
+    template <class F>
+    auto withStore(F&& f) const;
 
-    RootKey m_root;
+    RootKey m_root = CurrentUser;
     QString m_group;
+    QSettings* m_store = nullptr;
 };
+
+// The user's settings store, for the accessors that share it.
+std::unique_ptr<QSettings> OpenPreferenceStore();

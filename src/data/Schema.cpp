@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <sqlite3.h>
+
 namespace {
 
 // Columns are written "name:kind" with kinds id (counter), i (integer), r (real), t (text),
@@ -237,6 +239,45 @@ void CreateSchema(Database& db)
     for (const IndexDef& i : SchemaIndexes())
         db.ExecScript(CreateIndexSql(i));
     tx.Commit();
+}
+
+void CheckBusinessDatabase(Database& db)
+{
+    // Tables as the file names them; "prctable" arrives with an upgrade step, so an older
+    // database may lack it.
+    QStringList tables;
+    {
+        PreparedStatement st = db.Prepare(QStringLiteral("select name from sqlite_master where type='table'"));
+        while (st.Step())
+            tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), 0)));
+    }
+    QStringList missing;
+    int found = 0;
+    for (const TableDef& t : SchemaTables()) {
+        if (tables.contains(t.name, Qt::CaseInsensitive))
+            ++found;
+        else if (t.name.compare(u"prctable", Qt::CaseInsensitive) != 0)
+            missing << t.name;
+    }
+    if (found == 0)
+        throw DbUnusableError(kNotBusinessDatabaseMessage.arg(db.FileName()));
+    if (!missing.isEmpty())
+        throw DbUnusableError(kDbDamagedMessage + QStringLiteral("\n\nno such table: ") +
+                              missing.join(QStringLiteral(", ")));
+
+    // A full check reads every page (seconds on a large file); the first and the last row of
+    // every table read the pages that damage past the file's first pages shows on, in a few
+    // milliseconds. Whatever damage this misses is reported as damage when a statement meets it.
+    QStringList probes;
+    for (const QString& t : tables) {
+        QString name = t;
+        name.replace(u'"', QStringLiteral("\"\""));
+        probes << QStringLiteral("(select 1 from \"%1\" order by rowid limit 1)").arg(name)
+               << QStringLiteral("(select 1 from \"%1\" order by rowid desc limit 1)").arg(name);
+    }
+    PreparedStatement st = db.Prepare(QStringLiteral("select ") + probes.join(QStringLiteral(", ")));
+    while (st.Step()) {
+    }
 }
 
 void WriteTemplateRows(Database& db)

@@ -52,6 +52,12 @@ QString CreateIndexSql(const IndexDef& index);
 
 // Creates every table and index of the current schema in an empty database.
 void CreateSchema(Database& db);
+// Refuses, with DbUnusableError, a file that holds no business database, lacks one of its
+// tables, or shows damage where a quick look reaches (the first and last rows of every table).
+void CheckBusinessDatabase(Database& db);
+inline const QString kNotBusinessDatabaseMessage =
+    QStringLiteral("%1 은(는) 사업장 데이터 파일이 아닙니다. 사업장 데이터가 있는 폴더를 지정하십시오.");
+
 // The rows the template holds: the version row (without a key), the voucher kinds, the sale
 // and purchase types and the system income/expense account.
 void WriteTemplateRows(Database& db);

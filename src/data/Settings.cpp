@@ -8,6 +8,7 @@
 #include "data/Rights.h"
 
 #include <QCoreApplication>
+#include <QSettings>
 #include <QUrl>
 
 #include <cmath>
@@ -287,14 +288,17 @@ void LoadOptions()
 {
     loadOptionRows();
 
-    TPreference root(TPreference::CurrentUser, QStringLiteral("Software\\Tessaro"));
+    // One store for every value below: a first start fills in two dozen defaults, and a store
+    // per value would rewrite and flush the whole settings file for each of them.
+    const auto store = OpenPreferenceStore();
+    TPreference root(*store, QStringLiteral("Software\\Tessaro"));
     InstallPath = root.ReadString(QStringLiteral("InstallPath"));
     if (InstallPath.isEmpty()) {
         InstallPath = QCoreApplication::applicationDirPath();
         root.WriteString(QStringLiteral("InstallPath"), InstallPath);
     }
 
-    TPreference printer(TPreference::CurrentUser, kPrinterKey);
+    TPreference printer(*store, kPrinterKey);
     DefaultPrinter = printer.ReadInteger(QStringLiteral("DefaultPrinter"));
     if (DefaultPrinter < -1 || DefaultPrinter >= InstalledPrinterCount())
         DefaultPrinter = -1;
@@ -308,14 +312,14 @@ void LoadOptions()
     PaperSize = readInteger(printer, QStringLiteral("PaperSize"), 9);
     PaperOrientation = readInteger(printer, QStringLiteral("PaperOrientation"), 0);
 
-    TPreference invoice(TPreference::CurrentUser, kInvoiceKey);
+    TPreference invoice(*store, kInvoiceKey);
     InvoiceFont = readText(invoice, QStringLiteral("InvoiceFont"), QStringLiteral("굴림"));
     InvoiceShowPreview = readInteger(invoice, QStringLiteral("InvoiceShowPreview"), 1);
     InvoiceUseForm = readInteger(invoice, QStringLiteral("InvoiceUseForm"), 1);
     InvoicePrintInvoiceNo = readInteger(invoice, QStringLiteral("InvoicePrintInvoiceNo"), 1);
     InvoicePrintRcvSign = readInteger(invoice, QStringLiteral("InvoicePrintRcvSign"), 1);
 
-    TPreference taxbill(TPreference::CurrentUser, kTaxbillKey);
+    TPreference taxbill(*store, kTaxbillKey);
     TaxBillItemType = readInteger(taxbill, QStringLiteral("TaxBillItemType"), 0);
     TaxBillShowPreview = readInteger(taxbill, QStringLiteral("TaxBillShowPreview"), 1);
     TaxBillUseTaxFreeForm = readInteger(taxbill, QStringLiteral("TaxBillUseTaxFreeForm"), 1);
@@ -323,16 +327,17 @@ void LoadOptions()
     TaxBillPrintTaxbillNo = readInteger(taxbill, QStringLiteral("TaxBillPrintTaxbillNo"), 1);
     TaxBillShowItemShortName = readInteger(taxbill, QStringLiteral("TaxBillShowItemShortName"), 1);
 
-    SealImage = TPreference(TPreference::CurrentUser, kSealKey).ReadString(SealValueName(DataFolder));
+    SealImage = TPreference(*store, kSealKey).ReadString(SealValueName(DataFolder));
 
-    TPreference mail(TPreference::CurrentUser, kMailKey);
+    TPreference mail(*store, kMailKey);
     for (int n = 0; n < int(MailAccounts.size()); ++n)
         MailAccounts[size_t(n)] = ParseMailAccount(mail.ReadString(QStringLiteral("Mail%1").arg(n)));
 
-    TPreference option(TPreference::CurrentUser, kOptionKey);
+    TPreference option(*store, kOptionKey);
     ConfirmToQuit = readSwitch(option, QStringLiteral("ConfirmToQuit"));
     BackupOnExit = readSwitch(option, QStringLiteral("BackupOnExit"));
     HideSaleEditorCost = readSwitch(option, QStringLiteral("HideSaleEditorCost"));
+    store->sync();
 
     LoadCompanyList();
 }

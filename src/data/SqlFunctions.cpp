@@ -38,20 +38,67 @@ void fnLcase(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     resultText(ctx, textArg(argv[0]).toLower());
 }
 
+// left, right and mid count characters (code points) on the UTF-8 text itself, so a cut never
+// splits a character that takes two UTF-16 units, such as an emoji.
+struct Utf8Arg
+{
+    const char* text;
+    int bytes;
+};
+
+Utf8Arg utf8Arg(sqlite3_value* v)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return {p ? p : "", p ? sqlite3_value_bytes(v) : 0};
+}
+
+bool isContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The byte offset after `count` characters from `from` (the end when the text is shorter).
+int skipChars(const Utf8Arg& s, int from, sqlite3_int64 count)
+{
+    int i = from;
+    while (count > 0 && i < s.bytes) {
+        ++i;
+        while (i < s.bytes && isContinuation(s.text[i]))
+            ++i;
+        --count;
+    }
+    return i;
+}
+
+sqlite3_int64 charCount(const Utf8Arg& s)
+{
+    sqlite3_int64 n = 0;
+    for (int i = 0; i < s.bytes; ++i)
+        n += isContinuation(s.text[i]) ? 0 : 1;
+    return n;
+}
+
+void resultSlice(sqlite3_context* ctx, const Utf8Arg& s, int from, int to)
+{
+    sqlite3_result_text(ctx, s.text + from, to - from, SQLITE_TRANSIENT);
+}
+
 void fnLeft(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    const qsizetype n = std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[1]));
-    resultText(ctx, textArg(argv[0]).left(n));
+    const Utf8Arg s = utf8Arg(argv[0]);
+    resultSlice(ctx, s, 0, skipChars(s, 0, std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[1]))));
 }
 
 void fnRight(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    const qsizetype n = std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[1]));
-    resultText(ctx, textArg(argv[0]).right(n));
+    const Utf8Arg s = utf8Arg(argv[0]);
+    const sqlite3_int64 n = std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[1]));
+    const sqlite3_int64 total = charCount(s);
+    resultSlice(ctx, s, skipChars(s, 0, std::max<sqlite3_int64>(0, total - n)), s.bytes);
 }
 
 // mid(text, start [, length]) with a 1-based start, as the Basic function.
@@ -59,10 +106,10 @@ void fnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    const QString s = textArg(argv[0]);
-    const qsizetype start = std::max<sqlite3_int64>(1, sqlite3_value_int64(argv[1])) - 1;
-    const qsizetype length = argc > 2 ? std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[2])) : -1;
-    resultText(ctx, s.mid(start, length));
+    const Utf8Arg s = utf8Arg(argv[0]);
+    const int from = skipChars(s, 0, std::max<sqlite3_int64>(1, sqlite3_value_int64(argv[1])) - 1);
+    const int to = argc > 2 ? skipChars(s, from, std::max<sqlite3_int64>(0, sqlite3_value_int64(argv[2]))) : s.bytes;
+    resultSlice(ctx, s, from, to);
 }
 
 QString numberText(double d)

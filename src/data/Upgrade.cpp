@@ -221,17 +221,23 @@ QString NewDatabaseKey()
 QString SyncDatabaseKey(const QString& dataFolder)
 {
     Database& db = DBConnection();
+    // Read and written under one write lock: a read that failed (a busy database) raises
+    // rather than pass for a missing key, so an existing key is never replaced.
+    Transaction tx(db);
+    const bool hasColumn = QueryInteger(db, TSQLStatement("select count(*) from pragma_table_info('ver') "
+                                                          "where name='dbkey' collate nocase")) > 0;
     QString key;
-    if (FieldExists(db, QStringLiteral("ver"), QStringLiteral("dbkey")))
-        key = QueryStringDef(db, TSQLStatement("select dbkey from [ver]"), QString());
+    if (hasColumn) {
+        DataSet ds = OpenDataSet(db, TSQLStatement("select dbkey from [ver]"));
+        key = ds.Eof() ? QString() : ds.AsString(0);
+    }
     if (key.isEmpty()) {
         key = NewDatabaseKey();
-        Transaction tx(db);
-        if (!FieldExists(db, QStringLiteral("ver"), QStringLiteral("dbkey")))
+        if (!hasColumn)
             ExecSQL(db, TSQLStatement("alter table [ver] add dbkey nvarchar(32) collate nocase"));
         ExecSQL(db, TSQLStatement("update [ver] set dbkey = :k:").SetString("k", key));
-        tx.Commit();
     }
+    tx.Commit();
     SyncShortcutKeys(dataFolder, key);
     return key;
 }

@@ -428,7 +428,7 @@ void TfrmBusinessPartnerEditor::LoadFields()
         eHomepageAddress->setText(text("homepageaddress"));
         eEMailAddress->setText(text("emailaddress"));
         const QVariant limit = m_table.CurrentValue(QStringLiteral("creditlimit"));
-        eCreditLimit->setText(limit.isNull() ? QString() : Money::fromDouble(limit.toDouble()).toSqlText());
+        eCreditLimit->setText(limit.isNull() ? QString() : VariantToMoney(limit).toSqlText());
         m_inchargeId = m_table.CurrentValue(QStringLiteral("inchargeid")).toLongLong();
         eIncharge->setText(m_inchargeId > 0 ? TdmBLL::GetEmployeeName(m_inchargeId) : QString());
         m_loadedCode = eAlias->text();
@@ -503,7 +503,7 @@ TFieldValues TfrmBusinessPartnerEditor::FieldValues() const
     v.insert(QStringLiteral("FaxNumber"), eFaxNumber->text());
     v.insert(QStringLiteral("HomepageAddress"), eHomepageAddress->text());
     v.insert(QStringLiteral("EMailAddress"), eEMailAddress->text());
-    v.insert(QStringLiteral("CreditLimit"), RoundAmount(StrToMoney(eCreditLimit->text())).toDouble());
+    v.insert(QStringLiteral("CreditLimit"), MoneyVariant(RoundAmount(StrToMoney(eCreditLimit->text()))));
     v.insert(QStringLiteral("Inchargeid"), qint64(m_inchargeId));
     return v;
 }

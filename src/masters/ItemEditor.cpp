@@ -26,16 +26,6 @@
 
 namespace {
 
-// A number field's text as a value: separators dropped, anything else gives nothing.
-std::optional<Money> numberOf(const QString& text)
-{
-    QString t = text.trimmed();
-    t.remove(u',');
-    if (t.isEmpty())
-        return std::nullopt;
-    return Money::parse(t);
-}
-
 std::unique_ptr<TMasterTable> ownItemTable(int64_t id)
 {
     return OpenMasterTableAt(ItemTableSpec(), id);
@@ -336,10 +326,10 @@ TItemFields TfrmItemEditor::fieldsFromBoxes() const
     f.SubItemName = eSubItemName->text();
     f.ShortName = eShortName->text();
     f.StockUnit = eStockUnit->text();
-    f.PurchasePrice = numberOf(ePurchasePrice->text()).value_or(Money());
-    f.WholesalePrice = numberOf(eWholesalePrice->text()).value_or(Money());
-    f.RetailPrice = numberOf(eRetailPrice->text()).value_or(Money());
-    f.OptimalStock = numberOf(eOptimalStock->text()).value_or(Money());
+    f.PurchasePrice = StrToMoney(ePurchasePrice->text());
+    f.WholesalePrice = StrToMoney(eWholesalePrice->text());
+    f.RetailPrice = StrToMoney(eRetailPrice->text());
+    f.OptimalStock = StrToMoney(eOptimalStock->text());
     f.IncludeTax = m_includeTax;
     return f;
 }
@@ -484,7 +474,7 @@ bool TfrmItemEditor::eventFilter(QObject* watched, QEvent* event)
             });
         } else if (edit == ePurchasePrice || edit == eWholesalePrice || edit == eRetailPrice ||
                    edit == eOptimalStock) {
-            if (!numberOf(edit->text()))
+            if (!Money::parse(edit->text()))
                 edit->setText(QStringLiteral("0"));
         }
     }

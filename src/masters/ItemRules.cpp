@@ -25,7 +25,7 @@ TMasterTableSpec ItemTableSpec()
 
 TItemFields ItemOfRow(const TMasterTable& t, int row)
 {
-    const auto money = [&](const char* field) { return StrToMoney(t.Text(row, QString::fromLatin1(field))); };
+    const auto money = [&](const char* field) { return VariantToMoney(t.Value(row, QString::fromLatin1(field))); };
     TItemFields f;
     f.PKId = t.RowId(row);
     f.Barcode = t.Text(row, QStringLiteral("barcode"));
@@ -117,10 +117,10 @@ int SaveItemFields(TMasterTable& table, TItemFields& f, const QString* oldNameTo
         {QStringLiteral("ItemName"), f.ItemName},
         {QStringLiteral("SubItemName"), f.SubItemName},
         {QStringLiteral("ShortName"), f.ShortName},
-        {QStringLiteral("PurchasePrice"), f.PurchasePrice.toDouble()},
-        {QStringLiteral("WholesalePrice"), f.WholesalePrice.toDouble()},
-        {QStringLiteral("RetailPrice"), f.RetailPrice.toDouble()},
-        {QStringLiteral("OptimalStock"), f.OptimalStock.toDouble()},
+        {QStringLiteral("PurchasePrice"), MoneyVariant(f.PurchasePrice)},
+        {QStringLiteral("WholesalePrice"), MoneyVariant(f.WholesalePrice)},
+        {QStringLiteral("RetailPrice"), MoneyVariant(f.RetailPrice)},
+        {QStringLiteral("OptimalStock"), MoneyVariant(f.OptimalStock)},
         {QStringLiteral("IncludeTax"), f.IncludeTax},
         {QStringLiteral("StockUnit"), f.StockUnit},
     };

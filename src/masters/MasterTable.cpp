@@ -285,7 +285,7 @@ int64_t TMasterTable::Post(int64_t id, const TFieldValues& values,
         if (v.isNull())
             value = std::monostate();
         else if (IsAmountField(f))
-            value = Money::fromDouble(v.toDouble());
+            value = VariantToMoney(v);
         else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Bool)
             value = int64_t(v.toLongLong());
         else if (v.typeId() == QMetaType::Double)
@@ -459,7 +459,7 @@ QVariant TMasterTableModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole: {
         const QVariant v = m_table->Value(row, field);
         if (amount)
-            return v.isNull() ? QString() : FormatAmount(Money::fromDouble(v.toDouble()));
+            return v.isNull() ? QString() : FormatAmount(VariantToMoney(v));
         return v.toString();
     }
     case Qt::EditRole: return m_table->Value(row, field);

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cmath>
+
 namespace {
 
 const QString kAnd = QStringLiteral("그리고");
@@ -101,7 +103,9 @@ SqlValue typedValue(const TFilterCondition& c, const QString& fieldName)
     case TFilterFieldType::Float: {
         bool ok = false;
         const double d = QString(v).remove(u',').toDouble(&ok);
-        if (!ok)
+        // "nan" and "inf" read as numbers, but no amount equals them: in memory nan would
+        // match every row.
+        if (!ok || !std::isfinite(d))
             throw AppError(QStringLiteral("'%1' 조건의 값 '%2'은(는) 숫자가 아닙니다.").arg(fieldName, c.value));
         return d;
     }

@@ -739,11 +739,11 @@ void TfrmMain::restoreLayout()
     const QString fileName = LayoutFileName();
     {
         const IniFile probe(fileName);
-        if (QFile::exists(fileName) && !probe.ValueExists(kMainSection, QStringLiteral("Version"))) {
-            // A layout without the version key belongs to another layout generation: set it
-            // aside (when an older copy is already there, the file stays and is read).
+        // A file that parses is kept, with or without the version key the main window writes
+        // at a normal close: after a crash it still holds every other window's layout. Only a
+        // damaged file is set aside (when an older copy is already there, the file stays).
+        if (QFile::exists(fileName) && !probe.Parses())
             QFile::rename(fileName, fileName + QStringLiteral(".old"));
-        }
     }
     const IniFile ini(fileName);
     const int w = std::max(800, ini.ReadInteger(kMainSection, QStringLiteral("Width"), 800));
@@ -769,7 +769,7 @@ void TfrmMain::restoreLayout()
 void TfrmMain::saveLayout()
 {
     IniFile ini(LayoutFileName());
-    // The version key keeps the file from being set aside at the next start.
+    // The program version that wrote the layout.
     ini.WriteString(kMainSection, QStringLiteral("Version"), GetVersionText());
     const bool maximized = isMaximized();
     if (!maximized) {

@@ -31,21 +31,27 @@ TEST(Rounding, RoundAmountFollowsTheOptions)
     struct Case
     {
         int fraction, digits;
-        double in, out;
+        const char *in, *out;
     };
     const Case cases[] = {
-        {0, 2, 2.345, 2.35}, {0, 2, -2.345, -2.35}, {0, 2, 2.344, 2.34},
-        {1, 0, 2.8, 2},      {1, 0, 2.95, 3},       {1, 0, -2.8, -2},
-        {0, 0, 2.49, 3},     // ordinary rounding adds 0.01 first, so 0.49 of a unit rounds up
-        {0, 0, 2.48, 2},     {1, 0, 2.9, 2},        {1, 0, 2.91, 3},
-        {2, 0, 2.3456, 2.3456}, {2, 3, -7.77777, -7.77777},
-        {0, 3, 1234567.8905, 1234567.891},
+        {0, 2, "2.345", "2.35"}, {0, 2, "-2.345", "-2.35"}, {0, 2, "2.344", "2.34"},
+        {1, 0, "2.8", "2"},      {1, 0, "2.95", "3"},       {1, 0, "-2.8", "-2"},
+        {0, 0, "2.49", "3"},     // ordinary rounding adds 0.01 first, so 0.49 of a unit rounds up
+        {0, 0, "2.48", "2"},     {1, 0, "2.9", "2"},        {1, 0, "2.91", "3"},
+        {2, 0, "2.3456", "2.3456"}, {2, 3, "-7.7777", "-7.7777"},
+        {0, 3, "1234567.8905", "1234567.891"},
+        // The steps are exact at every place, not only at none: the same remainders give the
+        // same results one or two places further down.
+        {1, 1, "0.091", "0.1"},  {1, 0, "0.91", "1"},       {1, 1, "-0.091", "-0.1"},
+        {1, 2, "0.0091", "0.01"}, {1, 1, "0.09", "0"},
+        {0, 1, "4.249", "4.3"},  {0, 2, "4.2449", "4.25"},  {0, 1, "4.248", "4.2"},
+        {0, 2, "123456789012.345", "123456789012.35"},
+        {0, 0, "0", "0"},        {1, 3, "0.0004", "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fraction << "/" << c.digits << " " << c.in);
         RoundingOptions options(c.fraction, c.digits);
-        EXPECT_DOUBLE_EQ(RoundAmount(c.in), c.out);
-        EXPECT_EQ(RoundAmount(Money::fromDouble(c.in)), Money::fromDouble(c.out));
+        EXPECT_EQ(RoundAmount(*Money::parse(QString::fromLatin1(c.in))), *Money::parse(QString::fromLatin1(c.out)));
     }
 }
 
@@ -54,7 +60,7 @@ TEST(Rounding, HalfAwayAndSafeTrunc)
     EXPECT_EQ(RoundHalfAway(2.5), 3);
     EXPECT_EQ(RoundHalfAway(-2.5), -3);
     EXPECT_EQ(RoundHalfAway(2.4), 2);
-    EXPECT_EQ(RoundToDigits(0, 1, 2.09), 3); // rounds up from 0.09
+    EXPECT_EQ(RoundToDigits(0, 1, Money::fromInt(2) + Money::fromRaw(900)), Money::fromInt(3)); // up from 0.09
     EXPECT_EQ(SafeTrunc(2.9999999999), 3);
     EXPECT_EQ(SafeTrunc(2.5), 2);
     EXPECT_EQ(SafeTrunc(-2.9999999999), -3);

@@ -203,22 +203,64 @@ TEST(Company, FailedOpenIsShownAndRaised)
 {
     CleanState clean;
     RecordingNotifier notices;
+    const QString readError = QStringLiteral("데이터를 읽는 중 오류가 발생하였습니다.\r\n\r\n");
+    const QString damaged = kDbDamagedMessage + QStringLiteral("\n\n");
+    const QString notBusiness = QStringLiteral("사업장 데이터 파일이 아닙니다");
+    // Overwrites the file from `from` (a share of its size) to its end, keeping its size.
+    const auto spoilFrom = [](const QString& f, double from) {
+        QFile file(f + "/default.mdb");
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 size = file.size();
+        const qint64 start = qint64(double(size) * from) / 4096 * 4096;
+        file.seek(start);
+        file.write(QByteArray(int(size - start), '\x5a'));
+    };
+    const auto placeWithRows = [](const QString& f) {
+        makePlace(f, "A", 0, 0);
+        Database db;
+        db.Open(f + "/default.mdb");
+        db.ExecScript("with recursive n(i) as (select 1 union all select i + 1 from n where i < 5000) "
+                      "insert into inventorytrack (transactdate, itemid, skey, invtype) "
+                      "select '2025-01-01', i, printf('2025-01-01%020d', i), '비고 ' || i from n");
+    };
     struct Case
     {
         const char* name;
         std::function<void(const QString&)> spoil;
+        QString start;    // what the message begins with
+        QString contains; // and holds
     } cases[] = {
         {"not a database", [](const QString& f) {
              QFile file(f + "/default.mdb");
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
              file.write(QByteArray(4096, 'x'));
-         }},
+         }, QString(), notBusiness},
+        {"another program's database", [](const QString& f) {
+             Database db;
+             db.Open(f + "/default.mdb", OpenMode::Shared, true);
+             db.ExecScript("create table notes (body text); insert into notes values ('x')");
+         }, QString(), notBusiness},
         {"unknown version", [](const QString& f) {
              makePlace(f, "A", 0, 0);
              Database db;
              db.Open(f + "/default.mdb");
              db.ExecScript("update [ver] set dbversion='4.0.x'");
-         }},
+         }, readError, QString()},
+        {"a table missing", [](const QString& f) {
+             makePlace(f, "A", 0, 0);
+             Database db;
+             db.Open(f + "/default.mdb");
+             db.ExecScript("drop table [ver]");
+         }, damaged, QStringLiteral("no such table: ver")},
+        {"damaged past the first pages", [&](const QString& f) {
+             placeWithRows(f);
+             spoilFrom(f, 0.6);
+         }, damaged, QString()},
+        {"cut short", [&](const QString& f) {
+             placeWithRows(f);
+             QFile file(f + "/default.mdb");
+             ASSERT_TRUE(file.resize(file.size() / 2));
+         }, damaged, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,7 +270,8 @@ TEST(Company, FailedOpenIsShownAndRaised)
         notices.notices.clear();
         EXPECT_THROW(OpenDatabase(), AppError);
         ASSERT_EQ(notices.notices.size(), 1u);
-        EXPECT_TRUE(notices.notices[0].text.startsWith("데이터를 읽는 중 오류가 발생하였습니다.\r\n\r\n"));
+        EXPECT_TRUE(notices.notices[0].text.startsWith(c.start)) << notices.notices[0].text.toStdString();
+        EXPECT_TRUE(notices.notices[0].text.contains(c.contains)) << notices.notices[0].text.toStdString();
         EXPECT_EQ(notices.notices[0].caption, kProductName);
         EXPECT_EQ(DBConnectionOrNull(), nullptr);
     }

@@ -74,6 +74,15 @@ TEST(SqlFunctions, TextAndConversionFunctions)
         {"select cint(2.5)", "2"},
         {"select cint('0007') + 1", "8"},
         {"select left('긴 비고', 50)", "긴 비고"},
+        // Characters, not UTF-16 units: a character outside the basic plane is never cut in half.
+        {"select left('ab😀c', 3)", "ab😀"},
+        {"select left('ab😀c', 2)", "ab"},
+        {"select right('a😀😀', 2)", "😀😀"},
+        {"select right('😀bc', 3)", "😀bc"},
+        {"select mid('가😀나😀다', 2, 3)", "😀나😀"},
+        {"select mid('😀😀x', 3)", "x"},
+        {"select mid('abc', 5)", ""},
+        {"select left(123456, 3)", "123"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QueryString(c.sql), QString::fromUtf8(c.expected)) << c.sql;

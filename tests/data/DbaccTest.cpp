@@ -132,6 +132,39 @@ TEST(Executors, NewKeyIsReadOnlyAfterASuccessfulInsert)
     EXPECT_THROW(QueryInteger("select @@identity"), DbError); // never the stale key of the last insert
 }
 
+TEST(Executors, AnInsertThatAddsNoRowHasNoKey)
+{
+    TestDatabase place;
+    RecordingNotifier notifier;
+    const int64_t first = insertPartner(QStringLiteral("가"));
+    const TSQLStatement none("insert into busipart (shortname) select shortname from busipart where pkid < 0");
+    EXPECT_THROW(ExecInsert(none), DbError);
+    EXPECT_THROW(QueryInteger("select @@identity"), DbError);
+    EXPECT_EQ(ExecSQL(none), 0); // as a plain statement it is no error
+    EXPECT_EQ(QueryInteger("select count(*) from busipart"), 1);
+    EXPECT_GT(insertPartner(QStringLiteral("나")), first);
+}
+
+TEST(Executors, ATextHoldingTwoStatementsIsRefused)
+{
+    TestDatabase place;
+    RecordingNotifier notifier;
+    const int64_t id = insertPartner(QStringLiteral("가"));
+    const char* twice[] = {
+        "update busipart set shortname='나'; delete from busipart",
+        "update busipart set shortname='나';\r\n-- note\r\ndelete from busipart;",
+        "update busipart set shortname='나'; nonsense",
+    };
+    for (const char* text : twice) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(ExecSQL(TSQLStatement(text)), DbError);
+    }
+    EXPECT_EQ(partnerName(id), QStringLiteral("가")); // not even the first one ran
+    // A closing semicolon, blanks and comments are no second statement.
+    EXPECT_EQ(ExecSQL(TSQLStatement("update busipart set shortname='다' ; \r\n -- done\r\n /* end */")), 1);
+    EXPECT_EQ(partnerName(id), QStringLiteral("다"));
+}
+
 TEST(Executors, NoOpenDatabaseGivesACleanError)
 {
     Database* previous = DBConnectionOrNull();

@@ -51,8 +51,16 @@ TEST(IniFile, DamagedOrMissingFilesGiveDefaultsAndFailedWritesRaise)
         const IniFile ini(name);
         EXPECT_EQ(ini.ReadInteger("x", "Width", 600), 600);
         EXPECT_EQ(ini.ReadInteger("x", "Height", 400), 400);
+        EXPECT_FALSE(ini.Parses());
     }
     EXPECT_EQ(IniFile(dir.path() + "/none.ini").ReadString("a", "b", "d"), "d");
+    EXPECT_TRUE(IniFile(dir.path() + "/none.ini").Parses());
+    {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("\xef\xbb\xbf; comment\r\n\r\n[x]\r\nWidth=5\r\n# other\r\n[빈 구역]\r\n");
+    }
+    EXPECT_TRUE(IniFile(name).Parses());
 
     IniFile bad("/proc/no/such/custom.ini");
     bad.WriteInteger("a", "b", 1);

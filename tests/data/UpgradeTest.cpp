@@ -5,10 +5,12 @@
 #include "data/Schema.h"
 #include "data/Upgrade.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -199,6 +201,39 @@ TEST(Upgrade, UnknownVersionStopsBeforeAnyStep)
     EXPECT_THROW(UpgradeDatabase(place.folder(), progress), AppError);
     EXPECT_TRUE(progress.begins.empty());
     EXPECT_FALSE(FieldExists("chmod", "F4107"));
+}
+
+TEST(Upgrade, KeyIsNotReplacedWhenReadingItTimesOut)
+{
+    TestDatabase place;
+    place.db().ExecScript("update [ver] set dbkey='0123456789abcdef0123456789abcdef'");
+    // Another workstation holds the file while the key is read and lets go just after.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(place.db().FileName()).constData(), &other, SQLITE_OPEN_READWRITE,
+                              nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    struct Wait
+    {
+        sqlite3* other;
+        int calls = 0;
+    } wait{other};
+    sqlite3_busy_handler(
+        place.db().Handle(),
+        [](void* p, int) -> int {
+            auto* w = static_cast<Wait*>(p);
+            if (++w->calls == 1)
+                return 0; // the first wait times out
+            sqlite3_exec(w->other, "commit", nullptr, nullptr, nullptr);
+            return 1;
+        },
+        &wait);
+    EXPECT_THROW(SyncDatabaseKey(place.folder()), DbError);
+    sqlite3_busy_timeout(place.db().Handle(), 10000);
+    sqlite3_exec(other, "commit", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(QueryString("select dbkey from [ver]"), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(SyncDatabaseKey(place.folder()), "0123456789abcdef0123456789abcdef");
 }
 
 TEST(Upgrade, ExistingKeyIsKeptAndShortcutSlotsFollowIt)

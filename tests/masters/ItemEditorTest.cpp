@@ -1,4 +1,5 @@
 #include "data/BLL.h"
+#include "data/Common.h"
 #include "masters/ItemEditor.h"
 #include "masters/ItemRules.h"
 #include "masters/SaveQuestion.h"
@@ -104,6 +105,28 @@ TEST_F(ItemEditor, ANewSpecificationCopiesTheItemAndSavesASecondRowWithItsCodeAn
               QStringList{QStringLiteral("P01|볼펜|녹||자루|1235|2|0")});
     EXPECT_EQ(table.RowCount(), 5);
     EXPECT_EQ(table.CurrentValue(QStringLiteral("SubItemName")).toString(), QStringLiteral("녹"));
+}
+
+TEST_F(ItemEditor, RoundAndLargePricesComeBackExactlyAndSurviveAnEdit)
+{
+    ExecSQL(TSQLStatement("update item set purchaseprice=3000000, wholesaleprice=100000, retailprice=:r:, "
+                          "optimalstock=0.0001 where pkid=:id:")
+                .SetMoney("r", *Money::parse(u"92233720368.5477"))
+                .SetInt64("id", pen));
+    table.Refresh();
+    auto editor = open(TfrmItemEditor::Mode::Edit, pen);
+    EXPECT_EQ(editor->ePurchasePrice->text(), QStringLiteral("3000000"));
+    EXPECT_EQ(editor->eWholesalePrice->text(), QStringLiteral("100000"));
+    EXPECT_EQ(editor->eRetailPrice->text(), QStringLiteral("92233720368.5477"));
+    EXPECT_EQ(editor->eOptimalStock->text(), QStringLiteral("0.0001"));
+
+    AmountFraction = 2; // kept as typed
+    editor->eShortName->setText(QStringLiteral("1.0"));
+    editor->btnSaveAndClose->click();
+    AmountFraction = 0;
+    EXPECT_EQ(rows("select purchaseprice, wholesaleprice, retailprice, optimalstock from item where itemname='볼펜' "
+                   "and subitemname='흑'"),
+              QStringList{QStringLiteral("3000000|100000|92233720368.5477|0.0001")});
 }
 
 TEST_F(ItemEditor, ADuplicateCodeIsOnlyReportedAndTheSaveGoesThrough)

@@ -258,12 +258,20 @@ TEST_F(FilterOnDatabase, RefusesFieldsOperatorsAndNumbersItDoesNotKnow)
         {cond("PartnerRoll", T, "=", QStringLiteral("매출처"))}, // not a column of the list
         {cond("ShortName", T, "like", QStringLiteral("%"))},
         {cond("CreditLimit", F, "=", QStringLiteral("많이"))},
+        {cond("CreditLimit", F, "=", QStringLiteral("nan"))},
+        {cond("CreditLimit", F, "=", QStringLiteral("NaN"))},
+        {cond("CreditLimit", F, "<", QStringLiteral("inf"))},
+        {cond("CreditLimit", F, ">", QStringLiteral("-Infinity"))},
+        {cond("CreditLimit", F, "<>", QStringLiteral("+INF"))},
     };
     for (const auto& conditions : bad) {
         TListFilter f;
         f.conditions = conditions;
         TSQLStatement sql("select count(*) from busipart");
         EXPECT_THROW(f.SqlCondition(sql, partnerTable().fields), AppError) << conditions[0].field.toStdString();
+        if (conditions[0].type == F) // the list's own test in memory refuses it the same way
+            EXPECT_THROW(f.Matches([](const QString&) { return QVariant(1000.0); }), AppError)
+                << conditions[0].value.toStdString();
     }
     EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from busipart")), 5);
 }

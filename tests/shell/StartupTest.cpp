@@ -3,6 +3,7 @@
 #include "data/Company.h"
 #include "data/IniFile.h"
 #include "data/Preference.h"
+#include "data/Schema.h"
 #include "data/Services.h"
 #include "data/Settings.h"
 #include "shell/Intro.h"
@@ -199,7 +200,17 @@ TEST_F(StartupFixture, BadDataFoldersEndWithAClearMessage)
              ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
              f.write(QByteArray(4096, 'x'));
          },
-         QStringLiteral("데이터를 읽는 중 오류가 발생하였습니다.")},
+         kNotBusinessDatabaseMessage.arg(folder + QStringLiteral("/default.mdb"))},
+        {"a table missing",
+         [&] {
+             QFile::remove(folder + QStringLiteral("/default.mdb"));
+             ASSERT_TRUE(QFile::copy(ProgramFile(QStringLiteral("default.dat")), folder + QStringLiteral("/default.mdb")));
+             QFile::setPermissions(folder + QStringLiteral("/default.mdb"), QFile::ReadOwner | QFile::WriteOwner);
+             Database db;
+             db.Open(folder + QStringLiteral("/default.mdb"));
+             db.ExecScript("drop table [ver]");
+         },
+         kDbDamagedMessage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,14 +225,25 @@ TEST_F(StartupFixture, BadDataFoldersEndWithAClearMessage)
     }
 }
 
-TEST_F(StartupFixture, LayoutWithoutVersionIsSetAsideUnlessAnOldCopyExists)
+TEST_F(StartupFixture, ALayoutThatParsesIsKeptAfterACrashAndOnlyADamagedOneIsSetAside)
 {
-    const auto writeLayout = [&](const QString& file, int width) {
-        QFile f(file);
+    const auto writeLayout = [&](const QByteArray& content) {
+        QFile f(CustomIniFileName);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("[테사로장부 바코드]\nWidth=%1\nHeight=700\nMaximized=0\n").arg(width).toUtf8());
+        f.write(content);
     };
-    writeLayout(CustomIniFileName, 1000);
+    // What a crash leaves: the lists' layouts, but not the main window's version key.
+    writeLayout(QStringLiteral("[테사로장부 바코드]\nWidth=1000\nHeight=700\nMaximized=0\n"
+                               "[거래처정보]\nWidth=640\n").toUtf8());
+    {
+        TfrmMain window;
+        EXPECT_EQ(window.width(), 1000);
+        EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
+    }
+    EXPECT_FALSE(QFile::exists(CustomIniFileName + QStringLiteral(".old")));
+    EXPECT_EQ(IniFile(CustomIniFileName).ReadInteger(QStringLiteral("거래처정보"), QStringLiteral("Width"), 0), 640);
+
+    writeLayout(QByteArray("\x00\x01garbage[x]\nWidth=5", 21));
     {
         TfrmMain window;
         EXPECT_EQ(window.width(), 800); // defaults
@@ -231,11 +253,10 @@ TEST_F(StartupFixture, LayoutWithoutVersionIsSetAsideUnlessAnOldCopyExists)
     EXPECT_FALSE(QFile::exists(CustomIniFileName));
     EXPECT_TRUE(QFile::exists(CustomIniFileName + QStringLiteral(".old")));
 
-    writeLayout(CustomIniFileName, 1000);
+    writeLayout("[테사로장부 바코드\nWidth=1000\n");
     {
-        TfrmMain window; // the old copy is in the way: the file stays and is read
-        EXPECT_EQ(window.width(), 1000);
-        EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
+        TfrmMain window; // the old copy is in the way: the file stays
+        EXPECT_EQ(window.width(), 800);
     }
     EXPECT_TRUE(QFile::exists(CustomIniFileName));
 }
