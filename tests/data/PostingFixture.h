@@ -7,6 +7,7 @@
 #include "data/BLL.h"
 #include "data/Common.h"
 #include "data/Rights.h"
+#include "data/Services.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,21 @@ struct TestSettlement
     TSettlementLine Line;
     bool HasNewNote = false;
     TNoteRecord Note;
+};
+
+// The stock-value queue as a list: what a save queued, and that it did so only after its commit.
+class RecordingQueue : public IStockValueQueue
+{
+public:
+    void AddJob(const TCalcStockValueJob& job) override
+    {
+        EXPECT_FALSE(DBConnection().InTransaction()) << "a job was queued before the save committed";
+        jobs.push_back(job);
+    }
+    void Pause() override {}
+    void Resume() override {}
+    void Drain() override {}
+    std::vector<TCalcStockValueJob> jobs;
 };
 
 // What a scenario reads back from a saved voucher.

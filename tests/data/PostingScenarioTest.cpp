@@ -180,6 +180,36 @@ TEST_F(NoteScenarios, ANoteStillUsedByAnotherVoucherIsKept)
     EXPECT_EQ(count("select count(*) from payment where transacttype=223"), 1);
 }
 
+TEST_F(NoteScenarios, ANoteNamedByADiscountSettlementOrDishonourLineIsKept)
+{
+    struct Case
+    {
+        int kind;
+        bool discounted, cleared, dishonored;
+    } cases[] = {{224, true, false, false}, {225, false, true, false}, {226, false, false, true}};
+    for (const Case& c : cases) {
+        const PostedVoucher sale =
+            postSale(day(1), customer, {line(itemA, 10, 1000)}, {newNote(221, 11000, QStringLiteral("바1"))});
+        const int64_t n = sale.NoteIds.at(0);
+        TVoucherDocument handling(60, day(10));
+        addSettlements(handling, {pay(c.kind, 11000, n)});
+        const PostedVoucher line = save(handling);
+
+        ASSERT_TRUE(TdmBLL::DeleteTransaction(sale.TransactId, 10));
+        ASSERT_EQ(count(QStringLiteral("select count(*) from [note] where pkid=%1").arg(n)), 1) << c.kind;
+        const TNoteRecord kept = note(n);
+        EXPECT_TRUE(kept.Expired) << c.kind;
+        EXPECT_FALSE(kept.Owned) << c.kind;
+        EXPECT_EQ(kept.Discounted, c.discounted) << c.kind;
+        EXPECT_EQ(kept.Cleared, c.cleared) << c.kind;
+        EXPECT_EQ(kept.Dishonored, c.dishonored) << c.kind;
+
+        // Once the last line that names it goes, so does the note.
+        ASSERT_TRUE(TdmBLL::DeleteTransaction(line.TransactId, 60));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from [note] where pkid=%1").arg(n)), 0) << c.kind;
+    }
+}
+
 TEST_F(NoteScenarios, SettledOrDishonouredThroughAnIncomeExpenseVoucher)
 {
     const PostedVoucher sale =
@@ -254,24 +284,6 @@ TEST(CardDetailText, SixtyCharactersWithTheAmountAndRatesAtFixedPlaces)
     EXPECT_EQ(detail.CardRate, QStringLiteral("2.5"));
     EXPECT_FALSE(ParseCardDetailText(QStringLiteral("short"), detail));
 }
-
-namespace {
-
-class RecordingQueue : public IStockValueQueue
-{
-public:
-    void AddJob(const TCalcStockValueJob& job) override
-    {
-        EXPECT_FALSE(DBConnection().InTransaction()) << "a job was queued before the save committed";
-        jobs.push_back(job);
-    }
-    void Pause() override {}
-    void Resume() override {}
-    void Drain() override {}
-    std::vector<TCalcStockValueJob> jobs;
-};
-
-} // namespace
 
 TEST_F(BalanceScenarios, StockValueJobsAreQueuedOnlyAfterTheSaveCommits)
 {

@@ -362,7 +362,7 @@ void TVoucherDocument::DeleteSettlement(int64_t pkid)
                                  [&](const TSettlementLine& s) { return s.PKId == pkid; });
     if (it == m_settlements.end())
         return;
-    if (IsNoteTransferKind(it->Kind) && it->RefId != 0)
+    if (IsNoteKind(it->Kind) && it->RefId != 0)
         m_removedNotes.push_back(it->RefId);
     if (it->PKId > 0)
         m_removedSettlements.push_back(it->PKId);

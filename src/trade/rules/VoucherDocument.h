@@ -146,6 +146,7 @@ public:
     int64_t AddNewNote(TNoteRecord note);
     // The cached note, read from the database the first time; nullptr when there is none.
     const TNoteRecord* Note(int64_t noteId);
+    // The notes of note lines deleted since loading; the save rebuilds their state.
     const std::vector<int64_t>& RemovedNoteIds() const { return m_removedNotes; }
 
     TInOutLine InOut; // kind 50

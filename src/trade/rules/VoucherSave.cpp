@@ -81,8 +81,9 @@ void TVoucherDocument::write(std::vector<TCalcStockValueJob>& jobs, const TVouch
             TdmBLL::UpdateBusiPartBalance(m_loadedPartnerId);
     }
     std::set<int64_t> notes(m_removedNotes.begin(), m_removedNotes.end());
+    // Every note line counts: a discount, settlement or dishonour line marks its note too.
     for (const TSettlementLine& s : m_settlements)
-        if (IsNoteTransferKind(s.Kind))
+        if (IsNoteKind(s.Kind))
             notes.insert(s.RefId);
     if (m_traits->InOutLine && InOut.RefType == kJournalRefNote && !InOut.NoteEvent.isEmpty())
         notes.insert(InOut.RefId);
