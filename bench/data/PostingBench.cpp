@@ -1,10 +1,10 @@
-// Writing a 200-line sale voucher through the table writers and posting rules, in one
-// transaction, against the bare prepared statements that write the same rows, on a copy of the
+// Saving a 200-line sale voucher through the voucher document (table writers and business rules,
+// one transaction), against the bare prepared statements that write the same rows, on a copy of the
 // generated business place.
 
 #include "BenchPlace.h"
 #include "BenchTiming.h"
-#include "Posting.h"
+#include "trade/rules/VoucherDocument.h"
 
 #include "data/BLL.h"
 #include "data/Common.h"
@@ -93,16 +93,31 @@ struct Figures
     Money supply, tax, total;
 };
 
+struct BenchLine
+{
+    int64_t itemId;
+    Money quantity, unitPrice;
+};
+
+struct BenchVoucher
+{
+    QDate date;
+    int64_t partnerId = 0;
+    int64_t employeeId = 0;
+    std::vector<BenchLine> lines;
+    Money cash;
+};
+
 // The bare statements of the same voucher: header, sale, balance row, settlement, lines with
 // their last prices, partner totals.
-void writeRaw(RawStatements& raw, const VoucherToPost& spec, const QString& partnerName, const QString& employeeName)
+void writeRaw(RawStatements& raw, const BenchVoucher& spec, const QString& partnerName, const QString& employeeName)
 {
-    const QString ymd = DateToYmdStr(spec.Date);
+    const QString ymd = DateToYmdStr(spec.date);
     std::vector<Figures> figures;
     Money supply, tax;
-    for (const PostLine& l : spec.Lines) {
+    for (const BenchLine& l : spec.lines) {
         Figures f;
-        f.supply = l.Quantity * l.UnitPrice;
+        f.supply = l.quantity * l.unitPrice;
         TdmBLL::CalcTax(f.supply, f.tax, f.total, 1, Money::fromInt(10));
         supply += f.supply;
         tax += f.tax;
@@ -112,9 +127,9 @@ void writeRaw(RawStatements& raw, const VoucherToPost& spec, const QString& part
     exec(raw.db, "begin immediate");
     text(raw.header, 1, ymd);
     sqlite3_bind_double(raw.header, 2, total.toDouble());
-    sqlite3_bind_int64(raw.header, 3, spec.PartnerId);
+    sqlite3_bind_int64(raw.header, 3, spec.partnerId);
     text(raw.header, 4, partnerName);
-    sqlite3_bind_int64(raw.header, 5, spec.EmployeeId);
+    sqlite3_bind_int64(raw.header, 5, spec.employeeId);
     text(raw.header, 6, employeeName);
     run(raw.header);
     const int64_t id = sqlite3_last_insert_rowid(raw.db);
@@ -125,27 +140,27 @@ void writeRaw(RawStatements& raw, const VoucherToPost& spec, const QString& part
     run(raw.sale);
     sqlite3_bind_int64(raw.receivepay, 1, id);
     text(raw.receivepay, 2, ymd);
-    sqlite3_bind_int64(raw.receivepay, 3, spec.PartnerId);
+    sqlite3_bind_int64(raw.receivepay, 3, spec.partnerId);
     sqlite3_bind_double(raw.receivepay, 4, total.toDouble());
-    sqlite3_bind_double(raw.receivepay, 5, spec.Settlements[0].Amount.toDouble());
+    sqlite3_bind_double(raw.receivepay, 5, spec.cash.toDouble());
     run(raw.receivepay);
-    for (size_t i = 0; i < spec.Lines.size(); ++i) {
-        const PostLine& l = spec.Lines[i];
+    for (size_t i = 0; i < spec.lines.size(); ++i) {
+        const BenchLine& l = spec.lines[i];
         const QString skey = SortKey(ymd, id, int64_t(i) + 1);
         text(raw.line, 1, ymd);
         sqlite3_bind_int64(raw.line, 2, id);
         sqlite3_bind_int64(raw.line, 3, int64_t(i) + 1);
-        sqlite3_bind_int64(raw.line, 4, l.ItemId);
-        sqlite3_bind_double(raw.line, 5, l.Quantity.toDouble());
-        sqlite3_bind_double(raw.line, 6, l.UnitPrice.toDouble());
+        sqlite3_bind_int64(raw.line, 4, l.itemId);
+        sqlite3_bind_double(raw.line, 5, l.quantity.toDouble());
+        sqlite3_bind_double(raw.line, 6, l.unitPrice.toDouble());
         sqlite3_bind_double(raw.line, 7, figures[i].supply.toDouble());
         sqlite3_bind_double(raw.line, 8, figures[i].tax.toDouble());
         text(raw.line, 9, skey);
         run(raw.line);
         for (sqlite3_stmt* s : {raw.priceInsert, raw.priceUpdate}) {
-            sqlite3_bind_int64(s, 1, l.ItemId);
-            sqlite3_bind_int64(s, 2, spec.PartnerId);
-            sqlite3_bind_double(s, 3, l.UnitPrice.toDouble());
+            sqlite3_bind_int64(s, 1, l.itemId);
+            sqlite3_bind_int64(s, 2, spec.partnerId);
+            sqlite3_bind_double(s, 3, l.unitPrice.toDouble());
             sqlite3_bind_int64(s, 4, id);
             sqlite3_bind_int64(s, 5, int64_t(i) + 1);
             text(s, 6, skey);
@@ -156,12 +171,35 @@ void writeRaw(RawStatements& raw, const VoucherToPost& spec, const QString& part
     }
     sqlite3_bind_int64(raw.payment, 1, id);
     text(raw.payment, 2, ymd);
-    sqlite3_bind_int64(raw.payment, 3, spec.PartnerId);
-    sqlite3_bind_double(raw.payment, 4, spec.Settlements[0].Amount.toDouble());
+    sqlite3_bind_int64(raw.payment, 3, spec.partnerId);
+    sqlite3_bind_double(raw.payment, 4, spec.cash.toDouble());
     run(raw.payment);
-    sqlite3_bind_int64(raw.totals, 1, spec.PartnerId);
+    sqlite3_bind_int64(raw.totals, 1, spec.partnerId);
     run(raw.totals);
     exec(raw.db, "commit");
+}
+
+// The same voucher as the sale window would hold and save it.
+void saveDocument(const BenchVoucher& spec)
+{
+    TVoucherDocument doc(10, spec.date);
+    doc.SetPartner(spec.partnerId);
+    doc.SetEmployee(spec.employeeId);
+    doc.SetTax(1, Money::fromInt(10));
+    for (const BenchLine& l : spec.lines) {
+        TVoucherLine line;
+        line.ItemId = l.itemId;
+        line.Quantity = l.quantity;
+        line.UnitPrice = l.unitPrice;
+        line.PriceType = QStringLiteral("소매가");
+        line.LineType = QStringLiteral("매출");
+        doc.AddLine(line);
+    }
+    TSettlementLine cash;
+    cash.Kind = kCashIn;
+    cash.Amount = spec.cash;
+    doc.AddSettlement(cash);
+    doc.Save();
 }
 
 } // namespace
@@ -193,30 +231,24 @@ int main(int argc, char** argv)
         std::vector<double> ours, bare;
         for (int round = 0; round < kRounds; ++round) {
             // The same voucher twice, once each way, for two partners of the same trade.
-            VoucherToPost spec;
-            spec.Kind = 10;
-            spec.Date = QDate(2027, 1, 1).addDays(round);
-            spec.EmployeeId = employee;
+            BenchVoucher spec;
+            spec.date = QDate(2027, 1, 1).addDays(round);
+            spec.employeeId = employee;
             for (int l = 0; l < kLines; ++l) {
-                PostLine line;
-                line.ItemId = items[size_t(rng() % items.size())];
-                line.Quantity = Money::fromInt(int64_t(1 + rng() % 9));
-                line.UnitPrice = Money::fromInt(int64_t(100 + rng() % 5000) * 10);
-                line.PriceType = QStringLiteral("소매가");
-                line.LineType = QStringLiteral("매출");
-                spec.Lines.push_back(line);
+                BenchLine line;
+                line.itemId = items[size_t(rng() % items.size())];
+                line.quantity = Money::fromInt(int64_t(1 + rng() % 9));
+                line.unitPrice = Money::fromInt(int64_t(100 + rng() % 5000) * 10);
+                spec.lines.push_back(line);
             }
-            PostSettlement cash;
-            cash.Kind = 201;
-            cash.Amount = Money::fromInt(10000);
-            spec.Settlements.push_back(cash);
+            spec.cash = Money::fromInt(10000);
 
-            spec.PartnerId = customers[size_t(rng() % customers.size())];
-            ours.push_back(TimeMs([&] { PostVoucher(spec); }));
+            spec.partnerId = customers[size_t(rng() % customers.size())];
+            ours.push_back(TimeMs([&] { saveDocument(spec); }));
 
-            spec.PartnerId = customers[size_t(rng() % customers.size())];
+            spec.partnerId = customers[size_t(rng() % customers.size())];
             const QString partnerName =
-                QueryString(TSQLStatement("select shortname from busipart where pkid=:p:").SetInt64("p", spec.PartnerId));
+                QueryString(TSQLStatement("select shortname from busipart where pkid=:p:").SetInt64("p", spec.partnerId));
             bare.push_back(TimeMs([&] { writeRaw(raw, spec, partnerName, employeeName); }));
         }
         const double o = Median(ours);

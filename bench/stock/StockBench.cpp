@@ -67,11 +67,18 @@ void addBigItem()
         const bool receipt = i % 2 == 0;
         const Money qty = Money::fromInt(receipt ? 10 : 9);
         const Money price = Money::fromInt(1000 + i % 50);
-        TInventoryController::Insert(DateToYmdStr(date), voucher, 1, item, receipt ? QStringLiteral("매입") : QStringLiteral("매출"),
-                                     receipt ? QStringLiteral("매입") : QStringLiteral("매출"), QString(),
-                                     receipt ? qty : Money(), receipt ? Money() : qty, price, Money(), Money(),
-                                     receipt ? qty * price : Money(), StockCostingRules::MakeSortKeyForDate(voucher, 1, date),
-                                     receipt ? 0 : 1);
+        TInventoryLine row;
+        row.TransactDate = DateToYmdStr(date);
+        row.TransactId = voucher;
+        row.ItemNo = 1;
+        row.ItemId = item;
+        row.InvType = row.InvType2 = receipt ? QStringLiteral("매입") : QStringLiteral("매출");
+        (receipt ? row.QuantityIn : row.QuantityOut) = qty;
+        row.UnitPrice = price;
+        row.StockValue = receipt ? qty * price : Money();
+        row.SKey = StockCostingRules::MakeSortKeyForDate(voucher, 1, date);
+        row.StockValueState = receipt ? 0 : 1;
+        TInventoryController::Insert(row);
     }
     tx.Commit();
 }

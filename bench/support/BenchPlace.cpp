@@ -26,7 +26,7 @@ QString BenchBusinessPlace()
 {
     const GeneratorSizes sizes = BenchSizes();
     // Raised whenever the generator writes different rows, so a kept place is made again.
-    const int generatorVersion = 1;
+    const int generatorVersion = 2;
     const QString stamp = QStringLiteral("%1-%2-%3-%4-v%5")
                               .arg(sizes.Partners)
                               .arg(sizes.Items)

@@ -1,6 +1,6 @@
 #include "Generator.h"
 
-#include "Posting.h"
+#include "trade/rules/VoucherDocument.h"
 
 #include "data/BLL.h"
 #include "data/Common.h"
@@ -116,18 +116,19 @@ private:
 
     Money issueCost(Item& item, Money quantity);
     void receive(Item& item, Money quantity, Money value);
-    PostSettlement settlement(int kind, Money amount, const QDate& date);
-    VoucherToPost partnerVoucher(int kind, const QDate& date, const Partner& partner);
-    PostSettlement payWithHeldNote();
+    void settle(TVoucherDocument& doc, int kind, Money amount, const QDate& date);
+    TVoucherDocument partnerVoucher(int kind, const QDate& date, const Partner& partner);
+    void payWithHeldNote(TVoucherDocument& doc);
     int64_t employee() { return m_employees.empty() ? 0 : m_rng.pick(m_employees); }
     Partner& partnerFor(bool customer);
-    void post(const VoucherToPost& spec);
+    void post(TVoucherDocument& doc);
 
     GeneratorSizes m_sizes;
     Rng m_rng;
     ProgressSink* m_progress;
     GeneratorStats m_stats;
     std::vector<int64_t> m_employees, m_bankbooks, m_cards, m_expenseAccounts;
+    std::map<int64_t, Money> m_cardRates;
     int64_t m_noteAccount = 0;
     std::vector<Partner> m_partners;
     std::vector<size_t> m_customers, m_suppliers;
@@ -135,7 +136,7 @@ private:
     std::vector<size_t> m_assembled;
     std::vector<HeldNote> m_heldNotes;
     int m_noteSerial = 0;
-    PostOptions m_options;
+    TVoucherSaveOptions m_options;
 };
 
 Money money(int64_t units)
@@ -163,11 +164,14 @@ void Generator::masters()
                                                                  .arg(m_rng.range(10, 99))
                                                                  .arg(m_rng.range(100000, 999999)))
                                              .SetString("u", QStringLiteral("https://bank.example.com/"))));
-    for (int i = 0; i < m_sizes.Cards; ++i)
+    for (int i = 0; i < m_sizes.Cards; ++i) {
+        const Money rate = Money::fromRaw(15000 + 2500 * (i % 4));
         m_cards.push_back(ExecInsert(TSQLStatement("insert into creditcard (alias, name, feerate) values (:a:, :n:, :f:)")
                                          .SetString("a", QStringLiteral("C%1").arg(i + 1, 2, 10, QChar(u'0')))
                                          .SetString("n", u8(kCards[size_t(i) % std::size(kCards)]))
-                                         .SetMoney("f", Money::fromRaw(15000 + 2500 * (i % 4)))));
+                                         .SetMoney("f", rate)));
+        m_cardRates[m_cards.back()] = rate;
+    }
     for (size_t i = 0; i < std::size(kExpenses); ++i)
         m_expenseAccounts.push_back(
             ExecInsert(TSQLStatement("insert into inoutaccount (alias, groupname, name, amounttransfer, inouttype, "
@@ -264,9 +268,18 @@ void Generator::openingBalances()
             continue;
         const Money qty = money(m_rng.range(20, 300));
         const Money value = qty * item.purchasePrice;
-        TInventoryController::Insert(ymd, -1, int64_t(i) + 1, item.id, QStringLiteral("이월"), QString(), QString(), qty,
-                                     Money(), item.purchasePrice, value, Money(), value, SortKey(ymd, -1, int64_t(i) + 1),
-                                     0);
+        TInventoryLine opening;
+        opening.TransactDate = ymd;
+        opening.TransactId = -1;
+        opening.ItemNo = int64_t(i) + 1;
+        opening.ItemId = item.id;
+        opening.InvType = QStringLiteral("이월");
+        opening.QuantityIn = qty;
+        opening.UnitPrice = item.purchasePrice;
+        opening.SupplyPrice = value;
+        opening.StockValue = value;
+        opening.SKey = SortKey(ymd, -1, opening.ItemNo);
+        TInventoryController::Insert(opening);
         receive(item, qty, value);
         ++m_stats.StockLines;
     }
@@ -329,106 +342,93 @@ Partner& Generator::partnerFor(bool customer)
     return m_partners[pool[size_t(m_rng.skewed(int(pool.size())))]];
 }
 
-PostSettlement Generator::settlement(int kind, Money amount, const QDate& date)
+void Generator::settle(TVoucherDocument& doc, int kind, Money amount, const QDate& date)
 {
-    PostSettlement s;
+    TSettlementLine s;
     s.Kind = kind;
     s.Amount = amount;
     switch (kind) {
-    case 213:
-    case 214: s.RefId = m_rng.pick(m_bankbooks); break;
-    case 231:
-    case 232:
+    case kBankIn:
+    case kBankOut: s.RefId = m_rng.pick(m_bankbooks); break;
+    case kCardIn:
+    case kCardOut:
+        // No fee on the line; the card's own rate is what its company charges.
         s.RefId = m_rng.pick(m_cards);
         s.Opposite = CardDetailText(QStringLiteral("1"), QString::number(m_rng.range(10000000, 99999999)),
                                     pickText(m_rng, kFamilyNames) + pickText(m_rng, kGivenNames), date, amount.units(),
-                                    QStringLiteral("0"), QStringLiteral("2.5"));
+                                    QStringLiteral("0"), m_cardRates[s.RefId].toSqlText());
         break;
-    case 221:
-    case 222:
-        s.Note.NoteNumber = QStringLiteral("가%1").arg(++m_noteSerial, 8, 10, QChar(u'0'));
-        s.Note.Publisher = pickText(m_rng, kCompanyHeads) + pickText(m_rng, kCompanyTails);
-        s.Note.PublishDate = DateToYmdStr(date);
-        s.Note.Payer = pickText(m_rng, kBanks);
-        s.Note.PayDate = DateToYmdStr(date.addDays(m_rng.range(30, 120)));
-        s.Note.Amount = amount;
-        s.Note.LinkedBankbookId = kind == 222 ? m_rng.pick(m_bankbooks) : 0;
+    case kNoteReceived:
+    case kNoteIssued: {
+        TNoteRecord note;
+        note.NoteNumber = QStringLiteral("가%1").arg(++m_noteSerial, 8, 10, QChar(u'0'));
+        note.Publisher = pickText(m_rng, kCompanyHeads) + pickText(m_rng, kCompanyTails);
+        note.PublishDate = DateToYmdStr(date);
+        note.Payer = pickText(m_rng, kBanks);
+        note.PayDate = DateToYmdStr(date.addDays(m_rng.range(30, 120)));
+        note.Amount = amount;
+        note.LinkedBankbookId = kind == kNoteIssued ? m_rng.pick(m_bankbooks) : 0;
+        s.RefId = doc.AddNewNote(note);
         break;
+    }
     default: break;
     }
-    return s;
+    doc.AddSettlement(s);
 }
 
-void Generator::post(const VoucherToPost& spec)
+void Generator::post(TVoucherDocument& doc)
 {
-    const PostedVoucher v = PostVoucher(spec, m_options);
-    ++m_stats.VouchersByKind[size_t(spec.Kind / 10)];
-    m_stats.StockLines += int64_t(v.LinePkids.size());
-    m_stats.Payments += int64_t(spec.Settlements.size());
-    // The notes of a voucher come back in the order of its note lines.
-    size_t noteIndex = 0;
-    for (const PostSettlement& s : spec.Settlements) {
-        if (s.Kind < 221 || s.Kind > 223)
+    doc.Save(m_options);
+    ++m_stats.VouchersByKind[size_t(doc.Kind() / 10)];
+    m_stats.StockLines += int64_t(doc.Lines().size());
+    m_stats.Payments += int64_t(doc.Settlements().size());
+    for (const TSettlementLine& s : doc.Settlements()) {
+        if (s.Kind != kNoteReceived)
             continue;
-        const int64_t id = v.NoteIds[noteIndex++];
-        if (s.Kind == 221)
-            m_heldNotes.push_back({id, s.Amount, YmdStrToDate(s.Note.PayDate)});
+        for (const TNoteRecord& n : doc.NoteCache())
+            if (n.PKId == s.RefId)
+                m_heldNotes.push_back({n.PKId, s.Amount, YmdStrToDate(n.PayDate)});
     }
 }
 
-// The voucher total as the posting computes it: line amounts split by the VAT type.
-Money voucherTotal(const VoucherToPost& spec)
-{
-    Money total;
-    for (const PostLine& l : spec.Lines) {
-        const int factor = spec.Kind == 10 ? SalePriceFactor(l.LineType) : PurchasePriceFactor(l.LineType);
-        Money supply = l.Quantity * l.UnitPrice * int64_t(factor), tax, lineTotal;
-        TdmBLL::CalcTax(supply, tax, lineTotal, spec.TaxType, spec.TaxRate);
-        total += lineTotal;
-    }
-    return total - spec.Discount;
-}
-
-Money settledTotal(const VoucherToPost& spec)
+Money settledTotal(const TVoucherDocument& doc)
 {
     Money settled;
-    for (const PostSettlement& s : spec.Settlements)
+    for (const TSettlementLine& s : doc.Settlements())
         settled += s.Amount;
     return settled;
 }
 
-VoucherToPost Generator::partnerVoucher(int kind, const QDate& date, const Partner& partner)
+TVoucherDocument Generator::partnerVoucher(int kind, const QDate& date, const Partner& partner)
 {
-    VoucherToPost spec;
-    spec.Kind = kind;
-    spec.Date = date;
-    spec.PartnerId = partner.id;
-    spec.EmployeeId = employee();
-    return spec;
+    TVoucherDocument doc(kind, date);
+    doc.SetPartner(partner.id);
+    doc.SetEmployee(employee());
+    return doc;
 }
 
 // Passes a held note, picked at random, on to a supplier.
-PostSettlement Generator::payWithHeldNote()
+void Generator::payWithHeldNote(TVoucherDocument& doc)
 {
     const size_t n = size_t(m_rng.range(0, int(m_heldNotes.size()) - 1));
-    PostSettlement s;
-    s.Kind = 223;
+    TSettlementLine s;
+    s.Kind = kNoteEndorsed;
     s.RefId = m_heldNotes[n].id;
     s.Amount = m_heldNotes[n].amount;
     m_heldNotes.erase(m_heldNotes.begin() + std::ptrdiff_t(n));
-    return s;
+    doc.AddSettlement(s);
 }
 
 void Generator::sale(const QDate& date)
 {
     Partner& customer = partnerFor(true);
-    VoucherToPost spec = partnerVoucher(10, date, customer);
-    spec.TaxType = m_rng.chance(0.9) ? 1 : 2;
+    TVoucherDocument doc = partnerVoucher(kSaleVoucher, date, customer);
+    doc.SetTax(m_rng.chance(0.9) ? 1 : 2, money(10));
     const int lines = m_rng.range(1, 11);
     const QString priceType = m_rng.chance(0.6) ? QStringLiteral("소매가") : QStringLiteral("도매가");
     for (int l = 0; l < lines; ++l) {
         Item& item = m_items[size_t(m_rng.skewed(int(m_items.size())))];
-        PostLine line;
+        TVoucherLine line;
         line.ItemId = item.id;
         line.PriceType = priceType;
         line.UnitPrice = priceType == u"소매가" ? item.retail : item.wholesale;
@@ -436,7 +436,7 @@ void Generator::sale(const QDate& date)
         line.LineType = ret ? QStringLiteral("환입") : QStringLiteral("매출");
         int qty = m_rng.range(1, 10);
         line.Quantity = money(qty);
-        line.HasStockValue = true;
+        line.PresetStockValue = true;
         if (ret) {
             const Money value = line.Quantity * (item.lastReceiptUnit.isZero() ? item.purchasePrice : item.lastReceiptUnit);
             item.onHand += line.Quantity;
@@ -447,47 +447,47 @@ void Generator::sale(const QDate& date)
                 line.Quantity = money(std::max<int64_t>(1, item.onHand.units()));
             line.StockValue = -issueCost(item, line.Quantity);
         }
-        spec.Lines.push_back(line);
+        doc.AddLine(line);
     }
-    const Money total = voucherTotal(spec);
+    const Money total = doc.Totals().Total;
     if (total.sign() > 0) {
         const int how = m_rng.range(0, 99);
         if (how < 30)
-            spec.Settlements.push_back(settlement(201, total, date));
+            settle(doc, kCashIn, total, date);
         else if (how < 42)
-            spec.Settlements.push_back(settlement(231, total, date));
+            settle(doc, kCardIn, total, date);
         else if (how < 52)
-            spec.Settlements.push_back(settlement(213, total, date));
+            settle(doc, kBankIn, total, date);
         else if (how < 57 && total >= money(100000))
-            spec.Settlements.push_back(settlement(221, total, date));
+            settle(doc, kNoteReceived, total, date);
         else if (how < 65) {
             const Money cash = money(total.units() / 2 / 1000 * 1000);
             if (cash.sign() > 0)
-                spec.Settlements.push_back(settlement(201, cash, date));
+                settle(doc, kCashIn, cash, date);
         }
     }
-    customer.receivable += total - settledTotal(spec);
-    post(spec);
+    customer.receivable += total - settledTotal(doc);
+    post(doc);
 }
 
 void Generator::purchase(const QDate& date)
 {
     Partner& supplier = partnerFor(false);
-    VoucherToPost spec = partnerVoucher(20, date, supplier);
-    spec.TaxType = 1;
+    TVoucherDocument doc = partnerVoucher(kPurchaseVoucher, date, supplier);
+    doc.SetTax(1, money(10));
     const int lines = m_rng.range(3, 13);
     for (int l = 0; l < lines; ++l) {
         Item& item = m_items[size_t(m_rng.skewed(int(m_items.size())))];
         if (!item.parts.empty())
             continue;
-        PostLine line;
+        TVoucherLine line;
         line.ItemId = item.id;
         line.PriceType = kPurchasePriceType;
         line.UnitPrice = item.purchasePrice;
         const bool ret = m_rng.chance(0.02) && item.onHand > money(5);
         line.LineType = ret ? QStringLiteral("환출") : QStringLiteral("매입");
         line.Quantity = money(ret ? m_rng.range(1, 5) : m_rng.range(5, 40));
-        line.HasStockValue = true;
+        line.PresetStockValue = true;
         if (ret) {
             line.StockValue = -issueCost(item, line.Quantity);
         } else {
@@ -495,100 +495,93 @@ void Generator::purchase(const QDate& date)
             receive(item, line.Quantity, value);
             line.StockValue = value;
         }
-        spec.Lines.push_back(line);
+        doc.AddLine(line);
     }
-    if (spec.Lines.empty())
+    if (doc.Lines().empty())
         return;
-    const Money total = voucherTotal(spec);
+    const Money total = doc.Totals().Total;
     if (total.sign() > 0) {
         const int how = m_rng.range(0, 99);
         if (how < 20) {
-            spec.Settlements.push_back(settlement(202, total, date));
+            settle(doc, kCashOut, total, date);
         } else if (how < 40) {
-            spec.Settlements.push_back(settlement(214, total, date));
+            settle(doc, kBankOut, total, date);
         } else if (how < 47) {
-            spec.Settlements.push_back(settlement(222, total, date));
+            settle(doc, kNoteIssued, total, date);
         } else if (how < 52 && !m_heldNotes.empty()) {
-            spec.Settlements.push_back(payWithHeldNote());
+            payWithHeldNote(doc);
         } else if (how < 55) {
-            spec.Settlements.push_back(settlement(232, total, date));
+            settle(doc, kCardOut, total, date);
         }
     }
-    supplier.payable += total - settledTotal(spec);
-    post(spec);
+    supplier.payable += total - settledTotal(doc);
+    post(doc);
 }
 
 void Generator::receipt(const QDate& date)
 {
     Partner& customer = partnerFor(true);
     const Money owed = customer.receivable;
-    VoucherToPost spec = partnerVoucher(30, date, customer);
+    TVoucherDocument doc = partnerVoucher(kReceiptVoucher, date, customer);
     Money amount = money(std::max<int64_t>(10000, owed.units() * m_rng.range(30, 100) / 100 / 1000 * 1000));
     if (m_rng.chance(0.15))
-        spec.Discount = money(m_rng.range(1, 10) * 100);
+        doc.SetDiscount(money(m_rng.range(1, 10) * 100));
     const int how = m_rng.range(0, 99);
-    const int kind = how < 40 ? 201 : how < 80 ? 213 : how < 90 ? 221 : 231;
-    spec.Settlements.push_back(settlement(kind, amount, date));
-    customer.receivable -= amount + spec.Discount;
-    post(spec);
+    const int kind = how < 40 ? kCashIn : how < 80 ? kBankIn : how < 90 ? kNoteReceived : kCardIn;
+    settle(doc, kind, amount, date);
+    customer.receivable -= amount + doc.Totals().Discount;
+    post(doc);
 }
 
 void Generator::payment(const QDate& date)
 {
     Partner& supplier = partnerFor(false);
-    VoucherToPost spec = partnerVoucher(40, date, supplier);
+    TVoucherDocument doc = partnerVoucher(kPaymentVoucher, date, supplier);
     const Money amount =
         money(std::max<int64_t>(10000, supplier.payable.units() * m_rng.range(30, 100) / 100 / 1000 * 1000));
     const int how = m_rng.range(0, 99);
     if (how < 10 && !m_heldNotes.empty()) {
-        spec.Settlements.push_back(payWithHeldNote());
+        payWithHeldNote(doc);
     } else {
-        spec.Settlements.push_back(settlement(how < 30 ? 202 : how < 90 ? 214 : 222, amount, date));
+        settle(doc, how < 30 ? kCashOut : how < 90 ? kBankOut : kNoteIssued, amount, date);
     }
-    supplier.payable -= spec.Settlements.front().Amount;
-    post(spec);
+    supplier.payable -= doc.Settlements().front().Amount;
+    post(doc);
 }
 
 void Generator::inOut(const QDate& date)
 {
-    VoucherToPost spec;
-    spec.Kind = 50;
-    spec.Date = date;
-    spec.EmployeeId = employee();
+    TVoucherDocument doc(kInOutVoucher, date);
+    doc.SetEmployee(employee());
     // A held note that has fallen due is settled (now and then dishonoured).
     auto due = std::find_if(m_heldNotes.begin(), m_heldNotes.end(), [&](const HeldNote& n) { return n.due <= date; });
     if (due != m_heldNotes.end() && m_rng.chance(0.5)) {
         const bool dishonoured = m_rng.chance(0.05);
-        spec.InOutAccountId = m_noteAccount;
-        spec.InOutAmount = due->amount;
-        spec.InOutRefType = 4;
-        spec.InOutRefId = due->id;
-        spec.NoteEvent = dishonoured ? QStringLiteral("받을어음 부도") : QStringLiteral("받을어음 만기상환");
+        doc.InOut = {m_noteAccount, due->amount, kJournalRefNote, due->id,
+                     dishonoured ? QStringLiteral("받을어음 부도") : QStringLiteral("받을어음 만기상환")};
         if (!dishonoured)
-            spec.Settlements.push_back(settlement(213, due->amount, date));
+            settle(doc, kBankIn, due->amount, date);
         m_heldNotes.erase(due);
     } else {
-        spec.InOutAccountId = m_rng.pick(m_expenseAccounts);
-        spec.InOutAmount = money(int64_t(m_rng.range(1, 100)) * 5000);
-        spec.Settlements.push_back(settlement(202, spec.InOutAmount, date));
+        doc.InOut.AccountId = m_rng.pick(m_expenseAccounts);
+        doc.InOut.Amount = money(int64_t(m_rng.range(1, 100)) * 5000);
+        settle(doc, kCashOut, doc.InOut.Amount, date);
     }
-    post(spec);
+    post(doc);
 }
 
 void Generator::noteHandling(const QDate& date)
 {
     if (m_bankbooks.size() < 2)
         return;
-    VoucherToPost spec;
-    spec.Kind = 60;
-    spec.Date = date;
-    PostSettlement s;
-    s.Kind = 215;
+    TVoucherDocument doc(kNoteHandlingVoucher, date);
+    TSettlementLine s;
+    s.Kind = kBankTransfer;
     s.RefId = m_bankbooks[0];
     s.RefId2 = m_bankbooks[1 + size_t(m_rng.range(0, int(m_bankbooks.size()) - 2))];
     s.Amount = money(int64_t(m_rng.range(1, 50)) * 100000);
-    spec.Settlements.push_back(s);
-    post(spec);
+    doc.AddSettlement(s);
+    post(doc);
 }
 
 void Generator::assembly(const QDate& date)
@@ -597,32 +590,35 @@ void Generator::assembly(const QDate& date)
         return;
     Item& product = m_items[m_rng.pick(m_assembled)];
     const Money qty = money(m_rng.range(1, 10));
-    VoucherToPost spec;
-    spec.Kind = 70;
-    spec.Date = date;
-    spec.EmployeeId = employee();
-    PostLine head;
+    TVoucherDocument doc(kAssemblyVoucher, date);
+    doc.SetEmployee(employee());
+    TVoucherLine head;
     head.ItemId = product.id;
     head.Quantity = qty;
-    head.HasStockValue = true;
-    spec.Lines.push_back(head);
+    head.LineType = kAssemblyIn;
+    head.PresetStockValue = true;
+    std::vector<TVoucherLine> parts;
     Money total;
     for (const auto& [partIndex, perUnit] : product.parts) {
         Item& part = m_items[partIndex];
-        PostLine line;
+        TVoucherLine line;
         line.ItemId = part.id;
         line.Quantity = perUnit * qty;
-        line.HasStockValue = true;
+        line.LineType = kAssemblyOut;
+        line.PresetStockValue = true;
         const Money cost = issueCost(part, line.Quantity);
         line.StockValue = -cost;
         line.UnitPrice = DivideOrZero(cost, line.Quantity);
         total += cost;
-        spec.Lines.push_back(line);
+        parts.push_back(line);
     }
-    spec.Lines[0].StockValue = total;
-    spec.Lines[0].UnitPrice = DivideOrZero(total, qty);
+    head.StockValue = total;
+    head.UnitPrice = DivideOrZero(total, qty);
+    doc.AddLine(head);
+    for (const TVoucherLine& line : parts)
+        doc.AddLine(line);
     receive(product, qty, total);
-    post(spec);
+    post(doc);
 }
 
 void Generator::voucher(const QDate& date)
@@ -646,7 +642,7 @@ void Generator::voucher(const QDate& date)
 
 void Generator::finish()
 {
-    if (!m_options.PriceTable) {
+    if (!m_options.LastPrices) {
         ExecSQL(TSQLStatement("delete from prctable"));
         // The same rule as the writer: per item, partner and price kind, the latest line of a
         // real voucher.
@@ -676,7 +672,7 @@ GeneratorStats Generator::run()
 {
     QElapsedTimer timer;
     timer.start();
-    m_options.PriceTable = m_sizes.PriceTableLineByLine;
+    m_options.LastPrices = m_sizes.PriceTableLineByLine;
     m_options.PartnerTotals = false;
     Database& db = DBConnection();
     {

@@ -3,8 +3,8 @@
 #include "data/Common.h"
 #include "data/Dbacc.h"
 
-void BalanceRules::SaveReceivePay(int64_t transactId, const QDate& date, int64_t busiPartId, Money receivableC,
-                                  Money receivableD, Money debtC, Money debtD)
+void BalanceRules::SaveReceivePay(int64_t transactId, const QDate& date, int64_t busiPartId,
+                                  const TReceivePayAmounts& amounts)
 {
     const bool existing =
         !OpenDataSet(TSQLStatement("SELECT PKId FROM ReceivePay WHERE TransactId = :id:").SetInt64("id", transactId))
@@ -19,10 +19,10 @@ void BalanceRules::SaveReceivePay(int64_t transactId, const QDate& date, int64_t
     ExecSQL(s.SetInt64("id", transactId)
                 .SetString("date", DateToYmdStr(date))
                 .SetInt64("bp", busiPartId)
-                .SetMoney("rc", receivableC)
-                .SetMoney("rd", receivableD)
-                .SetMoney("dc", debtC)
-                .SetMoney("dd", debtD));
+                .SetMoney("rc", amounts.ReceivableC)
+                .SetMoney("rd", amounts.ReceivableD)
+                .SetMoney("dc", amounts.DebtC)
+                .SetMoney("dd", amounts.DebtD));
 }
 
 void BalanceRules::UpdateBusiPartBalance(int64_t busiPartId)

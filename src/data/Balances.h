@@ -7,6 +7,16 @@
 
 #include <cstdint>
 
+// One voucher's movement on its partner's balance: what the partner owes us (receivable) and
+// what we owe the partner (debt), each as charged (C / D) and settled.
+struct TReceivePayAmounts
+{
+    Money ReceivableC; // charged to the partner
+    Money ReceivableD; // received from the partner
+    Money DebtC;       // paid to the partner
+    Money DebtD;       // owed to the partner
+};
+
 // Partner balances: one receivepay row per voucher, and the partner's totals on BusiPart as a
 // cache recomputed in full from all of the partner's rows (opening row included).
 class BalanceRules
@@ -14,8 +24,8 @@ class BalanceRules
 public:
     // Upserts the voucher's receivepay row. Does not recompute the totals: the saves call
     // UpdateBusiPartBalance at their end.
-    static void SaveReceivePay(int64_t transactId, const QDate& date, int64_t busiPartId, Money receivableC,
-                               Money receivableD, Money debtC, Money debtD);
+    static void SaveReceivePay(int64_t transactId, const QDate& date, int64_t busiPartId,
+                               const TReceivePayAmounts& amounts);
     // TotalCredit := Σ(receivablec − receivabled), TotalDebt := Σ(debtd − debtc); an id of 0
     // or less does nothing.
     static void UpdateBusiPartBalance(int64_t busiPartId);

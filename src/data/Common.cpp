@@ -140,52 +140,6 @@ bool CheckDateText(const QString& text)
     return false;
 }
 
-namespace {
-
-struct PaymentKind
-{
-    int code;
-    QString text;
-};
-
-const std::vector<PaymentKind>& paymentKinds()
-{
-    static const std::vector<PaymentKind> kinds = {
-        {201, QStringLiteral("현금입금")},         {202, QStringLiteral("현금출금")},
-        {211, QStringLiteral("자사 현금을 예입")}, {212, QStringLiteral("현금을 인출")},
-        {213, QStringLiteral("은행으로 수금")},    {214, QStringLiteral("은행으로 지급")},
-        {215, QStringLiteral("자사통장간 이체")},  {221, QStringLiteral("어음수취")},
-        {222, QStringLiteral("어음발행")},         {223, QStringLiteral("어음양도")},
-        {224, QStringLiteral("어음할인")},         {225, QStringLiteral("어음상환")},
-        {226, QStringLiteral("어음부도")},         {231, QStringLiteral("카드입금")},
-        {232, QStringLiteral("카드출금")},
-    };
-    return kinds;
-}
-
-} // namespace
-
-int PaymentKindCode(const QString& text)
-{
-    for (const PaymentKind& k : paymentKinds())
-        if (k.text == text)
-            return k.code;
-    return 0;
-}
-
-QString PaymentKindText(int code, const QString& fallback)
-{
-    for (const PaymentKind& k : paymentKinds())
-        if (k.code == code)
-            return k.text;
-    return fallback;
-}
-
-QString PaymentKindText(int code)
-{
-    return PaymentKindText(code, QString::number(code));
-}
-
 const QStringList& TaxTypeNames()
 {
     static const QStringList names = {QStringLiteral("부가세별도"), QStringLiteral("부가세포함"),

@@ -48,11 +48,6 @@ QDate YmdStrToDate(const QString& text);
 bool CheckDateText(const QString& text);
 inline const QString kBadDateMessage = QStringLiteral("날짜가 정확하게 입력되지 않았습니다.");
 
-// Settlement kinds of Payment.TransactType and their texts.
-int PaymentKindCode(const QString& text); // 0 for a text not in the table
-QString PaymentKindText(int code);        // the code's text, or the number when unknown
-QString PaymentKindText(int code, const QString& fallback);
-
 // VAT types 1..5 ("부가세별도" ...); TaxTypeNames()[code - 1].
 const QStringList& TaxTypeNames();
 QString TaxTypeName(int code);

@@ -267,7 +267,22 @@ Money StockCostingRules::PostAssembly(int64_t transactId, int64_t itemId, const 
                                .SetInt64("transactid", transactId),
                            0));
     const QString ymd = DateToYmdStr(date);
-    const QString assembled = QStringLiteral("조립");
+    const auto line = [&](int64_t no, int64_t item, const QString& type, Money in, Money out, Money unitPrice,
+                          Money value, const QString& key) {
+        TInventoryLine row;
+        row.TransactDate = ymd;
+        row.TransactId = transactId;
+        row.ItemNo = no;
+        row.ItemId = item;
+        row.InvType = QStringLiteral("조립");
+        row.InvType2 = type;
+        row.QuantityIn = in;
+        row.QuantityOut = out;
+        row.UnitPrice = unitPrice;
+        row.StockValue = value;
+        row.SKey = key;
+        TInventoryController::Insert(row);
+    };
     Money total;
     int64_t lineNo = base;
     for (const Part& p : parts) {
@@ -278,15 +293,13 @@ Money StockCostingRules::PostAssembly(int64_t transactId, int64_t itemId, const 
         // against its own earlier issue.
         const Money value = CalcIssueValue(p.itemId, transactId, date, lineNo, Money(), q, key);
         const Money unitPrice = q.isZero() ? Money() : -RoundAmount(value / q);
-        TInventoryController::Insert(ymd, transactId, lineNo, p.itemId, assembled, QStringLiteral("조립출고"),
-                                     QString(), Money(), q, unitPrice, Money(), Money(), value, key, 0);
+        line(lineNo, p.itemId, QStringLiteral("조립출고"), Money(), q, unitPrice, value, key);
         total += value;
     }
     ++lineNo;
     const QString key = MakeSortKeyForDate(transactId, lineNo, date);
     const Money unitPrice = quantity.isZero() ? Money() : -RoundAmount(total / quantity);
-    TInventoryController::Insert(ymd, transactId, lineNo, itemId, assembled, QStringLiteral("조립입고"), QString(),
-                                 quantity, Money(), unitPrice, Money(), Money(), -total, key, 0);
+    line(lineNo, itemId, QStringLiteral("조립입고"), quantity, Money(), unitPrice, -total, key);
     tx.Commit();
     return -total;
 }

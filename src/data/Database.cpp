@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -217,6 +218,8 @@ void Database::Open(const QString& fileName, OpenMode mode, bool create)
     m_db = db;
     m_fileName = fileName;
     m_mode = mode;
+    static std::atomic<uint64_t> nextSerial{0};
+    m_openSerial = ++nextSerial;
     m_cache = std::make_shared<StatementCache>();
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);

@@ -75,6 +75,9 @@ public:
     const QString& FileName() const { return m_fileName; }
     OpenMode Mode() const { return m_mode; }
     sqlite3* Handle() const { return m_db; }
+    // Different for every open in the process, so what is cached per open database is never
+    // taken for another one that reuses the object.
+    uint64_t OpenSerial() const { return m_openSerial; }
 
     // Borrows a cached prepared statement for the SQLite text (prepared on first use).
     PreparedStatement Prepare(const QString& sql);
@@ -115,6 +118,7 @@ private:
     int m_lockFd = -1;
     int m_depth = 0;
     int64_t m_lastInsertId = 0;
+    uint64_t m_openSerial = 0;
 };
 
 // Commits when Commit() is called; rolls back when left otherwise (an exception, an early

@@ -7,6 +7,7 @@
 #include "data/Notifier.h"
 #include "data/Rights.h"
 #include "data/Schema.h"
+#include "data/SettlementKinds.h"
 #include "data/TableWriters.h"
 
 #include <vector>
@@ -43,11 +44,14 @@ bool noteUsedElsewhere(int64_t noteId, int64_t transactId)
     DataSet ds = OpenDataSet(
         TSQLStatement()
             .Add("select")
-            .Add("  exists(select 1 from payment where refid=:n: and transacttype between 221 and 226")
+            .Add("  exists(select 1 from payment where refid=:n: and transacttype between :firstnote: and :lastnote:")
             .Add("         and transactid<>:t:)")
-            .Add("  or exists(select 1 from receivepay2 where refid=:n: and reftype=4 and transactid<>:t:)")
-            .Add("  or exists(select 1 from inout where refid=:n: and reftype=4 and transactid<>:t:)")
+            .Add("  or exists(select 1 from receivepay2 where refid=:n: and reftype=:noteref: and transactid<>:t:)")
+            .Add("  or exists(select 1 from inout where refid=:n: and reftype=:noteref: and transactid<>:t:)")
             .SetInt64("n", noteId)
+            .SetInt64("firstnote", kNoteReceived)
+            .SetInt64("lastnote", kNoteDishonored)
+            .SetInt64("noteref", kJournalRefNote)
             .SetInt64("t", transactId));
     return ds.AsBool(0);
 }
@@ -85,7 +89,9 @@ void deleteReceiptOrPayment(int64_t transactId)
 void deleteInOut(int64_t transactId)
 {
     const int64_t note =
-        firstIdOrZero(TSQLStatement("select refid from inout where transactid=:id: and reftype=4").SetInt64("id", transactId));
+        firstIdOrZero(TSQLStatement("select refid from inout where transactid=:id: and reftype=:noteref:")
+                          .SetInt64("id", transactId)
+                          .SetInt64("noteref", kJournalRefNote));
     DeletionRules::DeletePaymentsOfTransaction(transactId);
     BalanceRules::DeleteReceivePayOfTransaction(transactId);
     DeletionRules::DeleteTransactionRows(QStringLiteral("ReceivePay2"), transactId);
@@ -97,7 +103,8 @@ void deleteInOut(int64_t transactId)
 
 void deleteNoteHandling(int64_t transactId)
 {
-    DeletionRules::DeleteTransactionRows(QStringLiteral("Payment"), transactId);
+    // A discount, settlement or dishonour line marks its note while it exists.
+    DeletionRules::DeletePaymentsOfTransaction(transactId);
     DeletionRules::DeleteRowByPKId(QStringLiteral("TransactLog"), transactId);
 }
 
@@ -187,12 +194,12 @@ void DeletionRules::DeletePaymentsOfTransaction(int64_t transactId)
         DeleteRowByPKId(QStringLiteral("payment"), row.pkid);
         if (row.refId <= 0)
             continue;
-        if (row.kind == 221 || row.kind == 222) {
+        if (row.kind == kNoteReceived || row.kind == kNoteIssued) {
             if (noteUsedElsewhere(row.refId, transactId))
                 MoneyJournalRules::RebuildNoteState(row.refId);
             else
                 DeleteRowByPKId(QStringLiteral("note"), row.refId);
-        } else if (row.kind == 223) {
+        } else if (IsNoteKind(row.kind)) {
             MoneyJournalRules::RebuildNoteState(row.refId);
         }
     }

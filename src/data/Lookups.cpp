@@ -2,42 +2,61 @@
 
 #include "data/Common.h"
 #include "data/Dbacc.h"
+#include "data/SettlementKinds.h"
+
+namespace {
+
+// The cash and bank kinds, bound by name so the statements read like the rules.
+TSQLStatement& bindCashKinds(TSQLStatement& s)
+{
+    return s.SetInt64("cashin", kCashIn)
+        .SetInt64("cashout", kCashOut)
+        .SetInt64("tobank", kCashToBank)
+        .SetInt64("tocash", kBankToCash)
+        .SetInt64("bankin", kBankIn)
+        .SetInt64("bankout", kBankOut)
+        .SetInt64("transfer", kBankTransfer);
+}
+
+} // namespace
 
 Money LookupRules::GetCashOnHand()
 {
-    const Money in = QueryCurrency(TSQLStatement("select sum(amount) from payment where transacttype in (201,212) "
-                                                 "and (transacttype = 201 or transactid>0)"));
-    const Money out = QueryCurrency(TSQLStatement("select sum(amount) from payment where transacttype in (202,211) "
-                                                  "and (transacttype = 202 or transactid>0)"));
-    return in - out;
+    // Deposits and withdrawals count only from real vouchers: opening rows carry balances.
+    TSQLStatement in("select sum(amount) from payment where transacttype in (:cashin:, :tocash:) "
+                     "and (transacttype = :cashin: or transactid>0)");
+    TSQLStatement out("select sum(amount) from payment where transacttype in (:cashout:, :tobank:) "
+                      "and (transacttype = :cashout: or transactid>0)");
+    return QueryCurrency(bindCashKinds(in)) - QueryCurrency(bindCashKinds(out));
 }
 
 Money LookupRules::GetCashBalanceBefore(const QDate& date)
 {
-    return QueryCurrency(TSQLStatement()
-                             .Add("select")
-                             .Add("  sum(case transacttype when 201 then amount when 212 then amount else -amount end)")
-                             .Add("from payment")
-                             .Add("where transacttype in (201,202,211,212)")
-                             .Add("  and (transacttype in (201,202) or transactid>0)")
-                             .Add("  and transactdate < :date:")
-                             .SetString("date", DateToYmdStr(date)));
+    TSQLStatement s;
+    s.Add("select")
+        .Add("  sum(case when transacttype in (:cashin:, :tocash:) then amount else -amount end)")
+        .Add("from payment")
+        .Add("where transacttype in (:cashin:, :cashout:, :tobank:, :tocash:)")
+        .Add("  and (transacttype in (:cashin:, :cashout:) or transactid>0)")
+        .Add("  and transactdate < :date:")
+        .SetString("date", DateToYmdStr(date));
+    return QueryCurrency(bindCashKinds(s));
 }
 
 Money LookupRules::GetBankbookBalance(int64_t bankbookId, const QDate& date)
 {
     // Two index reads, one by the first account of a line and one by the second (transfers).
-    return QueryCurrency(
-        TSQLStatement()
-            .Add("select case when exists(select 1 from bankbook where pkid=:id:) then")
-            .Add("  (select total(case when transacttype in (211,213) then amount else -amount end)")
-            .Add("     from payment where refid=:id: and transacttype in (211,212,213,214,215)")
-            .Add("       and transactdate <= :date:)")
-            .Add("  + (select total(amount) from payment where refid2=:id: and transacttype=215")
-            .Add("       and transactdate <= :date:)")
-            .Add("else 0 end")
-            .SetInt64("id", bankbookId)
-            .SetString("date", DateToYmdStr(date)));
+    TSQLStatement s;
+    s.Add("select case when exists(select 1 from bankbook where pkid=:id:) then")
+        .Add("  (select total(case when transacttype in (:tobank:, :bankin:) then amount else -amount end)")
+        .Add("     from payment where refid=:id: and transacttype in (:tobank:, :tocash:, :bankin:, :bankout:, :transfer:)")
+        .Add("       and transactdate <= :date:)")
+        .Add("  + (select total(amount) from payment where refid2=:id: and transacttype=:transfer:")
+        .Add("       and transactdate <= :date:)")
+        .Add("else 0 end")
+        .SetInt64("id", bankbookId)
+        .SetString("date", DateToYmdStr(date));
+    return QueryCurrency(bindCashKinds(s));
 }
 
 Money LookupRules::GetCardReceivableBefore(int64_t cardId, const QDate& date)

@@ -166,3 +166,11 @@ Money DivideOrZero(Money a, Money b)
 {
     return b.isZero() ? Money() : a / b;
 }
+
+Money PercentTrunc(Money amount, Money percent)
+{
+    const __int128 units = __int128(amount.raw()) * percent.raw() / (__int128(Money::Scale) * Money::Scale * 100);
+    if (units > INT64_MAX || units < INT64_MIN)
+        overflow();
+    return Money::fromInt(int64_t(units));
+}

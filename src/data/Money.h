@@ -53,5 +53,9 @@ private:
     int64_t m_raw = 0;
 };
 
+// amount × percent / 100 in whole units cut toward zero, computed exactly on the ticks: a card
+// fee at its rate, a discount typed as a percentage.
+Money PercentTrunc(Money amount, Money percent);
+
 // a / b, or 0 when b is zero (quantities that have run out are not an error).
 Money DivideOrZero(Money a, Money b);

@@ -2,6 +2,7 @@
 
 #include "data/Common.h"
 #include "data/Dbacc.h"
+#include "data/SettlementKinds.h"
 
 void MoneyJournalRules::DeleteJournalOfTransaction(int64_t transactId)
 {
@@ -10,21 +11,19 @@ void MoneyJournalRules::DeleteJournalOfTransaction(int64_t transactId)
 
 namespace {
 
-TSQLStatement& bindEntry(TSQLStatement& s, int64_t transactId, int accType, const QDate& date, const QString& accName,
-                         int refType, int64_t refId, const QString& refAlias, const QString& refName, Money dr,
-                         Money cr, const QString& description)
+TSQLStatement& bindEntry(TSQLStatement& s, const TJournalEntry& e)
 {
-    return s.SetInt64("transactid", transactId)
-        .SetInt64("acctype", accType)
-        .SetString("transactdate", DateToYmdStr(date))
-        .SetString("accname", accName)
-        .SetInt64("reftype", refType)
-        .SetInt64("refid", refId)
-        .SetString("refalias", refAlias)
-        .SetString("refname", refName)
-        .SetMoney("dr", dr)
-        .SetMoney("cr", cr)
-        .SetString("description", description);
+    return s.SetInt64("transactid", e.TransactId)
+        .SetInt64("acctype", e.AccType)
+        .SetString("transactdate", DateToYmdStr(e.Date))
+        .SetString("accname", e.AccName)
+        .SetInt64("reftype", e.RefType)
+        .SetInt64("refid", e.RefId)
+        .SetString("refalias", e.RefAlias)
+        .SetString("refname", e.RefName)
+        .SetMoney("dr", e.Dr)
+        .SetMoney("cr", e.Cr)
+        .SetString("description", e.Description);
 }
 
 const QString kInsertEntry = QStringLiteral(
@@ -39,37 +38,32 @@ bool exists(const TSQLStatement& s)
 
 } // namespace
 
-void MoneyJournalRules::SaveJournalEntryForRef(int64_t transactId, int accType, const QDate& date,
-                                               const QString& accName, int refType, int64_t refId,
-                                               const QString& refAlias, const QString& refName, Money dr, Money cr,
-                                               const QString& description)
+void MoneyJournalRules::SaveJournalEntryForRef(const TJournalEntry& entry)
 {
     const bool found = exists(TSQLStatement("select TransactId from receivepay2 where transactid=:transactid: and "
                                             "reftype=:reftype: and refid=:refid:")
-                                  .SetInt64("transactid", transactId)
-                                  .SetInt64("reftype", refType)
-                                  .SetInt64("refid", refId));
+                                  .SetInt64("transactid", entry.TransactId)
+                                  .SetInt64("reftype", entry.RefType)
+                                  .SetInt64("refid", entry.RefId));
     TSQLStatement s(found ? QStringLiteral("update receivepay2 set transactdate=:transactdate:, accname=:accname:, "
                                            "refalias=:refalias:, refname=:refname:, dr=:dr:, cr=:cr:, bal=0, "
                                            "description=:description:, acctype=:acctype: where "
                                            "transactid=:transactid: and reftype=:reftype: and refid=:refid:")
                           : kInsertEntry);
-    ExecSQL(bindEntry(s, transactId, accType, date, accName, refType, refId, refAlias, refName, dr, cr, description));
+    ExecSQL(bindEntry(s, entry));
 }
 
-void MoneyJournalRules::SaveJournalEntry(int64_t transactId, int accType, const QDate& date, const QString& accName,
-                                         int refType, int64_t refId, const QString& refAlias, const QString& refName,
-                                         Money dr, Money cr, const QString& description)
+void MoneyJournalRules::SaveJournalEntry(const TJournalEntry& entry)
 {
     const bool found = exists(
         TSQLStatement("select TransactId from receivepay2 where transactid=:transactid: and reftype not in (3,4)")
-            .SetInt64("transactid", transactId));
+            .SetInt64("transactid", entry.TransactId));
     TSQLStatement s(found ? QStringLiteral("update receivepay2 set transactdate=:transactdate:, accname=:accname:, "
                                            "reftype=:reftype:, refid=:refid:, refalias=:refalias:, refname=:refname:, "
                                            "dr=:dr:, cr=:cr:, bal=0, description=:description:, acctype=:acctype: "
                                            "where transactid=:transactid: and reftype not in (3,4)")
                           : kInsertEntry);
-    ExecSQL(bindEntry(s, transactId, accType, date, accName, refType, refId, refAlias, refName, dr, cr, description));
+    ExecSQL(bindEntry(s, entry));
 }
 
 void MoneyJournalRules::SaveNoteRecord(TNoteRecord& note)
@@ -110,18 +104,33 @@ void MoneyJournalRules::RebuildNoteState(int64_t noteId)
 {
     if (noteId <= 0 || !exists(TSQLStatement("select pkid from [note] where pkid=:n:").SetInt64("n", noteId)))
         return;
-    bool received = false, issued = false, endorsed = false, settled = false, discounted = false, dishonored = false;
+    bool received = false, issued = false, endorsed = false, settled = false, discounted = false, dishonored = false,
+         referenced = false;
     {
         DataSet ds = OpenDataSet(
             TSQLStatement()
                 .Add("select")
-                .Add("  exists(select 1 from payment where refid=:n: and transacttype=221),")
-                .Add("  exists(select 1 from payment where refid=:n: and transacttype=222),")
-                .Add("  exists(select 1 from payment where refid=:n: and transacttype=223),")
-                .Add("  exists(select 1 from receivepay2 where refid=:n: and description in (:s1:, :s2:)),")
-                .Add("  exists(select 1 from receivepay2 where refid=:n: and description in (:d1:, :d2:)),")
-                .Add("  exists(select 1 from receivepay2 where refid=:n: and description in (:x1:, :x2:))")
+                .Add("  exists(select 1 from payment where refid=:n: and transacttype=:received:),")
+                .Add("  exists(select 1 from payment where refid=:n: and transacttype=:issued:),")
+                .Add("  exists(select 1 from payment where refid=:n: and transacttype=:endorsed:),")
+                .Add("  exists(select 1 from payment where refid=:n: and transacttype=:settledline:)")
+                .Add("    or exists(select 1 from receivepay2 where refid=:n: and description in (:s1:, :s2:)),")
+                .Add("  exists(select 1 from payment where refid=:n: and transacttype=:discountedline:)")
+                .Add("    or exists(select 1 from receivepay2 where refid=:n: and description in (:d1:, :d2:)),")
+                .Add("  exists(select 1 from payment where refid=:n: and transacttype=:dishonoredline:)")
+                .Add("    or exists(select 1 from receivepay2 where refid=:n: and description in (:x1:, :x2:)),")
+                .Add("  exists(select 1 from payment where refid=:n: and transacttype between :firstnote: and :lastnote:)")
+                .Add("    or exists(select 1 from receivepay2 where refid=:n: and reftype=:noteref:)")
                 .SetInt64("n", noteId)
+                .SetInt64("received", kNoteReceived)
+                .SetInt64("issued", kNoteIssued)
+                .SetInt64("endorsed", kNoteEndorsed)
+                .SetInt64("settledline", kNoteSettled)
+                .SetInt64("discountedline", kNoteDiscounted)
+                .SetInt64("dishonoredline", kNoteDishonored)
+                .SetInt64("firstnote", kNoteReceived)
+                .SetInt64("lastnote", kNoteDishonored)
+                .SetInt64("noteref", kJournalRefNote)
                 .SetString("s1", QStringLiteral("받을어음 만기상환"))
                 .SetString("s2", QStringLiteral("지급어음 만기상환"))
                 .SetString("d1", QStringLiteral("받을어음 할인"))
@@ -134,12 +143,13 @@ void MoneyJournalRules::RebuildNoteState(int64_t noteId)
         settled = ds.AsBool(3);
         discounted = ds.AsBool(4);
         dishonored = ds.AsBool(5);
+        referenced = ds.AsBool(6);
     }
     const bool expired = endorsed || settled || discounted || dishonored;
     const bool owned = received && !expired;
     const bool selfPublished = issued;
 
-    if (!owned && !selfPublished && !endorsed && !settled && !discounted && !dishonored) {
+    if (!referenced) {
         ExecSQL(TSQLStatement("delete from [note] where pkid=:n:").SetInt64("n", noteId));
         return;
     }

@@ -41,6 +41,25 @@ inline const QString kAccNoteReceivable = QStringLiteral("받을어음");
 inline const QString kAccNotePayable = QStringLiteral("지급어음");
 inline const QString kCarryOverDescription = QStringLiteral("초기이월");
 
+// One row of the money journal (receivepay2). RefType 3 names a card, 4 a note.
+struct TJournalEntry
+{
+    int64_t TransactId = 0;
+    int AccType = 0; // 1 receivable side, 2 payable side
+    QDate Date;
+    QString AccName;
+    int RefType = 0;
+    int64_t RefId = 0;
+    QString RefAlias;
+    QString RefName;
+    Money Dr;
+    Money Cr;
+    QString Description;
+};
+
+inline constexpr int kJournalRefCard = 3;
+inline constexpr int kJournalRefNote = 4;
+
 // The money journal (receivepay2) and the notes with their states.
 class MoneyJournalRules
 {
@@ -48,18 +67,16 @@ public:
     // Every voucher save removes its journal before writing it again.
     static void DeleteJournalOfTransaction(int64_t transactId);
     // The entry of a voucher keyed by (voucher, reftype, refid): card and note entries.
-    static void SaveJournalEntryForRef(int64_t transactId, int accType, const QDate& date, const QString& accName,
-                                       int refType, int64_t refId, const QString& refAlias, const QString& refName,
-                                       Money dr, Money cr, const QString& description);
+    static void SaveJournalEntryForRef(const TJournalEntry& entry);
     // The one entry of a voucher that is neither a card nor a note entry; the voucher's card
     // and note entries are left alone.
-    static void SaveJournalEntry(int64_t transactId, int accType, const QDate& date, const QString& accName,
-                                 int refType, int64_t refId, const QString& refAlias, const QString& refName,
-                                 Money dr, Money cr, const QString& description);
+    static void SaveJournalEntry(const TJournalEntry& entry);
     // Writes the note's data (not its state flags); a note not yet stored (id 0 or less, or an
     // id with no row) is appended and the record takes its new id.
     static void SaveNoteRecord(TNoteRecord& note);
-    // Recomputes the note's flags from what refers to it, or deletes it when nothing does.
+    // Recomputes the note's flags from what refers to it, or deletes it when nothing does. Every
+    // settlement line of kinds 221 to 226 and every journal row of the note is a reference;
+    // a 224, 225 or 226 line marks the note discounted, cleared or dishonoured while it exists.
     static void RebuildNoteState(int64_t noteId);
 };
 

@@ -108,15 +108,6 @@ int64_t TInventoryController::Insert(const TInventoryLine& line)
     return ExecInsert(s);
 }
 
-int64_t TInventoryController::Insert(const QString& transactDate, int64_t transactId, int64_t itemNo, int64_t itemId,
-                                     const QString& invType, const QString& invType2, const QString& priceType,
-                                     Money quantityIn, Money quantityOut, Money unitPrice, Money supplyPrice, Money tax,
-                                     Money stockValue, const QString& sKey, int stockValueState)
-{
-    return Insert(TInventoryLine{transactDate, transactId, itemNo, itemId, invType, invType2, priceType, quantityIn,
-                                 quantityOut, unitPrice, supplyPrice, tax, stockValue, sKey, stockValueState});
-}
-
 void TInventoryController::Update(int64_t pkid, const TInventoryLine& line)
 {
     static const QString sql = lines({
@@ -205,9 +196,24 @@ void TTransactLogController::Update(int64_t pkid, const QString& entered, int tr
 
 // ---- sale
 
-void TSaleController::Insert(int64_t transactId, int taxType, Money taxRate, Money itemPrice, Money tax,
-                             Money saleCost, Money discount, Money cardFee, Money totalPrice, int64_t taxBillNo,
-                             int64_t invoiceNo, const QString& remark)
+namespace {
+
+TSQLStatement& bindAmounts(TSQLStatement& s, int64_t transactId, const TTradeAmounts& a, const char* costColumn)
+{
+    return s.SetInt64("transactid", transactId)
+        .SetInt64("taxtype", a.TaxType)
+        .SetMoney("taxrate", a.TaxRate)
+        .SetMoney("itemprice", a.ItemPrice)
+        .SetMoney("tax", a.Tax)
+        .SetMoney(QString::fromLatin1(costColumn), a.AdditionalCost)
+        .SetMoney("discount", a.Discount)
+        .SetMoney("cardfee", a.CardFee)
+        .SetMoney("totalprice", a.TotalPrice);
+}
+
+} // namespace
+
+void TSaleController::Insert(int64_t transactId, const TTradeAmounts& amounts)
 {
     static const QString sql = lines({
         "insert into sale",
@@ -223,23 +229,14 @@ void TSaleController::Insert(int64_t transactId, int taxType, Money taxRate, Mon
         "  :taxbillno:, :invoiceno:, left(:remark:,100)",
         ")",
     });
-    ExecSQL(TSQLStatement(sql)
-                .SetInt64("transactid", transactId)
-                .SetInt64("taxtype", taxType)
-                .SetMoney("taxrate", taxRate)
-                .SetMoney("itemprice", itemPrice)
-                .SetMoney("tax", tax)
-                .SetMoney("salecost", saleCost)
-                .SetMoney("discount", discount)
-                .SetMoney("cardfee", cardFee)
-                .SetMoney("totalprice", totalPrice)
-                .SetInt64("taxbillno", taxBillNo)
-                .SetInt64("invoiceno", invoiceNo)
-                .SetString("remark", remark));
+    TSQLStatement s(sql);
+    ExecSQL(bindAmounts(s, transactId, amounts, "salecost")
+                .SetInt64("taxbillno", amounts.TaxBillNo)
+                .SetInt64("invoiceno", amounts.InvoiceNo)
+                .SetString("remark", amounts.Remark));
 }
 
-void TSaleController::Update(int64_t transactId, int taxType, Money taxRate, Money itemPrice, Money tax,
-                             Money saleCost, Money discount, Money cardFee, Money totalPrice, const QString& remark)
+void TSaleController::Update(int64_t transactId, const TTradeAmounts& amounts)
 {
     static const QString sql = lines({
         "update sale",
@@ -251,17 +248,8 @@ void TSaleController::Update(int64_t transactId, int taxType, Money taxRate, Mon
         "where",
         "  transactid = :transactid:",
     });
-    ExecSQL(TSQLStatement(sql)
-                .SetInt64("transactid", transactId)
-                .SetInt64("taxtype", taxType)
-                .SetMoney("taxrate", taxRate)
-                .SetMoney("itemprice", itemPrice)
-                .SetMoney("tax", tax)
-                .SetMoney("salecost", saleCost)
-                .SetMoney("discount", discount)
-                .SetMoney("cardfee", cardFee)
-                .SetMoney("totalprice", totalPrice)
-                .SetString("remark", remark));
+    TSQLStatement s(sql);
+    ExecSQL(bindAmounts(s, transactId, amounts, "salecost").SetString("remark", amounts.Remark));
 }
 
 void TSaleController::SetInvoiceNo(int64_t transactId, int64_t invoiceNo)
@@ -273,8 +261,7 @@ void TSaleController::SetInvoiceNo(int64_t transactId, int64_t invoiceNo)
 
 // ---- purchase
 
-void TPurchaseController::Insert(int64_t transactId, int taxType, Money taxRate, Money itemPrice, Money tax,
-                                 Money purchaseCost, Money discount, Money cardFee, Money totalPrice)
+void TPurchaseController::Insert(int64_t transactId, const TTradeAmounts& amounts)
 {
     static const QString sql = lines({
         "insert into purchase",
@@ -288,20 +275,11 @@ void TPurchaseController::Insert(int64_t transactId, int taxType, Money taxRate,
         "  :purchasecost:, :discount:, :cardfee:, :totalprice:",
         ")",
     });
-    ExecSQL(TSQLStatement(sql)
-                .SetInt64("transactid", transactId)
-                .SetInt64("taxtype", taxType)
-                .SetMoney("taxrate", taxRate)
-                .SetMoney("itemprice", itemPrice)
-                .SetMoney("tax", tax)
-                .SetMoney("purchasecost", purchaseCost)
-                .SetMoney("discount", discount)
-                .SetMoney("cardfee", cardFee)
-                .SetMoney("totalprice", totalPrice));
+    TSQLStatement s(sql);
+    ExecSQL(bindAmounts(s, transactId, amounts, "purchasecost"));
 }
 
-void TPurchaseController::Update(int64_t transactId, int taxType, Money taxRate, Money itemPrice, Money tax,
-                                 Money purchaseCost, Money discount, Money cardFee, Money totalPrice)
+void TPurchaseController::Update(int64_t transactId, const TTradeAmounts& amounts)
 {
     static const QString sql = lines({
         "update Purchase",
@@ -313,16 +291,8 @@ void TPurchaseController::Update(int64_t transactId, int taxType, Money taxRate,
         "where",
         "  transactid = :transactid:",
     });
-    ExecSQL(TSQLStatement(sql)
-                .SetInt64("transactid", transactId)
-                .SetInt64("taxtype", taxType)
-                .SetMoney("taxrate", taxRate)
-                .SetMoney("itemprice", itemPrice)
-                .SetMoney("tax", tax)
-                .SetMoney("purchasecost", purchaseCost)
-                .SetMoney("discount", discount)
-                .SetMoney("cardfee", cardFee)
-                .SetMoney("totalprice", totalPrice));
+    TSQLStatement s(sql);
+    ExecSQL(bindAmounts(s, transactId, amounts, "purchasecost"));
 }
 
 // ---- prctable

@@ -42,10 +42,6 @@ public:
     // 1 in > 0, 2 in < 0, 3 out > 0, 4 out < 0, else 0 (quantity in is tested first).
     static int GetInOutType(Money quantityOut, Money quantityIn);
     static int64_t Insert(const TInventoryLine& line);
-    static int64_t Insert(const QString& transactDate, int64_t transactId, int64_t itemNo, int64_t itemId,
-                          const QString& invType, const QString& invType2, const QString& priceType,
-                          Money quantityIn, Money quantityOut, Money unitPrice, Money supplyPrice, Money tax,
-                          Money stockValue, const QString& sKey, int stockValueState);
     static void Update(int64_t pkid, const TInventoryLine& line);
     // The only writer that clears the stock-value state.
     static void UpdateStockValue(int64_t pkid, Money stockValue);
@@ -62,25 +58,37 @@ public:
                        int64_t inChargeId, const QString& remark);
 };
 
+// The amounts of a sale or purchase row. The statement and tax-bill numbers are written only
+// by a sale's insert; the remark only by a sale.
+struct TTradeAmounts
+{
+    int TaxType = 1;
+    Money TaxRate;
+    Money ItemPrice;
+    Money Tax;
+    Money AdditionalCost; // sale.salecost, purchase.purchasecost
+    Money Discount;
+    Money CardFee;
+    Money TotalPrice;
+    int64_t TaxBillNo = 0;
+    int64_t InvoiceNo = 0;
+    QString Remark;
+};
+
 class TSaleController
 {
 public:
-    static void Insert(int64_t transactId, int taxType, Money taxRate, Money itemPrice, Money tax, Money saleCost,
-                       Money discount, Money cardFee, Money totalPrice, int64_t taxBillNo, int64_t invoiceNo,
-                       const QString& remark);
+    static void Insert(int64_t transactId, const TTradeAmounts& amounts);
     // Never changes the tax-invoice id or the statement number of a stored sale.
-    static void Update(int64_t transactId, int taxType, Money taxRate, Money itemPrice, Money tax, Money saleCost,
-                       Money discount, Money cardFee, Money totalPrice, const QString& remark);
+    static void Update(int64_t transactId, const TTradeAmounts& amounts);
     static void SetInvoiceNo(int64_t transactId, int64_t invoiceNo);
 };
 
 class TPurchaseController
 {
 public:
-    static void Insert(int64_t transactId, int taxType, Money taxRate, Money itemPrice, Money tax,
-                       Money purchaseCost, Money discount, Money cardFee, Money totalPrice);
-    static void Update(int64_t transactId, int taxType, Money taxRate, Money itemPrice, Money tax,
-                       Money purchaseCost, Money discount, Money cardFee, Money totalPrice);
+    static void Insert(int64_t transactId, const TTradeAmounts& amounts);
+    static void Update(int64_t transactId, const TTradeAmounts& amounts);
 };
 
 // prctable keeps, per item, partner and price kind, the unit price of that partner's latest

@@ -3,6 +3,7 @@
 #include "data/Errors.h"
 
 #include "data/Common.h"
+#include "data/SettlementKinds.h"
 #include "data/Preference.h"
 
 #include <gtest/gtest.h>

@@ -88,13 +88,14 @@ TEST(Generator, WritesAnInternallyConsistentBusinessPlace)
                     "from receivepay r where r.busipartid=b.pkid), 4) <> 0 or round(b.totaldebt - "
                     "(select total(debtd-debtc) from receivepay r where r.busipartid=b.pkid), 4) <> 0"),
               0);
-    // Sale and purchase headers add up their lines.
-    EXPECT_EQ(count("select count(*) from sale s where round(s.itemprice - (select total(supplyprice) from "
-                    "inventorytrack i where i.transactid=s.transactid), 4) <> 0 or round(s.totalprice - s.itemprice - "
-                    "s.tax + s.discount, 4) <> 0"),
+    // Sale and purchase headers add up their lines, each signed by its type's price factor.
+    EXPECT_EQ(count("select count(*) from sale s where round(s.itemprice - (select total(t.pricefactor*i.supplyprice) "
+                    "from inventorytrack i join saletype t on t.saletype=i.invtype2 where i.transactid=s.transactid), 4) "
+                    "<> 0 or round(s.totalprice - s.itemprice - s.tax + s.discount - s.salecost - s.cardfee, 4) <> 0"),
               0);
-    EXPECT_EQ(count("select count(*) from purchase p where round(p.tax - (select total(tax) from inventorytrack i "
-                    "where i.transactid=p.transactid), 4) <> 0"),
+    EXPECT_EQ(count("select count(*) from purchase p where round(p.tax - (select total(t.pricefactor*i.tax) from "
+                    "inventorytrack i join purchasetype t on t.purchasetype=i.invtype2 where "
+                    "i.transactid=p.transactid), 4) <> 0"),
               0);
     // Sort keys and movement kinds follow their rules.
     EXPECT_EQ(count("select count(*) from inventorytrack where length(skey) <> 30 or substr(skey,1,10) <> transactdate"),

@@ -59,3 +59,13 @@ TEST(Money, OverflowRaisesInsteadOfWrapping)
     EXPECT_THROW(Money::fromDouble(std::numeric_limits<double>::quiet_NaN()), MoneyError);
     EXPECT_EQ(Money::fromDouble(2.345).raw(), 23450); // 23449.999... in binary
 }
+
+TEST(Money, PercentTruncIsExactWhereADoubleIsNot)
+{
+    // A card company's commission: 8.45 % of 54,147,622,000 is exactly 4,575,474,059; through a
+    // double the product lands just below it and is cut to ...058.
+    EXPECT_EQ(PercentTrunc(Money::fromInt(54147622000), *Money::parse(u"8.45")), Money::fromInt(4575474059));
+    EXPECT_EQ(PercentTrunc(Money::fromInt(10300), *Money::parse(u"2.5")), Money::fromInt(257));
+    EXPECT_EQ(PercentTrunc(Money::fromInt(-10300), *Money::parse(u"2.5")), Money::fromInt(-257));
+    EXPECT_EQ(PercentTrunc(Money::fromRaw(99999), Money::fromInt(100)), Money::fromInt(9)); // 9.9999 is cut
+}

@@ -1,13 +1,47 @@
 #pragma once
 
-#include "Posting.h"
 #include "TestSupport.h"
+
+#include "trade/rules/VoucherDocument.h"
 
 #include "data/BLL.h"
 #include "data/Common.h"
 #include "data/Rights.h"
+#include "data/Services.h"
 
 #include <gtest/gtest.h>
+
+// A settlement line as a scenario writes it: a new note of a 221 or 222 line comes with it.
+struct TestSettlement
+{
+    TSettlementLine Line;
+    bool HasNewNote = false;
+    TNoteRecord Note;
+};
+
+// The stock-value queue as a list: what a save queued, and that it did so only after its commit.
+class RecordingQueue : public IStockValueQueue
+{
+public:
+    void AddJob(const TCalcStockValueJob& job) override
+    {
+        EXPECT_FALSE(DBConnection().InTransaction()) << "a job was queued before the save committed";
+        jobs.push_back(job);
+    }
+    void Pause() override {}
+    void Resume() override {}
+    void Drain() override {}
+    std::vector<TCalcStockValueJob> jobs;
+};
+
+// What a scenario reads back from a saved voucher.
+struct PostedVoucher
+{
+    int64_t TransactId = 0;
+    std::vector<int64_t> LinePkids;
+    std::vector<int64_t> NoteIds; // of the note lines, in their order
+    Money Total;
+};
 
 // A small business place with a few master rows, for the posting-rule scenarios.
 class PostingFixture : public ::testing::Test
@@ -59,10 +93,10 @@ protected:
 
     static Money won(int64_t units) { return Money::fromInt(units); }
 
-    static PostLine line(int64_t itemId, int64_t qty, int64_t price, const QString& priceType = QStringLiteral("소매가"),
-                         const QString& type = QStringLiteral("매출"))
+    static TVoucherLine line(int64_t itemId, int64_t qty, int64_t price, const QString& priceType = QStringLiteral("소매가"),
+                             const QString& type = QStringLiteral("매출"))
     {
-        PostLine l;
+        TVoucherLine l;
         l.ItemId = itemId;
         l.Quantity = won(qty);
         l.UnitPrice = won(price);
@@ -71,64 +105,97 @@ protected:
         return l;
     }
 
-    static PostSettlement pay(int kind, int64_t amount, int64_t refId = 0)
+    static TestSettlement pay(int kind, int64_t amount, int64_t refId = 0)
     {
-        PostSettlement s;
-        s.Kind = kind;
-        s.Amount = won(amount);
-        s.RefId = refId;
+        TestSettlement s;
+        s.Line.Kind = kind;
+        s.Line.Amount = won(amount);
+        s.Line.RefId = refId;
         return s;
     }
 
-    static PostSettlement newNote(int kind, int64_t amount, const QString& number)
+    static TestSettlement newNote(int kind, int64_t amount, const QString& number)
     {
-        PostSettlement s = pay(kind, amount);
+        TestSettlement s = pay(kind, amount);
+        s.HasNewNote = true;
         s.Note.NoteNumber = number;
         s.Note.Amount = won(amount);
         s.Note.PayDate = QStringLiteral("2025-06-30");
         return s;
     }
 
-    // A sale (VAT added on top) of the lines, settled by the settlement lines.
-    PostedVoucher postSale(const QDate& date, int64_t partnerId, std::vector<PostLine> lines,
-                           std::vector<PostSettlement> settlements = {})
+    // A card line as the card dialog books it: the amount before the fee plus the fee at the
+    // line's rate, with the card's own rate in the card detail text.
+    static TestSettlement cardPay(int kind, int64_t amount, int64_t cardId, const QString& lineRate,
+                                  const QString& cardRate)
     {
-        VoucherToPost spec;
-        spec.Kind = 10;
-        spec.Date = date;
-        spec.PartnerId = partnerId;
-        spec.EmployeeId = employee;
-        spec.Lines = std::move(lines);
-        spec.Settlements = std::move(settlements);
-        return PostVoucher(spec);
+        TestSettlement s = pay(kind, amount, cardId);
+        s.Line.Opposite = CardDetailText(QStringLiteral("1"), QStringLiteral("12345678"), QStringLiteral("홍길동"),
+                                         QDate(2025, 3, 1), amount, lineRate, cardRate);
+        s.Line.Amount = won(amount) + PercentTrunc(won(amount), Money::parse(lineRate).value_or(Money()));
+        return s;
     }
 
-    PostedVoucher postPurchase(const QDate& date, int64_t partnerId, std::vector<PostLine> lines,
-                               std::vector<PostSettlement> settlements = {})
+    static void addSettlements(TVoucherDocument& doc, const std::vector<TestSettlement>& settlements)
     {
-        VoucherToPost spec;
-        spec.Kind = 20;
-        spec.Date = date;
-        spec.PartnerId = partnerId;
-        for (PostLine& l : lines) {
+        for (TestSettlement s : settlements) {
+            if (s.HasNewNote)
+                s.Line.RefId = doc.AddNewNote(s.Note);
+            doc.AddSettlement(s.Line);
+        }
+    }
+
+    static PostedVoucher save(TVoucherDocument& doc)
+    {
+        doc.Save();
+        PostedVoucher out;
+        out.TransactId = doc.TransactId();
+        out.Total = doc.Totals().Total;
+        for (const TVoucherLine& l : doc.Lines())
+            out.LinePkids.push_back(l.PKId);
+        for (const TSettlementLine& s : doc.Settlements())
+            if (IsNoteTransferKind(s.Kind))
+                out.NoteIds.push_back(s.RefId);
+        return out;
+    }
+
+    // A sale (VAT added on top) of the lines, settled by the settlement lines.
+    PostedVoucher postSale(const QDate& date, int64_t partnerId, std::vector<TVoucherLine> lines,
+                           std::vector<TestSettlement> settlements = {})
+    {
+        TVoucherDocument doc(10, date);
+        doc.SetPartner(partnerId);
+        doc.SetEmployee(employee);
+        doc.SetTax(1, won(10));
+        for (const TVoucherLine& l : lines)
+            doc.AddLine(l);
+        addSettlements(doc, settlements);
+        return save(doc);
+    }
+
+    PostedVoucher postPurchase(const QDate& date, int64_t partnerId, std::vector<TVoucherLine> lines,
+                               std::vector<TestSettlement> settlements = {})
+    {
+        TVoucherDocument doc(20, date);
+        doc.SetPartner(partnerId);
+        doc.SetTax(1, won(10));
+        for (TVoucherLine& l : lines) {
             l.LineType = QStringLiteral("매입");
             l.PriceType = kPurchasePriceType;
+            doc.AddLine(l);
         }
-        spec.Lines = std::move(lines);
-        spec.Settlements = std::move(settlements);
-        return PostVoucher(spec);
+        addSettlements(doc, settlements);
+        return save(doc);
     }
 
-    PostedVoucher postMoney(int kind, const QDate& date, int64_t partnerId, std::vector<PostSettlement> settlements,
+    PostedVoucher postMoney(int kind, const QDate& date, int64_t partnerId, std::vector<TestSettlement> settlements,
                             int64_t discount = 0)
     {
-        VoucherToPost spec;
-        spec.Kind = kind;
-        spec.Date = date;
-        spec.PartnerId = partnerId;
-        spec.Discount = won(discount);
-        spec.Settlements = std::move(settlements);
-        return PostVoucher(spec);
+        TVoucherDocument doc(kind, date);
+        doc.SetPartner(partnerId);
+        doc.SetDiscount(won(discount));
+        addSettlements(doc, settlements);
+        return save(doc);
     }
 
     static int64_t count(const QString& sql) { return QueryInteger(TSQLStatement(sql)); }

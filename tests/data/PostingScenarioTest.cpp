@@ -37,7 +37,7 @@ using NoteScenarios = PostingFixture;
 TEST_F(BalanceScenarios, SaleWithCashCardAndNoteSettlement)
 {
     // 100,000 + VAT = 110,000, settled 30,000 cash, 40,000 card and a 20,000 note: 20,000 stays owed.
-    PostSettlement cardLine = pay(231, 40000, card);
+    const TestSettlement cardLine = cardPay(231, 40000, card, "0", "3");
     const PostedVoucher sale = postSale(day(3), customer, {line(itemA, 100, 1000)},
                                         {pay(201, 30000), cardLine, newNote(221, 20000, QStringLiteral("가0001"))});
     EXPECT_EQ(sale.Total, won(110000));
@@ -83,7 +83,7 @@ TEST_F(BalanceScenarios, ReceivePayIsOneRowPerVoucherAndTotalsAreRecomputedInFul
     const PostedVoucher sale = postSale(day(1), customer, {line(itemA, 100, 1000)}, {pay(201, 50000)});
     EXPECT_EQ(TdmBLL::GetReceivableTotal(customer), won(60000) + Money::fromRaw(50001234));
     // Saving the same voucher again leaves one row with the second figures.
-    TdmBLL::SaveReceivePay(sale.TransactId, day(2), customer, won(110000), won(110000), Money(), Money());
+    TdmBLL::SaveReceivePay(sale.TransactId, day(2), customer, {won(110000), won(110000), Money(), Money()});
     EXPECT_EQ(countOf("receivepay", sale.TransactId), 1);
     TdmBLL::UpdateBusiPartBalance(customer);
     EXPECT_EQ(TdmBLL::GetReceivableTotal(customer), Money::fromRaw(50001234));
@@ -97,12 +97,10 @@ TEST_F(BalanceScenarios, ReceivePayIsOneRowPerVoucherAndTotalsAreRecomputedInFul
 TEST_F(BalanceScenarios, ReceiptWithCardFeeAndDiscount)
 {
     postSale(day(1), customer, {line(itemA, 200, 1000)}); // 220,000 owed
-    PostSettlement cardLine = pay(231, 100000, card);
-    cardLine.CardFee = won(3000);
-    const PostedVoucher receipt = postMoney(30, day(2), customer, {cardLine}, 1000);
-    // 97,000 through the card and 1,000 discount: 98,000 less owed.
-    EXPECT_EQ(TdmBLL::GetReceivableTotal(customer), won(220000 - 98000));
-    EXPECT_EQ(receipt.Total, won(100000));
+    // 100,000 by card at a 3 % line rate is booked as 103,000; the fee is not the customer's payment.
+    const PostedVoucher receipt = postMoney(30, day(2), customer, {cardPay(231, 100000, card, "3", "3")}, 1000);
+    EXPECT_EQ(TdmBLL::GetReceivableTotal(customer), won(220000 - 101000));
+    EXPECT_EQ(receipt.Total, won(103000));
 
     // A payment to a supplier mirrors it on the payable side.
     postPurchase(day(1), supplier, {line(itemA, 100, 1000)}); // 110,000
@@ -115,10 +113,13 @@ TEST_F(BalanceScenarios, ReceiptWithCardFeeAndDiscount)
 TEST_F(BalanceScenarios, JournalWritersUpsertByKeyAndLeaveCardAndNoteEntriesAlone)
 {
     const int64_t t = TTransactLogController::Insert("2025-03-01", 50, won(100), 0, 0, "");
-    TdmBLL::SaveJournalEntryForRef(t, 1, day(1), "카드채권", 3, card, "C1", "신한카드", won(100), won(3), "O'Neil");
-    TdmBLL::SaveJournalEntry(t, 1, day(1), "미수금", 1, customer, "P1", "한빛's 상사", won(500), Money(), "x");
-    TdmBLL::SaveJournalEntry(t, 2, day(2), "미지급금", 2, employee, "E01", "김영업", Money(), won(700), "y");
-    TdmBLL::SaveJournalEntryForRef(t, 1, day(1), "카드채권", 3, card, "C1", "신한카드", won(200), won(6), "O'Neil");
+    const auto cardEntry = [&](int64_t transactId, Money dr, Money cr, const QString& description) {
+        return TJournalEntry{transactId, 1, day(1), "카드채권", 3, card, "C1", "신한카드", dr, cr, description};
+    };
+    TdmBLL::SaveJournalEntryForRef(cardEntry(t, won(100), won(3), "O'Neil"));
+    TdmBLL::SaveJournalEntry({t, 1, day(1), "미수금", 1, customer, "P1", "한빛's 상사", won(500), Money(), "x"});
+    TdmBLL::SaveJournalEntry({t, 2, day(2), "미지급금", 2, employee, "E01", "김영업", Money(), won(700), "y"});
+    TdmBLL::SaveJournalEntryForRef(cardEntry(t, won(200), won(6), "O'Neil"));
     const std::vector<JournalRow> rows = journalOf(t);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].accName, QStringLiteral("미지급금"));
@@ -127,11 +128,10 @@ TEST_F(BalanceScenarios, JournalWritersUpsertByKeyAndLeaveCardAndNoteEntriesAlon
     EXPECT_EQ(rows[1].description, QStringLiteral("O'Neil"));
 
     // Saving twice gives the same journal as saving once.
-    const PostedVoucher sale = postSale(day(1), customer, {line(itemA, 1, 1000)}, {pay(231, 1100, card)});
+    const PostedVoucher sale = postSale(day(1), customer, {line(itemA, 1, 1000)}, {cardPay(231, 1100, card, "0", "3")});
     const std::vector<JournalRow> once = journalOf(sale.TransactId);
     TdmBLL::DeleteJournalOfTransaction(sale.TransactId);
-    TdmBLL::SaveJournalEntryForRef(sale.TransactId, 1, day(1), "카드채권", 3, card, "C1", "신한카드", won(1100),
-                                   won(33), "한빛's 상사");
+    TdmBLL::SaveJournalEntryForRef(cardEntry(sale.TransactId, won(1100), won(33), "한빛's 상사"));
     const std::vector<JournalRow> twice = journalOf(sale.TransactId);
     ASSERT_EQ(twice.size(), once.size());
     EXPECT_EQ(twice[0].dr, once[0].dr);
@@ -143,7 +143,7 @@ TEST_F(NoteScenarios, ReceivedEndorsedAndTheEndorsingVoucherDeleted)
     const PostedVoucher sale =
         postSale(day(1), customer, {line(itemA, 10, 1000)}, {newNote(221, 11000, QStringLiteral("자'가123"))});
     const int64_t n = sale.NoteIds.at(0);
-    PostSettlement endorse = pay(223, 11000, n);
+    const TestSettlement endorse = pay(223, 11000, n);
     const PostedVoucher purchase = postPurchase(day(4), supplier, {line(itemB, 20, 500)}, {endorse});
 
     TNoteRecord held = note(n);
@@ -180,6 +180,36 @@ TEST_F(NoteScenarios, ANoteStillUsedByAnotherVoucherIsKept)
     EXPECT_EQ(count("select count(*) from payment where transacttype=223"), 1);
 }
 
+TEST_F(NoteScenarios, ANoteNamedByADiscountSettlementOrDishonourLineIsKept)
+{
+    struct Case
+    {
+        int kind;
+        bool discounted, cleared, dishonored;
+    } cases[] = {{224, true, false, false}, {225, false, true, false}, {226, false, false, true}};
+    for (const Case& c : cases) {
+        const PostedVoucher sale =
+            postSale(day(1), customer, {line(itemA, 10, 1000)}, {newNote(221, 11000, QStringLiteral("바1"))});
+        const int64_t n = sale.NoteIds.at(0);
+        TVoucherDocument handling(60, day(10));
+        addSettlements(handling, {pay(c.kind, 11000, n)});
+        const PostedVoucher line = save(handling);
+
+        ASSERT_TRUE(TdmBLL::DeleteTransaction(sale.TransactId, 10));
+        ASSERT_EQ(count(QStringLiteral("select count(*) from [note] where pkid=%1").arg(n)), 1) << c.kind;
+        const TNoteRecord kept = note(n);
+        EXPECT_TRUE(kept.Expired) << c.kind;
+        EXPECT_FALSE(kept.Owned) << c.kind;
+        EXPECT_EQ(kept.Discounted, c.discounted) << c.kind;
+        EXPECT_EQ(kept.Cleared, c.cleared) << c.kind;
+        EXPECT_EQ(kept.Dishonored, c.dishonored) << c.kind;
+
+        // Once the last line that names it goes, so does the note.
+        ASSERT_TRUE(TdmBLL::DeleteTransaction(line.TransactId, 60));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from [note] where pkid=%1").arg(n)), 0) << c.kind;
+    }
+}
+
 TEST_F(NoteScenarios, SettledOrDishonouredThroughAnIncomeExpenseVoucher)
 {
     const PostedVoucher sale =
@@ -195,15 +225,9 @@ TEST_F(NoteScenarios, SettledOrDishonouredThroughAnIncomeExpenseVoucher)
                  {"받을어음 만기상환", true, false, false},
                  {"받을어음 할인", false, false, true}};
     for (const Case& c : cases) {
-        VoucherToPost spec;
-        spec.Kind = 50;
-        spec.Date = day(20);
-        spec.InOutAccountId = account;
-        spec.InOutAmount = won(11000);
-        spec.InOutRefType = 4;
-        spec.InOutRefId = n;
-        spec.NoteEvent = c.event;
-        const PostedVoucher inout = PostVoucher(spec);
+        TVoucherDocument doc(50, day(20));
+        doc.InOut = {account, won(11000), 4, n, c.event};
+        const PostedVoucher inout = save(doc);
         TNoteRecord after = note(n);
         EXPECT_TRUE(after.Expired) << qPrintable(c.event);
         EXPECT_FALSE(after.Owned) << qPrintable(c.event); // even though the 221 line remains
@@ -261,39 +285,22 @@ TEST(CardDetailText, SixtyCharactersWithTheAmountAndRatesAtFixedPlaces)
     EXPECT_FALSE(ParseCardDetailText(QStringLiteral("short"), detail));
 }
 
-namespace {
-
-class RecordingQueue : public IStockValueQueue
-{
-public:
-    void AddJob(const TCalcStockValueJob& job) override
-    {
-        EXPECT_FALSE(DBConnection().InTransaction()) << "a job was queued before the save committed";
-        jobs.push_back(job);
-    }
-    void Pause() override {}
-    void Resume() override {}
-    void Drain() override {}
-    std::vector<TCalcStockValueJob> jobs;
-};
-
-} // namespace
-
 TEST_F(BalanceScenarios, StockValueJobsAreQueuedOnlyAfterTheSaveCommits)
 {
     RecordingQueue queue;
     AppServices().StockValueQueue = &queue;
     const PostedVoucher sale =
         postSale(day(3), customer, {line(itemA, 2, 1000), line(itemB, 1, 500, "소매가", "환입")});
-    // The issue waits for its cost; the return (stock back in) is valued at once.
-    ASSERT_EQ(queue.jobs.size(), 1u);
+    // Both wait for their cost: the issue and the return (stock back in at the cost of its day).
+    ASSERT_EQ(queue.jobs.size(), 2u);
+    EXPECT_EQ(queue.jobs[1].QuantityOut, won(-1));
     EXPECT_EQ(queue.jobs[0].Pkid, sale.LinePkids[0]);
     EXPECT_EQ(queue.jobs[0].QuantityOut, won(2));
     EXPECT_EQ(queue.jobs[0].SKey, SortKey("2025-03-03", sale.TransactId, 1));
 
     place.db().ExecScript("create temp trigger refuse before insert on payment begin select raise(abort, 'x'); end");
     EXPECT_THROW(postSale(day(4), customer, {line(itemA, 1, 1000)}, {pay(201, 1100)}), DbError);
-    EXPECT_EQ(queue.jobs.size(), 1u);
+    EXPECT_EQ(queue.jobs.size(), 2u);
     EXPECT_EQ(count("select count(*) from transactlog"), 1); // the failed save left nothing
     AppServices().StockValueQueue = nullptr;
 }

@@ -40,9 +40,20 @@ inline int64_t AddItem(const QString& alias, Money purchasePrice = Money(), cons
 inline int64_t AddLine(int64_t itemId, const char* date, int64_t voucher, int64_t line, Money in, Money out,
                        Money unitPrice, Money value, int state, const QString& invType, const QString& invType2)
 {
-    return TInventoryController::Insert(QString::fromLatin1(date), voucher, line, itemId, invType, invType2, QString(),
-                                         in, out, unitPrice, Money(), Money(), value,
-                                         StockCostingRules::MakeSortKeyForDate(voucher, line, D(date)), state);
+    TInventoryLine row;
+    row.TransactDate = QString::fromLatin1(date);
+    row.TransactId = voucher;
+    row.ItemNo = line;
+    row.ItemId = itemId;
+    row.InvType = invType;
+    row.InvType2 = invType2;
+    row.QuantityIn = in;
+    row.QuantityOut = out;
+    row.UnitPrice = unitPrice;
+    row.StockValue = value;
+    row.SKey = StockCostingRules::MakeSortKeyForDate(voucher, line, D(date));
+    row.StockValueState = state;
+    return TInventoryController::Insert(row);
 }
 
 // A purchase-like receipt valued quantity × price.

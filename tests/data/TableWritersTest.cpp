@@ -52,15 +52,30 @@ TEST_F(TableWriterScenarios, WritersStoreEveryValueAndCutRemarks)
 {
     const QString remark120 = QString(120, QChar(u'가'));
     const int64_t id = TTransactLogController::Insert("2025-03-01", 10, won(11000), customer, employee, remark120);
-    TSaleController::Insert(id, 1, won(10), won(10000), won(1000), Money(), Money(), Money(), won(11000), 7, 3,
-                            remark120 + QStringLiteral("'"));
+    TTradeAmounts amounts;
+    amounts.TaxRate = won(10);
+    amounts.ItemPrice = won(10000);
+    amounts.Tax = won(1000);
+    amounts.TotalPrice = won(11000);
+    amounts.TaxBillNo = 7;
+    amounts.InvoiceNo = 3;
+    amounts.Remark = remark120 + QStringLiteral("'");
+    TSaleController::Insert(id, amounts);
     EXPECT_EQ(QueryString(TSQLStatement("select remark from transactlog where pkid=:i:").SetInt64("i", id)),
               QString(50, QChar(u'가')));
     EXPECT_EQ(QueryString(TSQLStatement("select remark from sale where transactid=:i:").SetInt64("i", id)),
               QString(100, QChar(u'가')));
 
     // An update changes neither the tax-invoice id nor the statement number.
-    TSaleController::Update(id, 2, won(10), won(9000), won(900), Money(), won(100), Money(), won(9800), "it's");
+    TTradeAmounts update;
+    update.TaxType = 2;
+    update.TaxRate = won(10);
+    update.ItemPrice = won(9000);
+    update.Tax = won(900);
+    update.Discount = won(100);
+    update.TotalPrice = won(9800);
+    update.Remark = QStringLiteral("it's");
+    TSaleController::Update(id, update);
     DataSet ds = OpenDataSet(TSQLStatement("select taxtype, totalprice, taxbillno, invoiceno, remark from sale"));
     EXPECT_EQ(ds.AsInt64(0), 2);
     EXPECT_EQ(ds.AsMoney(1), won(9800));
@@ -71,9 +86,9 @@ TEST_F(TableWriterScenarios, WritersStoreEveryValueAndCutRemarks)
     EXPECT_EQ(QueryInteger(TSQLStatement("select invoiceno from sale")), 12);
 
     const Money qty = Money::fromRaw(12345); // 1.2345
-    const int64_t line = TInventoryController::Insert("2025-03-01", id, 1, itemA, "매출", "매출", "소매가", Money(), qty,
-                                                      won(1000), Money::fromRaw(12345000), won(123), Money(),
-                                                      SortKey("2025-03-01", id, 1), 1);
+    const int64_t line = TInventoryController::Insert({"2025-03-01", id, 1, itemA, "매출", "매출", "소매가", Money(), qty,
+                                                       won(1000), Money::fromRaw(12345000), won(123), Money(),
+                                                       SortKey("2025-03-01", id, 1), 1});
     DataSet inv = OpenDataSet(
         TSQLStatement("select quantityout, supplyprice, inouttype, stockvaluestate from inventorytrack where pkid=:p:")
             .SetInt64("p", line));

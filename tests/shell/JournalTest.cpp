@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "Posting.h"
+#include "trade/rules/VoucherDocument.h"
 #include "data/BLL.h"
 #include "data/IniFile.h"
 #include "shell/Journal.h"
@@ -155,15 +155,14 @@ protected:
 
     int64_t postPayment(const QDate& date, int64_t partner, int64_t amount)
     {
-        VoucherToPost spec;
-        spec.Kind = 40;
-        spec.Date = date;
-        spec.PartnerId = partner;
-        PostSettlement cash;
-        cash.Kind = 202;
+        TVoucherDocument doc(40, date);
+        doc.SetPartner(partner);
+        TSettlementLine cash;
+        cash.Kind = kCashOut;
         cash.Amount = Money::fromInt(amount);
-        spec.Settlements = {cash};
-        return PostVoucher(spec).TransactId;
+        doc.AddSettlement(cash);
+        doc.Save();
+        return doc.TransactId();
     }
 
     QTemporaryDir dir;

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "trade/rules/VoucherKinds.h"
+
+#include "data/Money.h"
+#include "data/MoneyJournal.h"
+#include "data/Services.h"
+
+#include <QDate>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// One item line of a voucher.
+struct TVoucherLine
+{
+    enum State { Unchanged = 0, New = 1, Changed = 2, Deleted = 3 };
+
+    int SeqNo = 0;
+    int64_t ItemNo = 0;
+    int64_t PKId = 0; // inventorytrack.pkid; 0 until stored
+    int64_t ItemId = 0;
+    QString LineType; // sale or purchase type ("매출", "환입", "매입", ...); assembly lines need none
+    QString PriceType;
+    QString ItemName, SubItemName, ShortName, StockUnit; // as loaded, for the grid
+    Money Quantity;   // as entered; the type's stock factor gives the direction
+    Money UnitPrice;
+    Money SupplyPrice; // after the VAT split, without the price factor's sign
+    Money Tax;
+    Money StockValue;
+    QString SKey;
+    int PriceFactor = 1;
+    int StockFactor = -1;
+    Money QuantityIn;
+    Money QuantityOut;
+    int State = New;
+    // A cost value known when the line is entered (an assembly, data brought in): it is written
+    // with the line and no stock-value job is queued for it.
+    bool PresetStockValue = false;
+};
+
+// One settlement line (a row of Payment). Lines not stored yet carry the temporary keys 0, −1,
+// −2, ...; a note line names its note by RefId, a temporary note id below zero until saved.
+struct TSettlementLine
+{
+    int64_t PKId = 0;
+    int Kind = kCashIn;
+    Money Amount;
+    int64_t RefId = 0;
+    int64_t RefId2 = 0;
+    QString Opposite; // the card detail text of a card line
+    bool Modified = false;
+};
+
+// The income/expense line of kind 50, and the note event it may carry.
+struct TInOutLine
+{
+    int64_t AccountId = 0;
+    Money Amount;
+    int RefType = 0;
+    int64_t RefId = 0;
+    QString NoteEvent; // "받을어음 만기상환", "받을어음 할인", "받을어음 부도", ...
+};
+
+// A bulk writer (the data generator) that rebuilds the last prices and the partner totals
+// once at its end may leave them out of each save.
+struct TVoucherSaveOptions
+{
+    bool LastPrices = true;
+    bool PartnerTotals = true;
+};
+
+struct TVoucherTotals
+{
+    Money SupplyTotal;
+    Money Tax;
+    Money Discount;
+    Money GoodsAmount; // supply + tax − discount
+    Money AdditionalCost;
+    Money CardFee;
+    Money Total;
+    Money PaidTotal;
+    Money Unpaid;
+    Money LoadedUnpaid; // the unpaid amount right after loading: the voucher's share of the balance
+};
+
+// A voucher of any kind as its window holds it between loading and saving: header, item lines
+// with their states, settlement lines with temporary keys, the notes those lines name, and the
+// totals. Nothing is written until Save, which writes the whole voucher in one transaction;
+// after a failed save the document is exactly as it was before the attempt.
+class TVoucherDocument
+{
+public:
+    // A new voucher of the kind, dated `date`.
+    TVoucherDocument(int kind, const QDate& date);
+    // Loads a stored voucher; raises when there is none.
+    static TVoucherDocument Load(int64_t transactId);
+
+    const TVoucherKindTraits& Traits() const { return *m_traits; }
+    int Kind() const { return m_traits->Kind; }
+    int64_t TransactId() const { return m_transactId; }
+    bool IsNew() const { return m_transactId == 0; }
+
+    // Header. Changing the date or the partner rewrites every stored line (sort keys, last prices).
+    const QDate& Date() const { return m_date; }
+    void SetDate(const QDate& date);
+    int64_t PartnerId() const { return m_partnerId; }
+    const QString& PartnerName() const { return m_partnerName; }
+    void SetPartner(int64_t partnerId); // the name is read from the partner
+    int64_t EmployeeId() const { return m_employeeId; }
+    void SetEmployee(int64_t employeeId) { m_employeeId = employeeId; }
+    int TaxType() const { return m_taxType; }
+    Money TaxRate() const { return m_taxRate; }
+    // Splits every line again by the new type and rate.
+    void SetTax(int taxType, Money taxRate);
+    QString SlipRemark;  // TransactLog.remark
+    QString TradeRemark; // sale.remark
+    int64_t TaxBillNo = 0;
+    int64_t InvoiceNo = 0;
+    // A whole amount, or a percentage of supply + tax when the text ends in "%"; not a number
+    // counts as 0. Returns the discount.
+    Money SetDiscountText(const QString& text);
+    void SetDiscount(Money discount);
+    void SetAdditionalCost(Money cost);
+
+    // Item lines, deleted ones included (state 3) until the next save.
+    const std::vector<TVoucherLine>& Lines() const { return m_lines; }
+    int LiveLineCount() const;
+    // Appends a line; the document gives it its number, factors, quantities and VAT split.
+    int AddLine(TVoucherLine line);
+    void ChangeLine(int index, TVoucherLine line);
+    void DeleteLine(int index);
+
+    const std::vector<TSettlementLine>& Settlements() const { return m_settlements; }
+    // Appends a line under the next temporary key and returns that key.
+    int64_t AddSettlement(TSettlementLine line);
+    void ChangeSettlement(int64_t pkid, const TSettlementLine& line);
+    void DeleteSettlement(int64_t pkid);
+    // The cash line the save offers for what is left unpaid (its kind's cash kind, the unpaid
+    // amount cut to whole units); nothing when nothing is unpaid.
+    bool AddCashForUnpaid();
+
+    // Notes named by note lines. A new note gets a temporary id (−1, −2, ...) to put in RefId.
+    const std::vector<TNoteRecord>& NoteCache() const { return m_notes; }
+    int64_t AddNewNote(TNoteRecord note);
+    // The cached note, read from the database the first time; nullptr when there is none.
+    const TNoteRecord* Note(int64_t noteId);
+    // The notes of note lines deleted since loading; the save rebuilds their state.
+    const std::vector<int64_t>& RemovedNoteIds() const { return m_removedNotes; }
+
+    TInOutLine InOut; // kind 50
+
+    const TVoucherTotals& Totals() const { return m_totals; }
+
+    // Writes the voucher. Stock-value jobs are queued and the journal reloaded only after the
+    // commit. Raises on failure, leaving the document and the database as they were.
+    void Save(const TVoucherSaveOptions& options = {});
+
+private:
+    explicit TVoucherDocument(const TVoucherKindTraits& traits);
+    void loadHeader();
+    void loadLines();
+    void loadSettlements();
+    void priceLine(TVoucherLine& line) const;
+    void markStoredLinesChanged();
+    void recalc();
+    void write(std::vector<TCalcStockValueJob>& jobs, const TVoucherSaveOptions& options);
+    void writeHeader();
+    void writeLines(std::vector<TCalcStockValueJob>& jobs, bool lastPrices);
+    void writeJournalAndNotes();
+    void writeSettlements();
+    void writeInOut();
+
+    const TVoucherKindTraits* m_traits;
+    int64_t m_transactId = 0;
+    QDate m_date;
+    int64_t m_partnerId = 0;
+    QString m_partnerName;
+    int64_t m_employeeId = 0;
+    int m_taxType = 1;
+    Money m_taxRate = Money::fromInt(10);
+    Money m_discount;
+    Money m_additionalCost;
+    std::vector<TVoucherLine> m_lines;
+    int m_nextSeqNo = 1;
+    int64_t m_nextItemNo = 1;
+    std::vector<TSettlementLine> m_settlements;
+    std::vector<int64_t> m_removedSettlements;
+    int64_t m_nextPaymentId = 0;
+    std::vector<TNoteRecord> m_notes;
+    std::vector<int64_t> m_removedNotes;
+    TVoucherTotals m_totals;
+    // What the stored voucher had when loaded: the save compares against these.
+    QDate m_loadedDate;
+    int64_t m_loadedPartnerId = 0;
+};

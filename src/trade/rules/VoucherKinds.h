@@ -1,0 +1,61 @@
+#pragma once
+
+#include "data/SettlementKinds.h"
+
+#include <QString>
+
+// Voucher kinds (TransactLog.TransactType).
+inline constexpr int kSaleVoucher = 10;
+inline constexpr int kPurchaseVoucher = 20;
+inline constexpr int kReceiptVoucher = 30;
+inline constexpr int kPaymentVoucher = 40;
+inline constexpr int kInOutVoucher = 50;
+inline constexpr int kNoteHandlingVoucher = 60;
+inline constexpr int kAssemblyVoucher = 70;
+
+// The line types of an assembly: the product comes in, its parts go out.
+inline const QString kAssemblyIn = QStringLiteral("조립입고");
+inline const QString kAssemblyOut = QStringLiteral("조립출고");
+
+// Which type table gives a line its price and stock factors.
+enum class LineTypeTable { None, Sale, Purchase };
+
+// The partner balance column pair a voucher posts to.
+enum class BalanceSide { None, Receivable, Payable };
+
+// What TransactLog.Amount of the voucher is.
+enum class VoucherTotalRule {
+    Lines,         // supply + tax − discount + additional costs + card fee
+    Paid,          // the paid total of the settlement lines
+    InOut,         // the income/expense line's amount
+    Settlements,   // the plain sum of the settlement lines
+    AssemblyValue, // the cost value of the assembled product
+};
+
+// Everything that makes one voucher kind differ from another: the one voucher document reads
+// this row and nothing else. A new kind is a new row (and, when it writes tables of its own, a
+// step in the save that tests a column here, never the kind's number).
+struct TVoucherKindTraits
+{
+    int Kind;
+    QString Caption;        // the window's caption, used in the save's messages
+    LineTypeTable LineTypes;
+    bool HasLines;          // item lines in inventorytrack
+    bool AssemblyLines;     // the first line is the product, the rest its parts
+    QString InvType;        // inventorytrack.invtype
+    bool TradeRow;          // a sale or purchase row with the amounts
+    bool PurchaseRow;       // that row is the purchase row (else the sale row)
+    bool KeepsLastPrices;   // prctable per line and partner
+    bool InvoiceNoPerMonth; // a move to another month clears the statement number
+    bool ValuesReceipts;    // receipts carry their cost value (purchase); others queue a job
+    SettlementSide Side;
+    BalanceSide Balance;
+    VoucherTotalRule Total;
+    bool InOutLine;         // an income/expense line (inout)
+    // The kinds the add actions propose: cash, bank, note, card.
+    int CashKind, BankKind, NoteKind, CardKind;
+};
+
+// The row of a voucher kind; raises for a kind without one.
+const TVoucherKindTraits& VoucherKindTraits(int kind);
+bool IsVoucherKind(int kind);

@@ -1,0 +1,354 @@
+#include "trade/rules/VoucherDocument.h"
+
+#include "data/BLL.h"
+#include "data/Common.h"
+#include "data/Database.h"
+#include "data/Dbacc.h"
+#include "data/Settings.h"
+#include "data/TableWriters.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+// The cost value of a purchase receipt: its supply amount, with the VAT added or taken out as
+// the stock-value option says. The factor 1.1 is fixed, whatever rate the voucher carries.
+Money receiptValue(const TVoucherLine& l, int taxType)
+{
+    Money value = l.QuantityIn * l.UnitPrice;
+    if (StockValueIncludeTax == 1 && taxType == 1)
+        value = value * int64_t(11) / Money::fromInt(10);
+    else if (StockValueIncludeTax != 1 && taxType == 2)
+        value = value * int64_t(10) / Money::fromInt(11);
+    return RoundAmount(value) * int64_t(l.PriceFactor);
+}
+
+} // namespace
+
+void TVoucherDocument::Save(const TVoucherSaveOptions& options)
+{
+    // The save works on a copy: a failure leaves this document, its lines and their states
+    // exactly as they were, and the rolled-back keys are never seen.
+    TVoucherDocument work = *this;
+    std::vector<TCalcStockValueJob> jobs;
+    {
+        Transaction tx(DBConnection());
+        work.write(jobs, options);
+        tx.Commit();
+    }
+    *this = std::move(work);
+    QueueStockValueJobs(jobs);
+    ReloadJournal(m_transactId);
+}
+
+void TVoucherDocument::write(std::vector<TCalcStockValueJob>& jobs, const TVoucherSaveOptions& options)
+{
+    recalc();
+    const bool wasNew = IsNew();
+    writeHeader();
+    if (m_traits->Balance != BalanceSide::None) {
+        // A sale or purchase charges its total; a receipt or payment charges its discount, negated,
+        // and settles what was paid without the card fees.
+        const bool lines = m_traits->Total == VoucherTotalRule::Lines;
+        const Money charged = lines ? m_totals.Total : -m_discount;
+        const Money settled = lines ? m_totals.PaidTotal : m_totals.PaidTotal - m_totals.CardFee;
+        TReceivePayAmounts amounts;
+        if (m_traits->Balance == BalanceSide::Receivable) {
+            amounts.ReceivableC = charged;
+            amounts.ReceivableD = settled;
+        } else {
+            amounts.DebtD = charged;
+            amounts.DebtC = settled;
+        }
+        TdmBLL::SaveReceivePay(m_transactId, m_date, m_partnerId, amounts);
+    }
+    writeLines(jobs, options.LastPrices);
+    if (!wasNew)
+        TdmBLL::DeleteJournalOfTransaction(m_transactId);
+    writeJournalAndNotes();
+    writeSettlements();
+    if (!wasNew)
+        ExecSQL(TSQLStatement("update payment set transactdate=:d:, busipartid=:bp: where transactid=:t:")
+                    .SetString("d", DateToYmdStr(m_date))
+                    .SetInt64("bp", m_partnerId)
+                    .SetInt64("t", m_transactId));
+    writeInOut();
+
+    if (options.PartnerTotals && m_traits->Balance != BalanceSide::None) {
+        TdmBLL::UpdateBusiPartBalance(m_partnerId);
+        if (m_loadedPartnerId > 0 && m_loadedPartnerId != m_partnerId)
+            TdmBLL::UpdateBusiPartBalance(m_loadedPartnerId);
+    }
+    std::set<int64_t> notes(m_removedNotes.begin(), m_removedNotes.end());
+    // Every note line counts: a discount, settlement or dishonour line marks its note too.
+    for (const TSettlementLine& s : m_settlements)
+        if (IsNoteKind(s.Kind))
+            notes.insert(s.RefId);
+    if (m_traits->InOutLine && InOut.RefType == kJournalRefNote && !InOut.NoteEvent.isEmpty())
+        notes.insert(InOut.RefId);
+    for (int64_t note : notes)
+        TdmBLL::RebuildNoteState(note);
+    m_removedNotes.clear();
+    m_loadedDate = m_date;
+    m_loadedPartnerId = m_partnerId;
+    m_totals.LoadedUnpaid = m_totals.Unpaid;
+}
+
+void TVoucherDocument::writeHeader()
+{
+    const QString ymd = DateToYmdStr(m_date);
+    TTradeAmounts amounts;
+    amounts.TaxType = m_taxType;
+    amounts.TaxRate = m_taxRate;
+    amounts.ItemPrice = m_totals.SupplyTotal;
+    amounts.Tax = m_totals.Tax;
+    amounts.AdditionalCost = m_additionalCost;
+    amounts.Discount = m_discount;
+    amounts.CardFee = m_totals.CardFee;
+    amounts.TotalPrice = m_totals.Total;
+    amounts.Remark = TradeRemark;
+    if (IsNew()) {
+        m_transactId = TTransactLogController::Insert(ymd, Kind(), m_totals.Total, m_partnerId, m_employeeId, SlipRemark);
+        if (m_traits->TradeRow) {
+            amounts.TaxBillNo = TaxBillNo;
+            amounts.InvoiceNo = InvoiceNo;
+            if (m_traits->PurchaseRow)
+                TPurchaseController::Insert(m_transactId, amounts);
+            else
+                TSaleController::Insert(m_transactId, amounts);
+        }
+    } else {
+        // Raises when the voucher is gone: a save never brings a deleted voucher back.
+        const QString stored =
+            QueryString(TSQLStatement("select entered from transactlog where pkid=:id:").SetInt64("id", m_transactId));
+        TTransactLogController::Update(m_transactId, ymd, Kind(), m_totals.Total, m_partnerId, m_employeeId, SlipRemark);
+        if (m_traits->TradeRow) {
+            if (m_traits->PurchaseRow)
+                TPurchaseController::Update(m_transactId, amounts);
+            else
+                TSaleController::Update(m_transactId, amounts);
+        }
+        // The statement print draws a new number in the new month.
+        if (m_traits->InvoiceNoPerMonth && stored.left(7) != ymd.left(7)) {
+            TSaleController::SetInvoiceNo(m_transactId, 0);
+            InvoiceNo = 0;
+        }
+    }
+    // The journal lists the names as they were when the voucher was saved.
+    ExecSQL(TSQLStatement("update transactlog set busipartname=:bp:, inchargename=(select fullname from employee "
+                          "where pkid=:emp:) where pkid=:id:")
+                .SetString("bp", m_partnerName)
+                .SetInt64("emp", m_employeeId)
+                .SetInt64("id", m_transactId));
+}
+
+void TVoucherDocument::writeLines(std::vector<TCalcStockValueJob>& jobs, bool lastPrices)
+{
+    if (!m_traits->HasLines)
+        return;
+    const QString ymd = DateToYmdStr(m_date);
+    if (m_traits->AssemblyLines && !IsNew())
+        ExecSQL(TSQLStatement("delete from assemblyitem where asmno=:a:").SetInt64("a", m_transactId));
+    for (TVoucherLine& l : m_lines) {
+        if (l.State == TVoucherLine::Deleted) {
+            TInventoryController::Delete(l.PKId);
+            if (m_traits->KeepsLastPrices)
+                TPrcTableController::Remove(m_transactId, l.ItemNo, l.SKey);
+            continue;
+        }
+        if (m_traits->AssemblyLines && l.LineType != kAssemblyIn)
+            ExecSQL(TSQLStatement("insert into assemblyitem (asmno, itemno, itemid, qty) values (:a:, :n:, :i:, :q:)")
+                        .SetInt64("a", m_transactId)
+                        .SetInt64("n", l.ItemNo)
+                        .SetInt64("i", l.ItemId)
+                        .SetMoney("q", l.Quantity));
+        if (l.State == TVoucherLine::Unchanged)
+            continue;
+        TInventoryLine row;
+        row.TransactDate = ymd;
+        row.TransactId = m_transactId;
+        row.ItemNo = l.ItemNo;
+        row.ItemId = l.ItemId;
+        row.InvType = m_traits->InvType;
+        row.InvType2 = l.LineType;
+        row.PriceType = l.PriceType;
+        row.QuantityIn = l.QuantityIn;
+        row.QuantityOut = l.QuantityOut;
+        row.UnitPrice = l.UnitPrice;
+        row.SupplyPrice = l.SupplyPrice;
+        row.Tax = l.Tax;
+        row.SKey = SortKey(ymd, m_transactId, l.ItemNo);
+        if (l.PresetStockValue) {
+            row.StockValue = l.StockValue;
+        } else if (m_traits->ValuesReceipts && l.QuantityIn.sign() > 0) {
+            row.StockValue = receiptValue(l, m_taxType);
+        } else if (!l.QuantityIn.isZero() || !l.QuantityOut.isZero()) {
+            // Issues and returns are valued by the queue at the average cost of their day.
+            row.StockValueState = 1;
+        }
+        if (l.State == TVoucherLine::New)
+            l.PKId = TInventoryController::Insert(row);
+        else
+            TInventoryController::Update(l.PKId, row);
+        if (row.StockValueState == 1)
+            jobs.push_back({l.PKId, l.ItemId, m_date, m_transactId, l.ItemNo, l.QuantityIn, l.QuantityOut, row.SKey});
+        if (lastPrices && m_traits->KeepsLastPrices && m_partnerId > 0)
+            TPrcTableController::Save(l.ItemId, m_partnerId, row.SKey, l.ItemNo, m_transactId, l.UnitPrice, l.PriceType);
+        l.SKey = row.SKey;
+        l.StockValue = row.StockValue;
+        l.State = TVoucherLine::Unchanged;
+    }
+    m_lines.erase(std::remove_if(m_lines.begin(), m_lines.end(),
+                                 [](const TVoucherLine& l) { return l.State == TVoucherLine::Deleted; }),
+                  m_lines.end());
+}
+
+void TVoucherDocument::writeJournalAndNotes()
+{
+    const int cardKind = m_traits->Side == SettlementSide::Receiving ? kCardIn
+                         : m_traits->Side == SettlementSide::Paying  ? kCardOut
+                                                                     : 0;
+    for (TSettlementLine& s : m_settlements) {
+        TJournalEntry e;
+        e.TransactId = m_transactId;
+        e.Date = m_date;
+        e.Description = m_partnerName;
+        if (s.Kind == cardKind) {
+            TCreditCardRecord card;
+            card.PKId = s.RefId;
+            TdmBLL::GetCreditCardRecord(card);
+            e.RefType = kJournalRefCard;
+            e.RefId = s.RefId;
+            e.RefAlias = card.Alias;
+            e.RefName = card.Name;
+            if (s.Kind == kCardIn) {
+                // The card company's commission at the card's own rate on the whole charged amount.
+                TCardDetail detail;
+                const Money rate = ParseCardDetailText(s.Opposite, detail)
+                                       ? Money::parse(detail.CardRate).value_or(Money())
+                                       : Money();
+                e.AccType = 1;
+                e.AccName = kAccCardReceivable;
+                e.Dr = Money::fromInt(s.Amount.units());
+                e.Cr = PercentTrunc(s.Amount, rate);
+            } else {
+                e.AccType = 2;
+                e.AccName = kAccCardPayable;
+                e.Cr = Money::fromInt(s.Amount.units());
+            }
+            TdmBLL::SaveJournalEntryForRef(e);
+        } else if (IsNoteTransferKind(s.Kind)) {
+            const int64_t cachedId = s.RefId;
+            auto cached = std::find_if(m_notes.begin(), m_notes.end(),
+                                       [&](const TNoteRecord& n) { return n.PKId == cachedId; });
+            if (cached == m_notes.end() && cachedId > 0) {
+                Note(cachedId);
+                cached = std::find_if(m_notes.begin(), m_notes.end(),
+                                      [&](const TNoteRecord& n) { return n.PKId == cachedId; });
+            }
+            if (cached != m_notes.end()) {
+                TNoteRecord& note = *cached;
+                if (s.Kind == kNoteReceived) {
+                    note.ReceiveFromId = m_partnerId;
+                    note.ReceiveFrom = m_partnerName;
+                    note.ReceiveDate = DateToYmdStr(m_date);
+                } else {
+                    note.TransferToId = m_partnerId;
+                    note.TransferTo = m_partnerName;
+                    note.TransferDate = DateToYmdStr(m_date);
+                }
+                // A new note gets its key here, before the settlement rows that name it are written.
+                TdmBLL::SaveNoteRecord(note);
+                if (note.PKId != cachedId)
+                    for (TSettlementLine& other : m_settlements)
+                        if (other.RefId == cachedId && IsNoteKind(other.Kind)) {
+                            other.RefId = note.PKId;
+                            other.Modified = true;
+                        }
+                e.RefName = note.NoteNumber;
+            }
+            e.RefType = kJournalRefNote;
+            e.RefId = s.RefId;
+            if (s.Kind == kNoteIssued) {
+                e.AccType = 2;
+                e.AccName = kAccNotePayable;
+                e.Cr = s.Amount;
+            } else {
+                e.AccType = 1;
+                e.AccName = kAccNoteReceivable;
+                (s.Kind == kNoteReceived ? e.Dr : e.Cr) = s.Amount;
+            }
+            TdmBLL::SaveJournalEntryForRef(e);
+        }
+    }
+}
+
+void TVoucherDocument::writeSettlements()
+{
+    for (int64_t pkid : m_removedSettlements)
+        ExecSQL(TSQLStatement("delete from payment where pkid=:id:").SetInt64("id", pkid));
+    m_removedSettlements.clear();
+    const QString ymd = DateToYmdStr(m_date);
+    for (TSettlementLine& s : m_settlements) {
+        if (s.PKId > 0 && !s.Modified)
+            continue;
+        TSQLStatement sql(s.PKId > 0 ? QStringLiteral("update payment set TransactId=:t:, TransactDate=:d:, "
+                                                      "TransactType=:k:, BusiPartId=:bp:, Amount=:a:, RefId=:r:, "
+                                                      "RefId2=:r2:, Opposite=:o: where PKId=:id:")
+                                     : QStringLiteral("insert into payment (TransactId, TransactDate, TransactType, "
+                                                      "BusiPartId, Amount, RefId, RefId2, Opposite) values (:t:, :d:, "
+                                                      ":k:, :bp:, :a:, :r:, :r2:, :o:)"));
+        sql.SetInt64("t", m_transactId)
+            .SetString("d", ymd)
+            .SetInt64("k", s.Kind)
+            .SetInt64("bp", m_partnerId)
+            .SetMoney("a", s.Amount)
+            .SetInt64("r", s.RefId)
+            .SetInt64("r2", s.RefId2)
+            .SetString("o", s.Opposite);
+        if (s.PKId > 0)
+            ExecSQL(sql.SetInt64("id", s.PKId));
+        else
+            s.PKId = ExecInsert(sql);
+        s.Modified = false;
+    }
+}
+
+void TVoucherDocument::writeInOut()
+{
+    if (!m_traits->InOutLine)
+        return;
+    if (!IsNew())
+        ExecSQL(TSQLStatement("delete from inout where transactid=:t:").SetInt64("t", m_transactId));
+    if (InOut.AccountId <= 0)
+        return;
+    QString refName;
+    if (InOut.RefType == kJournalRefNote) {
+        if (const TNoteRecord* note = Note(InOut.RefId))
+            refName = note->NoteNumber;
+    }
+    ExecInsert(TSQLStatement("insert into inout (transactid, transactdate, inoutaccountid, reftype, refid, refalias, "
+                             "refname, amount) values (:t:, :d:, :a:, :rt:, :r:, '', :rn:, :amt:)")
+                   .SetInt64("t", m_transactId)
+                   .SetString("d", DateToYmdStr(m_date))
+                   .SetInt64("a", InOut.AccountId)
+                   .SetInt64("rt", InOut.RefType)
+                   .SetInt64("r", InOut.RefId)
+                   .SetString("rn", refName)
+                   .SetMoney("amt", InOut.Amount));
+    if (InOut.RefType == kJournalRefNote && !InOut.NoteEvent.isEmpty()) {
+        const bool payable = InOut.NoteEvent.startsWith(kAccNotePayable);
+        TJournalEntry e;
+        e.TransactId = m_transactId;
+        e.AccType = payable ? 2 : 1;
+        e.Date = m_date;
+        e.AccName = payable ? kAccNotePayable : kAccNoteReceivable;
+        e.RefType = kJournalRefNote;
+        e.RefId = InOut.RefId;
+        e.RefName = refName;
+        (payable ? e.Dr : e.Cr) = InOut.Amount;
+        e.Description = InOut.NoteEvent;
+        TdmBLL::SaveJournalEntryForRef(e);
+    }
+}
