@@ -154,7 +154,7 @@ public:
     static void OpenAssembly(int64_t transactId);
     // A note-handling voucher has no editor: nothing opens.
     static void OpenPaymentSlip(int64_t transactId);
-    // Opens the editor of the voucher's kind (10 .. 50, 70); any other kind, or no such voucher,
+    // Opens the editor of the voucher's kind (10 .. 50); any other kind, or no such voucher,
     // does nothing.
     static void OpenTransaction(int64_t transactId);
 };

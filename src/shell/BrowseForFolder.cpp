@@ -122,6 +122,8 @@ QListWidget* placesList(QWidget* parent, QTreeView* tree, QFileSystemModel* mode
     }
     add(QStringLiteral("전체 (/)"), QStringLiteral("/"));
     list->setMaximumWidth(180);
+    list->setTextElideMode(Qt::ElideMiddle);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QObject::connect(list, &QListWidget::itemClicked, tree, [tree, model](QListWidgetItem* item) {
         showFolder(tree, model, item->data(Qt::UserRole).toString());
         tree->setFocus();
