@@ -46,8 +46,18 @@ function(tessaro_test name kind)
     tessaro_pch(${name} ${kind})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
         # A window test that waits for a dialog nobody answers must fail, not hold CI.
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSARO_SHARE_DIR=${CMAKE_BINARY_DIR}/bin" TIMEOUT 120
-        TEST_PREFIX "${name}.")
+        PROPERTIES TIMEOUT 120
+        TEST_PREFIX "${name}."
+        TEST_LIST ${name}_TESTS)
+    # The environment is a list: handed through PROPERTIES it would be split at its ";" into
+    # property names. It is set on the discovered tests once they are known.
+    set(environment "QT_QPA_PLATFORM=offscreen;TESSARO_SHARE_DIR=${CMAKE_BINARY_DIR}/bin")
+    set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+    file(WRITE ${environment_file}
+        "if(${name}_TESTS)\n"
+        "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
 endfunction()
 
 # tessaro_bench(name SOURCES ... LIBS ...): a Release timing program run by scripts/bench.

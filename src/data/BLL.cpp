@@ -11,9 +11,9 @@ namespace {
 
 TdmBLL g_instance;
 
-std::array<VoucherOpener, 5>& openers()
+std::array<VoucherOpener, size_t(VoucherEditor::Count)>& openers()
 {
-    static std::array<VoucherOpener, 5> table;
+    static std::array<VoucherOpener, size_t(VoucherEditor::Count)> table;
     return table;
 }
 
@@ -306,6 +306,8 @@ void TdmBLL::OpenNewPay(const QDate& date) { open(VoucherEditor::Pay, 0, date); 
 void TdmBLL::OpenPay(int64_t transactId) { open(VoucherEditor::Pay, transactId, {}); }
 void TdmBLL::OpenNewInOut(const QDate& date) { open(VoucherEditor::InOut, 0, date); }
 void TdmBLL::OpenInOut(int64_t transactId) { open(VoucherEditor::InOut, transactId, {}); }
+void TdmBLL::OpenNewAssembly(const QDate& date) { open(VoucherEditor::Assembly, 0, date); }
+void TdmBLL::OpenAssembly(int64_t transactId) { open(VoucherEditor::Assembly, transactId, {}); }
 void TdmBLL::OpenPaymentSlip(int64_t) {}
 
 void TdmBLL::OpenTransaction(int64_t transactId)

@@ -73,7 +73,7 @@ struct TInOutAccount
 
 // The editors that the voucher openers reach. Each editor issue registers its opener; an
 // opener that is not registered does nothing.
-enum class VoucherEditor { Sale, Purchase, Receive, Pay, InOut };
+enum class VoucherEditor { Sale, Purchase, Receive, Pay, InOut, Assembly, Count };
 // Called with (voucher id, date): id 0 opens a new voucher of that date; the opener tests the
 // voucher kind's right itself.
 using VoucherOpener = std::function<void(int64_t transactId, const QDate& date)>;
@@ -150,6 +150,8 @@ public:
     static void OpenPay(int64_t transactId);
     static void OpenNewInOut(const QDate& date);
     static void OpenInOut(int64_t transactId);
+    static void OpenNewAssembly(const QDate& date);
+    static void OpenAssembly(int64_t transactId);
     // A note-handling voucher has no editor: nothing opens.
     static void OpenPaymentSlip(int64_t transactId);
     // Opens the editor of the voucher's kind (10 .. 50); any other kind, or no such voucher,

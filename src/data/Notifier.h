@@ -14,6 +14,8 @@ public:
     virtual void Show(const QString& caption, const QString& text, Icon icon) = 0;
     // A Yes/No question; defaultYes picks the preselected button.
     virtual bool Ask(const QString& caption, const QString& text, bool defaultYes) = 0;
+    // An OK/Cancel question with OK preselected; true for OK.
+    virtual bool Confirm(const QString& caption, const QString& text) { return Ask(caption, text, true); }
 };
 
 // The process-wide notifier. Without one installed, notices go to standard error and

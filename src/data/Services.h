@@ -9,10 +9,11 @@
 #include <functional>
 #include <vector>
 
-// What the business rules and the editors call in the subsystems built on top of the data
-// layer (stock and costing, money books, tax documents, reports, the main window, the backup
-// program). Each subsystem installs its implementation in AppServices() when the program
-// starts; until then a slot is empty and the caller skips the call, so nothing is half done.
+// What the business rules call in the subsystems built on top of the data layer (the stock
+// queue, the main window's journal, reports). Each subsystem installs its implementation in
+// AppServices() when the program starts; until then a slot is empty and the caller skips the
+// call, so nothing is half done. Windows are opened through the target, record and voucher
+// openers, never through these slots.
 
 // One queued stock-value job: the line to value and the values its costing needs.
 struct TCalcStockValueJob
@@ -50,50 +51,6 @@ public:
     virtual void LoadJournal(int64_t transactId) = 0;
 };
 
-// Inventory windows the main window and the journal open.
-class IInventoryServices
-{
-public:
-    virtual ~IInventoryServices() = default;
-    virtual void NewAssembly() = 0;
-    virtual void EditAssembly(int64_t transactId) = 0;
-    virtual void ShowItemTransfer() = 0;
-    virtual void ShowCreditDebtTransfer() = 0;
-    virtual void ShowBankbookTransfer() = 0;
-    virtual void ShowCashTransfer() = 0;
-    virtual void ShowNoteTransfer() = 0;
-    virtual void ShowReceivePayEtcTransfer() = 0;
-    virtual void ShowInvAdjust() = 0;
-    virtual void ShowStockValueCalcWizard() = 0;
-    // True when the closing wizard finished; the caller then reopens the business place.
-    virtual bool ShowCloseWizard() = 0;
-};
-
-// Money-book windows: the income/expense editor (the voucher openers reach it through the
-// registry of TdmBLL) and the lists the main window opens.
-class IMoneyBookServices
-{
-public:
-    virtual ~IMoneyBookServices() = default;
-    virtual void ShowBankbookMain() = 0;
-    virtual void ShowInOutAccountMain() = 0;
-    virtual void ShowCreditCardMain() = 0;
-    virtual void ShowReceivePayEtc() = 0;
-    virtual void ShowReceivePayEtcSummary() = 0;
-};
-
-// The sale voucher's two print commands and the tax-document windows.
-class ITaxDocServices
-{
-public:
-    virtual ~ITaxDocServices() = default;
-    virtual void PrintSaleInvoice(int64_t transactId) = 0;
-    virtual void PrintTaxBillOfSale(int64_t transactId) = 0;
-    virtual void ShowTaxBillSummary() = 0;
-    virtual void ShowTaxBillDetail() = 0;
-    virtual void ShowPublishTaxBill() = 0;
-};
-
 // Report windows. A report without arguments is opened by its target id (which is also its
 // right); the ones the editors open for one partner, item or period have their own entries.
 class IReportServices
@@ -120,23 +77,11 @@ public:
     virtual void ShowInventorySummaryForItem(int64_t itemId) = 0;
 };
 
-// Starts the backup program with "backup" once the connection is closed.
-class IBackupProgram
-{
-public:
-    virtual ~IBackupProgram() = default;
-    virtual void StartBackup() = 0;
-};
-
 struct Services
 {
     IStockValueQueue* StockValueQueue = nullptr;
     IJournalView* Journal = nullptr;
-    IInventoryServices* Inventory = nullptr;
-    IMoneyBookServices* MoneyBooks = nullptr;
-    ITaxDocServices* TaxDocs = nullptr;
     IReportServices* Reports = nullptr;
-    IBackupProgram* Backup = nullptr;
 };
 
 // The process-wide slots; implementations are not owned.

@@ -8,6 +8,7 @@
 #include "masters/Pickers.h"
 #include "masters/ZipCode.h"
 #include "shell/common/CodeSuggest.h"
+#include "shell/common/Help.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 
@@ -84,6 +85,7 @@ TfrmBusinessPartnerEditor::TfrmBusinessPartnerEditor(TMasterTable& table, QWidge
 {
     setObjectName(QStringLiteral("frmBusinessPartnerEditor"));
     setWindowTitle(kBusiPartEditorTitle);
+    SetHelpContext(this, 5002);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     build();
     BuildCodeList();

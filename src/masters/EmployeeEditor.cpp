@@ -9,6 +9,7 @@
 #include "masters/SaveQuestion.h"
 #include "masters/ZipCode.h"
 #include "shell/common/CodeSuggest.h"
+#include "shell/common/Help.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 
@@ -67,6 +68,7 @@ void TfrmEmployeeEditor::buildWindow()
 {
     setObjectName(QStringLiteral("TfrmEmployeeEditor"));
     setWindowTitle(kEmployeeEditorTitle);
+    SetHelpContext(this, 5005);
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(8, 4, 8, 8);
 

@@ -6,6 +6,7 @@
 #include "masters/EmployeeEditor.h"
 #include "masters/SaveQuestion.h"
 #include "shell/common/CodeSuggest.h"
+#include "shell/common/Help.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 
@@ -44,6 +45,7 @@ void TfrmItemEditor::buildWindow()
 {
     setObjectName(QStringLiteral("TfrmItemEditor"));
     setWindowTitle(kItemEditorTitle);
+    SetHelpContext(this, 5003);
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(8, 4, 8, 8);
 

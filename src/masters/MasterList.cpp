@@ -8,6 +8,7 @@
 #include "data/Rights.h"
 #include "shell/common/GridExport.h"
 #include "shell/common/GridLayout.h"
+#include "shell/common/Help.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 #include "shell/print/PrintSetup.h"
@@ -260,6 +261,7 @@ void TfrmMasterList::buildMenus()
     mnuHelp = bar->addMenu(QStringLiteral("도움말(&H)"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     const int help = m_description.HelpContext;
+    SetHelpContext(this, help);
     mnuHelp->addAction(action("H1", QStringLiteral("도움말(&H)"), [help] {
         const QString page = ProgramFile(QStringLiteral("help/%1.html").arg(help));
         if (!page.isEmpty())

@@ -13,7 +13,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QStorageInfo>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -43,20 +46,89 @@ QTreeView* folderTree(QWidget* parent, QFileSystemModel* model)
     return tree;
 }
 
+// Shows the folder as the tree's current one, scrolled into view. The model reads folders in
+// the background: each folder read on the way down moves the rows, so the folder is scrolled
+// to again as they arrive.
+void showFolder(QTreeView* tree, QFileSystemModel* model, const QString& path)
+{
+    const QModelIndex index = model->index(QDir::cleanPath(path));
+    if (!index.isValid())
+        return;
+    tree->setCurrentIndex(index);
+    tree->expand(index);
+    tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    const QPersistentModelIndex target(index);
+    auto* follow = new QObject(tree);
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, follow, [tree, target](const QString&) {
+        if (target.isValid() && tree->currentIndex() == target)
+            tree->scrollTo(target, QAbstractItemView::PositionAtCenter);
+    });
+    // Only the reads that follow this opening: later browsing is the user's.
+    QTimer::singleShot(3000, follow, &QObject::deleteLater);
+    QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, follow,
+                     [follow, target](const QModelIndex& current) {
+                         if (current != target)
+                             follow->deleteLater();
+                     });
+}
+
 void openTreeOn(QTreeView* tree, QFileSystemModel* model, const QString& path)
 {
     QString start = path.trimmed();
     // A folder that no longer exists opens at its nearest existing parent.
     while (!start.isEmpty() && QDir::isAbsolutePath(start) && !QFileInfo(start).isDir())
         start = QFileInfo(start).absolutePath() == start ? QString() : QFileInfo(start).absolutePath();
+    // Without a folder to start from, the picker opens on the user's home.
     if (start.isEmpty() || !QDir::isAbsolutePath(start))
-        return;
-    const QModelIndex index = model->index(QDir::cleanPath(start));
-    if (!index.isValid())
-        return;
-    tree->setCurrentIndex(index);
-    tree->expand(index);
-    tree->scrollTo(index);
+        start = QDir::homePath();
+    showFolder(tree, model, start);
+}
+
+// The program's and the system's own mounts, which hold no business place.
+bool isSystemFolder(const QString& root)
+{
+    if (root == u'/')
+        return true;
+    for (const char* system : {"/boot", "/dev", "/etc", "/proc", "/run", "/snap", "/sys", "/usr", "/var"}) {
+        const QString folder = QString::fromLatin1(system);
+        if ((root == folder || root.startsWith(folder + u'/')) && !root.startsWith(QStringLiteral("/run/media/")))
+            return true;
+    }
+    return false;
+}
+
+// The places offered first: the home folder, then the mounted drives (removable media, network
+// shares, further disks), then the whole file system.
+QListWidget* placesList(QWidget* parent, QTreeView* tree, QFileSystemModel* model)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QStringLiteral("lstPlaces"));
+    const auto add = [list](const QString& caption, const QString& path) {
+        auto* item = new QListWidgetItem(caption, list);
+        item->setData(Qt::UserRole, path);
+        item->setToolTip(path);
+    };
+    add(QStringLiteral("홈 폴더"), QDir::homePath());
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const QString root = volume.rootPath();
+        const bool disk = volume.device().startsWith('/'); // a device or a share, not a memory file system
+        const bool mountPoint = root.startsWith(QStringLiteral("/media/")) || root.startsWith(QStringLiteral("/mnt/")) ||
+                                root.startsWith(QStringLiteral("/run/media/"));
+        if (!volume.isValid() || !volume.isReady() || !(disk || mountPoint) || isSystemFolder(root) ||
+            !QFileInfo(root).isDir())
+            continue;
+        const QString name = volume.displayName() == root ? QFileInfo(root).fileName() : volume.displayName();
+        add(QStringLiteral("%1 (%2)").arg(name.isEmpty() ? root : name, root), root);
+    }
+    add(QStringLiteral("전체 (/)"), QStringLiteral("/"));
+    list->setMaximumWidth(180);
+    list->setTextElideMode(Qt::ElideMiddle);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QObject::connect(list, &QListWidget::itemClicked, tree, [tree, model](QListWidgetItem* item) {
+        showFolder(tree, model, item->data(Qt::UserRole).toString());
+        tree->setFocus();
+    });
+    return list;
 }
 
 QLabel* titleLabel(QWidget* parent)
@@ -77,9 +149,12 @@ void layOutFolderDialog(QDialog* dialog, QLabel* title, QTreeView* tree, QWidget
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
+    auto* browse = new QHBoxLayout;
+    browse->addWidget(placesList(dialog, tree, qobject_cast<QFileSystemModel*>(tree->model())));
+    browse->addWidget(tree, 1);
     auto* layout = new QVBoxLayout(dialog);
     layout->addWidget(title);
-    layout->addWidget(tree, 1);
+    layout->addLayout(browse, 1);
     layout->addWidget(selected);
     layout->addLayout(buttons);
     ok->setEnabled(false);

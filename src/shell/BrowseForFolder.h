@@ -13,8 +13,9 @@ class QPushButton;
 class QTreeView;
 
 // The two folder pickers: any folder (the new business place's target), and a business place's
-// data folder, which must hold a writable default.mdb. The tree shows the file system from "/";
-// network places are reached where they are mounted.
+// data folder, which must hold a writable default.mdb. The tree shows the file system from "/",
+// opened on the given folder (the home folder without one); beside it the home folder and the
+// mounted drives are offered first. Network places are reached where they are mounted.
 
 class TBrowseForFolderDialog : public QDialog
 {

@@ -14,6 +14,7 @@
 #include "shell/Intro.h"
 #include "shell/QuickSearch.h"
 #include "shell/Targets.h"
+#include "shell/common/Help.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 #include "shell/print/PrintSetup.h"
@@ -36,7 +37,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -68,7 +68,6 @@ public:
 };
 
 const char* const kTagProperty = "tag";
-const char* const kHelpProperty = "helpContext";
 
 QString webStartPage()
 {
@@ -86,11 +85,6 @@ QString forViewer(QString page)
     page.replace(QStringLiteral(".TitleBox{height:20px;"),
                  QStringLiteral(".TitleBox{height:20px;background-color:#eef2f8;"));
     return page;
-}
-
-void setHelpContext(QWidget* w, int context)
-{
-    w->setProperty(kHelpProperty, context);
 }
 
 // Restores the cursor and the grid whatever happens while the journal is rebuilt.
@@ -133,7 +127,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(kProductName);
     setMinimumWidth(800);
     setFont(QFont(QStringLiteral("굴림"), 9));
-    setHelpContext(this, 1000);
+    SetHelpContext(this, 1000);
     g_main = this;
 
     m_journal = new JournalModel(this);
@@ -150,18 +144,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     buildReportPane();
     buildTabs();
     buildStatusBar();
-
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::WindowShortcut); // other windows answer F1 with their own pages
-    connect(help, &QShortcut::activated, this, [this] {
-        int context = 1000;
-        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-            if (w->property(kHelpProperty).isValid()) {
-                context = w->property(kHelpProperty).toInt();
-                break;
-            }
-        AppHelp(context);
-    });
 
     SetBusyTextHandler([](const QString& text) {
         if (g_main)
@@ -445,7 +427,7 @@ void TfrmMain::buildTabs()
 
     auto* strip = new QWidget(right);
     strip->setObjectName(QStringLiteral("Panel3"));
-    setHelpContext(strip, 2001);
+    SetHelpContext(strip, 2001);
     auto* stripLayout = new QHBoxLayout(strip);
     stripLayout->setContentsMargins(4, 0, 2, 0);
     Image2 = new QLabel(strip);
@@ -831,7 +813,7 @@ bool TfrmMain::FormCloseQuery()
 {
     if (ConfirmToQuit != 1)
         return true;
-    return AppNotifier().Ask(kProductName, kQuitQuestion, true);
+    return AppNotifier().Confirm(kProductName, kQuitQuestion);
 }
 
 void TfrmMain::FormClose()
@@ -851,8 +833,8 @@ void TfrmMain::FormClose()
     RunGuarded([] { CloseDatabase(); });
     if (BackupOnExit == 1) {
         RunGuarded([] {
-            if (IBackupProgram* backup = AppServices().Backup)
-                backup->StartBackup();
+            if (MainHooks().startBackup)
+                MainHooks().startBackup();
         });
     }
     m_closed = true;
@@ -1006,13 +988,7 @@ void TfrmMain::openVoucher(int64_t id, int kind)
     case 40: TdmBLL::OpenPay(id); break;
     case 50: TdmBLL::OpenInOut(id); break;
     case 60: TdmBLL::OpenPaymentSlip(id); break;
-    case 70:
-        if (IInventoryServices* inv = AppServices().Inventory)
-            inv->EditAssembly(id);
-        else if (!NoPermission(70))
-            AppNotifier().Show(kProductName, kNotAvailableMessage.arg(QStringLiteral("상품조립(생산)")),
-                               Notifier::Icon::Information);
-        break;
+    case 70: TdmBLL::OpenAssembly(id); break;
     default: break;
     }
 }
@@ -1071,9 +1047,7 @@ void TfrmMain::SearchResHotSpotClick(const QString& link)
 
 void TfrmMain::AppHelp(int context)
 {
-    const QString page = ProgramFile(QStringLiteral("help/%1.html").arg(context));
-    if (QFileInfo::exists(page))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    ShowHelpPage(context);
 }
 
 void TfrmMain::ApplyLegalNameToCaptions()

@@ -37,6 +37,9 @@ struct MainWindowHooks
     // the services is resumed and drained.
     std::function<void()> startStockQueue;
     std::function<void()> stopStockQueue;
+    // The backup program, started after the connection closed when the user asked for a backup
+    // on exit.
+    std::function<void()> startBackup;
 };
 MainWindowHooks& MainHooks();
 

@@ -6,12 +6,12 @@
 #include "shell/BrowseForFolder.h"
 #include "shell/BusinessPlaces.h"
 #include "shell/MainForm.h"
+#include "shell/common/Looks.h"
 #include "shell/common/MessageNotifier.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -153,7 +153,7 @@ void NotebookWizard::makeMemo()
     Memo1 = new QPlainTextEdit;
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
-    Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Memo1->setFont(KoreanFixedFont());
     m_log = WizardMemo(Memo1);
 }
 
@@ -276,8 +276,8 @@ TfrmCompanyWizard::TfrmCompanyWizard(QWidget* parent) : NotebookWizard(kCaption,
         WizardColumn({text(nullptr, QStringLiteral("각각의 사업장은 자신만의 고유한 폴더에 데이터와 백업파일을 저장합니다.")),
                       text(nullptr, QStringLiteral("새로 생성할 사업장을 저장할 위치를 입력하세요.")),
                       text(nullptr, QStringLiteral("저장할 위치:")), pathRow(eTargetDir, btnTargetDir),
-                      text(nullptr, QStringLiteral("사업장이 여러개인 경우, 원활한 관리를 위해 프로그램이 설치된 폴더 내에\n"
-                                                   "새 사업장 폴더를 만들기를 권장합니다.")),
+                      text(nullptr, QStringLiteral("사업장이 여러개인 경우, 원활한 관리를 위해 사용자의 홈 폴더 아래의 한 폴더\n"
+                                                   "(예: ~/.local/share/Tessaro) 안에 새 사업장 폴더를 만들기를 권장합니다.")),
                       text(nullptr, QStringLiteral("네트워크용에서는, 필요한 경우, 메인 컴퓨터에서 해당 폴더를 미리 만든 후,\n"
                                                    "공유한 다음 이 작업을 진행해야 할 수도 있습니다."))})));
 

@@ -79,6 +79,10 @@ QListWidget* checkList(QWidget* parent, const char* name, const QStringList& ite
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
+    // Every choice in sight: the page grows rather than hiding the last ones behind a scroll bar.
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setMinimumHeight(list->sizeHintForRow(0) * list->count() + 2 * list->frameWidth() + 2);
+    list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     return list;
 }
 

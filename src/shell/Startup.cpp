@@ -13,6 +13,8 @@
 #include "shell/RegisterDialogs.h"
 #include "shell/Targets.h"
 #include "shell/UpdateCheck.h"
+#include "shell/common/Help.h"
+#include "shell/common/Looks.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/SingleInstance.h"
 #include "shell/print/PageDocument.h"
@@ -48,12 +50,6 @@ ProgressWindowSink& upgradeProgress()
     return sink;
 }
 
-BackupLauncher& backupLauncher()
-{
-    static BackupLauncher launcher;
-    return launcher;
-}
-
 void notAvailable(const QString& what)
 {
     AppNotifier().Show(kProductName, kNotAvailableMessage.arg(what), Notifier::Icon::Information);
@@ -70,7 +66,7 @@ void installPlaceholderVoucherOpeners()
     } editors[] = {
         {VoucherEditor::Sale, 10, "상품판매(매출)"},  {VoucherEditor::Purchase, 20, "상품구매(매입)"},
         {VoucherEditor::Receive, 30, "외상대 수금"}, {VoucherEditor::Pay, 40, "외상대 지급"},
-        {VoucherEditor::InOut, 50, "기타 입출금"},
+        {VoucherEditor::InOut, 50, "기타 입출금"},   {VoucherEditor::Assembly, 70, "상품조립(생산)"},
     };
     for (const auto& e : editors) {
         const int right = e.right;
@@ -130,8 +126,10 @@ void InstallShellDefaults()
         QCoreApplication::installTranslator(&qtTexts);
     SetAppNotifier(&messageNotifier());
     InstallPrintFonts();
+    InstallShellLooks();
+    InstallHelpKey();
     installPlaceholderVoucherOpeners();
-    AppServices().Backup = &backupLauncher();
+    MainHooks().startBackup = [] { StartBackupProgram(); };
     RegisterShellDialogs();
     g_updateCheck = [] { return CheckForUpdate(); };
 

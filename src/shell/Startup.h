@@ -1,7 +1,5 @@
 #pragma once
 
-#include "data/Services.h"
-
 #include <QString>
 
 #include <functional>
@@ -57,9 +55,3 @@ int RunTessaro(const StartupOptions& options = {});
 QString BackupProgramPath();
 void SetBackupProgramPath(const QString& path);
 bool StartBackupProgram();
-
-class BackupLauncher final : public IBackupProgram
-{
-public:
-    void StartBackup() override { StartBackupProgram(); }
-};

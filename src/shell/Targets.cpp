@@ -163,40 +163,7 @@ void showNotAvailable(const QString& what)
 // False when the service is not installed.
 bool openThroughServices(int id)
 {
-    Services& s = AppServices();
-    if (IInventoryServices* inv = s.Inventory) {
-        switch (id) {
-        case 70: inv->NewAssembly(); return true;
-        case 4101: inv->ShowItemTransfer(); return true;
-        case 4102: inv->ShowCreditDebtTransfer(); return true;
-        case 4103: inv->ShowBankbookTransfer(); return true;
-        case 4104: inv->ShowCashTransfer(); return true;
-        case 4105: inv->ShowNoteTransfer(); return true;
-        case 4107: inv->ShowReceivePayEtcTransfer(); return true;
-        case 4106: inv->ShowInvAdjust(); return true;
-        case 980101: inv->ShowStockValueCalcWizard(); return true;
-        default: break;
-        }
-    }
-    if (IMoneyBookServices* money = s.MoneyBooks) {
-        switch (id) {
-        case 1030: money->ShowBankbookMain(); return true;
-        case 1050: money->ShowInOutAccountMain(); return true;
-        case 1060: money->ShowCreditCardMain(); return true;
-        case 180101: money->ShowReceivePayEtc(); return true;
-        case 180102: money->ShowReceivePayEtcSummary(); return true;
-        default: break;
-        }
-    }
-    if (ITaxDocServices* tax = s.TaxDocs) {
-        switch (id) {
-        case 100101: tax->ShowTaxBillSummary(); return true;
-        case 100102: tax->ShowTaxBillDetail(); return true;
-        case 100103: tax->ShowPublishTaxBill(); return true;
-        default: break;
-        }
-    }
-    if (IReportServices* reports = s.Reports) {
+    if (IReportServices* reports = AppServices().Reports) {
         const TargetEntry* t = FindTarget(id);
         const bool isReport = t && t->menuPath.startsWith(kReports) && id != 70101 && id != 70201 && id != 70301 &&
                               id != 180101 && id != 180102 && id != 100101 && id != 100102;
@@ -358,6 +325,7 @@ bool DispatchTarget(int id)
     case 30: TdmBLL::OpenNewReceive(NewVoucherDate()); return true;
     case 40: TdmBLL::OpenNewPay(NewVoucherDate()); return true;
     case 50: TdmBLL::OpenNewInOut(NewVoucherDate()); return true;
+    case 70: TdmBLL::OpenNewAssembly(NewVoucherDate()); return true;
     default: break;
     }
     if (openThroughServices(id))

@@ -5,6 +5,7 @@
 #include "data/Rights.h"
 #include "data/Services.h"
 #include "data/StockRecalc.h"
+#include "shell/common/Looks.h"
 #include "shell/common/MessageNotifier.h"
 #include "stock/StockPicture.h"
 
@@ -12,7 +13,6 @@
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -243,7 +243,7 @@ void TfrmStockValueCalcWizard::buildPages()
         body->addWidget(ProgressBar1);
         ListBox1 = new QListWidget(w);
         ListBox1->setObjectName(QStringLiteral("ListBox1"));
-        ListBox1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        ListBox1->setFont(KoreanFixedFont());
         body->addWidget(ListBox1, 1);
     }
     {

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "data/BLL.h"
 #include "data/Errors.h"
 #include "data/Company.h"
 #include "data/Settings.h"
@@ -148,6 +149,22 @@ TEST(Dispatch, AWindowNotBuiltYetIsAPlainNotice)
     EXPECT_FALSE(DispatchTarget(1040));
     ASSERT_EQ(notes.notices.size(), 1u);
     EXPECT_EQ(notes.notices[0].text, kNotAvailableMessage.arg(QStringLiteral("부서사원정보")));
+}
+
+TEST(Dispatch, NewAssemblyGoesToTheVoucherOpenerWithTheJournalDate)
+{
+    RecordingNotifier notes;
+    const RightsScope granted({70});
+    const QDate day(2026, 5, 4);
+    SetNewVoucherDateSource([day] { return day; });
+    std::vector<std::pair<int64_t, QDate>> opened;
+    TdmBLL::RegisterVoucherOpener(VoucherEditor::Assembly,
+                                  [&](int64_t id, const QDate& date) { opened.emplace_back(id, date); });
+    EXPECT_TRUE(DispatchTarget(70));
+    TdmBLL::RegisterVoucherOpener(VoucherEditor::Assembly, nullptr);
+    SetNewVoucherDateSource(nullptr);
+    EXPECT_EQ(opened, (std::vector<std::pair<int64_t, QDate>>{{0, day}}));
+    EXPECT_TRUE(notes.notices.empty());
 }
 
 class MainWindowDispatch : public ::testing::Test

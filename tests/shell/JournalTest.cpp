@@ -147,6 +147,33 @@ TEST_F(JournalFixture, KindFilterAndDateReload)
     EXPECT_EQ(window.journalModel()->rowCount(), 1);
 }
 
+TEST_F(JournalFixture, EveryKindOpensThroughTheVoucherOpenerOfItsEditor)
+{
+    std::vector<std::pair<VoucherEditor, int64_t>> opened;
+    const VoucherEditor editors[] = {VoucherEditor::Sale, VoucherEditor::Purchase, VoucherEditor::Receive,
+                                     VoucherEditor::Pay, VoucherEditor::InOut, VoucherEditor::Assembly};
+    for (VoucherEditor e : editors)
+        TdmBLL::RegisterVoucherOpener(e, [&opened, e](int64_t id, const QDate&) { opened.emplace_back(e, id); });
+    {
+        TfrmMain window;
+        window.show();
+        window.ListDate->setDate(kDay);
+        ASSERT_EQ(window.journalModel()->rowCount(), 7);
+        for (int row = 0; row < 7; ++row) {
+            window.TransactView->setCurrentIndex(window.journalModel()->index(row, 0));
+            window.OpenSelectedVoucher();
+        }
+    }
+    for (VoucherEditor e : editors)
+        TdmBLL::RegisterVoucherOpener(e, nullptr);
+    // The note-handling voucher (60) has no editor.
+    EXPECT_EQ(opened, (std::vector<std::pair<VoucherEditor, int64_t>>{
+                          {VoucherEditor::Sale, byKind[10]}, {VoucherEditor::Purchase, byKind[20]},
+                          {VoucherEditor::Receive, byKind[30]}, {VoucherEditor::Pay, byKind[40]},
+                          {VoucherEditor::InOut, byKind[50]}, {VoucherEditor::Assembly, byKind[70]}}));
+    EXPECT_TRUE(notes.notices.empty());
+}
+
 class JournalDeletion : public ::testing::Test
 {
 protected:

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalServer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,13 +35,13 @@
 namespace {
 
 // Records what the shutdown does and whether the connection was open at that moment.
-struct Recorder : IStockValueQueue, IBackupProgram
+struct Recorder : IStockValueQueue
 {
     void AddJob(const TCalcStockValueJob&) override {}
     void Pause() override {}
     void Resume() override { events << QStringLiteral("queue-start"); }
     void Drain() override { events << (DBConnectionOrNull() ? QStringLiteral("drain-open") : QStringLiteral("drain-closed")); }
-    void StartBackup() override { events << (DBConnectionOrNull() ? QStringLiteral("backup-open") : QStringLiteral("backup-closed")); }
+    void StartBackup() { events << (DBConnectionOrNull() ? QStringLiteral("backup-open") : QStringLiteral("backup-closed")); }
     QStringList events;
 };
 
@@ -70,7 +71,7 @@ protected:
         setUserOption(QStringLiteral("ConfirmToQuit"), 0);
         setUserOption(QStringLiteral("BackupOnExit"), 1);
         AppServices().StockValueQueue = &recorder;
-        AppServices().Backup = &recorder;
+        MainHooks().startBackup = [this] { recorder.StartBackup(); };
         options.instanceName = QStringLiteral("TessaroTest-%1").arg(QCoreApplication::applicationPid());
         options.trace = [this](const QString& step) { steps << step; };
         options.login = [] { return true; };
@@ -78,7 +79,7 @@ protected:
     void TearDown() override
     {
         AppServices().StockValueQueue = nullptr;
-        AppServices().Backup = nullptr;
+        MainHooks().startBackup = nullptr;
         CustomIniFileName.clear();
         StoreDefaultDatabase(QString());
         CloseDatabase();
@@ -264,8 +265,7 @@ TEST_F(StartupFixture, ALayoutThatParsesIsKeptAfterACrashAndOnlyADamagedOneIsSet
 TEST_F(StartupFixture, AStaleInstanceSocketIsTakenOver)
 {
     // A crashed first instance leaves its socket file behind with nobody listening.
-    const QString path = QDir::tempPath() + u'/' + options.instanceName + u'-' +
-                         qEnvironmentVariable("USER", QStringLiteral("user"));
+    const QString path = SingleInstance::SocketPath(options.instanceName);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
     sockaddr_un address{};
@@ -280,6 +280,22 @@ TEST_F(StartupFixture, AStaleInstanceSocketIsTakenOver)
     EXPECT_EQ(RunTessaro(options), 0);
     EXPECT_EQ(steps.last(), QStringLiteral("end"));
     EXPECT_TRUE(steps.contains(QStringLiteral("show")));
+}
+
+TEST_F(StartupFixture, AServerAnyoneCouldMakeInTheSharedTemporaryFolderDoesNotStopTheStart)
+{
+    // Under the name that used to be shared, as another local account could make it first.
+    QLocalServer squatter;
+    const QString shared = QDir::tempPath() + u'/' + options.instanceName + u'-' +
+                           qEnvironmentVariable("USER", QStringLiteral("user"));
+    QLocalServer::removeServer(shared);
+    squatter.setSocketOptions(QLocalServer::WorldAccessOption);
+    ASSERT_TRUE(squatter.listen(shared));
+
+    options.shown = [](TfrmMain& window) { window.close(); };
+    EXPECT_EQ(RunTessaro(options), 0);
+    EXPECT_TRUE(steps.contains(QStringLiteral("show")));
+    EXPECT_EQ(steps.last(), QStringLiteral("end"));
 }
 
 TEST_F(StartupFixture, AnUnwritableLayoutIsReportedAndTheCloseStillCompletes)
@@ -374,8 +390,7 @@ TEST(BackupProgram, StartsByItsAbsolutePathWithTheBackupArgument)
     QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(BackupProgramPath(), QCoreApplication::applicationDirPath() + QStringLiteral("/vaultro"));
     SetBackupProgramPath(stub);
-    BackupLauncher launcher;
-    launcher.StartBackup();
+    ASSERT_TRUE(StartBackupProgram());
     SetBackupProgramPath(QString());
     QElapsedTimer t;
     t.start();

@@ -11,6 +11,7 @@
 #endif
 #include "shell/common/GridExport.h"
 #include "shell/common/GridLayout.h"
+#include "shell/common/Help.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 #include "shell/print/SimpleReport.h"
@@ -239,6 +240,7 @@ void TReportWindow::buildMenus()
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("도움말"));
     QAction* helpAction = help->addAction(QStringLiteral("도움말"));
+    SetHelpContext(this, m_description.HelpContext);
     connect(helpAction, &QAction::triggered, this, [this] {
         const QString page = ProgramFile(QStringLiteral("help/%1.html").arg(m_description.HelpContext));
         if (QFileInfo::exists(page))

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 void MessageNotifier::Show(const QString& caption, const QString& text, Icon icon)
 {
@@ -23,6 +24,17 @@ bool MessageNotifier::Ask(const QString& caption, const QString& text, bool defa
 {
     return QMessageBox::question(QApplication::activeWindow(), caption, text, QMessageBox::Yes | QMessageBox::No,
                                  defaultYes ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool MessageNotifier::Confirm(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Ok);
+    // Named here too: the Korean Qt texts may be missing on the machine.
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("확인"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("취소"));
+    return box.exec() == QMessageBox::Ok;
 }
 
 bool RunGuarded(const std::function<void()>& work)

@@ -1,8 +1,8 @@
 #include "shell/print/PageDocument.h"
 
 #include "data/Errors.h"
+#include "shell/common/Looks.h"
 
-#include <QFontDatabase>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -176,16 +176,10 @@ void InstallPrintFonts()
     if (installed)
         return;
     installed = true;
-    const QStringList families = QFontDatabase::families();
-    auto pick = [&](std::initializer_list<const char*> candidates) {
-        for (const char* name : candidates)
-            if (families.contains(QString::fromUtf8(name), Qt::CaseInsensitive))
-                return QString::fromUtf8(name);
-        return QString();
-    };
-    const QString gothic = pick({"NanumGothic", "나눔고딕", "Noto Sans CJK KR", "NanumBarunGothic"});
-    const QString gothicCoding = pick({"NanumGothicCoding", "나눔고딕코딩", "NanumGothic", "나눔고딕"});
-    const QString myeongjo = pick({"NanumMyeongjo", "나눔명조", "Noto Serif CJK KR", "NanumGothic"});
+    const QString gothic = KoreanFamily(KoreanFace::Gothic);
+    const QString coding = KoreanFamily(KoreanFace::GothicCoding);
+    const QString gothicCoding = coding.isEmpty() ? gothic : coding;
+    const QString myeongjo = KoreanFamily(KoreanFace::Myeongjo);
     auto substitute = [](const char* name, const QString& with) {
         if (!with.isEmpty())
             QFont::insertSubstitution(QString::fromUtf8(name), with);

@@ -369,11 +369,9 @@ void TfrmCustomPreview2::print()
         const int count = m_document.PageCount();
         PrintDocumentWithDialog(m_document, this, [this, count](const QString&, int percent) {
             const int page = std::max(1, int(std::lround(percent * count / 100.0)));
-            setWindowTitle(QStringLiteral("%1 - Printing page %2 of %3 (%%4 done)...")
-                               .arg(QApplication::applicationName())
-                               .arg(page)
-                               .arg(count)
-                               .arg(percent));
+            setWindowTitle(QStringLiteral("%1 - %3쪽 중 %2쪽 인쇄 중 (%4% 완료)...")
+                               .arg(QApplication::applicationName(), QString::number(page), QString::number(count),
+                                    QString::number(percent)));
             repaint();
         });
     });

@@ -6,12 +6,15 @@
 #include "data/Errors.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 TEST(Widgets, DarkenColor)
 {
@@ -49,6 +52,41 @@ TEST(Widgets, ASecondStartFindsTheFirstAndAsksItForward)
     SingleInstance second(QStringLiteral("TessaroTest"));
     EXPECT_TRUE(second.CheckAppAlreadyRunning());
     EXPECT_TRUE(spy.wait(2000));
+}
+
+TEST(Widgets, TheInstanceSocketLivesInAPrivateFolder)
+{
+    const QString path = SingleInstance::SocketPath(QStringLiteral("TessaroTest"));
+    ASSERT_FALSE(path.isEmpty());
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    EXPECT_EQ(folder.ownerId(), ::getuid());
+    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                      QFile::WriteOther | QFile::ExeOther),
+              QFile::Permissions());
+    EXPECT_FALSE(folder.isSymLink());
+}
+
+TEST(Widgets, AnInstanceOfAnotherUserIsNeitherObeyedNorAGroundToEnd)
+{
+    // The peer's user id is what counts: a stand-in owner makes this user's peer a foreign one.
+    {
+        SingleInstance first(QStringLiteral("TessaroTest"));
+        ASSERT_FALSE(first.CheckAppAlreadyRunning());
+        QSignalSpy spy(&first, &SingleInstance::activationRequested);
+        SingleInstance second(QStringLiteral("TessaroTest"));
+        second.TrustOnlyUser(::getuid() + 1);
+        EXPECT_FALSE(second.CheckAppAlreadyRunning()); // not given up: it listens itself
+        EXPECT_FALSE(spy.wait(300));
+    }
+    {
+        SingleInstance first(QStringLiteral("TessaroTest"));
+        first.TrustOnlyUser(::getuid() + 1);
+        ASSERT_FALSE(first.CheckAppAlreadyRunning());
+        QSignalSpy spy(&first, &SingleInstance::activationRequested);
+        SingleInstance second(QStringLiteral("TessaroTest"));
+        second.CheckAppAlreadyRunning();
+        EXPECT_FALSE(spy.wait(300)); // a foreign peer's request is dropped
+    }
 }
 
 TEST(Widgets, GuardShowsTheErrorAndCarriesOn)
