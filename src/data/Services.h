@@ -94,32 +94,6 @@ public:
     virtual void ShowPublishTaxBill() = 0;
 };
 
-// Report windows. A report without arguments is opened by its target id (which is also its
-// right); the ones the editors open for one partner, item or period have their own entries.
-class IReportServices
-{
-public:
-    virtual ~IReportServices() = default;
-    virtual void ShowReport(int targetId) = 0;
-    virtual void ShowSaleDetailForPeriod(int64_t customerId, const QDate& first, const QDate& last) = 0;
-    virtual void ShowSaleDetailForPartner(int64_t customerId) = 0;
-    virtual void ShowCustomerLedgerForPeriod(int64_t customerId, const QDate& first, const QDate& last) = 0;
-    virtual void ShowCustomerLedgerForPartner(int64_t customerId) = 0;
-    virtual void ShowPurchaseDetailForPeriod(int64_t supplierId, const QDate& first, const QDate& last) = 0;
-    virtual void ShowPurchaseDetailForPartner(int64_t supplierId) = 0;
-    virtual void ShowSupplierLedgerForPeriod(int64_t supplierId, const QDate& first, const QDate& last) = 0;
-    virtual void ShowSupplierLedgerForPartner(int64_t supplierId) = 0;
-    virtual void ShowReceiveDetailForPartner(int64_t customerId) = 0;
-    virtual void ShowReceivableSummaryForPartner(int64_t customerId) = 0;
-    virtual void ShowPayDetailForPartner(int64_t supplierId) = 0;
-    virtual void ShowDebtSummaryForPartner(int64_t supplierId) = 0;
-    virtual void ShowLastPurchaseOfItems(int64_t supplierId) = 0;
-    virtual void ShowInventoryTrackInForItem(int64_t itemId) = 0;
-    virtual void ShowInventoryTrackOutForItem(int64_t itemId) = 0;
-    virtual void ShowInventoryTrackForItem(int64_t itemId) = 0;
-    virtual void ShowInventorySummaryForItem(int64_t itemId) = 0;
-};
-
 // Starts the backup program with "backup" once the connection is closed.
 class IBackupProgram
 {
@@ -135,7 +109,6 @@ struct Services
     IInventoryServices* Inventory = nullptr;
     IMoneyBookServices* MoneyBooks = nullptr;
     ITaxDocServices* TaxDocs = nullptr;
-    IReportServices* Reports = nullptr;
     IBackupProgram* Backup = nullptr;
 };
 

@@ -1,4 +1,4 @@
-#include "reports/common/BoundPair.h"
+#include "reports/common/BoundRange.h"
 
 QString BoundText(const TBusiPartRecord& partner)
 {
@@ -23,4 +23,34 @@ QString BoundText(const TBankbookRecord& account)
 QString BoundText(const TInOutAccount& account)
 {
     return account.Name;
+}
+
+bool ReadBoundRow(TBusiPartRecord& row)
+{
+    return TdmBLL::GetBusiPartRecord(row);
+}
+
+bool ReadBoundRow(TItemRecord& row)
+{
+    return TdmBLL::GetItemRecord(row);
+}
+
+bool ReadBoundRow(TEmployee& row)
+{
+    return TdmBLL::GetEmployeeRecord(row);
+}
+
+bool ReadBoundRow(TBankbookRecord& row)
+{
+    return TdmBLL::GetBankbookRecord(row);
+}
+
+QString PeriodText(const QString& from, const QString& to)
+{
+    return QStringLiteral("%1  부터  %2  까지").arg(from, to);
+}
+
+QString PeriodText(const QDate& from, const QDate& to)
+{
+    return PeriodText(from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd")));
 }
