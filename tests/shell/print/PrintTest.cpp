@@ -393,10 +393,19 @@ public:
     }
 };
 
-// A model whose rows 6 and 8 (from 0) are total rows by kind; their text looks ordinary.
+// Twelve rows "Summary, Amount" of which rows 6 and 8 (from 0) are total rows by kind; their text
+// looks ordinary, and row 7's looks like a total.
 class KindModel : public QStandardItemModel
 {
 public:
+    KindModel()
+    {
+        setColumnCount(2);
+        setHorizontalHeaderLabels({QStringLiteral("Summary"), QStringLiteral("Amount")});
+        for (int r = 0; r < 12; ++r)
+            appendRow({new QStandardItem(r == 7 ? QStringLiteral("(일계: 아님)") : QStringLiteral("행 %1").arg(r)),
+                       new QStandardItem(QString::number(r))});
+    }
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (role == kRowKindRole)
@@ -410,11 +419,6 @@ public:
 TEST_F(PrintTest, TotalRowsByKindGetRulesAboveAndBelowAndRestartTheRhythm)
 {
     KindModel model;
-    model.setColumnCount(2);
-    model.setHorizontalHeaderLabels({QStringLiteral("Summary"), QStringLiteral("Amount")});
-    for (int r = 0; r < 12; ++r)
-        model.appendRow({new QStandardItem(r == 7 ? QStringLiteral("(일계: 아님)") : QStringLiteral("행 %1").arg(r)),
-                         new QStandardItem(QString::number(r))});
     QTableView view;
     view.setModel(&model);
     RuleRecorder report;
@@ -448,10 +452,6 @@ TEST_F(PrintTest, TotalRowsByKindGetRulesAboveAndBelowAndRestartTheRhythm)
 TEST_F(PrintTest, DottedRulesStayDottedInThePdf)
 {
     KindModel model;
-    model.setColumnCount(2);
-    model.setHorizontalHeaderLabels({QStringLiteral("Summary"), QStringLiteral("Amount")});
-    for (int r = 0; r < 12; ++r)
-        model.appendRow({new QStandardItem(QStringLiteral("행 %1").arg(r)), new QStandardItem(QString::number(r))});
     QTableView view;
     view.setModel(&model);
     TSimpleReport report;
