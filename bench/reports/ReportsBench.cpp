@@ -6,6 +6,7 @@
 // - the print preview of a 10,000-row report: pages per second.
 
 #include "reports/books/BookRules.h"
+#include "reports/books/CashTrack.h"
 #include "reports/common/ReportModel.h"
 #include "reports/common/TotalRows.h"
 #include "shell/print/PageDocument.h"
@@ -73,17 +74,23 @@ int stepBareQuery(const QDate& from, const QDate& to)
     return rows;
 }
 
+ReportConditions cashPeriod(const TReportDescription& report, const QDate& from, const QDate& to)
+{
+    ReportConditions c = DefaultConditions(report);
+    c[QStringLiteral("Date")].From = from;
+    c[QStringLiteral("Date")].To = to;
+    return c;
+}
+
+// The report as the window builds it: its description's rows and total rows.
 void cashBook(const QDate& from, const QDate& to)
 {
+    const TReportDescription report = CashTrackReport();
+    const ReportConditions conditions = cashPeriod(report, from, to);
     int rows = 0;
     const double bare = BestMs(5, [&] { rows = stepBareQuery(from, to); });
     int built = 0;
-    const double build = BestMs(5, [&] {
-        ReportRowStore store(CashBookColumns());
-        FillCashBook(store, from, to);
-        const std::vector<uint32_t> order = AddTotalRows(store, identity(store.RowCount()), cashRules(true));
-        built = int(order.size());
-    });
+    const double build = BestMs(5, [&] { built = int(BuildReportRows(report, conditions).Order.size()); });
     std::printf("cashbook_year_rows: %d rows\n", rows);
     std::printf("cashbook_year_rows_with_totals: %d rows\n", built);
     PrintMs("cashbook_year_bare_query", bare);
@@ -118,11 +125,9 @@ void totalSwitch(const QDate& from, const QDate& to)
         day = !day;
         model.SetOrder(AddTotalRows(store, rows, cashRules(day)));
     });
-    const double rebuild = BestMs(3, [&] {
-        ReportRowStore fresh(CashBookColumns());
-        FillCashBook(fresh, from, to);
-        AddTotalRows(fresh, identity(fresh.RowCount()), cashRules(true));
-    });
+    const TReportDescription report = CashTrackReport();
+    const ReportConditions conditions = cashPeriod(report, from, to);
+    const double rebuild = BestMs(3, [&] { BuildReportRows(report, conditions); });
     PrintMs("total_switch_20000_rows", toggle);
     PrintRatio("total_switch_vs_rebuild", toggle / rebuild, 3);
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 // What the business rules call in the subsystems built on top of the data layer (the stock
-// queue, the main window's journal, reports). Each subsystem installs its implementation in
+// queue and the main window's journal). Each subsystem installs its implementation in
 // AppServices() when the program starts; until then a slot is empty and the caller skips the
 // call, so nothing is half done. Windows are opened through the target, record and voucher
 // openers, never through these slots.
@@ -51,37 +51,10 @@ public:
     virtual void LoadJournal(int64_t transactId) = 0;
 };
 
-// Report windows. A report without arguments is opened by its target id (which is also its
-// right); the ones the editors open for one partner, item or period have their own entries.
-class IReportServices
-{
-public:
-    virtual ~IReportServices() = default;
-    virtual void ShowReport(int targetId) = 0;
-    virtual void ShowSaleDetailForPeriod(int64_t customerId, const QDate& first, const QDate& last) = 0;
-    virtual void ShowSaleDetailForPartner(int64_t customerId) = 0;
-    virtual void ShowCustomerLedgerForPeriod(int64_t customerId, const QDate& first, const QDate& last) = 0;
-    virtual void ShowCustomerLedgerForPartner(int64_t customerId) = 0;
-    virtual void ShowPurchaseDetailForPeriod(int64_t supplierId, const QDate& first, const QDate& last) = 0;
-    virtual void ShowPurchaseDetailForPartner(int64_t supplierId) = 0;
-    virtual void ShowSupplierLedgerForPeriod(int64_t supplierId, const QDate& first, const QDate& last) = 0;
-    virtual void ShowSupplierLedgerForPartner(int64_t supplierId) = 0;
-    virtual void ShowReceiveDetailForPartner(int64_t customerId) = 0;
-    virtual void ShowReceivableSummaryForPartner(int64_t customerId) = 0;
-    virtual void ShowPayDetailForPartner(int64_t supplierId) = 0;
-    virtual void ShowDebtSummaryForPartner(int64_t supplierId) = 0;
-    virtual void ShowLastPurchaseOfItems(int64_t supplierId) = 0;
-    virtual void ShowInventoryTrackInForItem(int64_t itemId) = 0;
-    virtual void ShowInventoryTrackOutForItem(int64_t itemId) = 0;
-    virtual void ShowInventoryTrackForItem(int64_t itemId) = 0;
-    virtual void ShowInventorySummaryForItem(int64_t itemId) = 0;
-};
-
 struct Services
 {
     IStockValueQueue* StockValueQueue = nullptr;
     IJournalView* Journal = nullptr;
-    IReportServices* Reports = nullptr;
 };
 
 // The process-wide slots; implementations are not owned.

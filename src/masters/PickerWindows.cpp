@@ -2,9 +2,9 @@
 
 #include "data/Notifier.h"
 #include "data/Rights.h"
-#include "data/Services.h"
 #include "masters/BusiPartEditor.h"
 #include "shell/common/MessageNotifier.h"
+#include "shell/Targets.h"
 #include "shell/common/Widgets.h"
 
 #include <QAction>
@@ -354,40 +354,24 @@ void TfrmSelectBusiPart::actDeleteBusiPartExecute()
     runOnRow(DeleteBusiPartById, kBusiPartListRight, false);
 }
 
-namespace {
-
-// The same day of the previous month, or that month's last day when it is shorter.
-QDate monthBefore(const QDate& today)
-{
-    return today.addMonths(-1);
-}
-
-} // namespace
-
+// The ledgers open for the partner (their record openers choose the period), or for every
+// partner when none is chosen.
 void TfrmSelectBusiPart::mnuViewCustomerLedgerClick()
 {
-    IReportServices* reports = AppServices().Reports;
-    if (!reports)
-        return;
     const int64_t id = CurrentId();
-    const QDate today = QDate::currentDate();
     if (id < 1)
-        reports->ShowReport(20201);
+        DispatchTarget(20201);
     else
-        reports->ShowCustomerLedgerForPeriod(id, monthBefore(today), today);
+        OpenRecordTarget(20201, id);
 }
 
 void TfrmSelectBusiPart::mnuViewSupplierLedgerClick()
 {
-    IReportServices* reports = AppServices().Reports;
-    if (!reports)
-        return;
     const int64_t id = CurrentId();
-    const QDate today = QDate::currentDate();
     if (id < 1)
-        reports->ShowReport(30201);
+        DispatchTarget(30201);
     else
-        reports->ShowSupplierLedgerForPeriod(id, monthBefore(today), today);
+        OpenRecordTarget(30201, id);
 }
 
 // Employees.
@@ -471,7 +455,7 @@ void TfrmSelectItem::UpdateDataStatus()
     actNewSubItem->setEnabled(rows && right && bool(e.NewSub));
     actEdit->setEnabled(rows && right && bool(e.Edit));
     actDelete->setEnabled(rows && right && bool(e.Delete));
-    mnuHistory->setEnabled(rows && (bool(e.History) || AppServices().Reports != nullptr));
+    mnuHistory->setEnabled(rows && (bool(e.History) || HasRecordOpener(10301)));
     btnSelect->setEnabled(rows);
 }
 
@@ -504,7 +488,6 @@ void TfrmSelectItem::actHistoryExecute()
         e.History(CurrentId());
         return;
     }
-    // The item's stock movements (right 10301 is tested by the report's opener).
-    if (IReportServices* reports = AppServices().Reports)
-        reports->ShowInventoryTrackForItem(CurrentId());
+    // The item's stock movements (right 10301 is tested before the report's opener).
+    OpenRecordTarget(10301, CurrentId());
 }

@@ -2,7 +2,7 @@
 
 #include "data/Common.h"
 #include "data/Services.h"
-#include "reports/common/BoundPair.h"
+#include "reports/common/BoundRange.h"
 #include "reports/common/ReportQuery.h"
 
 #include <QHash>

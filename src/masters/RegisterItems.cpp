@@ -1,7 +1,6 @@
 #include "masters/RegisterItems.h"
 
 #include "data/Rights.h"
-#include "data/Services.h"
 #include "masters/EmployeeEditor.h"
 #include "masters/EmployeeMain.h"
 #include "masters/ItemEditor.h"
@@ -25,9 +24,6 @@ void RegisterItemAndEmployeeWindows()
     items.NewSub = [](int64_t id) { NewSubItemById(id); };
     items.Edit = [](int64_t id) { EditItemById(id); };
     items.Delete = [](int64_t id) { DeleteItemById(id); };
-    items.History = [](int64_t id) {
-        IReportServices* reports = AppServices().Reports;
-        if (reports && !NoPermission(10301))
-            reports->ShowInventoryTrackForItem(id);
-    };
+    // The item's stock movements, behind the report's right.
+    items.History = [](int64_t id) { OpenRecordTarget(10301, id); };
 }

@@ -3,6 +3,7 @@
 #include "masters/BusiPartEditor.h"
 #include "masters/BusinessPartnerMain.h"
 #include "masters/Pickers.h"
+#include "reports/common/ReportDescription.h"
 #include "shell/Targets.h"
 #include "stock/StockValueCalcWizard.h"
 
@@ -13,4 +14,15 @@ void RegisterMasterWindows()
     RegisterRecordOpener(1010, [](int64_t id) { EditBusiPartById(id); });
     SetItemPicker([](const QString& prompt, const QString& filter, const QString& findText, TItemRecord& record,
                      bool alwaysShow) { return SelectItem(prompt, filter, findText, alwaysShow, record); });
+    // The partner, item and employee bounds of the report conditions.
+    TConditionPickers& pickers = ConditionPickers();
+    pickers.Partner = [](const QString& prompt, const QString& findText, TBusiPartRecord& row) {
+        return SelectBusiPart(prompt, PickerFilter(), findText, true, row);
+    };
+    pickers.Item = [](const QString& prompt, const QString& findText, TItemRecord& row) {
+        return SelectItem(prompt, PickerFilter(), findText, true, row);
+    };
+    pickers.Employee = [](const QString& prompt, const QString& findText, TEmployee& row) {
+        return SelectEmployee(prompt, PickerFilter(), findText, true, row);
+    };
 }

@@ -3,7 +3,6 @@
 #include "data/BLL.h"
 #include "data/Notifier.h"
 #include "data/Rights.h"
-#include "data/Services.h"
 
 #include <QHash>
 
@@ -159,22 +158,6 @@ void showNotAvailable(const QString& what)
     AppNotifier().Show(kProductName, kNotAvailableMessage.arg(what), Notifier::Icon::Information);
 }
 
-// The services of the other subsystems that stand behind an id until a window registers itself.
-// False when the service is not installed.
-bool openThroughServices(int id)
-{
-    if (IReportServices* reports = AppServices().Reports) {
-        const TargetEntry* t = FindTarget(id);
-        const bool isReport = t && t->menuPath.startsWith(kReports) && id != 70101 && id != 70201 && id != 70301 &&
-                              id != 180101 && id != 180102 && id != 100101 && id != 100102;
-        if (isReport) {
-            reports->ShowReport(id);
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 const std::vector<TargetEntry>& TargetTable()
@@ -328,8 +311,6 @@ bool DispatchTarget(int id)
     case 70: TdmBLL::OpenNewAssembly(NewVoucherDate()); return true;
     default: break;
     }
-    if (openThroughServices(id))
-        return true;
     showNotAvailable(t->menuCaption.isEmpty() ? t->treeCaption : t->menuCaption);
     return false;
 }
@@ -354,6 +335,21 @@ void RegisterRecordOpener(int id, RecordOpener opener)
         recordOpeners()[id] = std::move(opener);
     else
         recordOpeners().erase(id);
+}
+
+bool OpenRecordTarget(int id, int64_t pkid)
+{
+    const auto it = recordOpeners().find(id);
+    if (it == recordOpeners().end() || NoPermission(id))
+        return false;
+    const RecordOpener opener = it->second;
+    opener(pkid);
+    return true;
+}
+
+bool HasRecordOpener(int id)
+{
+    return recordOpeners().count(id) > 0;
 }
 
 void ParseTargetLink(const QString& link, int& id, int64_t& pkid)
@@ -394,21 +390,6 @@ bool OpenTargetLink(const QString& link)
         const RecordOpener opener = it->second;
         opener(pkid);
         return true;
-    }
-    if (IReportServices* r = AppServices().Reports) {
-        switch (id) {
-        case 10101: r->ShowInventoryTrackInForItem(pkid); return true;
-        case 10201: r->ShowInventoryTrackOutForItem(pkid); return true;
-        case 10301: r->ShowInventoryTrackForItem(pkid); return true;
-        case 10401: r->ShowInventorySummaryForItem(pkid); return true;
-        case 20101: r->ShowSaleDetailForPartner(pkid); return true;
-        case 20201: r->ShowCustomerLedgerForPartner(pkid); return true;
-        case 30101: r->ShowPurchaseDetailForPartner(pkid); return true;
-        case 30201: r->ShowSupplierLedgerForPartner(pkid); return true;
-        case 40101: r->ShowReceiveDetailForPartner(pkid); return true;
-        case 50101: r->ShowPayDetailForPartner(pkid); return true;
-        default: break;
-        }
     }
     showNotAvailable(captions.value(id));
     return false;

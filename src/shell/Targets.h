@@ -80,6 +80,10 @@ inline const QString kNotAvailableMessage = QStringLiteral("이 기능은 아직
 // Quick-search links ("id?pkid"): the editors and reports narrowed to one partner or item.
 using RecordOpener = std::function<void(int64_t pkid)>;
 void RegisterRecordOpener(int id, RecordOpener opener);
+// Opens the record opener of the id for one row behind the id's right: the related-reports menus
+// and the reports that trace to another report. False when refused or nothing is registered.
+bool OpenRecordTarget(int id, int64_t pkid);
+bool HasRecordOpener(int id);
 // Splits a link at its first "?"; a half that is no number gives 0.
 void ParseTargetLink(const QString& link, int& id, int64_t& pkid);
 // Opens a link's target: 1010 and 1020 behind their rights, the reports behind theirs. Ids not

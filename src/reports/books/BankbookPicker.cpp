@@ -2,6 +2,7 @@
 
 #include "data/BLL.h"
 #include "data/Dbacc.h"
+#include "reports/common/ReportDescription.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -112,4 +113,14 @@ void SetBankbookPicker(BankbookPicker p)
 bool PickBankbook(const QString& prompt, const QString& findText, bool alwaysShow, TBankbookRecord& account)
 {
     return picker()(prompt, QString(), findText, alwaysShow, account);
+}
+
+bool PickBankbookBound(const QString& findText, TConditionValue& value, bool to)
+{
+    TBankbookRecord& bound = to ? value.Bankbooks.To : value.Bankbooks.From;
+    TBankbookRecord chosen = bound;
+    if (!PickBankbook(QStringLiteral("계좌를 선택하세요."), findText, true, chosen))
+        return false;
+    bound = chosen;
+    return true;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 struct TBankbookRecord;
+struct TConditionValue;
 
 // Chooses a bank account for a condition dialog (prompt, filter, find text, always show,
 // account) -> true when one was chosen. The money books install their picker; until then a
@@ -14,3 +15,6 @@ using BankbookPicker =
                        TBankbookRecord& account)>;
 void SetBankbookPicker(BankbookPicker picker);
 bool PickBankbook(const QString& prompt, const QString& findText, bool alwaysShow, TBankbookRecord& account);
+// A bank account bound of a report condition (the From of the lower bound or of one account,
+// the To of the upper), chosen with the picker in the list.
+bool PickBankbookBound(const QString& findText, TConditionValue& value, bool to);

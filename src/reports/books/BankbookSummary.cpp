@@ -3,22 +3,14 @@
 #include "reports/books/BankbookPicker.h"
 #include "reports/books/BankbookTrack.h"
 #include "reports/books/BookRules.h"
-#include "shell/common/MessageNotifier.h"
+#include "reports/common/ReportWindow.h"
 
-#include <QDateEdit>
-#include <QLabel>
-#include <QLineEdit>
-#include <QToolButton>
-
-namespace {
-
-const QString kTitle = QStringLiteral("계좌별잔고현황");
-
-TReportDescription bankbookSummaryDescription()
+TReportDescription BankbookSummaryReport()
 {
     TReportDescription d;
     d.RightId = kBankbookSummaryRight;
-    d.Title = kTitle;
+    d.Title = QStringLiteral("계좌별잔고현황");
+    d.ObjectName = QStringLiteral("frmBankbookSummary");
     d.HelpContext = 23002;
     d.PrinterSetupCaption = QStringLiteral("인쇄 설정...");
     d.Columns = BankbookSummaryColumns();
@@ -26,124 +18,39 @@ TReportDescription bankbookSummaryDescription()
                         {QStringLiteral("BankName"), QStringLiteral("은행명"), 128, true},
                         {QStringLiteral("AccountNumber"), QStringLiteral("계좌번호"), 128, true},
                         {QStringLiteral("AccountBalance"), QStringLiteral("잔고"), 64, true}};
-    d.KeyField = QStringLiteral("BankbookId");
+
+    ConditionField accounts = MakeCondition(ConditionKind::Bankbooks, QStringLiteral("Bankbook"),
+                                            QStringLiteral("검색계좌"), QStringLiteral("검색계좌:"));
+    accounts.AllText = QStringLiteral("(모든 계좌)");
+    accounts.OpenText = QStringLiteral(", ");
+    accounts.Pick = PickBankbookBound;
+    d.Conditions = {MakeCondition(ConditionKind::Day, QStringLiteral("Date"), QStringLiteral("검색기간"),
+                                  QStringLiteral("검색일자:")),
+                    accounts};
+    d.ConditionTitle = QStringLiteral("계좌잔고");
+    d.ConditionObjectName = QStringLiteral("frmBankbookSummaryCondition");
+
+    d.Statement = [](const ReportConditions& c) {
+        const TBoundRange<TBankbookRecord>& range = c.Get(QStringLiteral("Bankbook")).Bankbooks;
+        return BankbookSummaryStatement(c.Get(QStringLiteral("Date")).To, range.From, range.To);
+    };
     d.LabelField = QStringLiteral("AccountNumber");
     d.SumFields = {QStringLiteral("AccountBalance")};
     d.Switches = {GrandTotalSwitch()};
-    d.ConditionLabels = {{QStringLiteral("lblDate"), QStringLiteral("검색일자:")},
-                         {QStringLiteral("lblBankbook"), QStringLiteral("검색계좌:")}};
+    // Every row, the cumulative row too, opens the movements of its account (none: that report
+    // asks for one).
+    d.TraceTarget = kBankbookTrackRight;
+    d.TraceField = QStringLiteral("BankbookId");
+    d.RecordCondition = QStringLiteral("Bankbook");
     return d;
 }
 
-} // namespace
-
-TfrmBankbookSummary::TfrmBankbookSummary() : TReportWindow(bankbookSummaryDescription())
+TReportWindow* ShowBankbookSummary()
 {
-    setObjectName(QStringLiteral("frmBankbookSummary"));
-    DateTo = QDate::currentDate();
+    return OpenReport(BankbookSummaryReport());
 }
 
-void TfrmBankbookSummary::FillRows(ReportRowStore& store)
+TReportWindow* ShowBankbookSummaryForBankbook(int64_t bankbookId)
 {
-    FillBankbookSummary(store, DateTo, BankbookFrom, BankbookTo);
-}
-
-void TfrmBankbookSummary::ShowConditionText()
-{
-    ConditionValue(QStringLiteral("lblDate"))->setText(DateTo.toString(QStringLiteral("yyyy-MM-dd")));
-    ConditionValue(QStringLiteral("lblBankbook"))
-        ->setText(BankbookFrom.PKId <= 0 && BankbookTo.PKId <= 0
-                      ? QStringLiteral("(모든 계좌)")
-                      : PeriodText(BankbookFrom.PKId > 0 ? BankbookText(BankbookFrom) : QStringLiteral(", "),
-                                   BankbookTo.PKId > 0 ? BankbookText(BankbookTo) : QStringLiteral(", ")));
-}
-
-bool TfrmBankbookSummary::RunConditionDialog()
-{
-    TfrmBankbookSummaryCondition dialog(this);
-    dialog.setWindowTitle(QStringLiteral("계좌잔고"));
-    dialog.DateTo = DateTo;
-    dialog.BankbookFrom = BankbookFrom;
-    dialog.BankbookTo = BankbookTo;
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    DateTo = dialog.DateTo;
-    BankbookFrom = dialog.BankbookFrom;
-    BankbookTo = dialog.BankbookTo;
-    return true;
-}
-
-void TfrmBankbookSummary::TrackSource(int storeRow)
-{
-    // Every row, the cumulative row too, opens the movement report of its account (none: the
-    // report asks for one).
-    const ReportRowStore* store = Data->Store();
-    const int key = store->FieldIndex(QStringLiteral("BankbookId"));
-    ShowBankbookTrackForBankbook(store->Int(storeRow, key));
-}
-
-TfrmBankbookSummaryCondition::TfrmBankbookSummaryCondition(QWidget* parent) : TReportConditionDialog(parent)
-{
-    setObjectName(QStringLiteral("frmBankbookSummaryCondition"));
-    setWindowTitle(QStringLiteral("계좌잔고"));
-    AddLabel(QStringLiteral("lblDateFrom"), QStringLiteral("검색기간"), 8, 4, 240);
-    eDateTo = AddDateEdit(QStringLiteral("eDateTo"), 8, 20, 240);
-    AddLabel(QStringLiteral("lblBankbook"), QStringLiteral("검색계좌"), 8, 44, 240);
-    eBankbookFrom = AddEdit(QStringLiteral("eBankbookFrom"), 8, 60, 220);
-    btnFindBankbookFrom = AddFindButton(QStringLiteral("btnFindBankbookFrom"), eBankbookFrom);
-    eBankbookTo = AddEdit(QStringLiteral("eBankbookTo"), 8, 84, 220);
-    btnFindBankbookTo = AddFindButton(QStringLiteral("btnFindBankbookTo"), eBankbookTo);
-    DateTo = QDate::currentDate();
-    connect(eDateTo, &QDateEdit::dateChanged, this, [this](const QDate& d) { DateTo = d; });
-    connect(btnFindBankbookFrom, &QToolButton::clicked, this,
-            [this] { RunGuarded([this] { btnFindBankbookFromClick(); }); });
-    connect(btnFindBankbookTo, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnFindBankbookToClick(); }); });
-}
-
-void TfrmBankbookSummaryCondition::btnFindBankbookFromClick()
-{
-    eBankbookFrom->setFocus();
-    TBankbookRecord chosen = BankbookFrom;
-    if (!PickBankbook(QStringLiteral("계좌를 선택하세요."), eBankbookFrom->text(), true, chosen))
-        return;
-    BankbookFrom = chosen;
-    BankbookTo = chosen;
-    eBankbookFrom->setText(BankbookText(chosen));
-    eBankbookTo->setText(BankbookText(chosen));
-}
-
-void TfrmBankbookSummaryCondition::btnFindBankbookToClick()
-{
-    eBankbookTo->setFocus();
-    TBankbookRecord chosen = BankbookTo;
-    if (!PickBankbook(QStringLiteral("계좌를 선택하세요."), eBankbookTo->text(), true, chosen))
-        return;
-    BankbookTo = chosen;
-    eBankbookTo->setText(BankbookText(chosen));
-}
-
-void TfrmBankbookSummaryCondition::showEvent(QShowEvent* event)
-{
-    const QDate day = DateTo;
-    eDateTo->setDate(day);
-    if (BankbookFrom.PKId > 0)
-        eBankbookFrom->setText(BankbookText(BankbookFrom));
-    if (BankbookTo.PKId > 0)
-        eBankbookTo->setText(BankbookText(BankbookTo));
-    eDateTo->setFocus();
-    TReportConditionDialog::showEvent(event);
-}
-
-TfrmBankbookSummary* ShowBankbookSummary()
-{
-    return OpenReportWindow<TfrmBankbookSummary>(kBankbookSummaryRight, [](TfrmBankbookSummary&) {});
-}
-
-TfrmBankbookSummary* ShowBankbookSummaryForBankbook(int64_t bankbookId)
-{
-    return OpenReportWindow<TfrmBankbookSummary>(kBankbookSummaryRight, [bankbookId](TfrmBankbookSummary& w) {
-        w.BankbookFrom.PKId = bankbookId;
-        TdmBLL::GetBankbookRecord(w.BankbookFrom);
-        w.BankbookTo = w.BankbookFrom;
-    });
+    return OpenReportForRecord(BankbookSummaryReport(), bankbookId);
 }

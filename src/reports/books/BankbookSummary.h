@@ -1,55 +1,13 @@
 #pragma once
 
-#include "data/BLL.h"
-#include "reports/common/ReportWindow.h"
+#include "reports/common/ReportDescription.h"
 
-#include <QDate>
+class TReportWindow;
 
-class QDateEdit;
-class QLineEdit;
-class QToolButton;
-
-// "계좌별잔고현황": the balance of every bank account on a day.
-class TfrmBankbookSummary : public TReportWindow
-{
-    Q_OBJECT
-public:
-    TfrmBankbookSummary();
-
-    QDate DateTo;
-    TBankbookRecord BankbookFrom;
-    TBankbookRecord BankbookTo;
-
-protected:
-    void FillRows(ReportRowStore& store) override;
-    void ShowConditionText() override;
-    bool RunConditionDialog() override;
-    void TrackSource(int storeRow) override;
-};
-
-class TfrmBankbookSummaryCondition : public TReportConditionDialog
-{
-    Q_OBJECT
-public:
-    explicit TfrmBankbookSummaryCondition(QWidget* parent = nullptr);
-
-    QDate DateTo;
-    TBankbookRecord BankbookFrom;
-    TBankbookRecord BankbookTo;
-    QDateEdit* eDateTo;
-    QLineEdit* eBankbookFrom;
-    QLineEdit* eBankbookTo;
-    QToolButton* btnFindBankbookFrom;
-    QToolButton* btnFindBankbookTo;
-
-    void btnFindBankbookFromClick();
-    void btnFindBankbookToClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-};
-
-TfrmBankbookSummary* ShowBankbookSummary();
-TfrmBankbookSummary* ShowBankbookSummaryForBankbook(int64_t bankbookId);
+// "계좌별잔고현황": the balance of every bank account on a day. A row traces to the movements of
+// its account.
+TReportDescription BankbookSummaryReport();
+TReportWindow* ShowBankbookSummary();
+TReportWindow* ShowBankbookSummaryForBankbook(int64_t bankbookId);
 
 inline constexpr int kBankbookSummaryRight = 80201;

@@ -53,11 +53,6 @@ void setSummary(ReportRowStore& store, int row, int column, const QString& capti
 
 } // namespace
 
-QString BankbookText(const TBankbookRecord& account)
-{
-    return account.BankName + QStringLiteral(", ") + account.AccountNumber;
-}
-
 std::vector<ReportColumn> CashBookColumns()
 {
     return {text("transactdate", 10),
@@ -251,8 +246,7 @@ std::vector<ReportColumn> BankbookSummaryColumns()
             wholeMoney("accountbalance")};
 }
 
-void FillBankbookSummary(ReportRowStore& store, const QDate& day, const TBankbookRecord& from,
-                         const TBankbookRecord& to)
+TSQLStatement BankbookSummaryStatement(const QDate& day, const TBankbookRecord& from, const TBankbookRecord& to)
 {
     TSQLStatement sql;
     sql.Add("select c.pkid as bankbookid, d.alias as bankbookalias, d.bankname, d.accountnumber,")
@@ -273,6 +267,5 @@ void FillBankbookSummary(ReportRowStore& store, const QDate& day, const TBankboo
         .Add("where (1=1)");
     sql.SetString("day", DateToYmdStr(day));
     AddCodeRange(sql, QStringLiteral("d.alias"), QStringLiteral("bankbook"), from.PKId, from.Alias, to.PKId, to.Alias);
-    DataSet ds = OpenDataSet(sql);
-    AppendQueryRows(store, ds);
+    return sql;
 }

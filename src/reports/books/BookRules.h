@@ -31,11 +31,7 @@ void FillBankbookTrack(ReportRowStore& store, int64_t bankbookId, const QDate& d
 // Balance per account on a day: bankbookid, bankbookalias, bankname, accountnumber,
 // accountbalance. A bound with PKId 0 is open.
 std::vector<ReportColumn> BankbookSummaryColumns();
-void FillBankbookSummary(ReportRowStore& store, const QDate& day, const TBankbookRecord& from,
-                         const TBankbookRecord& to);
-
-// "bank, account number" as the conditions show an account.
-QString BankbookText(const TBankbookRecord& account);
+TSQLStatement BankbookSummaryStatement(const QDate& day, const TBankbookRecord& from, const TBankbookRecord& to);
 
 inline const QString kBroughtForwardCash = QStringLiteral("(전일잔액)");
 inline const QString kBroughtForwardBank = QStringLiteral("전일잔액");

@@ -3,15 +3,11 @@
 #include "reports/books/BankbookSummary.h"
 #include "reports/books/BankbookTrack.h"
 #include "reports/books/CashTrack.h"
-#ifdef TESSARO_WITH_SHELL
-#include "shell/Targets.h"
-#endif
+#include "reports/common/ReportWindow.h"
 
 void RegisterBookReports()
 {
-#ifdef TESSARO_WITH_SHELL
-    RegisterTargetOpener(kCashTrackRight, [] { ShowCashTrack(); });
-    RegisterTargetOpener(kBankbookTrackRight, [] { ShowBankbookTrack(); });
-    RegisterTargetOpener(kBankbookSummaryRight, [] { ShowBankbookSummary(); });
-#endif
+    RegisterReport(CashTrackReport);
+    RegisterReport(BankbookTrackReport);
+    RegisterReport(BankbookSummaryReport);
 }

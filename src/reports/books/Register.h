@@ -1,4 +1,4 @@
 #pragma once
 
-// Registers the openers of the cash book and bank reports with the main window's dispatcher.
+// Installs the routes to the cash book and bank reports: menu, tree and record openers.
 void RegisterBookReports();

@@ -1,6 +1,6 @@
 #include "reports/common/ReportModel.h"
 
-#include "data/Common.h"
+#include "reports/common/ReportDescription.h"
 #include "shell/common/GridLayout.h"
 #include "shell/common/ReportColours.h"
 
@@ -69,19 +69,7 @@ int ReportModel::columnCount(const QModelIndex& parent) const
 QString ReportModel::DisplayText(int gridRow, int column) const
 {
     const int row = StoreRow(gridRow);
-    if (row < 0 || !m_store || m_store->IsNull(row, column))
-        return QString();
-    const ReportColumn& c = m_columns[size_t(column)];
-    switch (c.Type) {
-    case ColumnType::Text: return m_store->TextView(row, column).toString();
-    case ColumnType::Date: return m_store->Text(row, column);
-    case ColumnType::Integer:
-    case ColumnType::Money: {
-        const Money value = m_store->GetMoney(row, column);
-        return c.Format == NumberFormat::Whole ? FormatAmount(value, 0) : FormatAmount(value);
-    }
-    }
-    return QString();
+    return row < 0 || !m_store ? QString() : CellText(*m_store, row, column);
 }
 
 QVariant ReportModel::data(const QModelIndex& index, int role) const

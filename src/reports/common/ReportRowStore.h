@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Money.h"
-#include "shell/print/SimpleReport.h"
+#include "data/ReportRowKind.h"
 
 #include <QDate>
 #include <QString>

@@ -8,6 +8,7 @@
 #include "data/Rights.h"
 #ifdef TESSARO_WITH_SHELL
 #include "shell/MainForm.h"
+#include "shell/Targets.h"
 #endif
 #include "shell/common/GridExport.h"
 #include "shell/common/GridLayout.h"
@@ -18,6 +19,8 @@
 #include "shell/print/PrintSetup.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QDesktopServices>
@@ -30,6 +33,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -44,6 +48,63 @@
 
 namespace {
 
+enum class ReportIcon { Condition, Preview, Refresh, Trace };
+
+// The report tool bar's pictures, drawn in the colours of the main tool bar.
+QIcon reportIcon(ReportIcon which)
+{
+    const QColor navy(0x1d, 0x3a, 0x5f), teal(0x2a, 0x7f, 0x8f), amber(0xf2, 0xa5, 0x3a);
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(navy, 1.5));
+    switch (which) {
+    case ReportIcon::Condition: {
+        // A funnel.
+        p.setBrush(amber);
+        const QPointF funnel[] = {{3, 4}, {21, 4}, {14, 12}, {14, 20}, {10, 22}, {10, 12}};
+        p.drawPolygon(funnel, 6);
+        break;
+    }
+    case ReportIcon::Preview:
+        // A page under a lens.
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(3, 2, 13, 17));
+        p.setPen(QPen(teal, 1));
+        for (int y = 6; y < 16; y += 3)
+            p.drawLine(5, y, 13, y);
+        p.setPen(QPen(navy, 1.5));
+        p.setBrush(QColor(220, 238, 245, 200));
+        p.drawEllipse(QPointF(15, 14), 5, 5);
+        p.setPen(QPen(navy, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(18.5, 17.5), QPointF(22, 21));
+        break;
+    case ReportIcon::Refresh: {
+        // A circular arrow.
+        p.setPen(QPen(teal, 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(4, 4, 16, 16), 60 * 16, 280 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(teal);
+        const QPointF head[] = {{13, 1}, {19, 5}, {12, 8}};
+        p.drawPolygon(head, 3);
+        break;
+    }
+    case ReportIcon::Trace: {
+        // An arrow into a voucher.
+        p.setBrush(amber);
+        p.drawRect(QRectF(10, 3, 11, 15));
+        p.setPen(QPen(navy, 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(2, 21), QPointF(12, 11));
+        p.drawLine(QPointF(12, 11), QPointF(12, 16));
+        p.drawLine(QPointF(12, 11), QPointF(7, 11));
+        break;
+    }
+    }
+    return QIcon(pm);
+}
+
 class BusyCursor
 {
 public:
@@ -52,31 +113,6 @@ public:
 };
 
 } // namespace
-
-std::vector<TotalSwitch> DateTotalSwitches()
-{
-    return {{ReportRowKind::DayTotal, QStringLiteral("mnuShowDateTotal"), QStringLiteral("일계표시"),
-             QStringLiteral("ShowDateTotal")},
-            {ReportRowKind::MonthTotal, QStringLiteral("mnuShowMonthTotal"), QStringLiteral("월계표시"),
-             QStringLiteral("ShowMonthTotal")},
-            GrandTotalSwitch()};
-}
-
-TotalSwitch GrandTotalSwitch()
-{
-    return {ReportRowKind::GrandTotal, QStringLiteral("mnuShowTotal"), QStringLiteral("누계표시"),
-            QStringLiteral("ShowTotal")};
-}
-
-QString PeriodText(const QString& from, const QString& to)
-{
-    return QStringLiteral("%1  부터  %2  까지").arg(from, to);
-}
-
-QString PeriodText(const QDate& from, const QDate& to)
-{
-    return PeriodText(from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd")));
-}
 
 bool ReportRightRefused(int rightId)
 {
@@ -91,6 +127,35 @@ void ShowReportWindow(TReportWindow* window)
     window->show();
 }
 
+TReportWindow* OpenReport(const TReportDescription& description, const ReportConditions* conditions)
+{
+    if (ReportRightRefused(description.RightId))
+        return nullptr;
+    auto* window = new TReportWindow(description);
+    if (conditions)
+        window->Conditions = *conditions;
+    ShowReportWindow(window);
+    return window;
+}
+
+TReportWindow* OpenReportForRecord(const TReportDescription& description, int64_t id)
+{
+    const ReportConditions conditions = RecordConditions(description, id);
+    return OpenReport(description, &conditions);
+}
+
+void RegisterReport(const ReportMaker& make)
+{
+#ifdef TESSARO_WITH_SHELL
+    const TReportDescription description = make();
+    RegisterTargetOpener(description.RightId, [make] { OpenReport(make()); });
+    if (!description.RecordCondition.isEmpty())
+        RegisterRecordOpener(description.RightId, [make](int64_t id) { OpenReportForRecord(make(), id); });
+#else
+    (void)make;
+#endif
+}
+
 TReportWindow::TReportWindow(TReportDescription description, QWidget* parent)
     : QMainWindow(parent), m_description(std::move(description))
 {
@@ -99,6 +164,10 @@ TReportWindow::TReportWindow(TReportDescription description, QWidget* parent)
         m_description.Section = m_description.Title;
     if (m_description.SortRefusalCaption.isEmpty())
         m_description.SortRefusalCaption = m_description.Title;
+    if (!m_description.ObjectName.isEmpty())
+        setObjectName(m_description.ObjectName);
+    Conditions = DefaultConditions(m_description);
+    m_stripLabels = StripLabels(m_description);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("%1 - %2").arg(m_description.Title, CompanyLegalName));
@@ -122,7 +191,7 @@ TReportWindow::TReportWindow(TReportDescription description, QWidget* parent)
     square->setStyleSheet(QStringLiteral("background: black;"));
     stripLayout->addWidget(square);
     stripLayout->addWidget(new QLabel(QStringLiteral("검색결과 -"), Panel2));
-    for (const ConditionLabel& c : m_description.ConditionLabels) {
+    for (const ConditionLabel& c : m_stripLabels) {
         stripLayout->addSpacing(8);
         stripLayout->addWidget(new QLabel(c.Caption, Panel2));
         auto* value = new QLabel(Panel2);
@@ -251,6 +320,11 @@ void TReportWindow::buildMenus()
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->setMovable(false);
+    bar->setIconSize(QSize(24, 24));
+    actChangeCondition->setIcon(reportIcon(ReportIcon::Condition));
+    actPreview->setIcon(reportIcon(ReportIcon::Preview));
+    actRefresh->setIcon(reportIcon(ReportIcon::Refresh));
+    actTrackSource->setIcon(reportIcon(ReportIcon::Trace));
     bar->addAction(actChangeCondition);
     bar->addAction(actPreview);
     bar->addAction(actRefresh);
@@ -293,20 +367,14 @@ void TReportWindow::SetSwitch(ReportRowKind kind, bool on)
             SwitchActions[i]->setChecked(on);
 }
 
-TotalRules TReportWindow::MakeTotalRules() const
+ShownTotals TReportWindow::Shown() const
 {
-    const ReportRowStore probe(m_description.Columns);
-    TotalRules rules;
-    rules.DateColumn = m_description.DateField.isEmpty() ? -1 : probe.FieldIndex(m_description.DateField);
-    for (const QString& f : m_description.SumFields)
-        if (probe.FieldIndex(f) >= 0)
-            rules.SumColumns.push_back(probe.FieldIndex(f));
-    rules.LabelColumn = probe.FieldIndex(m_description.LabelField);
-    rules.ShowDay = SwitchOn(ReportRowKind::DayTotal);
-    rules.ShowMonth = SwitchOn(ReportRowKind::MonthTotal);
-    rules.ShowGrand = SwitchOn(ReportRowKind::GrandTotal);
-    rules.ShowGroup = SwitchOn(ReportRowKind::GroupTotal);
-    return rules;
+    ShownTotals shown;
+    shown.Day = SwitchOn(ReportRowKind::DayTotal);
+    shown.Month = SwitchOn(ReportRowKind::MonthTotal);
+    shown.Grand = SwitchOn(ReportRowKind::GrandTotal);
+    shown.Group = SwitchOn(ReportRowKind::GroupTotal);
+    return shown;
 }
 
 bool TReportWindow::BuildReport()
@@ -335,8 +403,7 @@ void TReportWindow::BuildReportOrThrow()
             if (!ok) {
                 // The rows of the failed build are not shown: an empty grid never passes for a
                 // figure, and the error says why.
-                self->m_store.reset();
-                self->m_buildOrder.clear();
+                self->m_build = ReportBuild();
                 self->Data->ClearRows();
                 self->StatusBar->showMessage(kBuildFailedStatus);
             }
@@ -349,12 +416,8 @@ void TReportWindow::BuildReportOrThrow()
 
     auto store = std::make_shared<ReportRowStore>(m_description.Columns);
     FillRows(*store);
-    m_buildMark = store->GetMark();
-    m_buildOrder.resize(size_t(store->RowCount()));
-    std::iota(m_buildOrder.begin(), m_buildOrder.end(), 0u);
-    std::vector<uint32_t> order = AddTotalRows(*store, m_buildOrder, MakeTotalRules());
-    m_store = store;
-    Data->SetRows(store, std::move(order));
+    m_build = AddBuildTotals(std::move(store), m_description, Shown());
+    Data->SetRows(m_build.Store, m_build.Order);
     if (Data->rowCount() > 0)
         DataView->setCurrentIndex(Data->index(0, 0));
     StatusBar->showMessage(kDoneStatus);
@@ -375,9 +438,9 @@ void TReportWindow::rebuildTotals()
     BusyCursor cursor;
     StatusBar->showMessage(kTotalsStatus);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (m_store) {
-        m_store->Rewind(m_buildMark);
-        Data->SetOrder(AddTotalRows(*m_store, m_buildOrder, MakeTotalRules()));
+    if (m_build.Store) {
+        RebuildTotals(m_build, m_description, Shown());
+        Data->SetOrder(m_build.Order);
         if (Data->rowCount() > 0)
             DataView->setCurrentIndex(Data->index(0, 0));
     }
@@ -417,7 +480,7 @@ QLabel* TReportWindow::ConditionValue(const QString& objectName) const
 QStringList TReportWindow::HeaderLines() const
 {
     QStringList lines;
-    for (const ConditionLabel& c : m_description.ConditionLabels) {
+    for (const ConditionLabel& c : m_stripLabels) {
         QString caption = c.PrintCaption.isEmpty() ? c.Caption : c.PrintCaption;
         if (caption.endsWith(QLatin1Char(':')))
             caption += QLatin1Char(' ');
@@ -453,12 +516,57 @@ void TReportWindow::actTrackSourceExecute()
 void TReportWindow::TrackSource(int storeRow)
 {
     const ReportRowStore* store = Data->Store();
-    if (!store || store->Kind(storeRow) != ReportRowKind::Data)
+    if (!store)
+        return;
+    if (m_description.TraceTarget > 0) {
+#ifdef TESSARO_WITH_SHELL
+        const int key = store->FieldIndex(m_description.TraceField);
+        OpenRecordTarget(m_description.TraceTarget, key >= 0 ? store->Int(storeRow, key) : 0);
+#endif
+        return;
+    }
+    if (store->Kind(storeRow) != ReportRowKind::Data)
         return;
     const int key = store->FieldIndex(m_description.KeyField);
     const int64_t id = key >= 0 ? store->Int(storeRow, key) : 0;
     if (id > 0)
         TdmBLL::OpenTransaction(id);
+}
+
+void TReportWindow::FillRows(ReportRowStore& store)
+{
+    FillReportRows(m_description, store, Conditions);
+}
+
+void TReportWindow::ShowConditionText()
+{
+    for (const ConditionField& f : m_description.Conditions)
+        if (QLabel* label = f.StripCaption.isEmpty() ? nullptr : ConditionValue(QStringLiteral("lbl") + f.Name))
+            label->setText(ConditionText(f, Conditions.Get(f.Name)));
+}
+
+bool TReportWindow::ReadyToBuild()
+{
+    const QString missing = MissingCondition(m_description, Conditions);
+    if (!missing.isEmpty()) {
+        ShowViewMessage(missing);
+        return false;
+    }
+    HideViewMessage();
+    return true;
+}
+
+bool TReportWindow::RunConditionDialog()
+{
+    TReportConditionDialog dialog(this);
+    if (!m_description.ConditionObjectName.isEmpty())
+        dialog.setObjectName(m_description.ConditionObjectName);
+    dialog.setWindowTitle(m_description.ConditionTitle.isEmpty() ? m_description.Title : m_description.ConditionTitle);
+    dialog.BuildFields(m_description.Conditions, Conditions);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    Conditions = dialog.Values();
+    return true;
 }
 
 void TReportWindow::print(bool preview)
@@ -502,10 +610,13 @@ void TReportWindow::loadLayout()
     // wide enough for its caption and for an amount in the billions. A stored width still wins.
     const QFontMetrics metrics(DataView->font());
     const int amountWidth = metrics.horizontalAdvance(QStringLiteral("-0,000,000,000")) + 12;
+    // The column carrying the total captions is wide enough for a day total's.
+    const int labelWidth = metrics.horizontalAdvance(kDayTotalLabel.arg(QStringLiteral("0000-00-00"))) + 16;
     for (const TDataViewColumnSetting& c : m_description.DefaultColumns) {
         fields << c.FieldName;
         captions << c.Caption;
-        widths << std::max({c.Width, amountWidth, metrics.horizontalAdvance(c.Caption) + 16});
+        const bool label = c.FieldName.compare(m_description.LabelField, Qt::CaseInsensitive) == 0;
+        widths << std::max({c.Width, amountWidth, metrics.horizontalAdvance(c.Caption) + 16, label ? labelWidth : 0});
         visible << c.Visible;
     }
     if (m_description.LayoutSerial > 0)
@@ -628,6 +739,188 @@ QToolButton* TReportConditionDialog::AddFindButton(const QString& objectName, QL
     button->setGeometry(edit->geometry().right() + 1, edit->y(), 22, edit->height());
     edit->setProperty("tessaroFindButton", QVariant::fromValue<QObject*>(button));
     return button;
+}
+
+namespace {
+
+// Runs a registered picker on the bound's row.
+template <class Record, class Picker>
+bool pickInto(const Picker& picker, const QString& prompt, const QString& findText, TBoundRange<Record>& range, bool to)
+{
+    if (!picker)
+        return false;
+    Record chosen = to ? range.To : range.From;
+    if (!picker(prompt, findText, chosen))
+        return false;
+    (to ? range.To : range.From) = chosen;
+    return true;
+}
+
+// The text of a bound in its edit.
+QString boundEditText(const ConditionField& field, const TConditionValue& v, bool to)
+{
+    auto text = [](const auto& row) { return row.PKId > 0 ? BoundText(row) : QString(); };
+    switch (field.Kind) {
+    case ConditionKind::Partners: return text(to ? v.Partners.To : v.Partners.From);
+    case ConditionKind::Items: return text(to ? v.Items.To : v.Items.From);
+    case ConditionKind::Employees: return text(to ? v.Employees.To : v.Employees.From);
+    case ConditionKind::Bankbooks:
+    case ConditionKind::Bankbook: return text(to ? v.Bankbooks.To : v.Bankbooks.From);
+    default: return QString();
+    }
+}
+
+} // namespace
+
+void TReportConditionDialog::BuildFields(const std::vector<ConditionField>& fields, const ReportConditions& values)
+{
+    m_fields = fields;
+    m_values = values;
+    int y = 4;
+    for (const ConditionField& f : m_fields) {
+        const QString name = f.Name;
+        switch (f.Kind) {
+        case ConditionKind::Period:
+        case ConditionKind::Day: {
+            AddLabel(QStringLiteral("lbl%1From").arg(name), f.Caption, 8, y, 240);
+            y += 16;
+            if (f.Kind == ConditionKind::Period) {
+                QDateEdit* from = AddDateEdit(QStringLiteral("e%1From").arg(name), 8, y, 240);
+                from->setDate(m_values[name].From);
+                connect(from, &QDateEdit::dateChanged, this, [this, name](const QDate& d) { m_values[name].From = d; });
+                if (!m_firstControl)
+                    m_firstControl = from;
+                y += 24;
+            }
+            QDateEdit* to = AddDateEdit(QStringLiteral("e%1To").arg(name), 8, y, 240);
+            to->setDate(m_values[name].To);
+            connect(to, &QDateEdit::dateChanged, this, [this, name](const QDate& d) { m_values[name].To = d; });
+            if (!m_firstControl)
+                m_firstControl = to;
+            y += 28;
+            break;
+        }
+        case ConditionKind::Partners:
+        case ConditionKind::Items:
+        case ConditionKind::Employees:
+        case ConditionKind::Bankbooks: addRangeField(f, y); break;
+        case ConditionKind::Bankbook: addOneRowField(f, y); break;
+        case ConditionKind::Check: {
+            auto* box = new QCheckBox(f.Caption, Page);
+            box->setObjectName(QStringLiteral("chk") + name);
+            box->setGeometry(8, y, 240, 20);
+            box->setChecked(m_values[name].Checked);
+            connect(box, &QCheckBox::toggled, this, [this, name](bool on) { m_values[name].Checked = on; });
+            y += 24;
+            break;
+        }
+        case ConditionKind::Choice: {
+            AddLabel(QStringLiteral("lbl") + name, f.Caption, 8, y, 240);
+            auto* combo = new QComboBox(Page);
+            combo->setObjectName(QStringLiteral("cmb") + name);
+            combo->addItems(f.Choices);
+            combo->setGeometry(8, y + 16, 240, 22);
+            combo->setCurrentIndex(m_values[name].Choice);
+            combo->installEventFilter(this);
+            connect(combo, &QComboBox::currentIndexChanged, this, [this, name](int i) { m_values[name].Choice = i; });
+            y += 44;
+            break;
+        }
+        }
+    }
+    Page->setMinimumHeight(std::max(230, y + 8));
+    resize(284, std::max(320, y + 100));
+    updateOk();
+}
+
+void TReportConditionDialog::addRangeField(const ConditionField& field, int& y)
+{
+    const QString name = field.Name;
+    AddLabel(QStringLiteral("lbl") + name, field.Caption, 8, y, 240);
+    QLineEdit* from = AddEdit(QStringLiteral("e%1From").arg(name), 8, y + 16, 220);
+    QToolButton* findFrom = AddFindButton(QStringLiteral("btnFind%1From").arg(name), from);
+    QLineEdit* to = AddEdit(QStringLiteral("e%1To").arg(name), 8, y + 40, 220);
+    QToolButton* findTo = AddFindButton(QStringLiteral("btnFind%1To").arg(name), to);
+    from->setText(boundEditText(field, m_values[name], false));
+    to->setText(boundEditText(field, m_values[name], true));
+    if (!m_firstControl)
+        m_firstControl = from;
+    const size_t index = size_t(&field - m_fields.data());
+    connect(findFrom, &QToolButton::clicked, this, [this, index, from, to] {
+        RunGuarded([&] {
+            const ConditionField& f = m_fields[index];
+            from->setFocus();
+            if (!pick(f, from->text(), false))
+                return;
+            // A lower bound chosen bounds the upper one too.
+            TConditionValue& v = m_values[f.Name];
+            v.Partners.To = v.Partners.From;
+            v.Items.To = v.Items.From;
+            v.Employees.To = v.Employees.From;
+            v.Bankbooks.To = v.Bankbooks.From;
+            from->setText(boundEditText(f, v, false));
+            to->setText(boundEditText(f, v, true));
+        });
+    });
+    connect(findTo, &QToolButton::clicked, this, [this, index, to] {
+        RunGuarded([&] {
+            const ConditionField& f = m_fields[index];
+            to->setFocus();
+            if (pick(f, to->text(), true))
+                to->setText(boundEditText(f, m_values[f.Name], true));
+        });
+    });
+    y += 68;
+}
+
+void TReportConditionDialog::addOneRowField(const ConditionField& field, int& y)
+{
+    const QString name = field.Name;
+    AddLabel(QStringLiteral("lbl") + name, field.Caption, 8, y, 240);
+    QLineEdit* edit = AddEdit(QStringLiteral("e") + name, 8, y + 16, 220);
+    QToolButton* find = AddFindButton(QStringLiteral("btnFind") + name, edit);
+    edit->setText(boundEditText(field, m_values[name], false));
+    if (!m_firstControl)
+        m_firstControl = edit;
+    const size_t index = size_t(&field - m_fields.data());
+    connect(find, &QToolButton::clicked, this, [this, index, edit] {
+        RunGuarded([&] {
+            const ConditionField& f = m_fields[index];
+            edit->setFocus();
+            if (pick(f, edit->text(), false))
+                edit->setText(boundEditText(f, m_values[f.Name], false));
+            updateOk();
+        });
+    });
+    y += 44;
+}
+
+bool TReportConditionDialog::pick(const ConditionField& field, const QString& findText, bool to)
+{
+    TConditionValue& v = m_values[field.Name];
+    if (field.Pick)
+        return field.Pick(findText, v, to);
+    const TConditionPickers& p = ConditionPickers();
+    switch (field.Kind) {
+    case ConditionKind::Partners: return pickInto(p.Partner, field.PickPrompt, findText, v.Partners, to);
+    case ConditionKind::Items: return pickInto(p.Item, field.PickPrompt, findText, v.Items, to);
+    case ConditionKind::Employees: return pickInto(p.Employee, field.PickPrompt, findText, v.Employees, to);
+    case ConditionKind::Bankbooks:
+    case ConditionKind::Bankbook: return pickInto(p.Bankbook, field.PickPrompt, findText, v.Bankbooks, to);
+    default: return false;
+    }
+}
+
+void TReportConditionDialog::updateOk()
+{
+    btnOk->setEnabled(MissingCondition(m_fields, m_values).isEmpty());
+}
+
+void TReportConditionDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_firstControl)
+        m_firstControl->setFocus();
 }
 
 bool TReportConditionDialog::eventFilter(QObject* watched, QEvent* event)

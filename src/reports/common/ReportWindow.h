@@ -1,7 +1,7 @@
 #pragma once
 
+#include "reports/common/ReportDescription.h"
 #include "reports/common/ReportModel.h"
-#include "reports/common/TotalRows.h"
 
 #include <QDialog>
 #include <QMainWindow>
@@ -21,65 +21,6 @@ class QStatusBar;
 class QTableView;
 class QToolButton;
 
-// One default report column: field, caption, width in pixels, visible.
-struct TDataViewColumnSetting
-{
-    QString FieldName;
-    QString Caption;
-    int Width = 64;
-    bool Visible = true;
-};
-
-// A checked menu item that shows or hides one kind of total row, stored under Key.
-struct TotalSwitch
-{
-    ReportRowKind Kind = ReportRowKind::GrandTotal;
-    QString ObjectName;
-    QString Caption;
-    QString Key;
-};
-
-// "일계표시", "월계표시", "누계표시".
-std::vector<TotalSwitch> DateTotalSwitches();
-TotalSwitch GrandTotalSwitch();
-
-// A caption and value label of the condition strip, and the header line it prints.
-struct ConditionLabel
-{
-    QString ObjectName;   // the value label, "lblDate"
-    QString Caption;      // "입출금기간:"
-    QString PrintCaption; // the header line's caption when it differs ("매출기간: ")
-};
-
-// What a report is: its right, title, columns, totals and conditions. The window machinery does
-// the rest.
-struct TReportDescription
-{
-    int RightId = 0;
-    QString Title;
-    QString Section;          // of the layout store; the title when empty
-    QString SortRefusalCaption; // the title when empty
-    QString PrinterSetupCaption = QStringLiteral("인쇄설정");
-    int LayoutSerial = 0;     // 0: none
-    int HelpContext = 0;
-    std::vector<ReportColumn> Columns;
-    std::vector<TDataViewColumnSetting> DefaultColumns;
-    QString KeyField;   // the voucher id a row traces to
-    QString LabelField; // carries the total captions
-    QString DateField;  // day and month totals; empty: none
-    QStringList SumFields;
-    std::vector<TotalSwitch> Switches;
-    std::vector<ConditionLabel> ConditionLabels;
-    bool Traces = true;
-    // Read the stored layout (switches included) before the first build instead of when the
-    // window first shows, so the first build follows the stored switches.
-    bool LayoutBeforeBuild = false;
-    // Rows painted in the total colours; the total kinds when empty.
-    std::function<bool(ReportRowKind)> PaintAsTotal;
-    // Group totals painted in the shade colour (GroupTotalRowColor).
-    bool ShadeGroupTotals = false;
-};
-
 inline const QString kBuildingStatus = QStringLiteral("보고서 작성 중...");
 inline const QString kTotalsStatus = QStringLiteral("집계데이터 작성 중...");
 inline const QString kDoneStatus = QStringLiteral("완료");
@@ -87,14 +28,13 @@ inline const QString kBuildFailedStatus = QStringLiteral("보고서를 작성하
 inline const QString kNoSortMessage = QStringLiteral("이 보고서에서는 정렬기능을 사용할 수 없습니다.");
 
 // The window of every listing report: condition strip, grid, menus, tool bar and status line;
-// builds through the report's FillRows into a fresh row store, inserts the total rows in one
-// pass, rebuilds them alone on a switch, keeps its layout in the layout store, prints,
-// previews, exports and traces rows to their vouchers.
+// builds the description's rows into a fresh row store, inserts the total rows in one pass,
+// rebuilds them alone on a switch, keeps its layout in the layout store, prints, previews,
+// exports and traces rows to their vouchers or to another report.
 //
-// A report is its description (columns, default column table, key, label, date and summed
-// fields, switches, condition labels) plus FillRows (its statement and post-passes, usually
-// OpenDataSet and AppendQueryRows or a loop for running balances), ShowConditionText and
-// RunConditionDialog (a TReportConditionDialog with TBoundPair members); see books/CashTrack.
+// A report is its description (see ReportDescription.h and books/CashTrack): the window asks
+// its conditions with a dialog made from the condition fields. Windows that are more than a
+// report (the price tables) override the hooks below.
 class TReportWindow : public QMainWindow
 {
     Q_OBJECT
@@ -147,18 +87,24 @@ public:
     void actPrintExecute() { print(false); }
     void actPreviewExecute() { print(true); }
 
+    // The values of the description's condition fields.
+    ReportConditions Conditions;
+
 protected:
-    // The report's statement and post-passes: append the rows in their order.
-    virtual void FillRows(ReportRowStore& store) = 0;
-    // Writes the condition labels; runs at every build.
-    virtual void ShowConditionText() = 0;
-    // The condition dialog round trip; true when accepted and the conditions copied back.
-    virtual bool RunConditionDialog() = 0;
-    // False when the report cannot be built yet (it has shown why).
-    virtual bool ReadyToBuild() { return true; }
-    // Opens what a row traces to; by default the voucher of the key column.
+    // The report's rows in their order; by default the description's statement or Fill.
+    virtual void FillRows(ReportRowStore& store);
+    // Writes the condition labels; runs at every build. By default the fields' texts.
+    virtual void ShowConditionText();
+    // The condition dialog round trip; true when accepted and the conditions copied back. By
+    // default the dialog made from the condition fields.
+    virtual bool RunConditionDialog();
+    // False when the report cannot be built yet (it has shown why). By default a required
+    // field not chosen shows its message.
+    virtual bool ReadyToBuild();
+    // Opens what a row traces to: the description's trace target, else the voucher of the key
+    // column.
     virtual void TrackSource(int storeRow);
-    virtual TotalRules MakeTotalRules() const;
+    ShownTotals Shown() const;
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -175,9 +121,8 @@ private:
     void setBusy(bool busy);
 
     TReportDescription m_description;
-    std::shared_ptr<ReportRowStore> m_store;
-    ReportRowStore::Mark m_buildMark;
-    std::vector<uint32_t> m_buildOrder;
+    std::vector<ConditionLabel> m_stripLabels;
+    ReportBuild m_build;
     std::vector<int> m_layoutColumns;
     bool m_layoutLoaded = false;
     bool m_building = false;
@@ -191,6 +136,17 @@ Window* OpenReportWindow(int rightId, Prepare prepare);
 
 bool ReportRightRefused(int rightId);
 void ShowReportWindow(TReportWindow* window);
+
+// Opens the described report behind its right with the conditions (its defaults when none).
+TReportWindow* OpenReport(const TReportDescription& description, const ReportConditions* conditions = nullptr);
+// Opens the described report for one master row (its record condition set to the row).
+TReportWindow* OpenReportForRecord(const TReportDescription& description, int64_t id);
+
+// Installs every route to a described report: the target opener of its right (menu, tool bar,
+// report tree) and, when it has a record condition, the record opener that the related-reports
+// menus, links and traces use to open it for one partner, item or account.
+using ReportMaker = std::function<TReportDescription()>;
+void RegisterReport(const ReportMaker& make);
 
 template <class Window, class Prepare>
 Window* OpenReportWindow(int rightId, Prepare prepare)
@@ -216,6 +172,12 @@ public:
     QPushButton* btnOk;
     QPushButton* btnCancel;
 
+    // Makes the dialog's controls from the condition fields, top to bottom, over a copy of the
+    // values; Values() holds them as edited. Enter moves on, F12 opens a date's calendar or
+    // presses an edit's find button; a required row keeps OK off until it is chosen.
+    void BuildFields(const std::vector<ConditionField>& fields, const ReportConditions& values);
+    const ReportConditions& Values() const { return m_values; }
+
 protected:
     QLabel* AddLabel(const QString& objectName, const QString& text, int x, int y, int width);
     QDateEdit* AddDateEdit(const QString& objectName, int x, int y, int width);
@@ -235,11 +197,18 @@ protected:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
-};
+    void showEvent(QShowEvent* event) override;
 
-// "%s  부터  %s  까지".
-QString PeriodText(const QString& from, const QString& to);
-QString PeriodText(const QDate& from, const QDate& to);
+private:
+    void addRangeField(const ConditionField& field, int& y);
+    void addOneRowField(const ConditionField& field, int& y);
+    void updateOk();
+    bool pick(const ConditionField& field, const QString& findText, bool to);
+
+    std::vector<ConditionField> m_fields;
+    ReportConditions m_values;
+    QWidget* m_firstControl = nullptr;
+};
 
 // Installs the print support and the main window's print set-up entry. Once at start-up.
 void RegisterReportMachinery();

@@ -112,13 +112,15 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
             previousKey = key;
         }
         if (dated) {
+            // A row without a date belongs to the day before it.
             const int thisDay = store.DayNumber(int(row), rules.DateColumn);
-            if (previousDay != 0 && thisDay != previousDay)
-                closeDay();
-            if (previousDay != 0 && thisDay / 100 != previousDay / 100)
-                closeMonth();
-            if (thisDay != 0)
+            if (thisDay != 0) {
+                if (previousDay != 0 && thisDay != previousDay)
+                    closeDay();
+                if (previousDay != 0 && thisDay / 100 != previousDay / 100)
+                    closeMonth();
                 previousDay = thisDay;
+            }
         }
         day.Add(store, int(row), rules.SumColumns);
         month.Add(store, int(row), rules.SumColumns);

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLocale>
 #include <QSaveFile>
 #include <QTableView>
 
@@ -49,6 +50,9 @@ QString cellText(const QVariant& v)
 {
     switch (v.typeId()) {
     case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    // QVariant writes large round doubles in exponent form ("3e+06").
+    case QMetaType::Double:
+    case QMetaType::Float: return QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
     default: return v.toString();
     }
 }

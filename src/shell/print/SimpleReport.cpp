@@ -22,6 +22,14 @@
 
 namespace {
 
+// The dotted rules between rows. A hairline's dots are laid out in page units (0.01 mm) by the
+// PDF writer and run together into a solid line; a pen of a real width keeps its dots on every
+// device.
+QPen dottedRulePen()
+{
+    return QPen(Qt::black, 15, Qt::DotLine, Qt::FlatCap);
+}
+
 const QString kNoData = QStringLiteral("인쇄할 데이터가 없습니다.");
 constexpr int kColumnGap = 300;
 constexpr int kLineFlags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
@@ -222,7 +230,7 @@ void TSimpleReport::RenderPages(TPageDocument& surface, const PageProgress& prog
     const std::vector<PrintColumn> columns = gridColumns(Grid, FontSize);
     const int labelColumn = TotalFieldName.isEmpty() ? -1 : FindFieldColumn(model, TotalFieldName);
     const bool modelKnowsKinds = rowCount > 0 && model->data(model->index(0, 0), kRowKindRole).isValid();
-    QPen dotted(Qt::black, 0, Qt::DotLine);
+    const QPen dotted = dottedRulePen();
 
     int row = 0;
     while (row < rowCount) {
@@ -430,7 +438,7 @@ void TSimpleReport2::RenderPages(TPageDocument& surface, const PageProgress& pro
                 break;
         }
     };
-    QPen dotted(Qt::black, 0, Qt::DotLine);
+    const QPen dotted = dottedRulePen();
     int row = 1;
     while (row < rowCount) {
         p->setPen(QPen(Qt::black, 30));

@@ -4,6 +4,7 @@
 #include "reports/books/BookRules.h"
 #include "reports/books/CashTrack.h"
 #include "reports/books/Register.h"
+#include "reports/common/ReportWindow.h"
 #ifdef TESSARO_WITH_SHELL
 #include "shell/Targets.h"
 #endif
@@ -17,6 +18,7 @@
 #include "data/Settings.h"
 #include "shell/common/GridLayout.h"
 #include "shell/print/PrintSetup.h"
+#include "shell/print/SimpleReport.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -69,19 +71,41 @@ void makeFixture()
         ExecSQL(TSQLStatement(s));
 }
 
-struct Row
-{
-    QString date, summary;
-    QString in, out, net;
-};
+using Table = std::vector<QStringList>;
 
-std::vector<Row> cashRows(const ReportModel& m)
+// The rows of a report built from the database, no window: the fields' texts as the grid shows
+// them.
+Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields, ShownTotals shown = {})
 {
-    std::vector<Row> rows;
-    for (int r = 0; r < m.rowCount(); ++r)
-        rows.push_back({m.DisplayText(r, 0), m.DisplayText(r, 5), m.DisplayText(r, 2), m.DisplayText(r, 3),
-                        m.DisplayText(r, 4)});
+    return BuildTexts(BuildReportRows(d, c, shown), fields);
+}
+
+ReportConditions period(const TReportDescription& d, QDate from, QDate to)
+{
+    ReportConditions c = DefaultConditions(d);
+    c[QStringLiteral("Date")].From = from;
+    c[QStringLiteral("Date")].To = to;
+    return c;
+}
+
+Table gridRows(const TReportWindow& w, const std::vector<int>& columns)
+{
+    Table rows;
+    for (int r = 0; r < w.Data->rowCount(); ++r) {
+        QStringList texts;
+        for (int c : columns)
+            texts << w.Data->DisplayText(r, c);
+        rows.push_back(texts);
+    }
     return rows;
+}
+
+TReportWindow* openedReport(const QString& objectName)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* w = qobject_cast<TReportWindow*>(top); w && w->isVisible() && w->objectName() == objectName)
+            return w;
+    return nullptr;
 }
 
 QString pdfText(const QString& file)
@@ -117,64 +141,200 @@ protected:
 
 } // namespace
 
-TEST_F(BookReportsTest, CashBookRunsFromTheBalanceBroughtForward)
+TEST_F(BookReportsTest, CashBookRows)
 {
-    TfrmCashTrack* w = ShowCashTrackForPeriod(QDate(2026, 3, 1), QDate(2026, 3, 2));
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("현금출납장 - ") + CompanyLegalName);
-    const std::vector<Row> rows = cashRows(*w->Data);
-    const std::vector<Row> expected = {
-        {"", "(전일잔액)", "", "", "1,010"},
-        {"2026-03-01", "상품판매대금 받음(가나상사)", "300", "0", "1,310"},
-        {"2026-03-01", "외상대 지급(가나상사)", "0", "100", "1,210"},
-        {"", "(일계: 2026-03-01)", "300", "100", ""},
-        {"2026-03-02", "기타 입출금(임차료)", "0", "200", "1,010"},
-        {"", "(일계: 2026-03-02)", "0", "200", ""},
-        {"", "(월계: 2026-03)", "300", "300", ""},
-        {"", "(누계)", "300", "300", ""},
+    const TReportDescription d = CashTrackReport();
+    const QStringList fields = {"TransactDate", "TransactSummary", "AmountIn", "AmountOut", "AmountNet", "Remark"};
+    struct Case
+    {
+        const char* name;
+        QDate from, to;
+        ShownTotals shown;
+        Table expected;
     };
-    ASSERT_EQ(rows.size(), expected.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(rows[i].date, expected[i].date) << i;
-        EXPECT_EQ(rows[i].summary, expected[i].summary) << i;
-        EXPECT_EQ(rows[i].in, expected[i].in) << i;
-        EXPECT_EQ(rows[i].out, expected[i].out) << i;
-        EXPECT_EQ(rows[i].net, expected[i].net) << i;
-    }
-    // The remark shows on one line; the last balance is the cash on hand after the period.
-    EXPECT_EQ(w->Data->DisplayText(1, 6), QStringLiteral("첫줄 둘째줄"));
+    const Case cases[] = {
+        {"March",
+         QDate(2026, 3, 1),
+         QDate(2026, 3, 2),
+         {},
+         {{"", "(전일잔액)", "", "", "1,010", ""},
+          {"2026-03-01", "상품판매대금 받음(가나상사)", "300", "0", "1,310", "첫줄 둘째줄"},
+          {"2026-03-01", "외상대 지급(가나상사)", "0", "100", "1,210", ""},
+          {"", "(일계: 2026-03-01)", "300", "100", "", ""},
+          {"2026-03-02", "기타 입출금(임차료)", "0", "200", "1,010", ""},
+          {"", "(일계: 2026-03-02)", "0", "200", "", ""},
+          {"", "(월계: 2026-03)", "300", "300", "", ""},
+          {"", "(누계)", "300", "300", "", ""}}},
+        {"March, cumulative only",
+         QDate(2026, 3, 1),
+         QDate(2026, 3, 2),
+         {false, false, true, true},
+         {{"", "(전일잔액)", "", "", "1,010", ""},
+          {"2026-03-01", "상품판매대금 받음(가나상사)", "300", "0", "1,310", "첫줄 둘째줄"},
+          {"2026-03-01", "외상대 지급(가나상사)", "0", "100", "1,210", ""},
+          {"2026-03-02", "기타 입출금(임차료)", "0", "200", "1,010", ""},
+          {"", "(누계)", "300", "300", "", ""}}},
+        // Opening cash in the period is a carry-over; bank openings do not move cash.
+        {"February with the opening",
+         QDate(2026, 2, 1),
+         QDate(2026, 2, 28),
+         {false, false, false, false},
+         {{"", "(전일잔액)", "", "", "0", ""},
+          {"2026-02-15", "상품판매대금 받음(가나상사)", "10", "0", "10", ""},
+          {"2026-02-28", "(이월처리)", "1,000", "0", "1,010", ""}}},
+        // A period without movements, and one that ends before it starts: the brought-forward
+        // row and an empty cumulative row.
+        {"no movements",
+         QDate(2026, 5, 1),
+         QDate(2026, 5, 31),
+         {},
+         {{"", "(전일잔액)", "", "", "1,010", ""}, {"", "(누계)", "0", "0", "", ""}}},
+        {"reversed period",
+         QDate(2026, 3, 2),
+         QDate(2026, 3, 1),
+         {},
+         {{"", "(전일잔액)", "", "", "1,210", ""}, {"", "(누계)", "0", "0", "", ""}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rowsOf(d, period(d, c.from, c.to), fields, c.shown), c.expected) << c.name;
+    // The last balance is the cash on hand after the period.
     EXPECT_EQ(TdmBLL::GetCashBalanceBefore(QDate(2026, 3, 3)).units(), 1010);
+    EXPECT_EQ(ConditionHeaderLines(d, period(d, QDate(2026, 3, 1), QDate(2026, 3, 2))),
+              QStringList{QStringLiteral("입출금기간: 2026-03-01  부터  2026-03-02  까지")});
+}
+
+TEST_F(BookReportsTest, BankMovementRows)
+{
+    const TReportDescription d = BankbookTrackReport();
+    const QStringList fields = {"TransactDate", "TransactTypeText", "AmountIn", "AmountOut", "AccountBalance",
+                                "TrsSummary", "RefText"};
+    struct Case
+    {
+        const char* name;
+        int64_t account;
+        QDate from, to;
+        Table expected;
+    };
+    const Case cases[] = {
+        {"account 1, March",
+         1,
+         QDate(2026, 3, 1),
+         QDate(2026, 3, 31),
+         {{"", "전일잔액", "", "", "5,000", "", ""},
+          {"2026-03-02", "자사 현금을 예입", "200", "0", "5,200", "임차료", ""},
+          {"2026-03-02", "자사통장간 이체", "0", "700", "4,500", "신한 222, 이체메모", ""},
+          {"", "(일계: 2026-03-02)", "200", "700", "", "", ""},
+          {"", "(월계: 2026-03)", "200", "700", "", "", ""},
+          {"", "(누계)", "200", "700", "", "", ""}}},
+        // The same transfer, received; a receipt names the partner and the employee.
+        {"account 2, March and April",
+         2,
+         QDate(2026, 3, 1),
+         QDate(2026, 4, 30),
+         {{"", "전일잔액", "", "", "0", "", ""},
+          {"2026-03-02", "자사통장간 이체", "700", "0", "700", "국민 111, 이체메모", ""},
+          {"", "(일계: 2026-03-02)", "700", "0", "", "", ""},
+          {"", "(월계: 2026-03)", "700", "0", "", "", ""},
+          {"2026-04-01", "은행으로 수금", "50", "0", "750", "외상대수금", "가나상사, 홍길동"},
+          {"", "(일계: 2026-04-01)", "50", "0", "", "", ""},
+          {"", "(월계: 2026-04)", "50", "0", "", "", ""},
+          {"", "(누계)", "750", "0", "", "", ""}}},
+        // The opening balance in the period is a carry-over.
+        {"account 1, February",
+         1,
+         QDate(2026, 2, 1),
+         QDate(2026, 2, 28),
+         {{"", "전일잔액", "", "", "0", "", ""},
+          {"2026-02-28", "이월처리", "5,000", "0", "5,000", "", ""},
+          {"", "(일계: 2026-02-28)", "5,000", "0", "", "", ""},
+          {"", "(월계: 2026-02)", "5,000", "0", "", "", ""},
+          {"", "(누계)", "5,000", "0", "", "", ""}}},
+    };
+    for (const Case& c : cases) {
+        ReportConditions conditions = period(d, c.from, c.to);
+        conditions[QStringLiteral("Bankbook")].Bankbooks.From.PKId = c.account;
+        EXPECT_EQ(rowsOf(d, conditions, fields), c.expected) << c.name;
+    }
+    EXPECT_EQ(TdmBLL::GetBankbookBalance(1, QDate(2026, 3, 31)).units(), 4500);
+
+    // No account chosen: the report says so instead of building.
+    EXPECT_EQ(MissingCondition(d, DefaultConditions(d)), kChooseAccountMessage);
+}
+
+TEST_F(BookReportsTest, BalanceRows)
+{
+    const TReportDescription d = BankbookSummaryReport();
+    const QStringList fields = {"BankbookAlias", "BankName", "AccountNumber", "AccountBalance"};
+    auto on = [&](QDate day, int64_t from, int64_t to) {
+        ReportConditions c = DefaultConditions(d);
+        c[QStringLiteral("Date")].To = day;
+        TBoundRange<TBankbookRecord>& range = c[QStringLiteral("Bankbook")].Bankbooks;
+        range.From.PKId = from;
+        range.To.PKId = to;
+        TdmBLL::GetBankbookRecord(range.From);
+        TdmBLL::GetBankbookRecord(range.To);
+        return c;
+    };
+    struct Case
+    {
+        const char* name;
+        ReportConditions conditions;
+        Table expected;
+        QStringList header;
+    };
+    const Case cases[] = {
+        {"every account",
+         on(QDate(2026, 3, 31), 0, 0),
+         {{"B1", "국민", "111", "4,500"}, {"B'2", "신한", "222", "700"}, {"", "", "(누계)", "5,200"}},
+         {"검색일자: 2026-03-31", "검색계좌: (모든 계좌)"}},
+        // A code with an apostrophe bounds the range like any other.
+        {"one account",
+         on(QDate(2026, 3, 31), 2, 2),
+         {{"B'2", "신한", "222", "700"}, {"", "", "(누계)", "700"}},
+         {"검색일자: 2026-03-31", "검색계좌: 신한, 222  부터  신한, 222  까지"}},
+        {"up to an account",
+         on(QDate(2026, 4, 30), 0, 2),
+         {{"B'2", "신한", "222", "750"}, {"", "", "(누계)", "750"}},
+         {"검색일자: 2026-04-30", "검색계좌: ,   부터  신한, 222  까지"}},
+        // Before any movement: nothing, not even the cumulative row.
+        {"before any movement", on(QDate(2026, 1, 1), 0, 0), {}, {"검색일자: 2026-01-01", "검색계좌: (모든 계좌)"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rowsOf(d, c.conditions, fields), c.expected) << c.name;
+        EXPECT_EQ(ConditionHeaderLines(d, c.conditions), c.header) << c.name;
+    }
+}
+
+TEST_F(BookReportsTest, CashBookWindowShowsTheRowsAndSwitchesTotals)
+{
+    TReportWindow* w = ShowCashTrackForPeriod(QDate(2026, 3, 1), QDate(2026, 3, 2));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->objectName(), QStringLiteral("frmCashTrack"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("현금출납장 - ") + CompanyLegalName);
+    const TReportDescription d = CashTrackReport();
+    const Table expected =
+        rowsOf(d, period(d, QDate(2026, 3, 1), QDate(2026, 3, 2)), {"TransactDate", "TransactSummary", "AmountNet"});
+    EXPECT_EQ(gridRows(*w, {0, 5, 4}), expected);
     // The brought-forward row is painted like the totals but is no total row.
     EXPECT_TRUE(w->Data->data(w->Data->index(0, 0), Qt::BackgroundRole).isValid());
     EXPECT_EQ(w->Data->data(w->Data->index(0, 0), kRowKindRole).toInt(), int(ReportRowKind::BroughtForward));
-    EXPECT_EQ(w->HeaderLines(), QStringList{QStringLiteral("입출금기간: 2026-03-01  부터  2026-03-02  까지")});
+    EXPECT_EQ(w->ConditionValue(QStringLiteral("lblDate"))->text(),
+              QStringLiteral("2026-03-01  부터  2026-03-02  까지"));
+
+    // The day totals go and come back without a query.
+    ExecSQL(TSQLStatement("alter table payment rename to payment_moved"));
+    w->findChild<QAction*>(QStringLiteral("mnuShowDateTotal"))->trigger();
+    EXPECT_EQ(w->Data->rowCount(), 6);
+    w->findChild<QAction*>(QStringLiteral("mnuShowDateTotal"))->trigger();
+    EXPECT_EQ(gridRows(*w, {0, 5, 4}), expected);
+    ExecSQL(TSQLStatement("alter table payment_moved rename to payment"));
     w->close();
-}
-
-TEST_F(BookReportsTest, CashBookEdgePeriods)
-{
-    ReportRowStore store(CashBookColumns());
-    // Opening cash in the period is a carry-over; bank openings do not move cash.
-    FillCashBook(store, QDate(2026, 2, 1), QDate(2026, 2, 28));
-    ASSERT_EQ(store.RowCount(), 3);
-    EXPECT_EQ(store.Text(0, 4), QStringLiteral("0"));
-    EXPECT_EQ(store.Text(1, 5), QStringLiteral("상품판매대금 받음(가나상사)"));
-    EXPECT_EQ(store.Text(2, 5), QStringLiteral("(이월처리)"));
-    EXPECT_EQ(store.GetMoney(2, 4).units(), 1010);
-
-    // A period without movements, and one that ends before it starts: the brought-forward row only.
-    for (auto [from, to] : {std::pair{QDate(2026, 5, 1), QDate(2026, 5, 31)}, {QDate(2026, 3, 2), QDate(2026, 3, 1)}}) {
-        ReportRowStore empty(CashBookColumns());
-        FillCashBook(empty, from, to);
-        ASSERT_EQ(empty.RowCount(), 1);
-        EXPECT_EQ(empty.Kind(0), ReportRowKind::BroughtForward);
-    }
 }
 
 TEST_F(BookReportsTest, FailingBalanceQueryIsShownNotPrintedAsZero)
 {
     ExecSQL(TSQLStatement("alter table payment rename to payment_moved"));
-    TfrmCashTrack* w = ShowCashTrackForPeriod(QDate(2026, 3, 1), QDate(2026, 3, 2));
+    TReportWindow* w = ShowCashTrackForPeriod(QDate(2026, 3, 1), QDate(2026, 3, 2));
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(notes.notices.size(), 1u);
     EXPECT_EQ(w->Data->rowCount(), 0);
@@ -184,30 +344,41 @@ TEST_F(BookReportsTest, FailingBalanceQueryIsShownNotPrintedAsZero)
     w->close();
 }
 
+// The condition dialogs are made from the fields: the widgets are found by their names.
+template <class T>
+T* in(QWidget* dialog, const char* name)
+{
+    return dialog ? dialog->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+
 TEST_F(BookReportsTest, CashBookConditionRoundTripAndPdf)
 {
-    TfrmCashTrack* w = ShowCashTrack();
+    TReportWindow* w = ShowCashTrack();
     ASSERT_NE(w, nullptr);
     QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<TfrmCashTrackCondition*>(QApplication::activeModalWidget());
+        QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("frmCashTrackCondition"));
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("현금입출금 내역"));
-        dialog->eDateFrom->setDate(QDate(2026, 3, 1));
-        dialog->eDateTo->setDate(QDate(2026, 3, 2));
-        dialog->btnOk->click();
+        EXPECT_EQ(in<QLabel>(dialog, "lblDateFrom")->text(), QStringLiteral("검색기간"));
+        in<QDateEdit>(dialog, "eDateFrom")->setDate(QDate(2026, 3, 1));
+        in<QDateEdit>(dialog, "eDateTo")->setDate(QDate(2026, 3, 2));
+        in<QPushButton>(dialog, "btnOk")->click();
     });
     w->actChangeConditionExecute();
-    EXPECT_EQ(w->DateFrom, QDate(2026, 3, 1));
+    EXPECT_EQ(w->Conditions.Get(QStringLiteral("Date")).From, QDate(2026, 3, 1));
     EXPECT_EQ(w->Data->rowCount(), 8);
 
     QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<TfrmCashTrackCondition*>(QApplication::activeModalWidget());
+        QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
-        dialog->eDateFrom->setDate(QDate(2020, 1, 1));
-        dialog->btnCancel->click();
+        // The dialog opens on the conditions in force.
+        EXPECT_EQ(in<QDateEdit>(dialog, "eDateTo")->date(), QDate(2026, 3, 2));
+        in<QDateEdit>(dialog, "eDateFrom")->setDate(QDate(2020, 1, 1));
+        in<QPushButton>(dialog, "btnCancel")->click();
     });
     w->actChangeConditionExecute();
-    EXPECT_EQ(w->DateFrom, QDate(2026, 3, 1));
+    EXPECT_EQ(w->Conditions.Get(QStringLiteral("Date")).From, QDate(2026, 3, 1));
 
     TSimpleReport report;
     report.Title = QStringLiteral("현금출납장");
@@ -226,40 +397,9 @@ TEST_F(BookReportsTest, CashBookConditionRoundTripAndPdf)
     w->close();
 }
 
-TEST_F(BookReportsTest, BankMovementsFollowTheChosenAccount)
-{
-    ReportRowStore one(BankbookTrackColumns());
-    FillBankbookTrack(one, 1, QDate(2026, 3, 1), QDate(2026, 3, 31));
-    ASSERT_EQ(one.RowCount(), 3);
-    EXPECT_EQ(one.Text(0, 3), QStringLiteral("전일잔액"));
-    EXPECT_EQ(one.GetMoney(0, 6).units(), 5000);
-    EXPECT_EQ(one.Text(1, 3), QStringLiteral("자사 현금을 예입"));
-    EXPECT_EQ(one.Text(1, 8), QStringLiteral("임차료"));
-    EXPECT_EQ(one.GetMoney(1, 6).units(), 5200);
-    EXPECT_EQ(one.Text(2, 3), QStringLiteral("자사통장간 이체"));
-    EXPECT_EQ(one.GetMoney(2, 5).units(), 700);
-    EXPECT_EQ(one.Text(2, 8), QStringLiteral("신한 222, 이체메모"));
-    EXPECT_EQ(one.GetMoney(2, 6), TdmBLL::GetBankbookBalance(1, QDate(2026, 3, 31)));
-
-    ReportRowStore two(BankbookTrackColumns());
-    FillBankbookTrack(two, 2, QDate(2026, 3, 1), QDate(2026, 4, 30));
-    ASSERT_EQ(two.RowCount(), 3);
-    EXPECT_EQ(two.GetMoney(1, 4).units(), 700); // the same transfer, received
-    EXPECT_EQ(two.Text(1, 8), QStringLiteral("국민 111, 이체메모"));
-    EXPECT_EQ(two.Text(2, 7), QStringLiteral("가나상사, 홍길동"));
-    EXPECT_EQ(two.Text(2, 8), QStringLiteral("외상대수금"));
-
-    // The opening balance in the period is a carry-over.
-    ReportRowStore opening(BankbookTrackColumns());
-    FillBankbookTrack(opening, 1, QDate(2026, 2, 1), QDate(2026, 2, 28));
-    ASSERT_EQ(opening.RowCount(), 2);
-    EXPECT_EQ(opening.Text(1, 3), QStringLiteral("이월처리"));
-    EXPECT_EQ(opening.GetMoney(1, 6).units(), 5000);
-}
-
 TEST_F(BookReportsTest, BankMovementReportAsksForAnAccountFirst)
 {
-    TfrmBankbookTrack* w = ShowBankbookTrack();
+    TReportWindow* w = ShowBankbookTrack();
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->OnViewMsg->isHidden());
     EXPECT_EQ(w->OnViewMsg->text(), QStringLiteral("은행계좌를 선택하세요."));
@@ -271,15 +411,17 @@ TEST_F(BookReportsTest, BankMovementReportAsksForAnAccountFirst)
         return TdmBLL::GetBankbookRecord(account);
     });
     QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<TfrmBankbookTrackCondition*>(QApplication::activeModalWidget());
+        QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
-        EXPECT_FALSE(dialog->btnOk->isEnabled());
-        dialog->eDateFrom->setDate(QDate(2026, 3, 1));
-        dialog->eDateTo->setDate(QDate(2026, 3, 31));
-        dialog->btnFindBankbook->click();
-        EXPECT_EQ(dialog->eBankbook->text(), QStringLiteral("국민, 111"));
-        EXPECT_TRUE(dialog->btnOk->isEnabled());
-        dialog->btnOk->click();
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("계좌입출금명세서"));
+        auto* ok = in<QPushButton>(dialog, "btnOk");
+        EXPECT_FALSE(ok->isEnabled());
+        in<QDateEdit>(dialog, "eDateFrom")->setDate(QDate(2026, 3, 1));
+        in<QDateEdit>(dialog, "eDateTo")->setDate(QDate(2026, 3, 31));
+        in<QToolButton>(dialog, "btnFindBankbook")->click();
+        EXPECT_EQ(in<QLineEdit>(dialog, "eBankbook")->text(), QStringLiteral("국민, 111"));
+        EXPECT_TRUE(ok->isEnabled());
+        ok->click();
     });
     w->actChangeConditionExecute();
     EXPECT_TRUE(w->OnViewMsg->isHidden());
@@ -290,49 +432,40 @@ TEST_F(BookReportsTest, BankMovementReportAsksForAnAccountFirst)
     w->close();
 }
 
-TEST_F(BookReportsTest, BalancePerAccountAndItsTrace)
+#ifdef TESSARO_WITH_SHELL
+TEST_F(BookReportsTest, BalanceTracesEveryRowToTheAccountsMovements)
 {
-    TfrmBankbookSummary* w = ShowBankbookSummary();
+    RegisterBookReports();
+    ReportConditions c = DefaultConditions(BankbookSummaryReport());
+    c[QStringLiteral("Date")].To = QDate(2026, 3, 31);
+    TReportWindow* w = OpenReport(BankbookSummaryReport(), &c);
     ASSERT_NE(w, nullptr);
-    w->DateTo = QDate(2026, 3, 31);
-    w->actRefresh->trigger();
-    QMap<QString, QString> balances;
-    for (int r = 0; r < w->Data->rowCount(); ++r)
-        balances[w->Data->DisplayText(r, 3)] = w->Data->DisplayText(r, 4);
-    EXPECT_EQ(balances, (QMap<QString, QString>{{"111", "4,500"}, {"222", "700"}, {"(누계)", "5,200"}}));
-    EXPECT_EQ(w->ConditionValue(QStringLiteral("lblBankbook"))->text(), QStringLiteral("(모든 계좌)"));
-
-    // A code with an apostrophe bounds the range like any other.
-    w->BankbookFrom.PKId = 2;
-    TdmBLL::GetBankbookRecord(w->BankbookFrom);
-    w->BankbookTo = w->BankbookFrom;
-    w->actRefresh->trigger();
-    ASSERT_EQ(w->Data->rowCount(), 2);
-    EXPECT_EQ(w->Data->DisplayText(0, 1), QStringLiteral("B'2"));
-
-    // Before any movement: nothing, not even the cumulative row.
-    w->DateTo = QDate(2026, 1, 1);
-    w->BankbookFrom = w->BankbookTo = TBankbookRecord();
-    w->actRefresh->trigger();
-    EXPECT_EQ(w->Data->rowCount(), 0);
-
-    w->DateTo = QDate(2026, 3, 31);
-    w->actRefresh->trigger();
-    const int last = w->Data->rowCount() - 1;
-    w->DataView->setCurrentIndex(w->Data->index(last, 0));
-    w->actTrackSource->trigger();
-    TfrmBankbookTrack* track = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* t = qobject_cast<TfrmBankbookTrack*>(top); t && t->isVisible())
-            track = t;
-    ASSERT_NE(track, nullptr);
-    EXPECT_EQ(track->OnViewMsg->text(), kChooseAccountMessage);
-    track->close();
+    ASSERT_EQ(w->Data->rowCount(), 3);
+    struct Case
+    {
+        int row;
+        QString account;
+        bool asks;
+    };
+    for (const Case& t : {Case{1, QStringLiteral("신한, 222"), false}, Case{2, QStringLiteral("(선택된 계좌 없음)"), true}}) {
+        w->DataView->setCurrentIndex(w->Data->index(t.row, 0));
+        w->actTrackSource->trigger();
+        TReportWindow* track = openedReport(QStringLiteral("frmBankbookTrack"));
+        ASSERT_NE(track, nullptr) << t.row;
+        EXPECT_EQ(track->ConditionValue(QStringLiteral("lblBankbook"))->text(), t.account);
+        EXPECT_EQ(track->OnViewMsg->isVisible(), t.asks);
+        if (!t.asks) {
+            // Opened for an account, the movements show the last month.
+            const TConditionValue& date = track->Conditions.Get(QStringLiteral("Date"));
+            EXPECT_EQ(date.To, QDate::currentDate());
+            EXPECT_EQ(date.From, QDate::currentDate().addMonths(-1));
+        }
+        track->close();
+    }
     w->close();
 }
 
-#ifdef TESSARO_WITH_SHELL
-TEST_F(BookReportsTest, TheDispatcherOpensTheBooksByTheirIds)
+TEST_F(BookReportsTest, RegisterReportInstallsTheTargetAndRecordOpeners)
 {
     RegisterBookReports();
     for (int id : {kCashTrackRight, kBankbookTrackRight, kBankbookSummaryRight}) {
@@ -347,6 +480,15 @@ TEST_F(BookReportsTest, TheDispatcherOpensTheBooksByTheirIds)
             }
         EXPECT_EQ(opened, 1) << id;
     }
+    // The reports that take an account have record openers; the cash book has none.
+    EXPECT_FALSE(HasRecordOpener(kCashTrackRight));
+    EXPECT_TRUE(HasRecordOpener(kBankbookTrackRight));
+    ASSERT_TRUE(OpenRecordTarget(kBankbookSummaryRight, 2));
+    TReportWindow* one = openedReport(QStringLiteral("frmBankbookSummary"));
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->ConditionValue(QStringLiteral("lblBankbook"))->text(),
+              QStringLiteral("신한, 222  부터  신한, 222  까지"));
+    one->close();
 }
 #endif
 
@@ -363,22 +505,18 @@ TEST_F(BookReportsTest, BalanceDialogBoundsAndTheAccountPicker)
         account.PKId = next++;
         return TdmBLL::GetBankbookRecord(account);
     });
-    TfrmBankbookSummaryCondition dialog;
+    const TReportDescription d = BankbookSummaryReport();
+    TReportConditionDialog dialog;
+    dialog.BuildFields(d.Conditions, DefaultConditions(d));
     dialog.show();
-    dialog.btnFindBankbookFrom->click();
-    EXPECT_EQ(dialog.BankbookFrom.PKId, 1);
-    EXPECT_EQ(dialog.BankbookTo.PKId, 1);
-    EXPECT_EQ(dialog.eBankbookTo->text(), QStringLiteral("국민, 111"));
-    dialog.btnFindBankbookTo->click();
-    EXPECT_EQ(dialog.BankbookFrom.PKId, 1);
-    EXPECT_EQ(dialog.BankbookTo.PKId, 2);
+    in<QToolButton>(&dialog, "btnFindBankbookFrom")->click();
+    EXPECT_EQ(dialog.Values().Get(QStringLiteral("Bankbook")).Bankbooks.From.PKId, 1);
+    EXPECT_EQ(dialog.Values().Get(QStringLiteral("Bankbook")).Bankbooks.To.PKId, 1);
+    EXPECT_EQ(in<QLineEdit>(&dialog, "eBankbookTo")->text(), QStringLiteral("국민, 111"));
+    in<QToolButton>(&dialog, "btnFindBankbookTo")->click();
+    EXPECT_EQ(dialog.Values().Get(QStringLiteral("Bankbook")).Bankbooks.From.PKId, 1);
+    EXPECT_EQ(dialog.Values().Get(QStringLiteral("Bankbook")).Bankbooks.To.PKId, 2);
     // Editing the text leaves the chosen account in place.
-    dialog.eBankbookFrom->clear();
-    EXPECT_EQ(dialog.BankbookFrom.PKId, 1);
-
-    TfrmBankbookSummary* one = ShowBankbookSummaryForBankbook(2);
-    ASSERT_NE(one, nullptr);
-    EXPECT_EQ(one->ConditionValue(QStringLiteral("lblBankbook"))->text(),
-              QStringLiteral("신한, 222  부터  신한, 222  까지"));
-    one->close();
+    in<QLineEdit>(&dialog, "eBankbookFrom")->clear();
+    EXPECT_EQ(dialog.Values().Get(QStringLiteral("Bankbook")).Bankbooks.From.PKId, 1);
 }

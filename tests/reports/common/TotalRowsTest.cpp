@@ -14,7 +14,7 @@ ReportRowStore makeStore()
                            {QStringLiteral("Label"), ColumnType::Text}});
 }
 
-// Rows "date amount"; a row "BF amount" is a brought-forward row.
+// Rows "date amount"; a row "BF amount" is a brought-forward row, "- amount" a row without a date.
 std::vector<uint32_t> fill(ReportRowStore& store, const QStringList& rows)
 {
     std::vector<uint32_t> order;
@@ -26,7 +26,8 @@ std::vector<uint32_t> fill(ReportRowStore& store, const QStringList& rows)
         if (bf) {
             store.SetText(row, cLabel, QStringLiteral("(전일잔액)"));
         } else {
-            store.SetText(row, cDate, parts[0]);
+            if (parts[0] != QStringLiteral("-"))
+                store.SetText(row, cDate, parts[0]);
             store.SetInt(row, cKey, id++);
         }
         store.SetMoney(row, cAmount, Money::fromInt(parts[1].toLongLong()));
@@ -97,6 +98,19 @@ TEST(TotalRows, InsertsDayMonthAndCumulativeRowsInOnePass)
          true,
          true,
          {"(전일잔액) 900", "2026-03-01 10", "(일계: 2026-03-01) 10", "(월계: 2026-03) 10", "(누계) 10"}},
+        {"a row without a date keeps the day",
+         {"2026-03-01 10", "- 5", "2026-03-01 20", "- 1", "2026-03-02 2"},
+         true,
+         true,
+         true,
+         {"2026-03-01 10", " 5", "2026-03-01 20", " 1", "(일계: 2026-03-01) 36", "2026-03-02 2", "(일계: 2026-03-02) 2",
+          "(월계: 2026-03) 38", "(누계) 38"}},
+        {"undated rows first",
+         {"- 5", "2026-03-01 10"},
+         true,
+         true,
+         true,
+         {" 5", "2026-03-01 10", "(일계: 2026-03-01) 15", "(월계: 2026-03) 15", "(누계) 15"}},
     };
     for (const Case& c : cases) {
         ReportRowStore store = makeStore();

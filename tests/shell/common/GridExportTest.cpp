@@ -70,6 +70,20 @@ TEST(GridExport, TextHoldsVisibleCellsOneLinePerRow)
     EXPECT_TRUE(readAll(dir.path() + "/empty.txt").isEmpty());
 }
 
+TEST(GridExport, TextWritesRoundAmountsInFull)
+{
+    // A money column hands its value over as a double; a round amount is no reason for an
+    // exponent.
+    QTemporaryDir dir;
+    QStandardItemModel model(1, 5);
+    const QList<QVariant> values = {3000000.0, 1e15, -2500000.0, 0.1, 1234567.25};
+    for (int c = 0; c < values.size(); ++c)
+        model.setData(model.index(0, c), values[c], Qt::EditRole);
+    WriteGridText(&model, {0, 1, 2, 3, 4}, dir.path() + "/n.txt");
+    EXPECT_EQ(QString::fromUtf8(readAll(dir.path() + "/n.txt")),
+              "3000000\t1000000000000000\t-2500000\t0.1\t1234567.25\t\r\n");
+}
+
 TEST(GridExport, TextEntryNamesTheFileAndKeepsTheCurrentRow)
 {
     QTemporaryDir dir;

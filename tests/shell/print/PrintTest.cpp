@@ -393,10 +393,19 @@ public:
     }
 };
 
-// A model whose rows 6 and 8 (from 0) are total rows by kind; their text looks ordinary.
+// Twelve rows "Summary, Amount" of which rows 6 and 8 (from 0) are total rows by kind; their text
+// looks ordinary, and row 7's looks like a total.
 class KindModel : public QStandardItemModel
 {
 public:
+    KindModel()
+    {
+        setColumnCount(2);
+        setHorizontalHeaderLabels({QStringLiteral("Summary"), QStringLiteral("Amount")});
+        for (int r = 0; r < 12; ++r)
+            appendRow({new QStandardItem(r == 7 ? QStringLiteral("(일계: 아님)") : QStringLiteral("행 %1").arg(r)),
+                       new QStandardItem(QString::number(r))});
+    }
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (role == kRowKindRole)
@@ -410,11 +419,6 @@ public:
 TEST_F(PrintTest, TotalRowsByKindGetRulesAboveAndBelowAndRestartTheRhythm)
 {
     KindModel model;
-    model.setColumnCount(2);
-    model.setHorizontalHeaderLabels({QStringLiteral("Summary"), QStringLiteral("Amount")});
-    for (int r = 0; r < 12; ++r)
-        model.appendRow({new QStandardItem(r == 7 ? QStringLiteral("(일계: 아님)") : QStringLiteral("행 %1").arg(r)),
-                         new QStandardItem(QString::number(r))});
     QTableView view;
     view.setModel(&model);
     RuleRecorder report;
@@ -443,4 +447,47 @@ TEST_F(PrintTest, TotalRowsByKindGetRulesAboveAndBelowAndRestartTheRhythm)
     ASSERT_EQ(again.dotted.size(), report.dotted.size());
     for (size_t i = 0; i < again.dotted.size(); ++i)
         EXPECT_EQ(again.dotted[i] - report.dotted[i], 1000);
+}
+
+TEST_F(PrintTest, DottedRulesStayDottedInThePdf)
+{
+    KindModel model;
+    QTableView view;
+    view.setModel(&model);
+    TSimpleReport report;
+    report.Grid = &view;
+    report.TotalFieldName = QStringLiteral("Summary");
+    TPageDocument doc;
+    RenderReport(report, doc);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("rules.pdf"));
+    doc.WritePdf(file);
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
+                                         QStringLiteral("-png"), QStringLiteral("-singlefile"), file,
+                                         dir.filePath(QStringLiteral("page"))});
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(page.isNull());
+    // A dotted rule is a pixel row across most of the page broken into many short marks; a
+    // solid rule is one mark and a row of text a few dozen.
+    int dottedRows = 0, solidRows = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        int marks = 0, first = -1, last = -1;
+        bool inMark = false;
+        for (int x = 0; x < page.width(); ++x) {
+            const bool ink = qGray(page.pixel(x, y)) < 160;
+            if (ink) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+            marks += ink && !inMark;
+            inMark = ink;
+        }
+        if (last - first < page.width() / 2)
+            continue;
+        dottedRows += marks >= 100;
+        solidRows += marks <= 2;
+    }
+    EXPECT_GE(dottedRows, 5);
+    EXPECT_GE(solidRows, 2); // the rules under the heading and the column titles
 }

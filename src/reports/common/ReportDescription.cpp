@@ -1,0 +1,269 @@
+#include "reports/common/ReportDescription.h"
+
+#include "data/Common.h"
+#include "reports/common/ReportQuery.h"
+
+#include <numeric>
+
+std::vector<TotalSwitch> DateTotalSwitches()
+{
+    return {{ReportRowKind::DayTotal, QStringLiteral("mnuShowDateTotal"), QStringLiteral("일계표시"),
+             QStringLiteral("ShowDateTotal")},
+            {ReportRowKind::MonthTotal, QStringLiteral("mnuShowMonthTotal"), QStringLiteral("월계표시"),
+             QStringLiteral("ShowMonthTotal")},
+            GrandTotalSwitch()};
+}
+
+TotalSwitch GrandTotalSwitch()
+{
+    return {ReportRowKind::GrandTotal, QStringLiteral("mnuShowTotal"), QStringLiteral("누계표시"),
+            QStringLiteral("ShowTotal")};
+}
+
+TotalSwitch GroupTotalSwitch(const QString& caption)
+{
+    return {ReportRowKind::GroupTotal, QStringLiteral("mnuShowGroupTotal"), caption, QStringLiteral("ShowGroupTotal")};
+}
+
+ConditionField MakeCondition(ConditionKind kind, const QString& name, const QString& caption,
+                             const QString& stripCaption)
+{
+    ConditionField f;
+    f.Kind = kind;
+    f.Name = name;
+    f.Caption = caption;
+    f.StripCaption = stripCaption;
+    return f;
+}
+
+TConditionValue& ReportConditions::operator[](const QString& name)
+{
+    for (auto& [key, value] : m_values)
+        if (key == name)
+            return value;
+    m_values.emplace_back(name, TConditionValue());
+    return m_values.back().second;
+}
+
+const TConditionValue& ReportConditions::Get(const QString& name) const
+{
+    static const TConditionValue empty;
+    for (const auto& [key, value] : m_values)
+        if (key == name)
+            return value;
+    return empty;
+}
+
+ReportConditions DefaultConditions(const TReportDescription& description)
+{
+    ReportConditions conditions;
+    const QDate today = QDate::currentDate();
+    for (const ConditionField& f : description.Conditions) {
+        TConditionValue& v = conditions[f.Name];
+        v.From = v.To = today;
+        v.Checked = f.DefaultChecked;
+        v.Choice = f.DefaultChoice;
+    }
+    return conditions;
+}
+
+const ConditionField* FindCondition(const TReportDescription& description, const QString& name)
+{
+    for (const ConditionField& f : description.Conditions)
+        if (f.Name == name)
+            return &f;
+    return nullptr;
+}
+
+namespace {
+
+template <class Record>
+bool setRange(TBoundRange<Record>& range, int64_t id, bool both)
+{
+    Record row;
+    row.PKId = id;
+    if (id <= 0 || !ReadBoundRow(row))
+        return false;
+    if (both)
+        range.SetBoth(row);
+    else
+        range.From = row;
+    return true;
+}
+
+} // namespace
+
+bool SetConditionRow(const ConditionField& field, TConditionValue& value, int64_t id)
+{
+    switch (field.Kind) {
+    case ConditionKind::Partners: return setRange(value.Partners, id, true);
+    case ConditionKind::Items: return setRange(value.Items, id, true);
+    case ConditionKind::Employees: return setRange(value.Employees, id, true);
+    case ConditionKind::Bankbooks: return setRange(value.Bankbooks, id, true);
+    case ConditionKind::Bankbook: return setRange(value.Bankbooks, id, false);
+    default: return false;
+    }
+}
+
+ReportConditions RecordConditions(const TReportDescription& description, int64_t id)
+{
+    ReportConditions conditions = DefaultConditions(description);
+    if (description.RecordDefaults)
+        description.RecordDefaults(conditions);
+    if (const ConditionField* f = FindCondition(description, description.RecordCondition))
+        SetConditionRow(*f, conditions[f->Name], id);
+    return conditions;
+}
+
+QString ConditionText(const ConditionField& field, const TConditionValue& value)
+{
+    switch (field.Kind) {
+    case ConditionKind::Period: return PeriodText(value.From, value.To);
+    case ConditionKind::Day: return value.To.toString(QStringLiteral("yyyy-MM-dd"));
+    case ConditionKind::Partners: return RangeText(value.Partners, field.AllText, field.OpenText);
+    case ConditionKind::Items: return RangeText(value.Items, field.AllText, field.OpenText);
+    case ConditionKind::Employees: return RangeText(value.Employees, field.AllText, field.OpenText);
+    case ConditionKind::Bankbooks: return RangeText(value.Bankbooks, field.AllText, field.OpenText);
+    case ConditionKind::Bankbook:
+        return value.Bankbooks.From.PKId > 0 ? BoundText(value.Bankbooks.From) : field.AllText;
+    case ConditionKind::Check: return value.Checked ? field.Caption : QString();
+    case ConditionKind::Choice: return field.Choices.value(value.Choice);
+    }
+    return QString();
+}
+
+std::vector<ConditionLabel> StripLabels(const TReportDescription& description)
+{
+    std::vector<ConditionLabel> labels = description.ConditionLabels;
+    for (const ConditionField& f : description.Conditions)
+        if (!f.StripCaption.isEmpty())
+            labels.push_back({QStringLiteral("lbl") + f.Name, f.StripCaption, f.PrintCaption});
+    return labels;
+}
+
+QStringList ConditionHeaderLines(const TReportDescription& description, const ReportConditions& conditions)
+{
+    QStringList lines;
+    for (const ConditionField& f : description.Conditions) {
+        if (f.StripCaption.isEmpty())
+            continue;
+        QString caption = f.PrintCaption.isEmpty() ? f.StripCaption : f.PrintCaption;
+        if (caption.endsWith(QLatin1Char(':')))
+            caption += QLatin1Char(' ');
+        lines << caption + ConditionText(f, conditions.Get(f.Name));
+    }
+    return lines;
+}
+
+QString MissingCondition(const TReportDescription& description, const ReportConditions& conditions)
+{
+    return MissingCondition(description.Conditions, conditions);
+}
+
+QString MissingCondition(const std::vector<ConditionField>& fields, const ReportConditions& conditions)
+{
+    for (const ConditionField& f : fields)
+        if (!f.RequiredMessage.isEmpty() && f.Kind == ConditionKind::Bankbook &&
+            conditions.Get(f.Name).Bankbooks.From.PKId <= 0)
+            return f.RequiredMessage;
+    return QString();
+}
+
+TotalRules MakeTotalRules(const TReportDescription& description, const ShownTotals& shown)
+{
+    const ReportRowStore probe(description.Columns);
+    auto column = [&](const QString& field) { return field.isEmpty() ? -1 : probe.FieldIndex(field); };
+    TotalRules rules;
+    rules.DateColumn = column(description.DateField);
+    for (const QString& f : description.SumFields)
+        if (probe.FieldIndex(f) >= 0)
+            rules.SumColumns.push_back(probe.FieldIndex(f));
+    rules.LabelColumn = column(description.LabelField);
+    rules.ShowDay = shown.Day;
+    rules.ShowMonth = shown.Month;
+    rules.ShowGrand = shown.Grand;
+    rules.GroupKeyColumn = column(description.GroupKeyField);
+    rules.GroupNameColumn = column(description.GroupNameField);
+    rules.GroupLabel = description.GroupLabel;
+    rules.ShowGroup = shown.Group && rules.GroupKeyColumn >= 0;
+    rules.VoucherKeyColumn = column(description.VoucherKeyField);
+    rules.VoucherEndRows = description.VoucherEndRows;
+    return rules;
+}
+
+void FillReportRows(const TReportDescription& description, ReportRowStore& store, const ReportConditions& conditions)
+{
+    if (description.Fill) {
+        description.Fill(store, conditions);
+    } else if (description.Statement) {
+        DataSet rows = OpenDataSet(description.Statement(conditions));
+        AppendQueryRows(store, rows);
+    }
+}
+
+ReportBuild AddBuildTotals(std::shared_ptr<ReportRowStore> store, const TReportDescription& description,
+                           const ShownTotals& shown)
+{
+    ReportBuild build;
+    build.Store = std::move(store);
+    build.Mark = build.Store->GetMark();
+    build.Rows.resize(size_t(build.Store->RowCount()));
+    std::iota(build.Rows.begin(), build.Rows.end(), 0u);
+    build.Order = AddTotalRows(*build.Store, build.Rows, MakeTotalRules(description, shown));
+    return build;
+}
+
+ReportBuild BuildReportRows(const TReportDescription& description, const ReportConditions& conditions,
+                            const ShownTotals& shown)
+{
+    auto store = std::make_shared<ReportRowStore>(description.Columns);
+    FillReportRows(description, *store, conditions);
+    return AddBuildTotals(std::move(store), description, shown);
+}
+
+void RebuildTotals(ReportBuild& build, const TReportDescription& description, const ShownTotals& shown)
+{
+    if (!build.Store)
+        return;
+    build.Store->Rewind(build.Mark);
+    build.Order = AddTotalRows(*build.Store, build.Rows, MakeTotalRules(description, shown));
+}
+
+QString CellText(const ReportRowStore& store, int row, int column)
+{
+    if (store.IsNull(row, column))
+        return QString();
+    const ReportColumn& c = store.Columns()[size_t(column)];
+    switch (c.Type) {
+    case ColumnType::Text: return store.TextView(row, column).toString();
+    case ColumnType::Date: return store.Text(row, column);
+    case ColumnType::Integer:
+    case ColumnType::Money: {
+        const Money value = store.GetMoney(row, column);
+        return c.Format == NumberFormat::Whole ? FormatAmount(value, 0) : FormatAmount(value);
+    }
+    }
+    return QString();
+}
+
+std::vector<QStringList> BuildTexts(const ReportBuild& build, const QStringList& fields)
+{
+    std::vector<int> columns;
+    for (const QString& f : fields)
+        columns.push_back(build.Store->FieldIndex(f));
+    std::vector<QStringList> rows;
+    rows.reserve(build.Order.size());
+    for (uint32_t r : build.Order) {
+        QStringList texts;
+        for (int c : columns)
+            texts << (c >= 0 ? CellText(*build.Store, int(r), c) : QString());
+        rows.push_back(texts);
+    }
+    return rows;
+}
+
+TConditionPickers& ConditionPickers()
+{
+    static TConditionPickers pickers;
+    return pickers;
+}

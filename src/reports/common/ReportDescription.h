@@ -1,0 +1,245 @@
+#pragma once
+
+#include "data/Dbacc.h"
+#include "reports/common/BoundRange.h"
+#include "reports/common/ReportRowStore.h"
+#include "reports/common/TotalRows.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// A report as a description: what it asks, reads, sums and traces. Everything here runs
+// without a window, so a test builds a report's rows from a database and compares them with a
+// table; the report window and its condition dialog are made from the same description.
+
+// One default report column: field, caption, width in pixels, visible.
+struct TDataViewColumnSetting
+{
+    QString FieldName;
+    QString Caption;
+    int Width = 64;
+    bool Visible = true;
+};
+
+// A checked menu item that shows or hides one kind of total row, stored under Key.
+struct TotalSwitch
+{
+    ReportRowKind Kind = ReportRowKind::GrandTotal;
+    QString ObjectName;
+    QString Caption;
+    QString Key;
+};
+
+// "일계표시", "월계표시", "누계표시".
+std::vector<TotalSwitch> DateTotalSwitches();
+TotalSwitch GrandTotalSwitch();
+// "그룹합계표시" under the key "ShowGroupTotal".
+TotalSwitch GroupTotalSwitch(const QString& caption);
+
+// A caption and value label of the condition strip, and the header line it prints. Reports
+// described by condition fields get theirs from the fields.
+struct ConditionLabel
+{
+    QString ObjectName;   // the value label, "lblDate"
+    QString Caption;      // "입출금기간:"
+    QString PrintCaption; // the header line's caption when it differs ("매출기간: ")
+};
+
+// What a condition field asks for.
+enum class ConditionKind : uint8_t {
+    Period,    // two dates: e<Name>From, e<Name>To
+    Day,       // one date: e<Name>To
+    Partners,  // a partner range: e<Name>From / btnFind<Name>From, e<Name>To / btnFind<Name>To
+    Items,     // an item range
+    Employees, // an employee range
+    Bankbooks, // a bank account range
+    Bankbook,  // one bank account: e<Name>, btnFind<Name>
+    Check,     // a check box: chk<Name>
+    Choice,    // one of a few kinds: cmb<Name>
+};
+
+// The value of one condition field; only the members of its kind are used.
+struct TConditionValue
+{
+    QDate From; // Period
+    QDate To;   // Period, Day
+    TBoundRange<TBusiPartRecord> Partners;
+    TBoundRange<TItemRecord> Items;
+    TBoundRange<TEmployee> Employees;
+    TBoundRange<TBankbookRecord> Bankbooks; // Bankbook: From
+    bool Checked = false;
+    int Choice = 0;
+};
+
+// One field of a report's condition dialog and condition strip.
+struct ConditionField
+{
+    ConditionKind Kind = ConditionKind::Period;
+    QString Name;         // names the widgets and the strip label "lbl" + Name
+    QString Caption;      // the dialog's caption ("검색기간")
+    QString StripCaption; // the strip's caption ("입출금기간:"); empty: not on the strip
+    QString PrintCaption; // the header line's caption when it differs from the strip's
+    QString AllText;      // the strip text when no bound is set ("(모든 계좌)")
+    QString OpenText;     // an open bound of a half-open range on the strip
+    QString PickPrompt;   // the picker's prompt
+    QStringList Choices;  // Choice: its entries; Check: the box's text is the Caption
+    int DefaultChoice = 0;
+    bool DefaultChecked = false;
+    // A one-row field that must be chosen: until it is, the window shows the message instead of
+    // building and the dialog's OK stays off.
+    QString RequiredMessage;
+    // Chooses the row of a bound with the edit's text into `value` (the From of the lower bound
+    // or of a one-row field, the To of the upper); true when one was chosen. The dialog then
+    // applies the range rule (a lower bound chosen sets the upper too). When empty the pickers of
+    // ConditionPickers() serve.
+    std::function<bool(const QString& findText, TConditionValue& value, bool to)> Pick;
+};
+
+ConditionField MakeCondition(ConditionKind kind, const QString& name, const QString& caption,
+                             const QString& stripCaption = QString());
+
+// The condition values of one report, by field name.
+class ReportConditions
+{
+public:
+    // The value of the field, added empty when missing.
+    TConditionValue& operator[](const QString& name);
+    // The value of the field; an empty one when missing.
+    const TConditionValue& Get(const QString& name) const;
+
+private:
+    std::vector<std::pair<QString, TConditionValue>> m_values;
+};
+
+// Which total rows are shown.
+struct ShownTotals
+{
+    bool Day = true;
+    bool Month = true;
+    bool Grand = true;
+    bool Group = true;
+};
+
+// What a report is: its right, title, columns, conditions, statement, totals and tracing. The
+// window machinery does the rest.
+struct TReportDescription
+{
+    int RightId = 0;
+    QString Title;
+    QString ObjectName;          // of the window ("frmCashTrack")
+    QString Section;             // of the layout store; the title when empty
+    QString SortRefusalCaption;  // the title when empty
+    QString PrinterSetupCaption = QStringLiteral("인쇄설정");
+    int LayoutSerial = 0;        // 0: none
+    int HelpContext = 0;
+    std::vector<ReportColumn> Columns;
+    std::vector<TDataViewColumnSetting> DefaultColumns;
+
+    // The conditions: the dialog, the strip, the header lines and the values all come from the
+    // fields. ConditionLabels serves windows that write their strip themselves.
+    std::vector<ConditionField> Conditions;
+    QString ConditionTitle;      // the dialog's title; the report's title when empty
+    QString ConditionObjectName; // of the dialog
+    std::vector<ConditionLabel> ConditionLabels;
+
+    // The rows: one statement with bound values whose columns fill the store columns of the
+    // same names, or Fill for a report that makes its rows itself (running balances). Either
+    // raises on a failing query.
+    std::function<TSQLStatement(const ReportConditions&)> Statement;
+    std::function<void(ReportRowStore&, const ReportConditions&)> Fill;
+
+    // The totals.
+    QString LabelField; // carries the total captions
+    QString DateField;  // day and month totals; empty: none
+    QStringList SumFields;
+    std::vector<TotalSwitch> Switches;
+    QString GroupKeyField;  // group totals where it changes; empty: none
+    QString GroupNameField; // the group's name in its total's caption
+    QString GroupLabel;     // "%1" is the group's name
+    // Rows inserted after the last row of each voucher (see TotalRules::VoucherEndRows).
+    QString VoucherKeyField;
+    std::function<std::vector<int>(ReportRowStore& store, int lastRowOfVoucher)> VoucherEndRows;
+
+    // Tracing: a data row opens the voucher of KeyField; with TraceTarget set, every row opens
+    // that report (its record opener) for the id in TraceField instead.
+    QString KeyField;
+    bool Traces = true;
+    int TraceTarget = 0;
+    QString TraceField;
+
+    // Opened for one row of a master (the related-reports menus and links): the field that takes
+    // the row, and what else changes then (a period).
+    QString RecordCondition;
+    std::function<void(ReportConditions&)> RecordDefaults;
+
+    // Read the stored layout (switches included) before the first build instead of when the
+    // window first shows, so the first build follows the stored switches.
+    bool LayoutBeforeBuild = false;
+    // Rows painted in the total colours; the total kinds when empty.
+    std::function<bool(ReportRowKind)> PaintAsTotal;
+    // Group totals painted in the shade colour (GroupTotalRowColor).
+    bool ShadeGroupTotals = false;
+};
+
+// The values a report starts with: dates today, no bounds, the fields' defaults.
+ReportConditions DefaultConditions(const TReportDescription& description);
+// Sets a one-row or range field to the master row with the id (both bounds of a range); false
+// when there is no such row or the field takes no row.
+bool SetConditionRow(const ConditionField& field, TConditionValue& value, int64_t id);
+const ConditionField* FindCondition(const TReportDescription& description, const QString& name);
+// The conditions of the report opened for one master row.
+ReportConditions RecordConditions(const TReportDescription& description, int64_t id);
+
+// The strip text of a field's value.
+QString ConditionText(const ConditionField& field, const TConditionValue& value);
+// The strip labels of the fields on the strip, after the description's own.
+std::vector<ConditionLabel> StripLabels(const TReportDescription& description);
+// The printed header: one line per strip label, "caption value".
+QStringList ConditionHeaderLines(const TReportDescription& description, const ReportConditions& conditions);
+// The message of the first required field not chosen; empty when the report can be built.
+QString MissingCondition(const std::vector<ConditionField>& fields, const ReportConditions& conditions);
+QString MissingCondition(const TReportDescription& description, const ReportConditions& conditions);
+
+TotalRules MakeTotalRules(const TReportDescription& description, const ShownTotals& shown);
+
+// One build of a report: its store, the rows of the statement in order, and the order with the
+// total rows. A total switch rewinds to the mark and makes the totals again.
+struct ReportBuild
+{
+    std::shared_ptr<ReportRowStore> Store;
+    ReportRowStore::Mark Mark;
+    std::vector<uint32_t> Rows;
+    std::vector<uint32_t> Order;
+};
+ReportBuild BuildReportRows(const TReportDescription& description, const ReportConditions& conditions,
+                            const ShownTotals& shown = {});
+// The two halves of a build: the statement's rows (or Fill's) appended to the store, then the
+// mark and the total rows over all of the store's rows.
+void FillReportRows(const TReportDescription& description, ReportRowStore& store, const ReportConditions& conditions);
+ReportBuild AddBuildTotals(std::shared_ptr<ReportRowStore> store, const TReportDescription& description,
+                           const ShownTotals& shown);
+void RebuildTotals(ReportBuild& build, const TReportDescription& description, const ShownTotals& shown);
+
+// A cell as the grid shows it: amounts with the options' decimals or whole, dates
+// "yyyy-mm-dd", NULL as "".
+QString CellText(const ReportRowStore& store, int row, int column);
+// The rows of a build in order, each the texts of the fields (as shown): what a test compares
+// with its table of expected rows.
+std::vector<QStringList> BuildTexts(const ReportBuild& build, const QStringList& fields);
+
+// The pickers the condition dialogs use for range and one-row fields without a Pick of their
+// own: find text, the row chosen into; true when one was chosen. The master subsystem installs
+// them.
+struct TConditionPickers
+{
+    std::function<bool(const QString& prompt, const QString& findText, TBusiPartRecord& row)> Partner;
+    std::function<bool(const QString& prompt, const QString& findText, TItemRecord& row)> Item;
+    std::function<bool(const QString& prompt, const QString& findText, TEmployee& row)> Employee;
+    std::function<bool(const QString& prompt, const QString& findText, TBankbookRecord& row)> Bankbook;
+};
+TConditionPickers& ConditionPickers();
