@@ -22,9 +22,9 @@ const std::array<TVoucherKindTraits, 7>& traits()
         {kPaymentVoucher, QStringLiteral("지급전표"), L::None, false, false, QString(), false, false, false, false, false,
          S::Paying, B::Payable, T::Paid, false, kCashOut, kBankOut, kNoteEndorsed, kCardOut},
         {kInOutVoucher, QStringLiteral("기타입출금"), L::None, false, false, QString(), false, false, false, false, false,
-         S::None, B::None, T::InOut, true, kCashOut, kBankOut, kNoteReceived, kCardOut},
+         S::None, B::None, T::InOut, true, 0, 0, 0, 0},
         {kNoteHandlingVoucher, QStringLiteral("어음관리"), L::None, false, false, QString(), false, false, false, false,
-         false, S::None, B::None, T::Settlements, false, kCashIn, kBankTransfer, kNoteDiscounted, kCardIn},
+         false, S::None, B::None, T::Settlements, false, 0, 0, 0, 0},
         {kAssemblyVoucher, QStringLiteral("조립/생산"), L::None, true, true, QStringLiteral("조립"), false, false, false,
          false, false, S::None, B::None, T::AssemblyValue, false, 0, 0, 0, 0},
     }};

@@ -52,7 +52,7 @@ struct TVoucherKindTraits
     BalanceSide Balance;
     VoucherTotalRule Total;
     bool InOutLine;         // an income/expense line (inout)
-    // The kinds the add actions propose: cash, bank, note, card.
+    // The kinds the add actions propose: cash, bank, note, card (0: the kind's window has none yet).
     int CashKind, BankKind, NoteKind, CardKind;
 };
 

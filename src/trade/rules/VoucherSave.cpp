@@ -210,11 +210,15 @@ void TVoucherDocument::writeJournalAndNotes()
                          : m_traits->Side == SettlementSide::Paying  ? kCardOut
                                                                      : 0;
     for (TSettlementLine& s : m_settlements) {
+        const TSettlementKind* kind = FindSettlementKind(s.Kind);
+        // A card line journals only on its own side: a card payment in a sale is not the sale's card.
+        if (!kind || !kind->Journal || (kind->Group == SettlementGroup::Card && s.Kind != cardKind))
+            continue;
         TJournalEntry e;
         e.TransactId = m_transactId;
         e.Date = m_date;
         e.Description = m_partnerName;
-        if (s.Kind == cardKind) {
+        if (kind->Group == SettlementGroup::Card) {
             TCreditCardRecord card;
             card.PKId = s.RefId;
             TdmBLL::GetCreditCardRecord(card);
@@ -238,7 +242,7 @@ void TVoucherDocument::writeJournalAndNotes()
                 e.Cr = Money::fromInt(s.Amount.units());
             }
             TdmBLL::SaveJournalEntryForRef(e);
-        } else if (IsNoteTransferKind(s.Kind)) {
+        } else {
             const int64_t cachedId = s.RefId;
             auto cached = std::find_if(m_notes.begin(), m_notes.end(),
                                        [&](const TNoteRecord& n) { return n.PKId == cachedId; });
