@@ -96,10 +96,19 @@ int main(int argc, char** argv)
             sqlite3_close(h);
         }));
 
+    // The check of the file at open, by itself, on a fresh connection as at every open.
+    std::vector<double> check;
+    for (int i = 0; i < 15; ++i) {
+        Database db;
+        db.Open(dir.path() + "/default.mdb");
+        check.push_back(TimeMs([&] { CheckBusinessDatabase(db); }));
+    }
+
     const double a = Median(ours);
     const double b = Median(reference);
     PrintMs(BenchName("open_company_%d_lines", kRows), a);
     PrintMs(BenchName("raw_open_quick_check_%d_lines", kRows), b);
     PrintRatio("open_company_vs_quick_check", a / b, 3);
+    PrintMs(BenchName("check_business_database_%d_lines", kRows), Median(check), 3);
     return 0;
 }

@@ -67,30 +67,29 @@ bool TPreference::ValueExists(const QString& name) const
     return withStore([&](QSettings& store) { return store.contains(key(name)); });
 }
 
-int TPreference::ReadInteger(const QString& name)
+// A missing number is stored as -1 first; the stored text must then convert.
+template <class T, class Convert>
+T TPreference::readNumber(const QString& name, Convert convert)
 {
     return withStore([&](QSettings& store) {
         if (!store.contains(key(name)))
-            store.setValue(key(name), -1);
+            store.setValue(key(name), T(-1));
         bool ok = false;
-        const int v = store.value(key(name)).toString().trimmed().toInt(&ok);
+        const T v = convert(store.value(key(name)).toString().trimmed(), &ok);
         if (!ok)
             wrongType(name);
         return v;
     });
 }
 
+int TPreference::ReadInteger(const QString& name)
+{
+    return readNumber<int>(name, [](const QString& text, bool* ok) { return text.toInt(ok); });
+}
+
 double TPreference::ReadFloat(const QString& name)
 {
-    return withStore([&](QSettings& store) {
-        if (!store.contains(key(name)))
-            store.setValue(key(name), -1.0);
-        bool ok = false;
-        const double v = store.value(key(name)).toString().trimmed().toDouble(&ok);
-        if (!ok)
-            wrongType(name);
-        return v;
-    });
+    return readNumber<double>(name, [](const QString& text, bool* ok) { return text.toDouble(ok); });
 }
 
 QString TPreference::ReadString(const QString& name) const

@@ -41,6 +41,8 @@ private:
     QString key(const QString& name) const;
     template <class F>
     auto withStore(F&& f) const;
+    template <class T, class Convert>
+    T readNumber(const QString& name, Convert convert);
 
     RootKey m_root = CurrentUser;
     QString m_group;

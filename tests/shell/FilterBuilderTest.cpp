@@ -269,9 +269,10 @@ TEST_F(FilterOnDatabase, RefusesFieldsOperatorsAndNumbersItDoesNotKnow)
         f.conditions = conditions;
         TSQLStatement sql("select count(*) from busipart");
         EXPECT_THROW(f.SqlCondition(sql, partnerTable().fields), AppError) << conditions[0].field.toStdString();
-        if (conditions[0].type == F) // the list's own test in memory refuses it the same way
+        if (conditions[0].type == F) { // the list's own test in memory refuses it the same way
             EXPECT_THROW(f.Matches([](const QString&) { return QVariant(1000.0); }), AppError)
                 << conditions[0].value.toStdString();
+        }
     }
     EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from busipart")), 5);
 }
