@@ -80,7 +80,7 @@ int main(int argc, char** argv)
                         .SetInt64("id", id));
     });
     PrintMs("item_rename_2000_rows_row_by_row", renameRef);
-    PrintRatio("item_rename_2000_rows_vs_row_by_row", Speedup(renameRef, rename));
+    PrintRatio("item_rename_2000_rows_vs_row_by_row", rename / renameRef);
 
     std::vector<TAssemblyLine> lines;
     for (int i = 0; i < 20; ++i) {
@@ -104,7 +104,7 @@ int main(int argc, char** argv)
         ExecSQL(TSQLStatement("update item set autoasm='Y' where pkid=:id:").SetInt64("id", ids[0]));
     });
     PrintMs("bill_save_20_lines_autocommit", billRef);
-    PrintRatio("bill_save_20_lines_vs_autocommit", Speedup(billRef, bill));
+    PrintRatio("bill_save_20_lines_vs_autocommit", bill / billRef);
 
     // The employee named on the most vouchers.
     const int64_t employee = QueryIntegerDef(

@@ -1,12 +1,13 @@
 // The pickers and the partner list on the generated business place, each against the bare
-// statement that reads the same rows:
+// statement that reads the same rows and columns, stepped to its end (ours ÷ bare, above 1 is
+// slower):
 // - a silent reload by id (the report conditions and editors do it for every bound);
 // - the partner picker's search over every partner, with and without a find text;
 // - the barcode lookup of the voucher editors;
 // - opening the partner list's table and sorting it by name;
 // - a zip-code search over the shipped file.
 
-#include "masters/BusiPartEditor.h"
+#include "masters/BusiPartRules.h"
 #include "masters/MasterTable.h"
 #include "masters/Pickers.h"
 #include "masters/ZipCode.h"
@@ -31,6 +32,11 @@ int countRows(const TSQLStatement& sql)
     return n;
 }
 
+// The columns the partner picker shows, and its search as plain SQL.
+const char* const kPickerColumns = "pkid, alias, shortname, phonenumber, orn, ownername, partnerroll";
+const char* const kBareSearch = "ifnull(alias,'') || '|' || ifnull(shortname,'') || '|' || ifnull(phonenumber,'') || "
+                                "'|' || ifnull(ownername,'') like :pattern: escape '\\'";
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -54,29 +60,42 @@ int main(int argc, char** argv)
         TBusiPartRecord r;
         SelectBusiPart(QString(), PickerFilter::ById(id), QString(), false, r);
     });
-    PrintMs("picker_reload_by_id_reference", reloadRef, 3);
+    PrintMs("picker_reload_by_id_bare", reloadRef, 3);
     PrintMs("picker_reload_by_id", reload, 3);
-    PrintRatio("picker_reload_by_id_vs_reference", Speedup(reloadRef, reload));
+    PrintRatio("picker_reload_by_id_vs_bare", reload / reloadRef);
 
     // The search over every partner, as the dialog opens with no find text, and with one.
-    const double allRef = BestMs(5, [] { countRows(TSQLStatement("select * from busipart order by alias")); });
-    const double all = BestMs(5, [] {
+    int allRows = 0, allRefRows = 0;
+    const double allRef = BestMs(5, [&] {
+        allRefRows = countRows(
+            TSQLStatement(QStringLiteral("select %1 from busipart where (partnerroll <> :role:) order by alias")
+                              .arg(QLatin1String(kPickerColumns)))
+                .SetString("role", QStringLiteral("매입처")));
+    });
+    const double all = BestMs(5, [&] {
         PickerQuery q(PickerKind::BusiPart, PickerFilter::NotSupplier(), QString());
         q.Open();
+        allRows = q.RowCount();
     });
-    PrintMs("picker_open_all_reference", allRef, 3);
+    std::printf("picker_open_all_rows: %d rows (bare %d)\n", allRows, allRefRows);
+    PrintMs("picker_open_all_bare", allRef, 3);
     PrintMs("picker_open_all", all, 3);
-    PrintRatio("picker_open_all_vs_reference", Speedup(allRef, all));
-    const double wordRef = BestMs(5, [] {
-        countRows(TSQLStatement("select * from busipart where shortname like '%1%' order by alias"));
+    PrintRatio("picker_open_all_vs_bare", all / allRef);
+    int wordRows = 0, wordRefRows = 0;
+    const double wordRef = BestMs(5, [&] {
+        wordRefRows = countRows(TSQLStatement(QStringLiteral("select %1 from busipart where %2 order by alias")
+                                                  .arg(QLatin1String(kPickerColumns), QLatin1String(kBareSearch)))
+                                    .SetString("pattern", QStringLiteral("%1%")));
     });
-    const double word = BestMs(5, [] {
+    const double word = BestMs(5, [&] {
         PickerQuery q(PickerKind::BusiPart, {}, QStringLiteral("1"));
         q.Open();
+        wordRows = q.RowCount();
     });
-    PrintMs("picker_search_reference", wordRef, 3);
+    std::printf("picker_search_rows: %d rows (bare %d)\n", wordRows, wordRefRows);
+    PrintMs("picker_search_bare", wordRef, 3);
     PrintMs("picker_search", word, 3);
-    PrintRatio("picker_search_vs_reference", Speedup(wordRef, word));
+    PrintRatio("picker_search_vs_bare", word / wordRef);
 
     // Barcode lookup.
     const double barcodeRef = BestMs(200, [] {
@@ -86,26 +105,42 @@ int main(int argc, char** argv)
         TBusiPartRecord r;
         SelectBusiPartByBarcode(PickerFilter::NotSupplier(), QStringLiteral("bench-1"), r);
     });
-    PrintMs("barcode_lookup_reference", barcodeRef, 3);
+    PrintMs("barcode_lookup_bare", barcodeRef, 3);
     PrintMs("barcode_lookup", barcode, 3);
-    PrintRatio("barcode_lookup_vs_reference", Speedup(barcodeRef, barcode));
+    PrintRatio("barcode_lookup_vs_bare", barcode / barcodeRef);
 
-    // The partner list's table.
+    // The partner list's table, opened as the list opens it: read, then sorted by code.
     const double listRef = BestMs(5, [] {
         countRows(TSQLStatement("select b.*, e.fullname as inchargename from busipart b left join employee e on "
                                 "e.pkid = b.inchargeid order by b.pkid"));
     });
-    TMasterTable table(BusiPartTableSpec());
+    // The same statement with every value of every row read, as the list must hold them.
+    const double listValuesRef = BestMs(5, [] {
+        DataSet ds = OpenDataSet(TSQLStatement("select b.*, e.fullname as inchargename from busipart b left join "
+                                               "employee e on e.pkid = b.inchargeid order by b.pkid"));
+        qsizetype bytes = 0;
+        for (; !ds.Eof(); ds.Next())
+            for (int c = 0; c < ds.FieldCount(); ++c)
+                bytes += ds.AsUtf8(c).size();
+        (void)bytes;
+    });
     const double list = BestMs(5, [&] {
-        table.Close();
+        TMasterTable table(BusiPartTableSpec());
         table.Open();
         table.SetSort(QStringLiteral("alias"), false);
     });
-    const double sort = BestMs(5, [&] { table.SetSort(QStringLiteral("shortname"), true); });
-    PrintMs("partner_list_open_reference", listRef, 3);
+    TMasterTable table(BusiPartTableSpec());
+    table.Open();
+    const double sort = BestMs(5, [&] {
+        table.SetSort(QStringLiteral("shortname"), true);
+        table.SetSort(QStringLiteral("alias"), false);
+    });
+    PrintMs("partner_list_open_bare", listRef, 3);
     PrintMs("partner_list_open", list, 3);
-    PrintRatio("partner_list_open_vs_reference", Speedup(listRef, list));
-    PrintMs("partner_list_sort_by_name", sort, 3);
+    PrintRatio("partner_list_open_vs_bare", list / listRef);
+    PrintMs("partner_list_open_bare_reading_values", listValuesRef, 3);
+    PrintRatio("partner_list_open_vs_bare_reading_values", list / listValuesRef);
+    PrintMs("partner_list_sort_by_name_and_back", sort, 3);
 
     // Zip codes: the file read once, then each search filters in memory.
     std::vector<TZipCodeRow> rows;

@@ -1,7 +1,8 @@
 #pragma once
 
 // Timing and printing shared by the benchmark programs. Every figure is printed as one line,
-// "name: value unit" or "name: 1.23x", which scripts/bench reads.
+// "name: value unit" or "name: 1.23x", which scripts/bench reads. A ratio is ours ÷ the
+// reference measured beside it: above 1 is slower.
 
 #include <QElapsedTimer>
 
@@ -81,10 +82,4 @@ inline void PrintMs(std::string_view name, double ms, int decimals = 2)
 inline void PrintRatio(std::string_view name, double ratio, int decimals = 2)
 {
     std::printf("%.*s: %.*fx\n", int(name.size()), name.data(), decimals, ratio);
-}
-
-// How many times slower the reference is; 0 when ours was too fast to measure.
-inline double Speedup(double reference, double ours)
-{
-    return ours > 0 ? reference / ours : 0.0;
 }

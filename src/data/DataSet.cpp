@@ -140,6 +140,20 @@ QString DataSet::AsString(int index) const
     }
 }
 
+QByteArrayView DataSet::AsUtf8(int index) const
+{
+    checkRow(index);
+    sqlite3_stmt* stmt = m_statement.handle();
+    switch (sqlite3_column_type(stmt, index)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_FLOAT: m_number = AsString(index).toUtf8(); return m_number;
+    default: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
+        return QByteArrayView(p, sqlite3_column_bytes(stmt, index));
+    }
+    }
+}
+
 QVariant DataSet::AsVariant(int index) const
 {
     checkRow(index);

@@ -2,6 +2,8 @@
 
 #include "data/Database.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -36,6 +38,9 @@ public:
     // Booleans are stored 1/0; anything not zero is true.
     bool AsBool(int index) const { return AsInt64(index) != 0; }
     QVariant AsVariant(int index) const;
+    // The text AsString gives, as UTF-8, without making a QString: for readers that keep many
+    // texts. Valid until the next Next().
+    QByteArrayView AsUtf8(int index) const;
 
     bool IsNull(const QString& name) const { return IsNull(FieldIndex(name)); }
     int64_t AsInt64(const QString& name) const { return AsInt64(FieldIndex(name)); }
@@ -52,4 +57,5 @@ private:
     PreparedStatement m_statement;
     bool m_eof = true;
     int m_fieldCount = 0;
+    mutable QByteArray m_number; // AsUtf8 of a REAL value
 };

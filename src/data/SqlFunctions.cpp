@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <string>
 #include <limits>
 
 namespace {
@@ -31,11 +32,78 @@ bool anyNull(int argc, sqlite3_value** argv)
     return false;
 }
 
+// Code points that have no case: Hangul syllables and jamo, the CJK ideographs and their
+// punctuation. Lower case leaves them as they are.
+bool caseless(char32_t c)
+{
+    return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3000 && c <= 0x303F) ||
+           (c >= 0x3130 && c <= 0x318F) || (c >= 0x4E00 && c <= 0x9FFF);
+}
+
+// True when the UTF-8 text holds only ASCII and caseless characters: its lower case is its
+// ASCII letters lowered.
+bool asciiOrCaseless(const unsigned char* p, int n)
+{
+    for (int i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        // Three-byte sequences hold every caseless range above.
+        if ((b & 0xF0) != 0xE0 || i + 2 >= n || (p[i + 1] & 0xC0) != 0x80 || (p[i + 2] & 0xC0) != 0x80 ||
+            !caseless(char32_t(b & 0x0F) << 12 | char32_t(p[i + 1] & 0x3F) << 6 | char32_t(p[i + 2] & 0x3F)))
+            return false;
+        i += 3;
+    }
+    return true;
+}
+
+unsigned char asciiLower(unsigned char b)
+{
+    return b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b;
+}
+
+// Most texts are ASCII and Hangul, which lower without a trip through QString. Anything else
+// takes the full Unicode mapping.
 void fnLcase(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    resultText(ctx, textArg(argv[0]).toLower());
+    const auto* p = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    if (!asciiOrCaseless(p, n))
+        return resultText(ctx, textArg(argv[0]).toLower());
+    thread_local std::string out;
+    out.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        out[size_t(i)] = char(asciiLower(p[i]));
+    sqlite3_result_text(ctx, out.data(), n, SQLITE_TRANSIENT);
+}
+
+// contains(text, needle): whether lcase(text) holds needle, a text already in lower case; the
+// searches of the pickers, for every row without making a lower-case copy of it.
+void fnContains(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    const auto* h = sqlite3_value_text(argv[0]);
+    const int hn = sqlite3_value_bytes(argv[0]);
+    const auto* w = sqlite3_value_text(argv[1]);
+    const int wn = sqlite3_value_bytes(argv[1]);
+    if (!asciiOrCaseless(h, hn)) {
+        const QString text = textArg(argv[0]).toLower();
+        return sqlite3_result_int(ctx, text.contains(textArg(argv[1])) ? 1 : 0);
+    }
+    // Valid UTF-8 matches only on character boundaries, so bytes compare as characters.
+    for (int i = 0; i + wn <= hn; ++i) {
+        int j = 0;
+        while (j < wn && asciiLower(h[i + j]) == w[j])
+            ++j;
+        if (j == wn)
+            return sqlite3_result_int(ctx, 1);
+    }
+    sqlite3_result_int(ctx, 0);
 }
 
 // left, right and mid count characters (code points) on the UTF-8 text itself, so a cut never
@@ -257,6 +325,7 @@ void RegisterSqlFunctions(sqlite3* db)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function(db, "lcase", 1, flags, nullptr, fnLcase, nullptr, nullptr);
+    sqlite3_create_function(db, "contains", 2, flags, nullptr, fnContains, nullptr, nullptr);
     sqlite3_create_function(db, "left", 2, flags, nullptr, fnLeft, nullptr, nullptr);
     sqlite3_create_function(db, "right", 2, flags, nullptr, fnRight, nullptr, nullptr);
     sqlite3_create_function(db, "mid", 2, flags, nullptr, fnMid, nullptr, nullptr);

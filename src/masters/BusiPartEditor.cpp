@@ -65,14 +65,6 @@ QWidget* dialogParent()
     return QApplication::activeWindow();
 }
 
-QLabel* link(QWidget* owner, const char* name, const QString& text)
-{
-    auto* l = new QLabel(owner);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(text));
-    return l;
-}
-
 } // namespace
 
 void SetBusiPartSaveAsker(std::function<TSaveChoice(const QString& caption)> asker)
@@ -106,14 +98,6 @@ void TfrmBusinessPartnerEditor::build()
     lblHeader->setFont(bold);
     lblHeader->setMinimumHeight(22);
     head->addWidget(lblHeader, 1);
-    lblFirst = link(this, "lblFirst", QStringLiteral("처음"));
-    lblPrior = link(this, "lblPrior", QStringLiteral("이전"));
-    lblNext = link(this, "lblNext", QStringLiteral("다음"));
-    lblLast = link(this, "lblLast", QStringLiteral("마지막"));
-    for (QLabel* l : {lblFirst, lblPrior, lblNext, lblLast})
-        head->addWidget(l);
-    layout->addLayout(head);
-
     MoveFirst = new QAction(QStringLiteral("처음"), this);
     MoveFirst->setObjectName(QStringLiteral("MoveFirst"));
     MovePrior = new QAction(QStringLiteral("이전"), this);
@@ -123,15 +107,11 @@ void TfrmBusinessPartnerEditor::build()
     MoveLast = new QAction(QStringLiteral("마지막"), this);
     MoveLast->setObjectName(QStringLiteral("MoveLast"));
     const QList<QAction*> moves{MoveFirst, MovePrior, MoveNext, MoveLast};
-    const QList<QLabel*> labels{lblFirst, lblPrior, lblNext, lblLast};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         connect(moves[i], &QAction::triggered, this, [this, i] { RunGuarded([this, i] { MoveTo(i); }); });
-        connect(moves[i], &QAction::changed, labels[i], [a = moves[i], l = labels[i]] { l->setEnabled(a->isEnabled()); });
-        connect(labels[i], &QLabel::linkActivated, moves[i], [a = moves[i]] {
-            if (a->isEnabled())
-                a->trigger();
-        });
-    }
+    const auto links = AddMoveLinks(head, {MoveFirst, MovePrior, MoveNext, MoveLast}, this);
+    lblFirst = links[0], lblPrior = links[1], lblNext = links[2], lblLast = links[3];
+    layout->addLayout(head);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));

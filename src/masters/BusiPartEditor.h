@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masters/MasterTable.h"
+#include "masters/BusiPartRules.h"
 
 #include <QDialog>
 #include <QString>
@@ -17,7 +17,7 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 
-// The business-partner editor "거래처 등록정보" and the rules behind it.
+// The business-partner editor "거래처 등록정보" (its rules in BusiPartRules.h).
 //
 // The openers work on the list's table when given one, so the list shows every change at
 // once; without one (a picker, the quick search) they open a table of their own positioned on
@@ -27,28 +27,6 @@ void EditBusiPartById(int64_t id);          // an unknown id shows a message and
 void NewBusiPart(TMasterTable* table = nullptr);
 // As NewBusiPart, with the role box on entry roleIndex of PartnerRoles() (0 to 3).
 void NewBusiPartWithRole(TMasterTable* table, int roleIndex);
-// Asks, then deletes the table's current partner with its carry-over row.
-void DeleteBusiPart(TMasterTable& table);
-// The same for the partner with that id, on a table of its own; true when deleted.
-bool DeleteBusiPartById(int64_t id);
-
-// "매출처", "매입처", "매입매출처", "고객".
-const QStringList& PartnerRoles();
-
-// The partner table as the list and the editor see it, with the salesman's name looked up.
-TMasterTableSpec BusiPartTableSpec();
-
-// Rules, callable without a window.
-// True when another partner (not excludeId) has this short name / barcode.
-bool FindSameNameBusiPart(const QString& shortName, int64_t excludeId);
-bool FindSameBarcodeBusiPart(const QString& barcode, int64_t excludeId);
-// Writes the partner (id 0: a new one) and, when the short name differs from oldName (always
-// for a new partner), copies it into the partner's vouchers, in one transaction. The id.
-int64_t SaveBusiPart(TMasterTable& table, int64_t id, const TFieldValues& values, const QString& oldName);
-// The partner's carry-over row and the partner, in one transaction.
-void DeleteBusiPartRow(TMasterTable& table, int64_t id);
-// The delete question for a partner.
-QString DeleteBusiPartQuestion(const QString& alias, const QString& shortName);
 
 // "변경된 내용을 저장하시겠습니까?" with Yes, No and Cancel before the editor closes or moves on
 // with unsaved changes. Tests answer in place of the box; an empty function restores it.

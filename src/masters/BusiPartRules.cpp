@@ -1,8 +1,9 @@
+#include "masters/BusiPartRules.h"
+
 #include "data/BLL.h"
 #include "data/Dbacc.h"
 #include "data/Errors.h"
 #include "data/Notifier.h"
-#include "masters/BusiPartEditor.h"
 
 const QStringList& PartnerRoles()
 {
@@ -74,6 +75,9 @@ bool FindSameNameBusiPart(const QString& shortName, int64_t excludeId)
 
 bool FindSameBarcodeBusiPart(const QString& barcode, int64_t excludeId)
 {
+    // Partners without a barcode all hold the same empty text.
+    if (barcode.isEmpty())
+        return false;
     return otherBusiPartHas(QStringLiteral("barcode"), barcode, excludeId);
 }
 

@@ -13,14 +13,6 @@
 
 namespace {
 
-QLabel* navLabel(const QString& text, const char* name, QAction* action, QWidget* parent)
-{
-    auto* label = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    QObject::connect(label, &QLabel::linkActivated, action, &QAction::trigger);
-    return label;
-}
-
 QAction* moveAction(const QString& text, const char* name, int where, QDialog* owner,
                     const std::function<void(int)>& moveTo)
 {
@@ -46,12 +38,8 @@ void TEditorChrome::buildChrome(QDialog* owner, QVBoxLayout* top, std::function<
     bold.setBold(true);
     lblHeader->setFont(bold);
     head->addWidget(lblHeader, 1);
-    lblFirst = navLabel(QStringLiteral("처음"), "lblFirst", MoveFirst, owner);
-    lblPrior = navLabel(QStringLiteral("이전"), "lblPrior", MovePrior, owner);
-    lblNext = navLabel(QStringLiteral("다음"), "lblNext", MoveNext, owner);
-    lblLast = navLabel(QStringLiteral("마지막"), "lblLast", MoveLast, owner);
-    for (QLabel* l : {lblFirst, lblPrior, lblNext, lblLast})
-        head->addWidget(l);
+    const auto links = AddMoveLinks(head, {MoveFirst, MovePrior, MoveNext, MoveLast}, owner);
+    lblFirst = links[0], lblPrior = links[1], lblNext = links[2], lblLast = links[3];
     head->setContentsMargins(4, 4, 4, 8);
     top->addLayout(head);
 
@@ -70,10 +58,34 @@ void TEditorChrome::enableMoves(bool back, bool forward)
         a->setEnabled(back);
     for (QAction* a : {MoveNext, MoveLast})
         a->setEnabled(forward);
-    for (QLabel* l : {lblFirst, lblPrior})
-        l->setEnabled(back);
-    for (QLabel* l : {lblNext, lblLast})
-        l->setEnabled(forward);
+}
+
+std::array<QLabel*, 4> AddMoveLinks(QBoxLayout* head, const std::array<QAction*, 4>& moves, QWidget* owner)
+{
+    const char* const names[] = {"lblFirst", "lblPrior", "lblNext", "lblLast"};
+    std::array<QLabel*, 4> links{};
+    for (size_t i = 0; i < moves.size(); ++i) {
+        QAction* move = moves[i];
+        auto* label = new QLabel(owner);
+        label->setObjectName(QString::fromLatin1(names[i]));
+        label->setTextFormat(Qt::RichText);
+        // A disabled label still draws a link in the link colour: a move that cannot be made
+        // is shown as plain text, which the disabled label greys.
+        const auto follow = [label, move] {
+            const QString text = move->text().toHtmlEscaped();
+            label->setEnabled(move->isEnabled());
+            label->setText(move->isEnabled() ? QStringLiteral("<a href=\"#\">%1</a>").arg(text) : text);
+        };
+        follow();
+        QObject::connect(move, &QAction::changed, label, follow);
+        QObject::connect(label, &QLabel::linkActivated, move, [move] {
+            if (move->isEnabled())
+                move->trigger();
+        });
+        head->addWidget(label);
+        links[i] = label;
+    }
+    return links;
 }
 
 void TEditorChrome::showPosition(bool shown, int index, int count)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <functional>
 
 class QAction;
+class QBoxLayout;
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -39,6 +41,9 @@ protected:
     void showPosition(bool shown, int index, int count);
 };
 
+// The links beside an editor's header that make the four moves (lblFirst, lblPrior, lblNext,
+// lblLast), added to head: a link while its move is enabled, grey text while it is not.
+std::array<QLabel*, 4> AddMoveLinks(QBoxLayout* head, const std::array<QAction*, 4>& moves, QWidget* owner);
 // A line edit of the master editors under its object name; 0 leaves the length open.
 QLineEdit* EditorField(QWidget* parent, const char* name, int maxLength = 0);
 // Down from a field into its suggestion list: the list takes the focus with a row current.

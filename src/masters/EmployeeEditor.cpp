@@ -77,7 +77,7 @@ void TfrmEmployeeEditor::buildWindow()
     // 일반
     auto* general = new QWidget;
     auto* g = new QFormLayout(general);
-    eAlias = EditorField(general, "eAlias");
+    eAlias = EditorField(general, "eAlias", 10);
     KeepImeOff(eAlias);
     g->addRow(QStringLiteral("사원코드"), eAlias);
     ListBox2 = new QListWidget(general);
@@ -122,9 +122,9 @@ void TfrmEmployeeEditor::buildWindow()
     zip->addWidget(btnFindZipCode);
     zip->addStretch();
     c->addRow(QStringLiteral("우편번호"), zip);
-    eAddress1 = EditorField(contact, "eAddress1");
+    eAddress1 = EditorField(contact, "eAddress1", 50);
     c->addRow(QStringLiteral("주소"), eAddress1);
-    eAddress2 = EditorField(contact, "eAddress2");
+    eAddress2 = EditorField(contact, "eAddress2", 50);
     c->addRow(QStringLiteral("번지"), eAddress2);
     eHomePhone = EditorField(contact, "eHomePhone");
     c->addRow(QStringLiteral("자택전화번호"), eHomePhone);
@@ -135,7 +135,7 @@ void TfrmEmployeeEditor::buildWindow()
     // 기타
     auto* other = new QWidget;
     auto* o = new QFormLayout(other);
-    eSSN = EditorField(other, "eSSN");
+    eSSN = EditorField(other, "eSSN", 14);
     KeepImeOff(eSSN);
     o->addRow(QStringLiteral("주민등록번호"), eSSN);
     eHireDate = new QDateEdit(other);
@@ -424,6 +424,8 @@ bool TfrmEmployeeEditor::SaveRecord()
             m_codes.append(e.Alias);
     }
     m_codes.sort(Qt::CaseInsensitive);
+    if (m_rightsShown && LoginLacksPassword(e.PKId))
+        AppNotifier().Show(kEmployeeSaveCaption, kLoginWithoutPassword, Notifier::Icon::Warning);
     m_id = e.PKId;
     m_new = false;
     m_loadedCode = e.Alias;

@@ -58,6 +58,12 @@ QStringList DivisionNames(const TMasterTable& table)
     return SortedUnique(ColumnTexts(table, QStringLiteral("DivisionName")));
 }
 
+bool LoginLacksPassword(int64_t employeeId)
+{
+    const TUserLogin login = LoadUserLogin(employeeId);
+    return login.Exists && !login.UserId.trimmed().isEmpty() && !login.HasPassword;
+}
+
 TUserLogin LoadUserLogin(int64_t employeeId)
 {
     TUserLogin login;

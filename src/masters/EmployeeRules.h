@@ -36,6 +36,10 @@ QStringList DivisionNames(const TMasterTable& table);
 // The chmod row of the employee; rights not in the row take the catalogue's defaults.
 TUserLogin LoadUserLogin(int64_t employeeId);
 
+// True when the employee's login has a user ID but no stored password: a login that cannot be
+// used (an empty password is never accepted).
+bool LoginLacksPassword(int64_t employeeId);
+
 // The employee table as the list and the editor hold it.
 TMasterTableSpec EmployeeTableSpec();
 TEmployee EmployeeOfRow(const TMasterTable& table, int row);
@@ -52,4 +56,6 @@ void DeleteEmployeeRow(TMasterTable& table, int64_t employeeId);
 // Deletes every employee the list shows, with their logins, in one transaction; returns how many.
 int DeleteShownEmployees(TMasterTable& table);
 
+inline const QString kLoginWithoutPassword =
+    QStringLiteral("아이디에 암호가 없어 이 사원은 로그인할 수 없습니다. 로그인하려면 암호를 입력하세요.");
 inline const QString kUserIdTaken = QStringLiteral("다른 사원이 이미 사용하는 아이디입니다. 다른 아이디를 입력하세요.");

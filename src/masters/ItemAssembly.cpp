@@ -59,10 +59,14 @@ TfrmItemAssemblyEditor::TfrmItemAssemblyEditor(int64_t itemId, QWidget* parent) 
     ItemView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ItemView->setHeaderLabels({QStringLiteral("No"), QStringLiteral("품목명"), QStringLiteral("규격"),
                                QStringLiteral("단위"), QStringLiteral("수량")});
-    ItemView->header()->resizeSection(0, 40);
-    ItemView->header()->resizeSection(1, 140);
-    ItemView->header()->resizeSection(2, 110);
-    ItemView->header()->resizeSection(3, 50);
+    // The item name takes what the other columns leave, so the quantity stays in view.
+    QHeaderView* header = ItemView->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->resizeSection(0, 40);
+    header->resizeSection(2, 110);
+    header->resizeSection(3, 50);
+    header->resizeSection(4, 80);
     top->addWidget(ItemView, 1);
 
     eAutoAsm = new QCheckBox(QStringLiteral("출고시 자동으로 구성품목의 재고처리를 합니다."), this);

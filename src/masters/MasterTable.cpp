@@ -148,6 +148,9 @@ void TMasterTable::SetFilter(TRowPredicate predicate)
 
 void TMasterTable::SetSort(const QString& field, bool descending)
 {
+    // The view is kept in its order through every change: the same order again changes nothing.
+    if (m_open && field.compare(m_sortField, Qt::CaseInsensitive) == 0 && descending == m_sortDescending)
+        return;
     const int64_t keep = CurrentId();
     m_sortField = field.toLower();
     m_sortDescending = descending;
@@ -172,28 +175,45 @@ bool isNumber(const QVariant& v)
     return t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::Double;
 }
 
-} // namespace
-
-bool TMasterTable::lessThan(int a, int b) const
+// A sort key: NULL first, numbers as numbers, texts without case; ties in key order.
+struct SortKey
 {
-    const int f = FieldIndex(m_sortField);
-    if (f >= 0) {
-        const QVariant& x = m_rows[size_t(a)][size_t(f)];
-        const QVariant& y = m_rows[size_t(b)][size_t(f)];
-        int c = 0;
-        if (isNumber(x) && isNumber(y)) {
-            const double dx = x.toDouble(), dy = y.toDouble();
-            c = dx < dy ? -1 : (dx > dy ? 1 : 0);
-        } else if (x.isNull() != y.isNull()) {
-            c = x.isNull() ? -1 : 1;
-        } else {
-            c = QString::compare(x.toString(), y.toString(), Qt::CaseInsensitive);
-        }
-        if (c != 0)
-            return m_sortDescending ? c > 0 : c < 0;
-    }
-    return m_sortDescending && f >= 0 ? RowId(a) > RowId(b) : RowId(a) < RowId(b);
+    int row;
+    int kind; // 0 NULL, 1 number, 2 text
+    double number;
+    QString text;
+    int64_t id;
+};
+
+bool isAscii(const QString& s)
+{
+    for (QChar c : s)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
 }
+
+char16_t asciiFold(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= 'A' && u <= 'Z' ? char16_t(u + ('a' - 'A')) : u;
+}
+
+// ASCII texts without case, in the order QString::compare(.., Qt::CaseInsensitive) gives them.
+int compareAsciiFolded(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const QChar* pa = a.constData();
+    const QChar* pb = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const int d = int(asciiFold(pa[i])) - int(asciiFold(pb[i]));
+        if (d != 0)
+            return d;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+} // namespace
 
 void TMasterTable::rebuildView(int64_t keepId)
 {
@@ -202,8 +222,9 @@ void TMasterTable::rebuildView(int64_t keepId)
     for (int i = 0; i < int(m_rows.size()); ++i)
         if (!m_filter || m_filter(*this, i))
             m_view.push_back(i);
-    if (!m_sortField.isEmpty() && FieldIndex(m_sortField) >= 0)
-        std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) { return lessThan(a, b); });
+    const int f = m_sortField.isEmpty() ? -1 : FieldIndex(m_sortField);
+    if (f >= 0)
+        sortView(f);
     m_current = m_view.empty() ? -1 : 0;
     if (keepId != 0) {
         const int row = RowOfId(keepId);
@@ -211,6 +232,55 @@ void TMasterTable::rebuildView(int64_t keepId)
         if (index >= 0)
             m_current = index;
     }
+}
+
+void TMasterTable::sortView(int field)
+{
+    // Each row's key is made once (the field found once, not per comparison); the comparisons
+    // then only compare. A number meets a text as its text.
+    std::vector<SortKey> keys;
+    keys.reserve(m_view.size());
+    bool numbers = false, texts = false, ascii = true;
+    for (int row : m_view) {
+        const QVariant& v = m_rows[size_t(row)][size_t(field)];
+        SortKey k{row, 0, 0.0, QString(), RowId(row)};
+        if (isNumber(v)) {
+            k.kind = 1;
+            k.number = v.toDouble();
+            numbers = true;
+        } else if (!v.isNull()) {
+            k.kind = 2;
+            k.text = v.toString();
+            ascii = ascii && isAscii(k.text);
+            texts = true;
+        }
+        keys.push_back(std::move(k));
+    }
+    const bool mixed = numbers && texts;
+    if (mixed)
+        for (SortKey& k : keys)
+            if (k.kind == 1)
+                k.text = m_rows[size_t(k.row)][size_t(field)].toString();
+    // Codes are mostly ASCII: their comparison needs no case tables.
+    const bool asciiOnly = ascii && !mixed;
+    const bool descending = m_sortDescending;
+    const auto less = [descending, asciiOnly](const SortKey& x, const SortKey& y) {
+        int c = 0;
+        if (x.kind == 1 && y.kind == 1)
+            c = x.number < y.number ? -1 : (x.number > y.number ? 1 : 0);
+        else if ((x.kind == 0) != (y.kind == 0))
+            c = x.kind == 0 ? -1 : 1;
+        else if (x.kind != 0)
+            c = asciiOnly ? compareAsciiFolded(x.text, y.text) : QString::compare(x.text, y.text, Qt::CaseInsensitive);
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
+        return descending ? x.id > y.id : x.id < y.id;
+    };
+    // Codes are often given in the order the rows were made: nothing to sort then.
+    if (!std::is_sorted(keys.begin(), keys.end(), less))
+        std::sort(keys.begin(), keys.end(), less);
+    for (size_t i = 0; i < keys.size(); ++i)
+        m_view[i] = keys[i].row;
 }
 
 void TMasterTable::SetCurrentIndex(int index)
@@ -482,7 +552,8 @@ QVariant TMasterTableModel::headerData(int section, Qt::Orientation orientation,
 
 bool TMasterTableModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0)
+    // The layout store sets titles under the default (edit) role.
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0)
         return false;
     m_captions.insert(section, value.toString());
     emit headerDataChanged(orientation, section, section);

@@ -117,7 +117,7 @@ signals:
 private:
     void readRows(const QString& where, int64_t id, std::vector<std::vector<QVariant>>& out);
     void rebuildView(int64_t keepId);
-    bool lessThan(int a, int b) const;
+    void sortView(int field);
 
     TMasterTableSpec m_spec;
     std::vector<QString> m_fields;

@@ -3,21 +3,20 @@
 #include "data/Errors.h"
 #include "data/Schema.h"
 #include "masters/PickerWindows.h"
-#include "shell/QuickSearch.h"
 
 #include <QApplication>
 
 namespace {
 
-// Search expressions: the find text anywhere in these columns, joined by "|".
+// Search texts: the find text is looked for, without case, anywhere in these columns joined
+// by "|".
 const QString kBusiPartSearch = QStringLiteral(
-    "lcase(ifnull(alias,'') || '|' || ifnull(shortname,'') || '|' || ifnull(phonenumber,'') || '|' || "
-    "ifnull(ownername,''))");
+    "ifnull(alias,'') || '|' || ifnull(shortname,'') || '|' || ifnull(phonenumber,'') || '|' || ifnull(ownername,'')");
 // A NULL code or name would hide the employee from every search, "전체보기" included.
-const QString kEmployeeSearch = QStringLiteral("lcase(ifnull(alias,'') || '|' || ifnull(fullname,''))");
+const QString kEmployeeSearch = QStringLiteral("ifnull(alias,'') || '|' || ifnull(fullname,'')");
 const QString kItemSearch = QStringLiteral(
-    "lcase(ifnull(alias,'') || '|' || ifnull(itemname,'') || '|' || ifnull(subitemname,'') || '|' || "
-    "ifnull(shortname,'') || '|' || ifnull(barcode,''))");
+    "ifnull(alias,'') || '|' || ifnull(itemname,'') || '|' || ifnull(subitemname,'') || '|' || "
+    "ifnull(shortname,'') || '|' || ifnull(barcode,'')");
 
 struct Token
 {
@@ -137,29 +136,27 @@ QWidget* dialogParent()
 
 template <class Record, class Dialog>
 bool runPicker(PickerKind kind, const QString& prompt, const PickerFilter& filter, const QString& findText,
-               bool alwaysShow, Record& record, bool (*readById)(int64_t, Record&))
+               bool alwaysShow, Record& record, bool (*readById)(int64_t, Record&), Record (*reader)(const DataSet&))
 {
     PickerQuery query(kind, filter, findText);
-    int64_t chosen = 0;
     if (!alwaysShow) {
-        TSQLStatement probe = query.Statement(2);
-        DataSet ds = OpenDataSet(probe);
-        std::vector<int64_t> ids;
-        for (; !ds.Eof(); ds.Next())
-            ids.push_back(ds.AsInt64(QStringLiteral("pkid")));
-        if (ids.empty())
+        // The probe reads whole rows: a single match is taken from it without reading it again.
+        DataSet ds = OpenDataSet(query.Statement(2));
+        if (ds.Eof())
             return false;
-        if (ids.size() == 1)
-            chosen = ids.front();
+        const Record first = reader(ds);
+        ds.Next();
+        if (ds.Eof()) {
+            record = first;
+            return true;
+        }
     }
-    if (chosen == 0) {
-        query.Open();
-        Dialog dialog(&query, dialogParent());
-        dialog.SetPrompt(prompt);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        chosen = dialog.CurrentId();
-    }
+    query.Open();
+    Dialog dialog(&query, dialogParent());
+    dialog.SetPrompt(prompt);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const int64_t chosen = dialog.CurrentId();
     Record fresh;
     if (chosen == 0 || !readById(chosen, fresh))
         return false;
@@ -323,14 +320,22 @@ PickerQuery::PickerQuery(PickerKind kind, PickerFilter filter, QString findText)
 
 TSQLStatement PickerQuery::Statement(int limit) const
 {
+    return statement(QStringLiteral("*"), limit);
+}
+
+TSQLStatement PickerQuery::statement(const QString& columns, int limit) const
+{
     const QString table = pickerTable(m_kind);
-    TSQLStatement sql(QStringLiteral("select * from %1").arg(table));
-    switch (m_kind) {
-    case PickerKind::BusiPart: sql.Add(QStringLiteral("where %1 like :pattern: escape '\\'").arg(kBusiPartSearch)); break;
-    case PickerKind::Employee: sql.Add(QStringLiteral("where %1 like :pattern: escape '\\'").arg(kEmployeeSearch)); break;
-    case PickerKind::Item: sql.Add(QStringLiteral("where %1 like :pattern: escape '\\'").arg(kItemSearch)); break;
+    TSQLStatement sql(QStringLiteral("select %1 from %2 where (0=0)").arg(columns, table));
+    // No find text matches every row (the search texts are never NULL): no search to run.
+    if (!m_findText.isEmpty()) {
+        switch (m_kind) {
+        case PickerKind::BusiPart: sql.Add(QStringLiteral("and contains(%1, :find:)").arg(kBusiPartSearch)); break;
+        case PickerKind::Employee: sql.Add(QStringLiteral("and contains(%1, :find:)").arg(kEmployeeSearch)); break;
+        case PickerKind::Item: sql.Add(QStringLiteral("and contains(%1, :find:)").arg(kItemSearch)); break;
+        }
+        sql.SetString(QStringLiteral("find"), m_findText.toLower());
     }
-    sql.SetString(QStringLiteral("pattern"), ContainsPattern(m_findText.toLower()));
     if (!m_filter.IsEmpty()) {
         sql.Add(QStringLiteral("and (%1)").arg(m_filter.Sql(table)));
         m_filter.Bind(sql);
@@ -346,24 +351,34 @@ TSQLStatement PickerQuery::Statement(int limit) const
 
 void PickerQuery::Open()
 {
+    // Only the key and the columns the picker shows: the sort carries nothing else.
     const std::vector<PickerColumn>& cols = PickerColumns(m_kind);
-    std::vector<int64_t> ids;
-    std::vector<std::vector<QString>> texts;
-    DataSet ds = OpenDataSet(Statement());
-    std::vector<int> index;
+    QStringList columns{QStringLiteral("pkid")};
     for (const PickerColumn& c : cols)
-        index.push_back(ds.FieldIndex(c.Field));
-    const int key = ds.FieldIndex(QStringLiteral("pkid"));
+        columns << c.Field;
+    // The texts are kept as read, in one buffer; the grid makes strings of the rows it shows.
+    std::vector<int64_t> ids;
+    QByteArray texts;
+    std::vector<int> ends;
+    DataSet ds = OpenDataSet(statement(columns.join(QStringLiteral(", ")), 0));
+    const int n = int(cols.size());
     for (; !ds.Eof(); ds.Next()) {
-        ids.push_back(ds.AsInt64(key));
-        std::vector<QString> row;
-        row.reserve(index.size());
-        for (int i : index)
-            row.push_back(ds.AsString(i));
-        texts.push_back(std::move(row));
+        ids.push_back(ds.AsInt64(0));
+        for (int i = 1; i <= n; ++i) {
+            texts.append(ds.AsUtf8(i));
+            ends.push_back(int(texts.size()));
+        }
     }
     m_ids = std::move(ids);
     m_texts = std::move(texts);
+    m_ends = std::move(ends);
+}
+
+QString PickerQuery::Text(int row, int column) const
+{
+    const size_t cell = size_t(row) * PickerColumns(m_kind).size() + size_t(column);
+    const int begin = cell == 0 ? 0 : m_ends[cell - 1];
+    return QString::fromUtf8(m_texts.constData() + begin, m_ends[cell] - begin);
 }
 
 int PickerQuery::Probe() const
@@ -380,7 +395,7 @@ QString PickerQuery::Field(int row, const QString& column) const
     const std::vector<PickerColumn>& cols = PickerColumns(m_kind);
     for (size_t i = 0; i < cols.size(); ++i)
         if (cols[i].Field.compare(column, Qt::CaseInsensitive) == 0)
-            return m_texts[size_t(row)][i];
+            return Text(row, int(i));
     return {};
 }
 
@@ -533,21 +548,21 @@ bool SelectBusiPart(const QString& prompt, const PickerFilter& filter, const QSt
                     TBusiPartRecord& record)
 {
     return runPicker<TBusiPartRecord, TfrmSelectBusiPart>(PickerKind::BusiPart, prompt, filter, findText, alwaysShow,
-                                                          record, &ReadBusiPartById);
+                                                          record, &ReadBusiPartById, &ReadBusiPartRecord);
 }
 
 bool SelectEmployee(const QString& prompt, const PickerFilter& filter, const QString& findText, bool alwaysShow,
                     TEmployee& record)
 {
     return runPicker<TEmployee, TfrmSelectEmployee>(PickerKind::Employee, prompt, filter, findText, alwaysShow, record,
-                                                    &ReadEmployeeById);
+                                                    &ReadEmployeeById, &ReadEmployeeRecord);
 }
 
 bool SelectItem(const QString& prompt, const PickerFilter& filter, const QString& findText, bool alwaysShow,
                 TItemRecord& record)
 {
     return runPicker<TItemRecord, TfrmSelectItem>(PickerKind::Item, prompt, filter, findText, alwaysShow, record,
-                                                  &ReadItemById);
+                                                  &ReadItemById, &ReadItemRecord);
 }
 
 bool SelectBusiPartByBarcode(const PickerFilter& filter, const QString& barcode, TBusiPartRecord& record)

@@ -4,6 +4,7 @@
 #include "data/DataSet.h"
 #include "data/Dbacc.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -117,16 +118,19 @@ public:
     int RowCount() const { return int(m_ids.size()); }
     int64_t Id(int row) const { return m_ids[size_t(row)]; }
     // The row's value of a column the picker shows (see PickerColumns).
-    QString Text(int row, int column) const { return m_texts[size_t(row)][size_t(column)]; }
+    QString Text(int row, int column) const;
     QString Field(int row, const QString& column) const;
     int IndexOfId(int64_t id) const;
 
 private:
+    TSQLStatement statement(const QString& columns, int limit) const;
+
     PickerKind m_kind;
     PickerFilter m_filter;
     QString m_findText;
     std::vector<int64_t> m_ids;
-    std::vector<std::vector<QString>> m_texts;
+    QByteArray m_texts;      // every row's column texts, UTF-8, one after the other
+    std::vector<int> m_ends; // where each text ends in m_texts
 };
 
 struct PickerColumn

@@ -178,12 +178,14 @@ namespace {
 
 // Codes and specifications compare with a missing value read as empty text, as the item
 // order of the price windows does; otherwise a bound whose code or specification is empty
-// would not even match itself.
+// would not even match itself. coalesce() drops the columns' NOCASE collation, so it is named
+// again: the bounds compare as the columns sort.
 void addAdjustItemBound(TSQLStatement& sql, const TItemRecord& item, const char* less, const char* lessEq,
                         const QString& name)
 {
-    sql.Add(QStringLiteral("and ((coalesce(alias,'') %1 :%3_a:) or ((coalesce(alias,'')=:%3_a:) and "
-                           "(coalesce(subitemname,'') %2 :%3_s:))) ")
+    sql.Add(QStringLiteral("and ((coalesce(alias,'') collate nocase %1 :%3_a:) or "
+                           "((coalesce(alias,'') collate nocase = :%3_a:) and "
+                           "(coalesce(subitemname,'') collate nocase %2 :%3_s:))) ")
                 .arg(QString::fromLatin1(less), QString::fromLatin1(lessEq), name))
         .SetString(name + QStringLiteral("_a"), item.Alias)
         .SetString(name + QStringLiteral("_s"), item.SubItemName);
@@ -217,9 +219,10 @@ TPrcAdjustResult AdjustCustomerPrices(const TPrcAdjustRange& range, Money rate, 
     TSQLStatement customersSql;
     customersSql.Add("select pkid, alias, shortname from busipart").Add("where (1=1)");
     if (range.CustFrom.PKId > 0)
-        customersSql.Add("and (coalesce(alias,'')>=:cust_from:)").SetString("cust_from", range.CustFrom.Alias);
+        customersSql.Add("and (coalesce(alias,'') collate nocase >= :cust_from:)")
+            .SetString("cust_from", range.CustFrom.Alias);
     if (range.CustTo.PKId > 0)
-        customersSql.Add("and (coalesce(alias,'')<=:cust_to:)").SetString("cust_to", range.CustTo.Alias);
+        customersSql.Add("and (coalesce(alias,'') collate nocase <= :cust_to:)").SetString("cust_to", range.CustTo.Alias);
     customersSql.Add("order by alias, pkid");
     std::vector<TBusiPartRecord> customers;
     for (DataSet ds = OpenDataSet(db, customersSql); !ds.Eof(); ds.Next()) {

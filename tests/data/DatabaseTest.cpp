@@ -191,3 +191,28 @@ TEST(LockFile, SharedAndExclusiveOpeningsAcrossProcesses)
     db.Open(file, OpenMode::Exclusive);
     EXPECT_TRUE(db.IsOpen());
 }
+
+TEST(SqlFunctions, LowerCaseOfEveryScript)
+{
+    TestDatabase place;
+    // ASCII and Hangul take the short way, everything else the full mapping; both give the same.
+    const char* const texts[] = {"abc가", "ABC-123 가나다 한글", "Müller ÄÖÜ", "ＡＢＣ 全角", "ΣΑΣ Ωμέγα", "İstanbul K",
+                                 "혼합 Ärger 가A", "😀 Smile", "", "ㄱㄴ 漢字 。"};
+    for (const char* t : texts) {
+        const QString text = QString::fromUtf8(t);
+        EXPECT_EQ(QueryString(TSQLStatement("select lcase(:t:)").SetString("t", text)), text.toLower()) << t;
+    }
+    EXPECT_EQ(QueryString("select lcase(12)"), QStringLiteral("12"));
+    EXPECT_EQ(QueryString("select typeof(lcase(12))"), QStringLiteral("text"));
+
+    // contains(text, needle in lower case): the picker search, as lcase(text) holding the needle.
+    const char* const needles[] = {"abc", "c-1", "가나", "ärger", "ａｂ", "ωμ", "k", "", "한글x", "%", "_"};
+    for (const char* t : texts)
+        for (const char* n : needles) {
+            const QString text = QString::fromUtf8(t), needle = QString::fromUtf8(n);
+            EXPECT_EQ(QueryInteger(TSQLStatement("select contains(:t:, :n:)").SetString("t", text).SetString("n", needle)),
+                      text.toLower().contains(needle) ? 1 : 0)
+                << t << " / " << n;
+        }
+    EXPECT_TRUE(OpenDataSet("select contains(null, 'a')").IsNull(0));
+}

@@ -297,3 +297,24 @@ TEST(BusiPartEditor, NavigationAndUnknownId)
     ASSERT_EQ(notes.notices.size(), 1u);
     EXPECT_EQ(notes.notices[0].text, kBusiPartNotFound);
 }
+
+TEST(BusiPartEditor, AnEmptyBarcodeIsNeverADuplicate)
+{
+    TestDatabase db;
+    RecordingNotifier notes;
+    // Partners without a barcode hold an empty one, or none at all.
+    ExecSQL(TSQLStatement("insert into busipart (alias, shortname, barcode) values ('A1', '첫째', '')"));
+    ExecSQL(TSQLStatement("insert into busipart (alias, shortname) values ('A2', '둘째')"));
+    EXPECT_FALSE(FindSameBarcodeBusiPart(QString(), 0));
+    TMasterTable table(BusiPartTableSpec());
+    table.Open();
+    bool movedOn = false;
+    onEditor([&](TfrmBusinessPartnerEditor* e) {
+        e->eBarcode->setFocus();
+        QTest::keyClick(e->eBarcode, Qt::Key_Return);
+        movedOn = e->focusWidget() == e->eAlias;
+    });
+    NewBusiPart(&table);
+    EXPECT_TRUE(notes.notices.empty());
+    EXPECT_TRUE(movedOn);
+}

@@ -295,3 +295,26 @@ TEST_F(EmployeeEditor, TheDivisionListOffersEachNameOnceSortedAndSaveAndNewKeeps
     EXPECT_EQ(QueryString("select divisionname from employee where fullname='한새'"), QStringLiteral("영업부"));
     EXPECT_EQ(QueryString("select zipcode from employee where fullname='한새'"), QStringLiteral("   -   "));
 }
+
+TEST_F(EmployeeEditor, ALoginWithoutAPasswordIsSavedWithAWarning)
+{
+    AdminScope scope(true);
+    auto editor = editRow(lee);
+    editor->Edit1->setText(QStringLiteral("lee"));
+    editor->btnSaveAndClose->click();
+    EXPECT_FALSE(editor->isVisible());
+    ASSERT_EQ(notes.notices.size(), 1u);
+    EXPECT_EQ(notes.notices[0].text, kLoginWithoutPassword);
+    EXPECT_EQ(QueryString(TSQLStatement("select userid from chmod where empid=:e:").SetInt64("e", lee)),
+              QStringLiteral("lee"));
+
+    // With a password (or one already stored, the box left empty) there is nothing to say.
+    notes.notices.clear();
+    editor = editRow(lee);
+    editor->Edit2->setText(QStringLiteral("secret"));
+    editor->btnSaveAndClose->click();
+    editor = editRow(lee);
+    editor->eCellPhone->setText(QStringLiteral("010-2222-3333"));
+    editor->btnSaveAndClose->click();
+    EXPECT_TRUE(notes.notices.empty());
+}

@@ -157,3 +157,67 @@ TEST(MasterList, FindNextWrapsOnlyWhenAsked)
     EXPECT_TRUE(f.window->FindNext()); // from the top again
     EXPECT_EQ(f.window->Data->CurrentValue("alias").toString(), QStringLiteral("A1"));
 }
+
+TEST(MasterList, TitlesAreTheColumnsOwnAndStoredFieldLabelsAreCorrected)
+{
+    const QString section = QStringLiteral("거래처정보");
+    // The five columns whose title differs from the field's label.
+    struct Title
+    {
+        const char* field;
+        const char* title;
+        const char* label;
+    };
+    const Title titles[] = {{"ShortName", "거래처명", "약식명"},
+                            {"LegalName", "상호(법인명)", "정식명"},
+                            {"OwnerName", "성명(대표자)", "대표자"},
+                            {"BusinessItem", "종목", "업종"},
+                            {"CreditLimit", "신용한도액", "한도액"}};
+    const auto storedTitle = [&](const char* field) {
+        const IniFile ini(LayoutFileName());
+        for (int i = 0; i < 19; ++i)
+            if (ini.ReadString(section, QStringLiteral("Item%1").arg(i), QString()).compare(
+                    QLatin1String(field), Qt::CaseInsensitive) == 0)
+                return ini.ReadString(section, QStringLiteral("Item%1Caption").arg(i), QString());
+        return QString();
+    };
+    {
+        ListFixture f;
+        for (const Title& t : titles)
+            EXPECT_EQ(f.window->Model->headerData(f.window->Data->FieldIndex(t.field), Qt::Horizontal, Qt::DisplayRole).toString(),
+                      QString::fromUtf8(t.title))
+                << t.field;
+        f.window->close();
+        f.window = nullptr;
+        for (const Title& t : titles)
+            EXPECT_EQ(storedTitle(t.field), QString::fromUtf8(t.title)) << t.field;
+    }
+    // A layout stored with the labels as titles, as earlier versions wrote it.
+    {
+        IniFile ini(LayoutFileName());
+        ini.EraseSection(section);
+        ini.WriteInteger(section, QStringLiteral("FormSerial"), 2);
+        int i = 0;
+        for (const Title& t : titles) {
+            ini.WriteString(section, QStringLiteral("Item%1").arg(i), QLatin1String(t.field));
+            ini.WriteString(section, QStringLiteral("Item%1Caption").arg(i), QString::fromUtf8(t.label));
+            ++i;
+        }
+        ini.UpdateFile();
+    }
+    {
+        TestDatabase db;
+        RecordingNotifier notes;
+        auto* w = ShowMasterList<TfrmBusinessPartnerMain>(1010);
+        ASSERT_NE(w, nullptr);
+        for (const Title& t : titles)
+            EXPECT_EQ(w->Model->headerData(w->Data->FieldIndex(t.field), Qt::Horizontal, Qt::DisplayRole).toString(),
+                      QString::fromUtf8(t.title))
+                << t.field;
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const Title& t : titles)
+            EXPECT_EQ(storedTitle(t.field), QString::fromUtf8(t.title)) << t.field;
+    }
+    QFile::remove(LayoutFileName());
+}

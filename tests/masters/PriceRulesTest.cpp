@@ -319,3 +319,40 @@ TEST_F(PriceRulesTest, AFailedAdjustmentChangesNoPrice)
     EXPECT_EQ(storedPrices(), before);
     EXPECT_FALSE(db.db().InTransaction());
 }
+
+TEST_F(PriceRulesTest, CodeRangesCompareWithoutCaseAsTheCodesSort)
+{
+    // Lower-case codes among the upper-case ones: "b2" sorts between "B1" and "C1".
+    Item(15, "b2", "자", "30cm", "");
+    Partner(6, "p-b2", "바다상사");
+    for (int64_t c : {2, 3, 6})
+        for (int64_t i : {12, 13, 15})
+            storedPrice(c, i, "1000");
+    auto ids = [](const TSQLStatement& sql, const char* field) {
+        QStringList out;
+        for (const QStringList& r : rows(sql, {QString::fromLatin1(field)}))
+            out << r[0];
+        return out.join(u',');
+    };
+
+    // The price table and the per-partner list bound their items; the per-item list its partners.
+    const TItemRecord none;
+    EXPECT_EQ(ids(PriceTableStatement(item(15), item(13)), "pkid"), QStringLiteral("15,13"));
+    EXPECT_EQ(ids(PriceTableStatement(item(12), item(15)), "pkid"), QStringLiteral("12,15"));
+    EXPECT_EQ(ids(PriceListForBusiPartStatement(2, item(15), none), "itemid"), QStringLiteral("13"));
+    EXPECT_EQ(ids(PriceListForItemStatement(10, partner(6), partner(3)), "busipartid"), QStringLiteral("3"));
+
+    // The adjustment: customers p-b2 to P-C, items b2 to C1.
+    TPrcAdjustRange range;
+    range.CustFrom = partner(6);
+    range.CustTo = partner(3);
+    range.ItemFrom = item(15);
+    range.ItemTo = item(13);
+    const TPrcAdjustResult r = AdjustCustomerPrices(range, Money::fromInt(50), QDate(2026, 12, 13));
+    EXPECT_EQ(r.Customers, 2);
+    EXPECT_EQ(r.Rows, 4);
+    const QStringList after = storedPrices();
+    for (const char* changed : {"3/13=500", "3/15=500", "6/13=500", "6/15=500"})
+        EXPECT_TRUE(after.filter(QString::fromLatin1(changed)).size() == 1) << changed;
+    EXPECT_EQ(after.filter(QStringLiteral("=1000@1 ")).size(), 5);
+}

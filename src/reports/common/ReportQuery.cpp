@@ -44,10 +44,11 @@ namespace {
 void itemBound(TSQLStatement& sql, const QString& t, const TItemRecord& item, const char* less, const char* lessEq,
                const QString& name)
 {
-    const QString a = QStringLiteral("coalesce(%1.alias,'')").arg(t);
-    const QString n = QStringLiteral("coalesce(%1.itemname,'')").arg(t);
-    const QString s = QStringLiteral("coalesce(%1.subitemname,'')").arg(t);
-    const QString d = QStringLiteral("coalesce(%1.shortname,'')").arg(t);
+    // coalesce() drops the columns' NOCASE collation; the bounds compare as the columns sort.
+    const QString a = QStringLiteral("coalesce(%1.alias,'') collate nocase").arg(t);
+    const QString n = QStringLiteral("coalesce(%1.itemname,'') collate nocase").arg(t);
+    const QString s = QStringLiteral("coalesce(%1.subitemname,'') collate nocase").arg(t);
+    const QString d = QStringLiteral("coalesce(%1.shortname,'') collate nocase").arg(t);
     const QString pa = QStringLiteral(":%1_a:").arg(name), pn = QStringLiteral(":%1_n:").arg(name),
                   ps = QStringLiteral(":%1_s:").arg(name), pd = QStringLiteral(":%1_d:").arg(name);
     const QString lt = QString::fromLatin1(less), le = QString::fromLatin1(lessEq);
