@@ -78,6 +78,18 @@ struct ItemHit
     Money purchasePrice, wholesalePrice, retailPrice;
 };
 
+// The hits of one search statement; their ids are gathered for the figures.
+template <class Hit, class Read>
+std::vector<Hit> readHits(const TSQLStatement& sql, std::vector<int64_t>& ids, Read read)
+{
+    std::vector<Hit> hits;
+    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next()) {
+        hits.push_back(read(ds));
+        ids.push_back(hits.back().pkid);
+    }
+    return hits;
+}
+
 // The ids as one JSON array, bound as a single value and read back by json_each.
 QString idArray(const std::vector<int64_t>& ids)
 {
@@ -114,33 +126,28 @@ QString QuickSearch(const QString& text)
         return QuickSearchStartPage();
     try {
         const QString pattern = ContainsPattern(text);
-        std::vector<PartnerHit> partners;
-        std::vector<int64_t> partnerIds;
-        for (DataSet ds = OpenDataSet(
-                 TSQLStatement("select pkid, shortname, alias, barcode, phonenumber, cellphone, faxnumber, address1, address2 "
-                               "from busipart ")
-                     .Add(QStringLiteral("where coalesce(alias, '')||'|'||coalesce(shortname, '')||'|'||coalesce(orn, '')||'|'||"
-                                         "coalesce(phonenumber, '')||'|'||coalesce(barcode, '')||'|'||coalesce(ownername, '') "
-                                         "like :pattern: escape '\\'"))
-                     .SetString(QStringLiteral("pattern"), pattern));
-             !ds.Eof(); ds.Next()) {
-            partners.push_back({ds.AsInt64(0), ds.AsString(1), ds.AsString(2), ds.AsString(3), ds.AsString(4),
-                                ds.AsString(5), ds.AsString(6), ds.AsString(7), ds.AsString(8)});
-            partnerIds.push_back(partners.back().pkid);
-        }
-        std::vector<ItemHit> items;
-        std::vector<int64_t> itemIds;
-        for (DataSet ds = OpenDataSet(
-                 TSQLStatement("select pkid, itemname, subitemname, shortname, barcode, alias, purchaseprice, wholesaleprice, "
-                               "retailprice from item ")
-                     .Add(QStringLiteral("where coalesce(alias, '')||'|'||coalesce(itemname, '')||'|'||coalesce(subitemname, '')||"
-                                         "'|'||coalesce(shortname, '')||'|'||coalesce(barcode, '') like :pattern: escape '\\'"))
-                     .SetString(QStringLiteral("pattern"), pattern));
-             !ds.Eof(); ds.Next()) {
-            items.push_back({ds.AsInt64(0), ds.AsString(1), ds.AsString(2), ds.AsString(3), ds.AsString(4),
-                             ds.AsString(5), ds.AsMoney(6), ds.AsMoney(7), ds.AsMoney(8)});
-            itemIds.push_back(items.back().pkid);
-        }
+        std::vector<int64_t> partnerIds, itemIds;
+        const std::vector<PartnerHit> partners = readHits<PartnerHit>(
+            TSQLStatement("select pkid, shortname, alias, barcode, phonenumber, cellphone, faxnumber, address1, address2 "
+                          "from busipart ")
+                .Add(QStringLiteral("where coalesce(alias, '')||'|'||coalesce(shortname, '')||'|'||coalesce(orn, '')||'|'||"
+                                    "coalesce(phonenumber, '')||'|'||coalesce(barcode, '')||'|'||coalesce(ownername, '') "
+                                    "like :pattern: escape '\\'"))
+                .SetString(QStringLiteral("pattern"), pattern),
+            partnerIds, [](const DataSet& ds) {
+                return PartnerHit {ds.AsInt64(0),  ds.AsString(1), ds.AsString(2), ds.AsString(3), ds.AsString(4),
+                                   ds.AsString(5), ds.AsString(6), ds.AsString(7), ds.AsString(8)};
+            });
+        const std::vector<ItemHit> items = readHits<ItemHit>(
+            TSQLStatement("select pkid, itemname, subitemname, shortname, barcode, alias, purchaseprice, wholesaleprice, "
+                          "retailprice from item ")
+                .Add(QStringLiteral("where coalesce(alias, '')||'|'||coalesce(itemname, '')||'|'||coalesce(subitemname, '')||"
+                                    "'|'||coalesce(shortname, '')||'|'||coalesce(barcode, '') like :pattern: escape '\\'"))
+                .SetString(QStringLiteral("pattern"), pattern),
+            itemIds, [](const DataSet& ds) {
+                return ItemHit {ds.AsInt64(0), ds.AsString(1), ds.AsString(2), ds.AsString(3), ds.AsString(4),
+                                ds.AsString(5), ds.AsMoney(6), ds.AsMoney(7), ds.AsMoney(8)};
+            });
         // The figures of all hits at once: the receivable and the payable from one pass over
         // the partners' rows, the stock from one over the items' lines.
         const QHash<int64_t, std::array<Money, 2>> balances =
