@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include <cerrno>
@@ -105,13 +106,43 @@ void SetDefaultMode(const QString& path)
     ::chmod(Native(path).constData(), 0666 & ~mask);
 }
 
-// Keeps the current database under another name without ever leaving default.mdb missing:
-// a hard link where the file system allows it, else a copy.
-bool KeepSafetyCopy(const QString& database, const QString& copy)
+const char* const kSideSuffixes[] = {"-journal", "-wal", "-shm"};
+
+bool Exists(const QString& path)
 {
-    if (::link(Native(database).constData(), Native(copy).constData()) == 0)
-        return true;
-    return QFile::copy(database, copy) && SyncFile(copy);
+    struct stat st {};
+    return ::lstat(Native(path).constData(), &st) == 0;
+}
+
+// Keeps the current database under another name without ever leaving default.mdb missing:
+// a hard link where the file system allows it, else a copy. Two restores within one second
+// must not collide, and no earlier copy (nor its journal) is ever replaced: a taken name
+// goes on with "-2", "-3", ...
+bool KeepSafetyCopy(const QString& database, const QString& base, QString& copy)
+{
+    for (int n = 1; n <= 9999; ++n) {
+        copy = n == 1 ? base : base + QStringLiteral("-%1").arg(n);
+        bool taken = Exists(copy);
+        for (const char* suffix : kSideSuffixes)
+            taken = taken || Exists(copy + QLatin1String(suffix));
+        if (taken)
+            continue;
+        if (::link(Native(database).constData(), Native(copy).constData()) == 0)
+            return true;
+        if (errno == EEXIST)
+            continue;
+        // QFile::copy never replaces an existing file.
+        return QFile::copy(database, copy) && SyncFile(copy);
+    }
+    return false;
+}
+
+// Removes a file a killed job left, never a folder.
+void RemoveLeftover(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(Native(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode))
+        ::unlink(Native(path).constData());
 }
 
 }
@@ -209,6 +240,29 @@ bool TBackupJobs::LockDataFolder(TDataLock& lock, const QString& inUse, const QS
     return true;
 }
 
+void TBackupJobs::RemoveLeftovers()
+{
+    RemoveLeftover(FDataFolder + QLatin1String("/temp_default.mdb"));
+    RemoveLeftover(DatabaseFile() + QLatin1String(".restore"));
+    if (FBackupFolder.isEmpty())
+        return;
+    // An unfinished archive and its unfinished volumes ("name.002.part", ...), nothing else.
+    const QDir backup(FBackupFolder);
+    const QStringList parts =
+        backup.entryList(QStringList {QStringLiteral("*.part")}, QDir::Files | QDir::Hidden | QDir::System);
+    const QLatin1String archivePart(".bck.part");
+    QStringList stems;
+    for (const QString& part : parts)
+        if (part.endsWith(archivePart, Qt::CaseInsensitive))
+            stems << part.chopped(archivePart.size());
+    static const QRegularExpression volumePart(QStringLiteral("^(.*)\\.[0-9]{3}\\.part$"));
+    for (const QString& part : parts) {
+        const QRegularExpressionMatch volume = volumePart.match(part);
+        if (part.endsWith(archivePart, Qt::CaseInsensitive) || (volume.hasMatch() && stems.contains(volume.captured(1))))
+            RemoveLeftover(backup.filePath(part));
+    }
+}
+
 bool TBackupJobs::DoBackup(const QString& target, qint32 volumeSize)
 {
     if (FBusy || FFile.Busy()) {
@@ -220,6 +274,7 @@ bool TBackupJobs::DoBackup(const QString& target, qint32 volumeSize)
     TDataLock lock;
     if (!LockDataFolder(lock, kInUse, kBackupFailed))
         return false;
+    RemoveLeftovers();
     const QString database = DatabaseFile();
     if (!QFileInfo(database).isFile()) {
         FPrompter.Message(kNoDatabase);
@@ -263,6 +318,7 @@ bool TBackupJobs::DoRestore(const QString& archive)
     TDataLock lock;
     if (!LockDataFolder(lock, kRestoreInUse, kRestoreFailed))
         return false;
+    RemoveLeftovers();
     const bool ok = RestoreLocked(archive);
     if (!ok)
         FPrompter.Information(kResultCaption, kRestoreFailed);
@@ -313,13 +369,14 @@ bool TBackupJobs::RestoreLocked(const QString& archive)
         SetDefaultMode(staged);
     if (ok && QFileInfo::exists(database)) {
         QDir().mkpath(FBackupFolder);
-        const QString copy = FBackupFolder + QLatin1String("/default.mdb.before-restore-")
+        const QString base = FBackupFolder + QLatin1String("/default.mdb.before-restore-")
             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
         CopyMode(database, staged);
-        ok = KeepSafetyCopy(database, copy);
+        QString copy;
+        ok = KeepSafetyCopy(database, base, copy);
         if (ok) {
             // A leftover journal belongs to the old file: it must not be played into the new one.
-            for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            for (const char* suffix : kSideSuffixes) {
                 const QString side = database + QLatin1String(suffix);
                 if (QFileInfo::exists(side))
                     ok = ok && ::rename(Native(side).constData(), Native(copy + QLatin1String(suffix)).constData()) == 0;

@@ -59,6 +59,10 @@ private:
     // else the failure text).
     bool LockDataFolder(TDataLock& lock, const QString& inUse, const QString& failed);
     bool RestoreLocked(const QString& archive);
+    // What a killed job leaves behind: the compaction target and the staged restore in the
+    // data folder, unfinished archives in the backup folder. Called with the lock held, so no
+    // other job is writing them.
+    void RemoveLeftovers();
 
     TBackupFile& FFile;
     TPrompter& FPrompter;

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -308,12 +309,21 @@ void TfrmMain::FormCreate(const QStringList& arguments)
     CustomBackupFolder->setText(backupFolder);
     FloppyFolder->setText(backupFolder);
     BackupFileName->setText(TBackupJobs::ArchiveName(QDateTime::currentDateTime()));
-    RestoreFolder->setText(backupFolder);
-    RefreshBackupList();
     const QString mode = arguments.value(1).toLower();
     if (mode == QLatin1String("backup") || mode == QLatin1String("restore"))
         FRunMode = mode;
     FJobs->RunMode = FRunMode;
+    // Nobody is there to read the boxes of a command-line run: they close by themselves.
+    if (FOwnPrompter && !FRunMode.isEmpty())
+        FOwnPrompter->SetUnattended(true);
+    {
+        // The list is filled once, below; a command-line run closes the window after its job,
+        // so it reads no archive headers (an unreadable one would only hold the job up).
+        const QSignalBlocker blocker(RestoreFolder);
+        RestoreFolder->setText(backupFolder);
+    }
+    if (FRunMode.isEmpty())
+        RefreshBackupList();
     UpdateFolderEdits();
 }
 

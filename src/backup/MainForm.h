@@ -17,6 +17,7 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QToolButton;
+class TMessageBoxPrompter;
 class TPrompter;
 
 // The backup program's one window. The jobs themselves live in TBackupJobs; the window starts
@@ -60,7 +61,7 @@ private:
     void SortList();
     void RunCommandLineJob();
 
-    std::unique_ptr<TPrompter> FOwnPrompter;
+    std::unique_ptr<TMessageBoxPrompter> FOwnPrompter;
     TPrompter* FPrompter;
     std::unique_ptr<TBackupJobs> FJobs;
     TBackupFile FLister;

@@ -2,6 +2,8 @@
 
 #include "backup/Prompter.h"
 
+#include <QMessageBox>
+
 class QWidget;
 
 // The program's message boxes; plain notices carry the program's name as their caption.
@@ -9,6 +11,13 @@ class TMessageBoxPrompter : public TPrompter {
 public:
     explicit TMessageBoxPrompter(QWidget* parent = nullptr) : FParent(parent) { }
     void SetParent(QWidget* parent) { FParent = parent; }
+
+    // Unattended (a command-line run): every text also goes to standard error, and a box left
+    // unanswered closes itself after UnattendedTimeoutMs with its safe answer (OK for a notice,
+    // Cancel and No for a question), so the run always ends.
+    void SetUnattended(bool unattended) { FUnattended = unattended; }
+    bool Unattended() const { return FUnattended; }
+    static inline int UnattendedTimeoutMs = 60000;
 
     void Error(const QString& text) override;
     bool OkCancel(const QString& text) override;
@@ -18,5 +27,10 @@ public:
     bool Question(const QString& caption, const QString& text) override;
 
 private:
+    QMessageBox::StandardButton Show(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                                     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                                     QMessageBox::StandardButton escapeButton);
+
     QWidget* FParent;
+    bool FUnattended = false;
 };

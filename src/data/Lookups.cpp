@@ -97,8 +97,11 @@ QDate LookupRules::GetLastInOutDate(int64_t inOutAccountId)
 {
     if (inOutAccountId <= 0)
         return {};
-    return storedDate(QueryString(TSQLStatement("SELECT MAX(TransactDate) FROM InOut WHERE InOutAccountId = :id:")
-                                      .SetInt64("id", inOutAccountId)));
+    // Asked again for every line an income and expense voucher shows: the text and the name are
+    // made once, and each call only binds the id.
+    static const TSQLStatement statement("SELECT MAX(TransactDate) FROM InOut WHERE InOutAccountId = :id:");
+    static const QString id = QStringLiteral("id");
+    return storedDate(QueryString(TSQLStatement(statement).SetInt64(id, inOutAccountId)));
 }
 
 namespace {

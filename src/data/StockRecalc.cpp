@@ -92,7 +92,7 @@ struct StockRecalcEngine::Row
     int state = 0;
     int place = 0; // position in sort-key order
     bool purchase = false;
-    QString invType2;
+    Money factor; // the purchase type's price factor, for purchase receipts
     bool hasTaxType = false;
     int taxType = 0;
 };
@@ -201,8 +201,8 @@ void StockRecalcEngine::loadRows(int64_t itemId, std::vector<Row>& rows)
         QByteArrayView typeView(type ? type : "", sqlite3_column_bytes(h, 7));
         r.purchase = typeView.trimmed() == purchase;
         if (r.purchase && kind == 1) {
-            r.invType2 = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(h, 8)),
-                                           sqlite3_column_bytes(h, 8));
+            const char* type2 = reinterpret_cast<const char*>(sqlite3_column_text(h, 8));
+            r.factor = purchaseFactor(QByteArrayView(type2 ? type2 : "", sqlite3_column_bytes(h, 8)));
             const auto tax = m_purchaseTaxTypes.constFind(sqlite3_column_int64(h, 9));
             r.hasTaxType = tax != m_purchaseTaxTypes.constEnd();
             r.taxType = r.hasTaxType ? *tax : 0;
@@ -210,6 +210,17 @@ void StockRecalcEngine::loadRows(int64_t itemId, std::vector<Row>& rows)
         r.place = int(rows.size());
         rows.push_back(std::move(r));
     }
+}
+
+Money StockRecalcEngine::purchaseFactor(QByteArrayView type)
+{
+    // An item's purchase lines mostly share one type: the last answer is kept by its bytes.
+    if (!m_lastFactorSet || type != m_lastFactorType) {
+        m_lastFactorType = type.toByteArray();
+        m_lastFactor = m_purchaseFactors.value(QString::fromUtf8(type).toLower(), Money::fromInt(1));
+        m_lastFactorSet = true;
+    }
+    return m_lastFactor;
 }
 
 Money StockRecalcEngine::defaultUnitPrice(int64_t itemId)
@@ -230,7 +241,7 @@ Money StockRecalcEngine::receiptValue(const Row& row)
         return RoundAmount(-row.out * lastOrDefault);
     if (!row.purchase)
         return row.in * row.unitPrice; // opening, adjustment and assembly rows keep their price
-    const Money factor = m_purchaseFactors.value(row.invType2.toLower(), Money::fromInt(1));
+    const Money factor = row.factor;
     // A purchase line whose voucher row is missing (or has no known tax type) is valued like
     // an untaxed one rather than inheriting another line's value.
     const int taxType = row.hasTaxType ? row.taxType : 3;
@@ -317,7 +328,9 @@ RecalcItemResult StockRecalcEngine::RecalcItem(int64_t itemId, StockRecalcObserv
         m_poolValue = Money();
 
         obs.Status(QStringLiteral("입고단가 갱신중"));
-        std::vector<Row> rows;
+        // Kept from item to item, so their room is allocated once per run.
+        std::vector<Row>& rows = m_rows;
+        rows.clear();
         loadRows(itemId, rows);
         for (Row& r : rows) {
             if (r.kind != 1 && r.kind != 4)
@@ -357,7 +370,8 @@ RecalcItemResult StockRecalcEngine::RecalcItem(int64_t itemId, StockRecalcObserv
         m_lastUnitPriceSet = false;
 
         obs.Status(QStringLiteral("출고목록 작성중"));
-        std::vector<const Row*> issues;
+        std::vector<const Row*>& issues = m_issues;
+        issues.clear();
         for (const Row& r : rows)
             if ((r.kind == 2 || r.kind == 3) && r.out - r.in > Money())
                 issues.push_back(&r);

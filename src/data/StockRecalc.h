@@ -2,6 +2,8 @@
 
 #include "data/Money.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QString>
@@ -80,6 +82,7 @@ private:
     struct Batch;
     void loadRows(int64_t itemId, std::vector<Row>& rows);
     Money defaultUnitPrice(int64_t itemId);
+    Money purchaseFactor(QByteArrayView type);
     Money receiptValue(const Row& row);
     Money issueCostFifo(Money quantity);
     Money issueCostMovingAverage(int place, Money quantity);
@@ -92,6 +95,9 @@ private:
     int m_includeTax = 0;
     QHash<QString, Money> m_purchaseFactors; // purchasetype (lower case) -> pricefactor
     QHash<int64_t, int> m_purchaseTaxTypes;  // purchase voucher -> taxtype
+    QByteArray m_lastFactorType;
+    Money m_lastFactor;
+    bool m_lastFactorSet = false;
     std::vector<std::pair<int64_t, Money>> m_itemWrites;  // the item in work
     std::vector<std::pair<int64_t, Money>> m_groupWrites; // finished items not yet written
     std::vector<int64_t> m_groupItems;
@@ -103,6 +109,8 @@ private:
     Money m_defaultUnitPrice;
     Money m_lastUnitPrice;
     bool m_lastUnitPriceSet = false;
+    std::vector<Row> m_rows;
+    std::vector<const Row*> m_issues;
     std::vector<Batch> m_batches;
     size_t m_cursor = 0;
     Money m_poolQty;

@@ -3,6 +3,8 @@
 #include "data/Common.h"
 #include "data/Rights.h"
 
+#include <QHash>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -78,7 +80,24 @@ QString columnText(sqlite3_stmt* st, int column)
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(st, column)) : QString();
 }
 
-// Names that repeat on every other row (employees, voucher kinds) are decoded once.
+// Names that repeat on every other row are decoded once per key they follow from through the
+// statement's joins: the employee's by its id, a voucher kind's by its number.
+class NameCache
+{
+public:
+    QString get(int64_t key, sqlite3_stmt* st, int column)
+    {
+        const auto it = m_names.constFind(key);
+        if (it != m_names.constEnd())
+            return *it;
+        return *m_names.insert(key, columnText(st, column));
+    }
+
+private:
+    QHash<int64_t, QString> m_names;
+};
+
+// Names with no key of their own in the row (an income or expense account's) by their bytes.
 class TextCache
 {
 public:
@@ -119,7 +138,8 @@ std::vector<JournalRow> LoadJournalRows(const QDate& date, int kindIndex)
     PreparedStatement statement = PrepareStatement(
         DBConnection(), JournalStatement(date, kindIndex, [](int kind) { return NoPermission(kind, true); }));
     sqlite3_stmt* st = statement.handle();
-    TextCache employees, kinds;
+    NameCache employees, kinds;
+    TextCache accounts;
     std::vector<JournalRow> rows;
     rows.reserve(1024);
     while (statement.Step()) {
@@ -128,9 +148,9 @@ std::vector<JournalRow> LoadJournalRows(const QDate& date, int kindIndex)
         r.BusiPartId = sqlite3_column_int64(st, 1);
         r.BusiPartName = columnText(st, 2);
         r.InChargeId = sqlite3_column_int64(st, 3);
-        r.InChargeName = employees.get(st, 4);
+        r.InChargeName = employees.get(r.InChargeId, st, 4);
         r.TransactType = sqlite3_column_int(st, 5);
-        r.TrsTypeName = kinds.get(st, 6);
+        r.TrsTypeName = r.TransactType == 50 ? accounts.get(st, 6) : kinds.get(r.TransactType, st, 6);
         r.Amount = columnMoney(st, 7);
         r.Remark = columnText(st, 8);
     }

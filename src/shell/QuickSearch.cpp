@@ -1,10 +1,14 @@
 #include "shell/QuickSearch.h"
 
-#include "data/BLL.h"
 #include "data/Common.h"
 #include "data/Dbacc.h"
 #include "data/Errors.h"
 #include "data/Notifier.h"
+
+#include <QHash>
+
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -59,25 +63,101 @@ QString ContainsPattern(const QString& text)
     return u'%' + escaped + u'%';
 }
 
+namespace {
+
+struct PartnerHit
+{
+    int64_t pkid = 0;
+    QString name, alias, barcode, phone, cellphone, fax, address1, address2;
+};
+
+struct ItemHit
+{
+    int64_t pkid = 0;
+    QString name, subName, shortName, barcode, alias;
+    Money purchasePrice, wholesalePrice, retailPrice;
+};
+
+// The hits of one search statement; their ids are gathered for the figures.
+template <class Hit, class Read>
+std::vector<Hit> readHits(const TSQLStatement& sql, std::vector<int64_t>& ids, Read read)
+{
+    std::vector<Hit> hits;
+    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next()) {
+        hits.push_back(read(ds));
+        ids.push_back(hits.back().pkid);
+    }
+    return hits;
+}
+
+// The ids as one JSON array, bound as a single value and read back by json_each.
+QString idArray(const std::vector<int64_t>& ids)
+{
+    QString array(u'[');
+    for (int64_t id : ids) {
+        if (array.size() > 1)
+            array += u',';
+        array += QString::number(id);
+    }
+    return array + u']';
+}
+
+// Sums per id of every hit in one grouped statement; an id without rows is absent (shown as 0).
+template <size_t N>
+QHash<int64_t, std::array<Money, N>> sumsByIds(const char* sql, const std::vector<int64_t>& ids)
+{
+    QHash<int64_t, std::array<Money, N>> sums;
+    if (ids.empty())
+        return sums;
+    for (DataSet ds = OpenDataSet(TSQLStatement(sql).SetString(QStringLiteral("ids"), idArray(ids))); !ds.Eof();
+         ds.Next()) {
+        std::array<Money, N>& row = sums[ds.AsInt64(0)];
+        for (size_t i = 0; i < N; ++i)
+            row[i] = ds.AsMoney(int(i + 1));
+    }
+    return sums;
+}
+
+} // namespace
+
 QString QuickSearch(const QString& text)
 {
     if (text.isEmpty())
         return QuickSearchStartPage();
     try {
         const QString pattern = ContainsPattern(text);
-        DataSet partners = OpenDataSet(
+        std::vector<int64_t> partnerIds, itemIds;
+        const std::vector<PartnerHit> partners = readHits<PartnerHit>(
             TSQLStatement("select pkid, shortname, alias, barcode, phonenumber, cellphone, faxnumber, address1, address2 "
                           "from busipart ")
                 .Add(QStringLiteral("where coalesce(alias, '')||'|'||coalesce(shortname, '')||'|'||coalesce(orn, '')||'|'||"
                                     "coalesce(phonenumber, '')||'|'||coalesce(barcode, '')||'|'||coalesce(ownername, '') "
                                     "like :pattern: escape '\\'"))
-                .SetString(QStringLiteral("pattern"), pattern));
-        DataSet items = OpenDataSet(
+                .SetString(QStringLiteral("pattern"), pattern),
+            partnerIds, [](const DataSet& ds) {
+                return PartnerHit {ds.AsInt64(0),  ds.AsString(1), ds.AsString(2), ds.AsString(3), ds.AsString(4),
+                                   ds.AsString(5), ds.AsString(6), ds.AsString(7), ds.AsString(8)};
+            });
+        const std::vector<ItemHit> items = readHits<ItemHit>(
             TSQLStatement("select pkid, itemname, subitemname, shortname, barcode, alias, purchaseprice, wholesaleprice, "
                           "retailprice from item ")
                 .Add(QStringLiteral("where coalesce(alias, '')||'|'||coalesce(itemname, '')||'|'||coalesce(subitemname, '')||"
                                     "'|'||coalesce(shortname, '')||'|'||coalesce(barcode, '') like :pattern: escape '\\'"))
-                .SetString(QStringLiteral("pattern"), pattern));
+                .SetString(QStringLiteral("pattern"), pattern),
+            itemIds, [](const DataSet& ds) {
+                return ItemHit {ds.AsInt64(0), ds.AsString(1), ds.AsString(2), ds.AsString(3), ds.AsString(4),
+                                ds.AsString(5), ds.AsMoney(6), ds.AsMoney(7), ds.AsMoney(8)};
+            });
+        // The figures of all hits at once: the receivable and the payable from one pass over
+        // the partners' rows, the stock from one over the items' lines.
+        const QHash<int64_t, std::array<Money, 2>> balances =
+            sumsByIds<2>("select busipartid, sum(receivablec-receivabled), sum(debtd-debtc) from receivepay "
+                         "where busipartid in (select value from json_each(:ids:)) group by busipartid",
+                         partnerIds);
+        const QHash<int64_t, std::array<Money, 1>> stock =
+            sumsByIds<1>("select itemid, sum(quantityin-quantityout) from inventorytrack "
+                         "where itemid in (select value from json_each(:ids:)) group by itemid",
+                         itemIds);
 
         QString page;
         page.reserve(16384);
@@ -100,25 +180,21 @@ QString QuickSearch(const QString& text)
         page += QStringLiteral("<table border='0' cellpadding='0' cellspacing='0'>");
         page += QStringLiteral("<tr><td class='TitleBox'>검색된 결과입니다.</td></tr>");
 
-        if (partners.Eof() && items.Eof()) {
+        if (partners.empty() && items.empty()) {
             page += QStringLiteral("<tr><td class='ContentBox'>검색된결과가 없습니다.</td></tr>");
         } else {
-            for (; !partners.Eof(); partners.Next()) {
-                const int64_t pkid = partners.AsInt64(0);
+            for (const PartnerHit& p : partners) {
+                const std::array<Money, 2> balance = balances.value(p.pkid);
                 page += QStringLiteral("<tr><td class='ContentBox'><img src='./img/box1.gif'>&nbsp;<a class='Title' "
                                        "href='1010?") +
-                        QString::number(pkid) + QStringLiteral("'>") + esc(partners.AsString(1)) + u'(' +
-                        esc(partners.AsString(2)) + QStringLiteral(")  ") + barcodeText(partners.AsString(3)) +
-                        QStringLiteral("</a><br><br>");
-                page += QStringLiteral("Tel)") + esc(partners.AsString(4)) + QStringLiteral(", H.P)") +
-                        esc(partners.AsString(5)) + QStringLiteral(", Fax)") + esc(partners.AsString(6)) +
-                        QStringLiteral("<br>");
-                page += QStringLiteral("주소 : ") + esc(partners.AsString(7)) + u' ' + esc(partners.AsString(8)) +
-                        QStringLiteral(" <br>");
-                page += QStringLiteral("미수금 : ") + amount(TdmBLL::GetReceivableTotal(pkid)) +
-                        QStringLiteral("원, 미지급금 : ") + amount(TdmBLL::GetPayableTotal(pkid)) +
-                        QStringLiteral("원<br><br>");
-                appendLinks(page, pkid,
+                        QString::number(p.pkid) + QStringLiteral("'>") + esc(p.name) + u'(' + esc(p.alias) +
+                        QStringLiteral(")  ") + barcodeText(p.barcode) + QStringLiteral("</a><br><br>");
+                page += QStringLiteral("Tel)") + esc(p.phone) + QStringLiteral(", H.P)") + esc(p.cellphone) +
+                        QStringLiteral(", Fax)") + esc(p.fax) + QStringLiteral("<br>");
+                page += QStringLiteral("주소 : ") + esc(p.address1) + u' ' + esc(p.address2) + QStringLiteral(" <br>");
+                page += QStringLiteral("미수금 : ") + amount(balance[0]) + QStringLiteral("원, 미지급금 : ") +
+                        amount(balance[1]) + QStringLiteral("원<br><br>");
+                appendLinks(page, p.pkid,
                             {{70201, "업체별상품단가표"},
                              {20101, "매출명세서"},
                              {20201, "매출처원장"},
@@ -132,19 +208,17 @@ QString QuickSearch(const QString& text)
             page += QStringLiteral("<br><br><br>");
             page += QStringLiteral("<hr size='1' width='800' align='left'><br><br>");
             page += QStringLiteral("<table border='0' cellpadding='0' cellspacing='0'>");
-            for (; !items.Eof(); items.Next()) {
-                const int64_t pkid = items.AsInt64(0);
+            for (const ItemHit& i : items) {
                 page += QStringLiteral("<tr><td class='ContentBox'><img src='./img/box1.gif'>&nbsp;<a class='Title' "
                                        "href='1020?") +
-                        QString::number(pkid) + QStringLiteral("'>") + esc(items.AsString(1)) + u' ' +
-                        esc(items.AsString(2)) + u' ' + esc(items.AsString(3)) + u' ' + barcodeText(items.AsString(4)) +
-                        QStringLiteral("</a><br><br>");
-                page += QStringLiteral("상품코드 : ") + esc(items.AsString(5)) + QStringLiteral("<br>");
-                page += QStringLiteral("현재고수량 : ") + amount(TdmBLL::GetStockQuantity(pkid)) + QStringLiteral("<br>");
-                page += QStringLiteral("입고가 : ") + amount(items.AsMoney(6)) + QStringLiteral("원, 도매가 :") +
-                        amount(items.AsMoney(7)) + QStringLiteral("원, 소매가 : ") + amount(items.AsMoney(8)) +
+                        QString::number(i.pkid) + QStringLiteral("'>") + esc(i.name) + u' ' + esc(i.subName) + u' ' +
+                        esc(i.shortName) + u' ' + barcodeText(i.barcode) + QStringLiteral("</a><br><br>");
+                page += QStringLiteral("상품코드 : ") + esc(i.alias) + QStringLiteral("<br>");
+                page += QStringLiteral("현재고수량 : ") + amount(stock.value(i.pkid)[0]) + QStringLiteral("<br>");
+                page += QStringLiteral("입고가 : ") + amount(i.purchasePrice) + QStringLiteral("원, 도매가 :") +
+                        amount(i.wholesalePrice) + QStringLiteral("원, 소매가 : ") + amount(i.retailPrice) +
                         QStringLiteral("원 <br><br>");
-                appendLinks(page, pkid,
+                appendLinks(page, i.pkid,
                             {{70301, "상품별업체단가표"},
                              {10301, "입출고명세서"},
                              {10101, "입고명세서"},

@@ -2,8 +2,10 @@
 #include "backup/BackupFile.h"
 #include "backup/BackupJobs.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <sys/resource.h>
@@ -323,4 +325,84 @@ TEST(BackupJobs, AFullDiskFailsWithoutLosingAnything)
     EXPECT_EQ(FilesUnder(place.Data),
               (QStringList {QStringLiteral("Backup/202401020304.bck"), QStringLiteral("default.ldb"),
                             QStringLiteral("default.mdb")}));
+}
+
+TEST(BackupJobs, RestoresWithinOneSecondKeepEverySafetyCopy)
+{
+    Place place;
+    ASSERT_TRUE(place.Jobs.DoBackup(place.Archive()));
+    // Copies named by this second and the next two are already there: a restore now must pick
+    // a free name and leave each of them as it is.
+    const QString backup = place.Data + QStringLiteral("/Backup/");
+    const QString prefix = QStringLiteral("default.mdb.before-restore-");
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList earlier;
+    for (int s = 0; s < 3; ++s) {
+        earlier << prefix + now.addSecs(s).toString(QStringLiteral("yyyyMMddHHmmss"));
+        WriteAll(backup + earlier.last(), "earlier " + QByteArray::number(s));
+    }
+    WriteAll(backup + earlier[0] + QStringLiteral("-2-journal"), "journal of another copy");
+
+    QList<QByteArray> replaced;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        MakeDatabase(place.Data + QStringLiteral("/scratch.mdb"), 1 + run);
+        QFile::remove(place.Database());
+        QFile::rename(place.Data + QStringLiteral("/scratch.mdb"), place.Database());
+        replaced << ReadAll(place.Database());
+        place.Prompter.Boxes.clear();
+        ASSERT_TRUE(place.Jobs.DoRestore(place.Archive()));
+        EXPECT_EQ(place.Prompter.Texts(), QStringList {QStringLiteral("복원을 완료하였습니다.")});
+    }
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ(ReadAll(backup + earlier[s]), "earlier " + QByteArray::number(s));
+    QStringList made = QDir(backup).entryList(QStringList {prefix + QLatin1Char('*')}, QDir::Files, QDir::Name);
+    for (const QString& e : earlier)
+        made.removeAll(e);
+    made.removeAll(earlier[0] + QStringLiteral("-2-journal"));
+    ASSERT_EQ(made.size(), 2);
+    QList<QByteArray> kept;
+    for (const QString& name : made) {
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^default\\.mdb\\.before-restore-\\d{14}-[0-9]+$")).match(name).hasMatch())
+            << name.toStdString();
+        kept << ReadAll(backup + name);
+    }
+    EXPECT_TRUE(kept.contains(replaced[0]));
+    EXPECT_TRUE(kept.contains(replaced[1]));
+}
+
+TEST(BackupJobs, TheNextJobRemovesWhatAKilledJobLeft)
+{
+    for (const bool restore : {false, true}) {
+        SCOPED_TRACE(restore ? "restore" : "backup");
+        Place place;
+        ASSERT_TRUE(place.Jobs.DoBackup(place.Archive()));
+        const QString backup = place.Data + QStringLiteral("/Backup/");
+        const QStringList leftovers {QStringLiteral("temp_default.mdb"), QStringLiteral("default.mdb.restore"),
+                                     QStringLiteral("Backup/202401020305.bck.part"),
+                                     QStringLiteral("Backup/my archive.bck.part"),
+                                     QStringLiteral("Backup/my archive.002.part"),
+                                     QStringLiteral("Backup/my archive.003.part")};
+        // Files of the user's or of other programs that only look alike.
+        const QStringList others {QStringLiteral("temp_default.mdb.keep"), QStringLiteral("notes.part"),
+                                  QStringLiteral("Backup/other.002.part"), QStringLiteral("Backup/my archive.bck.partial"),
+                                  QStringLiteral("Backup/download.part"), QStringLiteral("Backup/my archive.02.part")};
+        for (const QString& f : leftovers + others)
+            WriteAll(place.Data + QLatin1Char('/') + f, "left");
+        QDir().mkpath(backup + QStringLiteral("folder.bck.part"));
+        place.Prompter.Boxes.clear();
+        ASSERT_TRUE(restore ? place.Jobs.DoRestore(place.Archive()) : place.Jobs.DoBackup(place.Archive(QStringLiteral("b.bck"))));
+        const QStringList files = FilesUnder(place.Data);
+        for (const QString& f : leftovers)
+            EXPECT_FALSE(files.contains(f)) << f.toStdString();
+        for (const QString& f : others)
+            EXPECT_EQ(ReadAll(place.Data + QLatin1Char('/') + f), "left") << f.toStdString();
+        EXPECT_TRUE(QFileInfo(backup + QStringLiteral("folder.bck.part")).isDir());
+    }
+    // While the main program holds the place, nothing is touched.
+    Place place;
+    WriteAll(place.Data + QStringLiteral("/default.mdb.restore"), "left");
+    TLockHolder holder(place.Data);
+    EXPECT_FALSE(place.Jobs.DoRestore(place.Archive()));
+    EXPECT_EQ(ReadAll(place.Data + QStringLiteral("/default.mdb.restore")), "left");
 }

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "backup/MainForm.h"
+#include "backup/MessageBoxPrompter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QProcess>
 #include <QProgressBar>
@@ -259,4 +261,67 @@ TEST(TfrmMain, TheProgramBacksUpFromTheCommandLine)
     EXPECT_EQ(vaultro.exitCode(), 0) << vaultro.readAllStandardError().toStdString();
     ASSERT_EQ(desk.Archives().size(), 1);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{12}\\.bck$")).match(desk.Archives()[0]).hasMatch());
+}
+
+TEST(TfrmMain, EachArchiveIsListedOnceAndCommandLineRunsListNone)
+{
+    Desk desk;
+    QDir().mkpath(desk.Backup());
+    WriteAll(desk.Backup() + QStringLiteral("/202401010000.bck"), "xy");
+    {
+        TfrmMain form({QStringLiteral("vaultro")}, &desk.Prompter);
+        EXPECT_EQ(desk.Prompter.Texts(), QStringList {QStringLiteral("Invalid archive type")});
+        EXPECT_EQ(Find<QTreeWidget>(form, "ListView1")->topLevelItemCount(), 1);
+    }
+    desk.Prompter.Boxes.clear();
+    TfrmMain form({QStringLiteral("vaultro"), QStringLiteral("backup")}, &desk.Prompter);
+    form.show();
+    ASSERT_TRUE(WaitClosed(form));
+    EXPECT_EQ(desk.Prompter.Texts(), QStringList());
+    EXPECT_EQ(form.ExitCode(), 0);
+    EXPECT_EQ(desk.Archives().size(), 2);
+}
+
+TEST(TfrmMain, CommandLineFailuresDoNotWaitOnABox)
+{
+    const int timeout = TMessageBoxPrompter::UnattendedTimeoutMs;
+    TMessageBoxPrompter::UnattendedTimeoutMs = 200;
+    // Boxes still open after ten seconds are closed here, and counted: the run waited on them.
+    int stuck = 0;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (clock.elapsed() < 10000)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                ++stuck;
+                box->done(0);
+            }
+    });
+    watchdog.start(100);
+
+    {
+        TMessageBoxPrompter prompter;
+        prompter.SetUnattended(true);
+        EXPECT_FALSE(prompter.Question(QStringLiteral("자료 백업/복원"), QStringLiteral("계속하시겠습니까?")));
+        EXPECT_FALSE(prompter.OkCancel(QStringLiteral("Please insert disk 2 and click OK to continue.")));
+        prompter.Information(QStringLiteral("자료백업/복원"), QStringLiteral("복원에 실패하였습니다."));
+    }
+    EXPECT_EQ(stuck, 0);
+
+    // "vaultro restore" with a damaged newest archive, showing its own boxes.
+    Desk desk;
+    QDir().mkpath(desk.Backup());
+    WriteAll(desk.Backup() + QStringLiteral("/202401010000.bck"), "damaged");
+    const QByteArray before = ReadAll(desk.Database());
+    clock.restart();
+    TfrmMain form({QStringLiteral("vaultro"), QStringLiteral("restore")});
+    form.show();
+    ASSERT_TRUE(WaitClosed(form));
+    EXPECT_EQ(stuck, 0);
+    EXPECT_EQ(form.ExitCode(), 1);
+    EXPECT_EQ(ReadAll(desk.Database()), before);
+    TMessageBoxPrompter::UnattendedTimeoutMs = timeout;
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 const QString kHead = QStringLiteral(
@@ -86,6 +88,61 @@ TEST_F(QuickSearchFixture, PageForOnePartnerAndOneItemWithTheirFigures)
         link(10201, i, "출고명세서") + " | " + link(10401, i, "재고현황") +
         " | <br></td></tr><tr><td class='LineBox'>&nbsp;</td></tr></table></body></html>";
     EXPECT_EQ(QuickSearch(QStringLiteral("P'1")), expected);
+}
+
+TEST_F(QuickSearchFixture, EveryHitShowsItsOwnFigures)
+{
+    // Several partners and items, read in one statement each: each hit keeps its own sums,
+    // and a hit without any rows shows 0.
+    struct Partner
+    {
+        const char* name;
+        std::vector<std::array<int, 4>> rows; // receivablec, receivabled, debtc, debtd
+        const char* shown;
+    };
+    const Partner partners[] = {
+        {"그룹상사1", {{1000, 200, 0, 0}, {50, 0, 30, 400}}, "미수금 : 850원, 미지급금 : 370원"},
+        {"그룹상사2", {}, "미수금 : 0원, 미지급금 : 0원"},
+        {"그룹상사3", {{0, 700, 0, 0}}, "미수금 : -700원, 미지급금 : 0원"},
+    };
+    for (const Partner& p : partners) {
+        const int64_t id = insertPartner(QString::fromUtf8(p.name));
+        for (const auto& r : p.rows)
+            ExecSQL(TSQLStatement("insert into receivepay (transactid, transactdate, busipartid, receivablec, "
+                                  "receivabled, debtc, debtd) values (-1, '2026-01-01', :p:, :rc:, :rd:, :dc:, :dd:)")
+                        .SetInt64("p", id)
+                        .SetInt64("rc", r[0])
+                        .SetInt64("rd", r[1])
+                        .SetInt64("dc", r[2])
+                        .SetInt64("dd", r[3]));
+    }
+    const std::pair<const char*, std::vector<std::pair<int, int>>> items[] = {
+        {"그룹상사품A", {{10, 0}, {0, 3}}}, {"그룹상사품B", {}}, {"그룹상사품C", {{0, 5}}}};
+    for (const auto& [name, lines] : items) {
+        const int64_t id = ExecInsert(TSQLStatement("insert into item (alias, itemname) values (:n:, :n:)")
+                                          .SetString("n", QString::fromUtf8(name)));
+        for (const auto& [in, out] : lines)
+            ExecSQL(TSQLStatement("insert into inventorytrack (transactid, itemid, transactdate, quantityin, "
+                                  "quantityout) values (-1, :i:, '2026-01-01', :in:, :out:)")
+                        .SetInt64("i", id)
+                        .SetInt64("in", in)
+                        .SetInt64("out", out));
+    }
+    const QString page = QuickSearch(QStringLiteral("그룹상사"));
+    qsizetype at = 0;
+    for (const Partner& p : partners) {
+        at = page.indexOf(QString::fromUtf8(p.name), at);
+        ASSERT_GE(at, 0) << p.name;
+        const qsizetype figures = page.indexOf(QStringLiteral("미수금 : "), at);
+        EXPECT_EQ(page.mid(figures, QString::fromUtf8(p.shown).size()), QString::fromUtf8(p.shown)) << p.name;
+    }
+    for (const auto& [name, shown] : {std::pair{"그룹상사품A", "7"}, std::pair{"그룹상사품B", "0"}, std::pair{"그룹상사품C", "-5"}}) {
+        at = page.indexOf(QString::fromUtf8(name), at);
+        ASSERT_GE(at, 0) << name;
+        const qsizetype figure = page.indexOf(QStringLiteral("현재고수량 : "), at);
+        const QString expected = QStringLiteral("현재고수량 : ") + QString::fromUtf8(shown) + QStringLiteral("<br>");
+        EXPECT_EQ(page.mid(figure, expected.size()), expected) << name;
+    }
 }
 
 TEST_F(QuickSearchFixture, NoMatchEmptyTextAndOnlyItems)
