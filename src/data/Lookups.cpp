@@ -4,22 +4,6 @@
 #include "data/Dbacc.h"
 #include "data/SettlementKinds.h"
 
-namespace {
-
-// The cash and bank kinds, bound by name so the statements read like the rules.
-TSQLStatement& bindCashKinds(TSQLStatement& s)
-{
-    return s.SetInt64("cashin", kCashIn)
-        .SetInt64("cashout", kCashOut)
-        .SetInt64("tobank", kCashToBank)
-        .SetInt64("tocash", kBankToCash)
-        .SetInt64("bankin", kBankIn)
-        .SetInt64("bankout", kBankOut)
-        .SetInt64("transfer", kBankTransfer);
-}
-
-} // namespace
-
 Money LookupRules::GetCashOnHand()
 {
     // Deposits and withdrawals count only from real vouchers: opening rows carry balances.
@@ -27,7 +11,7 @@ Money LookupRules::GetCashOnHand()
                      "and (transacttype = :cashin: or transactid>0)");
     TSQLStatement out("select sum(amount) from payment where transacttype in (:cashout:, :tobank:) "
                       "and (transacttype = :cashout: or transactid>0)");
-    return QueryCurrency(bindCashKinds(in)) - QueryCurrency(bindCashKinds(out));
+    return QueryCurrency(BindCashAndBankKinds(in)) - QueryCurrency(BindCashAndBankKinds(out));
 }
 
 Money LookupRules::GetCashBalanceBefore(const QDate& date)
@@ -40,7 +24,7 @@ Money LookupRules::GetCashBalanceBefore(const QDate& date)
         .Add("  and (transacttype in (:cashin:, :cashout:) or transactid>0)")
         .Add("  and transactdate < :date:")
         .SetString("date", DateToYmdStr(date));
-    return QueryCurrency(bindCashKinds(s));
+    return QueryCurrency(BindCashAndBankKinds(s));
 }
 
 Money LookupRules::GetBankbookBalance(int64_t bankbookId, const QDate& date)
@@ -56,7 +40,7 @@ Money LookupRules::GetBankbookBalance(int64_t bankbookId, const QDate& date)
         .Add("else 0 end")
         .SetInt64("id", bankbookId)
         .SetString("date", DateToYmdStr(date));
-    return QueryCurrency(bindCashKinds(s));
+    return QueryCurrency(BindCashAndBankKinds(s));
 }
 
 Money LookupRules::GetCardReceivableBefore(int64_t cardId, const QDate& date)

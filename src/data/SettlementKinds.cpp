@@ -1,5 +1,7 @@
 #include "data/SettlementKinds.h"
 
+#include "data/Dbacc.h"
+
 #include <array>
 
 namespace {
@@ -86,4 +88,15 @@ QString PaymentKindPrefix(int code)
 {
     const TSettlementKind* k = FindSettlementKind(code);
     return k ? k->Text + u':' : QString();
+}
+
+TSQLStatement& BindCashAndBankKinds(TSQLStatement& s)
+{
+    return s.SetInt64("cashin", kCashIn)
+        .SetInt64("cashout", kCashOut)
+        .SetInt64("tobank", kCashToBank)
+        .SetInt64("tocash", kBankToCash)
+        .SetInt64("bankin", kBankIn)
+        .SetInt64("bankout", kBankOut)
+        .SetInt64("transfer", kBankTransfer);
 }

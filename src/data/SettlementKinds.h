@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class TSQLStatement;
+
 // The kinds of a settlement line (Payment.TransactType) and what each means to the voucher
 // that holds it. The voucher editors, the money books and the reports read the kinds through
 // this table instead of spelling the numbers.
@@ -52,3 +54,7 @@ QString PaymentKindText(int code);        // the code's text, or the number when
 QString PaymentKindText(int code, const QString& fallback);
 // "현금입금:" and so on; empty for an unknown kind.
 QString PaymentKindPrefix(int code);
+
+// Binds the cash and bank kinds by name (:cashin:, :cashout:, :tobank:, :tocash:, :bankin:,
+// :bankout:, :transfer:), so statements over payment read like the rules.
+TSQLStatement& BindCashAndBankKinds(TSQLStatement& s);

@@ -3,6 +3,7 @@
 #include "data/BLL.h"
 #include "data/Common.h"
 #include "data/Dbacc.h"
+#include "data/SettlementKinds.h"
 #include "reports/common/ReportQuery.h"
 
 namespace {
@@ -68,7 +69,7 @@ TSQLStatement CashBookMovementStatement(const QDate& dateFrom, const QDate& date
 {
     // One income or expense line per voucher names the account, so a voucher with several lines
     // never repeats its cash rows.
-    return TSQLStatement()
+    return BindCashAndBankKinds(TSQLStatement()
         .Add("select a.transactdate as transactdate, a.transactid as transactid, a.pkid as pkid,")
         .Add("  a.transacttype as subtransacttype, a.amount as amount, b.transacttype as transacttype,")
         .Add("  bp.shortname as busipartname, case when b.transacttype=50 then d.name else '' end as inoutaccountname,")
@@ -78,11 +79,12 @@ TSQLStatement CashBookMovementStatement(const QDate& dateFrom, const QDate& date
         .Add("  left join inout c on c.pkid=(select min(i.pkid) from inout i where i.transactid=b.pkid)")
         .Add("  left join inoutaccount d on c.inoutaccountid=d.pkid")
         .Add("  left join busipart bp on bp.pkid=b.busipartid")
-        .Add("where ((a.transacttype=201) or (a.transacttype=202) or (a.transacttype in (211,212) and a.transactid>0))")
+        .Add("where ((a.transacttype=:cashin:) or (a.transacttype=:cashout:)")
+        .Add("       or (a.transacttype in (:tobank:,:tocash:) and a.transactid>0))")
         .Add("  and (a.transactdate >= :datefrom: and a.transactdate <= :dateto:)")
         .Add("order by a.transactdate, a.transactid, a.pkid")
         .SetString("datefrom", DateToYmdStr(dateFrom))
-        .SetString("dateto", DateToYmdStr(dateTo));
+        .SetString("dateto", DateToYmdStr(dateTo)));
 }
 
 void FillCashBook(ReportRowStore& store, const QDate& dateFrom, const QDate& dateTo)
@@ -102,7 +104,7 @@ void FillCashBook(ReportRowStore& store, const QDate& dateFrom, const QDate& dat
         const int kind = ds.AsInteger(3);
         const Money amount = ds.AsMoney(4);
         Money in, out;
-        if (kind == 201 || kind == 212)
+        if (kind == kCashIn || kind == kBankToCash)
             in = amount;
         else
             out = amount;
@@ -146,7 +148,7 @@ void FillBankbookTrack(ReportRowStore& store, int64_t bankbookId, const QDate& d
     store.SetMoney(first, cBalance, balance);
     store.SetText(first, cTypeText, kBroughtForwardBank);
 
-    DataSet ds = OpenDataSet(
+    DataSet ds = OpenDataSet(BindCashAndBankKinds(
         TSQLStatement()
             .Add("select a.transactid as transactid, a.transactdate as transactdate, a.transacttype as subtransacttype,")
             .Add("  a.refid as bankbookid, h.bankname || ' ' || h.accountnumber as bankbookname,")
@@ -162,13 +164,13 @@ void FillBankbookTrack(ReportRowStore& store, int64_t bankbookId, const QDate& d
             .Add("  left join bankbook h on a.refid=h.pkid")
             .Add("  left join busipart bp on bp.pkid=e.busipartid")
             .Add("  left join employee emp on emp.pkid=e.inchargeid")
-            .Add("where a.transacttype in (211,212,213,214,215)")
+            .Add("where a.transacttype in (:tobank:,:tocash:,:bankin:,:bankout:,:transfer:)")
             .Add("  and (a.transactdate >= :datefrom: and a.transactdate <= :dateto:)")
             .Add("  and (a.refid=:id: or a.refid2=:id:)")
             .Add("order by a.transactdate, a.transactid")
             .SetString("datefrom", DateToYmdStr(dateFrom))
             .SetString("dateto", DateToYmdStr(dateTo))
-            .SetInt64("id", bankbookId));
+            .SetInt64("id", bankbookId)));
     while (!ds.Eof()) {
         const int row = store.AppendRow();
         const int64_t transactId = ds.AsInt64(0);
@@ -179,11 +181,11 @@ void FillBankbookTrack(ReportRowStore& store, int64_t bankbookId, const QDate& d
         store.SetText(row, cDate, ds.AsString(1));
         store.SetInt(row, cType, kind);
         Money in, out;
-        if (kind == 211 || kind == 213)
+        if (kind == kCashToBank || kind == kBankIn)
             in = amount;
-        else if (kind == 212 || kind == 214)
+        else if (kind == kBankToCash || kind == kBankOut)
             out = amount;
-        else if (kind == 215)
+        else if (kind == kBankTransfer)
             (refId == bankbookId ? out : in) = amount;
         store.SetMoney(row, cIn, in);
         store.SetMoney(row, cOut, out);
@@ -194,14 +196,7 @@ void FillBankbookTrack(ReportRowStore& store, int64_t bankbookId, const QDate& d
         if (transactId == -1) {
             typeText = QStringLiteral("이월처리");
         } else {
-            switch (kind) {
-            case 211: typeText = QStringLiteral("자사 현금을 예입"); break;
-            case 212: typeText = QStringLiteral("현금을 인출"); break;
-            case 213: typeText = QStringLiteral("은행으로 수금"); break;
-            case 214: typeText = QStringLiteral("은행으로 지급"); break;
-            case 215: typeText = QStringLiteral("자사통장간 이체"); break;
-            default: break;
-            }
+            typeText = PaymentKindText(kind, QString());
         }
         store.SetText(row, cTypeText, typeText);
 
@@ -221,7 +216,7 @@ void FillBankbookTrack(ReportRowStore& store, int64_t bankbookId, const QDate& d
                 summary += QStringLiteral(", ");
             summary += part;
         };
-        if (kind == 215) {
+        if (kind == kBankTransfer) {
             if (refId != bankbookId)
                 append(ds.AsString(4));
             if (ds.AsInt64(5) != bankbookId)
@@ -253,19 +248,20 @@ TSQLStatement BankbookSummaryStatement(const QDate& day, const TBankbookRecord& 
         .Add("  c.amtin-c.amtout as accountbalance")
         .Add("from (")
         .Add("  select a.pkid,")
-        .Add("    total(case when b.transacttype in (211,213) and b.refid=a.pkid then b.amount else 0 end)")
-        .Add("      + total(case when b.transacttype=215 and b.refid2=a.pkid then b.amount else 0 end) as amtin,")
-        .Add("    total(case when b.transacttype in (212,214) and b.refid=a.pkid then b.amount else 0 end)")
-        .Add("      + total(case when b.transacttype=215 and b.refid=a.pkid then b.amount else 0 end) as amtout")
+        .Add("    total(case when b.transacttype in (:tobank:,:bankin:) and b.refid=a.pkid then b.amount else 0 end)")
+        .Add("      + total(case when b.transacttype=:transfer: and b.refid2=a.pkid then b.amount else 0 end) as amtin,")
+        .Add("    total(case when b.transacttype in (:tocash:,:bankout:) and b.refid=a.pkid then b.amount else 0 end)")
+        .Add("      + total(case when b.transacttype=:transfer: and b.refid=a.pkid then b.amount else 0 end) as amtout")
         .Add("  from bankbook a")
         .Add("  left join payment b on b.refid=a.pkid or b.refid2=a.pkid")
         .Add("  where b.transactdate <= :day:")
-        .Add("    and b.transacttype in (211,212,213,214,215)")
+        .Add("    and b.transacttype in (:tobank:,:tocash:,:bankin:,:bankout:,:transfer:)")
         .Add("  group by a.pkid")
         .Add(") c")
         .Add("inner join bankbook d on d.pkid=c.pkid")
         .Add("where (1=1)");
     sql.SetString("day", DateToYmdStr(day));
+    BindCashAndBankKinds(sql);
     AddCodeRange(sql, QStringLiteral("d.alias"), QStringLiteral("bankbook"), from.PKId, from.Alias, to.PKId, to.Alias);
     return sql;
 }
