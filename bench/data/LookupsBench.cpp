@@ -165,8 +165,10 @@ int main(int argc, char** argv)
                           .t(3, DateToYmdStr(QDate(year, 12, 31)).toUtf8())
                           .run()[0];
          }},
-        {"last_inout_date", accounts.size(), [&](size_t i) { g_sink = TdmBLL::GetLastInOutDate(accounts[i]).day(); },
-         [&](size_t i) { g_sink = lastInOut.i(1, accounts[i]).run().size(); }},
+        // A place has few accounts: each is asked many times, or the round is too short to time.
+        {"last_inout_date", accounts.size() * 200,
+         [&](size_t i) { g_sink = TdmBLL::GetLastInOutDate(accounts[i % accounts.size()]).day(); },
+         [&](size_t i) { g_sink = lastInOut.i(1, accounts[i % accounts.size()]).run().size(); }},
         {"stock_quantity", items.size(), [&](size_t i) { g_sink = TdmBLL::GetStockQuantity(items[i]).toDouble(); },
          [&](size_t i) { g_sink = stock.i(1, items[i]).run()[0]; }},
         {"average_stock_price", items.size(),
