@@ -32,6 +32,19 @@ int countRows(const TSQLStatement& sql)
     return n;
 }
 
+// The rows stepped with every value read, as a window that shows them must read them.
+int readRows(const TSQLStatement& sql)
+{
+    int n = 0;
+    qsizetype bytes = 0;
+    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next()) {
+        ++n;
+        for (int c = 0; c < ds.FieldCount(); ++c)
+            bytes += ds.AsUtf8(c).size();
+    }
+    return bytes < 0 ? -1 : n;
+}
+
 // The columns the partner picker shows, and its search as plain SQL.
 const char* const kPickerColumns = "pkid, alias, shortname, phonenumber, orn, ownername, partnerroll";
 const char* const kBareSearch = "ifnull(alias,'') || '|' || ifnull(shortname,'') || '|' || ifnull(phonenumber,'') || "
@@ -67,7 +80,7 @@ int main(int argc, char** argv)
     // The search over every partner, as the dialog opens with no find text, and with one.
     int allRows = 0, allRefRows = 0;
     const double allRef = BestMs(5, [&] {
-        allRefRows = countRows(
+        allRefRows = readRows(
             TSQLStatement(QStringLiteral("select %1 from busipart where (partnerroll <> :role:) order by alias")
                               .arg(QLatin1String(kPickerColumns)))
                 .SetString("role", QStringLiteral("매입처")));
@@ -83,7 +96,7 @@ int main(int argc, char** argv)
     PrintRatio("picker_open_all_vs_bare", all / allRef);
     int wordRows = 0, wordRefRows = 0;
     const double wordRef = BestMs(5, [&] {
-        wordRefRows = countRows(TSQLStatement(QStringLiteral("select %1 from busipart where %2 order by alias")
+        wordRefRows = readRows(TSQLStatement(QStringLiteral("select %1 from busipart where %2 order by alias")
                                                   .arg(QLatin1String(kPickerColumns), QLatin1String(kBareSearch)))
                                     .SetString("pattern", QStringLiteral("%1%")));
     });
