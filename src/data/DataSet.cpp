@@ -165,3 +165,18 @@ QVariant DataSet::AsVariant(int index) const
     default: return QVariant(columnText(stmt, index));
     }
 }
+
+QVariant DataSet::AsVariant(int index, const std::function<QString(QByteArrayView)>& makeText) const
+{
+    checkRow(index);
+    sqlite3_stmt* stmt = m_statement.handle();
+    switch (sqlite3_column_type(stmt, index)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt, index)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, index));
+    case SQLITE_NULL: return QVariant();
+    default: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
+        return QVariant(makeText(QByteArrayView(p, sqlite3_column_bytes(stmt, index))));
+    }
+    }
+}
