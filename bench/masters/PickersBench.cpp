@@ -1,6 +1,6 @@
 // The pickers and the partner list on the generated business place, each against the bare
-// statement that reads the same rows and columns, stepped to its end (ours ÷ bare, above 1 is
-// slower):
+// statement that reads the same rows and columns, stepped to its end with every value read
+// (ours ÷ bare, above 1 is slower):
 // - a silent reload by id (the report conditions and editors do it for every bound);
 // - the partner picker's search over every partner, with and without a find text;
 // - the barcode lookup of the voucher editors;
@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 
 namespace {
@@ -129,19 +130,21 @@ int main(int argc, char** argv)
     });
     // The same statement with every value of every row read, as the list must hold them.
     const double listValuesRef = BestMs(5, [] {
-        DataSet ds = OpenDataSet(TSQLStatement("select b.*, e.fullname as inchargename from busipart b left join "
-                                               "employee e on e.pkid = b.inchargeid order by b.pkid"));
-        qsizetype bytes = 0;
-        for (; !ds.Eof(); ds.Next())
-            for (int c = 0; c < ds.FieldCount(); ++c)
-                bytes += ds.AsUtf8(c).size();
-        (void)bytes;
+        readRows(TSQLStatement("select b.*, e.fullname as inchargename from busipart b left join employee e on "
+                               "e.pkid = b.inchargeid order by b.pkid"));
     });
-    const double list = BestMs(5, [&] {
-        TMasterTable table(BusiPartTableSpec());
-        table.Open();
-        table.SetSort(QStringLiteral("alias"), false);
-    });
+    // The list holds its table while it is open: the table is let go after the clock stops, as
+    // closing the list lets it go, and the close is timed on its own.
+    double list = 1e300, close = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        std::unique_ptr<TMasterTable> opened;
+        list = std::min(list, TimeMs([&] {
+            opened = std::make_unique<TMasterTable>(BusiPartTableSpec());
+            opened->Open();
+            opened->SetSort(QStringLiteral("alias"), false);
+        }));
+        close = std::min(close, TimeMs([&] { opened.reset(); }));
+    }
     TMasterTable table(BusiPartTableSpec());
     table.Open();
     const double sort = BestMs(5, [&] {
@@ -153,6 +156,7 @@ int main(int argc, char** argv)
     PrintRatio("partner_list_open_vs_bare", list / listRef);
     PrintMs("partner_list_open_bare_reading_values", listValuesRef, 3);
     PrintRatio("partner_list_open_vs_bare_reading_values", list / listValuesRef);
+    PrintMs("partner_list_close", close, 3);
     PrintMs("partner_list_sort_by_name_and_back", sort, 3);
 
     // Zip codes: the file read once, then each search filters in memory.
