@@ -113,7 +113,7 @@ int main(int argc, char** argv)
 
     // Barcode lookup.
     const double barcodeRef = BestMs(200, [] {
-        countRows(TSQLStatement("select * from busipart where barcode = :b:").SetString("b", QStringLiteral("BENCH-1")));
+        readRows(TSQLStatement("select * from busipart where barcode = :b:").SetString("b", QStringLiteral("BENCH-1")));
     });
     const double barcode = BestMs(200, [] {
         TBusiPartRecord r;

@@ -8,8 +8,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
-
 // The result of a query as a forward cursor over the prepared statement: it stands on the
 // first row after opening (or at Eof), Next() moves on. Fields are read by position or by
 // name (names compare without case, as the database's do). Reading does not copy rows, so
@@ -40,9 +38,6 @@ public:
     // Booleans are stored 1/0; anything not zero is true.
     bool AsBool(int index) const { return AsInt64(index) != 0; }
     QVariant AsVariant(int index) const;
-    // AsVariant with a stored text made by makeText from its UTF-8 bytes: for readers that
-    // share the strings of texts that repeat.
-    QVariant AsVariant(int index, const std::function<QString(QByteArrayView)>& makeText) const;
     // The text AsString gives, as UTF-8, without making a QString: for readers that keep many
     // texts. Valid until the next Next().
     QByteArrayView AsUtf8(int index) const;

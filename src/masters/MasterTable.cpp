@@ -8,50 +8,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The few texts a column held last. A column whose texts do not repeat stops looking soon.
-class TextCache
-{
-public:
-    QString Text(QByteArrayView utf8)
-    {
-        if (m_off)
-            return QString::fromUtf8(utf8);
-        for (Entry& e : m_entries)
-            if (e.Utf8 == utf8) {
-                ++m_hits;
-                return e.Text;
-            }
-        QString text = QString::fromUtf8(utf8);
-        if (++m_misses > 16 && m_misses > 2 * m_hits) {
-            m_off = true;
-            m_entries = {};
-            return text;
-        }
-        if (m_entries.size() < kSize)
-            m_entries.push_back({QByteArray(utf8.data(), utf8.size()), text});
-        else
-            m_entries[m_next++ % kSize] = {QByteArray(utf8.data(), utf8.size()), text};
-        return text;
-    }
-
-private:
-    static constexpr size_t kSize = 8;
-    struct Entry
-    {
-        QByteArray Utf8;
-        QString Text;
-    };
-    std::vector<Entry> m_entries;
-    size_t m_next = 0;
-    int m_hits = 0;
-    int m_misses = 0;
-    bool m_off = false;
-};
-
-} // namespace
-
 TMasterTable::TMasterTable(TMasterTableSpec spec, QObject* parent) : QObject(parent), m_spec(std::move(spec)) {}
 
 TMasterTable::~TMasterTable() = default;
@@ -89,19 +45,14 @@ void TMasterTable::readRows(const QString& where, int64_t id, std::vector<std::v
             throw AppError(QStringLiteral("%1: pkid 열이 없습니다.").arg(m_spec.Table));
     }
     const int n = int(m_fields.size());
-    // Roles, owners, salesmen and dates repeat from row to row: such a text is made once and
-    // shared by the rows that hold it, instead of one string per cell.
-    std::vector<TextCache> caches(static_cast<size_t>(n));
-    TextCache* cache = nullptr;
-    const std::function<QString(QByteArrayView)> text = [&cache](QByteArrayView utf8) { return cache->Text(utf8); };
-    out.reserve(m_rows.size());
+    if (where.isEmpty())
+        out.reserve(m_rows.size());
     for (; !ds.Eof(); ds.Next()) {
+        // Each value is made in its place: no row of empty values assigned over.
         std::vector<QVariant> row;
         row.reserve(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            cache = &caches[size_t(i)];
-            row.push_back(ds.AsVariant(i, text));
-        }
+        for (int i = 0; i < n; ++i)
+            row.push_back(ds.AsVariant(i));
         out.push_back(std::move(row));
     }
 }
