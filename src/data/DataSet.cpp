@@ -38,20 +38,41 @@ QString DataSet::FieldName(int index) const
     return QString::fromUtf8(sqlite3_column_name(m_statement.handle(), index));
 }
 
+namespace {
+
+// The column with that name, or -1. Column names are nearly always ASCII: those are compared
+// as the database gives them, without making a string of each; any other name, or an ASCII
+// name not found that way, is compared with Unicode case folding.
+int findField(sqlite3_stmt* stmt, int count, const QString& name)
+{
+    bool ascii = true;
+    for (QChar c : name)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii) {
+        const QByteArray latin = name.toLatin1();
+        for (int i = 0; i < count; ++i)
+            if (qstricmp(sqlite3_column_name(stmt, i), latin.constData()) == 0)
+                return i;
+    }
+    for (int i = 0; i < count; ++i)
+        if (QString::fromUtf8(sqlite3_column_name(stmt, i)).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace
+
 bool DataSet::HasField(const QString& name) const
 {
-    for (int i = 0; i < m_fieldCount; ++i)
-        if (FieldName(i).compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return findField(m_statement.handle(), m_fieldCount, name) >= 0;
 }
 
 int DataSet::FieldIndex(const QString& name) const
 {
-    for (int i = 0; i < m_fieldCount; ++i)
-        if (FieldName(i).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    throw DbError(QStringLiteral("'%1' 필드를 찾을 수 없습니다.").arg(name));
+    const int i = findField(m_statement.handle(), m_fieldCount, name);
+    if (i < 0)
+        throw DbError(QStringLiteral("'%1' 필드를 찾을 수 없습니다.").arg(name));
+    return i;
 }
 
 void DataSet::checkRow(int index) const

@@ -45,10 +45,14 @@ void TMasterTable::readRows(const QString& where, int64_t id, std::vector<std::v
             throw AppError(QStringLiteral("%1: pkid 열이 없습니다.").arg(m_spec.Table));
     }
     const int n = int(m_fields.size());
+    if (where.isEmpty())
+        out.reserve(m_rows.size());
     for (; !ds.Eof(); ds.Next()) {
-        std::vector<QVariant> row(static_cast<size_t>(n));
+        // Each value is made in its place: no row of empty values assigned over.
+        std::vector<QVariant> row;
+        row.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
-            row[size_t(i)] = ds.AsVariant(i);
+            row.push_back(ds.AsVariant(i));
         out.push_back(std::move(row));
     }
 }

@@ -49,6 +49,26 @@ TEST(SQLStatement, TextKeepsPlaceholdersAndLiteralsAreLeftAlone)
     EXPECT_EQ(ds.AsInt64("B"), -1);
 }
 
+TEST(SQLStatement, FieldsAreFoundByNameWithoutCase)
+{
+    TestDatabase place;
+    DataSet ds = OpenDataSet(TSQLStatement("select 1 as 거래처명, 2 as Alias, 3 as \"Größe\", 4 as alias2"));
+    struct Case
+    {
+        const char* name;
+        int index;
+    };
+    for (const Case& c : {Case{"거래처명", 0}, Case{"ALIAS", 1}, Case{"alias", 1}, Case{"größe", 2}, Case{"GRÖßE", 2},
+                          Case{"Alias2", 3}, Case{"alia", -1}, Case{"", -1}}) {
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(ds.HasField(name), c.index >= 0) << c.name;
+        if (c.index >= 0)
+            EXPECT_EQ(ds.FieldIndex(name), c.index) << c.name;
+        else
+            EXPECT_THROW(ds.FieldIndex(name), DbError) << c.name;
+    }
+}
+
 TEST(SQLStatement, AnUnsetPlaceholderIsAnErrorThatNamesIt)
 {
     TestDatabase place;
