@@ -64,6 +64,7 @@ ReportConditions DefaultConditions(const TReportDescription& description)
         v.Checked = f.DefaultChecked;
         v.Choice = f.DefaultChoice;
     }
+    conditions.SortField = description.DefaultSortField;
     return conditions;
 }
 
@@ -115,6 +116,11 @@ ReportConditions RecordConditions(const TReportDescription& description, int64_t
     return conditions;
 }
 
+QString ConditionText(const ConditionField& field, const ReportConditions& conditions)
+{
+    return field.StripText ? field.StripText(conditions) : ConditionText(field, conditions.Get(field.Name));
+}
+
 QString ConditionText(const ConditionField& field, const TConditionValue& value)
 {
     switch (field.Kind) {
@@ -137,20 +143,21 @@ std::vector<ConditionLabel> StripLabels(const TReportDescription& description)
     std::vector<ConditionLabel> labels = description.ConditionLabels;
     for (const ConditionField& f : description.Conditions)
         if (!f.StripCaption.isEmpty())
-            labels.push_back({QStringLiteral("lbl") + f.Name, f.StripCaption, f.PrintCaption});
+            labels.push_back({QStringLiteral("lbl") + f.Name, f.StripCaption, f.PrintCaption, f.Printed});
     return labels;
 }
 
-QStringList ConditionHeaderLines(const TReportDescription& description, const ReportConditions& conditions)
+QStringList ConditionHeaderLines(const TReportDescription& description, const ReportConditions& conditions,
+                                 bool preview)
 {
     QStringList lines;
     for (const ConditionField& f : description.Conditions) {
-        if (f.StripCaption.isEmpty())
+        if (f.StripCaption.isEmpty() || !HeaderLinePrinted(f.Printed, preview))
             continue;
         QString caption = f.PrintCaption.isEmpty() ? f.StripCaption : f.PrintCaption;
         if (caption.endsWith(QLatin1Char(':')))
             caption += QLatin1Char(' ');
-        lines << caption + ConditionText(f, conditions.Get(f.Name));
+        lines << caption + ConditionText(f, conditions);
     }
     return lines;
 }
@@ -186,6 +193,8 @@ TotalRules MakeTotalRules(const TReportDescription& description, const ShownTota
     rules.GroupNameColumn = column(description.GroupNameField);
     rules.GroupLabel = description.GroupLabel;
     rules.ShowGroup = shown.Group && rules.GroupKeyColumn >= 0;
+    rules.TotalsPerGroup = description.TotalsPerGroup;
+    rules.BroughtForwardDated = description.BroughtForwardDated;
     rules.VoucherKeyColumn = column(description.VoucherKeyField);
     rules.VoucherEndRows = description.VoucherEndRows;
     return rules;
@@ -231,9 +240,14 @@ void RebuildTotals(ReportBuild& build, const TReportDescription& description, co
 
 QString CellText(const ReportRowStore& store, int row, int column)
 {
+    const ReportColumn& c = store.Columns()[size_t(column)];
+    if (c.Display) {
+        QString text;
+        if (c.Display(store, row, text))
+            return text;
+    }
     if (store.IsNull(row, column))
         return QString();
-    const ReportColumn& c = store.Columns()[size_t(column)];
     switch (c.Type) {
     case ColumnType::Text: return store.TextView(row, column).toString();
     case ColumnType::Date: return store.Text(row, column);
