@@ -34,8 +34,11 @@ std::vector<ConditionField> InventoryConditionFields(const InventoryStrip& strip
     };
     fields.push_back(items);
     if (!strip.InCharge.isEmpty()) {
-        fields.push_back(rangeField(ConditionKind::Employees, QStringLiteral("InCharge"), QStringLiteral("담당사원"),
-                                    strip.InCharge, QStringLiteral("(전체사원)")));
+        ConditionField employees = rangeField(ConditionKind::Employees, QStringLiteral("InCharge"),
+                                              QStringLiteral("담당사원"), strip.InCharge, QStringLiteral("(전체사원)"));
+        // A lower employee leaves the upper one as it was.
+        employees.LowerSetsUpper = false;
+        fields.push_back(employees);
         fields.push_back(rangeField(ConditionKind::Partners, QStringLiteral("Bp"), QStringLiteral("검색업체"), strip.Bp,
                                     QStringLiteral("(전체거래처)")));
     }

@@ -107,6 +107,8 @@ struct ConditionField
     bool OpenOnTyping = false;
     // The picker gets the edit's text to search with; otherwise it opens on every row.
     bool PickWithText = true;
+    // A lower bound chosen bounds the upper one too (one pick chooses one row).
+    bool LowerSetsUpper = true;
     // The strip text when it is not the kind's usual one (it may read other fields).
     std::function<QString(const ReportConditions& conditions)> StripText;
     // Chooses the row of a bound with the edit's text into `value` (the From of the lower bound

@@ -946,12 +946,13 @@ void TReportConditionDialog::addRangeField(const ConditionField& field, int& y)
             from->setFocus();
             if (!pick(f, from->text(), false))
                 return;
-            // A lower bound chosen bounds the upper one too.
             TConditionValue& v = m_values[f.Name];
-            v.Partners.To = v.Partners.From;
-            v.Items.To = v.Items.From;
-            v.Employees.To = v.Employees.From;
-            v.Bankbooks.To = v.Bankbooks.From;
+            if (f.LowerSetsUpper) {
+                v.Partners.To = v.Partners.From;
+                v.Items.To = v.Items.From;
+                v.Employees.To = v.Employees.From;
+                v.Bankbooks.To = v.Bankbooks.From;
+            }
             from->setText(boundEditText(f, v, false));
             to->setText(boundEditText(f, v, true));
         });

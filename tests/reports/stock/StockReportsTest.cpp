@@ -8,12 +8,14 @@
 
 #include "data/PostingFixture.h"
 #include "data/Costing.h"
+#include "data/Errors.h"
 #include "data/IniFile.h"
 #include "data/Settings.h"
 #include "data/TableWriters.h"
 #include "shell/common/GridLayout.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -25,10 +27,17 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
+
+// Failures show the texts.
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -286,3 +295,398 @@ TEST_F(StockReportsTest, SummarySortsByTitleAndOpensTheMovementsOfARow)
     track->close();
     w->close();
 }
+
+TEST_F(StockReportsTest, MovementRows)
+{
+    const TReportDescription rep = InventoryTrackReport();
+    const QStringList fields = {"TransactDate", "ItemName", "SubItemName", "QuantityIn", "QuantityOut", "UnitPrice",
+                                "Price",        "BusiPartName", "InChargeName", "TransactId"};
+    auto bound = [&](ReportConditions c, const char* field, auto setter) {
+        setter(c[QString::fromLatin1(field)]);
+        return c;
+    };
+    const ReportConditions march2 = period(rep, "2026-03-02", "2026-03-02");
+    TEmployee salesman;
+    salesman.PKId = employee;
+    TdmBLL::GetEmployeeRecord(salesman);
+    TBusiPartRecord seller;
+    seller.PKId = supplier;
+    TdmBLL::GetBusiPartRecord(seller);
+    const QString sup = QStringLiteral("O'Neil 무역"), cus = QStringLiteral("한빛's 상사");
+    const QStringList boltIn = {"2026-03-02", "볼트", "M8", "5", "0", "1,000", "5,000", sup, "", id(p1)};
+    const QStringList nutIn = {"2026-03-02", "너트", "M8", "4", "0", "500", "2,000", sup, "", id(p1)};
+    const QStringList boltOut = {"2026-03-02", "볼트", "M8", "0", "3", "1,000", "-3,000", cus, "김영업", id(s1)};
+    // Still waiting for its cost.
+    const QStringList nutOut = {"2026-03-02", "너트", "M8", "0", "1", "(계산중)", "0", cus, "김영업", id(s1)};
+    struct Case
+    {
+        const char* name;
+        ReportConditions conditions;
+        Table expected;
+    };
+    const Case cases[] = {
+        // The line without quantities is not listed.
+        {"one day",
+         march2,
+         {boltIn, nutIn, boltOut, nutOut,
+          {"", "", "(일계: 2026-03-02)", "9", "4", "", "4,000", "", "", ""},
+          {"", "", "(월계: 2026-03)", "9", "4", "", "4,000", "", "", ""},
+          {"", "", "(누계)", "9", "4", "", "4,000", "", "", ""}}},
+        {"employee range", bound(march2, "InCharge", [&](TConditionValue& v) { v.Employees.SetBoth(salesman); }),
+         {boltOut, nutOut,
+          {"", "", "(일계: 2026-03-02)", "0", "4", "", "-3,000", "", "", ""},
+          {"", "", "(월계: 2026-03)", "0", "4", "", "-3,000", "", "", ""},
+          {"", "", "(누계)", "0", "4", "", "-3,000", "", "", ""}}},
+        // A partner code with an apostrophe bounds like any other.
+        {"partner range", bound(march2, "Bp", [&](TConditionValue& v) { v.Partners.SetBoth(seller); }),
+         {boltIn, nutIn,
+          {"", "", "(일계: 2026-03-02)", "9", "0", "", "7,000", "", "", ""},
+          {"", "", "(월계: 2026-03)", "9", "0", "", "7,000", "", "", ""},
+          {"", "", "(누계)", "9", "0", "", "7,000", "", "", ""}}},
+        // Equal quantities in and out: no unit price, no error.
+        {"equal quantities", period(rep, "2026-03-05", "2026-03-05"),
+         {{"2026-03-05", "너트", "M8", "2", "2", "", "0", "", "", "998"},
+          {"", "", "(일계: 2026-03-05)", "2", "2", "", "0", "", "", ""},
+          {"", "", "(월계: 2026-03)", "2", "2", "", "0", "", "", ""},
+          {"", "", "(누계)", "2", "2", "", "0", "", "", ""}}},
+        // One item over two months: the opening and the adjustment name themselves and show no
+        // voucher number; the month total of February stands before March's first row.
+        {"one item",
+         bound(period(rep, "2026-02-01", "2026-03-31"), "Item", [&](TConditionValue& v) { v.Items.SetBoth(itemRow(a)); }),
+         {{"2026-02-20", "볼트", "M8", "10", "0", "1,000", "10,000", "(이월처리)", "", ""},
+          {"", "", "(일계: 2026-02-20)", "10", "0", "", "10,000", "", "", ""},
+          {"", "", "(월계: 2026-02)", "10", "0", "", "10,000", "", "", ""},
+          boltIn,
+          boltOut,
+          {"", "", "(일계: 2026-03-02)", "5", "3", "", "2,000", "", "", ""},
+          {"2026-03-10", "볼트", "M8", "0", "-2", "1,000", "2,000", cus, "김영업", id(s2)},
+          {"", "", "(일계: 2026-03-10)", "0", "-2", "", "2,000", "", "", ""},
+          {"2026-03-11", "볼트", "M8", "0", "1", "1,000", "-1,000", cus, "김영업", id(s3)},
+          {"", "", "(일계: 2026-03-11)", "0", "1", "", "-1,000", "", "", ""},
+          {"2026-03-31", "볼트", "M8", "0", "1", "1,000", "-1,000", "(재고조정)", "", ""},
+          {"", "", "(일계: 2026-03-31)", "0", "1", "", "-1,000", "", "", ""},
+          {"", "", "(월계: 2026-03)", "5", "3", "", "2,000", "", "", ""},
+          {"", "", "(누계)", "15", "3", "", "12,000", "", "", ""}}},
+        {"reversed period", period(rep, "2026-03-31", "2026-03-01"), {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rowsOf(rep, c.conditions, fields), c.expected) << c.name;
+
+    // Only the cumulative row when the day and month totals are off.
+    EXPECT_EQ(rowsOf(rep, march2, {"SubItemName"}, {false, false, true, true}),
+              (Table{{"M8"}, {"M8"}, {"M8"}, {"M8"}, {"(누계)"}}));
+    // Printed: period and items; previewed: every condition.
+    const ReportConditions c = cases[1].conditions;
+    EXPECT_EQ(ConditionHeaderLines(rep, c, false),
+              (QStringList{"입출고기간: 2026-03-02  부터  2026-03-02  까지", "입출고상품: (전체상품)"}));
+    EXPECT_EQ(ConditionHeaderLines(rep, c, true),
+              (QStringList{"입출고기간: 2026-03-02  부터  2026-03-02  까지", "입출고상품: (전체상품)",
+                           "입출고담당: 김영업  부터  김영업  까지", "입출고거래처: (전체거래처)"}));
+}
+
+TEST_F(StockReportsTest, ReceiptAndIssueRows)
+{
+    const TReportDescription receipts = InventoryTrackInOutReport(StockSide::Receipts);
+    // A return to the supplier is a negative receipt.
+    EXPECT_EQ(rowsOf(receipts, period(receipts, "2026-03-10", "2026-03-11"),
+                     {"TransactDate", "ItemName", "QuantityIn", "UnitPrice", "Price", "SubItemName"}, {false, false, true, true}),
+              (Table{{"2026-03-10", "너트", "3", "500", "1,500", "M8"},
+                     {"2026-03-11", "너트", "-1", "500", "-500", "M8"},
+                     {"", "", "2", "", "1,000", "(누계)"}}));
+
+    const TReportDescription issues = InventoryTrackInOutReport(StockSide::Issues);
+    const QStringList fields = {"ItemName", "QuantityOut", "UnitPrice", "Price", "SalePrice", "Profit", "saletype", "SubItemName"};
+    // Sale amounts carry the sale type's sign and the tax; the profit loses the tax unless the
+    // stock value includes it. A gift sells for nothing.
+    struct Case
+    {
+        int includeTax;
+        Table expected;
+    };
+    const Case cases[] = {
+        {0,
+         {{"볼트", "3", "1,000", "3,000", "6,600", "3,000", "매출", "M8"},
+          {"너트", "1", "(계산중)", "0", "990", "900", "매출", "M8"},
+          {"너트", "2", "", "0", "0", "0", "", "M8"},
+          {"볼트", "-2", "1,000", "-2,000", "-4,400", "-2,000", "환입", "M8"},
+          {"볼트", "1", "1,000", "1,000", "0", "-1,000", "기증", "M8"},
+          {"", "5", "", "2,000", "3,190", "900", "", "(누계)"}}},
+        {1,
+         {{"볼트", "3", "1,000", "3,000", "6,600", "3,600", "매출", "M8"},
+          {"너트", "1", "(계산중)", "0", "990", "990", "매출", "M8"},
+          {"너트", "2", "", "0", "0", "0", "", "M8"},
+          {"볼트", "-2", "1,000", "-2,000", "-4,400", "-2,400", "환입", "M8"},
+          {"볼트", "1", "1,000", "1,000", "0", "-1,000", "기증", "M8"},
+          {"", "5", "", "2,000", "3,190", "1,190", "", "(누계)"}}},
+    };
+    for (const Case& c : cases) {
+        StockValueIncludeTax = c.includeTax;
+        EXPECT_EQ(rowsOf(issues, period(issues, "2026-03-02", "2026-03-11"), fields, {false, false, true, true}), c.expected)
+            << c.includeTax;
+    }
+}
+
+TEST_F(StockReportsTest, LedgerKeepsOneGroupPerItemWithRunningFigures)
+{
+    const TReportDescription rep = InventoryLedgerReport();
+    const QStringList fields = {"TransactDate", "ItemName", "SubItemName", "QuantityIn", "QuantityOut", "quantitynet",
+                                "Price",        "PriceNet", "BusiPartName"};
+    // The two 와셔 share code and specification: each is one group with its own
+    // brought-forward row, running figures and totals, although their dates interleave.
+    ReportConditions c = period(rep, "2026-03-01", "2026-04-30");
+    c[QStringLiteral("Item")].Items.From = itemRow(c1);
+    c[QStringLiteral("Item")].Items.To = itemRow(c2);
+    const QString sup = QStringLiteral("O'Neil 무역");
+    EXPECT_EQ(rowsOf(rep, c, fields),
+              (Table{{"2026-03-01", "와셔 갑", "S", "", "", "1", "", "100", "(전일이월)"},
+                     {"2026-03-01", "", "", "2", "0", "3", "200", "300", sup},
+                     {"", "", "(일계: 2026-03-01)", "2", "0", "", "200", "", ""},
+                     {"", "", "(월계: 2026-03)", "2", "0", "", "200", "", ""},
+                     {"2026-04-01", "", "", "0", "1", "2", "-100", "200", QStringLiteral("한빛's 상사")},
+                     {"", "", "(일계: 2026-04-01)", "0", "1", "", "-100", "", ""},
+                     {"", "", "(월계: 2026-04)", "0", "1", "", "-100", "", ""},
+                     {"", "", "(누계)", "2", "1", "", "100", "", ""},
+                     {"2026-03-01", "와셔 을", "S", "", "", "0", "", "0", "(전일이월)"},
+                     // The brought-forward row is dated the first day: its day closes empty.
+                     {"", "", "(일계: 2026-03-01)", "0", "0", "", "0", "", ""},
+                     {"2026-03-03", "", "", "1", "0", "1", "100", "100", sup},
+                     {"", "", "(일계: 2026-03-03)", "1", "0", "", "100", "", ""},
+                     {"", "", "(월계: 2026-03)", "1", "0", "", "100", "", ""},
+                     {"", "", "(누계)", "1", "0", "", "100", "", ""}}));
+
+    // The opening and the adjustment in an item's group; totals off keep the running figures.
+    c = period(rep, "2026-02-20", "2026-03-31");
+    c[QStringLiteral("Item")].Items.SetBoth(itemRow(a));
+    EXPECT_EQ(rowsOf(rep, c, {"TransactDate", "quantitynet", "PriceNet", "BusiPartName", "TransactId"},
+                     {false, false, false, false}),
+              (Table{{"2026-02-20", "0", "0", "(전일이월)", "-9"},
+                     {"2026-02-20", "10", "10,000", "(초기이월)", ""},
+                     {"2026-03-02", "15", "15,000", QStringLiteral("O'Neil 무역"), id(p1)},
+                     {"2026-03-02", "12", "12,000", QStringLiteral("한빛's 상사"), id(s1)},
+                     {"2026-03-10", "14", "14,000", QStringLiteral("한빛's 상사"), id(s2)},
+                     {"2026-03-11", "13", "13,000", QStringLiteral("한빛's 상사"), id(s3)},
+                     {"2026-03-31", "12", "12,000", "(재고조정)", "2,147,483,647"}}));
+    // No movement in the period, or a reversed one: nothing, not even a brought-forward row.
+    EXPECT_EQ(rowsOf(rep, period(rep, "2026-05-01", "2026-05-31"), fields), Table{});
+    EXPECT_EQ(rowsOf(rep, period(rep, "2026-03-31", "2026-03-01"), fields), Table{});
+}
+
+// An authorizer that refuses the exact sum the brought-forward figures read.
+int refuseSums(void*, int action, const char*, const char* name, const char*, const char*)
+{
+    return action == SQLITE_FUNCTION && name && QByteArray(name) == "sum" ? SQLITE_DENY : SQLITE_OK;
+}
+
+TEST_F(StockReportsTest, LedgerWhoseBroughtForwardFailsIsAnErrorNotAZero)
+{
+    const TReportDescription rep = InventoryLedgerReport();
+    sqlite3_set_authorizer(place.db().Handle(), refuseSums, nullptr);
+    EXPECT_THROW(BuildReportRows(rep, period(rep, "2026-03-01", "2026-03-31")), DbError);
+
+    ReportConditions c = period(rep, "2026-03-01", "2026-03-31");
+    TReportWindow* w = OpenReport(rep, &c);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Data->rowCount(), 0);
+    EXPECT_EQ(notes.notices.size(), 1u);
+    sqlite3_set_authorizer(place.db().Handle(), nullptr, nullptr);
+    w->actRefresh->trigger();
+    EXPECT_GT(w->Data->rowCount(), 0);
+    w->close();
+}
+
+TEST_F(StockReportsTest, OtherReceiptAndIssueRows)
+{
+    const QStringList fields = {"TransactDate", "BusiPartName", "ItemName", "Quantity", "unitprice", "supplyprice",
+                                "price",        "Cost",         "inouttype", "SubItemName"};
+    const QString cus = QStringLiteral("한빛's 상사"), sup = QStringLiteral("O'Neil 무역");
+    auto kinds = [&](const TReportDescription& d, std::initializer_list<int> on) {
+        ReportConditions c = period(d, "2026-03-01", "2026-03-31");
+        for (int k = 1; k <= 5; ++k)
+            c[QStringLiteral("InoutType%1").arg(k)].Checked = std::find(on.begin(), on.end(), k) != on.end();
+        return c;
+    };
+    // Returns from customers and goods on loan, in one list by date and voucher.
+    const TReportDescription receipts = OtherDetailReport(StockSide::Receipts);
+    const ReportConditions returnsAndLoans = kinds(receipts, {1, 3});
+    EXPECT_EQ(rowsOf(receipts, returnsAndLoans, fields, {true, false, true, true}),
+              (Table{{"2026-03-10", cus, "볼트", "2", "2,000", "4,000", "4,400", "2,000", "환입", "M8"},
+                     {"2026-03-10", sup, "너트", "3", "500", "1,500", "1,650", "1,500", "대여", "M8"},
+                     {"", "", "", "5", "", "5,500", "6,050", "3,500", "", "(일계: 2026-03-10)"},
+                     {"", "", "", "5", "", "5,500", "6,050", "3,500", "", "(누계)"}}));
+    EXPECT_EQ(ConditionHeaderLines(receipts, returnsAndLoans, false),
+              (QStringList{"입고기간: 2026-03-01  부터  2026-03-31  까지", "입고구분: 환입, 대여"}));
+    // Issued goods cost a positive amount in both parts of the issue report.
+    const TReportDescription issues = OtherDetailReport(StockSide::Issues);
+    EXPECT_EQ(rowsOf(issues, kinds(issues, {1, 2}), fields, {false, false, true, true}),
+              (Table{{"2026-03-11", sup, "너트", "1", "500", "500", "550", "500", "환출", "M8"},
+                     {"2026-03-11", cus, "볼트", "1", "2,000", "2,000", "2,200", "1,000", "기증", "M8"},
+                     {"", "", "", "2", "", "2,500", "2,750", "1,500", "", "(누계)"}}));
+    // No kind chosen: the report says so instead of building.
+    EXPECT_EQ(issues.Refusal(kinds(issues, {})), QStringLiteral("출고구분이 체크되지 않았습니다."));
+    EXPECT_TRUE(issues.Refusal(kinds(issues, {4})).isEmpty());
+
+    // The summaries total one kind per item; the issue summary keeps the stored (negative) costs.
+    const QStringList sums = {"ItemName", "Quantity", "supplyprice", "tax", "price", "Cost", "SubItemName"};
+    const TReportDescription inSummary = OtherSummaryReport(StockSide::Receipts);
+    EXPECT_EQ(rowsOf(inSummary, period(inSummary, "2026-03-01", "2026-03-31"), sums),
+              (Table{{"볼트", "2", "4,000", "400", "4,400", "2,000", "M8"}, {"", "2", "4,000", "400", "4,400", "2,000", "(누계)"}}));
+    const TReportDescription outSummary = OtherSummaryReport(StockSide::Issues);
+    ReportConditions gifts = period(outSummary, "2026-03-01", "2026-03-31");
+    gifts[QStringLiteral("InoutType")].Choice = 1;
+    EXPECT_EQ(rowsOf(outSummary, gifts, sums),
+              (Table{{"볼트", "1", "2,000", "200", "2,200", "-1,000", "M8"}, {"", "1", "2,000", "200", "2,200", "-1,000", "(누계)"}}));
+    // "대여" in the receipt summary: purchase lines only, never sale lines of that kind.
+    ReportConditions loans = period(inSummary, "2026-03-01", "2026-03-31");
+    loans[QStringLiteral("InoutType")].Choice = 2;
+    EXPECT_EQ(rowsOf(inSummary, loans, {"ItemName", "Quantity"}), (Table{{"너트", "3"}, {"", "3"}}));
+}
+
+TEST_F(StockReportsTest, ConditionDialogPicksTypesAndCancels)
+{
+    int64_t pickedItem = b;
+    ConditionPickers().Item = [&](const QString&, const QString& findText, TItemRecord& row) {
+        EXPECT_TRUE(findText.isEmpty()); // the list opens on every item
+        row = itemRow(pickedItem);
+        return true;
+    };
+    ConditionPickers().Employee = [&](const QString&, const QString&, TEmployee& row) {
+        row.PKId = employee;
+        return TdmBLL::GetEmployeeRecord(row);
+    };
+    const TReportDescription rep = InventoryTrackReport();
+    ReportConditions start = period(rep, "2026-03-02", "2026-03-02");
+    TReportWindow* w = OpenReport(rep, &start);
+    ASSERT_NE(w, nullptr);
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), kInventoryConditionObjectName);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("입출고명세서"));
+        for (const char* edit : {"eItemFrom", "eItemTo", "eInChargeFrom", "eInChargeTo", "eBpFrom", "eBpTo"})
+            EXPECT_TRUE(in<QLineEdit>(dialog, edit)->text().isEmpty()) << edit;
+        EXPECT_EQ(in<QComboBox>(dialog, "eSummaryType"), nullptr);
+        // A lower item bounds the upper one too; a lower employee leaves the upper open.
+        in<QToolButton>(dialog, "btnFindItemFrom")->click();
+        EXPECT_EQ(in<QLineEdit>(dialog, "eItemTo")->text(), QStringLiteral("너트, M8, "));
+        in<QToolButton>(dialog, "btnFindInChargeFrom")->click();
+        EXPECT_EQ(in<QLineEdit>(dialog, "eInChargeFrom")->text(), QStringLiteral("김영업"));
+        EXPECT_TRUE(in<QLineEdit>(dialog, "eInChargeTo")->text().isEmpty());
+        // Typing one character and taking it back leaves the upper item open.
+        QLineEdit* to = in<QLineEdit>(dialog, "eItemTo");
+        to->setFocus();
+        QTest::keyClick(to, Qt::Key_X);
+        QTest::keyClick(to, Qt::Key_Backspace);
+        EXPECT_EQ(to->text(), QStringLiteral("너트, M8, "));
+        in<QPushButton>(dialog, "btnOk")->click();
+    });
+    w->actChangeConditionExecute();
+    const TConditionValue& items = w->Conditions.Get(QStringLiteral("Item"));
+    EXPECT_EQ(items.Items.From.PKId, b);
+    EXPECT_EQ(items.Items.To.PKId, 0);
+    EXPECT_EQ(w->ConditionValue(QStringLiteral("lblItem"))->text(), QStringLiteral("너트, M8  부터    까지"));
+    EXPECT_EQ(w->ConditionValue(QStringLiteral("lblInCharge"))->text(), QStringLiteral("김영업  부터    까지"));
+    // The 너트 sale from the salesman, and its totals.
+    EXPECT_EQ(w->Data->rowCount(), 4);
+
+    // Esc in any edit cancels: the condition stays as it was.
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        in<QDateEdit>(dialog, "eDateFrom")->setDate(QDate(2020, 1, 1));
+        QTest::keyClick(in<QLineEdit>(dialog, "eBpFrom"), Qt::Key_Escape);
+    });
+    w->actChangeConditionExecute();
+    EXPECT_EQ(w->Conditions.Get(QStringLiteral("Date")).From, ymd("2026-03-02"));
+
+    // An item deleted since it was chosen opens its bound.
+    ExecSQL(TSQLStatement("delete from item where pkid=:i:").SetInt64("i", b));
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(in<QLineEdit>(dialog, "eItemFrom")->text().isEmpty());
+        in<QPushButton>(dialog, "btnOk")->click();
+    });
+    w->actChangeConditionExecute();
+    EXPECT_EQ(w->ConditionValue(QStringLiteral("lblItem"))->text(), QStringLiteral("(전체상품)"));
+    w->close();
+
+    // The summary asks for items and which to list, not for employees or partners.
+    TReportWindow* summary = OpenReport(InventorySummaryReport());
+    ASSERT_NE(summary, nullptr);
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("재고현황"));
+        EXPECT_EQ(in<QLineEdit>(dialog, "eInChargeFrom"), nullptr);
+        EXPECT_EQ(in<QLineEdit>(dialog, "eBpFrom"), nullptr);
+        in<QComboBox>(dialog, "eSummaryType")->setCurrentIndex(1);
+        in<QPushButton>(dialog, "btnOk")->click();
+    });
+    summary->actChangeConditionExecute();
+    EXPECT_EQ(summary->ConditionValue(QStringLiteral("lblSummaryType"))->text(), QStringLiteral("재고가 없는 상품만 표시"));
+    summary->close();
+    ConditionPickers() = {};
+}
+
+TEST_F(StockReportsTest, OtherDetailsRefuseToBuildWithoutAKind)
+{
+    TReportWindow* w = OpenReport(OtherDetailReport(StockSide::Receipts));
+    ASSERT_NE(w, nullptr);
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("frmInvEtcInDetailCondition"));
+        in<QDateEdit>(dialog, "eDateFrom")->setDate(ymd("2026-03-01"));
+        in<QDateEdit>(dialog, "eDateTo")->setDate(ymd("2026-03-31"));
+        in<QCheckBox>(dialog, "eInoutType3")->setChecked(true);
+        in<QPushButton>(dialog, "btnOk")->click();
+    });
+    w->actChangeConditionExecute();
+    ASSERT_EQ(w->Data->rowCount(), 5); // a return and a loan of one day, its day, month and cumulative rows
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        in<QCheckBox>(dialog, "eInoutType1")->setChecked(false);
+        in<QCheckBox>(dialog, "eInoutType3")->setChecked(false);
+        in<QPushButton>(dialog, "btnOk")->click();
+    });
+    w->actChangeConditionExecute();
+    ASSERT_EQ(notes.notices.size(), 1u);
+    EXPECT_EQ(notes.notices[0].text, QStringLiteral("입고구분이 체크되지 않았습니다."));
+    EXPECT_EQ(notes.notices[0].caption, QStringLiteral("기타입고명세서"));
+    // The rows of the last build stay; a refresh says the same.
+    EXPECT_EQ(w->Data->rowCount(), 5);
+    w->actRefresh->trigger();
+    EXPECT_EQ(notes.notices.size(), 2u);
+    w->close();
+}
+
+#ifdef TESSARO_WITH_SHELL
+TEST_F(StockReportsTest, EveryStockReportOpensFromItsTarget)
+{
+    RegisterStockReports();
+    for (int right : {kInventoryTrackRight, kInventoryTrackInRight, kInventoryTrackOutRight, kInventorySummaryRight,
+                      kInventoryLedgerRight, kOtherInDetailRight, kOtherOutDetailRight, kOtherInSummaryRight,
+                      kOtherOutSummaryRight}) {
+        const QWidgetList before = QApplication::topLevelWidgets();
+        EXPECT_TRUE(DispatchTarget(right)) << right;
+        int opened = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* report = qobject_cast<TReportWindow*>(top); report && !before.contains(top)) {
+                EXPECT_EQ(report->Description().RightId, right);
+                report->close();
+                ++opened;
+            }
+        EXPECT_EQ(opened, 1) << right;
+    }
+    EXPECT_TRUE(notes.notices.empty());
+    // The item links open the movement reports and the summary for one item.
+    for (int right : {kInventoryTrackRight, kInventoryTrackInRight, kInventoryTrackOutRight, kInventorySummaryRight})
+        EXPECT_TRUE(HasRecordOpener(right)) << right;
+    ASSERT_TRUE(OpenRecordTarget(kInventorySummaryRight, a));
+    TReportWindow* one = openedReport(QStringLiteral("frmInventorySummary"));
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->Data->rowCount(), 2);
+    one->close();
+}
+#endif
