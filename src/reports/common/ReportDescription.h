@@ -59,8 +59,11 @@ enum class ConditionKind : uint8_t {
     Employees, // an employee range
     Bankbooks, // a bank account range
     Bankbook,  // one bank account: e<Name>, btnFind<Name>
+    Cards,     // a credit card range
+    Accounts,  // an income/expense account range
+    Text,      // a free text: e<Name>
     Check,     // a check box: chk<Name>
-    Choice,    // one of a few kinds: cmb<Name>
+    Choice,    // one of a few kinds: cmb<Name>, or the radio buttons named in RadioNames
 };
 
 // The value of one condition field; only the members of its kind are used.
@@ -72,6 +75,9 @@ struct TConditionValue
     TBoundRange<TItemRecord> Items;
     TBoundRange<TEmployee> Employees;
     TBoundRange<TBankbookRecord> Bankbooks; // Bankbook: From
+    TBoundRange<TCreditCardRecord> Cards;
+    TBoundRange<TInOutAccount> Accounts;
+    QString Text;
     bool Checked = false;
     int Choice = 0;
 };
@@ -88,6 +94,7 @@ struct ConditionField
     QString OpenText;     // an open bound of a half-open range on the strip
     QString PickPrompt;   // the picker's prompt
     QStringList Choices;  // Choice: its entries; Check: the box's text is the Caption
+    QStringList RadioNames; // Choice shown as radio buttons side by side, one name per entry
     int DefaultChoice = 0;
     bool DefaultChecked = false;
     // A one-row field that must be chosen: until it is, the window shows the message instead of
@@ -98,6 +105,10 @@ struct ConditionField
     // applies the range rule (a lower bound chosen sets the upper too). When empty the pickers of
     // ConditionPickers() serve.
     std::function<bool(const QString& findText, TConditionValue& value, bool to)> Pick;
+    // On the strip but not among the printed header lines.
+    bool NotPrinted = false;
+    // The strip text of the value when the kind's own text does not fit the report.
+    std::function<QString(const TConditionValue& value)> StripText;
 };
 
 ConditionField MakeCondition(ConditionKind kind, const QString& name, const QString& caption,
@@ -165,12 +176,20 @@ struct TReportDescription
     QString VoucherKeyField;
     std::function<std::vector<int>(ReportRowStore& store, int lastRowOfVoucher)> VoucherEndRows;
 
+    // A total pass of the report's own instead of the common one: the rows in order in, the
+    // order with the total rows (appended to the store) out.
+    std::function<std::vector<uint32_t>(ReportRowStore& store, const std::vector<uint32_t>& rows,
+                                        const ShownTotals& shown)>
+        Totals;
+
     // Tracing: a data row opens the voucher of KeyField; with TraceTarget set, every row opens
-    // that report (its record opener) for the id in TraceField instead.
+    // that report (its record opener) for the id in TraceField instead; with Trace set, Trace
+    // decides (it also gets the window's conditions).
     QString KeyField;
     bool Traces = true;
     int TraceTarget = 0;
     QString TraceField;
+    std::function<void(const ReportRowStore& store, int row, const ReportConditions& conditions)> Trace;
 
     // Opened for one row of a master (the related-reports menus and links): the field that takes
     // the row, and what else changes then (a period).
