@@ -102,6 +102,8 @@ bool SetConditionRow(const ConditionField& field, TConditionValue& value, int64_
     case ConditionKind::Employees: return setRange(value.Employees, id, true);
     case ConditionKind::Bankbooks: return setRange(value.Bankbooks, id, true);
     case ConditionKind::Bankbook: return setRange(value.Bankbooks, id, false);
+    case ConditionKind::Cards: return setRange(value.Cards, id, true);
+    case ConditionKind::Accounts: return setRange(value.Accounts, id, true);
     default: return false;
     }
 }
@@ -132,6 +134,9 @@ QString ConditionText(const ConditionField& field, const TConditionValue& value)
     case ConditionKind::Bankbooks: return RangeText(value.Bankbooks, field.AllText, field.OpenText);
     case ConditionKind::Bankbook:
         return value.Bankbooks.From.PKId > 0 ? BoundText(value.Bankbooks.From) : field.AllText;
+    case ConditionKind::Cards: return RangeText(value.Cards, field.AllText, field.OpenText);
+    case ConditionKind::Accounts: return RangeText(value.Accounts, field.AllText, field.OpenText);
+    case ConditionKind::Text: return value.Text.isEmpty() ? field.AllText : value.Text;
     case ConditionKind::Check: return value.Checked ? field.Caption : QString();
     case ConditionKind::Choice: return field.Choices.value(value.Choice);
     }
@@ -218,7 +223,8 @@ ReportBuild AddBuildTotals(std::shared_ptr<ReportRowStore> store, const TReportD
     build.Mark = build.Store->GetMark();
     build.Rows.resize(size_t(build.Store->RowCount()));
     std::iota(build.Rows.begin(), build.Rows.end(), 0u);
-    build.Order = AddTotalRows(*build.Store, build.Rows, MakeTotalRules(description, shown));
+    build.Order = description.Totals ? description.Totals(*build.Store, build.Rows, shown)
+                                     : AddTotalRows(*build.Store, build.Rows, MakeTotalRules(description, shown));
     return build;
 }
 
@@ -235,7 +241,8 @@ void RebuildTotals(ReportBuild& build, const TReportDescription& description, co
     if (!build.Store)
         return;
     build.Store->Rewind(build.Mark);
-    build.Order = AddTotalRows(*build.Store, build.Rows, MakeTotalRules(description, shown));
+    build.Order = description.Totals ? description.Totals(*build.Store, build.Rows, shown)
+                                     : AddTotalRows(*build.Store, build.Rows, MakeTotalRules(description, shown));
 }
 
 QString CellText(const ReportRowStore& store, int row, int column)

@@ -63,8 +63,11 @@ enum class ConditionKind : uint8_t {
     Employees, // an employee range
     Bankbooks, // a bank account range
     Bankbook,  // one bank account: e<Name>, btnFind<Name>
+    Cards,     // a credit card range
+    Accounts,  // an income/expense account range
+    Text,      // a free text: e<Name>
     Check,     // a check box: chk<Name>
-    Choice,    // one of a few kinds: cmb<Name>
+    Choice,    // one of a few kinds: cmb<Name>, or the radio buttons named in RadioNames
 };
 
 // The value of one condition field; only the members of its kind are used.
@@ -76,6 +79,9 @@ struct TConditionValue
     TBoundRange<TItemRecord> Items;
     TBoundRange<TEmployee> Employees;
     TBoundRange<TBankbookRecord> Bankbooks; // Bankbook: From
+    TBoundRange<TCreditCardRecord> Cards;
+    TBoundRange<TInOutAccount> Accounts;
+    QString Text;
     bool Checked = false;
     int Choice = 0;
 };
@@ -94,6 +100,7 @@ struct ConditionField
     QString OpenText;     // an open bound of a half-open range on the strip
     QString PickPrompt;   // the picker's prompt
     QStringList Choices;  // Choice: its entries; Check: the box's text is the Caption
+    QStringList RadioNames; // Choice shown as radio buttons side by side, one name per entry
     int DefaultChoice = 0;
     bool DefaultChecked = false;
     // A one-row field that must be chosen: until it is, the window shows the message instead of
@@ -187,12 +194,20 @@ struct TReportDescription
     QString VoucherKeyField;
     std::function<std::vector<int>(ReportRowStore& store, int lastRowOfVoucher)> VoucherEndRows;
 
+    // A total pass of the report's own instead of the common one: the rows in order in, the
+    // order with the total rows (appended to the store) out.
+    std::function<std::vector<uint32_t>(ReportRowStore& store, const std::vector<uint32_t>& rows,
+                                        const ShownTotals& shown)>
+        Totals;
+
     // Tracing: a data row opens the voucher of KeyField; with TraceTarget set, every row opens
-    // that report (its record opener) for the id in TraceField instead.
+    // that report (its record opener) for the id in TraceField instead; with Trace set, Trace
+    // decides for any row, total rows included (it also gets the window's conditions).
     QString KeyField;
     bool Traces = true;
     int TraceTarget = 0;
     QString TraceField;
+    std::function<void(const ReportRowStore& store, int row, const ReportConditions& conditions)> Trace;
 
     // Opened for one row of a master (the related-reports menus and links): the field that takes
     // the row, and what else changes then (a period).
@@ -211,9 +226,6 @@ struct TReportDescription
     // BroughtForwardDated.
     bool TotalsPerGroup = false;
     bool BroughtForwardDated = false;
-    // Opens what any row (total rows included) traces to, for reports that trace otherwise
-    // than to a voucher or a record opener (another report for the row and the period).
-    std::function<void(const ReportRowStore& store, int row, const ReportConditions& conditions)> Trace;
     // A click on a column title orders the report by that field (the statement reads
     // ReportConditions::SortField) and builds it again; a second click turns the order round.
     bool SortsByTitle = false;

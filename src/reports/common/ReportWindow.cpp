@@ -35,6 +35,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QFontMetrics>
@@ -845,6 +846,8 @@ QString boundEditText(const ConditionField& field, const TConditionValue& v, boo
     case ConditionKind::Employees: return text(to ? v.Employees.To : v.Employees.From);
     case ConditionKind::Bankbooks:
     case ConditionKind::Bankbook: return text(to ? v.Bankbooks.To : v.Bankbooks.From);
+    case ConditionKind::Cards: return text(to ? v.Cards.To : v.Cards.From);
+    case ConditionKind::Accounts: return text(to ? v.Accounts.To : v.Accounts.From);
     default: return QString();
     }
 }
@@ -882,8 +885,20 @@ void TReportConditionDialog::BuildFields(const std::vector<ConditionField>& fiel
         case ConditionKind::Partners:
         case ConditionKind::Items:
         case ConditionKind::Employees:
-        case ConditionKind::Bankbooks: addRangeField(f, y); break;
+        case ConditionKind::Bankbooks:
+        case ConditionKind::Cards:
+        case ConditionKind::Accounts: addRangeField(f, y); break;
         case ConditionKind::Bankbook: addOneRowField(f, y); break;
+        case ConditionKind::Text: {
+            AddLabel(QStringLiteral("lbl") + name, f.Caption, 8, y, 240);
+            QLineEdit* edit = AddEdit(QStringLiteral("e") + name, 8, y + 16, 240);
+            edit->setText(m_values[name].Text);
+            connect(edit, &QLineEdit::textChanged, this, [this, name](const QString& t) { m_values[name].Text = t; });
+            if (!m_firstControl)
+                m_firstControl = edit;
+            y += 44;
+            break;
+        }
         case ConditionKind::Check: {
             auto* box = new QCheckBox(f.Caption, Page);
             box->setObjectName(f.WidgetName.isEmpty() ? QStringLiteral("chk") + name : f.WidgetName);
@@ -895,6 +910,22 @@ void TReportConditionDialog::BuildFields(const std::vector<ConditionField>& fiel
         }
         case ConditionKind::Choice: {
             AddLabel(QStringLiteral("lbl") + name, f.Caption, 8, y, 240);
+            if (!f.RadioNames.isEmpty()) {
+                const int width = 240 / std::max<int>(1, int(f.Choices.size()));
+                for (int i = 0; i < f.Choices.size(); ++i) {
+                    auto* radio = new QRadioButton(f.Choices[i], Page);
+                    radio->setObjectName(f.RadioNames.value(i));
+                    radio->setGeometry(8 + i * width, y + 16, width, 20);
+                    radio->setChecked(m_values[name].Choice == i);
+                    radio->installEventFilter(this);
+                    connect(radio, &QRadioButton::toggled, this, [this, name, i](bool on) {
+                        if (on)
+                            m_values[name].Choice = i;
+                    });
+                }
+                y += 44;
+                break;
+            }
             auto* combo = new QComboBox(Page);
             combo->setObjectName(f.WidgetName.isEmpty() ? QStringLiteral("cmb") + name : f.WidgetName);
             combo->addItems(f.Choices);
@@ -952,6 +983,8 @@ void TReportConditionDialog::addRangeField(const ConditionField& field, int& y)
                 v.Items.To = v.Items.From;
                 v.Employees.To = v.Employees.From;
                 v.Bankbooks.To = v.Bankbooks.From;
+                v.Cards.To = v.Cards.From;
+                v.Accounts.To = v.Accounts.From;
             }
             from->setText(boundEditText(f, v, false));
             to->setText(boundEditText(f, v, true));

@@ -68,10 +68,11 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
 
     auto closeGroup = [&] {
         if (rules.ShowGroup && previousRow >= 0) {
+            // Named from the group's last row: the keys already hold the next group's.
             const QString name =
                 rules.GroupNameColumn >= 0 ? store.Text(previousRow, rules.GroupNameColumn)
-                : numericKey              ? QString::number(previousNumber)
-                                          : previousKey;
+                : numericKey              ? QString::number(store.Int(previousRow, rules.GroupKeyColumn))
+                                          : store.Text(previousRow, rules.GroupKeyColumn);
             insert(ReportRowKind::GroupTotal, group, rules.GroupLabel.arg(name));
         } else {
             group.Reset();
