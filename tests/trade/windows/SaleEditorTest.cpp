@@ -144,6 +144,9 @@ TEST_F(SaleEditorTest, AStoredVoucherShowsItsLinesSettlementsAndTotals)
     EXPECT_EQ(w->lblPayment->text(), QStringLiteral("3,060"));
     EXPECT_EQ(w->lblCredit->text(), QStringLiteral("190"));
     EXPECT_EQ(w->lblCustomerInfoLastTransact->text(), QStringLiteral("2025-03-02"));
+    // A picture of the filled window for the record, when asked for.
+    if (const QString shots = qEnvironmentVariable("TESSARO_SHOT_DIR"); !shots.isEmpty())
+        w->grab().save(shots + QStringLiteral("/sale-voucher.png"));
 
     // Closing at once still asks; No leaves the database alone.
     const int64_t lines = countOf("inventorytrack", sale.TransactId);
