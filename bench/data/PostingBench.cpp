@@ -1,4 +1,4 @@
-// Saving a 200-line sale voucher through the voucher document (table writers and business rules,
+// Saving a 200-line sale voucher settled by cash and a bank transfer through the voucher document (table writers and business rules,
 // one transaction), against the bare prepared statements that write the same rows, on a copy of the
 // generated business place.
 
@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -50,7 +51,7 @@ struct RawStatements
         receivepay = prepare("insert into receivepay (transactid, transactdate, busipartid, receivablec, receivabled, "
                              "debtc, debtd) values (?1, ?2, ?3, ?4, ?5, 0, 0)");
         payment = prepare("insert into payment (transactid, transactdate, transacttype, busipartid, amount, refid, "
-                          "refid2, opposite) values (?1, ?2, 201, ?3, ?4, 0, 0, '')");
+                          "refid2, opposite) values (?1, ?2, ?5, ?3, ?4, ?6, 0, '')");
         line = prepare("insert into inventorytrack (transactdate, transactid, itemno, itemid, invtype, invtype2, "
                        "pricetype, quantityin, quantityout, unitprice, supplyprice, tax, stockvalue, skey, inouttype, "
                        "stockvaluestate) values (?1, ?2, ?3, ?4, '매출', '매출', '소매가', 0, ?5, ?6, ?7, ?8, 0, ?9, 3, 1)");
@@ -106,6 +107,8 @@ struct BenchVoucher
     int64_t employeeId = 0;
     std::vector<BenchLine> lines;
     Money cash;
+    Money bank;
+    int64_t bankbookId = 0;
 };
 
 // The bare statements of the same voucher: header, sale, balance row, settlement, lines with
@@ -142,7 +145,7 @@ void writeRaw(RawStatements& raw, const BenchVoucher& spec, const QString& partn
     text(raw.receivepay, 2, ymd);
     sqlite3_bind_int64(raw.receivepay, 3, spec.partnerId);
     sqlite3_bind_double(raw.receivepay, 4, total.toDouble());
-    sqlite3_bind_double(raw.receivepay, 5, spec.cash.toDouble());
+    sqlite3_bind_double(raw.receivepay, 5, (spec.cash + spec.bank).toDouble());
     run(raw.receivepay);
     for (size_t i = 0; i < spec.lines.size(); ++i) {
         const BenchLine& l = spec.lines[i];
@@ -169,11 +172,16 @@ void writeRaw(RawStatements& raw, const BenchVoucher& spec, const QString& partn
         if (sqlite3_changes(raw.db) == 0)
             run(raw.priceUpdate);
     }
-    sqlite3_bind_int64(raw.payment, 1, id);
-    text(raw.payment, 2, ymd);
-    sqlite3_bind_int64(raw.payment, 3, spec.partnerId);
-    sqlite3_bind_double(raw.payment, 4, spec.cash.toDouble());
-    run(raw.payment);
+    for (const auto& [kind, amount, ref] : {std::tuple{kCashIn, spec.cash, int64_t(0)},
+                                            std::tuple{kBankIn, spec.bank, spec.bankbookId}}) {
+        sqlite3_bind_int64(raw.payment, 1, id);
+        text(raw.payment, 2, ymd);
+        sqlite3_bind_int64(raw.payment, 3, spec.partnerId);
+        sqlite3_bind_double(raw.payment, 4, amount.toDouble());
+        sqlite3_bind_int64(raw.payment, 5, kind);
+        sqlite3_bind_int64(raw.payment, 6, ref);
+        run(raw.payment);
+    }
     sqlite3_bind_int64(raw.totals, 1, spec.partnerId);
     run(raw.totals);
     exec(raw.db, "commit");
@@ -199,6 +207,11 @@ void saveDocument(const BenchVoucher& spec)
     cash.Kind = kCashIn;
     cash.Amount = spec.cash;
     doc.AddSettlement(cash);
+    TSettlementLine bank;
+    bank.Kind = kBankIn;
+    bank.Amount = spec.bank;
+    bank.RefId = spec.bankbookId;
+    doc.AddSettlement(bank);
     doc.Save();
 }
 
@@ -221,6 +234,7 @@ int main(int argc, char** argv)
     for (DataSet ds = OpenDataSet(TSQLStatement("select pkid, retailprice from item order by pkid")); !ds.Eof(); ds.Next())
         items.push_back(ds.AsInt64(0));
     const int64_t employee = QueryInteger(TSQLStatement("select min(pkid) from employee"));
+    const int64_t bankbook = QueryIntegerDef(TSQLStatement("select min(pkid) from bankbook"), 0);
     const QString employeeName = TdmBLL::GetEmployeeName(employee);
     RawStatements raw(db.Handle());
 
@@ -242,6 +256,8 @@ int main(int argc, char** argv)
                 spec.lines.push_back(line);
             }
             spec.cash = Money::fromInt(10000);
+            spec.bank = Money::fromInt(5000);
+            spec.bankbookId = bankbook;
 
             spec.partnerId = customers[size_t(rng() % customers.size())];
             ours.push_back(TimeMs([&] { saveDocument(spec); }));

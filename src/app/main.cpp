@@ -15,6 +15,7 @@
 #include "shell/Startup.h"
 #include "stock/CalcStockValue.h"
 #include "stock/Register.h"
+#include "trade/Register.h"
 
 #include <QApplication>
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     RegisterMasterWindows();
     RegisterItemAndEmployeeWindows();
     RegisterPriceWindows();
+    RegisterTradeWindows();
     // The shell's setting dialogs choose their partners and zip codes with the master pickers.
     ShellPickers().selectBusiPart = [](const QString& prompt, const QString& filter, const QString& findText,
                                        bool alwaysShow, TBusiPartRecord& record) {

@@ -52,6 +52,7 @@ TVoucherDocument TVoucherDocument::Load(int64_t transactId)
     doc.loadSettlements();
     doc.recalc();
     doc.m_totals.LoadedUnpaid = doc.m_totals.Unpaid;
+    doc.m_storedStamp = StoredStamp(transactId);
     doc.m_loadedDate = doc.m_date;
     doc.m_loadedPartnerId = doc.m_partnerId;
     return doc;

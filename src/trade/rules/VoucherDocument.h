@@ -12,6 +12,11 @@
 #include <cstdint>
 #include <vector>
 
+inline const QString kVoucherGoneMessage =
+    QStringLiteral("다른 컴퓨터에서 이 전표가 삭제되었습니다. 저장하지 않았습니다.");
+inline const QString kVoucherChangedMessage =
+    QStringLiteral("다른 컴퓨터에서 이 전표가 변경되었습니다. 저장하지 않았습니다.\n전표를 닫고 다시 열어 주십시오.");
+
 // One item line of a voucher.
 struct TVoucherLine
 {
@@ -152,10 +157,15 @@ public:
     TInOutLine InOut; // kind 50
 
     const TVoucherTotals& Totals() const { return m_totals; }
+    // The partner the stored voucher has (0 for a new one): its balance holds LoadedUnpaid.
+    int64_t LoadedPartnerId() const { return m_loadedPartnerId; }
 
     // Writes the voucher. Stock-value jobs are queued and the journal reloaded only after the
     // commit. Raises on failure, leaving the document and the database as they were.
     void Save(const TVoucherSaveOptions& options = {});
+    // A fingerprint of what is stored of a voucher; a save refuses to write over a voucher whose
+    // fingerprint changed since it was loaded. Empty when there is no such voucher.
+    static QString StoredStamp(int64_t transactId);
 
 private:
     explicit TVoucherDocument(const TVoucherKindTraits& traits);
@@ -193,5 +203,6 @@ private:
     TVoucherTotals m_totals;
     // What the stored voucher had when loaded: the save compares against these.
     QDate m_loadedDate;
+    QString m_storedStamp;
     int64_t m_loadedPartnerId = 0;
 };

@@ -4,6 +4,7 @@
 #include "data/Common.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
+#include "data/Errors.h"
 #include "data/Settings.h"
 #include "data/TableWriters.h"
 
@@ -25,6 +26,24 @@ Money receiptValue(const TVoucherLine& l, int taxType)
 }
 
 } // namespace
+
+QString TVoucherDocument::StoredStamp(int64_t transactId)
+{
+    // What another workstation's save or deletion changes: the header, the lines' quantities and
+    // amounts, the settlement rows. The cost values the stock queue writes are left out.
+    return QueryStringDef(
+        TSQLStatement()
+            .Add("select t.entered || '|' || t.amount || '|' || t.busipartid || '|' || t.inchargeid || '|' ||")
+            .Add("  ifnull(t.remark, '') || '|' ||")
+            .Add("  (select count(*) || ':' || total(itemno) || ':' || total(itemid) || ':' || total(quantityout) || ':' ||")
+            .Add("     total(quantityin) || ':' || total(unitprice) || ':' || total(supplyprice) || ':' || total(tax)")
+            .Add("   from inventorytrack where transactid=t.pkid) || '|' ||")
+            .Add("  (select count(*) || ':' || total(pkid) || ':' || total(amount) || ':' || total(refid)")
+            .Add("   from payment where transactid=t.pkid)")
+            .Add("from transactlog t where t.pkid=:id:")
+            .SetInt64("id", transactId),
+        QString());
+}
 
 void TVoucherDocument::Save(const TVoucherSaveOptions& options)
 {
@@ -90,6 +109,7 @@ void TVoucherDocument::write(std::vector<TCalcStockValueJob>& jobs, const TVouch
     for (int64_t note : notes)
         TdmBLL::RebuildNoteState(note);
     m_removedNotes.clear();
+    m_storedStamp = StoredStamp(m_transactId);
     m_loadedDate = m_date;
     m_loadedPartnerId = m_partnerId;
     m_totals.LoadedUnpaid = m_totals.Unpaid;
@@ -119,9 +139,14 @@ void TVoucherDocument::writeHeader()
                 TSaleController::Insert(m_transactId, amounts);
         }
     } else {
-        // Raises when the voucher is gone: a save never brings a deleted voucher back.
-        const QString stored =
-            QueryString(TSQLStatement("select entered from transactlog where pkid=:id:").SetInt64("id", m_transactId));
+        // A voucher deleted or changed on another workstation since it was loaded is not written
+        // over: the save is refused and the window keeps what the user entered.
+        const QString stored = QueryStringDef(
+            TSQLStatement("select entered from transactlog where pkid=:id:").SetInt64("id", m_transactId), QString());
+        if (stored.isEmpty())
+            throw AppError(kVoucherGoneMessage);
+        if (StoredStamp(m_transactId) != m_storedStamp)
+            throw AppError(kVoucherChangedMessage);
         TTransactLogController::Update(m_transactId, ymd, Kind(), m_totals.Total, m_partnerId, m_employeeId, SlipRemark);
         if (m_traits->TradeRow) {
             if (m_traits->PurchaseRow)
@@ -209,6 +234,9 @@ void TVoucherDocument::writeJournalAndNotes()
     const int cardKind = m_traits->Side == SettlementSide::Receiving ? kCardIn
                          : m_traits->Side == SettlementSide::Paying  ? kCardOut
                                                                      : 0;
+    // The journal keeps one row per card of a voucher: two lines on the same card add up there
+    // instead of the second replacing the first.
+    std::vector<TJournalEntry> cards;
     for (TSettlementLine& s : m_settlements) {
         const TSettlementKind* kind = FindSettlementKind(s.Kind);
         // A card line journals only on its own side: a card payment in a sale is not the sale's card.
@@ -219,6 +247,25 @@ void TVoucherDocument::writeJournalAndNotes()
         e.Date = m_date;
         e.Description = m_partnerName;
         if (kind->Group == SettlementGroup::Card) {
+            Money dr, cr;
+            if (s.Kind == kCardIn) {
+                // The card company's commission at the card's own rate on the whole charged amount.
+                TCardDetail detail;
+                const Money rate = ParseCardDetailText(s.Opposite, detail)
+                                       ? Money::parse(detail.CardRate).value_or(Money())
+                                       : Money();
+                dr = Money::fromInt(s.Amount.units());
+                cr = PercentTrunc(s.Amount, rate);
+            } else {
+                cr = Money::fromInt(s.Amount.units());
+            }
+            const auto same = std::find_if(cards.begin(), cards.end(),
+                                           [&](const TJournalEntry& c) { return c.RefId == s.RefId; });
+            if (same != cards.end()) {
+                same->Dr += dr;
+                same->Cr += cr;
+                continue;
+            }
             TCreditCardRecord card;
             card.PKId = s.RefId;
             TdmBLL::GetCreditCardRecord(card);
@@ -226,22 +273,11 @@ void TVoucherDocument::writeJournalAndNotes()
             e.RefId = s.RefId;
             e.RefAlias = card.Alias;
             e.RefName = card.Name;
-            if (s.Kind == kCardIn) {
-                // The card company's commission at the card's own rate on the whole charged amount.
-                TCardDetail detail;
-                const Money rate = ParseCardDetailText(s.Opposite, detail)
-                                       ? Money::parse(detail.CardRate).value_or(Money())
-                                       : Money();
-                e.AccType = 1;
-                e.AccName = kAccCardReceivable;
-                e.Dr = Money::fromInt(s.Amount.units());
-                e.Cr = PercentTrunc(s.Amount, rate);
-            } else {
-                e.AccType = 2;
-                e.AccName = kAccCardPayable;
-                e.Cr = Money::fromInt(s.Amount.units());
-            }
-            TdmBLL::SaveJournalEntryForRef(e);
+            e.AccType = s.Kind == kCardIn ? 1 : 2;
+            e.AccName = s.Kind == kCardIn ? kAccCardReceivable : kAccCardPayable;
+            e.Dr = dr;
+            e.Cr = cr;
+            cards.push_back(e);
         } else {
             const int64_t cachedId = s.RefId;
             auto cached = std::find_if(m_notes.begin(), m_notes.end(),
@@ -286,6 +322,8 @@ void TVoucherDocument::writeJournalAndNotes()
             TdmBLL::SaveJournalEntryForRef(e);
         }
     }
+    for (const TJournalEntry& e : cards)
+        TdmBLL::SaveJournalEntryForRef(e);
 }
 
 void TVoucherDocument::writeSettlements()

@@ -1,0 +1,4 @@
+#pragma once
+
+// Installs the openers of the sale and purchase windows.
+void RegisterTradeWindows();

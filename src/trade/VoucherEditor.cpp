@@ -1,0 +1,1282 @@
+#include "trade/VoucherEditor.h"
+
+#include "trade/TaxTypePicker.h"
+#include "trade/rules/TaxTypes.h"
+
+#include "masters/LastSaleOfItems.h"
+#include "masters/SaveQuestion.h"
+#include "shell/Targets.h"
+#include "shell/common/GridLayout.h"
+#include "shell/common/MessageNotifier.h"
+#include "shell/common/Widgets.h"
+
+#include "data/BLL.h"
+#include "data/Common.h"
+#include "data/Company.h"
+#include "data/Errors.h"
+#include "data/Notifier.h"
+#include "data/Settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct LineColumn
+{
+    const char* field;
+    const char* title;
+    int width;
+};
+const LineColumn kLineColumns[] = {
+    {"seqno", "No.", 24},          {"SaleType", "구분", 29},  {"ItemName", "품목명", 100}, {"SubItemName", "규격", 100},
+    {"shortname", "상세규격", 100}, {"StockUnit", "단위", 39}, {"Quantity", "수량", 52},    {"UnitPrice", "단가", 63},
+    {"SupplyPrice", "금액", 64},    {"Tax", "부가세", 64},
+};
+constexpr int kLineColumnCount = int(std::size(kLineColumns));
+
+QString whole(Money m)
+{
+    return m.format(0, true);
+}
+
+// The settlement list: the text before the TAB at the left, shortened with "..." when the
+// amount after it would not fit, and the amount right-aligned.
+class SettlementDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        painter->save();
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect r = opt.rect.adjusted(2, 3, -2, 0);
+        const int tab = text.indexOf(u'\t');
+        if (tab < 0) {
+            painter->drawText(r, Qt::AlignLeft | Qt::AlignTop, text);
+        } else {
+            const QString amount = text.mid(tab + 1);
+            const int amountWidth = opt.fontMetrics.horizontalAdvance(amount);
+            const QString left =
+                opt.fontMetrics.elidedText(text.left(tab), Qt::ElideRight, std::max(0, opt.rect.width() - 7 - amountWidth));
+            painter->drawText(r, Qt::AlignLeft | Qt::AlignTop, left);
+            painter->drawText(r, Qt::AlignRight | Qt::AlignTop, amount);
+        }
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), 18};
+    }
+};
+
+// A label that runs an action, greyed while the action is disabled.
+QLabel* actionLink(QWidget* owner, const char* name, const QString& text, QAction* action)
+{
+    auto* label = new QLabel(owner);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::RichText);
+    const auto follow = [label, action, text] {
+        label->setEnabled(action->isEnabled());
+        label->setText(action->isEnabled() ? QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped())
+                                           : text.toHtmlEscaped());
+    };
+    follow();
+    QObject::connect(action, &QAction::changed, label, follow);
+    QObject::connect(label, &QLabel::linkActivated, action, [action] {
+        if (action->isEnabled())
+            action->trigger();
+    });
+    return label;
+}
+
+QLabel* valueLabel(QWidget* owner, const char* name)
+{
+    auto* label = new QLabel(owner);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setMinimumWidth(80);
+    return label;
+}
+
+QLineEdit* edit(QWidget* owner, const char* name)
+{
+    auto* e = new QLineEdit(owner);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+}
+
+QToolButton* findButton(QWidget* owner, const char* name)
+{
+    auto* b = new QToolButton(owner);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QStringLiteral("..."));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+bool isEnter(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+// ---- line model
+
+void TVoucherLineModel::SetDocument(const TVoucherDocument* doc)
+{
+    m_doc = doc;
+    Refresh();
+}
+
+void TVoucherLineModel::Refresh()
+{
+    beginResetModel();
+    m_rows.clear();
+    if (m_doc)
+        for (size_t i = 0; i < m_doc->Lines().size(); ++i)
+            if (m_doc->Lines()[i].State != TVoucherLine::Deleted)
+                m_rows.push_back(int(i));
+    endResetModel();
+}
+
+int TVoucherLineModel::LineIndex(int row) const
+{
+    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)] : -1;
+}
+
+int TVoucherLineModel::RowOfLine(int lineIndex) const
+{
+    const auto it = std::find(m_rows.begin(), m_rows.end(), lineIndex);
+    return it == m_rows.end() ? -1 : int(it - m_rows.begin());
+}
+
+int TVoucherLineModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int TVoucherLineModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kLineColumnCount;
+}
+
+QVariant TVoucherLineModel::data(const QModelIndex& index, int role) const
+{
+    const int line = LineIndex(index.row());
+    if (!m_doc || line < 0)
+        return {};
+    const TVoucherLine& l = m_doc->Lines()[size_t(line)];
+    if (role == Qt::TextAlignmentRole)
+        return index.column() >= 6 || index.column() == 0 ? int(Qt::AlignRight | Qt::AlignVCenter)
+                                                          : int(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case 0: return l.SeqNo;
+    case 1: return l.LineType;
+    case 2: return l.ItemName;
+    case 3: return l.SubItemName;
+    case 4: return l.ShortName;
+    case 5: return l.StockUnit;
+    case 6: return FormatAmount(l.Quantity);
+    case 7: return FormatAmount(l.UnitPrice);
+    case 8: return whole(l.SupplyPrice);
+    case 9: return whole(l.Tax);
+    default: return {};
+    }
+}
+
+QVariant TVoucherLineModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= kLineColumnCount)
+        return {};
+    if (role == Qt::DisplayRole)
+        return QString::fromUtf8(kLineColumns[section].title);
+    if (role == kFieldNameRole)
+        return QString::fromLatin1(kLineColumns[section].field);
+    return {};
+}
+
+// ---- window
+
+TVoucherEditor::TVoucherEditor(int kind, TVoucherEditorTexts texts) : m_kind(kind), m_texts(std::move(texts))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(CompanyLegalName.isEmpty() ? m_texts.Title
+                                              : QStringLiteral("%1 - %2").arg(m_texts.Title, CompanyLegalName));
+    m_doc = std::make_unique<TVoucherDocument>(kind, QDate::currentDate());
+    buildActions();
+    buildWindow();
+    buildRelatedMenu();
+    setMinimumSize(636, 573);
+    QStringList fields, captions;
+    QList<int> widths;
+    QList<bool> visible;
+    for (const LineColumn& c : kLineColumns) {
+        fields << QString::fromLatin1(c.field);
+        captions << QString::fromUtf8(c.title);
+        widths << c.width;
+        visible << true;
+    }
+    LoadGridLayout(m_texts.Title, this, SaleItemView, fields, captions, widths, visible);
+    if (width() < 636 || height() < 573)
+        resize(std::max(width(), 760), std::max(height(), 573));
+}
+
+TVoucherEditor::~TVoucherEditor() = default;
+
+void TVoucherEditor::buildActions()
+{
+    const auto action = [this](const char* name, const QString& text, const QList<QKeySequence>& keys = {}) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        if (!keys.isEmpty()) {
+            a->setShortcuts(keys);
+            a->setShortcutContext(Qt::WindowShortcut);
+            addAction(a);
+        }
+        return a;
+    };
+    actSelectCustomer = action("actSelectCustomer", QString());
+    actSelectInCharge = action("actSelectInCharge", QString());
+    actSelectTaxType = action("actSelectTaxType", QString());
+    actNewSaleItem = action("actNewSaleItem", QStringLiteral("신규 %1 추가").arg(m_texts.LineNoun));
+    actEditSaleItem = action("actEditSaleItem", QStringLiteral("선택된 %1 수정").arg(m_texts.LineNoun));
+    actDeleteSaleItem = action("actDeleteSaleItem", QStringLiteral("선택된 %1 삭제").arg(m_texts.LineNoun));
+    actAppendCash = action("actAppendCash", QStringLiteral("현금"), {QKeySequence(Qt::CTRL | Qt::Key_1)});
+    actAppendBank = action("actAppendBank", QStringLiteral("은행"), {QKeySequence(Qt::CTRL | Qt::Key_2)});
+    actAppendNote = action("actAppendNote", QStringLiteral("어음"), {QKeySequence(Qt::CTRL | Qt::Key_3)});
+    actAppendCard = action("actAppendCard", QStringLiteral("카드"), {QKeySequence(Qt::CTRL | Qt::Key_4)});
+    actModifyPayment = action("actModifyPayment", QStringLiteral("선택된 대금결제 수정"));
+    actDeletePayment = action("actDeletePayment", QStringLiteral("선택된 대금결제 삭제"));
+    actSaveAndClose = action("actSaveAndClose", QStringLiteral("저장후닫기(&S)"),
+                             {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::Key_F11)});
+    actEditMemo = action("actEditMemo", QString(), {QKeySequence(Qt::CTRL | Qt::Key_M)});
+    actPrintInvoice = action("actPrintInvoice", QString(), {QKeySequence(Qt::CTRL | Qt::Key_I)});
+    actPrintTaxbill = action("actPrintTaxbill", QString(), {QKeySequence(Qt::CTRL | Qt::Key_T)});
+    actAdjustPrice = action("actAdjustPrice", QString());
+    // The statement and the tax invoice have no printout in this build.
+    actPrintInvoice->setEnabled(false);
+    actPrintTaxbill->setEnabled(false);
+
+    const auto guarded = [this](QAction* a, void (TVoucherEditor::*fn)()) {
+        connect(a, &QAction::triggered, this, [this, fn] { RunGuarded([this, fn] { (this->*fn)(); }); });
+    };
+    guarded(actSelectCustomer, &TVoucherEditor::selectCustomer);
+    guarded(actSelectInCharge, &TVoucherEditor::selectInCharge);
+    guarded(actSelectTaxType, &TVoucherEditor::selectTaxType);
+    guarded(actDeleteSaleItem, &TVoucherEditor::deleteLine);
+    guarded(actModifyPayment, &TVoucherEditor::modifySettlement);
+    guarded(actDeletePayment, &TVoucherEditor::deleteSettlement);
+    connect(actNewSaleItem, &QAction::triggered, this, [this] {
+        RunGuarded([this] {
+            SaleItemView->setFocus();
+            if (editLine(-1))
+                Changed = true;
+            LinesChanged();
+        });
+    });
+    connect(actEditSaleItem, &QAction::triggered, this, [this] {
+        RunGuarded([this] {
+            const int line = CurrentLine();
+            if (editLine(Lines->rowCount() == 0 ? -1 : line))
+                Changed = true;
+            LinesChanged(line);
+        });
+    });
+    const std::pair<QAction*, int> appends[] = {{actAppendCash, m_doc->Traits().CashKind},
+                                                {actAppendBank, m_doc->Traits().BankKind},
+                                                {actAppendNote, m_doc->Traits().NoteKind},
+                                                {actAppendCard, m_doc->Traits().CardKind}};
+    for (const auto& [a, kind] : appends) {
+        const int k = kind;
+        connect(a, &QAction::triggered, this, [this, k] { RunGuarded([this, k] { appendSettlement(k); }); });
+    }
+    connect(actSaveAndClose, &QAction::triggered, this, [this] {
+        if (SaveSlip())
+            close();
+    });
+    connect(actEditMemo, &QAction::triggered, this, [this] { RunGuarded([this] { editMemo(); }); });
+    connect(actAdjustPrice, &QAction::triggered, this, [this] {
+        RunGuarded([this] {
+            if (Lines->rowCount() > 0)
+                adjustPrices();
+            LinesChanged(CurrentLine());
+        });
+    });
+}
+
+void TVoucherEditor::buildWindow()
+{
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(6, 4, 6, 6);
+    top->setSpacing(4);
+
+    // The title band: header text and the voucher number.
+    auto* band = new QHBoxLayout;
+    auto* header = new QLabel(m_texts.Header, this);
+    header->setObjectName(QStringLiteral("lblHeader"));
+    QFont bold = header->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    header->setFont(bold);
+    lblTransactId = new QLabel(this);
+    lblTransactId->setObjectName(QStringLiteral("lblTransactId"));
+    band->addWidget(header);
+    band->addWidget(lblTransactId);
+    band->addStretch();
+    band->setContentsMargins(4, 2, 4, 6);
+    top->addLayout(band);
+
+    // The barcode row on its dark band.
+    auto* barcodes = new QFrame(this);
+    barcodes->setObjectName(QStringLiteral("pnlBarcode"));
+    barcodes->setAutoFillBackground(true);
+    QPalette dark = barcodes->palette();
+    dark.setColor(QPalette::Window, QColor(0x40, 0x40, 0x48));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    barcodes->setPalette(dark);
+    auto* barcodeRow = new QHBoxLayout(barcodes);
+    barcodeRow->setContentsMargins(6, 3, 6, 3);
+    eBpBarcode = edit(this, "eBpBarcode");
+    eItemBarcode = edit(this, "eItemBarcode");
+    for (QLineEdit* e : {eBpBarcode, eItemBarcode}) {
+        e->setAttribute(Qt::WA_InputMethodEnabled, false);
+        KeepImeOff(e);
+        QPalette p = e->palette();
+        p.setColor(QPalette::WindowText, Qt::black);
+        e->setPalette(p);
+    }
+    barcodeRow->addWidget(new QLabel(QStringLiteral("거래처 (바코드)"), barcodes));
+    barcodeRow->addWidget(eBpBarcode, 1);
+    barcodeRow->addSpacing(12);
+    barcodeRow->addWidget(new QLabel(QStringLiteral("상품 (바코드)"), barcodes));
+    barcodeRow->addWidget(eItemBarcode, 1);
+    top->addWidget(barcodes);
+
+    // Header fields.
+    auto* head = new QGridLayout;
+    eTransactDate = new QDateEdit(this);
+    eTransactDate->setObjectName(QStringLiteral("eTransactDate"));
+    eTransactDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    eTransactDate->setCalendarPopup(true);
+    eCustomer = edit(this, "eCustomer");
+    btnFindCustomer = findButton(this, "btnFindCustomer");
+    eInCharge = edit(this, "eInCharge");
+    btnFindInCharge = findButton(this, "btnFindInCharge");
+    eTaxType = edit(this, "eTaxType");
+    eTaxType->setReadOnly(true);
+    btnFindTaxType = findButton(this, "btnFindTaxType");
+    eTaxRate = edit(this, "eTaxRate");
+    eTaxRate->setMaximumWidth(50);
+    KeepImeOff(eTaxRate);
+    const auto field = [this](QLineEdit* e, QToolButton* b) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(1);
+        row->addWidget(e, 1);
+        row->addWidget(b);
+        return row;
+    };
+    head->addWidget(new QLabel(m_texts.DateCaption, this), 0, 0);
+    head->addWidget(eTransactDate, 1, 0);
+    head->addWidget(new QLabel(m_texts.PartnerCaption, this), 0, 1);
+    head->addLayout(field(eCustomer, btnFindCustomer), 1, 1);
+    head->addWidget(new QLabel(m_texts.EmployeeCaption, this), 0, 2);
+    head->addLayout(field(eInCharge, btnFindInCharge), 1, 2);
+    head->addWidget(new QLabel(QStringLiteral("부가세 처리"), this), 0, 3);
+    auto* tax = field(eTaxType, btnFindTaxType);
+    tax->addSpacing(4);
+    tax->addWidget(eTaxRate);
+    tax->addWidget(new QLabel(QStringLiteral("%"), this));
+    head->addLayout(tax, 1, 3);
+    head->setColumnStretch(1, 2);
+    head->setColumnStretch(2, 1);
+    head->setColumnStretch(3, 1);
+    top->addLayout(head);
+
+    // Lines at the left, settlements at the right.
+    auto* middle = new QHBoxLayout;
+    auto* linesBox = new QVBoxLayout;
+    auto* linesHead = new QHBoxLayout;
+    linesHead->addWidget(new QLabel(m_texts.LinesCaption, this));
+    lblItemCount = new QLabel(this);
+    lblItemCount->setObjectName(QStringLiteral("lblItemCount"));
+    linesHead->addWidget(lblItemCount);
+    linesHead->addStretch();
+    lblAppendItem = actionLink(this, "lblAppendItem", QStringLiteral("추가"), actNewSaleItem);
+    lblModifyItem = actionLink(this, "lblModifyItem", QStringLiteral("수정"), actEditSaleItem);
+    lblDeleteItem = actionLink(this, "lblDeleteItem", QStringLiteral("삭제"), actDeleteSaleItem);
+    lblAdjustPrice = actionLink(this, "lblAdjustPrice", QStringLiteral("할인율 적용"), actAdjustPrice);
+    for (QLabel* l : {lblAppendItem, lblModifyItem, lblDeleteItem, lblAdjustPrice})
+        linesHead->addWidget(l);
+    linesBox->addLayout(linesHead);
+    SaleItemView = new QTableView(this);
+    SaleItemView->setObjectName(QStringLiteral("SaleItemView"));
+    Lines = new TVoucherLineModel(this);
+    Lines->SetDocument(m_doc.get());
+    SaleItemView->setModel(Lines);
+    SaleItemView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SaleItemView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    SaleItemView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SaleItemView->verticalHeader()->hide();
+    SaleItemView->verticalHeader()->setDefaultSectionSize(20);
+    SaleItemView->setContextMenuPolicy(Qt::ActionsContextMenu);
+    SaleItemView->addActions({actNewSaleItem, actEditSaleItem, actDeleteSaleItem});
+    linesBox->addWidget(SaleItemView, 1);
+    middle->addLayout(linesBox, 3);
+
+    auto* payBox = new QVBoxLayout;
+    auto* payHead = new QHBoxLayout;
+    payHead->addWidget(new QLabel(QStringLiteral("대금결제"), this));
+    payHead->addStretch();
+    lblCash = actionLink(this, "lblCash", QStringLiteral("현금"), actAppendCash);
+    lblBank = actionLink(this, "lblBank", QStringLiteral("은행"), actAppendBank);
+    lblNote = actionLink(this, "lblNote", QStringLiteral("어음"), actAppendNote);
+    lblCard = actionLink(this, "lblCard", QStringLiteral("카드"), actAppendCard);
+    for (QLabel* l : {lblCash, lblBank, lblNote, lblCard})
+        payHead->addWidget(l);
+    payBox->addLayout(payHead);
+    ePayment = new QListWidget(this);
+    ePayment->setObjectName(QStringLiteral("ePayment"));
+    ePayment->setItemDelegate(new SettlementDelegate(ePayment));
+    ePayment->setUniformItemSizes(true);
+    ePayment->setContextMenuPolicy(Qt::CustomContextMenu);
+    payBox->addWidget(ePayment, 1);
+
+    // Totals under the settlements.
+    auto* totals = new QGridLayout;
+    eDiscount = edit(this, "eDiscount");
+    eSaleCost = edit(this, "eSaleCost");
+    eCardFee = edit(this, "eCardFee");
+    eCardFee->setReadOnly(true);
+    for (QLineEdit* e : {eDiscount, eSaleCost, eCardFee}) {
+        e->setAlignment(Qt::AlignRight);
+        KeepImeOff(e);
+    }
+    lblItemPrice = valueLabel(this, "lblItemPrice");
+    lblTax = valueLabel(this, "lblTax");
+    lblSum = valueLabel(this, "lblSum");
+    lblTotalPrice = valueLabel(this, "lblTotalPrice");
+    lblPayment = valueLabel(this, "lblPayment");
+    lblCredit = valueLabel(this, "lblCredit");
+    QFont strong = lblTotalPrice->font();
+    strong.setBold(true);
+    lblTotalPrice->setFont(strong);
+    lblCredit->setFont(strong);
+    int row = 0;
+    const auto total = [&](const QString& caption, QWidget* value) {
+        totals->addWidget(new QLabel(caption, this), row, 0);
+        totals->addWidget(value, row++, 1);
+    };
+    total(QStringLiteral("공급가액:"), lblItemPrice);
+    total(QStringLiteral("세액:"), lblTax);
+    total(QStringLiteral("할인액(-):"), eDiscount);
+    total(QStringLiteral("상품대금:"), lblSum);
+    total(m_texts.CostCaption, eSaleCost);
+    total(QStringLiteral("카드수수료(+):"), eCardFee);
+    total(m_texts.TotalCaption, lblTotalPrice);
+    total(QStringLiteral("결제금액"), lblPayment);
+    total(QStringLiteral("미결제금액(외상처리)"), lblCredit);
+    payBox->addLayout(totals);
+    middle->addLayout(payBox, 2);
+    top->addLayout(middle, 1);
+
+    // The partner and item panels.
+    auto* panels = new QHBoxLayout;
+    const auto panel = [this](const QString& title, const std::vector<std::pair<QString, QLabel*>>& rows,
+                              const char* name) {
+        auto* box = new QGroupBox(title, this);
+        box->setObjectName(QString::fromLatin1(name));
+        auto* grid = new QGridLayout(box);
+        grid->setVerticalSpacing(1);
+        int r = 0;
+        for (const auto& [caption, value] : rows) {
+            auto* c = new QLabel(caption, box);
+            grid->addWidget(c, r / 2, (r % 2) * 2);
+            grid->addWidget(value, r / 2, (r % 2) * 2 + 1);
+            if (value->objectName() == QStringLiteral("ItemInfoUnitStockValue"))
+                lblItemCostCaption = c;
+            ++r;
+        }
+        return box;
+    };
+    lblCustomerInfoPhone = valueLabel(this, "lblCustomerInfoPhone");
+    lblCustomerInfoFax = valueLabel(this, "lblCustomerInfoFax");
+    lblCustomerInfoLastTransact = valueLabel(this, "lblCustomerInfoLastTransact");
+    lblCustomerInfoTotalCredit = valueLabel(this, "lblCustomerInfoTotalCredit");
+    lblCustomerInfoTotalDebt = valueLabel(this, "lblCustomerInfoTotalDebt");
+    lblCustomerInfoCreditLimit = valueLabel(this, "lblCustomerInfoCreditLimit");
+    ItemInfoLastSale = valueLabel(this, "ItemInfoLastSale");
+    ItemInfoLastPrice = valueLabel(this, "ItemInfoLastPrice");
+    ItemInfoOnHand = valueLabel(this, "ItemInfoOnHand");
+    ItemInfoOptimalStock = valueLabel(this, "ItemInfoOptimalStock");
+    ItemInfoUnitStockValue = valueLabel(this, "ItemInfoUnitStockValue");
+    panels->addWidget(panel(QStringLiteral("선택된 업체:"),
+                            {{QStringLiteral("전화번호:"), lblCustomerInfoPhone},
+                             {QStringLiteral("팩스번호:"), lblCustomerInfoFax},
+                             {QStringLiteral("최종거래:"), lblCustomerInfoLastTransact},
+                             {QStringLiteral("신용한도:"), lblCustomerInfoCreditLimit},
+                             {QStringLiteral("미수금액:"), lblCustomerInfoTotalCredit},
+                             {QStringLiteral("미지급액:"), lblCustomerInfoTotalDebt}},
+                            "pnlCustomer"),
+                      1);
+    panels->addWidget(panel(QStringLiteral("선택된 상품:"),
+                            {{QStringLiteral("최종매출: "), ItemInfoLastSale},
+                             {QStringLiteral("최종단가:"), ItemInfoLastPrice},
+                             {QStringLiteral("보유재고:"), ItemInfoOnHand},
+                             {QStringLiteral("적정재고:"), ItemInfoOptimalStock},
+                             {QStringLiteral("원      가:"), ItemInfoUnitStockValue}},
+                            "pnlItem"),
+                      1);
+    top->addLayout(panels);
+    if (HideSaleEditorCost == 1) {
+        lblItemCostCaption->hide();
+        ItemInfoUnitStockValue->hide();
+    }
+
+    // The bottom row.
+    auto* bottom = new QHBoxLayout;
+    Label35 = actionLink(this, "Label35", QStringLiteral("메모사항"), actEditMemo);
+    lblPrintInvoice = actionLink(this, "lblPrintInvoice", QStringLiteral("거래명세표"), actPrintInvoice);
+    lblPrintTaxbill = actionLink(this, "lblPrintTaxbill", QStringLiteral("세금계산서"), actPrintTaxbill);
+    lblRelated = new QLabel(QStringLiteral("<a href=\"#\">관련항목 &gt;&gt;</a>"), this);
+    lblRelated->setObjectName(QStringLiteral("lblRelated"));
+    for (QLabel* l : {Label35, lblPrintInvoice, lblPrintTaxbill, lblRelated})
+        bottom->addWidget(l);
+    bottom->addStretch();
+    btnSaveNew = new QPushButton(QStringLiteral("저장후추가"), this);
+    btnSaveNew->setObjectName(QStringLiteral("btnSaveNew"));
+    btnSave = new QPushButton(actSaveAndClose->text(), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnCancel = new QPushButton(QStringLiteral("취소"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    for (QPushButton* b : {btnSaveNew, btnSave, btnCancel}) {
+        b->setAutoDefault(false);
+        bottom->addWidget(b);
+    }
+    top->addLayout(bottom);
+
+    // Wiring.
+    connect(btnFindCustomer, &QToolButton::clicked, actSelectCustomer, &QAction::trigger);
+    connect(btnFindInCharge, &QToolButton::clicked, actSelectInCharge, &QAction::trigger);
+    connect(btnFindTaxType, &QToolButton::clicked, actSelectTaxType, &QAction::trigger);
+    connect(btnSave, &QPushButton::clicked, actSaveAndClose, &QAction::trigger);
+    connect(btnSaveNew, &QPushButton::clicked, this, [this] { SaveAndNew(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] {
+        CloseWithoutAsking = true;
+        close();
+    });
+    connect(lblRelated, &QLabel::linkActivated, this, [this] { PopupMenuUnder(lblRelated, PopupMenu3); });
+    connect(eTransactDate, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (m_loading)
+            return;
+        m_doc->SetDate(d);
+        Changed = true;
+    });
+    connect(eCustomer, &QLineEdit::textEdited, this, [this] {
+        if (m_customerTag == 0)
+            return;
+        m_customerTag = 0;
+        m_doc->SetPartner(0);
+        m_partner = LoadPartnerInfo(0);
+        Changed = true;
+        showCustomerInfo();
+    });
+    connect(eInCharge, &QLineEdit::textEdited, this, [this] {
+        m_inChargeTag = 0;
+        m_doc->SetEmployee(0);
+        Changed = true;
+    });
+    connect(eDiscount, &QLineEdit::textEdited, this, [this] { Changed = true; });
+    connect(eSaleCost, &QLineEdit::textEdited, this, [this] { Changed = true; });
+    connect(SaleItemView, &QTableView::doubleClicked, actEditSaleItem, &QAction::trigger);
+    connect(SaleItemView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (isVisible())
+            showItemInfo();
+    });
+    connect(SaleItemView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateLineLinks(); });
+    connect(ePayment, &QListWidget::itemDoubleClicked, actModifyPayment, &QAction::trigger);
+    connect(ePayment, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        ePayment->setFocus();
+        QMenu menu(this);
+        QMenu* add = menu.addMenu(QStringLiteral("대금결제 추가"));
+        add->addActions({actAppendCash, actAppendBank, actAppendNote, actAppendCard});
+        QAction* modify = menu.addAction(QStringLiteral("선택한 대금결제 수정"), actModifyPayment, &QAction::trigger);
+        QAction* remove = menu.addAction(QStringLiteral("선택한 대금결제 삭제"), actDeletePayment, &QAction::trigger);
+        modify->setEnabled(ePayment->currentItem() != nullptr);
+        remove->setEnabled(ePayment->currentItem() != nullptr);
+        menu.exec(ePayment->viewport()->mapToGlobal(at));
+    });
+    for (QWidget* w : std::initializer_list<QWidget*>{eTransactDate, eCustomer, eInCharge, eTaxType, eTaxRate,
+                                                      eBpBarcode, eItemBarcode, eDiscount, eSaleCost, SaleItemView,
+                                                      ePayment})
+        w->installEventFilter(this);
+}
+
+void TVoucherEditor::buildRelatedMenu()
+{
+    PopupMenu3 = new QMenu(this);
+    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    const struct
+    {
+        const char* caption;
+        int target;
+        bool partner, item;
+    } entries[] = {
+        {"최근 매출 현황", 20101, true, false},  {"매출처원장", 20201, true, false},
+        {"최근 수금 현황", 40101, true, false},  {"수금집계표", 40201, true, false},
+        {"상품별 최종매출 내역", 0, true, false}, {"업체별상품단가표", 70201, true, false},
+        {"상품별업체단가표", 70301, false, true}, {"상품단가표", 70101, false, false},
+    };
+    for (const auto& e : entries) {
+        QAction* a = PopupMenu3->addAction(QString::fromUtf8(e.caption));
+        const int target = e.target;
+        const bool partner = e.partner, item = e.item;
+        connect(a, &QAction::triggered, this,
+                [this, target, partner, item] { RunGuarded([=, this] { openRelated(target, partner, item); }); });
+    }
+    connect(PopupMenu3, &QMenu::aboutToShow, this, [this] {
+        const QList<QAction*> actions = PopupMenu3->actions();
+        const int targets[] = {20101, 20201, 40101, 40201, 0, 70201, 70301, 70101};
+        for (int i = 0; i < actions.size() && i < int(std::size(targets)); ++i)
+            actions[i]->setEnabled(targets[i] == 0 || HasTargetOpener(targets[i]) || HasRecordOpener(targets[i]));
+    });
+}
+
+void TVoucherEditor::openRelated(int targetId, bool withPartner, bool withItem)
+{
+    if (targetId == 0) {
+        if (m_customerTag <= 0)
+            AppNotifier().Show(m_texts.Title, QStringLiteral("매출처가 지정되지 않았습니다"), Notifier::Icon::Information);
+        else
+            ShowLastSaleOfItems(m_customerTag);
+        return;
+    }
+    int64_t record = 0;
+    if (withPartner)
+        record = m_customerTag;
+    if (withItem) {
+        const int line = CurrentLine();
+        record = line >= 0 ? m_doc->Lines()[size_t(line)].ItemId : 0;
+    }
+    if (record > 0 && HasRecordOpener(targetId))
+        OpenRecordTarget(targetId, record);
+    else
+        DispatchTarget(targetId);
+}
+
+// ---- opening and showing
+
+void TVoucherEditor::Open(int64_t transactId, const QDate& date)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore
+    {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    DefaultDate = date.isValid() ? date : QDate::currentDate();
+    if (transactId > 0)
+        m_doc = std::make_unique<TVoucherDocument>(TVoucherDocument::Load(transactId));
+    else
+        m_doc = std::make_unique<TVoucherDocument>(m_kind, DefaultDate);
+    m_itemInfos.Clear();
+    m_itemInfos.AddLinesOf(*m_doc);
+    showDocument();
+    Changed = m_doc->IsNew() || std::any_of(m_doc->Lines().begin(), m_doc->Lines().end(), [](const TVoucherLine& l) {
+                  return l.State == TVoucherLine::Changed;
+              });
+    CloseWithoutAsking = false;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    show();
+    eTransactDate->setFocus();
+    if (BarcodeSaleAutoFocus == 0)
+        eBpBarcode->setFocus();
+    else if (BarcodeSaleAutoFocus == 1)
+        eItemBarcode->setFocus();
+    showCustomerInfo();
+    showItemInfo();
+}
+
+void TVoucherEditor::showDocument()
+{
+    showHeader();
+    Lines->SetDocument(m_doc.get());
+    if (Lines->rowCount() > 0)
+        SaleItemView->setCurrentIndex(Lines->index(0, 0));
+    showSettlements();
+    showTotals();
+}
+
+void TVoucherEditor::showHeader()
+{
+    m_loading = true;
+    const TVoucherDocument& d = *m_doc;
+    lblTransactId->setText(d.IsNew() ? QStringLiteral("(새 전표)")
+                                     : QStringLiteral("(전표번호: %1)").arg(d.TransactId()));
+    eTransactDate->setDate(d.Date());
+    m_customerTag = d.PartnerId();
+    eCustomer->setText(d.PartnerName());
+    m_inChargeTag = d.EmployeeId();
+    eInCharge->setText(d.EmployeeId() > 0 ? TdmBLL::GetEmployeeName(d.EmployeeId()) : QString());
+    eTaxType->setText(TaxTypeName(d.TaxType()));
+    eTaxRate->setText(d.TaxRate().toSqlText());
+    eTaxRate->setEnabled(TaxRateEditable(d.TaxType()));
+    eDiscount->setText(d.Totals().Discount.toSqlText());
+    eSaleCost->setText(d.Totals().AdditionalCost.toSqlText());
+    m_partner = LoadPartnerInfo(d.PartnerId());
+    m_loading = false;
+}
+
+void TVoucherEditor::showSettlements()
+{
+    const int64_t selected = selectedSettlement();
+    ePayment->clear();
+    for (const TSettlementLine& s : m_doc->Settlements()) {
+        auto* item = new QListWidgetItem(SettlementListText(*m_doc, s), ePayment);
+        item->setData(Qt::UserRole, qlonglong(s.PKId));
+        if (s.PKId == selected && selected != 0)
+            ePayment->setCurrentItem(item);
+    }
+}
+
+void TVoucherEditor::showTotals()
+{
+    const TVoucherTotals& t = m_doc->Totals();
+    lblItemPrice->setText(whole(t.SupplyTotal));
+    lblTax->setText(whole(t.Tax));
+    lblSum->setText(whole(t.GoodsAmount));
+    eCardFee->setText(whole(t.CardFee));
+    lblTotalPrice->setText(whole(t.Total));
+    lblPayment->setText(whole(t.PaidTotal));
+    lblCredit->setText(whole(t.Unpaid));
+    lblItemCount->setText(QStringLiteral("(%1 품목)").arg(m_doc->LiveLineCount()));
+    // The balance line.
+    if (m_customerTag > 0) {
+        const Money credit = PartnerCredit(m_partner, *m_doc);
+        lblCustomerInfoTotalCredit->setText(whole(credit));
+        lblCustomerInfoTotalDebt->setText(whole(m_partner.TotalDebt));
+        QPalette p = lblCustomerInfoTotalCredit->palette();
+        p.setColor(QPalette::WindowText, credit > m_partner.CreditLimit ? QColor(Qt::red)
+                                                                         : palette().color(QPalette::WindowText));
+        lblCustomerInfoTotalCredit->setPalette(p);
+    }
+}
+
+void TVoucherEditor::showCustomerInfo()
+{
+    for (QLabel* l : {lblCustomerInfoPhone, lblCustomerInfoFax, lblCustomerInfoLastTransact, lblCustomerInfoTotalCredit,
+                      lblCustomerInfoTotalDebt, lblCustomerInfoCreditLimit})
+        l->clear();
+    if (m_customerTag <= 0)
+        return;
+    showTotals();
+    lblCustomerInfoPhone->setText(m_partner.PhoneNumber);
+    lblCustomerInfoFax->setText(m_partner.FaxNumber);
+    lblCustomerInfoLastTransact->setText(m_partner.LastTransact.isEmpty() ? kNoTransaction : m_partner.LastTransact);
+    lblCustomerInfoCreditLimit->setText(whole(m_partner.CreditLimit));
+}
+
+void TVoucherEditor::showItemInfo()
+{
+    for (QLabel* l : {ItemInfoLastSale, ItemInfoLastPrice, ItemInfoOnHand, ItemInfoOptimalStock, ItemInfoUnitStockValue})
+        l->clear();
+    const int line = CurrentLine();
+    if (line < 0)
+        return;
+    const TItemInfo* info = m_itemInfos.Current(m_doc->Lines()[size_t(line)].ItemId);
+    if (!info)
+        return;
+    ItemInfoLastSale->setText(info->LastSaleDate.isEmpty() ? kNoTransaction : info->LastSaleDate);
+    ItemInfoLastPrice->setText(FormatAmount(info->LastPrice));
+    ItemInfoOnHand->setText(FormatAmount(info->OnHand));
+    ItemInfoUnitStockValue->setText(FormatAmount(info->AveragePrice));
+    ItemInfoOptimalStock->setText(FormatAmount(info->OptimalStock));
+    QPalette p = ItemInfoOnHand->palette();
+    p.setColor(QPalette::WindowText,
+               info->OnHand < info->OptimalStock ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+    ItemInfoOnHand->setPalette(p);
+}
+
+void TVoucherEditor::updateLineLinks()
+{
+    QModelIndexList rows = SaleItemView->selectionModel()->selectedRows();
+    int count = int(rows.size());
+    const QModelIndex current = SaleItemView->currentIndex();
+    if (current.isValid() && !SaleItemView->selectionModel()->isRowSelected(current.row(), {}))
+        ++count;
+    for (QAction* a : {actNewSaleItem, actEditSaleItem, actDeleteSaleItem})
+        a->setEnabled(count < 2);
+}
+
+int TVoucherEditor::CurrentLine() const
+{
+    return Lines->LineIndex(SaleItemView->currentIndex().row());
+}
+
+void TVoucherEditor::LinesChanged(int currentLine)
+{
+    for (const TVoucherLine& l : m_doc->Lines())
+        m_itemInfos.Ensure(l.ItemId, m_customerTag);
+    Lines->Refresh();
+    int row = currentLine >= 0 ? Lines->RowOfLine(currentLine) : -1;
+    if (row < 0 && Lines->rowCount() > 0)
+        row = Lines->rowCount() - 1;
+    if (row >= 0)
+        SaleItemView->setCurrentIndex(Lines->index(row, 0));
+    showItemInfo();
+    showTotals();
+    checkCreditLimit();
+    checkStock();
+}
+
+void TVoucherEditor::SettlementsChanged()
+{
+    showSettlements();
+    showTotals();
+    checkCreditLimit();
+}
+
+void TVoucherEditor::checkCreditLimit()
+{
+    if (AlarmCreditLimit == 1 && OverCreditLimit(m_partner, *m_doc))
+        AppNotifier().Show(QString(), kCreditLimitAlarm, Notifier::Icon::None);
+}
+
+void TVoucherEditor::checkStock()
+{
+    if (AlarmOptimalStock != 1)
+        return;
+    const int line = CurrentLine();
+    if (line < 0)
+        return;
+    const int i = m_itemInfos.Find(m_doc->Lines()[size_t(line)].ItemId);
+    if (i < 0)
+        return;
+    const TItemInfo& info = m_itemInfos.Entries()[size_t(i)];
+    if (info.OnHand < info.OptimalStock)
+        AppNotifier().Show(QString(), kStockAlarm, Notifier::Icon::None);
+}
+
+// ---- header
+
+void TVoucherEditor::SetPartner(const TBusiPartRecord& partner)
+{
+    m_customerTag = partner.PKId;
+    eCustomer->setText(partner.ShortName);
+    m_doc->SetPartner(partner.PKId);
+    if (partner.InChargeId > 0) {
+        m_inChargeTag = partner.InChargeId;
+        eInCharge->setText(partner.InChargeName);
+        m_doc->SetEmployee(partner.InChargeId);
+    }
+    Changed = true;
+    m_partner = LoadPartnerInfo(partner.PKId);
+    m_itemInfos.SetPartner(partner.PKId);
+    showCustomerInfo();
+    showTotals();
+    showItemInfo();
+}
+
+void TVoucherEditor::selectCustomer()
+{
+    eCustomer->setFocus();
+    TBusiPartRecord r;
+    if (!SelectBusiPart(m_texts.PartnerPrompt, m_texts.PartnerFilter, eCustomer->text(), true, r))
+        return;
+    SetPartner(r);
+    Lines->Refresh();
+}
+
+void TVoucherEditor::selectInCharge()
+{
+    eInCharge->setFocus();
+    TEmployee e;
+    if (!SelectEmployee(m_texts.EmployeePrompt, PickerFilter::None(), eInCharge->text(), true, e))
+        return;
+    m_inChargeTag = e.PKId;
+    eInCharge->setText(e.FullName);
+    m_doc->SetEmployee(e.PKId);
+    Changed = true;
+}
+
+void TVoucherEditor::selectTaxType()
+{
+    eTaxType->setFocus();
+    int code = m_doc->TaxType();
+    if (!ChooseTaxType(m_texts.TaxPrompt, eTaxType->text(), code, this))
+        return;
+    m_doc->SetTax(code, DefaultTaxRate(code));
+    eTaxType->setText(TaxTypeName(code));
+    eTaxRate->setText(m_doc->TaxRate().toSqlText());
+    eTaxRate->setEnabled(TaxRateEditable(code));
+    if (eTaxRate->isEnabled()) {
+        eTaxRate->setFocus();
+        eTaxRate->selectAll();
+    }
+    Changed = true;
+    LinesChanged(CurrentLine());
+}
+
+bool TVoucherEditor::applyTaxRate()
+{
+    // The whole rate is checked before any line is split again: all lines or none.
+    const std::optional<Money> rate = Money::parse(eTaxRate->text().trimmed());
+    if (!rate) {
+        AppNotifier().Show(m_texts.Title, kBadTaxRateMessage, Notifier::Icon::Warning);
+        QTimer::singleShot(0, eTaxRate, [this] {
+            eTaxRate->setFocus();
+            eTaxRate->selectAll();
+        });
+        return false;
+    }
+    if (*rate != m_doc->TaxRate()) {
+        m_doc->SetTax(m_doc->TaxType(), *rate);
+        Changed = true;
+        LinesChanged(CurrentLine());
+    }
+    return true;
+}
+
+void TVoucherEditor::applyDiscount()
+{
+    const Money before = m_doc->Totals().Discount;
+    const Money discount = m_doc->SetDiscountText(eDiscount->text().isEmpty() ? QStringLiteral("0") : eDiscount->text());
+    eDiscount->setText(discount.toSqlText());
+    if (discount != before)
+        Changed = true;
+    showTotals();
+}
+
+void TVoucherEditor::applySaleCost()
+{
+    const Money before = m_doc->Totals().AdditionalCost;
+    const Money cost = Money::fromInt(StrToMoney(eSaleCost->text()).units());
+    m_doc->SetAdditionalCost(cost);
+    eSaleCost->setText(cost.toSqlText());
+    if (cost != before)
+        Changed = true;
+    showTotals();
+}
+
+// ---- barcodes
+
+void TVoucherEditor::partnerBarcode()
+{
+    const QString text = eBpBarcode->text();
+    if (text.isEmpty()) {
+        focusNextChild();
+        return;
+    }
+    TBusiPartRecord r;
+    if (SelectBusiPartByBarcode(m_texts.PartnerFilter, text, r))
+        SetPartner(r);
+    eBpBarcode->clear();
+    if (m_customerTag > 0)
+        focusNextChild();
+}
+
+void TVoucherEditor::itemBarcode()
+{
+    const QString text = eItemBarcode->text();
+    if (text.isEmpty()) {
+        focusNextChild();
+        return;
+    }
+    eItemBarcode->clear();
+    if (scanItem(text))
+        Changed = true;
+}
+
+bool TVoucherEditor::editLine(int)
+{
+    return false;
+}
+
+bool TVoucherEditor::scanItem(const QString&)
+{
+    return false;
+}
+
+bool TVoucherEditor::newSettlement(int, Money)
+{
+    return false;
+}
+
+bool TVoucherEditor::editSettlement(int64_t)
+{
+    return false;
+}
+
+// ---- lines and settlements
+
+void TVoucherEditor::deleteLine()
+{
+    const int line = CurrentLine();
+    if (line < 0 || !ConfirmDelete(this))
+        return;
+    m_doc->DeleteLine(line);
+    Changed = true;
+    LinesChanged();
+}
+
+int64_t TVoucherEditor::selectedSettlement() const
+{
+    const QListWidgetItem* item = ePayment->currentItem();
+    return item && item->isSelected() ? item->data(Qt::UserRole).toLongLong() : 0;
+}
+
+void TVoucherEditor::appendSettlement(int kind)
+{
+    ePayment->setFocus();
+    if (!newSettlement(kind, m_doc->Totals().Unpaid))
+        return;
+    Changed = true;
+    showSettlements();
+    if (ePayment->count() > 0)
+        ePayment->setCurrentRow(ePayment->count() - 1);
+    showTotals();
+    checkCreditLimit();
+}
+
+void TVoucherEditor::modifySettlement()
+{
+    const QListWidgetItem* item = ePayment->currentItem();
+    if (!item)
+        return;
+    if (editSettlement(item->data(Qt::UserRole).toLongLong()))
+        Changed = true;
+    showSettlements();
+    showTotals();
+    checkCreditLimit();
+}
+
+void TVoucherEditor::deleteSettlement()
+{
+    const QListWidgetItem* item = ePayment->currentItem();
+    if (!item || !ConfirmDelete(this))
+        return;
+    m_doc->DeleteSettlement(item->data(Qt::UserRole).toLongLong());
+    Changed = true;
+    SettlementsChanged();
+}
+
+// ---- save and close
+
+bool TVoucherEditor::SaveSlip()
+{
+    // A discount or cost still being typed counts before the unpaid amount is offered as cash.
+    applyDiscount();
+    applySaleCost();
+    if (!applyTaxRate())
+        return false;
+    if (m_doc->Totals().Unpaid.sign() > 0 && m_doc->Traits().CashKind != 0 && ConfirmPaymentCashOnSaving == 1) {
+        ePayment->setFocus();
+        if (AppNotifier().Ask(m_texts.Title, m_texts.CashQuestion, true) && m_doc->AddCashForUnpaid()) {
+            Changed = true;
+            SettlementsChanged();
+        }
+    }
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore
+        {
+            ~Restore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        try {
+            m_doc->Save();
+        } catch (const std::exception& e) {
+            ShowSaveFailure(m_texts.Title, e);
+            return false;
+        }
+    }
+    Changed = false;
+    CloseWithoutAsking = true;
+    DefaultDate = m_doc->Date();
+    m_partner = LoadPartnerInfo(m_doc->PartnerId());
+    const int line = CurrentLine();
+    lblTransactId->setText(QStringLiteral("(전표번호: %1)").arg(m_doc->TransactId()));
+    Lines->Refresh();
+    if (Lines->rowCount() > 0)
+        SaleItemView->setCurrentIndex(Lines->index(std::max(0, std::min(line, Lines->rowCount() - 1)), 0));
+    showSettlements();
+    showTotals();
+    showCustomerInfo();
+    return true;
+}
+
+bool TVoucherEditor::SaveAndNew()
+{
+    if (!SaveSlip())
+        return false;
+    m_doc = std::make_unique<TVoucherDocument>(m_kind, DefaultDate);
+    m_itemInfos.Clear();
+    showDocument();
+    showCustomerInfo();
+    showItemInfo();
+    Changed = false;
+    CloseWithoutAsking = false;
+    eBpBarcode->setFocus();
+    return true;
+}
+
+void TVoucherEditor::closeEvent(QCloseEvent* event)
+{
+    if (!CloseWithoutAsking) {
+        switch (AskSaveChanges(this, m_texts.Title)) {
+        case TSaveAnswer::Yes:
+            if (!SaveSlip()) {
+                event->ignore();
+                return;
+            }
+            break;
+        case TSaveAnswer::No: break;
+        case TSaveAnswer::Cancel: event->ignore(); return;
+        }
+    }
+    RunGuarded([this] { SaveGridLayout(m_texts.Title, this, SaleItemView); });
+    event->accept();
+}
+
+bool TVoucherEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        // A partner or salesperson typed but not chosen keeps the focus, unless the user is
+        // leaving for "취소".
+        auto* focus = static_cast<QFocusEvent*>(event);
+        const bool userMove = focus->reason() == Qt::TabFocusReason || focus->reason() == Qt::BacktabFocusReason ||
+                              focus->reason() == Qt::MouseFocusReason;
+        if (watched == eTaxRate && !m_loading && userMove && QApplication::focusWidget() != btnCancel)
+            RunGuarded([this] { applyTaxRate(); });
+        if (watched == eDiscount && !m_loading)
+            RunGuarded([this] { applyDiscount(); });
+        if (watched == eSaleCost && !m_loading)
+            RunGuarded([this] { applySaleCost(); });
+        if (userMove && QApplication::focusWidget() != btnCancel) {
+            if (watched == eCustomer && !eCustomer->text().isEmpty() && m_customerTag == 0)
+                QTimer::singleShot(0, eCustomer, [this] { eCustomer->setFocus(); });
+            if (watched == eInCharge && !eInCharge->text().isEmpty() && m_inChargeTag == 0)
+                QTimer::singleShot(0, eInCharge, [this] { eInCharge->setFocus(); });
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::FocusIn && watched == ePayment) {
+        if (!ePayment->currentItem() && ePayment->count() > 0)
+            ePayment->setCurrentRow(0);
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && watched != eDiscount && watched != eSaleCost) {
+        close();
+        return true;
+    }
+    if (key->key() == Qt::Key_F12) {
+        if (watched == eCustomer)
+            actSelectCustomer->trigger();
+        else if (watched == eInCharge)
+            actSelectInCharge->trigger();
+        else if (watched == eTaxType || watched == eTaxRate)
+            actSelectTaxType->trigger();
+        else
+            return QWidget::eventFilter(watched, event);
+        return true;
+    }
+    if (watched == eDiscount || watched == eSaleCost) {
+        if (isEnter(key)) {
+            RunGuarded([this, watched] {
+                if (watched == eDiscount)
+                    applyDiscount();
+                else
+                    applySaleCost();
+            });
+            return true;
+        }
+        const QString t = key->text();
+        if (!t.isEmpty() && t[0].isPrint() && !IsNumericKey(t[0]) && !(watched == eDiscount && t[0] == u'%'))
+            return true;
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched == eBpBarcode && isEnter(key)) {
+        RunGuarded([this] { partnerBarcode(); });
+        return true;
+    }
+    if (watched == eItemBarcode && isEnter(key)) {
+        RunGuarded([this] { itemBarcode(); });
+        return true;
+    }
+    if (watched == SaleItemView) {
+        if (isEnter(key) && Lines->rowCount() > 0) {
+            actEditSaleItem->trigger();
+            return true;
+        }
+        if (key->key() == Qt::Key_Insert) {
+            actNewSaleItem->trigger();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete) {
+            actDeleteSaleItem->trigger();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched == ePayment) {
+        if (isEnter(key)) {
+            actModifyPayment->trigger();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete) {
+            actDeletePayment->trigger();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (isEnter(key) && (watched == eTransactDate || watched == eCustomer || watched == eInCharge ||
+                         watched == eTaxType || watched == eTaxRate)) {
+        if (watched == eTransactDate && eTransactDate->calendarWidget() && eTransactDate->calendarWidget()->isVisible())
+            return QWidget::eventFilter(watched, event);
+        if (watched == eTaxRate && !applyTaxRate())
+            return true;
+        focusNextChild();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TVoucherEditor::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    PaintTitleGradient(this);
+}
