@@ -101,6 +101,7 @@ bool SetConditionRow(const ConditionField& field, TConditionValue& value, int64_
     case ConditionKind::Employees: return setRange(value.Employees, id, true);
     case ConditionKind::Bankbooks: return setRange(value.Bankbooks, id, true);
     case ConditionKind::Bankbook: return setRange(value.Bankbooks, id, false);
+    case ConditionKind::Partner: return setRange(value.Partners, id, false);
     default: return false;
     }
 }
@@ -126,6 +127,8 @@ QString ConditionText(const ConditionField& field, const TConditionValue& value)
     case ConditionKind::Bankbooks: return RangeText(value.Bankbooks, field.AllText, field.OpenText);
     case ConditionKind::Bankbook:
         return value.Bankbooks.From.PKId > 0 ? BoundText(value.Bankbooks.From) : field.AllText;
+    case ConditionKind::Partner:
+        return value.Partners.From.PKId > 0 ? BoundText(value.Partners.From) : field.AllText;
     case ConditionKind::Check: return value.Checked ? field.Caption : QString();
     case ConditionKind::Choice: return field.Choices.value(value.Choice);
     }
@@ -162,10 +165,14 @@ QString MissingCondition(const TReportDescription& description, const ReportCond
 
 QString MissingCondition(const std::vector<ConditionField>& fields, const ReportConditions& conditions)
 {
-    for (const ConditionField& f : fields)
-        if (!f.RequiredMessage.isEmpty() && f.Kind == ConditionKind::Bankbook &&
-            conditions.Get(f.Name).Bankbooks.From.PKId <= 0)
+    for (const ConditionField& f : fields) {
+        if (f.RequiredMessage.isEmpty())
+            continue;
+        const TConditionValue& v = conditions.Get(f.Name);
+        if ((f.Kind == ConditionKind::Bankbook && v.Bankbooks.From.PKId <= 0) ||
+            (f.Kind == ConditionKind::Partner && v.Partners.From.PKId <= 0))
             return f.RequiredMessage;
+    }
     return QString();
 }
 
@@ -186,8 +193,14 @@ TotalRules MakeTotalRules(const TReportDescription& description, const ShownTota
     rules.GroupNameColumn = column(description.GroupNameField);
     rules.GroupLabel = description.GroupLabel;
     rules.ShowGroup = shown.Group && rules.GroupKeyColumn >= 0;
-    rules.VoucherKeyColumn = column(description.VoucherKeyField);
-    rules.VoucherEndRows = description.VoucherEndRows;
+    rules.SubGroupKeyColumn = column(description.SubGroupKeyField);
+    rules.SubGroupNameColumn = column(description.SubGroupNameField);
+    rules.SubGroupLabel = description.SubGroupLabel;
+    rules.ShowSubGroup = shown.SubGroup && rules.SubGroupKeyColumn >= 0;
+    if (shown.VoucherEnd) {
+        rules.VoucherKeyColumn = column(description.VoucherKeyField);
+        rules.VoucherEndRows = description.VoucherEndRows;
+    }
     return rules;
 }
 
@@ -231,6 +244,8 @@ void RebuildTotals(ReportBuild& build, const TReportDescription& description, co
 
 QString CellText(const ReportRowStore& store, int row, int column)
 {
+    if (const int pending = store.PendingFlagColumn(column); pending >= 0 && store.Int(row, pending) > 0)
+        return kPendingText;
     if (store.IsNull(row, column))
         return QString();
     const ReportColumn& c = store.Columns()[size_t(column)];

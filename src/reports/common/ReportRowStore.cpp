@@ -3,8 +3,11 @@
 #include <algorithm>
 
 ReportRowStore::ReportRowStore(std::vector<ReportColumn> columns)
-    : m_columns(std::move(columns)), m_data(m_columns.size())
+    : m_columns(std::move(columns)), m_pendingFlags(m_columns.size(), -1), m_data(m_columns.size())
 {
+    for (size_t c = 0; c < m_columns.size(); ++c)
+        if (!m_columns[c].PendingFlag.isEmpty())
+            m_pendingFlags[c] = FieldIndex(m_columns[c].PendingFlag);
 }
 
 int ReportRowStore::FieldIndex(const QString& field) const

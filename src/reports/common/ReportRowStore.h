@@ -19,6 +19,8 @@ enum class ColumnType : uint8_t { Integer, Money, Text, Date };
 // How a report shows a number: with the amount decimals of the options, or whole.
 enum class NumberFormat : uint8_t { Amount, Whole };
 
+inline const QString kPendingText = QStringLiteral("(계산중)");
+
 struct ReportColumn
 {
     QString Field;
@@ -28,6 +30,9 @@ struct ReportColumn
     Qt::Alignment Align = {};
     // Texts longer than this are cut when stored; 0 keeps them whole.
     int MaxLength = 0;
+    // An integer field of the row: while it is above 0 the cell's figure is not known yet and
+    // the cell shows kPendingText.
+    QString PendingFlag;
 
     bool IsNumeric() const { return Type == ColumnType::Integer || Type == ColumnType::Money; }
 };
@@ -44,6 +49,8 @@ public:
     int ColumnCount() const { return int(m_columns.size()); }
     // -1 when the report has no such field (names compare without case).
     int FieldIndex(const QString& field) const;
+    // The column of the column's PendingFlag, or -1.
+    int PendingFlagColumn(int column) const { return m_pendingFlags[size_t(column)]; }
 
     int RowCount() const { return int(m_kinds.size()); }
     void Reserve(int rows);
@@ -100,6 +107,7 @@ private:
     };
 
     std::vector<ReportColumn> m_columns;
+    std::vector<int> m_pendingFlags;
     std::vector<Storage> m_data;
     std::vector<uint8_t> m_kinds;
 };

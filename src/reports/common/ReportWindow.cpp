@@ -296,7 +296,7 @@ void TReportWindow::buildMenus()
         auto* a = new QAction(s.Caption, this);
         a->setObjectName(s.ObjectName);
         a->setCheckable(true);
-        a->setChecked(true);
+        a->setChecked(!s.HidesWhenChecked);
         connect(a, &QAction::triggered, this, [this, i] {
             // The check already flipped; ToggleTotal flips it again, so undo that first.
             SwitchActions[i]->setChecked(!SwitchActions[i]->isChecked());
@@ -356,7 +356,7 @@ bool TReportWindow::SwitchOn(ReportRowKind kind) const
 {
     for (size_t i = 0; i < m_description.Switches.size(); ++i)
         if (m_description.Switches[i].Kind == kind)
-            return SwitchActions[i]->isChecked();
+            return SwitchActions[i]->isChecked() != m_description.Switches[i].HidesWhenChecked;
     return false;
 }
 
@@ -364,7 +364,7 @@ void TReportWindow::SetSwitch(ReportRowKind kind, bool on)
 {
     for (size_t i = 0; i < m_description.Switches.size(); ++i)
         if (m_description.Switches[i].Kind == kind)
-            SwitchActions[i]->setChecked(on);
+            SwitchActions[i]->setChecked(on != m_description.Switches[i].HidesWhenChecked);
 }
 
 ShownTotals TReportWindow::Shown() const
@@ -374,6 +374,12 @@ ShownTotals TReportWindow::Shown() const
     shown.Month = SwitchOn(ReportRowKind::MonthTotal);
     shown.Grand = SwitchOn(ReportRowKind::GrandTotal);
     shown.Group = SwitchOn(ReportRowKind::GroupTotal);
+    shown.SubGroup = SwitchOn(ReportRowKind::SubGroupTotal);
+    // Reports without a switch for their per-voucher rows always show them.
+    shown.VoucherEnd = true;
+    for (size_t i = 0; i < m_description.Switches.size(); ++i)
+        if (m_description.Switches[i].Kind == ReportRowKind::Adjustment)
+            shown.VoucherEnd = SwitchOn(ReportRowKind::Adjustment);
     return shown;
 }
 
@@ -518,6 +524,10 @@ void TReportWindow::TrackSource(int storeRow)
     const ReportRowStore* store = Data->Store();
     if (!store)
         return;
+    if (m_description.Trace) {
+        m_description.Trace(*store, storeRow, Conditions);
+        return;
+    }
     if (m_description.TraceTarget > 0) {
 #ifdef TESSARO_WITH_SHELL
         const int key = store->FieldIndex(m_description.TraceField);
@@ -637,7 +647,8 @@ void TReportWindow::loadLayout()
         }
     }
     for (size_t i = 0; i < m_description.Switches.size(); ++i)
-        SwitchActions[i]->setChecked(ini.ReadBool(section, m_description.Switches[i].Key, true));
+        if (m_description.Switches[i].Stored)
+            SwitchActions[i]->setChecked(ini.ReadBool(section, m_description.Switches[i].Key, true));
 
     m_layoutColumns.clear();
     for (int i = 0; i < fields.size(); ++i) {
@@ -656,7 +667,8 @@ void TReportWindow::saveLayout()
     SaveGridLayout(m_description.Section, this, DataView);
     IniFile ini(LayoutFileName());
     for (size_t i = 0; i < m_description.Switches.size(); ++i)
-        ini.WriteBool(m_description.Section, m_description.Switches[i].Key, SwitchActions[i]->isChecked());
+        if (m_description.Switches[i].Stored)
+            ini.WriteBool(m_description.Section, m_description.Switches[i].Key, SwitchActions[i]->isChecked());
     if (m_description.LayoutSerial > 0)
         ini.WriteInteger(m_description.Section, QStringLiteral("FormSerial"), m_description.LayoutSerial);
     ini.UpdateFile();
@@ -766,6 +778,7 @@ QString boundEditText(const ConditionField& field, const TConditionValue& v, boo
     case ConditionKind::Employees: return text(to ? v.Employees.To : v.Employees.From);
     case ConditionKind::Bankbooks:
     case ConditionKind::Bankbook: return text(to ? v.Bankbooks.To : v.Bankbooks.From);
+    case ConditionKind::Partner: return text(v.Partners.From);
     default: return QString();
     }
 }
@@ -804,7 +817,8 @@ void TReportConditionDialog::BuildFields(const std::vector<ConditionField>& fiel
         case ConditionKind::Items:
         case ConditionKind::Employees:
         case ConditionKind::Bankbooks: addRangeField(f, y); break;
-        case ConditionKind::Bankbook: addOneRowField(f, y); break;
+        case ConditionKind::Bankbook:
+        case ConditionKind::Partner: addOneRowField(f, y); break;
         case ConditionKind::Check: {
             auto* box = new QCheckBox(f.Caption, Page);
             box->setObjectName(QStringLiteral("chk") + name);
@@ -902,7 +916,8 @@ bool TReportConditionDialog::pick(const ConditionField& field, const QString& fi
         return field.Pick(findText, v, to);
     const TConditionPickers& p = ConditionPickers();
     switch (field.Kind) {
-    case ConditionKind::Partners: return pickInto(p.Partner, field.PickPrompt, findText, v.Partners, to);
+    case ConditionKind::Partners:
+    case ConditionKind::Partner: return pickInto(p.Partner, field.PickPrompt, findText, v.Partners, to);
     case ConditionKind::Items: return pickInto(p.Item, field.PickPrompt, findText, v.Items, to);
     case ConditionKind::Employees: return pickInto(p.Employee, field.PickPrompt, findText, v.Employees, to);
     case ConditionKind::Bankbooks:

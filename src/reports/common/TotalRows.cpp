@@ -48,7 +48,7 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
         return order;
     order.reserve(rows.size() + rows.size() / 4 + 4);
     Sums day(rules.SumColumns.size()), month(rules.SumColumns.size()), grand(rules.SumColumns.size()),
-        group(rules.SumColumns.size());
+        group(rules.SumColumns.size()), subGroup(rules.SumColumns.size());
 
     auto insert = [&](ReportRowKind kind, Sums& sums, const QString& label) {
         const int row = store.AppendRow(kind);
@@ -59,10 +59,11 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
         sums.Reset();
     };
     const bool grouped = rules.GroupKeyColumn >= 0;
+    const bool subGrouped = grouped && rules.SubGroupKeyColumn >= 0;
     const bool dated = rules.DateColumn >= 0;
     int previousDay = 0;
     int previousRow = -1; // the last data row, for the group's name
-    QString previousKey;
+    QString previousKey, previousSubKey;
 
     auto closeGroup = [&] {
         if (rules.ShowGroup && previousRow >= 0) {
@@ -71,6 +72,15 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
             insert(ReportRowKind::GroupTotal, group, rules.GroupLabel.arg(name));
         } else {
             group.Reset();
+        }
+    };
+    auto closeSubGroup = [&] {
+        if (rules.ShowSubGroup && previousRow >= 0) {
+            const QString name =
+                rules.SubGroupNameColumn >= 0 ? store.Text(previousRow, rules.SubGroupNameColumn) : previousSubKey;
+            insert(ReportRowKind::SubGroupTotal, subGroup, rules.SubGroupLabel.arg(name));
+        } else {
+            subGroup.Reset();
         }
     };
     auto closeDay = [&] {
@@ -92,6 +102,7 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
             day.Add(store, extra, rules.SumColumns);
             month.Add(store, extra, rules.SumColumns);
             group.Add(store, extra, rules.SumColumns);
+            subGroup.Add(store, extra, rules.SumColumns);
             grand.Add(store, extra, rules.SumColumns);
             order.push_back(uint32_t(extra));
         }
@@ -107,6 +118,12 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
             closeVoucher();
         if (grouped) {
             const QString key = store.Text(int(row), rules.GroupKeyColumn);
+            if (subGrouped) {
+                const QString subKey = store.Text(int(row), rules.SubGroupKeyColumn);
+                if (previousRow >= 0 && (key != previousKey || subKey != previousSubKey))
+                    closeSubGroup();
+                previousSubKey = subKey;
+            }
             if (previousRow >= 0 && key != previousKey)
                 closeGroup();
             previousKey = key;
@@ -125,12 +142,15 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
         day.Add(store, int(row), rules.SumColumns);
         month.Add(store, int(row), rules.SumColumns);
         group.Add(store, int(row), rules.SumColumns);
+        subGroup.Add(store, int(row), rules.SumColumns);
         grand.Add(store, int(row), rules.SumColumns);
         previousRow = int(row);
         order.push_back(row);
     }
     if (vouchers && previousRow >= 0)
         closeVoucher();
+    if (subGrouped && previousRow >= 0)
+        closeSubGroup();
     if (grouped && previousRow >= 0)
         closeGroup();
     if (dated && previousDay != 0) {
