@@ -7,6 +7,7 @@
 #include "masters/ZipCode.h"
 #include "reports/books/Register.h"
 #include "reports/common/ReportWindow.h"
+#include "reports/trade/Register.h"
 #include "shell/CompanyMenu.h"
 #include "shell/MainForm.h"
 #include "shell/PickerHooks.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     RegisterBusinessPlaceWindows();
     RegisterReportMachinery();
     RegisterBookReports();
+    RegisterTradeReports();
     RegisterStockWindows();
     RegisterMasterWindows();
     RegisterItemAndEmployeeWindows();
