@@ -8,6 +8,7 @@
 #include "reports/books/Register.h"
 #include "reports/common/ReportWindow.h"
 #include "reports/stock/StockReports.h"
+#include "reports/trade/Register.h"
 #include "shell/CompanyMenu.h"
 #include "shell/MainForm.h"
 #include "shell/PickerHooks.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     RegisterReportMachinery();
     RegisterBookReports();
     RegisterStockReports();
+    RegisterTradeReports();
     RegisterStockWindows();
     RegisterMasterWindows();
     RegisterItemAndEmployeeWindows();

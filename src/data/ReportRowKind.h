@@ -13,6 +13,7 @@ enum class ReportRowKind : uint8_t {
     MonthTotal = 11,
     GrandTotal = 12,
     GroupTotal = 13,
+    SubGroupTotal = 14,
 };
 inline bool IsTotalRowKind(int kind)
 {

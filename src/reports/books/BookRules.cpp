@@ -42,33 +42,6 @@ void setSummary(ReportRowStore& store, int row, int column, const QString& capti
 
 } // namespace
 
-ReportColumn TextColumn(const char* field, int maxLength, Qt::Alignment align)
-{
-    ReportColumn c;
-    c.Field = QString::fromLatin1(field);
-    c.Type = ColumnType::Text;
-    c.MaxLength = maxLength;
-    c.Align = align;
-    return c;
-}
-
-ReportColumn IntegerColumn(const char* field)
-{
-    ReportColumn c;
-    c.Field = QString::fromLatin1(field);
-    c.Type = ColumnType::Integer;
-    return c;
-}
-
-ReportColumn MoneyColumn(const char* field, NumberFormat format)
-{
-    ReportColumn c;
-    c.Field = QString::fromLatin1(field);
-    c.Type = ColumnType::Money;
-    c.Format = format;
-    return c;
-}
-
 std::vector<ReportColumn> CashBookColumns()
 {
     return {text("transactdate", 10),

@@ -104,6 +104,7 @@ bool SetConditionRow(const ConditionField& field, TConditionValue& value, int64_
     case ConditionKind::Bankbook: return setRange(value.Bankbooks, id, false);
     case ConditionKind::Cards: return setRange(value.Cards, id, true);
     case ConditionKind::Accounts: return setRange(value.Accounts, id, true);
+    case ConditionKind::Partner: return setRange(value.Partners, id, false);
     default: return false;
     }
 }
@@ -137,6 +138,8 @@ QString ConditionText(const ConditionField& field, const TConditionValue& value)
     case ConditionKind::Cards: return RangeText(value.Cards, field.AllText, field.OpenText);
     case ConditionKind::Accounts: return RangeText(value.Accounts, field.AllText, field.OpenText);
     case ConditionKind::Text: return value.Text.isEmpty() ? field.AllText : value.Text;
+    case ConditionKind::Partner:
+        return value.Partners.From.PKId > 0 ? BoundText(value.Partners.From) : field.AllText;
     case ConditionKind::Check: return value.Checked ? field.Caption : QString();
     case ConditionKind::Choice: return field.Choices.value(value.Choice);
     }
@@ -174,10 +177,14 @@ QString MissingCondition(const TReportDescription& description, const ReportCond
 
 QString MissingCondition(const std::vector<ConditionField>& fields, const ReportConditions& conditions)
 {
-    for (const ConditionField& f : fields)
-        if (!f.RequiredMessage.isEmpty() && f.Kind == ConditionKind::Bankbook &&
-            conditions.Get(f.Name).Bankbooks.From.PKId <= 0)
+    for (const ConditionField& f : fields) {
+        if (f.RequiredMessage.isEmpty())
+            continue;
+        const TConditionValue& v = conditions.Get(f.Name);
+        if ((f.Kind == ConditionKind::Bankbook && v.Bankbooks.From.PKId <= 0) ||
+            (f.Kind == ConditionKind::Partner && v.Partners.From.PKId <= 0))
             return f.RequiredMessage;
+    }
     return QString();
 }
 
@@ -200,8 +207,14 @@ TotalRules MakeTotalRules(const TReportDescription& description, const ShownTota
     rules.ShowGroup = shown.Group && rules.GroupKeyColumn >= 0;
     rules.TotalsPerGroup = description.TotalsPerGroup;
     rules.BroughtForwardDated = description.BroughtForwardDated;
-    rules.VoucherKeyColumn = column(description.VoucherKeyField);
-    rules.VoucherEndRows = description.VoucherEndRows;
+    rules.SubGroupKeyColumn = column(description.SubGroupKeyField);
+    rules.SubGroupNameColumn = column(description.SubGroupNameField);
+    rules.SubGroupLabel = description.SubGroupLabel;
+    rules.ShowSubGroup = shown.SubGroup && rules.SubGroupKeyColumn >= 0;
+    if (shown.VoucherEnd) {
+        rules.VoucherKeyColumn = column(description.VoucherKeyField);
+        rules.VoucherEndRows = description.VoucherEndRows;
+    }
     return rules;
 }
 
@@ -253,6 +266,8 @@ QString CellText(const ReportRowStore& store, int row, int column)
         if (c.Display(store, row, text))
             return text;
     }
+    if (const int pending = store.PendingFlagColumn(column); pending >= 0 && store.Int(row, pending) > 0)
+        return kPendingText;
     if (store.IsNull(row, column))
         return QString();
     switch (c.Type) {

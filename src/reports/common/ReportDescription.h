@@ -33,6 +33,10 @@ struct TotalSwitch
     QString ObjectName;
     QString Caption;
     QString Key;
+    // A switch whose check hides its rows ("... 표시안함"); it starts unchecked.
+    bool HidesWhenChecked = false;
+    // Kept in the layout store under Key.
+    bool Stored = true;
 };
 
 // "일계표시", "월계표시", "누계표시".
@@ -66,6 +70,7 @@ enum class ConditionKind : uint8_t {
     Cards,     // a credit card range
     Accounts,  // an income/expense account range
     Text,      // a free text: e<Name>
+    Partner,   // one partner: e<Name>, btnFind<Name>
     Check,     // a check box: chk<Name>
     Choice,    // one of a few kinds: cmb<Name>, or the radio buttons named in RadioNames
 };
@@ -75,7 +80,7 @@ struct TConditionValue
 {
     QDate From; // Period
     QDate To;   // Period, Day
-    TBoundRange<TBusiPartRecord> Partners;
+    TBoundRange<TBusiPartRecord> Partners; // Partner: From
     TBoundRange<TItemRecord> Items;
     TBoundRange<TEmployee> Employees;
     TBoundRange<TBankbookRecord> Bankbooks; // Bankbook: From
@@ -152,6 +157,8 @@ struct ShownTotals
     bool Month = true;
     bool Grand = true;
     bool Group = true;
+    bool SubGroup = true;
+    bool VoucherEnd = true; // the rows made after each voucher
 };
 
 // What a report is: its right, title, columns, conditions, statement, totals and tracing. The
@@ -190,6 +197,10 @@ struct TReportDescription
     QString GroupKeyField;  // group totals where it changes; empty: none
     QString GroupNameField; // the group's name in its total's caption
     QString GroupLabel;     // "%1" is the group's name
+    // A second group level inside the first (a specification within an item).
+    QString SubGroupKeyField;
+    QString SubGroupNameField;
+    QString SubGroupLabel;
     // Rows inserted after the last row of each voucher (see TotalRules::VoucherEndRows).
     QString VoucherKeyField;
     std::function<std::vector<int>(ReportRowStore& store, int lastRowOfVoucher)> VoucherEndRows;

@@ -3,8 +3,11 @@
 #include <algorithm>
 
 ReportRowStore::ReportRowStore(std::vector<ReportColumn> columns)
-    : m_columns(std::move(columns)), m_data(m_columns.size())
+    : m_columns(std::move(columns)), m_pendingFlags(m_columns.size(), -1), m_data(m_columns.size())
 {
+    for (size_t c = 0; c < m_columns.size(); ++c)
+        if (!m_columns[c].PendingFlag.isEmpty())
+            m_pendingFlags[c] = FieldIndex(m_columns[c].PendingFlag);
 }
 
 int ReportRowStore::FieldIndex(const QString& field) const
@@ -224,4 +227,31 @@ size_t ReportRowStore::MemoryBytes() const
         bytes += sizeof(Storage) + s.numbers.capacity() * sizeof(int64_t) + s.spans.capacity() * sizeof(uint64_t) +
                  s.chars.capacity() * sizeof(char16_t);
     return bytes;
+}
+
+ReportColumn TextColumn(const char* field, int maxLength, Qt::Alignment align)
+{
+    ReportColumn c;
+    c.Field = QString::fromLatin1(field);
+    c.Type = ColumnType::Text;
+    c.MaxLength = maxLength;
+    c.Align = align;
+    return c;
+}
+
+ReportColumn IntegerColumn(const char* field)
+{
+    ReportColumn c;
+    c.Field = QString::fromLatin1(field);
+    c.Type = ColumnType::Integer;
+    return c;
+}
+
+ReportColumn MoneyColumn(const char* field, NumberFormat format)
+{
+    ReportColumn c;
+    c.Field = QString::fromLatin1(field);
+    c.Type = ColumnType::Money;
+    c.Format = format;
+    return c;
 }

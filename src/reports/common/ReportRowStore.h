@@ -25,6 +25,7 @@ enum class NumberFormat : uint8_t { Amount, Whole };
 enum class CellTone : uint8_t { Plain, Blue, Red };
 
 class ReportRowStore;
+inline const QString kPendingText = QStringLiteral("(계산중)");
 
 struct ReportColumn
 {
@@ -41,6 +42,9 @@ struct ReportColumn
     std::function<bool(const ReportRowStore& store, int row, QString& text)> Display;
     // The cell's text colour, read from its row.
     std::function<CellTone(const ReportRowStore& store, int row)> Tone;
+    // An integer field of the row: while it is above 0 the cell's figure is not known yet and
+    // the cell shows kPendingText.
+    QString PendingFlag;
 
     bool IsNumeric() const { return Type == ColumnType::Integer || Type == ColumnType::Money; }
 };
@@ -48,6 +52,12 @@ struct ReportColumn
 // The rows of one report build, column by column. Rows are only appended; total rows are
 // appended after the rows of the build and dropped again by Truncate, so a total switch never
 // moves a row of the build.
+// Column declarations of the reports.
+ReportColumn TextColumn(const char* field, int maxLength = 0, Qt::Alignment align = {});
+ReportColumn IntegerColumn(const char* field);
+// ",0." unless told otherwise.
+ReportColumn MoneyColumn(const char* field, NumberFormat format = NumberFormat::Whole);
+
 class ReportRowStore
 {
 public:
@@ -57,6 +67,8 @@ public:
     int ColumnCount() const { return int(m_columns.size()); }
     // -1 when the report has no such field (names compare without case).
     int FieldIndex(const QString& field) const;
+    // The column of the column's PendingFlag, or -1.
+    int PendingFlagColumn(int column) const { return m_pendingFlags[size_t(column)]; }
 
     int RowCount() const { return int(m_kinds.size()); }
     void Reserve(int rows);
@@ -113,6 +125,7 @@ private:
     };
 
     std::vector<ReportColumn> m_columns;
+    std::vector<int> m_pendingFlags;
     std::vector<Storage> m_data;
     std::vector<uint8_t> m_kinds;
 };

@@ -300,7 +300,7 @@ void TReportWindow::buildMenus()
         auto* a = new QAction(s.Caption, this);
         a->setObjectName(s.ObjectName);
         a->setCheckable(true);
-        a->setChecked(true);
+        a->setChecked(!s.HidesWhenChecked);
         connect(a, &QAction::triggered, this, [this, i] {
             // The check already flipped; ToggleTotal flips it again, so undo that first.
             SwitchActions[i]->setChecked(!SwitchActions[i]->isChecked());
@@ -360,7 +360,7 @@ bool TReportWindow::SwitchOn(ReportRowKind kind) const
 {
     for (size_t i = 0; i < m_description.Switches.size(); ++i)
         if (m_description.Switches[i].Kind == kind)
-            return SwitchActions[i]->isChecked();
+            return SwitchActions[i]->isChecked() != m_description.Switches[i].HidesWhenChecked;
     return false;
 }
 
@@ -368,7 +368,7 @@ void TReportWindow::SetSwitch(ReportRowKind kind, bool on)
 {
     for (size_t i = 0; i < m_description.Switches.size(); ++i)
         if (m_description.Switches[i].Kind == kind)
-            SwitchActions[i]->setChecked(on);
+            SwitchActions[i]->setChecked(on != m_description.Switches[i].HidesWhenChecked);
 }
 
 ShownTotals TReportWindow::Shown() const
@@ -378,6 +378,12 @@ ShownTotals TReportWindow::Shown() const
     shown.Month = SwitchOn(ReportRowKind::MonthTotal);
     shown.Grand = SwitchOn(ReportRowKind::GrandTotal);
     shown.Group = SwitchOn(ReportRowKind::GroupTotal);
+    shown.SubGroup = SwitchOn(ReportRowKind::SubGroupTotal);
+    // Reports without a switch for their per-voucher rows always show them.
+    shown.VoucherEnd = true;
+    for (size_t i = 0; i < m_description.Switches.size(); ++i)
+        if (m_description.Switches[i].Kind == ReportRowKind::Adjustment)
+            shown.VoucherEnd = SwitchOn(ReportRowKind::Adjustment);
     return shown;
 }
 
@@ -717,7 +723,8 @@ void TReportWindow::loadLayout()
         }
     }
     for (size_t i = 0; i < m_description.Switches.size(); ++i)
-        SwitchActions[i]->setChecked(ini.ReadBool(section, m_description.Switches[i].Key, true));
+        if (m_description.Switches[i].Stored)
+            SwitchActions[i]->setChecked(ini.ReadBool(section, m_description.Switches[i].Key, true));
 
     m_layoutColumns.clear();
     for (int i = 0; i < fields.size(); ++i) {
@@ -736,7 +743,8 @@ void TReportWindow::saveLayout()
     SaveGridLayout(m_description.Section, this, DataView);
     IniFile ini(LayoutFileName());
     for (size_t i = 0; i < m_description.Switches.size(); ++i)
-        ini.WriteBool(m_description.Section, m_description.Switches[i].Key, SwitchActions[i]->isChecked());
+        if (m_description.Switches[i].Stored)
+            ini.WriteBool(m_description.Section, m_description.Switches[i].Key, SwitchActions[i]->isChecked());
     if (m_description.LayoutSerial > 0)
         ini.WriteInteger(m_description.Section, QStringLiteral("FormSerial"), m_description.LayoutSerial);
     ini.UpdateFile();
@@ -848,6 +856,7 @@ QString boundEditText(const ConditionField& field, const TConditionValue& v, boo
     case ConditionKind::Bankbook: return text(to ? v.Bankbooks.To : v.Bankbooks.From);
     case ConditionKind::Cards: return text(to ? v.Cards.To : v.Cards.From);
     case ConditionKind::Accounts: return text(to ? v.Accounts.To : v.Accounts.From);
+    case ConditionKind::Partner: return text(v.Partners.From);
     default: return QString();
     }
 }
@@ -888,7 +897,8 @@ void TReportConditionDialog::BuildFields(const std::vector<ConditionField>& fiel
         case ConditionKind::Bankbooks:
         case ConditionKind::Cards:
         case ConditionKind::Accounts: addRangeField(f, y); break;
-        case ConditionKind::Bankbook: addOneRowField(f, y); break;
+        case ConditionKind::Bankbook:
+        case ConditionKind::Partner: addOneRowField(f, y); break;
         case ConditionKind::Text: {
             AddLabel(QStringLiteral("lbl") + name, f.Caption, 8, y, 240);
             QLineEdit* edit = AddEdit(QStringLiteral("e") + name, 8, y + 16, 240);
@@ -1031,7 +1041,8 @@ bool TReportConditionDialog::pick(const ConditionField& field, const QString& ed
         return field.Pick(findText, v, to);
     const TConditionPickers& p = ConditionPickers();
     switch (field.Kind) {
-    case ConditionKind::Partners: return pickInto(p.Partner, field.PickPrompt, findText, v.Partners, to);
+    case ConditionKind::Partners:
+    case ConditionKind::Partner: return pickInto(p.Partner, field.PickPrompt, findText, v.Partners, to);
     case ConditionKind::Items: return pickInto(p.Item, field.PickPrompt, findText, v.Items, to);
     case ConditionKind::Employees: return pickInto(p.Employee, field.PickPrompt, findText, v.Employees, to);
     case ConditionKind::Bankbooks:

@@ -48,7 +48,7 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
         return order;
     order.reserve(rows.size() + rows.size() / 4 + 4);
     Sums day(rules.SumColumns.size()), month(rules.SumColumns.size()), grand(rules.SumColumns.size()),
-        group(rules.SumColumns.size());
+        group(rules.SumColumns.size()), subGroup(rules.SumColumns.size());
 
     auto insert = [&](ReportRowKind kind, Sums& sums, const QString& label) {
         const int row = store.AppendRow(kind);
@@ -60,10 +60,11 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
     };
     const bool grouped = rules.GroupKeyColumn >= 0;
     const bool numericKey = grouped && store.Columns()[size_t(rules.GroupKeyColumn)].IsNumeric();
+    const bool subGrouped = grouped && rules.SubGroupKeyColumn >= 0;
     const bool dated = rules.DateColumn >= 0;
     int previousDay = 0;
     int previousRow = -1; // the last data row, for the group's name
-    QString previousKey;
+    QString previousKey, previousSubKey;
     int64_t previousNumber = 0;
 
     auto closeGroup = [&] {
@@ -76,6 +77,15 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
             insert(ReportRowKind::GroupTotal, group, rules.GroupLabel.arg(name));
         } else {
             group.Reset();
+        }
+    };
+    auto closeSubGroup = [&] {
+        if (rules.ShowSubGroup && previousRow >= 0) {
+            const QString name =
+                rules.SubGroupNameColumn >= 0 ? store.Text(previousRow, rules.SubGroupNameColumn) : previousSubKey;
+            insert(ReportRowKind::SubGroupTotal, subGroup, rules.SubGroupLabel.arg(name));
+        } else {
+            subGroup.Reset();
         }
     };
     auto closeDay = [&] {
@@ -117,6 +127,7 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
             day.Add(store, extra, rules.SumColumns);
             month.Add(store, extra, rules.SumColumns);
             group.Add(store, extra, rules.SumColumns);
+            subGroup.Add(store, extra, rules.SumColumns);
             grand.Add(store, extra, rules.SumColumns);
             order.push_back(uint32_t(extra));
         }
@@ -132,7 +143,14 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
             store.Int(previousRow, rules.VoucherKeyColumn) != store.Int(int(row), rules.VoucherKeyColumn))
             closeVoucher();
         bool newGroup = false;
-        if (grouped && groupChanged(int(row))) {
+        const bool groupEnds = grouped && groupChanged(int(row));
+        if (subGrouped) {
+            QString subKey = store.Text(int(row), rules.SubGroupKeyColumn);
+            if (previousRow >= 0 && (groupEnds || subKey != previousSubKey))
+                closeSubGroup();
+            previousSubKey = std::move(subKey);
+        }
+        if (groupEnds) {
             newGroup = true;
             if (rules.TotalsPerGroup) {
                 if (dated && previousDay != 0) {
@@ -161,6 +179,7 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
             day.Add(store, int(row), rules.SumColumns);
             month.Add(store, int(row), rules.SumColumns);
             group.Add(store, int(row), rules.SumColumns);
+            subGroup.Add(store, int(row), rules.SumColumns);
             grand.Add(store, int(row), rules.SumColumns);
         }
         previousRow = int(row);
@@ -168,6 +187,8 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
     }
     if (vouchers && previousRow >= 0)
         closeVoucher();
+    if (subGrouped && previousRow >= 0)
+        closeSubGroup();
     if (grouped && previousRow >= 0 && !rules.TotalsPerGroup)
         closeGroup();
     if (dated && previousDay != 0) {

@@ -33,6 +33,12 @@ struct TotalRules
     // Brought-forward rows carry the first day of the period and take part in the day, month
     // and group checks (without figures of their own).
     bool BroughtForwardDated = false;
+    // A second level inside the group: closed where its key or the group's key changes, and
+    // before the group's own total.
+    int SubGroupKeyColumn = -1;
+    int SubGroupNameColumn = -1;
+    QString SubGroupLabel;
+    bool ShowSubGroup = false;
 
     // Rows a report inserts after the last row of each voucher (the per-voucher adjustment rows
     // of the sale and purchase details): called with that row, it appends its rows to the store

@@ -7,30 +7,6 @@
 
 namespace {
 
-ReportColumn column(const char* field, ColumnType type, NumberFormat format = NumberFormat::Amount)
-{
-    ReportColumn c;
-    c.Field = QString::fromLatin1(field);
-    c.Type = type;
-    c.Format = format;
-    return c;
-}
-
-ReportColumn text(const char* field)
-{
-    return column(field, ColumnType::Text);
-}
-
-ReportColumn integer(const char* field)
-{
-    return column(field, ColumnType::Integer);
-}
-
-ReportColumn money(const char* field, NumberFormat format = NumberFormat::Amount)
-{
-    return column(field, ColumnType::Money, format);
-}
-
 const QString kSale = QStringLiteral("매출");
 const QString kPurchase = QStringLiteral("매입");
 const QString kSaleReturn = QStringLiteral("환입");
@@ -63,11 +39,11 @@ QString partnerLabel(const QString& table, bool adjustment)
 
 std::vector<ReportColumn> InventoryTrackColumns()
 {
-    return {integer("transactid"), text("transactdate"), integer("itemno"),   integer("itemid"),
-            text("alias"),         text("itemname"),     text("subitemname"), text("shortname"),
-            text("stockunit"),     money("quantityin"),  money("quantityout"), money("unitprice"),
-            money("price"),        integer("stockvaluestate"), integer("busipartid"), text("busipartname"),
-            integer("inchargeid"), text("inchargealias"), text("inchargename")};
+    return {IntegerColumn("transactid"), TextColumn("transactdate"), IntegerColumn("itemno"),   IntegerColumn("itemid"),
+            TextColumn("alias"),         TextColumn("itemname"),     TextColumn("subitemname"), TextColumn("shortname"),
+            TextColumn("stockunit"),     MoneyColumn("quantityin", NumberFormat::Amount),  MoneyColumn("quantityout", NumberFormat::Amount), MoneyColumn("unitprice", NumberFormat::Amount),
+            MoneyColumn("price", NumberFormat::Amount),        IntegerColumn("stockvaluestate"), IntegerColumn("busipartid"), TextColumn("busipartname"),
+            IntegerColumn("inchargeid"), TextColumn("inchargealias"), TextColumn("inchargename")};
 }
 
 TSQLStatement InventoryTrackStatement(const StockCondition& c)
@@ -94,14 +70,14 @@ TSQLStatement InventoryTrackStatement(const StockCondition& c)
 std::vector<ReportColumn> InventoryTrackInOutColumns(StockSide side)
 {
     std::vector<ReportColumn> columns = {
-        integer("transactid"), text("transactdate"), integer("itemno"), integer("itemid"), text("alias"),
-        text("itemname"),      text("subitemname"),  text("shortname"), text("stockunit"),
-        money(side == StockSide::Receipts ? "quantityin" : "quantityout"),
-        money("unitprice"),    money("price"),       integer("stockvaluestate"), integer("busipartid"),
-        text("busipartname"),  integer("inchargeid"), text("inchargealias"), text("inchargename")};
+        IntegerColumn("transactid"), TextColumn("transactdate"), IntegerColumn("itemno"), IntegerColumn("itemid"), TextColumn("alias"),
+        TextColumn("itemname"),      TextColumn("subitemname"),  TextColumn("shortname"), TextColumn("stockunit"),
+        MoneyColumn(side == StockSide::Receipts ? "quantityin" : "quantityout", NumberFormat::Amount),
+        MoneyColumn("unitprice", NumberFormat::Amount),    MoneyColumn("price", NumberFormat::Amount),       IntegerColumn("stockvaluestate"), IntegerColumn("busipartid"),
+        TextColumn("busipartname"),  IntegerColumn("inchargeid"), TextColumn("inchargealias"), TextColumn("inchargename")};
     if (side == StockSide::Issues) {
-        for (ReportColumn c : {text("invtype"), text("saletype"), money("supplyprice"), money("tax"),
-                               money("saleprice", NumberFormat::Whole), money("profit"), money("pricefactor")})
+        for (ReportColumn c : {TextColumn("invtype"), TextColumn("saletype"), MoneyColumn("supplyprice", NumberFormat::Amount), MoneyColumn("tax", NumberFormat::Amount),
+                               MoneyColumn("saleprice"), MoneyColumn("profit", NumberFormat::Amount), MoneyColumn("pricefactor", NumberFormat::Amount)})
             columns.push_back(std::move(c));
     }
     return columns;
@@ -158,9 +134,9 @@ void FillInventoryTrackInOut(ReportRowStore& store, StockSide side, const StockC
 
 std::vector<ReportColumn> InventorySummaryColumns()
 {
-    return {integer("itemid"), text("alias"), text("itemname"), text("subitemname"), text("shortname"),
-            money("optimalstock"), money("q0"), money("qin"), money("qout"), money("q1"), money("p1"),
-            integer("p1state")};
+    return {IntegerColumn("itemid"), TextColumn("alias"), TextColumn("itemname"), TextColumn("subitemname"), TextColumn("shortname"),
+            MoneyColumn("optimalstock", NumberFormat::Amount), MoneyColumn("q0", NumberFormat::Amount), MoneyColumn("qin", NumberFormat::Amount), MoneyColumn("qout", NumberFormat::Amount), MoneyColumn("q1", NumberFormat::Amount), MoneyColumn("p1", NumberFormat::Amount),
+            IntegerColumn("p1state")};
 }
 
 TSQLStatement InventorySummaryStatement(const QDate& dateFrom, const QDate& dateTo, const TBoundRange<TItemRecord>& items,
@@ -214,11 +190,11 @@ TSQLStatement InventorySummaryStatement(const QDate& dateFrom, const QDate& date
 
 std::vector<ReportColumn> InventoryLedgerColumns()
 {
-    return {integer("transactid"), text("transactdate"), integer("itemno"),   integer("itemid"),
-            text("alias"),         text("itemname"),     text("subitemname"), text("shortname"),
-            text("stockunit"),     money("quantityin"),  money("quantityout"), money("quantitynet"),
-            money("unitprice"),    money("price"),       integer("stockvaluestate"), money("pricenet"),
-            integer("busipartid"), text("busipartname")};
+    return {IntegerColumn("transactid"), TextColumn("transactdate"), IntegerColumn("itemno"),   IntegerColumn("itemid"),
+            TextColumn("alias"),         TextColumn("itemname"),     TextColumn("subitemname"), TextColumn("shortname"),
+            TextColumn("stockunit"),     MoneyColumn("quantityin", NumberFormat::Amount),  MoneyColumn("quantityout", NumberFormat::Amount), MoneyColumn("quantitynet", NumberFormat::Amount),
+            MoneyColumn("unitprice", NumberFormat::Amount),    MoneyColumn("price", NumberFormat::Amount),       IntegerColumn("stockvaluestate"), MoneyColumn("pricenet", NumberFormat::Amount),
+            IntegerColumn("busipartid"), TextColumn("busipartname")};
 }
 
 TSQLStatement InventoryLedgerStatement(const QDate& dateFrom, const QDate& dateTo, const TBoundRange<TItemRecord>& items)
@@ -319,11 +295,11 @@ const QStringList& OtherKindTexts(StockSide side)
 
 std::vector<ReportColumn> OtherDetailColumns()
 {
-    return {text("transactdate"), integer("transactid"), integer("busipartid"), text("busipartalias"),
-            text("busipartname"), integer("itemno"),     integer("itemid"),     text("itemalias"),
-            text("itemname"),     text("subitemname"),   text("shortname"),     text("stockunit"),
-            money("quantity"),    money("unitprice"),    text("inouttype"),     money("supplyprice", NumberFormat::Whole),
-            money("tax"),         money("price"),        money("cost")};
+    return {TextColumn("transactdate"), IntegerColumn("transactid"), IntegerColumn("busipartid"), TextColumn("busipartalias"),
+            TextColumn("busipartname"), IntegerColumn("itemno"),     IntegerColumn("itemid"),     TextColumn("itemalias"),
+            TextColumn("itemname"),     TextColumn("subitemname"),   TextColumn("shortname"),     TextColumn("stockunit"),
+            MoneyColumn("quantity", NumberFormat::Amount),    MoneyColumn("unitprice", NumberFormat::Amount),    TextColumn("inouttype"),     MoneyColumn("supplyprice"),
+            MoneyColumn("tax", NumberFormat::Amount),         MoneyColumn("price", NumberFormat::Amount),        MoneyColumn("cost", NumberFormat::Amount)};
 }
 
 namespace {
@@ -404,9 +380,9 @@ TSQLStatement OtherDetailStatement(StockSide side, const OtherKinds& kinds, cons
 
 std::vector<ReportColumn> OtherSummaryColumns()
 {
-    return {integer("itemid"), text("itemalias"),  text("itemname"), text("subitemname"),
-            text("shortname"), text("stockunit"),  text("inouttype"), money("quantity"),
-            money("supplyprice", NumberFormat::Whole), money("tax"), money("price"), money("cost")};
+    return {IntegerColumn("itemid"), TextColumn("itemalias"),  TextColumn("itemname"), TextColumn("subitemname"),
+            TextColumn("shortname"), TextColumn("stockunit"),  TextColumn("inouttype"), MoneyColumn("quantity", NumberFormat::Amount),
+            MoneyColumn("supplyprice"), MoneyColumn("tax", NumberFormat::Amount), MoneyColumn("price", NumberFormat::Amount), MoneyColumn("cost", NumberFormat::Amount)};
 }
 
 TSQLStatement OtherSummaryStatement(StockSide side, const QString& kind, const QDate& dateFrom, const QDate& dateTo,

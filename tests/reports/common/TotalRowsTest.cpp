@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 enum { cDate, cKey, cAmount, cLabel };
@@ -167,6 +169,44 @@ TEST(TotalRows, GroupTotalsCloseEachGroup)
     for (uint32_t r : order)
         labels << store.Text(int(r), cLabel) + QLatin1Char(' ') + store.GetMoney(int(r), cAmount).toSqlText();
     EXPECT_EQ(labels, (QStringList{"가 1", "가 2", "(품목합계: 가) 3", "나 4", "(품목합계: 나) 4", "(누계) 7"}));
+}
+
+// Specifications within items: a spec total where the spec or the item changes, before the
+// item's own total; switched off, its rows' values still reach the item total.
+TEST(TotalRows, SubGroupTotalsCloseInsideTheirGroup)
+{
+    ReportRowStore store = makeStore();
+    std::vector<uint32_t> rows;
+    for (auto [item, spec, amount] : {std::tuple{"가", "A", 1}, {"가", "A", 2}, {"가", "B", 4}, {"나", "A", 8}}) {
+        const int row = store.AppendRow();
+        store.SetText(row, cLabel, QString::fromUtf8(item));
+        store.SetText(row, cDate, QString::fromUtf8(spec));
+        store.SetMoney(row, cAmount, Money::fromInt(amount));
+        rows.push_back(uint32_t(row));
+    }
+    TotalRules rules;
+    rules.SumColumns = {cAmount};
+    rules.LabelColumn = cLabel;
+    rules.GroupKeyColumn = cLabel;
+    rules.GroupNameColumn = cLabel;
+    rules.GroupLabel = QStringLiteral("(품목합계: %1)");
+    rules.ShowGroup = true;
+    rules.SubGroupKeyColumn = cDate;
+    rules.SubGroupNameColumn = cDate;
+    rules.SubGroupLabel = QStringLiteral("(규격합계: %1)");
+    rules.ShowSubGroup = true;
+    auto labels = [&] {
+        QStringList out;
+        for (uint32_t r : AddTotalRows(store, rows, rules))
+            out << store.Text(int(r), cLabel) + QLatin1Char(' ') + store.GetMoney(int(r), cAmount).toSqlText();
+        return out;
+    };
+    const ReportRowStore::Mark mark = store.GetMark();
+    EXPECT_EQ(labels(), (QStringList{"가 1", "가 2", "(규격합계: A) 3", "가 4", "(규격합계: B) 4", "(품목합계: 가) 7",
+                                     "나 8", "(규격합계: A) 8", "(품목합계: 나) 8", "(누계) 15"}));
+    store.Rewind(mark);
+    rules.ShowSubGroup = false;
+    EXPECT_EQ(labels(), (QStringList{"가 1", "가 2", "가 4", "(품목합계: 가) 7", "나 8", "(품목합계: 나) 8", "(누계) 15"}));
 }
 
 TEST(ReportRowStore, KeepsTypedCellsWithoutObjectsPerCell)

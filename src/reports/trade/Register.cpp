@@ -1,0 +1,21 @@
+#include "reports/trade/Register.h"
+
+#include "reports/common/ReportWindow.h"
+#include "reports/trade/BalanceSummary.h"
+#include "reports/trade/PartnerLedger.h"
+#include "reports/trade/PaymentDetail.h"
+#include "reports/trade/SaleDetail.h"
+#include "reports/trade/SaleSummary.h"
+#include "reports/trade/TaxBillReports.h"
+
+void RegisterTradeReports()
+{
+    for (const ReportMaker& make :
+         {ReportMaker(SaleDetailReport), ReportMaker(PurchaseDetailReport), ReportMaker(ReceiveDetailReport),
+          ReportMaker(PayDetailReport), ReportMaker(CustomerLedgerReport), ReportMaker(SupplierLedgerReport),
+          ReportMaker(ReceivableSummaryReport), ReportMaker(DebtSummaryReport), ReportMaker(SaleSummaryItemReport),
+          ReportMaker(SaleSummaryItemCustomerReport), ReportMaker(SaleSummaryCustomerReport),
+          ReportMaker(SaleSummaryCustomerItemReport), ReportMaker(TaxBillSummaryReport),
+          ReportMaker(TaxBillDetailReport)})
+        RegisterReport(make);
+}

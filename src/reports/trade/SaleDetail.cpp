@@ -1,0 +1,292 @@
+#include "reports/trade/SaleDetail.h"
+
+#include "reports/common/ReportQuery.h"
+#include "reports/trade/TradeReportFields.h"
+
+#include "data/BLL.h"
+#include "data/Common.h"
+#include "data/Dbacc.h"
+#include "data/Settings.h"
+
+namespace {
+
+const QString kCustomer = QStringLiteral("Customer");
+const QString kSupplier = QStringLiteral("Supplier");
+
+// The columns both details keep, in this order, so the per-voucher rows find them by position.
+enum Col {
+    cDate, cTransactId, cPartnerId, cPartnerAlias, cPartnerName, cIncharge, cItemNo, cItemId, cItemAlias, cItemName,
+    cSubItemName, cShortName, cStockUnit, cQuantity, cType, cUnitPrice, cSupplyPrice, cTax, cTotalPrice,
+    cRemark, cAdj1, cAdj2, cAdj3, cSaleCost, cStockValueState, cProfit
+};
+
+std::vector<ReportColumn> detailColumns(bool sale)
+{
+    ReportColumn remark = TextColumn("remark");
+    if (sale)
+        remark.Align = Qt::AlignHCenter;
+    std::vector<ReportColumn> c = {
+        TextColumn("transactdate", 10), IntegerColumn("transactid"),
+        IntegerColumn(sale ? "customerid" : "supplierid"), TextColumn(sale ? "customeralias" : "supplieralias"),
+        TextColumn(sale ? "customername" : "suppliername"), TextColumn("inchargename"),
+        IntegerColumn("itemno"), IntegerColumn("itemid"), TextColumn("itemalias"), TextColumn("itemname"),
+        TextColumn("subitemname"), TextColumn("shortname"), TextColumn("stockunit"), MoneyColumn("quantity", NumberFormat::Amount),
+        TextColumn(sale ? "saletype" : "purchasetype"), MoneyColumn("unitprice", NumberFormat::Amount), MoneyColumn("supplyprice"),
+        MoneyColumn("tax"), MoneyColumn("totalprice"), remark, MoneyColumn("adj1", NumberFormat::Amount), MoneyColumn("adj2", NumberFormat::Amount),
+        MoneyColumn("adj3", NumberFormat::Amount)};
+    if (sale) {
+        ReportColumn cost = MoneyColumn("salecost", NumberFormat::Amount);
+        cost.PendingFlag = QStringLiteral("stockvaluestate");
+        c.push_back(cost);
+        c.push_back(IntegerColumn("stockvaluestate"));
+        c.push_back(MoneyColumn("profit", NumberFormat::Amount));
+    }
+    return c;
+}
+
+// After the lines of a voucher: its discount (negative), extra charge and card fee, each when
+// not 0, with the voucher's date, id and partner; the amount in the total (and the profit).
+std::vector<int> adjustmentRows(ReportRowStore& store, int last, bool sale)
+{
+    static const QString labels[] = {QStringLiteral("(할인액)"), QStringLiteral("(제비용)"), QStringLiteral("(카드수수료)")};
+    std::vector<int> rows;
+    for (int i = 0; i < 3; ++i) {
+        const Money amount = store.GetMoney(last, cAdj1 + i);
+        if (amount.isZero())
+            continue;
+        const int row = store.AppendRow(ReportRowKind::Adjustment);
+        for (int c : {cDate, cPartnerAlias, cPartnerName})
+            if (!store.IsNull(last, c))
+                store.SetText(row, c, store.TextView(last, c));
+        for (int c : {cTransactId, cPartnerId})
+            if (!store.IsNull(last, c))
+                store.SetInt(row, c, store.Int(last, c));
+        store.SetText(row, cSubItemName, labels[i]);
+        const Money signedAmount = i == 0 ? -amount : amount;
+        store.SetMoney(row, cTotalPrice, signedAmount);
+        if (sale)
+            store.SetMoney(row, cProfit, signedAmount);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TSQLStatement saleStatement(const ReportConditions& c)
+{
+    const TConditionValue& period = c.Get(kDateField);
+    const TConditionValue& customers = c.Get(kCustomer);
+    const TConditionValue& items = c.Get(kItemField);
+    const TConditionValue& incharge = c.Get(kInchargeField);
+    // A line whose sale type is unknown signs its amounts by 0 and has no profit.
+    TSQLStatement sql;
+    sql.Add("select f.entered as transactdate, f.pkid as transactid, f.busipartid as customerid,")
+        .Add("  d.alias as customeralias, d.shortname as customername, h.fullname as inchargename,")
+        .Add("  a.itemno as itemno, a.itemid as itemid, c.alias as itemalias, c.itemname as itemname,")
+        .Add("  c.subitemname as subitemname, c.shortname as shortname, c.stockunit as stockunit,")
+        .Add("  coalesce(a.quantityout,0) as quantity, a.invtype2 as saletype, a.unitprice as unitprice,")
+        .Add("  coalesce(a.supplyprice*g.pricefactor,0) as supplyprice, coalesce(a.tax*g.pricefactor,0) as tax,")
+        .Add("  coalesce((a.supplyprice+a.tax)*g.pricefactor,0) as totalprice,")
+        .Add("  -a.stockvalue as salecost, a.stockvaluestate as stockvaluestate,")
+        .Add("  case when g.pricefactor is null then 0")
+        .Add("    else g.pricefactor*(a.supplyprice+a.tax*:withtax:)+coalesce(a.stockvalue,0) end as profit,")
+        .Add("  replace(f.remark, char(13,10), ' ') as remark,")
+        .Add("  b.discount as adj1, b.salecost as adj2, b.cardfee as adj3")
+        .Add("from transactlog f")
+        .Add("  left join sale b on b.transactid=f.pkid")
+        .Add("  left join inventorytrack a on a.transactid=f.pkid")
+        .Add("  left join item c on a.itemid=c.pkid")
+        .Add("  left join busipart d on f.busipartid=d.pkid")
+        .Add("  left join saletype g on g.saletype=a.invtype2")
+        .Add("  left join employee h on h.pkid=f.inchargeid")
+        .Add("where (f.transacttype=10)")
+        .Add("and (f.entered >= :datefrom: and f.entered <= :dateto:)")
+        .SetString("datefrom", DateToYmdStr(period.From))
+        .SetString("dateto", DateToYmdStr(period.To))
+        .SetInt64("withtax", StockValueIncludeTax != 0 ? 1 : 0);
+    AddCodeRange(sql, QStringLiteral("d.alias"), QStringLiteral("customer"), customers.Partners.From.PKId,
+                 customers.Partners.From.Alias, customers.Partners.To.PKId, customers.Partners.To.Alias);
+    AddItemRange(sql, QStringLiteral("c"), items.Items.From, items.Items.To);
+    AddCodeRange(sql, QStringLiteral("h.alias"), QStringLiteral("incharge"), incharge.Employees.From.PKId,
+                 incharge.Employees.From.Alias, incharge.Employees.To.PKId, incharge.Employees.To.Alias);
+    sql.Add("order by f.entered, f.pkid, a.pkid");
+    return sql;
+}
+
+TSQLStatement purchaseStatement(const ReportConditions& c)
+{
+    const TConditionValue& period = c.Get(kDateField);
+    const TConditionValue& suppliers = c.Get(kSupplier);
+    const TConditionValue& items = c.Get(kItemField);
+    const TConditionValue& incharge = c.Get(kInchargeField);
+    // A line whose purchase type is unknown has no amounts.
+    TSQLStatement sql;
+    sql.Add("select e.entered as transactdate, e.pkid as transactid, e.busipartid as supplierid,")
+        .Add("  d.alias as supplieralias, d.shortname as suppliername, h.fullname as inchargename,")
+        .Add("  a.pkid as itemno, a.itemid as itemid, c.alias as itemalias, c.itemname as itemname,")
+        .Add("  c.subitemname as subitemname, c.shortname as shortname, a.invtype2 as purchasetype,")
+        .Add("  c.stockunit as stockunit, a.quantityin as quantity, a.unitprice as unitprice,")
+        .Add("  a.supplyprice*g.pricefactor as supplyprice, a.tax*g.pricefactor as tax,")
+        .Add("  a.supplyprice*g.pricefactor+a.tax*g.pricefactor as totalprice, e.remark as remark,")
+        .Add("  b.discount as adj1, b.purchasecost as adj2, b.cardfee as adj3")
+        .Add("from transactlog e")
+        .Add("  left join purchase b on b.transactid=e.pkid")
+        .Add("  left join inventorytrack a on a.transactid=e.pkid")
+        .Add("  left join item c on a.itemid=c.pkid")
+        .Add("  left join busipart d on e.busipartid=d.pkid")
+        .Add("  left join purchasetype g on g.purchasetype=a.invtype2")
+        .Add("  left join employee h on h.pkid=e.inchargeid")
+        .Add("where (e.transacttype=20)")
+        .Add("and (e.entered >= :datefrom: and e.entered <= :dateto:)")
+        .SetString("datefrom", DateToYmdStr(period.From))
+        .SetString("dateto", DateToYmdStr(period.To));
+    AddCodeRange(sql, QStringLiteral("d.alias"), QStringLiteral("supplier"), suppliers.Partners.From.PKId,
+                 suppliers.Partners.From.Alias, suppliers.Partners.To.PKId, suppliers.Partners.To.Alias);
+    AddItemRange(sql, QStringLiteral("c"), items.Items.From, items.Items.To);
+    AddCodeRange(sql, QStringLiteral("h.alias"), QStringLiteral("incharge"), incharge.Employees.From.PKId,
+                 incharge.Employees.From.Alias, incharge.Employees.To.PKId, incharge.Employees.To.Alias);
+    sql.Add("order by e.entered, e.pkid, a.pkid");
+    return sql;
+}
+
+TotalSwitch itemOnlySwitch()
+{
+    TotalSwitch s{ReportRowKind::Adjustment, QStringLiteral("mnuShowItemOnly"),
+                  QStringLiteral("할인액/제비용/카드수수료 표시안함"), QString()};
+    s.HidesWhenChecked = true;
+    s.Stored = false;
+    return s;
+}
+
+// Both details: the voucher of a line or of an adjustment row.
+void traceVoucher(const ReportRowStore& store, int row, const ReportConditions&)
+{
+    const ReportRowKind kind = store.Kind(row);
+    if (kind != ReportRowKind::Data && kind != ReportRowKind::Adjustment)
+        return;
+    if (const int64_t id = store.Int(row, cTransactId); id > 0)
+        TdmBLL::OpenTransaction(id);
+}
+
+TReportDescription detailReport(bool sale)
+{
+    TReportDescription d;
+    d.RightId = sale ? kSaleDetailRight : kPurchaseDetailRight;
+    d.Title = sale ? QStringLiteral("매출명세서") : QStringLiteral("매입명세서");
+    d.ObjectName = sale ? QStringLiteral("frmSaleDetail") : QStringLiteral("frmPurchaseDetail");
+    d.ConditionObjectName = sale ? QStringLiteral("frmSaleDetailCondition") : QStringLiteral("frmPurchaseDetailCondition");
+    d.HelpContext = sale ? 13001 : 14001;
+    d.LayoutSerial = sale ? 1 : 2;
+    d.Columns = detailColumns(sale);
+    const QString partner = sale ? kCustomer : kSupplier;
+    if (sale) {
+        d.DefaultColumns = {{"TransactDate", "매출일자", 64, true},   {"CustomerName", "매출처(고객)명", 128, true},
+                            {"inchargename", "담당사원", 64, true},   {"ItemAlias", "상품코드", 64, false},
+                            {"ItemName", "품목명", 128, true},        {"SubItemName", "규격", 128, true},
+                            {"ShortName", "상세규격", 128, true},     {"StockUnit", "단위", 64, true},
+                            {"saletype", "구분", 64, true},           {"Quantity", "수량", 64, true},
+                            {"UnitPrice", "단가", 64, true},          {"SupplyPrice", "공급가액", 64, true},
+                            {"Tax", "세액", 64, true},                {"TotalPrice", "매출합계", 64, true},
+                            {"SaleCost", "매출원가", 64, true},       {"Profit", "매출이익", 64, true},
+                            {"Remark", "메모", 64, true},             {"TransactId", "전표번호", 64, false}};
+        d.Conditions = {PeriodField(QStringLiteral("매출기간:")),
+                        PartnerRangeField(kCustomer, PartnerRole::Customer, QStringLiteral("매출처(고객):")),
+                        ItemRangeField(QStringLiteral("매출상품:")), InchargeRangeField(QStringLiteral("담당사원:"))};
+        d.Conditions[1].PrintCaption = QStringLiteral("매출처:");
+        d.Statement = saleStatement;
+        d.SumFields = {"Quantity", "SupplyPrice", "Tax", "TotalPrice", "SaleCost", "Profit"};
+    } else {
+        d.DefaultColumns = {{"TransactDate", "매입일자", 64, true},   {"SupplierName", "매입처명", 128, true},
+                            {"inchargename", "담당사원", 64, true},   {"ItemAlias", "상품코드", 64, false},
+                            {"ItemName", "품목명", 128, true},        {"SubItemName", "규격", 128, true},
+                            {"ShortName", "상세규격", 128, true},     {"PurchaseType", "구분", 48, true},
+                            {"StockUnit", "단위", 64, true},          {"Quantity", "수량", 64, true},
+                            {"UnitPrice", "단가", 64, true},          {"SupplyPrice", "공급가액", 64, true},
+                            {"Tax", "세액", 64, true},                {"TotalPrice", "매입합계", 64, true},
+                            {"remark", "메모", 64, true},             {"TransactId", "전표번호", 64, false}};
+        d.Conditions = {PeriodField(QStringLiteral("매입기간:")),
+                        PartnerRangeField(kSupplier, PartnerRole::SupplierNotConsumer, QStringLiteral("매입처:")),
+                        ItemRangeField(QStringLiteral("매입상품:")), InchargeRangeField(QStringLiteral("담당사원:"))};
+        d.Statement = purchaseStatement;
+        d.SumFields = {"Quantity", "SupplyPrice", "Tax", "TotalPrice"};
+    }
+    d.LabelField = QStringLiteral("SubItemName");
+    d.DateField = QStringLiteral("TransactDate");
+    d.Switches = DateTotalSwitches();
+    d.Switches.push_back(itemOnlySwitch());
+    d.VoucherKeyField = QStringLiteral("TransactId");
+    d.VoucherEndRows = [sale](ReportRowStore& store, int last) { return adjustmentRows(store, last, sale); };
+    d.KeyField = QStringLiteral("TransactId");
+    d.Trace = traceVoucher;
+    d.RecordCondition = partner;
+    return d;
+}
+
+
+} // namespace
+
+TReportDescription SaleDetailReport()
+{
+    return detailReport(true);
+}
+
+TReportDescription PurchaseDetailReport()
+{
+    return detailReport(false);
+}
+
+TReportWindow* ShowSaleDetail()
+{
+    return OpenReport(SaleDetailReport());
+}
+
+TReportWindow* ShowSaleDetailForPeriod(int64_t customerId, const QDate& dateFrom, const QDate& dateTo)
+{
+    const TReportDescription d = SaleDetailReport();
+    const ReportConditions c = PartnerPeriodConditions(d, customerId, dateFrom, dateTo);
+    return OpenReport(d, &c);
+}
+
+TReportWindow* ShowPurchaseDetail()
+{
+    return OpenReport(PurchaseDetailReport());
+}
+
+TReportWindow* ShowPurchaseDetailForPeriod(int64_t supplierId, const QDate& dateFrom, const QDate& dateTo)
+{
+    const TReportDescription d = PurchaseDetailReport();
+    const ReportConditions c = PartnerPeriodConditions(d, supplierId, dateFrom, dateTo);
+    return OpenReport(d, &c);
+}
+
+ReportConditions SaleDetailConditionValues(const QDate& dateFrom, const QDate& dateTo,
+                                           const TBoundRange<TBusiPartRecord>& customers)
+{
+    ReportConditions c = DefaultConditions(SaleDetailReport());
+    c[kDateField].From = dateFrom;
+    c[kDateField].To = dateTo;
+    c[kCustomer].Partners = customers;
+    return c;
+}
+
+TfrmSaleDetailCondition::TfrmSaleDetailCondition(const ReportConditions& values, QWidget* parent)
+    : TReportConditionDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSaleDetailCondition"));
+    setWindowTitle(QStringLiteral("매출명세서"));
+    BuildFields(SaleDetailReport().Conditions, values);
+}
+
+QDate TfrmSaleDetailCondition::DateFrom() const
+{
+    return Values().Get(kDateField).From;
+}
+
+QDate TfrmSaleDetailCondition::DateTo() const
+{
+    return Values().Get(kDateField).To;
+}
+
+const TBoundRange<TBusiPartRecord>& TfrmSaleDetailCondition::Customers() const
+{
+    return Values().Get(kCustomer).Partners;
+}

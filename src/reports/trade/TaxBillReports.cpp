@@ -1,0 +1,125 @@
+#include "reports/trade/TaxBillReports.h"
+
+#include "reports/common/ReportQuery.h"
+#include "reports/trade/TradeReportFields.h"
+
+#include "data/Common.h"
+#include "data/Dbacc.h"
+
+namespace {
+
+const QString kSource = QStringLiteral("TaxBillType");
+const QString kTaxClass = QStringLiteral("TaxType");
+const QString kCustomer = QStringLiteral("Customer");
+
+TSQLStatement summaryStatement(const ReportConditions& c)
+{
+    const TConditionValue& period = c.Get(kDateField);
+    const int source = c.Get(kSource).Choice;
+    const int taxClass = c.Get(kTaxClass).Choice;
+    TSQLStatement sql;
+    if (source == 2) {
+        // Both VAT types of a bill fall in the class; "부가세없음" (4) is in none.
+        static const char* classes[] = {"and (a.taxtype1 in (0,1) and a.taxtype2 in (0,1))",
+                                        "and (a.taxtype1 = 2 and a.taxtype2 = 2)",
+                                        "and (a.taxtype1 = 3 and a.taxtype2 = 3)"};
+        sql.Add("select a.customerid as busipartid, b.alias as busipartalias, b.legalname as busipartname,")
+            .Add("  b.ownername as busipartowner, b.orn as busipartorn, count(a.pkid) as taxbillcount,")
+            .Add("  sum(a.supplyprice) as supplyprice, sum(a.tax) as tax")
+            .Add("from taxbill a left join busipart b on a.customerid=b.pkid")
+            .Add("where (a.published >= :datefrom: and a.published <= :dateto:)")
+            .Add(classes[std::clamp(taxClass, 0, 2)])
+            .Add("group by a.customerid, b.alias, b.legalname, b.ownername, b.orn");
+    } else {
+        static const char* classes[] = {"and (a.taxtype in (1,2))", "and (a.taxtype = 3)", "and (a.taxtype = 4)"};
+        sql.Add("select trs.busipartid as busipartid, b.alias as busipartalias, b.legalname as busipartname,")
+            .Add("  b.ownername as busipartowner, b.orn as busipartorn, count(trs.pkid) as taxbillcount,")
+            .Add("  sum(a.itemprice) as supplyprice, sum(a.tax) as tax")
+            .Add(source == 0 ? "from purchase a" : "from sale a")
+            .Add("  inner join transactlog trs on trs.pkid=a.transactid")
+            .Add("  left join busipart b on trs.busipartid=b.pkid")
+            .Add("where (trs.entered >= :datefrom: and trs.entered <= :dateto:)")
+            .Add(classes[std::clamp(taxClass, 0, 2)])
+            .Add("group by trs.busipartid, b.alias, b.legalname, b.ownername, b.orn");
+    }
+    sql.Add("order by b.alias")
+        .SetString("datefrom", DateToYmdStr(period.From))
+        .SetString("dateto", DateToYmdStr(period.To));
+    return sql;
+}
+
+TSQLStatement detailStatement(const ReportConditions& c)
+{
+    const TConditionValue& period = c.Get(kDateField);
+    const TConditionValue& customers = c.Get(kCustomer);
+    TSQLStatement sql;
+    sql.Add("select a.taxbillno, a.published, b.alias as ralias, a.rname, a.supplyprice, a.tax, a.totalprice")
+        .Add("from taxbill a left join busipart b on a.customerid=b.pkid")
+        .Add("where (a.published >= :datefrom: and a.published <= :dateto:)")
+        .SetString("datefrom", DateToYmdStr(period.From))
+        .SetString("dateto", DateToYmdStr(period.To));
+    AddCodeRange(sql, QStringLiteral("b.alias"), QStringLiteral("customer"), customers.Partners.From.PKId,
+                 customers.Partners.From.Alias, customers.Partners.To.PKId, customers.Partners.To.Alias);
+    sql.Add("order by a.published, a.taxbillno");
+    return sql;
+}
+
+} // namespace
+
+TReportDescription TaxBillSummaryReport()
+{
+    TReportDescription d;
+    d.RightId = kTaxBillSummaryRight;
+    d.Title = QStringLiteral("세금계산서 합계표");
+    d.Section = QStringLiteral("세금계산서합계표");
+    d.SortRefusalCaption = QStringLiteral("세금계산서합계표");
+    d.ObjectName = QStringLiteral("frmTaxBillSummary");
+    d.ConditionObjectName = QStringLiteral("frmTaxBillSummaryCondition");
+    d.HelpContext = 21001;
+    d.Columns = {IntegerColumn("BusiPartId"),   TextColumn("BusiPartAlias"), TextColumn("BusiPartName"),
+                 TextColumn("BusiPartOwner"),   TextColumn("BusiPartORN"),   IntegerColumn("TaxBillCount"),
+                 MoneyColumn("SupplyPrice"),    MoneyColumn("Tax")};
+    d.DefaultColumns = {{"BusiPartAlias", "업체코드", 64, false}, {"BusiPartName", "업체명(상호)", 128, true},
+                        {"BusiPartOwner", "대표자명", 64, true},   {"BusiPartORN", "사업자등록번호", 96, true},
+                        {"TaxBillCount", "매수", 64, true},        {"SupplyPrice", "공급가액", 64, true},
+                        {"Tax", "세액", 64, true}};
+    ConditionField source = MakeCondition(ConditionKind::Choice, kSource, QStringLiteral("검색구분"),
+                                          QStringLiteral("처리구분:"));
+    source.Choices = {QStringLiteral("세금계산 매입분"), QStringLiteral("세금계산 매출분(거래기준)"),
+                      QStringLiteral("세금계산 매출분(세금계산서 발행기준)")};
+    source.DefaultChoice = 1;
+    ConditionField taxClass = MakeCondition(ConditionKind::Choice, kTaxClass, QStringLiteral("세액처리"));
+    taxClass.Choices = {QStringLiteral("과세"), QStringLiteral("영세"), QStringLiteral("면세")};
+    d.Conditions = {PeriodField(QStringLiteral("검색기간:")), source, taxClass};
+    d.Statement = summaryStatement;
+    d.LabelField = QStringLiteral("BusiPartORN");
+    d.SumFields = {"TaxBillCount", "SupplyPrice", "Tax"};
+    d.Switches = {GrandTotalSwitch()};
+    d.Traces = false;
+    return d;
+}
+
+TReportDescription TaxBillDetailReport()
+{
+    TReportDescription d;
+    d.RightId = kTaxBillDetailRight;
+    d.Title = QStringLiteral("세금계산서발행대장");
+    d.ObjectName = QStringLiteral("frmTaxBillDetail");
+    d.ConditionObjectName = QStringLiteral("frmTaxbillDetailCondition");
+    d.HelpContext = 14001;
+    d.Columns = {TextColumn("taxbillno"),  TextColumn("published", 10), TextColumn("ralias"),  TextColumn("rname"),
+                 MoneyColumn("supplyprice"), MoneyColumn("tax"),        MoneyColumn("totalprice")};
+    d.DefaultColumns = {{"published", "발행일", 72, true},    {"taxbillno", "일련번호", 84, true},
+                        {"ralias", "거래처코드", 72, true},   {"rname", "업체명", 128, true},
+                        {"supplyprice", "공급가액", 96, true}, {"tax", "세액", 96, true},
+                        {"totalprice", "합계금액", 96, true}};
+    d.Conditions = {PeriodField(QStringLiteral("발행기간:")),
+                    PartnerRangeField(kCustomer, PartnerRole::Customer, QStringLiteral("매출처:"))};
+    d.Statement = detailStatement;
+    d.LabelField = QStringLiteral("rname");
+    d.DateField = QStringLiteral("published");
+    d.SumFields = {"supplyprice", "tax", "totalprice"};
+    d.Switches = {DateTotalSwitches()[1], GrandTotalSwitch()};
+    d.Traces = false;
+    return d;
+}
