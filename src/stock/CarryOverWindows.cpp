@@ -8,6 +8,7 @@
 #include "data/SettlementKinds.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
+#include "stock/GridCells.h"
 #include "stock/StockValueCalcWizard.h"
 
 #include <QAction>
@@ -47,18 +48,6 @@ Money typedAmount(const QString& text)
     if (!value)
         throw AppError(kNotANumber.arg(text));
     return *value;
-}
-
-QTableWidgetItem* cell(const QString& text, bool editable, bool right)
-{
-    auto* item = new QTableWidgetItem(text);
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (editable)
-        flags |= Qt::ItemIsEditable;
-    item->setFlags(flags);
-    if (right)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
 }
 
 QTableWidget* readOnlyGrid(QWidget* parent, const char* name, const QStringList& headers)
@@ -156,7 +145,7 @@ void TfrmCarryOverGrid::Reload()
         for (int c = 0; c < int(cells.size()); ++c) {
             const bool editable = std::count(m_config.Editable.begin(), m_config.Editable.end(), c) > 0;
             const bool numeric = std::count(m_config.Numeric.begin(), m_config.Numeric.end(), c) > 0;
-            DataView->setItem(r, c, cell(cells[c], editable, numeric));
+            DataView->setItem(r, c, MakeGridCell(cells[c], editable, numeric));
         }
     }
     m_filling = false;
@@ -172,7 +161,7 @@ void TfrmCarryOverGrid::cellChanged(int row, int column)
     const bool numeric = std::count(m_config.Numeric.begin(), m_config.Numeric.end(), column) > 0;
     const bool ok = RunGuarded([&] {
         if (numeric)
-            cells[column] = FormatAmount(typedAmount(cells[column]));
+            cells[column] = typedAmount(cells[column]).toSqlText();
         else
             cells[column] = DateToYmdStr([&] {
                 const QDate d = YmdStrToDate(cells[column].trimmed());
@@ -469,14 +458,14 @@ void TfrmNoteTransfer::Reload()
     DataView->setRowCount(int(m_notes.size()));
     for (int r = 0; r < int(m_notes.size()); ++r) {
         const TNoteCarryOver& n = m_notes[size_t(r)];
-        auto* kind = cell(n.Kind == kNoteReceived ? QStringLiteral("받을어음") : QStringLiteral("지급어음"), false, false);
+        auto* kind = MakeGridCell(n.Kind == kNoteReceived ? QStringLiteral("받을어음") : QStringLiteral("지급어음"), false, false);
         kind->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(n.PaymentId));
         DataView->setItem(r, 0, kind);
-        DataView->setItem(r, 1, cell(DateToYmdStr(n.Date), false, false));
-        DataView->setItem(r, 2, cell(n.NoteNumber, false, false));
-        DataView->setItem(r, 3, cell(FormatAmount(n.Amount), false, true));
-        DataView->setItem(r, 4, cell(n.PayDate, false, false));
-        DataView->setItem(r, 5, cell(n.PartnerName, false, false));
+        DataView->setItem(r, 1, MakeGridCell(DateToYmdStr(n.Date), false, false));
+        DataView->setItem(r, 2, MakeGridCell(n.NoteNumber, false, false));
+        DataView->setItem(r, 3, MakeGridCell(FormatAmount(n.Amount), false, true));
+        DataView->setItem(r, 4, MakeGridCell(n.PayDate, false, false));
+        DataView->setItem(r, 5, MakeGridCell(n.PartnerName, false, false));
     }
     DataView->setSortingEnabled(true);
 }
@@ -701,11 +690,11 @@ void TfrmReceivePayEtcTransfer::Reload()
         g->setRowCount(int(rows.size()));
         for (int r = 0; r < int(rows.size()); ++r) {
             const TEtcCarryOver& row = rows[size_t(r)];
-            g->setItem(r, 0, cell(row.AccName, false, false));
-            g->setItem(r, 1, cell(row.RefAlias, false, false));
-            g->setItem(r, 2, cell(row.RefName, false, false));
-            g->setItem(r, 3, cell(row.Date, false, false));
-            g->setItem(r, 4, cell(FormatAmount(row.Amount), false, true));
+            g->setItem(r, 0, MakeGridCell(row.AccName, false, false));
+            g->setItem(r, 1, MakeGridCell(row.RefAlias, false, false));
+            g->setItem(r, 2, MakeGridCell(row.RefName, false, false));
+            g->setItem(r, 3, MakeGridCell(row.Date, false, false));
+            g->setItem(r, 4, MakeGridCell(FormatAmount(row.Amount), false, true));
         }
         g->resizeColumnsToContents();
     }

@@ -15,9 +15,9 @@ using namespace stockfixture;
 
 namespace {
 
-struct StockWindows : ::testing::Test
+struct StockScreens : ::testing::Test
 {
-    StockWindows()
+    StockScreens()
     {
         a = AddItem(QStringLiteral("A"), M(50), QStringLiteral("볼트"));
         b = AddItem(QStringLiteral("B"), M(70), QStringLiteral("너트"));
@@ -37,7 +37,7 @@ void type(QTableWidget* grid, int row, int column, const QString& text)
 
 } // namespace
 
-TEST_F(StockWindows, AdjustmentEditorTypesAndSaves)
+TEST_F(StockScreens, AdjustmentEditorTypesAndSaves)
 {
     TfrmInvAdjustEditor editor{QDate()};
     editor.Entered->setDate(D("2024-03-05")); // loads the items
@@ -73,7 +73,7 @@ TEST_F(StockWindows, AdjustmentEditorTypesAndSaves)
     EXPECT_EQ(QueryInteger("select itemid from inventorytrack where transactid=2147483647"), a);
 }
 
-TEST_F(StockWindows, OpeningStockGridStoresEditsAndRefusesBadText)
+TEST_F(StockScreens, OpeningStockGridStoresEditsAndRefusesBadText)
 {
     TfrmCarryOverGrid screen(StockCarryOverConfig());
     screen.Reload();
@@ -104,7 +104,7 @@ TEST_F(StockWindows, OpeningStockGridStoresEditsAndRefusesBadText)
     EXPECT_FALSE(screen.FindNext());
 }
 
-TEST_F(StockWindows, OtherReceivablesRefuseADuplicateOnTheSameTab)
+TEST_F(StockScreens, OtherReceivablesRefuseADuplicateOnTheSameTab)
 {
     TfrmReceivePayEtcTransfer screen;
     screen.Reload();
