@@ -88,7 +88,7 @@ int main(int argc, char** argv)
             ours = i == 0 ? o : std::min(ours, o);
             ref = i == 0 ? r : std::min(ref, r);
         }
-        std::printf("partner grid rows: %d\n", screen.DataView->rowCount());
+        std::printf("partner grid rows: %d\n", screen.RowCount());
         PrintMs("opening_partner_grid", ours);
         PrintMs("opening_partner_bare", ref);
         PrintRatio("opening_partner_grid_vs_bare", ours / ref);
