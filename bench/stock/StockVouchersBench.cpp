@@ -2,7 +2,8 @@
 // - the adjustment editor's load (every item with its quantity and value on hand on a date)
 //   against a bare "group by itemid" over the same rows, stepped to its end;
 // - adding the missing opening-stock rows for every item (one insert ... select), in seconds;
-// - the opening partner grid filled, against its bare query stepped to its end.
+// - the opening partner grid filled, against its bare query stepped to its end, and against the
+//   same query with every value read as text.
 
 #include "BenchPlace.h"
 #include "BenchTiming.h"
@@ -20,6 +21,18 @@
 #include <cstdio>
 
 namespace {
+
+// Every value of every row read as text, as a grid needs them.
+int readAll(const TSQLStatement& sql)
+{
+    int rows = 0;
+    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next()) {
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            (void)ds.AsString(i);
+        ++rows;
+    }
+    return rows;
+}
 
 int stepAll(const TSQLStatement& sql)
 {
@@ -46,7 +59,7 @@ int main(int argc, char** argv)
                 static_cast<long long>(QueryInteger("select count(*) from inventorytrack")),
                 qPrintable(date.toString(Qt::ISODate)));
 
-    {
+    if (!qEnvironmentVariableIsSet("BENCH_GRID_ONLY")) {
         TfrmInvAdjustEditor editor(date);
         const TSQLStatement bare =
             TSQLStatement("select itemid, sum(quantityin-quantityout), sum(stockvalue) from inventorytrack "
@@ -66,7 +79,7 @@ int main(int argc, char** argv)
         PrintRatio("adjustment_editor_load_vs_group_by", ours / ref);
     }
 
-    {
+    if (!qEnvironmentVariableIsSet("BENCH_GRID_ONLY")) {
         ExecSQL("delete from inventorytrack where transactid=-1");
         int added = 0;
         const double seconds = TimeSeconds([&] { added = CarryOverRules::AddMissingStockRows(QDate::currentDate()); });
@@ -88,7 +101,10 @@ int main(int argc, char** argv)
             ours = i == 0 ? o : std::min(ours, o);
             ref = i == 0 ? r : std::min(ref, r);
         }
-        std::printf("partner grid rows: %d\n", screen.DataView->rowCount());
+        std::printf("partner grid rows: %d\n", screen.RowCount());
+        const double read = BestMs(5, [&] { readAll(bare); });
+        PrintMs("opening_partner_bare_read", read);
+        PrintRatio("opening_partner_grid_vs_bare_read", ours / read);
         PrintMs("opening_partner_grid", ours);
         PrintMs("opening_partner_bare", ref);
         PrintRatio("opening_partner_grid_vs_bare", ours / ref);

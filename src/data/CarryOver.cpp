@@ -33,7 +33,7 @@ std::vector<TCarryOverGridRow> gridRows(const TSQLStatement& sql, int textColumn
         TCarryOverGridRow r;
         r.PKId = ds.AsInt64(0);
         for (int i = 1; i < ds.FieldCount(); ++i)
-            r.Cells << (i <= textColumns ? ds.AsString(i) : FormatAmount(ds.AsMoney(i)));
+            r.Cells << (i <= textColumns ? ds.AsString(i) : ds.AsMoney(i).toSqlText());
         rows.push_back(std::move(r));
     }
     return rows;

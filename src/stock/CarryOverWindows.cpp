@@ -8,9 +8,11 @@
 #include "data/SettlementKinds.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
+#include "stock/GridCells.h"
 #include "stock/StockValueCalcWizard.h"
 
 #include <QAction>
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -23,6 +25,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -47,18 +50,6 @@ Money typedAmount(const QString& text)
     if (!value)
         throw AppError(kNotANumber.arg(text));
     return *value;
-}
-
-QTableWidgetItem* cell(const QString& text, bool editable, bool right)
-{
-    auto* item = new QTableWidgetItem(text);
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (editable)
-        flags |= Qt::ItemIsEditable;
-    item->setFlags(flags);
-    if (right)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
 }
 
 QTableWidget* readOnlyGrid(QWidget* parent, const char* name, const QStringList& headers)
@@ -98,6 +89,88 @@ bool ask(const QString& text)
 
 } // namespace
 
+// The rows of a grid screen, read once and shown as they are asked for: the screen opens in the
+// time of its query. An edit is stored before the model takes it.
+class TCarryOverModel : public QAbstractTableModel
+{
+public:
+    explicit TCarryOverModel(const TCarryOverGridConfig& config, QObject* parent)
+        : QAbstractTableModel(parent), m_config(config)
+    {
+    }
+
+    void SetRows(std::vector<TCarryOverGridRow> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    const TCarryOverGridRow& Row(int row) const { return m_rows[size_t(row)]; }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_config.Headers.size());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < int(m_config.Headers.size()))
+            return m_config.Headers[section];
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return m_rows[size_t(index.row())].Cells.value(index.column());
+        if (role == Qt::TextAlignmentRole && numeric(index.column()))
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (std::count(m_config.Editable.begin(), m_config.Editable.end(), index.column()) > 0)
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+    // A refused value leaves what is stored, with the reason shown.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+            return false;
+        TCarryOverGridRow& stored = m_rows[size_t(index.row())];
+        QStringList cells = stored.Cells;
+        const QString text = value.toString();
+        const bool ok = RunGuarded([&] {
+            if (numeric(index.column())) {
+                cells[index.column()] = typedAmount(text).toSqlText();
+            } else {
+                const QDate d = YmdStrToDate(text.trimmed());
+                if (!d.isValid())
+                    throw AppError(kBadDateMessage);
+                cells[index.column()] = DateToYmdStr(d);
+            }
+            m_config.Store(stored.PKId, cells);
+        });
+        if (!ok)
+            return false;
+        stored.Cells = cells;
+        emit dataChanged(index, index);
+        return true;
+    }
+
+private:
+    bool numeric(int column) const
+    {
+        return std::count(m_config.Numeric.begin(), m_config.Numeric.end(), column) > 0;
+    }
+
+    const TCarryOverGridConfig& m_config;
+    std::vector<TCarryOverGridRow> m_rows;
+};
+
 TfrmCarryOverGrid::TfrmCarryOverGrid(TCarryOverGridConfig config, QWidget* parent)
     : QDialog(parent), m_config(std::move(config))
 {
@@ -121,10 +194,12 @@ TfrmCarryOverGrid::TfrmCarryOverGrid(TCarryOverGridConfig config, QWidget* paren
     bar->addWidget(btnFindPrior);
     top->addLayout(bar);
 
-    DataView = new QTableWidget(0, int(m_config.Headers.size()), this);
+    m_model = new TCarryOverModel(m_config, this);
+    DataView = new QTableView(this);
     DataView->setObjectName(QStringLiteral("DataView"));
-    DataView->setHorizontalHeaderLabels(m_config.Headers);
+    DataView->setModel(m_model);
     DataView->verticalHeader()->setVisible(false);
+    DataView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     DataView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                               QAbstractItemView::AnyKeyPressed);
     top->addWidget(DataView, 1);
@@ -134,7 +209,6 @@ TfrmCarryOverGrid::TfrmCarryOverGrid(TCarryOverGridConfig config, QWidget* paren
     bottom->addWidget(close);
     top->addLayout(bottom);
 
-    connect(DataView, &QTableWidget::cellChanged, this, &TfrmCarryOverGrid::cellChanged);
     connect(eFind, &QLineEdit::returnPressed, this, [this] { FindNext(); });
     connect(btnFindNext, &QPushButton::clicked, this, [this] { FindNext(); });
     connect(btnFindPrior, &QPushButton::clicked, this, [this] { FindPrior(); });
@@ -143,51 +217,31 @@ TfrmCarryOverGrid::TfrmCarryOverGrid(TCarryOverGridConfig config, QWidget* paren
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TfrmCarryOverGrid::Reload()
+void TfrmCarryOverGrid::Open()
 {
     if (m_config.AddMissing)
         m_config.AddMissing(QDate::currentDate());
-    m_rows = m_config.Rows();
-    m_filling = true;
-    DataView->setRowCount(0);
-    DataView->setRowCount(int(m_rows.size()));
-    for (int r = 0; r < int(m_rows.size()); ++r) {
-        const QStringList& cells = m_rows[size_t(r)].Cells;
-        for (int c = 0; c < int(cells.size()); ++c) {
-            const bool editable = std::count(m_config.Editable.begin(), m_config.Editable.end(), c) > 0;
-            const bool numeric = std::count(m_config.Numeric.begin(), m_config.Numeric.end(), c) > 0;
-            DataView->setItem(r, c, cell(cells[c], editable, numeric));
-        }
-    }
-    m_filling = false;
+    Reload();
 }
 
-void TfrmCarryOverGrid::cellChanged(int row, int column)
+void TfrmCarryOverGrid::Reload()
 {
-    if (m_filling)
-        return;
-    TCarryOverGridRow& stored = m_rows[size_t(row)];
-    QStringList cells = stored.Cells;
-    cells[column] = DataView->item(row, column)->text();
-    const bool numeric = std::count(m_config.Numeric.begin(), m_config.Numeric.end(), column) > 0;
-    const bool ok = RunGuarded([&] {
-        if (numeric)
-            cells[column] = FormatAmount(typedAmount(cells[column]));
-        else
-            cells[column] = DateToYmdStr([&] {
-                const QDate d = YmdStrToDate(cells[column].trimmed());
-                if (!d.isValid())
-                    throw AppError(kBadDateMessage);
-                return d;
-            }());
-        m_config.Store(stored.PKId, cells);
-    });
-    // A refused value goes back to what is stored.
-    if (ok)
-        stored.Cells = cells;
-    m_filling = true;
-    DataView->item(row, column)->setText(stored.Cells[column]);
-    m_filling = false;
+    m_model->SetRows(m_config.Rows());
+}
+
+int TfrmCarryOverGrid::RowCount() const
+{
+    return m_model->rowCount();
+}
+
+bool TfrmCarryOverGrid::Edit(int row, int column, const QString& text)
+{
+    return m_model->setData(m_model->index(row, column), text, Qt::EditRole);
+}
+
+QString TfrmCarryOverGrid::Text(int row, int column) const
+{
+    return m_model->Row(row).Cells.value(column);
 }
 
 bool TfrmCarryOverGrid::matches(int row) const
@@ -195,19 +249,19 @@ bool TfrmCarryOverGrid::matches(int row) const
     const QStringList words = eFind->text().trimmed().split(u' ', Qt::SkipEmptyParts);
     if (words.isEmpty())
         return false;
-    const QString text = m_rows[size_t(row)].Cells.mid(0, 3).join(u';');
+    const QString text = m_model->Row(row).Cells.mid(0, 3).join(u';');
     return std::all_of(words.begin(), words.end(), [&](const QString& w) { return text.contains(w, Qt::CaseSensitive); });
 }
 
 bool TfrmCarryOverGrid::find(bool forward)
 {
-    const int start = DataView->currentRow();
-    const int count = DataView->rowCount();
+    const int start = DataView->currentIndex().isValid() ? DataView->currentIndex().row() : -1;
+    const int count = RowCount();
     for (int pass = 0; pass < 2; ++pass) {
         const int from = pass == 0 ? start + (forward ? 1 : -1) : (forward ? 0 : count - 1);
         for (int r = from; r >= 0 && r < count; r += forward ? 1 : -1)
             if (matches(r)) {
-                DataView->setCurrentCell(r, 0);
+                DataView->setCurrentIndex(m_model->index(r, 0));
                 DataView->setFocus();
                 return true;
             }
@@ -290,7 +344,7 @@ namespace {
 void showGrid(TCarryOverGridConfig config)
 {
     TfrmCarryOverGrid screen(std::move(config), QApplication::activeWindow());
-    if (RunGuarded([&] { screen.Reload(); }))
+    if (RunGuarded([&] { screen.Open(); }))
         screen.exec();
 }
 
@@ -469,14 +523,14 @@ void TfrmNoteTransfer::Reload()
     DataView->setRowCount(int(m_notes.size()));
     for (int r = 0; r < int(m_notes.size()); ++r) {
         const TNoteCarryOver& n = m_notes[size_t(r)];
-        auto* kind = cell(n.Kind == kNoteReceived ? QStringLiteral("받을어음") : QStringLiteral("지급어음"), false, false);
+        auto* kind = MakeGridCell(n.Kind == kNoteReceived ? QStringLiteral("받을어음") : QStringLiteral("지급어음"), false, false);
         kind->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(n.PaymentId));
         DataView->setItem(r, 0, kind);
-        DataView->setItem(r, 1, cell(DateToYmdStr(n.Date), false, false));
-        DataView->setItem(r, 2, cell(n.NoteNumber, false, false));
-        DataView->setItem(r, 3, cell(FormatAmount(n.Amount), false, true));
-        DataView->setItem(r, 4, cell(n.PayDate, false, false));
-        DataView->setItem(r, 5, cell(n.PartnerName, false, false));
+        DataView->setItem(r, 1, MakeGridCell(DateToYmdStr(n.Date), false, false));
+        DataView->setItem(r, 2, MakeGridCell(n.NoteNumber, false, false));
+        DataView->setItem(r, 3, MakeGridCell(FormatAmount(n.Amount), false, true));
+        DataView->setItem(r, 4, MakeGridCell(n.PayDate, false, false));
+        DataView->setItem(r, 5, MakeGridCell(n.PartnerName, false, false));
     }
     DataView->setSortingEnabled(true);
 }
@@ -701,11 +755,11 @@ void TfrmReceivePayEtcTransfer::Reload()
         g->setRowCount(int(rows.size()));
         for (int r = 0; r < int(rows.size()); ++r) {
             const TEtcCarryOver& row = rows[size_t(r)];
-            g->setItem(r, 0, cell(row.AccName, false, false));
-            g->setItem(r, 1, cell(row.RefAlias, false, false));
-            g->setItem(r, 2, cell(row.RefName, false, false));
-            g->setItem(r, 3, cell(row.Date, false, false));
-            g->setItem(r, 4, cell(FormatAmount(row.Amount), false, true));
+            g->setItem(r, 0, MakeGridCell(row.AccName, false, false));
+            g->setItem(r, 1, MakeGridCell(row.RefAlias, false, false));
+            g->setItem(r, 2, MakeGridCell(row.RefName, false, false));
+            g->setItem(r, 3, MakeGridCell(row.Date, false, false));
+            g->setItem(r, 4, MakeGridCell(FormatAmount(row.Amount), false, true));
         }
         g->resizeColumnsToContents();
     }

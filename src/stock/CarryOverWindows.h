@@ -12,6 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 class QToolButton;
 
@@ -31,31 +32,37 @@ struct TCarryOverGridConfig
     std::function<void(int64_t pkid, const QStringList& cells)> Store;
 };
 
+class TCarryOverModel;
+
 class TfrmCarryOverGrid : public QDialog
 {
 public:
     explicit TfrmCarryOverGrid(TCarryOverGridConfig config, QWidget* parent = nullptr);
 
-    QTableWidget* DataView;
+    QTableView* DataView;
     QLineEdit* eFind;
     QPushButton* btnFindNext;
     QPushButton* btnFindPrior;
     QToolButton* btnRefresh;
 
+    // Adds the missing rows, then reads them; the refresh button only reads.
+    void Open();
     void Reload();
+    int RowCount() const;
+    QString Text(int row, int column) const;
+    // An edit as the grid's editor hands it over; false when it was refused.
+    bool Edit(int row, int column, const QString& text);
     // True when a row matched; from the row after (before) the current one, then once more from
     // the start (end) when the user agrees.
     bool FindNext();
     bool FindPrior();
 
 private:
-    void cellChanged(int row, int column);
     bool matches(int row) const;
     bool find(bool forward);
 
     TCarryOverGridConfig m_config;
-    std::vector<TCarryOverGridRow> m_rows;
-    bool m_filling = false;
+    TCarryOverModel* m_model;
 };
 
 TCarryOverGridConfig StockCarryOverConfig();

@@ -6,6 +6,7 @@
 #include "data/Rights.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
+#include "stock/GridCells.h"
 #include "shell/print/SimpleReport.h"
 
 #include <QAction>
@@ -29,18 +30,6 @@
 namespace {
 
 enum Column { ColId, ColAlias, ColName, ColSub, ColShort, ColOnHand, ColQuantity, ColPrice, ColAfter, ColCount };
-
-QTableWidgetItem* cell(const QString& text, bool editable, bool right)
-{
-    auto* item = new QTableWidgetItem(text);
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (editable)
-        flags |= Qt::ItemIsEditable;
-    item->setFlags(flags);
-    if (right)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
-}
 
 QString text(const QTableWidget* grid, int row, int column)
 {
@@ -127,15 +116,15 @@ void TfrmInvAdjustEditor::LoadItems()
     ItemView->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         const TAdjustmentRow& row = rows[size_t(r)];
-        ItemView->setItem(r, ColId, cell(QString::number(row.ItemId), false, false));
-        ItemView->setItem(r, ColAlias, cell(row.Alias, false, false));
-        ItemView->setItem(r, ColName, cell(row.ItemName, false, false));
-        ItemView->setItem(r, ColSub, cell(row.SubItemName, false, false));
-        ItemView->setItem(r, ColShort, cell(row.ShortName, false, false));
-        ItemView->setItem(r, ColOnHand, cell(FormatAmount(row.OnHand), false, true));
-        ItemView->setItem(r, ColQuantity, cell(FormatAmount(row.Quantity), true, true));
-        ItemView->setItem(r, ColPrice, cell(FormatAmount(row.Price), true, true));
-        ItemView->setItem(r, ColAfter, cell(FormatAmount(row.OnHand + row.Quantity), false, true));
+        ItemView->setItem(r, ColId, MakeGridCell(QString::number(row.ItemId), false, false));
+        ItemView->setItem(r, ColAlias, MakeGridCell(row.Alias, false, false));
+        ItemView->setItem(r, ColName, MakeGridCell(row.ItemName, false, false));
+        ItemView->setItem(r, ColSub, MakeGridCell(row.SubItemName, false, false));
+        ItemView->setItem(r, ColShort, MakeGridCell(row.ShortName, false, false));
+        ItemView->setItem(r, ColOnHand, MakeGridCell(FormatAmount(row.OnHand), false, true));
+        ItemView->setItem(r, ColQuantity, MakeGridCell(FormatAmount(row.Quantity), true, true));
+        ItemView->setItem(r, ColPrice, MakeGridCell(FormatAmount(row.Price), true, true));
+        ItemView->setItem(r, ColAfter, MakeGridCell(FormatAmount(row.OnHand + row.Quantity), false, true));
     }
     const QColor editable = DarkenColor(palette().color(QPalette::Base), 90);
     for (int r = 0; r < ItemView->rowCount(); ++r)
@@ -291,10 +280,10 @@ void TfrmInvAdjust::Reload()
          !ds.Eof(); ds.Next()) {
         const int r = DataView->rowCount();
         DataView->insertRow(r);
-        DataView->setItem(r, 0, cell(ds.AsString(0), false, false));
-        DataView->setItem(r, 1, cell(ds.AsString(1), false, false));
-        DataView->setItem(r, 2, cell(ds.AsString(2), false, false));
-        DataView->setItem(r, 3, cell(FormatAmount(ds.AsMoney(3)), false, true));
+        DataView->setItem(r, 0, MakeGridCell(ds.AsString(0), false, false));
+        DataView->setItem(r, 1, MakeGridCell(ds.AsString(1), false, false));
+        DataView->setItem(r, 2, MakeGridCell(ds.AsString(2), false, false));
+        DataView->setItem(r, 3, MakeGridCell(FormatAmount(ds.AsMoney(3)), false, true));
         if (ds.AsString(0) == current)
             again = r;
     }

@@ -166,10 +166,11 @@ struct Assemblies : ::testing::Test
         part("A", 1, "B", 2);
         part("A", 2, "C", 1);
         part("D", 1, "E", 1);
-        Receipt(items["B"], "2024-05-01", 1, 1, 100, 10);
-        Receipt(items["C"], "2024-05-01", 1, 2, 100, 30);
-        Receipt(items["E"], "2024-05-01", 1, 3, 10, 7);
-        Receipt(items["B"], "2024-05-10", 2, 1, 100, 20);
+        // Voucher ids far from the ones the assemblies get.
+        Receipt(items["B"], "2024-05-01", 901, 1, 100, 10);
+        Receipt(items["C"], "2024-05-01", 901, 2, 100, 30);
+        Receipt(items["E"], "2024-05-01", 901, 3, 10, 7);
+        Receipt(items["B"], "2024-05-10", 902, 1, 100, 20);
     }
 
     void part(const char* product, int no, const char* component, double qty)

@@ -1,13 +1,18 @@
 #include "TestSupport.h"
 #include "data/StockFixture.h"
 
+#include "stock/AssemblyEditor.h"
 #include "stock/CarryOverWindows.h"
+#include "stock/StockValueCalcWizard.h"
 #include "stock/InvAdjust.h"
 
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -15,9 +20,9 @@ using namespace stockfixture;
 
 namespace {
 
-struct StockWindows : ::testing::Test
+struct StockScreens : ::testing::Test
 {
-    StockWindows()
+    StockScreens()
     {
         a = AddItem(QStringLiteral("A"), M(50), QStringLiteral("볼트"));
         b = AddItem(QStringLiteral("B"), M(70), QStringLiteral("너트"));
@@ -37,7 +42,7 @@ void type(QTableWidget* grid, int row, int column, const QString& text)
 
 } // namespace
 
-TEST_F(StockWindows, AdjustmentEditorTypesAndSaves)
+TEST_F(StockScreens, AdjustmentEditorTypesAndSaves)
 {
     TfrmInvAdjustEditor editor{QDate()};
     editor.Entered->setDate(D("2024-03-05")); // loads the items
@@ -73,38 +78,38 @@ TEST_F(StockWindows, AdjustmentEditorTypesAndSaves)
     EXPECT_EQ(QueryInteger("select itemid from inventorytrack where transactid=2147483647"), a);
 }
 
-TEST_F(StockWindows, OpeningStockGridStoresEditsAndRefusesBadText)
+TEST_F(StockScreens, OpeningStockGridStoresEditsAndRefusesBadText)
 {
     TfrmCarryOverGrid screen(StockCarryOverConfig());
-    screen.Reload();
-    screen.Reload(); // a second opening adds nothing
-    QTableWidget* grid = screen.findChild<QTableWidget*>(QStringLiteral("DataView"));
-    ASSERT_EQ(grid->rowCount(), 2);
-    type(grid, 0, 5, QStringLiteral("10"));
-    type(grid, 0, 6, QStringLiteral("1234.5"));
+    screen.Open();
+    screen.Open(); // a second opening adds nothing
+    ASSERT_EQ(screen.RowCount(), 2);
+    EXPECT_TRUE(screen.Edit(0, 5, QStringLiteral("10")));
+    EXPECT_TRUE(screen.Edit(0, 6, QStringLiteral("1,234.5")));
+    EXPECT_EQ(screen.Text(0, 6), QStringLiteral("1234.5"));
     EXPECT_EQ(QueryCurrency(TSQLStatement("select stockvalue from inventorytrack where transactid=-1 and itemid=:i:")
                                 .SetInt64("i", a)),
               M(12345));
 
-    type(grid, 0, 5, QStringLiteral("열개"));
-    EXPECT_EQ(grid->item(0, 5)->text(), QStringLiteral("10"));
-    type(grid, 0, 4, QStringLiteral("2024-02-30"));
+    EXPECT_FALSE(screen.Edit(0, 5, QStringLiteral("열개")));
+    EXPECT_EQ(screen.Text(0, 5), QStringLiteral("10"));
+    EXPECT_FALSE(screen.Edit(0, 4, QStringLiteral("2024-02-30")));
+    EXPECT_FALSE(screen.Edit(0, 0, QStringLiteral("X"))); // the item's code is not edited here
     EXPECT_EQ(notifier.notices.size(), 2u);
     EXPECT_EQ(QueryCurrency(TSQLStatement("select quantityin from inventorytrack where transactid=-1 and itemid=:i:")
                                 .SetInt64("i", a)),
               M(10));
 
-    QLineEdit* find = screen.findChild<QLineEdit*>(QStringLiteral("eFind"));
-    find->setText(QStringLiteral("B 너트"));
-    grid->setCurrentCell(0, 0);
+    screen.eFind->setText(QStringLiteral("B 너트"));
+    screen.DataView->setCurrentIndex(screen.DataView->model()->index(0, 0));
     EXPECT_TRUE(screen.FindNext());
-    EXPECT_EQ(grid->currentRow(), 1);
-    find->setText(QStringLiteral("A 너트"));
+    EXPECT_EQ(screen.DataView->currentIndex().row(), 1);
+    screen.eFind->setText(QStringLiteral("A 너트"));
     notifier.answers = {false};
     EXPECT_FALSE(screen.FindNext());
 }
 
-TEST_F(StockWindows, OtherReceivablesRefuseADuplicateOnTheSameTab)
+TEST_F(StockScreens, OtherReceivablesRefuseADuplicateOnTheSameTab)
 {
     TfrmReceivePayEtcTransfer screen;
     screen.Reload();
@@ -128,4 +133,45 @@ TEST_F(StockWindows, OtherReceivablesRefuseADuplicateOnTheSameTab)
     screen.grid2->setCurrentCell(0, 0);
     screen.Delete();
     EXPECT_EQ(QueryInteger("select acctype from receivepay2"), 1);
+}
+
+TEST_F(StockScreens, AssemblyLineDialogRefusesBadInputAndTheEditorSaves)
+{
+    ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:a:, 1, :b:, 2)")
+                .SetInt64("a", a)
+                .SetInt64("b", b));
+    Receipt(b, "2024-03-01", 901, 1, 10, 30);
+    SetItemPicker([this](const QString&, const QString& filter, const QString&, TItemRecord& record, bool) {
+        EXPECT_EQ(filter, QStringLiteral("pkid in (select distinct itemid from itemasm)"));
+        record.PKId = a;
+        record.ItemName = QStringLiteral("볼트");
+        return true;
+    });
+    TAssemblyVoucher voucher;
+    voucher.Date = D("2024-03-10");
+    TfrmAssemblyEditor editor(voucher);
+    EXPECT_EQ(editor.lblAsmNo->text(), QStringLiteral("(새로등록)"));
+
+    TfrmAssemblyItemEditor dialog(editor.Voucher.Lines, -1, &editor);
+    dialog.eQty->setText(QStringLiteral("2"));
+    QTest::mouseClick(dialog.btnSaveClose, Qt::LeftButton); // no item chosen yet
+    dialog.eQty->setText(QStringLiteral("둘"));
+    QTest::mouseClick(dialog.btnItem, Qt::LeftButton);
+    QTest::mouseClick(dialog.btnSaveClose, Qt::LeftButton); // no number
+    EXPECT_EQ(notifier.notices.size(), 2u);
+    EXPECT_TRUE(editor.Voucher.Lines.empty());
+    dialog.eQty->setText(QStringLiteral("2"));
+    QTest::mouseClick(dialog.btnSaveClose, Qt::LeftButton);
+    ASSERT_EQ(editor.Voucher.Lines.size(), 1u);
+    EXPECT_EQ(editor.Voucher.Lines[0].ItemNo, 1);
+    SetItemPicker(nullptr);
+
+    editor.ShowLines(0);
+    QTest::mouseClick(editor.btnSave, Qt::LeftButton);
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    DataSet head = OpenDataSet("select transacttype, amount, entered from transactlog");
+    EXPECT_EQ(head.AsInt64(0), 70);
+    EXPECT_EQ(head.AsMoney(1), M(120));
+    EXPECT_EQ(head.AsString(2), QStringLiteral("2024-03-10"));
+    EXPECT_EQ(QueryCurrency("select qty from assemblyitem"), M(2));
 }
