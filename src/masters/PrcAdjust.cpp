@@ -91,20 +91,9 @@ TfrmPrcAdjust::TfrmPrcAdjust(QWidget* parent) : QDialog(parent)
     ProgressBar->hide();
     layout->addWidget(ProgressBar);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("확인"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("취소"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {btnOk, btnCancel}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    AddOkCancelButtons(this, layout, btnOk, btnCancel);
 
     connect(btnOk, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOkClick(); }); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { RunGuarded([this] { SelectCustFrom(); }); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { RunGuarded([this] { SelectCustTo(); }); });
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { RunGuarded([this] { SelectItemFrom(); }); });

@@ -270,37 +270,28 @@ void TfrmSaleItemEditor::setEditText(QLineEdit* edit, const QString& text)
 
 void TfrmSaleItemEditor::InitNewLine()
 {
-    m_index = -1;
-    m_line = TVoucherLine();
-    m_line.Quantity = Money::fromInt(1);
-    m_line.LineType = LineTypeNames(m_doc.Traits().LineTypes).value(0);
-    m_line.PriceType = kPriceTypeLast;
-    m_line.State = TVoucherLine::Unchanged;
-    m_item = TItemRecord();
-    m_itemName.clear();
-    m_subItemName.clear();
-    m_shortName.clear();
-    m_itemChosen = false;
-    m_priceStale = false;
-    m_barcodePriceType.clear();
-    showLineTitle();
-    m_modified = false;
-    m_saved = false;
-    eItem->setFocus();
+    TVoucherLine line;
+    line.Quantity = Money::fromInt(1);
+    line.LineType = LineTypeNames(m_doc.Traits().LineTypes).value(0);
+    line.PriceType = kPriceTypeLast;
+    line.State = TVoucherLine::Unchanged;
+    startLine(-1, line);
 }
 
-void TfrmSaleItemEditor::LoadLine(int index)
+void TfrmSaleItemEditor::LoadLine(int index) { startLine(index, m_doc.Lines().at(size_t(index))); }
+
+void TfrmSaleItemEditor::startLine(int index, const TVoucherLine& line)
 {
     m_index = index;
-    m_line = m_doc.Lines().at(size_t(index));
+    m_line = line;
     m_item = TItemRecord();
-    m_item.PKId = m_line.ItemId;
-    m_itemName = m_line.ItemName;
-    m_subItemName = m_line.SubItemName;
-    m_shortName = m_line.ShortName;
-    m_itemChosen = m_line.ItemId > 0;
-    // A stored line keeps its price: the partner's latest price is shown beside it, never put
-    // over it.
+    m_item.PKId = line.ItemId;
+    m_itemName = line.ItemName;
+    m_subItemName = line.SubItemName;
+    m_shortName = line.ShortName;
+    m_itemChosen = line.ItemId > 0;
+    // A line keeps its price: the partner's latest price is shown beside a stored line, never
+    // put over it.
     m_priceStale = false;
     m_barcodePriceType.clear();
     showLineTitle();
@@ -578,27 +569,21 @@ bool TfrmSaleItemEditor::keyInEdit(QLineEdit* edit, QKeyEvent* key)
         }
         return false;
     }
-    if (edit == eQuantity) {
-        if (isEnter(k) || k == Qt::Key_Down) {
-            eUnitPrice->setFocus();
+    // Enter and Down go on, Up goes back.
+    const struct
+    {
+        QLineEdit* edit;
+        QWidget* next;
+        QWidget* back;
+    } steps[] = {{eQuantity, eUnitPrice, eShortName}, {eUnitPrice, eSaleType, eQuantity}};
+    for (const auto& step : steps) {
+        if (edit != step.edit)
+            continue;
+        if (isEnter(k) || k == Qt::Key_Down || k == Qt::Key_Up) {
+            (k == Qt::Key_Up ? step.back : step.next)->setFocus();
             return true;
         }
-        if (k == Qt::Key_Up) {
-            eShortName->setFocus();
-            return true;
-        }
-        return false;
-    }
-    if (edit == eUnitPrice) {
-        if (isEnter(k) || k == Qt::Key_Down) {
-            eSaleType->setFocus();
-            return true;
-        }
-        if (k == Qt::Key_Up) {
-            eQuantity->setFocus();
-            return true;
-        }
-        if (k == Qt::Key_F12) {
+        if (k == Qt::Key_F12 && edit == eUnitPrice) {
             RunGuarded([this] { findUnitPrice(); });
             return true;
         }

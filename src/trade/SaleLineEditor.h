@@ -87,6 +87,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void startLine(int index, const TVoucherLine& line);
     void showLineTitle();
     void showEdits();
     void showItemInfo();

@@ -2,6 +2,8 @@
 
 #include "trade/rules/SaleLines.h"
 
+#include "shell/common/Widgets.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -71,19 +73,8 @@ TfrmRemarkSale::TfrmRemarkSale(QWidget* parent) : QDialog(parent)
     PageControl1->addTab(salePage, QStringLiteral("거래명세서 한줄메모"));
     layout->addWidget(PageControl1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("확인"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("취소"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {btnOk, btnCancel}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    AddOkCancelButtons(this, layout, btnOk, btnCancel);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     // The one-line memo takes no line break: Enter there does nothing.
     eRemarkSale->installEventFilter(this);
     resize(420, 220);

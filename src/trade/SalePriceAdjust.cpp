@@ -34,19 +34,8 @@ TfrmAdjustSalePrice::TfrmAdjustSalePrice(QWidget* parent) : QDialog(parent)
     row->addWidget(new QLabel(QStringLiteral("% 할인"), this));
     row->addStretch();
     layout->addLayout(row);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("확인"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("취소"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {btnOk, btnCancel}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    AddOkCancelButtons(this, layout, btnOk, btnCancel);
     connect(btnOk, &QPushButton::clicked, this, &TfrmAdjustSalePrice::Confirm);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmAdjustSalePrice::Confirm()

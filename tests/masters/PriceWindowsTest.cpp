@@ -1,3 +1,4 @@
+#include "ModalDriver.h"
 #include "PriceFixture.h"
 #include "TestSupport.h"
 
@@ -37,41 +38,7 @@ using namespace price_fixture;
 
 namespace {
 
-// Runs `act` on the modal dialog of type D once it is up (it may open after another closes).
-// A dialog of another type, or none at all, fails the test and is closed so nothing hangs.
-template <class D>
-void onModal(std::function<void(D*)> act, int tries = 50)
-{
-    QTimer::singleShot(tries == 50 ? 0 : 20, [act, tries] {
-        QWidget* top = QApplication::activeModalWidget();
-        if (auto* d = qobject_cast<D*>(top)) {
-            act(d);
-            return;
-        }
-        if (tries > 0) {
-            onModal<D>(act, tries - 1);
-            return;
-        }
-        ADD_FAILURE() << "expected dialog " << D::staticMetaObject.className();
-        if (top)
-            top->close();
-    });
-}
-
-// Chooses the row with that id in a master picker.
-void choose(TfrmSelectMaster* picker, int64_t id)
-{
-    QAbstractItemModel* m = picker->DataView->model();
-    for (int r = 0; r < m->rowCount(); ++r) {
-        picker->DataView->setCurrentIndex(m->index(r, 0));
-        if (picker->CurrentId() == id) {
-            picker->ConfirmSelection();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no picker row " << id;
-    picker->reject();
-}
+void choose(TfrmSelectMaster* picker, int64_t id) { ChoosePickerRow(picker, id); }
 
 QStringList column(const TReportWindow* w, const QString& field)
 {

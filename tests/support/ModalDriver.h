@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 // Runs `act` on the modal dialog of type D once it is up (it may open after another closes).
@@ -27,4 +29,21 @@ void onModal(std::function<void(D*)> act, int tries = 50)
         if (top)
             top->close();
     });
+}
+
+// Chooses the row with that id in a master picker (any picker class with DataView, CurrentId
+// and ConfirmSelection); a missing row fails the test and cancels the picker.
+template <class Picker>
+void ChoosePickerRow(Picker* picker, int64_t id)
+{
+    QAbstractItemModel* m = picker->DataView->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        picker->DataView->setCurrentIndex(m->index(r, 0));
+        if (picker->CurrentId() == id) {
+            picker->ConfirmSelection();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no picker row " << id;
+    picker->reject();
 }

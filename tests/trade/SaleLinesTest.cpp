@@ -3,6 +3,8 @@
 #include "trade/rules/LineTypes.h"
 #include "trade/rules/SaleLines.h"
 
+#include "data/Settings.h"
+
 using SaleLinesTest = PostingFixture;
 
 // Each sale kind's factors, the stock it moves and what it counts in the totals; the kind
@@ -102,4 +104,33 @@ TEST(AnsiBytesTest, HangulCountsTwo)
         EXPECT_EQ(AnsiByteLength(c.text), c.bytes) << c.text.toStdString();
         EXPECT_EQ(CutToAnsiBytes(c.text, c.cutTo), c.cut) << c.text.toStdString();
     }
+}
+
+TEST_F(SaleLinesTest, AlarmsFollowTheirOptions)
+{
+    struct Case
+    {
+        int option;
+        int64_t credit, limit;
+        bool alarm;
+    } credit[] = {{1, 1, 0, true}, {1, 0, 0, false}, {1, 500, 1000, false}, {1, 1001, 1000, true}, {0, 1001, 1000, false}};
+    for (const Case& c : credit) {
+        AlarmCreditLimit = c.option;
+        EXPECT_EQ(CreditLimitAlarm(won(c.credit), won(c.limit)), c.alarm) << c.credit << " of " << c.limit;
+    }
+    // 10 bought, 4 sold: 6 on hand against an optimal stock of 8.
+    ExecSQL(TSQLStatement("update item set optimalstock=8 where pkid=:i:").SetInt64("i", itemA));
+    postPurchase(day(1), supplier, {line(itemA, 10, 700)});
+    postSale(day(2), customer, {line(itemA, 4, 1000)});
+    TVoucherDocument doc(kSaleVoucher, day(3));
+    doc.SetPartner(customer);
+    const TItemFigures figures = ReadItemFigures(doc, itemA);
+    EXPECT_EQ(figures.OnHand, won(6));
+    EXPECT_EQ(figures.LastPrice, won(1000));
+    EXPECT_EQ(figures.LastPriceType, QStringLiteral("소매가"));
+    AlarmOptimalStock = 1;
+    EXPECT_TRUE(StockAlarm(figures));
+    AlarmOptimalStock = 0;
+    EXPECT_FALSE(StockAlarm(figures));
+    AlarmCreditLimit = 0;
 }

@@ -776,19 +776,8 @@ TReportConditionDialog::TReportConditionDialog(QWidget* parent) : QDialog(parent
     Page->setMinimumSize(260, 230);
     tabs->addTab(Page, QStringLiteral("검색조건"));
     layout->addWidget(tabs, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("확인"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("취소"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {btnOk, btnCancel}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    AddOkCancelButtons(this, layout, btnOk, btnCancel);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QLabel* TReportConditionDialog::AddLabel(const QString& objectName, const QString& text, int x, int y, int width)

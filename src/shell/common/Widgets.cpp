@@ -3,6 +3,8 @@
 #include "data/Common.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFontMetrics>
@@ -39,6 +41,22 @@ bool AskText(const QString& caption, const QString& prompt, QString& text, QWidg
         return false;
     text = edit->text();
     return true;
+}
+
+void AddOkCancelButtons(QDialog* dialog, QBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    ok = new QPushButton(QStringLiteral("확인"), dialog);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    cancel = new QPushButton(QStringLiteral("취소"), dialog);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    for (QPushButton* b : {ok, cancel}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
 bool ConfirmDelete(QWidget* parent)

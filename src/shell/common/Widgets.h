@@ -3,8 +3,11 @@
 #include <QColor>
 #include <QString>
 
+class QBoxLayout;
+class QDialog;
 class QFont;
 class QLabel;
+class QPushButton;
 class QMenu;
 class QWidget;
 
@@ -12,6 +15,9 @@ class QWidget;
 
 // A modal input box; true and the edited text on OK. The edit holds at most 255 characters.
 bool AskText(const QString& caption, const QString& prompt, QString& text, QWidget* parent = nullptr);
+// The row of a dialog's "확인" (btnOk) and "취소" (btnCancel) buttons, right-aligned under the
+// layout; Cancel rejects, what OK does is the caller's. Neither takes Enter as a default button.
+void AddOkCancelButtons(QDialog* dialog, QBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel);
 // "정말 삭제하시겠습니까?" under "삭제 확인", Yes/No with No preselected.
 bool ConfirmDelete(QWidget* parent = nullptr);
 // The first top-level window whose class has that name (compared without case), or nullptr.

@@ -13,8 +13,10 @@
 //   1. asks PlanBarcodeScan which price kind the line takes and whether the default partner
 //      steps in (the window then makes it the voucher's partner, with its salesman, and sets
 //      its DefaultPartnerUsed flag, which a partner barcode clears again),
-//   2. opens the line editor when the options say so (TBarcodeOptions::ShowItemEditor), or
-//      else resolves the code with ResolveItemBarcode and appends the line with doc.AddLine,
+//   2. opens the line editor on a new line searching the code, priced by the plan's kind, when
+//      the options say so (TBarcodeOptions::ShowItemEditor; EditSaleLine with a TSaleLineStart
+//      holding the code and the kind), or else resolves the code with ResolveItemBarcode and
+//      appends the line with doc.AddLine,
 //   3. opens the line editor on the new line, unit price focused, when no last price was found.
 // A code no item carries adds nothing and says nothing.
 //

@@ -2,6 +2,7 @@
 
 #include "data/BLL.h"
 #include "data/Common.h"
+#include "data/Settings.h"
 
 TItemFigures ReadItemFigures(const TVoucherDocument& doc, int64_t itemId)
 {
@@ -23,6 +24,16 @@ TItemFigures ReadItemFigures(const TVoucherDocument& doc, int64_t itemId)
         f.AveragePrice = item.AveragePrice;
     }
     return f;
+}
+
+bool CreditLimitAlarm(Money customerCredit, Money creditLimit)
+{
+    return AlarmCreditLimit == 1 && customerCredit > creditLimit;
+}
+
+bool StockAlarm(const TItemFigures& figures)
+{
+    return AlarmOptimalStock == 1 && figures.OnHand < figures.OptimalStock;
 }
 
 void AdjustLinePrice(TVoucherDocument& doc, int index, Money rate)

@@ -27,6 +27,14 @@ struct TItemFigures
 };
 TItemFigures ReadItemFigures(const TVoucherDocument& doc, int64_t itemId);
 
+// The sale window's alarms after a line or settlement change, each behind its option
+// (AlarmCreditLimit, AlarmOptimalStock): the customer's credit above its limit (a limit of 0
+// included), and the line's item on hand below its optimal stock.
+bool CreditLimitAlarm(Money customerCredit, Money creditLimit);
+bool StockAlarm(const TItemFigures& figures);
+inline const QString kCreditLimitAlarm = QStringLiteral("신용한도액을 초과 하였습니다.");
+inline const QString kStockAlarm = QStringLiteral("재고가 부족합니다.");
+
 // Lowers the line's unit price by rate per cent (a negative rate raises it), rounded by the
 // amount options; the line is priced again with the voucher's VAT type and rate.
 void AdjustLinePrice(TVoucherDocument& doc, int index, Money rate);

@@ -19,20 +19,6 @@
 
 namespace {
 
-void choose(TfrmSelectMaster* picker, int64_t id)
-{
-    QAbstractItemModel* m = picker->DataView->model();
-    for (int r = 0; r < m->rowCount(); ++r) {
-        picker->DataView->setCurrentIndex(m->index(r, 0));
-        if (picker->CurrentId() == id) {
-            picker->ConfirmSelection();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no picker row " << id;
-    picker->reject();
-}
-
 class SaleLineEditorTest : public PostingFixture
 {
 protected:
@@ -56,7 +42,7 @@ protected:
     // Chooses the item through the picker that F12 in eItem opens.
     static void pickItem(TfrmSaleItemEditor* d, int64_t id)
     {
-        onModal<TfrmSelectItem>([id](TfrmSelectItem* p) { choose(p, id); });
+        onModal<TfrmSelectItem>([id](TfrmSelectItem* p) { ChoosePickerRow(p, id); });
         QTest::keyClick(d->eItem, Qt::Key_F12);
     }
     static void type(QLineEdit* edit, const QString& text)
