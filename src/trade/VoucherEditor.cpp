@@ -1000,8 +1000,10 @@ void TVoucherEditor::partnerBarcode()
         return;
     }
     TBusiPartRecord r;
-    if (SelectBusiPartByBarcode(m_texts.PartnerFilter, text, r))
+    if (SelectBusiPartByBarcode(m_texts.PartnerFilter, text, r)) {
         SetPartner(r);
+        DefaultPartnerUsed = false;
+    }
     eBpBarcode->clear();
     if (m_customerTag > 0)
         focusNextChild();
@@ -1142,6 +1144,7 @@ bool TVoucherEditor::SaveAndNew()
         return false;
     m_doc = std::make_unique<TVoucherDocument>(m_kind, DefaultDate);
     m_itemInfos.Clear();
+    DefaultPartnerUsed = false;
     showDocument();
     showCustomerInfo();
     showItemInfo();
@@ -1210,7 +1213,10 @@ bool TVoucherEditor::eventFilter(QObject* watched, QEvent* event)
             actSelectInCharge->trigger();
         else if (watched == eTaxType || watched == eTaxRate)
             actSelectTaxType->trigger();
-        else
+        else if (watched == eTransactDate) {
+            QKeyEvent open(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier);
+            QApplication::sendEvent(eTransactDate, &open);
+        } else
             return QWidget::eventFilter(watched, event);
         return true;
     }
