@@ -7,6 +7,7 @@
 #include "masters/ZipCode.h"
 #include "reports/books/Register.h"
 #include "reports/common/ReportWindow.h"
+#include "reports/stock/StockReports.h"
 #include "shell/CompanyMenu.h"
 #include "shell/MainForm.h"
 #include "shell/PickerHooks.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     RegisterBusinessPlaceWindows();
     RegisterReportMachinery();
     RegisterBookReports();
+    RegisterStockReports();
     RegisterStockWindows();
     RegisterMasterWindows();
     RegisterItemAndEmployeeWindows();

@@ -36,3 +36,8 @@ public:
 };
 
 inline const QString kPurchasePriceType = QStringLiteral("매입단가");
+// The price kinds taken from the item row, and the partner's last price.
+inline const QString kPriceTypeIn = QStringLiteral("입고가");
+inline const QString kPriceTypeWholesale = QStringLiteral("도매가");
+inline const QString kPriceTypeRetail = QStringLiteral("소매가");
+inline const QString kPriceTypeLast = QStringLiteral("최종단가");

@@ -14,11 +14,8 @@
 // The rules behind the price windows: the unit-price list of the line editors, the statements
 // of the last-sale and price lists, and the percentage adjustment of the stored customer prices.
 
-// Price types ("단가종류") of the stock lines and the last-price table.
-inline const QString kPriceTypeIn = QStringLiteral("입고가");
-inline const QString kPriceTypeWholesale = QStringLiteral("도매가");
-inline const QString kPriceTypeRetail = QStringLiteral("소매가");
-inline const QString kPriceTypeLast = QStringLiteral("최종단가");
+// Price types ("단가종류") of the stock lines and the last-price table: the list kinds and
+// "최종단가" are in data/TaxPrices.h.
 inline const QString kPriceTypeUserDefined = QStringLiteral("사용자정의");
 inline const QString kPriceTypeUserDefinedText = QStringLiteral("(사용자정의)");
 // The width of a price type in the unit-price list and in prctable.

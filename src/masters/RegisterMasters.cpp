@@ -14,6 +14,10 @@ void RegisterMasterWindows()
     RegisterRecordOpener(1010, [](int64_t id) { EditBusiPartById(id); });
     SetItemPicker([](const QString& prompt, const QString& filter, const QString& findText, TItemRecord& record,
                      bool alwaysShow) { return SelectItem(prompt, filter, findText, alwaysShow, record); });
+    SetPartnerPicker([](const QString& prompt, const QString& filter, const QString& findText,
+                        TBusiPartRecord& record, bool alwaysShow) {
+        return SelectBusiPart(prompt, filter, findText, alwaysShow, record);
+    });
     // The partner, item and employee bounds of the report conditions.
     TConditionPickers& pickers = ConditionPickers();
     pickers.Partner = [](const QString& prompt, const QString& findText, TBusiPartRecord& row) {

@@ -115,6 +115,33 @@ void SetItemPicker(ItemPicker picker)
     itemPicker() = std::move(picker);
 }
 
+bool PickItem(const QString& prompt, const QString& filter, const QString& findText, TItemRecord& record,
+              bool alwaysShow)
+{
+    return itemPicker() && itemPicker()(prompt, filter, findText, record, alwaysShow);
+}
+
+namespace {
+
+PartnerPicker& partnerPicker()
+{
+    static PartnerPicker picker;
+    return picker;
+}
+
+} // namespace
+
+void SetPartnerPicker(PartnerPicker picker)
+{
+    partnerPicker() = std::move(picker);
+}
+
+bool PickPartner(const QString& prompt, const QString& filter, const QString& findText, TBusiPartRecord& record,
+                 bool alwaysShow)
+{
+    return partnerPicker() && partnerPicker()(prompt, filter, findText, record, alwaysShow);
+}
+
 // Shows one item's steps in the list box and lets the window breathe between issue rows.
 class WizardObserver : public StockRecalcObserver
 {

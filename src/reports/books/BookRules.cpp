@@ -10,29 +10,17 @@ namespace {
 
 ReportColumn text(const char* field, int maxLength = 0, Qt::Alignment align = {})
 {
-    ReportColumn c;
-    c.Field = QString::fromLatin1(field);
-    c.Type = ColumnType::Text;
-    c.MaxLength = maxLength;
-    c.Align = align;
-    return c;
+    return TextColumn(field, maxLength, align);
 }
 
 ReportColumn integer(const char* field)
 {
-    ReportColumn c;
-    c.Field = QString::fromLatin1(field);
-    c.Type = ColumnType::Integer;
-    return c;
+    return IntegerColumn(field);
 }
 
 ReportColumn wholeMoney(const char* field)
 {
-    ReportColumn c;
-    c.Field = QString::fromLatin1(field);
-    c.Type = ColumnType::Money;
-    c.Format = NumberFormat::Whole;
-    return c;
+    return MoneyColumn(field);
 }
 
 // A remark shows on one line.
@@ -53,6 +41,33 @@ void setSummary(ReportRowStore& store, int row, int column, const QString& capti
 }
 
 } // namespace
+
+ReportColumn TextColumn(const char* field, int maxLength, Qt::Alignment align)
+{
+    ReportColumn c;
+    c.Field = QString::fromLatin1(field);
+    c.Type = ColumnType::Text;
+    c.MaxLength = maxLength;
+    c.Align = align;
+    return c;
+}
+
+ReportColumn IntegerColumn(const char* field)
+{
+    ReportColumn c;
+    c.Field = QString::fromLatin1(field);
+    c.Type = ColumnType::Integer;
+    return c;
+}
+
+ReportColumn MoneyColumn(const char* field, NumberFormat format)
+{
+    ReportColumn c;
+    c.Field = QString::fromLatin1(field);
+    c.Type = ColumnType::Money;
+    c.Format = format;
+    return c;
+}
 
 std::vector<ReportColumn> CashBookColumns()
 {

@@ -13,6 +13,12 @@ class TSQLStatement;
 
 // The rows of the cash book and the bank reports, built without a window.
 
+// Column declarations of the book reports.
+ReportColumn TextColumn(const char* field, int maxLength = 0, Qt::Alignment align = {});
+ReportColumn IntegerColumn(const char* field);
+// ",0." by default.
+ReportColumn MoneyColumn(const char* field, NumberFormat format = NumberFormat::Whole);
+
 // Cash book: transactdate, transactid, AmountIn, AmountOut, AmountNet, TransactSummary, Remark.
 std::vector<ReportColumn> CashBookColumns();
 // The "(전일잔액)" row with the cash on hand before the period, then one row per cash movement

@@ -1,4 +1,4 @@
 #pragma once
 
-// Installs the routes to the cash book and bank reports: menu, tree and record openers.
+// Installs the routes to the money and daily reports: menu, tree and record openers.
 void RegisterBookReports();

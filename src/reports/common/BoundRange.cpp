@@ -25,6 +25,11 @@ QString BoundText(const TInOutAccount& account)
     return account.Name;
 }
 
+QString BoundText(const TCreditCardRecord& card)
+{
+    return card.Name;
+}
+
 bool ReadBoundRow(TBusiPartRecord& row)
 {
     return TdmBLL::GetBusiPartRecord(row);
@@ -43,6 +48,22 @@ bool ReadBoundRow(TEmployee& row)
 bool ReadBoundRow(TBankbookRecord& row)
 {
     return TdmBLL::GetBankbookRecord(row);
+}
+
+bool ReadBoundRow(TInOutAccount& row)
+{
+    TInOutAccount read;
+    read.PKId = row.PKId;
+    TdmBLL::GetInOutAccountRecord(read);
+    if (read.Name.isEmpty() && read.Alias.isEmpty() && read.GroupName.isEmpty())
+        return false;
+    row = read;
+    return true;
+}
+
+bool ReadBoundRow(TCreditCardRecord& row)
+{
+    return TdmBLL::GetCreditCardRecord(row);
 }
 
 QString PeriodText(const QString& from, const QString& to)

@@ -29,12 +29,15 @@ QString BoundText(const TItemRecord& item);             // "item, specification,
 QString BoundText(const TEmployee& employee);           // full name
 QString BoundText(const TBankbookRecord& account);      // "bank, account number"
 QString BoundText(const TInOutAccount& account);        // name
+QString BoundText(const TCreditCardRecord& card);       // name
 
 // Reads a master row by its PKId; false when there is none.
 bool ReadBoundRow(TBusiPartRecord& row);
 bool ReadBoundRow(TItemRecord& row);
 bool ReadBoundRow(TEmployee& row);
 bool ReadBoundRow(TBankbookRecord& row);
+bool ReadBoundRow(TInOutAccount& row);
+bool ReadBoundRow(TCreditCardRecord& row);
 
 // "%s  부터  %s  까지".
 QString PeriodText(const QString& from, const QString& to);

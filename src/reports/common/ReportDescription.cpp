@@ -64,6 +64,7 @@ ReportConditions DefaultConditions(const TReportDescription& description)
         v.Checked = f.DefaultChecked;
         v.Choice = f.DefaultChoice;
     }
+    conditions.SortField = description.DefaultSortField;
     return conditions;
 }
 
@@ -101,6 +102,8 @@ bool SetConditionRow(const ConditionField& field, TConditionValue& value, int64_
     case ConditionKind::Employees: return setRange(value.Employees, id, true);
     case ConditionKind::Bankbooks: return setRange(value.Bankbooks, id, true);
     case ConditionKind::Bankbook: return setRange(value.Bankbooks, id, false);
+    case ConditionKind::Cards: return setRange(value.Cards, id, true);
+    case ConditionKind::Accounts: return setRange(value.Accounts, id, true);
     default: return false;
     }
 }
@@ -115,6 +118,11 @@ ReportConditions RecordConditions(const TReportDescription& description, int64_t
     return conditions;
 }
 
+QString ConditionText(const ConditionField& field, const ReportConditions& conditions)
+{
+    return field.StripText ? field.StripText(conditions) : ConditionText(field, conditions.Get(field.Name));
+}
+
 QString ConditionText(const ConditionField& field, const TConditionValue& value)
 {
     switch (field.Kind) {
@@ -126,6 +134,9 @@ QString ConditionText(const ConditionField& field, const TConditionValue& value)
     case ConditionKind::Bankbooks: return RangeText(value.Bankbooks, field.AllText, field.OpenText);
     case ConditionKind::Bankbook:
         return value.Bankbooks.From.PKId > 0 ? BoundText(value.Bankbooks.From) : field.AllText;
+    case ConditionKind::Cards: return RangeText(value.Cards, field.AllText, field.OpenText);
+    case ConditionKind::Accounts: return RangeText(value.Accounts, field.AllText, field.OpenText);
+    case ConditionKind::Text: return value.Text.isEmpty() ? field.AllText : value.Text;
     case ConditionKind::Check: return value.Checked ? field.Caption : QString();
     case ConditionKind::Choice: return field.Choices.value(value.Choice);
     }
@@ -137,20 +148,21 @@ std::vector<ConditionLabel> StripLabels(const TReportDescription& description)
     std::vector<ConditionLabel> labels = description.ConditionLabels;
     for (const ConditionField& f : description.Conditions)
         if (!f.StripCaption.isEmpty())
-            labels.push_back({QStringLiteral("lbl") + f.Name, f.StripCaption, f.PrintCaption});
+            labels.push_back({QStringLiteral("lbl") + f.Name, f.StripCaption, f.PrintCaption, f.Printed});
     return labels;
 }
 
-QStringList ConditionHeaderLines(const TReportDescription& description, const ReportConditions& conditions)
+QStringList ConditionHeaderLines(const TReportDescription& description, const ReportConditions& conditions,
+                                 bool preview)
 {
     QStringList lines;
     for (const ConditionField& f : description.Conditions) {
-        if (f.StripCaption.isEmpty())
+        if (f.StripCaption.isEmpty() || !HeaderLinePrinted(f.Printed, preview))
             continue;
         QString caption = f.PrintCaption.isEmpty() ? f.StripCaption : f.PrintCaption;
         if (caption.endsWith(QLatin1Char(':')))
             caption += QLatin1Char(' ');
-        lines << caption + ConditionText(f, conditions.Get(f.Name));
+        lines << caption + ConditionText(f, conditions);
     }
     return lines;
 }
@@ -186,6 +198,8 @@ TotalRules MakeTotalRules(const TReportDescription& description, const ShownTota
     rules.GroupNameColumn = column(description.GroupNameField);
     rules.GroupLabel = description.GroupLabel;
     rules.ShowGroup = shown.Group && rules.GroupKeyColumn >= 0;
+    rules.TotalsPerGroup = description.TotalsPerGroup;
+    rules.BroughtForwardDated = description.BroughtForwardDated;
     rules.VoucherKeyColumn = column(description.VoucherKeyField);
     rules.VoucherEndRows = description.VoucherEndRows;
     return rules;
@@ -209,7 +223,8 @@ ReportBuild AddBuildTotals(std::shared_ptr<ReportRowStore> store, const TReportD
     build.Mark = build.Store->GetMark();
     build.Rows.resize(size_t(build.Store->RowCount()));
     std::iota(build.Rows.begin(), build.Rows.end(), 0u);
-    build.Order = AddTotalRows(*build.Store, build.Rows, MakeTotalRules(description, shown));
+    build.Order = description.Totals ? description.Totals(*build.Store, build.Rows, shown)
+                                     : AddTotalRows(*build.Store, build.Rows, MakeTotalRules(description, shown));
     return build;
 }
 
@@ -226,14 +241,20 @@ void RebuildTotals(ReportBuild& build, const TReportDescription& description, co
     if (!build.Store)
         return;
     build.Store->Rewind(build.Mark);
-    build.Order = AddTotalRows(*build.Store, build.Rows, MakeTotalRules(description, shown));
+    build.Order = description.Totals ? description.Totals(*build.Store, build.Rows, shown)
+                                     : AddTotalRows(*build.Store, build.Rows, MakeTotalRules(description, shown));
 }
 
 QString CellText(const ReportRowStore& store, int row, int column)
 {
+    const ReportColumn& c = store.Columns()[size_t(column)];
+    if (c.Display) {
+        QString text;
+        if (c.Display(store, row, text))
+            return text;
+    }
     if (store.IsNull(row, column))
         return QString();
-    const ReportColumn& c = store.Columns()[size_t(column)];
     switch (c.Type) {
     case ColumnType::Text: return store.TextView(row, column).toString();
     case ColumnType::Date: return store.Text(row, column);

@@ -41,6 +41,9 @@ TotalSwitch GrandTotalSwitch();
 // "그룹합계표시" under the key "ShowGroupTotal".
 TotalSwitch GroupTotalSwitch(const QString& caption);
 
+// Which printouts carry a condition's header line.
+enum class PrintedLine : uint8_t { Always, PreviewOnly, Never };
+
 // A caption and value label of the condition strip, and the header line it prints. Reports
 // described by condition fields get theirs from the fields.
 struct ConditionLabel
@@ -48,6 +51,7 @@ struct ConditionLabel
     QString ObjectName;   // the value label, "lblDate"
     QString Caption;      // "입출금기간:"
     QString PrintCaption; // the header line's caption when it differs ("매출기간: ")
+    PrintedLine Printed = PrintedLine::Always;
 };
 
 // What a condition field asks for.
@@ -59,8 +63,11 @@ enum class ConditionKind : uint8_t {
     Employees, // an employee range
     Bankbooks, // a bank account range
     Bankbook,  // one bank account: e<Name>, btnFind<Name>
+    Cards,     // a credit card range
+    Accounts,  // an income/expense account range
+    Text,      // a free text: e<Name>
     Check,     // a check box: chk<Name>
-    Choice,    // one of a few kinds: cmb<Name>
+    Choice,    // one of a few kinds: cmb<Name>, or the radio buttons named in RadioNames
 };
 
 // The value of one condition field; only the members of its kind are used.
@@ -72,9 +79,14 @@ struct TConditionValue
     TBoundRange<TItemRecord> Items;
     TBoundRange<TEmployee> Employees;
     TBoundRange<TBankbookRecord> Bankbooks; // Bankbook: From
+    TBoundRange<TCreditCardRecord> Cards;
+    TBoundRange<TInOutAccount> Accounts;
+    QString Text;
     bool Checked = false;
     int Choice = 0;
 };
+
+class ReportConditions;
 
 // One field of a report's condition dialog and condition strip.
 struct ConditionField
@@ -88,11 +100,24 @@ struct ConditionField
     QString OpenText;     // an open bound of a half-open range on the strip
     QString PickPrompt;   // the picker's prompt
     QStringList Choices;  // Choice: its entries; Check: the box's text is the Caption
+    QStringList RadioNames; // Choice shown as radio buttons side by side, one name per entry
     int DefaultChoice = 0;
     bool DefaultChecked = false;
     // A one-row field that must be chosen: until it is, the window shows the message instead of
     // building and the dialog's OK stays off.
     QString RequiredMessage;
+    PrintedLine Printed = PrintedLine::Always;
+    // The name of the field's widget when it is not made from Name (a check box, a choice).
+    QString WidgetName;
+    // Typing in a bound's edit opens that bound (PKId 0) once the text is not the bound's own;
+    // the typed text stays and selects nothing. Only a pick sets a bound again.
+    bool OpenOnTyping = false;
+    // The picker gets the edit's text to search with; otherwise it opens on every row.
+    bool PickWithText = true;
+    // A lower bound chosen bounds the upper one too (one pick chooses one row).
+    bool LowerSetsUpper = true;
+    // The strip text when it is not the kind's usual one (it may read other fields).
+    std::function<QString(const ReportConditions& conditions)> StripText;
     // Chooses the row of a bound with the edit's text into `value` (the From of the lower bound
     // or of a one-row field, the To of the upper); true when one was chosen. The dialog then
     // applies the range rule (a lower bound chosen sets the upper too). When empty the pickers of
@@ -111,6 +136,10 @@ public:
     TConditionValue& operator[](const QString& name);
     // The value of the field; an empty one when missing.
     const TConditionValue& Get(const QString& name) const;
+
+    // The order of a report that sorts on a click on a column title: the field and direction.
+    QString SortField;
+    bool SortAscending = true;
 
 private:
     std::vector<std::pair<QString, TConditionValue>> m_values;
@@ -165,12 +194,20 @@ struct TReportDescription
     QString VoucherKeyField;
     std::function<std::vector<int>(ReportRowStore& store, int lastRowOfVoucher)> VoucherEndRows;
 
+    // A total pass of the report's own instead of the common one: the rows in order in, the
+    // order with the total rows (appended to the store) out.
+    std::function<std::vector<uint32_t>(ReportRowStore& store, const std::vector<uint32_t>& rows,
+                                        const ShownTotals& shown)>
+        Totals;
+
     // Tracing: a data row opens the voucher of KeyField; with TraceTarget set, every row opens
-    // that report (its record opener) for the id in TraceField instead.
+    // that report (its record opener) for the id in TraceField instead; with Trace set, Trace
+    // decides for any row, total rows included (it also gets the window's conditions).
     QString KeyField;
     bool Traces = true;
     int TraceTarget = 0;
     QString TraceField;
+    std::function<void(const ReportRowStore& store, int row, const ReportConditions& conditions)> Trace;
 
     // Opened for one row of a master (the related-reports menus and links): the field that takes
     // the row, and what else changes then (a period).
@@ -184,6 +221,20 @@ struct TReportDescription
     std::function<bool(ReportRowKind)> PaintAsTotal;
     // Group totals painted in the shade colour (GroupTotalRowColor).
     bool ShadeGroupTotals = false;
+
+    // Ledgers of one group after another: see TotalRules::TotalsPerGroup and
+    // BroughtForwardDated.
+    bool TotalsPerGroup = false;
+    bool BroughtForwardDated = false;
+    // A click on a column title orders the report by that field (the statement reads
+    // ReportConditions::SortField) and builds it again; a second click turns the order round.
+    bool SortsByTitle = false;
+    QString DefaultSortField;
+    // A condition the report cannot be built with: the message shown instead of building (the
+    // rows shown stay); empty when the report can be built.
+    std::function<QString(const ReportConditions& conditions)> Refusal;
+    // Said when a preview finds no rows; empty: the preview does nothing.
+    QString EmptyPreviewMessage;
 };
 
 // The values a report starts with: dates today, no bounds, the fields' defaults.
@@ -197,10 +248,18 @@ ReportConditions RecordConditions(const TReportDescription& description, int64_t
 
 // The strip text of a field's value.
 QString ConditionText(const ConditionField& field, const TConditionValue& value);
+// The same, through the field's own StripText when it has one.
+QString ConditionText(const ConditionField& field, const ReportConditions& conditions);
 // The strip labels of the fields on the strip, after the description's own.
 std::vector<ConditionLabel> StripLabels(const TReportDescription& description);
-// The printed header: one line per strip label, "caption value".
-QStringList ConditionHeaderLines(const TReportDescription& description, const ReportConditions& conditions);
+// The printed header: one line per strip label, "caption value", for a printout or a preview.
+QStringList ConditionHeaderLines(const TReportDescription& description, const ReportConditions& conditions,
+                                 bool preview = true);
+// Whether a header line goes on the printout or the preview.
+inline bool HeaderLinePrinted(PrintedLine printed, bool preview)
+{
+    return printed == PrintedLine::Always || (preview && printed == PrintedLine::PreviewOnly);
+}
 // The message of the first required field not chosen; empty when the report can be built.
 QString MissingCondition(const std::vector<ConditionField>& fields, const ReportConditions& conditions);
 QString MissingCondition(const TReportDescription& description, const ReportConditions& conditions);

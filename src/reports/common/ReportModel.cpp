@@ -102,6 +102,13 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const
             return QBrush(TotalRowColor);
         return {};
     case Qt::ForegroundRole:
+        if (c.Tone) {
+            switch (c.Tone(*m_store, row)) {
+            case CellTone::Blue: return QBrush(Qt::blue);
+            case CellTone::Red: return QBrush(Qt::red);
+            case CellTone::Plain: break;
+            }
+        }
         if (PaintAsTotal && PaintAsTotal(m_store->Kind(row)))
             return QBrush(TotalRowFontColor);
         return {};

@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <vector>
@@ -19,6 +20,12 @@ enum class ColumnType : uint8_t { Integer, Money, Text, Date };
 // How a report shows a number: with the amount decimals of the options, or whole.
 enum class NumberFormat : uint8_t { Amount, Whole };
 
+// The text colour of a cell that a report marks (received quantities, figures still being
+// computed); the grid maps it to its colours.
+enum class CellTone : uint8_t { Plain, Blue, Red };
+
+class ReportRowStore;
+
 struct ReportColumn
 {
     QString Field;
@@ -28,6 +35,12 @@ struct ReportColumn
     Qt::Alignment Align = {};
     // Texts longer than this are cut when stored; 0 keeps them whole.
     int MaxLength = 0;
+    // What the cell shows when it is not its value ("(계산중)" for a cost not yet computed, a
+    // voucher number hidden on carry-over rows): true with the text in `text`, false for the
+    // value as usual.
+    std::function<bool(const ReportRowStore& store, int row, QString& text)> Display;
+    // The cell's text colour, read from its row.
+    std::function<CellTone(const ReportRowStore& store, int row)> Tone;
 
     bool IsNumeric() const { return Type == ColumnType::Integer || Type == ColumnType::Money; }
 };

@@ -35,6 +35,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QFontMetrics>
@@ -241,8 +242,11 @@ TReportWindow::TReportWindow(TReportDescription description, QWidget* parent)
     buildMenus();
 
     connect(DataView, &QTableView::doubleClicked, this, [this] { RunGuarded([this] { actTrackSourceExecute(); }); });
-    connect(DataView->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] {
-        AppNotifier().Show(m_description.SortRefusalCaption, kNoSortMessage, Notifier::Icon::Information);
+    connect(DataView->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (m_description.SortsByTitle)
+            sortByColumn(column);
+        else
+            AppNotifier().Show(m_description.SortRefusalCaption, kNoSortMessage, Notifier::Icon::Information);
     });
 }
 
@@ -386,6 +390,14 @@ void TReportWindow::BuildReportOrThrow()
 {
     if (m_building)
         return;
+    if (m_description.Refusal) {
+        // The rows and labels of the last build stay.
+        const QString refusal = m_description.Refusal(Conditions);
+        if (!refusal.isEmpty()) {
+            AppNotifier().Show(m_description.Title, refusal, Notifier::Icon::Information);
+            return;
+        }
+    }
     if (!ReadyToBuild()) {
         ShowConditionText();
         return;
@@ -420,8 +432,37 @@ void TReportWindow::BuildReportOrThrow()
     Data->SetRows(m_build.Store, m_build.Order);
     if (Data->rowCount() > 0)
         DataView->setCurrentIndex(Data->index(0, 0));
+    showSortMarker();
     StatusBar->showMessage(kDoneStatus);
     done.ok = true;
+}
+
+void TReportWindow::sortByColumn(int column)
+{
+    if (m_building || column < 0 || size_t(column) >= m_description.Columns.size())
+        return;
+    const QString& field = m_description.Columns[size_t(column)].Field;
+    if (field == Conditions.SortField) {
+        Conditions.SortAscending = !Conditions.SortAscending;
+    } else {
+        Conditions.SortField = field;
+        Conditions.SortAscending = true;
+    }
+    BuildReport();
+}
+
+void TReportWindow::showSortMarker()
+{
+    if (!m_description.SortsByTitle)
+        return;
+    QHeaderView* header = DataView->horizontalHeader();
+    int column = -1;
+    for (size_t i = 0; i < m_description.Columns.size(); ++i)
+        if (m_description.Columns[i].Field == Conditions.SortField)
+            column = int(i);
+    header->setSortIndicatorShown(column >= 0);
+    if (column >= 0)
+        header->setSortIndicator(column, Conditions.SortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void TReportWindow::ToggleTotal(int switchIndex)
@@ -477,10 +518,12 @@ QLabel* TReportWindow::ConditionValue(const QString& objectName) const
     return Panel2->findChild<QLabel*>(objectName);
 }
 
-QStringList TReportWindow::HeaderLines() const
+QStringList TReportWindow::HeaderLines(bool preview) const
 {
     QStringList lines;
     for (const ConditionLabel& c : m_stripLabels) {
+        if (!HeaderLinePrinted(c.Printed, preview))
+            continue;
         QString caption = c.PrintCaption.isEmpty() ? c.Caption : c.PrintCaption;
         if (caption.endsWith(QLatin1Char(':')))
             caption += QLatin1Char(' ');
@@ -518,6 +561,10 @@ void TReportWindow::TrackSource(int storeRow)
     const ReportRowStore* store = Data->Store();
     if (!store)
         return;
+    if (m_description.Trace) {
+        m_description.Trace(*store, storeRow, Conditions);
+        return;
+    }
     if (m_description.TraceTarget > 0) {
 #ifdef TESSARO_WITH_SHELL
         const int key = store->FieldIndex(m_description.TraceField);
@@ -542,7 +589,7 @@ void TReportWindow::ShowConditionText()
 {
     for (const ConditionField& f : m_description.Conditions)
         if (QLabel* label = f.StripCaption.isEmpty() ? nullptr : ConditionValue(QStringLiteral("lbl") + f.Name))
-            label->setText(ConditionText(f, Conditions.Get(f.Name)));
+            label->setText(ConditionText(f, Conditions));
 }
 
 bool TReportWindow::ReadyToBuild()
@@ -556,8 +603,36 @@ bool TReportWindow::ReadyToBuild()
     return true;
 }
 
+namespace {
+
+// A bound whose master row has gone since it was chosen opens.
+template <class Record>
+void reloadBound(Record& bound)
+{
+    if (bound.PKId > 0 && !ReadBoundRow(bound))
+        bound = Record();
+}
+
+void reloadBounds(const std::vector<ConditionField>& fields, ReportConditions& conditions)
+{
+    for (const ConditionField& f : fields) {
+        TConditionValue& v = conditions[f.Name];
+        switch (f.Kind) {
+        case ConditionKind::Partners: reloadBound(v.Partners.From), reloadBound(v.Partners.To); break;
+        case ConditionKind::Items: reloadBound(v.Items.From), reloadBound(v.Items.To); break;
+        case ConditionKind::Employees: reloadBound(v.Employees.From), reloadBound(v.Employees.To); break;
+        case ConditionKind::Bankbooks:
+        case ConditionKind::Bankbook: reloadBound(v.Bankbooks.From), reloadBound(v.Bankbooks.To); break;
+        default: break;
+        }
+    }
+}
+
+} // namespace
+
 bool TReportWindow::RunConditionDialog()
 {
+    reloadBounds(m_description.Conditions, Conditions);
     TReportConditionDialog dialog(this);
     if (!m_description.ConditionObjectName.isEmpty())
         dialog.setObjectName(m_description.ConditionObjectName);
@@ -571,9 +646,14 @@ bool TReportWindow::RunConditionDialog()
 
 void TReportWindow::print(bool preview)
 {
-    if (m_building || Data->rowCount() == 0)
+    if (m_building)
         return;
-    PrintGrid(m_description.Title, DataView, m_description.LabelField, preview, HeaderLines());
+    if (Data->rowCount() == 0) {
+        if (preview && !m_description.EmptyPreviewMessage.isEmpty())
+            AppNotifier().Show(m_description.Title, m_description.EmptyPreviewMessage, Notifier::Icon::Information);
+        return;
+    }
+    PrintGrid(m_description.Title, DataView, m_description.LabelField, preview, HeaderLines(preview));
 }
 
 void TReportWindow::fillFieldsMenu()
@@ -766,6 +846,8 @@ QString boundEditText(const ConditionField& field, const TConditionValue& v, boo
     case ConditionKind::Employees: return text(to ? v.Employees.To : v.Employees.From);
     case ConditionKind::Bankbooks:
     case ConditionKind::Bankbook: return text(to ? v.Bankbooks.To : v.Bankbooks.From);
+    case ConditionKind::Cards: return text(to ? v.Cards.To : v.Cards.From);
+    case ConditionKind::Accounts: return text(to ? v.Accounts.To : v.Accounts.From);
     default: return QString();
     }
 }
@@ -803,11 +885,23 @@ void TReportConditionDialog::BuildFields(const std::vector<ConditionField>& fiel
         case ConditionKind::Partners:
         case ConditionKind::Items:
         case ConditionKind::Employees:
-        case ConditionKind::Bankbooks: addRangeField(f, y); break;
+        case ConditionKind::Bankbooks:
+        case ConditionKind::Cards:
+        case ConditionKind::Accounts: addRangeField(f, y); break;
         case ConditionKind::Bankbook: addOneRowField(f, y); break;
+        case ConditionKind::Text: {
+            AddLabel(QStringLiteral("lbl") + name, f.Caption, 8, y, 240);
+            QLineEdit* edit = AddEdit(QStringLiteral("e") + name, 8, y + 16, 240);
+            edit->setText(m_values[name].Text);
+            connect(edit, &QLineEdit::textChanged, this, [this, name](const QString& t) { m_values[name].Text = t; });
+            if (!m_firstControl)
+                m_firstControl = edit;
+            y += 44;
+            break;
+        }
         case ConditionKind::Check: {
             auto* box = new QCheckBox(f.Caption, Page);
-            box->setObjectName(QStringLiteral("chk") + name);
+            box->setObjectName(f.WidgetName.isEmpty() ? QStringLiteral("chk") + name : f.WidgetName);
             box->setGeometry(8, y, 240, 20);
             box->setChecked(m_values[name].Checked);
             connect(box, &QCheckBox::toggled, this, [this, name](bool on) { m_values[name].Checked = on; });
@@ -816,8 +910,24 @@ void TReportConditionDialog::BuildFields(const std::vector<ConditionField>& fiel
         }
         case ConditionKind::Choice: {
             AddLabel(QStringLiteral("lbl") + name, f.Caption, 8, y, 240);
+            if (!f.RadioNames.isEmpty()) {
+                const int width = 240 / std::max<int>(1, int(f.Choices.size()));
+                for (int i = 0; i < f.Choices.size(); ++i) {
+                    auto* radio = new QRadioButton(f.Choices[i], Page);
+                    radio->setObjectName(f.RadioNames.value(i));
+                    radio->setGeometry(8 + i * width, y + 16, width, 20);
+                    radio->setChecked(m_values[name].Choice == i);
+                    radio->installEventFilter(this);
+                    connect(radio, &QRadioButton::toggled, this, [this, name, i](bool on) {
+                        if (on)
+                            m_values[name].Choice = i;
+                    });
+                }
+                y += 44;
+                break;
+            }
             auto* combo = new QComboBox(Page);
-            combo->setObjectName(QStringLiteral("cmb") + name);
+            combo->setObjectName(f.WidgetName.isEmpty() ? QStringLiteral("cmb") + name : f.WidgetName);
             combo->addItems(f.Choices);
             combo->setGeometry(8, y + 16, 240, 22);
             combo->setCurrentIndex(m_values[name].Choice);
@@ -846,18 +956,36 @@ void TReportConditionDialog::addRangeField(const ConditionField& field, int& y)
     if (!m_firstControl)
         m_firstControl = from;
     const size_t index = size_t(&field - m_fields.data());
+    if (field.OpenOnTyping) {
+        for (const bool upper : {false, true}) {
+            connect(upper ? to : from, &QLineEdit::textEdited, this, [this, index, upper](const QString& text) {
+                const ConditionField& f = m_fields[index];
+                TConditionValue& v = m_values[f.Name];
+                if (text == boundEditText(f, v, upper))
+                    return;
+                auto open = [upper](auto& range) { (upper ? range.To : range.From).PKId = 0; };
+                open(v.Partners);
+                open(v.Items);
+                open(v.Employees);
+                open(v.Bankbooks);
+            });
+        }
+    }
     connect(findFrom, &QToolButton::clicked, this, [this, index, from, to] {
         RunGuarded([&] {
             const ConditionField& f = m_fields[index];
             from->setFocus();
             if (!pick(f, from->text(), false))
                 return;
-            // A lower bound chosen bounds the upper one too.
             TConditionValue& v = m_values[f.Name];
-            v.Partners.To = v.Partners.From;
-            v.Items.To = v.Items.From;
-            v.Employees.To = v.Employees.From;
-            v.Bankbooks.To = v.Bankbooks.From;
+            if (f.LowerSetsUpper) {
+                v.Partners.To = v.Partners.From;
+                v.Items.To = v.Items.From;
+                v.Employees.To = v.Employees.From;
+                v.Bankbooks.To = v.Bankbooks.From;
+                v.Cards.To = v.Cards.From;
+                v.Accounts.To = v.Accounts.From;
+            }
             from->setText(boundEditText(f, v, false));
             to->setText(boundEditText(f, v, true));
         });
@@ -895,9 +1023,10 @@ void TReportConditionDialog::addOneRowField(const ConditionField& field, int& y)
     y += 44;
 }
 
-bool TReportConditionDialog::pick(const ConditionField& field, const QString& findText, bool to)
+bool TReportConditionDialog::pick(const ConditionField& field, const QString& editText, bool to)
 {
     TConditionValue& v = m_values[field.Name];
+    const QString findText = field.PickWithText ? editText : QString();
     if (field.Pick)
         return field.Pick(findText, v, to);
     const TConditionPickers& p = ConditionPickers();

@@ -57,8 +57,9 @@ public:
     void HideViewMessage();
 
     QLabel* ConditionValue(const QString& objectName) const;
-    // One line per condition: caption, a blank and the label's text.
-    QStringList HeaderLines() const;
+    // One line per condition: caption, a blank and the label's text (those of a printout or of
+    // a preview).
+    QStringList HeaderLines(bool preview = true) const;
 
     // The store row behind the grid's current row, or -1.
     int CurrentStoreRow() const;
@@ -119,6 +120,8 @@ private:
     void print(bool preview);
     void placeViewMessage();
     void setBusy(bool busy);
+    void sortByColumn(int column);
+    void showSortMarker();
 
     TReportDescription m_description;
     std::vector<ConditionLabel> m_stripLabels;

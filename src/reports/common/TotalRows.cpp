@@ -59,15 +59,20 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
         sums.Reset();
     };
     const bool grouped = rules.GroupKeyColumn >= 0;
+    const bool numericKey = grouped && store.Columns()[size_t(rules.GroupKeyColumn)].IsNumeric();
     const bool dated = rules.DateColumn >= 0;
     int previousDay = 0;
     int previousRow = -1; // the last data row, for the group's name
     QString previousKey;
+    int64_t previousNumber = 0;
 
     auto closeGroup = [&] {
         if (rules.ShowGroup && previousRow >= 0) {
+            // Named from the group's last row: the keys already hold the next group's.
             const QString name =
-                rules.GroupNameColumn >= 0 ? store.Text(previousRow, rules.GroupNameColumn) : previousKey;
+                rules.GroupNameColumn >= 0 ? store.Text(previousRow, rules.GroupNameColumn)
+                : numericKey              ? QString::number(store.Int(previousRow, rules.GroupKeyColumn))
+                                          : store.Text(previousRow, rules.GroupKeyColumn);
             insert(ReportRowKind::GroupTotal, group, rules.GroupLabel.arg(name));
         } else {
             group.Reset();
@@ -85,6 +90,26 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
         else
             month.Reset();
     };
+    auto closeGrand = [&] {
+        if (rules.ShowGrand)
+            insert(ReportRowKind::GrandTotal, grand, kGrandTotalLabel);
+        else
+            grand.Reset();
+    };
+    // A group key changed at this row (numbers compared as numbers, texts as texts).
+    auto groupChanged = [&](int row) {
+        bool changed = false;
+        if (numericKey) {
+            const int64_t key = store.Int(row, rules.GroupKeyColumn);
+            changed = previousRow >= 0 && key != previousNumber;
+            previousNumber = key;
+        } else {
+            QString key = store.Text(row, rules.GroupKeyColumn);
+            changed = previousRow >= 0 && key != previousKey;
+            previousKey = std::move(key);
+        }
+        return changed;
+    };
 
     const bool vouchers = rules.VoucherKeyColumn >= 0 && rules.VoucherEndRows;
     auto closeVoucher = [&] {
@@ -98,40 +123,52 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
     };
 
     for (uint32_t row : rows) {
-        if (store.Kind(int(row)) != ReportRowKind::Data) {
+        const ReportRowKind kind = store.Kind(int(row));
+        if (kind != ReportRowKind::Data && !(rules.BroughtForwardDated && kind == ReportRowKind::BroughtForward)) {
             order.push_back(row);
             continue;
         }
         if (vouchers && previousRow >= 0 &&
             store.Int(previousRow, rules.VoucherKeyColumn) != store.Int(int(row), rules.VoucherKeyColumn))
             closeVoucher();
-        if (grouped) {
-            const QString key = store.Text(int(row), rules.GroupKeyColumn);
-            if (previousRow >= 0 && key != previousKey)
+        bool newGroup = false;
+        if (grouped && groupChanged(int(row))) {
+            newGroup = true;
+            if (rules.TotalsPerGroup) {
+                if (dated && previousDay != 0) {
+                    closeDay();
+                    closeMonth();
+                }
+                closeGrand();
+            } else {
                 closeGroup();
-            previousKey = key;
+            }
         }
         if (dated) {
             // A row without a date belongs to the day before it.
             const int thisDay = store.DayNumber(int(row), rules.DateColumn);
             if (thisDay != 0) {
-                if (previousDay != 0 && thisDay != previousDay)
-                    closeDay();
-                if (previousDay != 0 && thisDay / 100 != previousDay / 100)
-                    closeMonth();
+                if (!(newGroup && rules.TotalsPerGroup)) {
+                    if (previousDay != 0 && thisDay != previousDay)
+                        closeDay();
+                    if (previousDay != 0 && thisDay / 100 != previousDay / 100)
+                        closeMonth();
+                }
                 previousDay = thisDay;
             }
         }
-        day.Add(store, int(row), rules.SumColumns);
-        month.Add(store, int(row), rules.SumColumns);
-        group.Add(store, int(row), rules.SumColumns);
-        grand.Add(store, int(row), rules.SumColumns);
+        if (kind == ReportRowKind::Data) {
+            day.Add(store, int(row), rules.SumColumns);
+            month.Add(store, int(row), rules.SumColumns);
+            group.Add(store, int(row), rules.SumColumns);
+            grand.Add(store, int(row), rules.SumColumns);
+        }
         previousRow = int(row);
         order.push_back(row);
     }
     if (vouchers && previousRow >= 0)
         closeVoucher();
-    if (grouped && previousRow >= 0)
+    if (grouped && previousRow >= 0 && !rules.TotalsPerGroup)
         closeGroup();
     if (dated && previousDay != 0) {
         closeDay();

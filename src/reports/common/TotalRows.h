@@ -26,6 +26,13 @@ struct TotalRules
     int GroupNameColumn = -1;
     QString GroupLabel; // "%1" is the group's name
     bool ShowGroup = false;
+    // Ledgers of one group after another (an item's movements): a change of the group key closes
+    // the group's day, month and cumulative totals instead of inserting a group total, and every
+    // group has its own cumulative row.
+    bool TotalsPerGroup = false;
+    // Brought-forward rows carry the first day of the period and take part in the day, month
+    // and group checks (without figures of their own).
+    bool BroughtForwardDated = false;
 
     // Rows a report inserts after the last row of each voucher (the per-voucher adjustment rows
     // of the sale and purchase details): called with that row, it appends its rows to the store

@@ -11,15 +11,19 @@ struct FactorCache
 {
     uint64_t serial = 0;
     QHash<QString, TLineTypeFactors> sale, purchase;
+    QStringList saleNames, purchaseNames;
 };
 
-QHash<QString, TLineTypeFactors> readTable(const char* sql)
+QHash<QString, TLineTypeFactors> readTable(const char* sql, QStringList& names)
 {
     QHash<QString, TLineTypeFactors> out;
+    names.clear();
     for (DataSet ds = OpenDataSet(TSQLStatement(sql)); !ds.Eof(); ds.Next())
         // The first row of a name wins, as the editors' joins find it; names compare without case.
-        if (!out.contains(ds.AsString(0).toLower()))
+        if (!out.contains(ds.AsString(0).toLower())) {
             out.insert(ds.AsString(0).toLower(), {int(ds.AsInt64(1)), int(ds.AsInt64(2))});
+            names << ds.AsString(0);
+        }
     return out;
 }
 
@@ -28,8 +32,9 @@ const FactorCache& cache()
     static FactorCache c;
     Database& db = DBConnection();
     if (c.serial != db.OpenSerial()) {
-        c.sale = readTable("select saletype, pricefactor, stockfactor from saletype order by rowid");
-        c.purchase = readTable("select purchasetype, pricefactor, stockfactor from purchasetype order by rowid");
+        c.sale = readTable("select saletype, pricefactor, stockfactor from saletype order by rowid", c.saleNames);
+        c.purchase = readTable("select purchasetype, pricefactor, stockfactor from purchasetype order by rowid",
+                               c.purchaseNames);
         c.serial = db.OpenSerial();
     }
     return c;
@@ -47,4 +52,12 @@ TLineTypeFactors LineTypeFactors(LineTypeTable table, const QString& type)
     if (it != types.constEnd())
         return *it;
     return {0, table == LineTypeTable::Sale ? -1 : 1};
+}
+
+QStringList LineTypeNames(LineTypeTable table)
+{
+    if (table == LineTypeTable::None)
+        return {};
+    const FactorCache& c = cache();
+    return table == LineTypeTable::Sale ? c.saleNames : c.purchaseNames;
 }

@@ -3,6 +3,7 @@
 #include "trade/rules/VoucherKinds.h"
 
 #include <QString>
+#include <QStringList>
 
 // The price and stock factors of a line's sale or purchase type, as the saletype and
 // purchasetype tables of the open database define them. A type not in the table has price
@@ -15,3 +16,5 @@ struct TLineTypeFactors
 
 // Read once per open database and kept.
 TLineTypeFactors LineTypeFactors(LineTypeTable table, const QString& type);
+// The types in the table's order, as the line editors offer them.
+QStringList LineTypeNames(LineTypeTable table);

@@ -1,0 +1,97 @@
+// The stock adjustment and opening-balance screens on a copy of the generated business place:
+// - the adjustment editor's load (every item with its quantity and value on hand on a date)
+//   against a bare "group by itemid" over the same rows, stepped to its end;
+// - adding the missing opening-stock rows for every item (one insert ... select), in seconds;
+// - the opening partner grid filled, against its bare query stepped to its end.
+
+#include "BenchPlace.h"
+#include "BenchTiming.h"
+#include "data/CarryOver.h"
+#include "data/Database.h"
+#include "data/Dbacc.h"
+#include "stock/CarryOverWindows.h"
+#include "stock/InvAdjust.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QTableWidget>
+
+#include <cstdio>
+
+namespace {
+
+int stepAll(const TSQLStatement& sql)
+{
+    int rows = 0;
+    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next())
+        ++rows;
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString folder = CopyBenchBusinessPlace(QDir::tempPath() + QStringLiteral("/tessaro-bench-stock-vouchers"));
+    Database db;
+    OpenBenchPlace(db, folder);
+
+    const QString last = QueryString("select max(transactdate) from inventorytrack");
+    const QDate date = QDate::fromString(last, QStringLiteral("yyyy-MM-dd")).addDays(-30);
+    std::printf("items: %lld, stock lines: %lld, adjustment date %s\n",
+                static_cast<long long>(QueryInteger("select count(*) from item")),
+                static_cast<long long>(QueryInteger("select count(*) from inventorytrack")),
+                qPrintable(date.toString(Qt::ISODate)));
+
+    {
+        TfrmInvAdjustEditor editor(date);
+        const TSQLStatement bare =
+            TSQLStatement("select itemid, sum(quantityin-quantityout), sum(stockvalue) from inventorytrack "
+                          "where skey<:skey: group by itemid")
+                .SetString("skey", date.toString(Qt::ISODate) + QStringLiteral("4294967294"));
+        stepAll(bare);
+        double ours = 0, ref = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double o = TimeMs([&] { editor.LoadItems(); });
+            const double r = TimeMs([&] { stepAll(bare); });
+            ours = i == 0 ? o : std::min(ours, o);
+            ref = i == 0 ? r : std::min(ref, r);
+        }
+        std::printf("adjustment grid rows: %d\n", editor.ItemView->rowCount());
+        PrintMs("adjustment_editor_load", ours);
+        PrintMs("adjustment_group_by_itemid", ref);
+        PrintRatio("adjustment_editor_load_vs_group_by", ours / ref);
+    }
+
+    {
+        ExecSQL("delete from inventorytrack where transactid=-1");
+        int added = 0;
+        const double seconds = TimeSeconds([&] { added = CarryOverRules::AddMissingStockRows(QDate::currentDate()); });
+        std::printf("opening stock rows added: %d\n", added);
+        PrintValue("opening_stock_missing_rows", seconds, "s", 3);
+    }
+
+    {
+        CarryOverRules::AddMissingPartnerRows(QDate::currentDate());
+        TfrmCarryOverGrid screen(PartnerCarryOverConfig());
+        const TSQLStatement bare =
+            TSQLStatement("select r.pkid, b.alias, b.shortname, r.transactdate, r.receivablec, r.debtd from receivepay r "
+                          "left join busipart b on b.pkid=r.busipartid where r.transactid=-1 order by r.pkid");
+        screen.Reload();
+        double ours = 0, ref = 0;
+        for (int i = 0; i < 5; ++i) {
+            const double o = TimeMs([&] { screen.Reload(); });
+            const double r = TimeMs([&] { stepAll(bare); });
+            ours = i == 0 ? o : std::min(ours, o);
+            ref = i == 0 ? r : std::min(ref, r);
+        }
+        std::printf("partner grid rows: %d\n", screen.DataView->rowCount());
+        PrintMs("opening_partner_grid", ours);
+        PrintMs("opening_partner_bare", ref);
+        PrintRatio("opening_partner_grid_vs_bare", ours / ref);
+    }
+    return 0;
+}

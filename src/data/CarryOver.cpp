@@ -1,0 +1,434 @@
+#include "data/CarryOver.h"
+
+#include "data/BLL.h"
+#include "data/Common.h"
+#include "data/Database.h"
+#include "data/Dbacc.h"
+#include "data/Errors.h"
+#include "data/MoneyJournal.h"
+#include "data/SettlementKinds.h"
+#include "data/TableWriters.h"
+
+namespace {
+
+// The stored form of a typed date; a text that is no date is refused before anything is written.
+QString checkedYmd(const QString& text)
+{
+    const QDate date = YmdStrToDate(text.trimmed());
+    if (!date.isValid())
+        throw AppError(kBadDateMessage);
+    return DateToYmdStr(date);
+}
+
+void requireRow(int changed)
+{
+    if (changed == 0)
+        throw AppError(QStringLiteral("이월자료를 찾을 수 없습니다. 다른 사용자가 삭제했을 수 있습니다. 목록을 다시 읽으십시오."));
+}
+
+std::vector<TCarryOverGridRow> gridRows(const TSQLStatement& sql, int textColumns)
+{
+    std::vector<TCarryOverGridRow> rows;
+    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next()) {
+        TCarryOverGridRow r;
+        r.PKId = ds.AsInt64(0);
+        for (int i = 1; i < ds.FieldCount(); ++i)
+            r.Cells << (i <= textColumns ? ds.AsString(i) : FormatAmount(ds.AsMoney(i)));
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+} // namespace
+
+std::vector<TCarryOverGridRow> CarryOverRules::StockRows()
+{
+    return gridRows(TSQLStatement("select t.pkid, i.alias, i.itemname, i.subitemname, i.shortname, t.transactdate, "
+                                  "t.quantityin, t.unitprice from inventorytrack t left join item i on i.pkid=t.itemid "
+                                  "where t.transactid=:t: order by t.pkid")
+                        .SetInt64("t", kCarryOverTransactId),
+                    5);
+}
+
+std::vector<TCarryOverGridRow> CarryOverRules::PartnerRows()
+{
+    return gridRows(TSQLStatement("select r.pkid, b.alias, b.shortname, r.transactdate, r.receivablec, r.debtd "
+                                  "from receivepay r left join busipart b on b.pkid=r.busipartid "
+                                  "where r.transactid=:t: order by r.pkid")
+                        .SetInt64("t", kCarryOverTransactId),
+                    3);
+}
+
+std::vector<TCarryOverGridRow> CarryOverRules::BankRows()
+{
+    return gridRows(TSQLStatement("select p.pkid, k.alias, k.bankname, k.accountnumber, p.transactdate, p.amount "
+                                  "from payment p left join bankbook k on k.pkid=p.refid "
+                                  "where p.transactid=:t: and p.transacttype=:k: order by p.pkid")
+                        .SetInt64("t", kCarryOverTransactId)
+                        .SetInt64("k", kCashToBank),
+                    4);
+}
+
+int CarryOverRules::AddMissingStockRows(const QDate& today)
+{
+    const QString ymd = DateToYmdStr(today);
+    return ExecSQL(
+        TSQLStatement(
+            "insert into inventorytrack (transactdate, transactid, itemno, itemid, invtype, invtype2, pricetype, "
+            "quantityin, quantityout, unitprice, supplyprice, tax, stockvalue, skey, inouttype, stockvaluestate)\n"
+            "select :d:, :t:, :t:, i.pkid, :k:, :k:, '', 0, 0, 0, 0, 0, 0, :skey:, 0, 0 from item i\n"
+            "where i.pkid not in (select itemid from inventorytrack where transactid=:t: and itemid is not null)")
+            .SetString("d", ymd)
+            .SetInt64("t", kCarryOverTransactId)
+            .SetString("k", kCarryOverInvType)
+            .SetString("skey", SortKey(ymd, kCarryOverTransactId, kCarryOverTransactId)));
+}
+
+void CarryOverRules::SaveStockRow(int64_t pkid, const QString& dateText, Money quantity, Money unitPrice)
+{
+    const QString ymd = checkedYmd(dateText);
+    requireRow(ExecSQL(TSQLStatement("update inventorytrack set transactdate=:d:, quantityin=:q:, unitprice=:p:, "
+                                     "stockvalue=:v:, inouttype=:k:, skey=:s: where pkid=:id: and transactid=:t:")
+                           .SetString("d", ymd)
+                           .SetMoney("q", quantity)
+                           .SetMoney("p", unitPrice)
+                           .SetMoney("v", RoundAmount(quantity * unitPrice))
+                           .SetInt64("k", quantity.sign() > 0 ? 1 : 2)
+                           .SetString("s", SortKey(ymd, kCarryOverTransactId, kCarryOverTransactId))
+                           .SetInt64("id", pkid)
+                           .SetInt64("t", kCarryOverTransactId)));
+}
+
+int CarryOverRules::AddMissingPartnerRows(const QDate& today)
+{
+    return ExecSQL(
+        TSQLStatement("insert into receivepay (transactid, transactdate, busipartid, receivablec, receivabled, debtc, "
+                      "debtd)\n"
+                      "select :t:, :d:, pkid, 0, 0, 0, 0 from busipart\n"
+                      "where pkid not in (select busipartid from receivepay where transactid=:t: and busipartid is not "
+                      "null)")
+            .SetInt64("t", kCarryOverTransactId)
+            .SetString("d", DateToYmdStr(today)));
+}
+
+void CarryOverRules::SavePartnerRow(int64_t pkid, const QString& dateText, Money receivable, Money payable)
+{
+    const QString ymd = checkedYmd(dateText);
+    Transaction tx(DBConnection());
+    requireRow(ExecSQL(TSQLStatement("update receivepay set transactdate=:d:, receivablec=:r:, "
+                                     "receivabled=coalesce(receivabled,0), debtc=coalesce(debtc,0), debtd=:p: "
+                                     "where pkid=:id: and transactid=:t:")
+                           .SetString("d", ymd)
+                           .SetMoney("r", receivable)
+                           .SetMoney("p", payable)
+                           .SetInt64("id", pkid)
+                           .SetInt64("t", kCarryOverTransactId)));
+    TdmBLL::UpdateBusiPartBalance(
+        QueryInteger(TSQLStatement("select busipartid from receivepay where pkid=:id:").SetInt64("id", pkid)));
+    tx.Commit();
+}
+
+int CarryOverRules::AddMissingBankRows(const QDate& today)
+{
+    return ExecSQL(
+        TSQLStatement("insert into payment (transactid, transactdate, transacttype, busipartid, amount, refid, refid2)\n"
+                      "select :t:, :d:, :k:, 0, 0, pkid, 0 from bankbook\n"
+                      "where pkid not in (select refid from payment where transactid=:t: and transacttype=:k: and "
+                      "refid is not null)")
+            .SetInt64("t", kCarryOverTransactId)
+            .SetString("d", DateToYmdStr(today))
+            .SetInt64("k", kCashToBank));
+}
+
+void CarryOverRules::SaveBankRow(int64_t pkid, const QString& dateText, Money amount)
+{
+    const QString ymd = checkedYmd(dateText);
+    requireRow(ExecSQL(TSQLStatement("update payment set transactdate=:d:, amount=:a: where pkid=:id: and "
+                                     "transactid=:t: and transacttype=:k:")
+                           .SetString("d", ymd)
+                           .SetMoney("a", amount)
+                           .SetInt64("id", pkid)
+                           .SetInt64("t", kCarryOverTransactId)
+                           .SetInt64("k", kCashToBank)));
+}
+
+void CarryOverRules::LoadCash(QDate& date, Money& amount)
+{
+    DataSet ds = OpenDataSet(TSQLStatement("select transactdate, amount from payment where transactid=:t: and "
+                                           "transacttype=:k: order by pkid limit 1")
+                                 .SetInt64("t", kCarryOverTransactId)
+                                 .SetInt64("k", kCashIn));
+    date = ds.Eof() ? QDate() : YmdStrToDate(ds.AsString(0));
+    amount = ds.Eof() ? Money() : ds.AsMoney(1);
+}
+
+void CarryOverRules::SaveCash(const QDate& date, Money amount)
+{
+    if (!date.isValid())
+        throw AppError(kBadDateMessage);
+    Transaction tx(DBConnection());
+    const int64_t pkid = QueryIntegerDef(
+        TSQLStatement("select pkid from payment where transactid=:t: and transacttype=:k: order by pkid limit 1")
+            .SetInt64("t", kCarryOverTransactId)
+            .SetInt64("k", kCashIn),
+        0);
+    TSQLStatement sql(pkid > 0 ? QStringLiteral("update payment set transactdate=:d:, amount=:a: where pkid=:id:")
+                               : QStringLiteral("insert into payment (transactid, transactdate, transacttype, "
+                                                "busipartid, amount, refid, refid2, opposite) values (:t:, :d:, :k:, "
+                                                "0, :a:, 0, 0, '')"));
+    sql.SetString("d", DateToYmdStr(date)).SetMoney("a", RoundAmount(amount));
+    if (pkid > 0)
+        sql.SetInt64("id", pkid);
+    else
+        sql.SetInt64("t", kCarryOverTransactId).SetInt64("k", kCashIn);
+    ExecSQL(sql);
+    tx.Commit();
+}
+
+namespace {
+
+TSQLStatement noteListSql()
+{
+    return TSQLStatement(
+        "select p.pkid, p.transacttype, p.transactdate, p.amount, p.refid, p.busipartid, n.notenumber, n.paydate, "
+        "b.shortname, n.publisher, n.publishdate, n.payer\n"
+        "from payment p left join [note] n on n.pkid=p.refid left join busipart b on b.pkid=p.busipartid\n"
+        "where p.transactid=:t: and p.transacttype in (:r:, :i:)");
+}
+
+TNoteCarryOver readNote(const DataSet& ds)
+{
+    TNoteCarryOver n;
+    n.PaymentId = ds.AsInt64(0);
+    n.Kind = ds.AsInteger(1);
+    n.Date = YmdStrToDate(ds.AsString(2));
+    n.Amount = ds.AsMoney(3);
+    n.NoteId = ds.AsInt64(4);
+    n.PartnerId = ds.AsInt64(5);
+    n.NoteNumber = ds.AsString(6);
+    n.PayDate = ds.AsString(7);
+    n.PartnerName = ds.AsString(8);
+    n.Publisher = ds.AsString(9);
+    n.PublishDate = ds.AsString(10);
+    n.Payer = ds.AsString(11);
+    return n;
+}
+
+} // namespace
+
+std::vector<TNoteCarryOver> NoteCarryOverRules::List()
+{
+    std::vector<TNoteCarryOver> notes;
+    TSQLStatement sql = noteListSql();
+    sql.Add(QStringLiteral("order by p.transacttype, p.transactdate, p.pkid"));
+    sql.SetInt64("t", kCarryOverTransactId).SetInt64("r", kNoteReceived).SetInt64("i", kNoteIssued);
+    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next())
+        notes.push_back(readNote(ds));
+    return notes;
+}
+
+TNoteCarryOver NoteCarryOverRules::Load(int64_t paymentId)
+{
+    TSQLStatement sql = noteListSql();
+    sql.Add(QStringLiteral("and p.pkid=:id:"));
+    sql.SetInt64("t", kCarryOverTransactId).SetInt64("r", kNoteReceived).SetInt64("i", kNoteIssued);
+    DataSet ds = OpenDataSet(sql.SetInt64("id", paymentId));
+    if (ds.Eof())
+        requireRow(0);
+    return readNote(ds);
+}
+
+void NoteCarryOverRules::Save(TNoteCarryOver& n)
+{
+    if (!n.Date.isValid())
+        throw AppError(kBadDateMessage);
+    const bool received = n.Kind == kNoteReceived;
+    const Money amount = RoundAmount(n.Amount);
+    const QString ymd = DateToYmdStr(n.Date);
+    Transaction tx(DBConnection());
+    int64_t oldNoteId = 0;
+    if (n.PaymentId > 0)
+        oldNoteId = QueryIntegerDef(TSQLStatement("select refid from payment where pkid=:id:").SetInt64("id", n.PaymentId), 0);
+    TNoteRecord note;
+    note.PKId = n.NoteId;
+    if (note.PKId > 0 && !TdmBLL::GetNoteRecord(note))
+        note = TNoteRecord();
+    note.NoteNumber = n.NoteNumber;
+    note.Amount = amount;
+    note.Publisher = n.Publisher;
+    note.PublishDate = n.PublishDate;
+    note.Payer = n.Payer;
+    note.PayDate = n.PayDate;
+    note.ReceiveFromId = received ? n.PartnerId : 0;
+    note.ReceiveFrom = received ? n.PartnerName : QString();
+    note.ReceiveDate = received ? ymd : QString();
+    note.TransferToId = received ? 0 : n.PartnerId;
+    note.TransferTo = received ? QString() : n.PartnerName;
+    note.TransferDate = received ? QString() : ymd;
+    TdmBLL::SaveNoteRecord(note);
+    n.NoteId = note.PKId;
+
+    TSQLStatement pay(n.PaymentId > 0 ? QStringLiteral("update payment set transacttype=:k:, transactdate=:d:, "
+                                                       "busipartid=:bp:, amount=:a:, refid=:r: where pkid=:id:")
+                                      : QStringLiteral("insert into payment (transactid, transacttype, transactdate, "
+                                                       "busipartid, amount, refid) values (:t:, :k:, :d:, :bp:, :a:, :r:)"));
+    pay.SetInt64("k", n.Kind).SetString("d", ymd).SetInt64("bp", n.PartnerId).SetMoney("a", amount).SetInt64("r", n.NoteId);
+    if (n.PaymentId > 0)
+        requireRow(ExecSQL(pay.SetInt64("id", n.PaymentId)));
+    else
+        n.PaymentId = ExecInsert(pay.SetInt64("t", kCarryOverTransactId));
+
+    if (oldNoteId > 0 && oldNoteId != n.NoteId)
+        ExecSQL(TSQLStatement("delete from receivepay2 where transactid=:t: and reftype=:rt: and refid=:r:")
+                    .SetInt64("t", kCarryOverTransactId)
+                    .SetInt64("rt", kJournalRefNote)
+                    .SetInt64("r", oldNoteId));
+    TJournalEntry e;
+    e.TransactId = kCarryOverTransactId;
+    e.AccType = received ? 1 : 2;
+    e.Date = n.Date;
+    e.AccName = received ? kAccNoteReceivable : kAccNotePayable;
+    e.RefType = kJournalRefNote;
+    e.RefId = n.NoteId;
+    e.RefName = n.NoteNumber;
+    (received ? e.Dr : e.Cr) = amount;
+    e.Description = n.PartnerName;
+    TdmBLL::SaveJournalEntryForRef(e);
+    TdmBLL::RebuildNoteState(n.NoteId);
+    if (oldNoteId > 0 && oldNoteId != n.NoteId)
+        TdmBLL::RebuildNoteState(oldNoteId);
+    tx.Commit();
+    n.Amount = amount;
+}
+
+void NoteCarryOverRules::Delete(int64_t paymentId)
+{
+    Transaction tx(DBConnection());
+    const int64_t noteId =
+        QueryIntegerDef(TSQLStatement("select refid from payment where pkid=:id:").SetInt64("id", paymentId), 0);
+    ExecSQL(TSQLStatement("delete from payment where pkid=:id:").SetInt64("id", paymentId));
+    ExecSQL(TSQLStatement("delete from receivepay2 where transactid=:t: and reftype=:rt: and refid=:r:")
+                .SetInt64("t", kCarryOverTransactId)
+                .SetInt64("rt", kJournalRefNote)
+                .SetInt64("r", noteId));
+    TdmBLL::RebuildNoteState(noteId);
+    tx.Commit();
+}
+
+std::vector<TEtcCarryOver> EtcCarryOverRules::List(int accType)
+{
+    std::vector<TEtcCarryOver> rows;
+    for (DataSet ds = OpenDataSet(
+             TSQLStatement("select accname, reftype, refid, refalias, refname, transactdate, dr, cr from receivepay2\n"
+                           "where transactid=:t: and acctype=:a: and accname <> :note:\n"
+                           "order by accname, reftype, refalias, refname")
+                 .SetInt64("t", kCarryOverTransactId)
+                 .SetInt64("a", accType)
+                 .SetString("note", accType == 1 ? kAccNoteReceivable : kAccNotePayable));
+         !ds.Eof(); ds.Next()) {
+        TEtcCarryOver r;
+        r.AccType = accType;
+        r.AccName = ds.AsString(0);
+        r.RefType = ds.AsInteger(1);
+        r.RefId = ds.AsInt64(2);
+        r.RefAlias = ds.AsString(3);
+        r.RefName = ds.AsString(4);
+        r.Date = ds.AsString(5);
+        r.Amount = ds.AsMoney(accType == 1 ? 6 : 7);
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+namespace {
+
+// The key of an opening row: the side belongs to it, so the same group and related item on the
+// other tab is another row.
+TSQLStatement& bindKey(TSQLStatement& sql, const TEtcCarryOver& key)
+{
+    return sql.SetInt64("transactid", kCarryOverTransactId)
+        .SetString("accname", key.AccName)
+        .SetInt64("reftype", key.RefType)
+        .SetInt64("refid", key.RefId)
+        .SetInt64("acctype", key.AccType);
+}
+
+const QString kKeyWhere = QStringLiteral(
+    "where transactid = :transactid: and accname = :accname: and reftype = :reftype: and refid = :refid: and "
+    "acctype = :acctype:");
+
+void insertEtc(const TEtcCarryOver& row)
+{
+    TSQLStatement sql(QStringLiteral(
+        "insert into receivepay2 (transactid, transactdate, accname, reftype, refid, refalias, refname, dr, cr, bal, "
+        "description, acctype) values (:transactid:, :transactdate:, :accname:, :reftype:, :refid:, :refalias:, "
+        ":refname:, :dr:, :cr:, 0, :description:, :acctype:)"));
+    bindKey(sql, row)
+        .SetString("transactdate", checkedYmd(row.Date))
+        .SetString("refalias", row.RefAlias)
+        .SetString("refname", row.RefName)
+        .SetMoney("dr", row.AccType == 1 ? row.Amount : Money())
+        .SetMoney("cr", row.AccType == 1 ? Money() : row.Amount)
+        .SetString("description", kCarryOverDescription);
+    ExecSQL(sql);
+}
+
+void deleteEtc(const TEtcCarryOver& key)
+{
+    TSQLStatement sql(QStringLiteral("delete from receivepay2 ") + kKeyWhere);
+    ExecSQL(bindKey(sql, key));
+}
+
+bool sameKey(const TEtcCarryOver& a, const TEtcCarryOver& b)
+{
+    return a.AccType == b.AccType && a.AccName == b.AccName && a.RefType == b.RefType && a.RefId == b.RefId;
+}
+
+} // namespace
+
+bool EtcCarryOverRules::Exists(const TEtcCarryOver& key)
+{
+    TSQLStatement sql(QStringLiteral("select count(*) from receivepay2 ") + kKeyWhere);
+    return QueryIntegerDef(bindKey(sql, key), 0) > 0;
+}
+
+void EtcCarryOverRules::Insert(const TEtcCarryOver& row)
+{
+    Transaction tx(DBConnection());
+    if (Exists(row))
+        throw AppError(kDuplicateMessage);
+    insertEtc(row);
+    tx.Commit();
+}
+
+void EtcCarryOverRules::Update(const TEtcCarryOver& old, const TEtcCarryOver& row)
+{
+    Transaction tx(DBConnection());
+    if (sameKey(old, row)) {
+        TSQLStatement sql(QStringLiteral("update receivepay2 set transactdate = :transactdate:, refalias = :refalias:, "
+                                         "refname = :refname:, dr = :dr:, cr = :cr:, bal = 0, description = "
+                                         ":description: ") +
+                          kKeyWhere);
+        bindKey(sql, row)
+            .SetString("transactdate", checkedYmd(row.Date))
+            .SetString("refalias", row.RefAlias)
+            .SetString("refname", row.RefName)
+            .SetMoney("dr", row.AccType == 1 ? row.Amount : Money())
+            .SetMoney("cr", row.AccType == 1 ? Money() : row.Amount)
+            .SetString("description", kCarryOverDescription);
+        requireRow(ExecSQL(sql));
+    } else {
+        if (Exists(row))
+            throw AppError(kDuplicateMessage);
+        deleteEtc(old);
+        insertEtc(row);
+    }
+    tx.Commit();
+}
+
+void EtcCarryOverRules::Delete(const TEtcCarryOver& row)
+{
+    Transaction tx(DBConnection());
+    deleteEtc(row);
+    tx.Commit();
+}

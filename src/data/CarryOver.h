@@ -1,0 +1,106 @@
+#pragma once
+
+#include "data/Money.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+// Opening balances: ordinary movement rows under the voucher id -1 without a TransactLog row.
+// Each screen first adds the rows that are missing (one statement each) and then stores every
+// edit at once. Dates arrive as the text the user typed and are refused when they are none.
+
+inline constexpr int64_t kCarryOverTransactId = -1;
+inline const QString kCarryOverInvType = QStringLiteral("이월");
+inline const QString kDuplicateMessage = QStringLiteral("중복");
+
+// One row of an opening grid: its key and the texts of its columns.
+struct TCarryOverGridRow
+{
+    int64_t PKId = 0;
+    QStringList Cells;
+};
+
+class CarryOverRules
+{
+public:
+    // The grids: code, names, date and the amounts as the user edits them.
+    static std::vector<TCarryOverGridRow> StockRows();   // code, name, spec, detail, date, quantity, price
+    static std::vector<TCarryOverGridRow> PartnerRows(); // code, name, date, receivable, payable
+    static std::vector<TCarryOverGridRow> BankRows();    // code, bank, account number, date, balance
+
+    // Opening stock: one row per item. Returns the number of rows added.
+    static int AddMissingStockRows(const QDate& today);
+    // Stores date, quantity and unit price of an opening stock row; value, kind and sort key follow.
+    static void SaveStockRow(int64_t pkid, const QString& dateText, Money quantity, Money unitPrice);
+
+    // Opening partner balances: one receivepay row per partner.
+    static int AddMissingPartnerRows(const QDate& today);
+    // Stores the row and recomputes the partner's totals in the same transaction.
+    static void SavePartnerRow(int64_t pkid, const QString& dateText, Money receivable, Money payable);
+
+    // Opening bank balances: one Payment row of kind 211 per account.
+    static int AddMissingBankRows(const QDate& today);
+    static void SaveBankRow(int64_t pkid, const QString& dateText, Money amount);
+
+    // Opening cash: the first Payment row of kind 201 (none: an invalid date and 0).
+    static void LoadCash(QDate& date, Money& amount);
+    static void SaveCash(const QDate& date, Money amount);
+};
+
+// An opening promissory note: its note row, its Payment row (kind 221 received or 222 issued)
+// and its money-journal row, written together.
+struct TNoteCarryOver
+{
+    int64_t PaymentId = 0; // 0 for a new one
+    int64_t NoteId = 0;
+    int Kind = 221;
+    QDate Date;
+    QString NoteNumber;
+    Money Amount;
+    QString PayDate; // "yyyy-mm-dd"
+    int64_t PartnerId = 0;
+    QString PartnerName;
+    // Kept from the extra-information dialog or as stored.
+    QString Publisher, PublishDate, Payer;
+};
+
+class NoteCarryOverRules
+{
+public:
+    static std::vector<TNoteCarryOver> List();
+    static TNoteCarryOver Load(int64_t paymentId);
+    // One transaction; the amount is rounded by the options. Fills PaymentId and NoteId.
+    static void Save(TNoteCarryOver& note);
+    // Removes the opening Payment and journal rows; the note itself goes only when nothing else
+    // refers to it, so vouchers that used it later keep it.
+    static void Delete(int64_t paymentId);
+};
+
+// An opening row of other receivables (AccType 1) or payables (2), keyed by the side, the group
+// and the related item.
+struct TEtcCarryOver
+{
+    int AccType = 1;
+    QString AccName;
+    int RefType = 0;
+    int64_t RefId = 0;
+    QString RefAlias, RefName;
+    QString Date; // "yyyy-mm-dd"
+    Money Amount;
+};
+
+class EtcCarryOverRules
+{
+public:
+    static std::vector<TEtcCarryOver> List(int accType);
+    // Raises AppError(kDuplicateMessage) when the side already holds the group and related item.
+    static void Insert(const TEtcCarryOver& row);
+    // Rewrites the row stored under old's key; a change of group or related item moves it.
+    static void Update(const TEtcCarryOver& old, const TEtcCarryOver& row);
+    static void Delete(const TEtcCarryOver& row);
+    static bool Exists(const TEtcCarryOver& key);
+};

@@ -1,0 +1,137 @@
+#include "reports/books/InoutReports.h"
+
+#include "data/BLL.h"
+#include "reports/books/LedgerRules.h"
+#include "reports/books/RowPicker.h"
+#include "reports/common/ReportWindow.h"
+
+namespace {
+
+const QString kDate = QStringLiteral("Date");
+const QString kAcct = QStringLiteral("Acct");
+const QString kGroup = QStringLiteral("GroupName");
+const QString kAccount = QStringLiteral("InoutAccount");
+
+int accountKind(const ReportConditions& c)
+{
+    return c.Get(kAcct).Choice == 1 ? kIncomeKind : kExpenseKind;
+}
+
+// The conditions both reports share; the group stands on its own strip label.
+std::vector<ConditionField> conditions()
+{
+    ConditionField kind = MakeCondition(ConditionKind::Choice, kAcct, QStringLiteral("항목구분"), QStringLiteral("항목구분:"));
+    kind.Choices = {QStringLiteral("비용"), QStringLiteral("수익")};
+    ConditionField group =
+        MakeCondition(ConditionKind::Text, kGroup, QStringLiteral("입출금그룹"), QStringLiteral("입출금그룹:"));
+    group.AllText = QStringLiteral("(전체그룹)");
+    ConditionField accounts =
+        MakeCondition(ConditionKind::Accounts, kAccount, QStringLiteral("입출금항목"), QStringLiteral("검색항목:"));
+    accounts.AllText = QStringLiteral("(전체항목)");
+    accounts.Pick = PickInoutAccountBound;
+    return {MakeCondition(ConditionKind::Period, kDate, QStringLiteral("검색기간"), QStringLiteral("검색기간:")), kind,
+            group, accounts};
+}
+
+} // namespace
+
+TReportDescription InoutDetailReport()
+{
+    TReportDescription d;
+    d.RightId = kInoutDetailRight;
+    d.Title = QStringLiteral("비용수익명세서");
+    d.ObjectName = QStringLiteral("frmInoutDetail");
+    d.HelpContext = 19001;
+    d.Columns = InoutDetailColumns();
+    d.DefaultColumns = {{QStringLiteral("TransactDate"), QStringLiteral("날짜"), 64, true},
+                        {QStringLiteral("GroupName"), QStringLiteral("그룹명"), 128, true},
+                        {QStringLiteral("Name"), QStringLiteral("항목명"), 128, true},
+                        {QStringLiteral("RefName"), QStringLiteral("관련항목명"), 128, true},
+                        {QStringLiteral("Expense"), QStringLiteral("비용"), 64, true},
+                        {QStringLiteral("Income"), QStringLiteral("수익"), 64, true},
+                        {QStringLiteral("Remark"), QStringLiteral("적요"), 64, true},
+                        {QStringLiteral("TransactId"), QStringLiteral("전표번호"), 64, true}};
+    d.Conditions = conditions();
+    d.ConditionObjectName = QStringLiteral("frmInoutDetailCondition");
+    d.Fill = [](ReportRowStore& store, const ReportConditions& c) {
+        FillInoutDetail(store, c.Get(kDate).From, c.Get(kDate).To, accountKind(c), c.Get(kGroup).Text,
+                        c.Get(kAccount).Accounts);
+    };
+    d.LabelField = QStringLiteral("Name");
+    d.DateField = QStringLiteral("TransactDate");
+    d.SumFields = {QStringLiteral("Expense"), QStringLiteral("Income")};
+    d.Switches = DateTotalSwitches();
+    d.KeyField = QStringLiteral("TransactId");
+    return d;
+}
+
+TReportDescription InoutSummaryReport()
+{
+    TReportDescription d;
+    d.RightId = kInoutSummaryRight;
+    d.Title = QStringLiteral("비용수익집계표");
+    d.ObjectName = QStringLiteral("frmInoutSummary");
+    d.HelpContext = 19002;
+    d.Columns = InoutSummaryColumns();
+    d.DefaultColumns = {{QStringLiteral("alias"), QStringLiteral("코드"), 64, true},
+                        {QStringLiteral("groupname"), QStringLiteral("그룹명"), 128, true},
+                        {QStringLiteral("Name"), QStringLiteral("항목명"), 128, true},
+                        {QStringLiteral("Amount"), QStringLiteral("합계금액"), 64, true}};
+    d.Conditions = conditions();
+    d.ConditionObjectName = QStringLiteral("frmInoutDetailCondition");
+    d.Statement = [](const ReportConditions& c) {
+        return InoutSummaryStatement(c.Get(kDate).From, c.Get(kDate).To, accountKind(c), c.Get(kGroup).Text,
+                                     c.Get(kAccount).Accounts);
+    };
+    d.LabelField = QStringLiteral("Name");
+    d.SumFields = {QStringLiteral("Amount")};
+    d.Switches = {GroupTotalSwitch(QStringLiteral("그룹합계표시")), GrandTotalSwitch()};
+    d.GroupKeyField = QStringLiteral("GroupName");
+    d.GroupLabel = QStringLiteral("(그룹합계: %1)");
+    d.ShadeGroupTotals = true;
+    // An account row opens the lines of that account over the summary's period.
+    d.Trace = [](const ReportRowStore& store, int row, const ReportConditions& c) {
+        if (store.Kind(row) != ReportRowKind::Data)
+            return;
+        const int64_t id = store.Int(row, store.FieldIndex(QStringLiteral("PKID")));
+        if (id > 0)
+            ShowInoutDetailForPeriod(id, c.Get(kDate).From, c.Get(kDate).To);
+    };
+    return d;
+}
+
+TReportWindow* ShowInoutDetail()
+{
+    return OpenReport(InoutDetailReport());
+}
+
+TReportWindow* ShowInoutDetailForPeriod(int64_t accountId, const QDate& dateFrom, const QDate& dateTo)
+{
+    const TReportDescription d = InoutDetailReport();
+    ReportConditions c = DefaultConditions(d);
+    c[kDate].From = dateFrom;
+    c[kDate].To = dateTo;
+    if (accountId > 0) {
+        TInOutAccount account;
+        account.PKId = accountId;
+        if (ReadBoundRow(account)) {
+            c[kAccount].Accounts.SetBoth(account);
+            c[kAcct].Choice = account.Acct == kIncomeKind ? 1 : 0;
+        }
+    }
+    return OpenReport(d, &c);
+}
+
+TReportWindow* ShowInoutSummary()
+{
+    return OpenReport(InoutSummaryReport());
+}
+
+TReportWindow* ShowInoutSummaryForPeriod(const QDate& dateFrom, const QDate& dateTo)
+{
+    const TReportDescription d = InoutSummaryReport();
+    ReportConditions c = DefaultConditions(d);
+    c[kDate].From = dateFrom;
+    c[kDate].To = dateTo;
+    return OpenReport(d, &c);
+}

@@ -1,0 +1,184 @@
+#include "reports/books/NoteReports.h"
+
+#include "data/SettlementKinds.h"
+#include "reports/books/LedgerRules.h"
+#include "reports/common/ReportWindow.h"
+
+namespace {
+
+const QString kDate = QStringLiteral("Date");
+const QString kNote = QStringLiteral("Note");
+const QString kBp = QStringLiteral("Bp");
+const QString kBusiPart = QStringLiteral("BusiPart");
+
+ConditionField noteKind()
+{
+    ConditionField f = MakeCondition(ConditionKind::Choice, kNote, QStringLiteral("어음종류"), QStringLiteral("어음종류:"));
+    f.Choices = {QStringLiteral("받을어음"), QStringLiteral("지급어음")};
+    f.RadioNames = {QStringLiteral("eNotSelfPublished"), QStringLiteral("eSelfPublished")};
+    return f;
+}
+
+ConditionField partners(const QString& name, const QString& strip)
+{
+    ConditionField f = MakeCondition(ConditionKind::Partners, name, QStringLiteral("검색업체"), strip);
+    f.AllText = QStringLiteral("(전체업체)");
+    return f;
+}
+
+// The common part of both registers.
+TReportDescription noteRegister(const QString& title, const QString& periodCaption)
+{
+    TReportDescription d;
+    d.Title = title;
+    d.Columns = NoteRegisterColumns();
+    ConditionField bp = partners(kBp, QStringLiteral("거래처:"));
+    bp.Printed = PrintedLine::Never;
+    d.Conditions = {MakeCondition(ConditionKind::Period, kDate, QStringLiteral("검색기간"), periodCaption), bp, noteKind()};
+    d.ConditionObjectName = QStringLiteral("frmNoteDetailCondition");
+    d.LabelField = QStringLiteral("NoteNumber");
+    d.SumFields = {QStringLiteral("Amount")};
+    d.Switches = {GrandTotalSwitch()};
+    return d;
+}
+
+bool selfPublished(const ReportConditions& c)
+{
+    return c.Get(kNote).Choice == 1;
+}
+
+// The twins of the notes per partner.
+TReportDescription notesPerPartner(int kind)
+{
+    const bool received = kind == kNoteReceived;
+    TReportDescription d;
+    d.RightId = received ? kNoteReceivableRight : kNotePayableRight;
+    d.Title = received ? QStringLiteral("업체별받을어음명세") : QStringLiteral("업체별지급어음명세");
+    d.ObjectName = received ? QStringLiteral("frmNoteReceivable") : QStringLiteral("frmNotePayable");
+    d.HelpContext = received ? 24003 : 24004;
+    d.Columns = NotesPerPartnerColumns();
+    auto column = [](const char* field, const char* caption, int width) {
+        return TDataViewColumnSetting{QString::fromLatin1(field), QString::fromUtf8(caption), width, true};
+    };
+    if (received)
+        d.DefaultColumns = {column("BusiPartName", "업체명", 128),   column("PayDate", "만기일", 64),
+                            column("NoteNumber", "어음번호", 96),     column("Amount", "액면가", 64),
+                            column("ReceiveDate", "수취일", 64),      column("Publisher", "발행인(지)", 128),
+                            column("TransferDate", "배서양도일", 64), column("TransferTo", "배서양도처", 128)};
+    else
+        d.DefaultColumns = {column("BusiPartName", "업체명", 128), column("PayDate", "만기일", 64),
+                            column("NoteNumber", "어음번호", 96),   column("Amount", "액면가", 64),
+                            column("transactdate", "발생일", 64),   column("Payer", "지급인(지)", 128)};
+    d.Conditions = {MakeCondition(ConditionKind::Period, kDate, QStringLiteral("검색기간"), QStringLiteral("발생기간:")),
+                    partners(kBusiPart, QStringLiteral("검색업체:"))};
+    d.ConditionObjectName = received ? QStringLiteral("frmNoteReceivableCondition")
+                                     : QStringLiteral("frmNotePayableCondition");
+    d.Statement = [kind](const ReportConditions& c) {
+        return NotesPerPartnerStatement(kind, c.Get(kDate).From, c.Get(kDate).To, c.Get(kBusiPart).Partners);
+    };
+    d.LabelField = QStringLiteral("NoteNumber");
+    d.SumFields = {QStringLiteral("Amount")};
+    d.Switches = {GrandTotalSwitch()};
+    d.Traces = false;
+    d.RecordCondition = kBusiPart;
+    d.RecordDefaults = [](ReportConditions& c) {
+        TConditionValue& date = c[kDate];
+        date.To = QDate::currentDate();
+        date.From = date.To.addMonths(-6);
+    };
+    return d;
+}
+
+} // namespace
+
+TReportDescription NoteDetailReport()
+{
+    TReportDescription d = noteRegister(QStringLiteral("제어음발생기입장"), QStringLiteral("발생기간:"));
+    d.RightId = kNoteDetailRight;
+    d.ObjectName = QStringLiteral("frmNoteDetail");
+    d.HelpContext = 24001;
+    d.DefaultColumns = {{QStringLiteral("TransactDate"), QStringLiteral("발생일자"), 64, true},
+                        {QStringLiteral("NoteNumber"), QStringLiteral("어음번호"), 96, true},
+                        {QStringLiteral("Amount"), QStringLiteral("액면가"), 64, true},
+                        {QStringLiteral("PayDate"), QStringLiteral("만기일"), 64, true},
+                        {QStringLiteral("ReceiveFrom"), QStringLiteral("수취한 곳"), 128, true},
+                        {QStringLiteral("TransferTo"), QStringLiteral("지급한 곳"), 128, true},
+                        {QStringLiteral("TransactId"), QStringLiteral("전표번호"), 64, false}};
+    d.Statement = [](const ReportConditions& c) {
+        return NoteDetailStatement(c.Get(kDate).From, c.Get(kDate).To, selfPublished(c), c.Get(kBp).Partners);
+    };
+    d.KeyField = QStringLiteral("TransactId");
+    return d;
+}
+
+TReportDescription NoteDueReport()
+{
+    TReportDescription d = noteRegister(QStringLiteral("제어음기일도래장"), QStringLiteral("만기일자:"));
+    d.RightId = kNoteDueRight;
+    d.ObjectName = QStringLiteral("frmNoteDue");
+    d.HelpContext = 24002;
+    d.LayoutSerial = 2;
+    d.DefaultColumns = {{QStringLiteral("PayDate"), QStringLiteral("만기일"), 64, true},
+                        {QStringLiteral("NoteNumber"), QStringLiteral("어음번호"), 96, true},
+                        {QStringLiteral("Amount"), QStringLiteral("액면가"), 64, true},
+                        {QStringLiteral("BusiPartName"), QStringLiteral("수취/지급처"), 128, true},
+                        {QStringLiteral("TransactDate"), QStringLiteral("발생일자"), 64, true},
+                        {QStringLiteral("Publisher"), QStringLiteral("발행인(지)"), 128, true},
+                        {QStringLiteral("Payer"), QStringLiteral("지급인(지)"), 128, true},
+                        {QStringLiteral("status"), QStringLiteral("상태"), 48, true}};
+    d.Fill = [](ReportRowStore& store, const ReportConditions& c) {
+        FillNoteDue(store, c.Get(kDate).From, c.Get(kDate).To, selfPublished(c), c.Get(kBp).Partners);
+    };
+    d.Traces = false;
+    return d;
+}
+
+TReportDescription NoteReceivableReport()
+{
+    return notesPerPartner(kNoteReceived);
+}
+
+TReportDescription NotePayableReport()
+{
+    return notesPerPartner(kNoteIssued);
+}
+
+TReportWindow* ShowNoteDetail()
+{
+    return OpenReport(NoteDetailReport());
+}
+
+TReportWindow* ShowNoteDetailForPeriod(bool selfPublished, const QDate& dateFrom, const QDate& dateTo)
+{
+    const TReportDescription d = NoteDetailReport();
+    ReportConditions c = DefaultConditions(d);
+    c[kDate].From = dateFrom;
+    c[kDate].To = dateTo;
+    c[kNote].Choice = selfPublished ? 1 : 0;
+    return OpenReport(d, &c);
+}
+
+TReportWindow* ShowNoteDue()
+{
+    return OpenReport(NoteDueReport());
+}
+
+TReportWindow* ShowNoteReceivable()
+{
+    return OpenReport(NoteReceivableReport());
+}
+
+TReportWindow* ShowNoteReceivableForPartner(int64_t partnerId)
+{
+    return OpenReportForRecord(NoteReceivableReport(), partnerId);
+}
+
+TReportWindow* ShowNotePayable()
+{
+    return OpenReport(NotePayableReport());
+}
+
+TReportWindow* ShowNotePayableForPartner(int64_t partnerId)
+{
+    return OpenReportForRecord(NotePayableReport(), partnerId);
+}

@@ -1,0 +1,307 @@
+#include "TestSupport.h"
+#include "data/StockFixture.h"
+
+#include "data/Errors.h"
+#include "data/StockVouchers.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+using namespace stockfixture;
+
+namespace {
+
+struct Adjustments : ::testing::Test
+{
+    Adjustments()
+    {
+        a = AddItem(QStringLiteral("A"), M(50), QStringLiteral("볼트"));
+        b = AddItem(QStringLiteral("B"), M(70), QStringLiteral("너트"));
+        c = AddItem(QStringLiteral("C"), M(90), QStringLiteral("와셔"));
+        Receipt(a, "2024-03-01", 1, 1, 10, 100);
+        Receipt(a, "2024-03-03", 2, 1, 10, 200);
+    }
+
+    // The editor's rows for the date with the quantities typed by item id.
+    std::vector<TAdjustmentRow> typed(const QDate& date, std::map<int64_t, std::pair<double, double>> input)
+    {
+        std::vector<TAdjustmentRow> rows = StockAdjustmentRules::Load(date);
+        for (TAdjustmentRow& r : rows)
+            if (auto it = input.find(r.ItemId); it != input.end()) {
+                r.Quantity = M(it->second.first);
+                r.Price = M(it->second.second);
+            }
+        return rows;
+    }
+
+    int rowCount(const char* date)
+    {
+        return int(QueryInteger(TSQLStatement("select count(*) from inventorytrack where transactid=:t: and "
+                                              "transactdate=:d:")
+                                    .SetInt64("t", kAdjustmentTransactId)
+                                    .SetString("d", QString::fromLatin1(date))));
+    }
+
+    TestDatabase place;
+    Options options{1, 0, 0, 0};
+    int64_t a = 0, b = 0, c = 0;
+};
+
+} // namespace
+
+TEST_F(Adjustments, LoadProposesStoredElseAverageElsePurchasePrice)
+{
+    // The day's own receipt counts as on hand: only the adjustment rows sort after it.
+    std::vector<TAdjustmentRow> rows = StockAdjustmentRules::Load(D("2024-03-03"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].ItemId, a);
+    EXPECT_EQ(rows[0].OnHand, M(20));
+    EXPECT_EQ(rows[0].Price, M(150));
+    EXPECT_EQ(rows[1].Price, M(70)); // no rows: the purchase price
+
+    Issue(b, "2024-03-02", 5, 1, 0); // a row with nothing on hand: price 0
+    EXPECT_EQ(StockAdjustmentRules::Load(D("2024-03-03"))[1].Price, Money());
+
+    StockAdjustmentRules::Save({}, D("2024-03-03"), QString(), typed(D("2024-03-03"), {{a, {2, 111}}}));
+    rows = StockAdjustmentRules::Load(D("2024-03-03"));
+    EXPECT_EQ(rows[0].Quantity, M(2));
+    EXPECT_EQ(rows[0].Price, M(111));
+    EXPECT_EQ(rows[0].OnHand, M(20)); // the adjustment itself is not on hand
+    EXPECT_EQ(StockAdjustmentRules::Load(D("2024-03-03"), true).size(), 1u);
+}
+
+TEST_F(Adjustments, SaveWritesRowsLogAndSummary)
+{
+    // Sorted by name in the grid: the line numbers follow the grid's order.
+    std::vector<TAdjustmentRow> rows = typed(D("2024-03-05"), {{a, {-2, 1500}}, {b, {3, 10.5}}, {c, {1, 1}}});
+    std::swap(rows[0], rows[2]);
+    EXPECT_EQ(StockAdjustmentRules::Save({}, D("2024-03-05"), QStringLiteral("실사"), rows), 3);
+
+    DataSet ds = OpenDataSet(TSQLStatement("select itemno, quantityin, quantityout, stockvalue, inouttype, invtype, "
+                                           "invtype2, skey, stockvaluestate from inventorytrack where itemid=:i: "
+                                           "and transactid=:t:")
+                                 .SetInt64("i", a)
+                                 .SetInt64("t", kAdjustmentTransactId));
+    EXPECT_EQ(ds.AsInt64(0), 3);
+    EXPECT_EQ(ds.AsMoney(1), M(-2));
+    EXPECT_EQ(ds.AsMoney(2), Money());
+    EXPECT_EQ(ds.AsMoney(3), M(-3000));
+    EXPECT_EQ(ds.AsInt64(4), 2);
+    EXPECT_EQ(ds.AsString(5), QStringLiteral("조정"));
+    EXPECT_EQ(ds.AsString(6), QStringLiteral("조정"));
+    EXPECT_EQ(ds.AsString(7), QStringLiteral("2024-03-0542949672942147483650"));
+    EXPECT_EQ(ds.AsInt64(8), 0);
+
+    DataSet log = OpenDataSet("select remark, summary, amount from invadjust");
+    EXPECT_EQ(log.AsString(0), QStringLiteral("실사"));
+    EXPECT_EQ(log.AsString(1), QStringLiteral("와셔 외 2 건"));
+    // -3000 + 31.5 rounded to 32 by the options + 1.
+    EXPECT_EQ(log.AsMoney(2), M(-2967));
+}
+
+TEST_F(Adjustments, SaveWithoutQuantitiesWritesOnlyTheLog)
+{
+    EXPECT_EQ(StockAdjustmentRules::Save({}, D("2024-03-05"), QString(), StockAdjustmentRules::Load(D("2024-03-05"))), 0);
+    EXPECT_EQ(rowCount("2024-03-05"), 0);
+    DataSet log = OpenDataSet("select summary, amount from invadjust");
+    EXPECT_EQ(log.AsString(0), QString());
+    EXPECT_EQ(log.AsMoney(1), Money());
+}
+
+TEST_F(Adjustments, EditMovesOrReplacesAndDeleteRemoves)
+{
+    StockAdjustmentRules::Save({}, D("2024-03-03"), QString(), typed(D("2024-03-03"), {{a, {1, 10}}, {b, {1, 10}}}));
+    StockAdjustmentRules::Save({}, D("2024-03-07"), QStringLiteral("7일"), typed(D("2024-03-07"), {{c, {4, 10}}}));
+
+    // Edited on its own date: replaced.
+    StockAdjustmentRules::Save(D("2024-03-03"), D("2024-03-03"), QString(), typed(D("2024-03-03"), {{b, {0, 0}}}));
+    EXPECT_EQ(rowCount("2024-03-03"), 1);
+
+    // Moved to a date that has none: the old date is empty.
+    StockAdjustmentRules::Save(D("2024-03-03"), D("2024-03-05"), QString(), typed(D("2024-03-03"), {}));
+    EXPECT_FALSE(StockAdjustmentRules::Exists(D("2024-03-03")));
+    EXPECT_EQ(rowCount("2024-03-03"), 0);
+    EXPECT_EQ(rowCount("2024-03-05"), 1);
+
+    // Moved over another (the overwrite question answered yes): one adjustment left there.
+    StockAdjustmentRules::Save(D("2024-03-05"), D("2024-03-07"), QString(), typed(D("2024-03-05"), {}));
+    EXPECT_EQ(rowCount("2024-03-07"), 1);
+    EXPECT_EQ(QueryInteger("select count(*) from invadjust"), 1);
+    EXPECT_EQ(QueryInteger("select itemid from inventorytrack where transactid=2147483647"), a);
+
+    StockAdjustmentRules::Delete(D("2024-03-07"));
+    EXPECT_EQ(QueryInteger("select count(*) from invadjust"), 0);
+    EXPECT_EQ(QueryInteger("select count(*) from inventorytrack where transactid=2147483647"), 0);
+}
+
+TEST_F(Adjustments, AnItemDeletedMeanwhileLeavesTheOldAdjustment)
+{
+    StockAdjustmentRules::Save({}, D("2024-03-03"), QStringLiteral("처음"), typed(D("2024-03-03"), {{a, {1, 10}}}));
+    std::vector<TAdjustmentRow> rows = typed(D("2024-03-03"), {{a, {5, 10}}, {c, {2, 10}}});
+    ExecSQL(TSQLStatement("delete from item where pkid=:i:").SetInt64("i", c));
+    EXPECT_THROW(StockAdjustmentRules::Save(D("2024-03-03"), D("2024-03-03"), QString(), rows), AppError);
+    EXPECT_EQ(StockAdjustmentRules::Remark(D("2024-03-03")), QStringLiteral("처음"));
+    EXPECT_EQ(QueryCurrency("select quantityin from inventorytrack where transactid=2147483647"), M(1));
+}
+
+TEST_F(Adjustments, LaterIssuesAreCostedWithTheAdjustment)
+{
+    // 20 on hand worth 3000; 10 more at 150 by adjustment, then 30 issued at the average.
+    StockAdjustmentRules::Save({}, D("2024-03-04"), QString(), typed(D("2024-03-04"), {{a, {10, 150}}}));
+    EXPECT_EQ(StockCostingRules::CalcIssueValue(a, 9, D("2024-03-05"), 1, Money(), M(30)), M(-4500));
+    StockAdjustmentRules::Delete(D("2024-03-04"));
+    EXPECT_EQ(StockCostingRules::CalcIssueValue(a, 9, D("2024-03-05"), 1, Money(), M(20)), M(-3000));
+}
+
+namespace {
+
+struct Assemblies : ::testing::Test
+{
+    Assemblies()
+    {
+        for (const char* code : {"A", "B", "C", "D", "E"})
+            items[code] = AddItem(QString::fromLatin1(code), M(10));
+        part("A", 1, "B", 2);
+        part("A", 2, "C", 1);
+        part("D", 1, "E", 1);
+        Receipt(items["B"], "2024-05-01", 1, 1, 100, 10);
+        Receipt(items["C"], "2024-05-01", 1, 2, 100, 30);
+        Receipt(items["E"], "2024-05-01", 1, 3, 10, 7);
+        Receipt(items["B"], "2024-05-10", 2, 1, 100, 20);
+    }
+
+    void part(const char* product, int no, const char* component, double qty)
+    {
+        ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:i:, :n:, :c:, :q:)")
+                    .SetInt64("i", items[product])
+                    .SetInt64("n", no)
+                    .SetInt64("c", items[component])
+                    .SetMoney("q", M(qty)));
+    }
+
+    TAssemblyVoucherLine line(int no, const char* item, double qty)
+    {
+        TAssemblyVoucherLine l;
+        l.ItemNo = no;
+        l.ItemId = items[item];
+        l.Quantity = M(qty);
+        return l;
+    }
+
+    std::vector<QString> stockRows(int64_t id)
+    {
+        std::vector<QString> rows;
+        for (DataSet ds = OpenDataSet(TSQLStatement("select itemno, itemid, invtype2, quantityin, quantityout, "
+                                                    "stockvalue from inventorytrack where transactid=:t: order by "
+                                                    "itemno")
+                                          .SetInt64("t", id));
+             !ds.Eof(); ds.Next())
+            rows.push_back(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                               .arg(ds.AsInt64(0))
+                               .arg(ds.AsInt64(1))
+                               .arg(ds.AsString(2), ds.AsMoney(3).toSqlText(), ds.AsMoney(4).toSqlText(),
+                                    ds.AsMoney(5).toSqlText()));
+        return rows;
+    }
+
+    QString dump()
+    {
+        QString text;
+        for (const char* sql : {"select * from transactlog", "select * from assemblyitem", "select * from inventorytrack"})
+            for (DataSet ds = OpenDataSet(TSQLStatement(sql)); !ds.Eof(); ds.Next())
+                for (int i = 0; i < ds.FieldCount(); ++i)
+                    text += ds.AsString(i) + u'|';
+        return text;
+    }
+
+    TestDatabase place;
+    Options options{1, 0, 2, 0};
+    std::map<std::string, int64_t> items;
+};
+
+} // namespace
+
+TEST_F(Assemblies, TwoLinesPostComponentsThenProductAndStoreTheTotal)
+{
+    TAssemblyVoucher v;
+    v.Date = D("2024-05-05");
+    v.Remark = QStringLiteral("생산");
+    v.Lines = {line(1, "A", 3), line(2, "D", 1)};
+    AssemblyVoucherRules::Save(v);
+    ASSERT_GT(v.Id, 0);
+
+    const QString b = QString::number(items["B"]), c = QString::number(items["C"]), a = QString::number(items["A"]),
+                  d = QString::number(items["D"]), e = QString::number(items["E"]);
+    EXPECT_EQ(stockRows(v.Id), (std::vector<QString>{
+                                   "1 " + b + " 조립출고 0 6 -60",
+                                   "2 " + c + " 조립출고 0 3 -90",
+                                   "3 " + a + " 조립입고 3 0 150",
+                                   "4 " + e + " 조립출고 0 1 -7",
+                                   "5 " + d + " 조립입고 1 0 7",
+                               }));
+    EXPECT_EQ(v.Amount, M(157));
+    DataSet head = OpenDataSet(TSQLStatement("select transacttype, amount, busipartid, remark from transactlog "
+                                             "where pkid=:id:")
+                                   .SetInt64("id", v.Id));
+    EXPECT_EQ(head.AsInt64(0), 70);
+    EXPECT_EQ(head.AsMoney(1), M(157));
+    EXPECT_EQ(head.AsInt64(2), 0);
+    EXPECT_EQ(head.AsString(3), QStringLiteral("생산"));
+
+    const TAssemblyVoucher loaded = AssemblyVoucherRules::Load(v.Id);
+    ASSERT_EQ(loaded.Lines.size(), 2u);
+    EXPECT_EQ(loaded.Lines[1].ItemId, items["D"]);
+    EXPECT_EQ(loaded.Lines[1].Quantity, M(1));
+    EXPECT_EQ(loaded.Date, D("2024-05-05"));
+}
+
+TEST_F(Assemblies, ResavingKeepsTheStockAndAMovedDateIsCostedAgain)
+{
+    TAssemblyVoucher v;
+    v.Date = D("2024-05-05");
+    v.Lines = {line(1, "A", 1.126)};
+    AssemblyVoucherRules::Save(v);
+    // Rounded once: the line and its stock rows agree, so a re-save changes nothing.
+    EXPECT_EQ(QueryCurrency("select qty from assemblyitem"), M(1.13));
+    const std::vector<QString> first = stockRows(v.Id);
+    TAssemblyVoucher again = AssemblyVoucherRules::Load(v.Id);
+    AssemblyVoucherRules::Save(again);
+    EXPECT_EQ(stockRows(v.Id), first);
+    EXPECT_EQ(again.Amount, v.Amount);
+
+    // After the second receipt of B at 20 the average is 15.
+    again.Date = D("2024-05-11");
+    AssemblyVoucherRules::Save(again);
+    EXPECT_EQ(QueryCurrency(TSQLStatement("select stockvalue from inventorytrack where transactid=:t: and itemno=1")
+                                .SetInt64("t", v.Id)),
+              M(-33.9));
+    EXPECT_EQ(QueryString(TSQLStatement("select entered from transactlog where pkid=:t:").SetInt64("t", v.Id)),
+              QStringLiteral("2024-05-11"));
+}
+
+TEST_F(Assemblies, ABadLineLeavesTheVoucherAsItWas)
+{
+    TAssemblyVoucher v;
+    v.Date = D("2024-05-05");
+    v.Lines = {line(1, "A", 2)};
+    AssemblyVoucherRules::Save(v);
+    const QString before = dump();
+
+    TAssemblyVoucher edit = AssemblyVoucherRules::Load(v.Id);
+    edit.Lines.push_back(line(2, "B", 1)); // no bill of materials
+    EXPECT_THROW(AssemblyVoucherRules::Save(edit), AppError);
+    EXPECT_EQ(dump(), before);
+
+    edit.Lines.back() = line(2, "A", 1);
+    edit.Lines.back().ItemId = 0; // no item chosen
+    EXPECT_THROW(AssemblyVoucherRules::Save(edit), AppError);
+    EXPECT_EQ(dump(), before);
+
+    TAssemblyVoucher empty;
+    empty.Date = D("2024-05-06");
+    AssemblyVoucherRules::Save(empty);
+    EXPECT_EQ(QueryCurrency(TSQLStatement("select amount from transactlog where pkid=:t:").SetInt64("t", empty.Id)),
+              Money());
+}
