@@ -289,6 +289,10 @@ void TVoucherEditor::buildActions()
     // The statement and the tax invoice have no printout in this build.
     actPrintInvoice->setEnabled(false);
     actPrintTaxbill->setEnabled(false);
+    // The settlement lines are entered in the settlement dialogs; without them a line can only be
+    // deleted (and the save still offers the unpaid amount as cash).
+    for (QAction* a : {actAppendCash, actAppendBank, actAppendNote, actAppendCard, actModifyPayment})
+        a->setEnabled(false);
 
     const auto guarded = [this](QAction* a, void (TVoucherEditor::*fn)()) {
         connect(a, &QAction::triggered, this, [this, fn] { RunGuarded([this, fn] { (this->*fn)(); }); });
@@ -397,6 +401,7 @@ void TVoucherEditor::buildWindow()
     btnFindInCharge = findButton(this, "btnFindInCharge");
     eTaxType = edit(this, "eTaxType");
     eTaxType->setReadOnly(true);
+    eTaxType->setMinimumWidth(80);
     btnFindTaxType = findButton(this, "btnFindTaxType");
     eTaxRate = edit(this, "eTaxRate");
     eTaxRate->setMaximumWidth(50);
