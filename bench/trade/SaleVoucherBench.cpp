@@ -14,10 +14,13 @@
 #include "data/Notifier.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -164,6 +167,37 @@ int main(int argc, char** argv)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }));
     PrintMs("sale_window_open_200_lines", Median(window));
+
+    // One scan from the key press to the line in the grid, on a new voucher without a partner.
+    {
+        std::vector<QString> codes;
+        for (DataSet ds = OpenDataSet(TSQLStatement("select barcode from item where barcode<>'' order by pkid limit 500"));
+             !ds.Eof(); ds.Next())
+            codes.push_back(ds.AsString(0));
+        if (!codes.empty()) {
+            TfrmSaleEditor* w = ShowSaleEditor(0);
+            w->eItemBarcode->setFocus();
+            std::vector<double> scans;
+            const int count = 200;
+            for (int i = 0; i < count; ++i) {
+                const QString& code = codes[size_t(i) % codes.size()];
+                const size_t before = w->Document().Lines().size();
+                scans.push_back(TimeMs([&] {
+                    QTest::keyClicks(w->eItemBarcode, code);
+                    QTest::keyClick(w->eItemBarcode, Qt::Key_Return);
+                    QCoreApplication::processEvents();
+                }));
+                if (w->Document().Lines().size() != before + 1)
+                    std::exit(4);
+            }
+            std::sort(scans.begin(), scans.end());
+            PrintMs("sale_scan_key_to_line_median", scans[scans.size() / 2]);
+            PrintMs("sale_scan_key_to_line_p95", scans[scans.size() * 95 / 100]);
+            w->CloseWithoutAsking = true;
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 
     SetDBConnection(nullptr);
     db.Close();

@@ -1,8 +1,16 @@
 #include "trade/SaleEditor.h"
 
+#include "trade/SaleLineEditor.h"
+#include "trade/SaleMemo.h"
+#include "trade/SalePriceAdjust.h"
+#include "trade/rules/Barcode.h"
+
 #include "shell/common/MessageNotifier.h"
 
 #include "data/Rights.h"
+
+#include <QItemSelectionModel>
+#include <QTableView>
 
 namespace {
 
@@ -32,6 +40,63 @@ TVoucherEditorTexts saleTexts()
 TfrmSaleEditor::TfrmSaleEditor() : TVoucherEditor(kSaleVoucher, saleTexts())
 {
     setObjectName(QStringLiteral("frmSaleEditor"));
+}
+
+bool TfrmSaleEditor::editLine(int lineIndex)
+{
+    return EditSaleLine(this, Document(), lineIndex);
+}
+
+bool TfrmSaleEditor::scanItem(const QString& barcode)
+{
+    TVoucherDocument& doc = Document();
+    const TBarcodeScanPlan plan = PlanBarcodeScan(doc, DefaultPartnerUsed);
+    if (plan.TakePartner) {
+        SetPartner(*plan.TakePartner);
+        DefaultPartnerUsed = true;
+    }
+    if (BarcodeOptionsFor(doc).ShowItemEditor) {
+        TSaleLineStart start;
+        start.Barcode = barcode;
+        start.BarcodePriceType = plan.PriceType;
+        const bool changed = EditSaleLine(this, doc, -1, start);
+        LinesChanged();
+        return changed;
+    }
+    const std::optional<TBarcodeLine> found = ResolveItemBarcode(doc, barcode, plan.PriceType);
+    if (!found)
+        return false;
+    const int index = doc.AddLine(found->Line);
+    LinesChanged(index);
+    if (!found->PriceFound) {
+        TSaleLineStart start;
+        start.FocusUnitPrice = true;
+        EditSaleLine(this, doc, index, start);
+        LinesChanged(index);
+    }
+    return true;
+}
+
+void TfrmSaleEditor::editMemo()
+{
+    TVoucherDocument& doc = Document();
+    QString slip = doc.SlipRemark, sale = doc.TradeRemark;
+    if (!EditSaleRemarks(this, slip, sale))
+        return;
+    if (slip != doc.SlipRemark || sale != doc.TradeRemark)
+        Changed = true;
+    doc.SlipRemark = slip;
+    doc.TradeRemark = sale;
+}
+
+void TfrmSaleEditor::adjustPrices()
+{
+    std::vector<int> selected;
+    for (const QModelIndex& row : SaleItemView->selectionModel()->selectedRows())
+        if (const int line = Lines->LineIndex(row.row()); line >= 0)
+            selected.push_back(line);
+    if (AdjustSalePrices(this, Document(), CurrentLine(), selected))
+        Changed = true;
 }
 
 TfrmSaleEditor* ShowSaleEditorOnDate(int64_t transactId, const QDate& date)

@@ -13,6 +13,12 @@ class TfrmSaleEditor : public TVoucherEditor
     Q_OBJECT
 public:
     TfrmSaleEditor();
+
+protected:
+    bool editLine(int lineIndex) override;
+    bool scanItem(const QString& barcode) override;
+    void editMemo() override;
+    void adjustPrices() override;
 };
 
 // The openers: the voucher with that id, or a new one (id 0) dated today or on `date`. Nothing

@@ -289,6 +289,10 @@ void TVoucherEditor::buildActions()
     // The statement and the tax invoice have no printout in this build.
     actPrintInvoice->setEnabled(false);
     actPrintTaxbill->setEnabled(false);
+    // The settlement lines are entered in the settlement dialogs; without them a line can only be
+    // deleted (and the save still offers the unpaid amount as cash).
+    for (QAction* a : {actAppendCash, actAppendBank, actAppendNote, actAppendCard, actModifyPayment})
+        a->setEnabled(false);
 
     const auto guarded = [this](QAction* a, void (TVoucherEditor::*fn)()) {
         connect(a, &QAction::triggered, this, [this, fn] { RunGuarded([this, fn] { (this->*fn)(); }); });
@@ -397,6 +401,7 @@ void TVoucherEditor::buildWindow()
     btnFindInCharge = findButton(this, "btnFindInCharge");
     eTaxType = edit(this, "eTaxType");
     eTaxType->setReadOnly(true);
+    eTaxType->setMinimumWidth(80);
     btnFindTaxType = findButton(this, "btnFindTaxType");
     eTaxRate = edit(this, "eTaxRate");
     eTaxRate->setMaximumWidth(50);
@@ -1000,8 +1005,10 @@ void TVoucherEditor::partnerBarcode()
         return;
     }
     TBusiPartRecord r;
-    if (SelectBusiPartByBarcode(m_texts.PartnerFilter, text, r))
+    if (SelectBusiPartByBarcode(m_texts.PartnerFilter, text, r)) {
         SetPartner(r);
+        DefaultPartnerUsed = false;
+    }
     eBpBarcode->clear();
     if (m_customerTag > 0)
         focusNextChild();
@@ -1142,6 +1149,7 @@ bool TVoucherEditor::SaveAndNew()
         return false;
     m_doc = std::make_unique<TVoucherDocument>(m_kind, DefaultDate);
     m_itemInfos.Clear();
+    DefaultPartnerUsed = false;
     showDocument();
     showCustomerInfo();
     showItemInfo();
@@ -1210,7 +1218,10 @@ bool TVoucherEditor::eventFilter(QObject* watched, QEvent* event)
             actSelectInCharge->trigger();
         else if (watched == eTaxType || watched == eTaxRate)
             actSelectTaxType->trigger();
-        else
+        else if (watched == eTransactDate) {
+            QKeyEvent open(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier);
+            QApplication::sendEvent(eTransactDate, &open);
+        } else
             return QWidget::eventFilter(watched, event);
         return true;
     }

@@ -99,6 +99,9 @@ public:
     bool Changed = false;
     bool CloseWithoutAsking = false;
     QDate DefaultDate;
+    // The partner came from the default partner of barcode sales, not from the user: scans keep
+    // the no-partner price kind until a partner barcode is read.
+    bool DefaultPartnerUsed = false;
 
     QDateEdit* eTransactDate;
     QLineEdit* eCustomer;

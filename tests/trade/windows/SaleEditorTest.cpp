@@ -1,3 +1,4 @@
+#include "ModalDriver.h"
 #include "data/PostingFixture.h"
 
 #include "trade/Register.h"
@@ -24,25 +25,6 @@
 
 namespace {
 
-// Runs `act` on the modal dialog of type D once it is up; none fails the test.
-template <class D>
-void onModal(std::function<void(D*)> act, int tries = 50)
-{
-    QTimer::singleShot(tries == 50 ? 0 : 20, [act, tries] {
-        if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
-            act(d);
-            return;
-        }
-        if (tries > 0) {
-            onModal<D>(act, tries - 1);
-            return;
-        }
-        ADD_FAILURE() << "expected dialog " << D::staticMetaObject.className();
-        if (QWidget* top = QApplication::activeModalWidget())
-            top->close();
-    });
-}
-
 class SaleEditorTest : public PostingFixture
 {
 protected:
@@ -50,6 +32,10 @@ protected:
     {
         PostingFixture::SetUp();
         ConfirmPaymentCashOnSaving = 0;
+        BarcodeSalePriceType = QStringLiteral("최종단가");
+        BarcodeSalePriceTypeNoCustomer = QStringLiteral("소매가");
+        BarcodeSaleDefaultBp = 0;
+        BarcodeSaleShowItemEditor = 0;
         AlarmCreditLimit = 0;
         AlarmOptimalStock = 0;
         SetSaveChangesAnswerer([this](const QString& caption) {
@@ -307,4 +293,41 @@ TEST_F(SaleEditorTest, TheVoucherOpenerOpensTheWindowBehindItsRight)
     UserRights.insert(QStringLiteral("10"), QStringLiteral("N"));
     EXPECT_EQ(ShowSaleEditor(0), nullptr);
     EXPECT_FALSE(notifier.notices.empty());
+}
+
+// A scanner types each code and Enter; 30 scans at ten a second land as 30 lines in scan order.
+TEST_F(SaleEditorTest, ABurstOfScansLandsAsLinesInOrder)
+{
+    const int64_t itemC = item(QStringLiteral("와셔"), 300);
+    const std::vector<std::pair<int64_t, QString>> codes = {
+        {itemA, QStringLiteral("O'N%_1")}, {itemB, QStringLiteral("8801234567890")}, {itemC, QStringLiteral("c-3")}};
+    for (const auto& [id, code] : codes)
+        ExecSQL(TSQLStatement("update item set barcode=:b: where pkid=:i:").SetString("b", code).SetInt64("i", id));
+    TfrmSaleEditor* w = open(0, day(10));
+    w->eItemBarcode->setFocus();
+    const int scans = 30;
+    // Each scan comes 100 ms after the one before, as a scanner sends them.
+    std::function<void(int)> scan = [&](int i) {
+        QTest::keyClicks(w->eItemBarcode, codes[size_t(i) % codes.size()].second);
+        QTest::keyClick(w->eItemBarcode, Qt::Key_Return);
+        if (i + 1 < scans)
+            QTimer::singleShot(100, Qt::PreciseTimer, w, [&scan, i] { scan(i + 1); });
+    };
+    QTimer::singleShot(100, Qt::PreciseTimer, w, [&scan] { scan(0); });
+    QTest::keyClicks(w->eItemBarcode, QStringLiteral("NO'SUCH%_"));
+    QTest::keyClick(w->eItemBarcode, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->Document().Lines().size() >= size_t(scans); }, 10000));
+    QTest::qWait(150);
+    ASSERT_EQ(w->Document().Lines().size(), size_t(scans));
+    for (int i = 0; i < scans; ++i) {
+        const TVoucherLine& l = w->Document().Lines()[size_t(i)];
+        EXPECT_EQ(l.ItemId, codes[size_t(i) % codes.size()].first) << i;
+        EXPECT_EQ(l.ItemNo, i + 1);
+        EXPECT_EQ(l.PriceType, QStringLiteral("소매가")); // no customer: the item's retail price
+    }
+    EXPECT_EQ(w->SaleItemView->model()->rowCount(), scans);
+    EXPECT_EQ(w->lblItemCount->text(), QStringLiteral("(30 품목)"));
+    EXPECT_TRUE(w->eItemBarcode->text().isEmpty());
+    EXPECT_TRUE(w->Changed);
+    EXPECT_TRUE(notifier.notices.empty()); // an unknown code adds nothing and says nothing
 }
