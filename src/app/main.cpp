@@ -5,6 +5,7 @@
 #include "masters/RegisterMasters.h"
 #include "masters/RegisterPrices.h"
 #include "masters/ZipCode.h"
+#include "money/MoneyLists.h"
 #include "reports/books/Register.h"
 #include "reports/common/ReportWindow.h"
 #include "shell/CompanyMenu.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     RegisterMasterWindows();
     RegisterItemAndEmployeeWindows();
     RegisterPriceWindows();
+    RegisterMoneyWindows();
     // The shell's setting dialogs choose their partners and zip codes with the master pickers.
     ShellPickers().selectBusiPart = [](const QString& prompt, const QString& filter, const QString& findText,
                                        bool alwaysShow, TBusiPartRecord& record) {
