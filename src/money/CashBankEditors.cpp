@@ -54,15 +54,13 @@ TfrmCashEditor::TfrmCashEditor(QWidget* parent, TVoucherDocument& doc, int64_t s
 
 bool TfrmCashEditor::saveLine()
 {
-    const std::optional<Money> amount = ParseLineAmount(eAmount->text());
-    if (!amount) {
-        eAmount->setFocus();
-        return refuse(kBadLineAmount);
-    }
+    Money amount;
+    if (!readAmount(amount))
+        return false;
     TSettlementLine line;
     if (const TSettlementLine* old = FindSettlement(m_doc, m_key))
         line = *old;
-    FillCashLine(Kind(), *amount, line);
+    FillCashLine(Kind(), amount, line);
     PutSettlement(m_doc, m_key, line);
     return true;
 }
@@ -212,11 +210,9 @@ int64_t TfrmBankEditor::RelevantAccount() const
 
 bool TfrmBankEditor::saveLine()
 {
-    const std::optional<Money> amount = ParseLineAmount(eAmount->text());
-    if (!amount) {
-        eAmount->setFocus();
-        return refuse(kBadLineAmount);
-    }
+    Money amount;
+    if (!readAmount(amount))
+        return false;
     TSettlementLine line;
     if (const TSettlementLine* old = FindSettlement(m_doc, m_key))
         line = *old;
@@ -225,7 +221,7 @@ bool TfrmBankEditor::saveLine()
     e.OutText = eBankbookOut->text();
     e.InId = m_inId;
     e.InText = eBankbookIn->text();
-    FillBankLine(Kind(), e, *amount, line);
+    FillBankLine(Kind(), e, amount, line);
     PutSettlement(m_doc, m_key, line);
     return true;
 }

@@ -349,33 +349,15 @@ void TfrmMoneyMasterEditor::btnCancelClick()
 
 void TfrmMoneyMasterEditor::reject()
 {
-    if (m_modified && !m_saved) {
-        switch (AskSaveChanges(this, m_description.SaveCaption)) {
-        case TSaveAnswer::Cancel: return;
-        case TSaveAnswer::Yes:
-            if (!SaveRecord())
-                return;
-            break;
-        case TSaveAnswer::No: break;
-        }
-    }
-    QDialog::reject();
+    if (SaveBeforeLeaving(this, m_description.SaveCaption, m_modified && !m_saved, [this] { return SaveRecord(); }))
+        QDialog::reject();
 }
 
 void TfrmMoneyMasterEditor::MoveTo(int where)
 {
-    if (m_new)
+    if (m_new ||
+        !SaveBeforeLeaving(this, m_description.SaveCaption, m_modified && !m_saved, [this] { return SaveRecord(); }))
         return;
-    if (m_modified && !m_saved) {
-        switch (AskSaveChanges(this, m_description.SaveCaption)) {
-        case TSaveAnswer::Cancel: return;
-        case TSaveAnswer::Yes:
-            if (!SaveRecord())
-                return;
-            break;
-        case TSaveAnswer::No: break;
-        }
-    }
     switch (where) {
     case 0: m_table.First(); break;
     case 1: m_table.Prior(); break;

@@ -168,6 +168,17 @@ bool TfrmSettlementEditor::refuse(const QString& message)
     return false;
 }
 
+bool TfrmSettlementEditor::readAmount(Money& amount)
+{
+    const std::optional<Money> value = ParseLineAmount(eAmount->text());
+    if (!value) {
+        eAmount->setFocus();
+        return refuse(kBadLineAmount);
+    }
+    amount = *value;
+    return true;
+}
+
 void TfrmSettlementEditor::btnOKClick()
 {
     if (Kind() == 0) {

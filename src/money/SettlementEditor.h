@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Money.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -58,6 +60,8 @@ protected:
     void setKind(int kind);
     // Shows the refusal under the dialog's caption; false.
     bool refuse(const QString& message);
+    // The amount box in whole units; refused (with the focus on the box) when it is no number.
+    bool readAmount(Money& amount);
 
     // Writes the line; false keeps the dialog open.
     virtual bool saveLine() = 0;
