@@ -5,6 +5,7 @@
 #include "masters/RegisterMasters.h"
 #include "masters/RegisterPrices.h"
 #include "masters/ZipCode.h"
+#include "money/MoneyLists.h"
 #include "reports/books/Register.h"
 #include "reports/common/ReportWindow.h"
 #include "reports/stock/StockReports.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     RegisterItemAndEmployeeWindows();
     RegisterPriceWindows();
     RegisterTradeWindows();
+    RegisterMoneyWindows();
     // The shell's setting dialogs choose their partners and zip codes with the master pickers.
     ShellPickers().selectBusiPart = [](const QString& prompt, const QString& filter, const QString& findText,
                                        bool alwaysShow, TBusiPartRecord& record) {

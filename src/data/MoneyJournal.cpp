@@ -2,6 +2,7 @@
 
 #include "data/Common.h"
 #include "data/Dbacc.h"
+#include "data/Errors.h"
 #include "data/SettlementKinds.h"
 
 void MoneyJournalRules::DeleteJournalOfTransaction(int64_t transactId)
@@ -168,9 +169,30 @@ void MoneyJournalRules::RebuildNoteState(int64_t noteId)
                 .SetInt64("n", noteId));
 }
 
+QString CardDetailOverflow(const QString& months, const QString& approvalNo, const QString& memberName,
+                           int64_t amount, const QString& lineRate, const QString& cardRate)
+{
+    if (months.size() > 2)
+        return QStringLiteral("할부횟수는 2자리까지 입력할 수 있습니다.");
+    if (approvalNo.size() > 20)
+        return QStringLiteral("승인번호는 20자리까지 입력할 수 있습니다.");
+    if (memberName.size() > 10)
+        return QStringLiteral("회원명은 10자리까지 입력할 수 있습니다.");
+    if (QString::number(amount).size() > 10)
+        return QStringLiteral("카드 금액은 10자리까지 입력할 수 있습니다.");
+    if (lineRate.size() > 5)
+        return QStringLiteral("수수료율은 5자리까지 입력할 수 있습니다.");
+    if (cardRate.size() > 5)
+        return QStringLiteral("카드의 수수료율은 5자리까지 기록할 수 있습니다.");
+    return {};
+}
+
 QString CardDetailText(const QString& months, const QString& approvalNo, const QString& memberName,
                        const QDate& cardDate, int64_t amount, const QString& lineRate, const QString& cardRate)
 {
+    const QString overflow = CardDetailOverflow(months, approvalNo, memberName, amount, lineRate, cardRate);
+    if (!overflow.isEmpty())
+        throw AppError(overflow);
     const auto field = [](const QString& v, int width) { return v.rightJustified(width, u' '); };
     return field(months, 2) + field(approvalNo, 20) + field(memberName, 10) +
            field(cardDate.toString(QStringLiteral("yyyyMMdd")), 8) + field(QString::number(amount), 10) +
@@ -181,6 +203,10 @@ bool ParseCardDetailText(const QString& text, TCardDetail& detail)
 {
     if (text.size() != 60)
         return false;
+    detail.Months = QString::number(text.mid(0, 2).trimmed().toInt());
+    detail.ApprovalNo = text.mid(2, 20).trimmed();
+    detail.MemberName = text.mid(22, 10).trimmed();
+    detail.CardDate = QDate::fromString(text.mid(32, 8), QStringLiteral("yyyyMMdd"));
     detail.Amount = text.mid(40, 10).trimmed().toLongLong();
     detail.LineRate = text.mid(50, 5).trimmed();
     detail.CardRate = text.mid(55, 5).trimmed();

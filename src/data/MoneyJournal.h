@@ -82,14 +82,23 @@ public:
 
 // The 60-character card text of Payment.Opposite: instalment months (2), approval number (20),
 // member name (10), card date "yyyymmdd" (8), amount before the fee in whole units (10), the
-// line's fee rate (5) and the card's own fee rate (5), each right-aligned.
+// line's fee rate (5) and the card's own fee rate (5), each right-aligned. A value wider than its
+// field would push the text past the column's 60 characters, where every reader takes it for
+// "no details": CardDetailText raises AppError with CardDetailOverflow's message instead.
 QString CardDetailText(const QString& months, const QString& approvalNo, const QString& memberName,
                        const QDate& cardDate, int64_t amount, const QString& lineRate, const QString& cardRate);
+// Empty when every value fits its field; otherwise the message that names the first that does not.
+QString CardDetailOverflow(const QString& months, const QString& approvalNo, const QString& memberName,
+                           int64_t amount, const QString& lineRate, const QString& cardRate);
 struct TCardDetail
 {
+    QString Months; // the whole number of the field ("0" when it is none)
+    QString ApprovalNo;
+    QString MemberName;
+    QDate CardDate; // invalid when the field holds no date
     int64_t Amount = 0;
     QString LineRate;
     QString CardRate;
 };
-// Reads the three fields the editors use back; false when the text is not 60 characters.
+// Reads the fields back, trimmed; false when the text is not 60 characters.
 bool ParseCardDetailText(const QString& text, TCardDetail& detail);

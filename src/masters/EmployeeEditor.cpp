@@ -468,33 +468,14 @@ void TfrmEmployeeEditor::btnCancelClick()
 
 void TfrmEmployeeEditor::reject()
 {
-    if (m_modified && !m_saved) {
-        switch (AskSaveChanges(this, kEmployeeSaveCaption)) {
-        case TSaveAnswer::Cancel: return;
-        case TSaveAnswer::Yes:
-            if (!SaveRecord())
-                return;
-            break;
-        case TSaveAnswer::No: break;
-        }
-    }
-    QDialog::reject();
+    if (SaveBeforeLeaving(this, kEmployeeSaveCaption, m_modified && !m_saved, [this] { return SaveRecord(); }))
+        QDialog::reject();
 }
 
 void TfrmEmployeeEditor::MoveTo(int where)
 {
-    if (m_new)
+    if (m_new || !SaveBeforeLeaving(this, kEmployeeSaveCaption, m_modified && !m_saved, [this] { return SaveRecord(); }))
         return;
-    if (m_modified && !m_saved) {
-        switch (AskSaveChanges(this, kEmployeeSaveCaption)) {
-        case TSaveAnswer::Cancel: return;
-        case TSaveAnswer::Yes:
-            if (!SaveRecord())
-                return;
-            break;
-        case TSaveAnswer::No: break;
-        }
-    }
     switch (where) {
     case 0: m_table.First(); break;
     case 1: m_table.Prior(); break;

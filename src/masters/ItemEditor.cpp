@@ -414,35 +414,19 @@ void TfrmItemEditor::btnCancelClick()
 
 void TfrmItemEditor::reject()
 {
-    if (!m_readOnly && m_modified) {
-        switch (AskSaveChanges(this, windowTitle())) {
-        case TSaveAnswer::Cancel: return;
-        case TSaveAnswer::Yes: {
+    if (SaveBeforeLeaving(this, windowTitle(), !m_readOnly && m_modified, [this] {
             const SaveResult r = SaveRecord();
-            if (r == SaveResult::Failed || r == SaveResult::Declined)
-                return;
-            break;
-        }
-        case TSaveAnswer::No: break;
-        }
-    }
-    QDialog::reject();
+            return r != SaveResult::Failed && r != SaveResult::Declined;
+        }))
+        QDialog::reject();
 }
 
 void TfrmItemEditor::MoveTo(int where)
 {
     if (m_mode != Mode::Edit || m_readOnly)
         return;
-    if (m_modified) {
-        switch (AskSaveChanges(this, windowTitle())) {
-        case TSaveAnswer::Cancel: return;
-        case TSaveAnswer::Yes:
-            if (SaveRecord() == SaveResult::Failed)
-                return;
-            break;
-        case TSaveAnswer::No: break;
-        }
-    }
+    if (!SaveBeforeLeaving(this, windowTitle(), m_modified, [this] { return SaveRecord() != SaveResult::Failed; }))
+        return;
     switch (where) {
     case 0: m_table.First(); break;
     case 1: m_table.Prior(); break;

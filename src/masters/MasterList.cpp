@@ -586,7 +586,7 @@ void TfrmMasterList::DeleteAllShown()
     BusyCursor busy;
     DataView->setUpdatesEnabled(false);
     try {
-        Data->DeleteAllShown();
+        Data->DeleteAllShown(m_description.DeleteAllAlsoPerRow, m_description.DeleteAllKeeps);
     } catch (...) {
         DataView->setUpdatesEnabled(true);
         throw;

@@ -60,6 +60,10 @@ struct TMasterListDescription
     // true leaves the empty result shown.
     bool KeepEmptyFilterResult = false;
     QString DeleteAllCaption;       // "모든 등록업체 삭제"
+    // What goes with each row that "delete all shown" removes (an account's opening balance), in
+    // the same transaction, and the rows it leaves (system rows).
+    std::function<void(int64_t id)> DeleteAllAlsoPerRow;
+    TRowPredicate DeleteAllKeeps;
     QString DeleteAllQuestionCaption; // caption of its second question
     bool DeleteAllNeedsRows = false;
     bool F6ToFind = true;

@@ -461,12 +461,16 @@ void TMasterTable::Delete(int64_t id, const std::function<void()>& alsoInTransac
     emit currentChanged(m_current);
 }
 
-int TMasterTable::DeleteAllShown(const std::function<void(int64_t id)>& alsoPerRow)
+int TMasterTable::DeleteAllShown(const std::function<void(int64_t id)>& alsoPerRow, const TRowPredicate& keep)
 {
     std::vector<int64_t> ids;
+    std::vector<char> gone(m_rows.size(), 0);
     ids.reserve(m_view.size());
     for (int row : m_view)
-        ids.push_back(RowId(row));
+        if (!keep || !keep(*this, row)) {
+            ids.push_back(RowId(row));
+            gone[size_t(row)] = 1;
+        }
     if (ids.empty())
         return 0;
     Database& db = DBConnection();
@@ -482,9 +486,6 @@ int TMasterTable::DeleteAllShown(const std::function<void(int64_t id)>& alsoPerR
         }
         tr.Commit();
     }
-    std::vector<char> gone(m_rows.size(), 0);
-    for (int row : m_view)
-        gone[size_t(row)] = 1;
     std::vector<std::vector<QVariant>> kept;
     kept.reserve(m_rows.size() - ids.size());
     for (size_t i = 0; i < m_rows.size(); ++i)

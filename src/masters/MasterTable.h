@@ -103,8 +103,9 @@ public:
                  const std::function<void(int64_t id)>& alsoInTransaction = {});
     // Deletes the row with that id the same way; the next row becomes current.
     void Delete(int64_t id, const std::function<void()>& alsoInTransaction = {});
-    // Deletes every row of the view in one transaction; returns how many.
-    int DeleteAllShown(const std::function<void(int64_t id)>& alsoPerRow = {});
+    // Deletes every row of the view in one transaction, but those keep names (system rows);
+    // returns how many.
+    int DeleteAllShown(const std::function<void(int64_t id)>& alsoPerRow = {}, const TRowPredicate& keep = {});
 
 signals:
     // The view changed as a whole (open, refresh, filter, sort, insert, delete).

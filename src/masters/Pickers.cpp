@@ -14,6 +14,13 @@ const QString kBusiPartSearch = QStringLiteral(
     "ifnull(alias,'') || '|' || ifnull(shortname,'') || '|' || ifnull(phonenumber,'') || '|' || ifnull(ownername,'')");
 // A NULL code or name would hide the employee from every search, "전체보기" included.
 const QString kEmployeeSearch = QStringLiteral("ifnull(alias,'') || '|' || ifnull(fullname,'')");
+const QString kBankbookSearch =
+    QStringLiteral("ifnull(alias,'') || '|' || ifnull(bankname,'') || '|' || ifnull(accountnumber,'')");
+const QString kCreditCardSearch = QStringLiteral("ifnull(alias,'') || '|' || ifnull(name,'')");
+const QString kInOutAccountSearch =
+    QStringLiteral("ifnull(alias,'') || '|' || ifnull(groupname,'') || '|' || ifnull(name,'')");
+const QString kInOutGroupSearch = QStringLiteral("ifnull(groupname,'')");
+const QString kNoteSearch = QStringLiteral("ifnull(notenumber,'')");
 const QString kItemSearch = QStringLiteral(
     "ifnull(alias,'') || '|' || ifnull(itemname,'') || '|' || ifnull(subitemname,'') || '|' || "
     "ifnull(shortname,'') || '|' || ifnull(barcode,'')");
@@ -105,6 +112,11 @@ QString pickerTable(PickerKind kind)
     case PickerKind::BusiPart: return QStringLiteral("busipart");
     case PickerKind::Employee: return QStringLiteral("employee");
     case PickerKind::Item: return QStringLiteral("item");
+    case PickerKind::Bankbook: return QStringLiteral("bankbook");
+    case PickerKind::CreditCard: return QStringLiteral("creditcard");
+    case PickerKind::InOutAccount:
+    case PickerKind::InOutGroup: return QStringLiteral("inoutaccount");
+    case PickerKind::Note: return QStringLiteral("note");
     }
     return {};
 }
@@ -165,6 +177,28 @@ bool runPicker(PickerKind kind, const QString& prompt, const PickerFilter& filte
 }
 
 } // namespace
+
+int64_t RunPickerForId(PickerKind kind, const QString& prompt, const PickerFilter& filter, const QString& findText,
+                       bool alwaysShow,
+                       const std::function<std::unique_ptr<TfrmSelectMaster>(PickerQuery* query, QWidget* parent)>& makeDialog)
+{
+    PickerQuery query(kind, filter, findText);
+    if (!alwaysShow) {
+        DataSet ds = OpenDataSet(query.Statement(2));
+        if (ds.Eof())
+            return 0;
+        const int64_t first = ds.AsInt64(QStringLiteral("pkid"));
+        ds.Next();
+        if (ds.Eof())
+            return first;
+    }
+    query.Open();
+    std::unique_ptr<TfrmSelectMaster> dialog = makeDialog(&query, dialogParent());
+    dialog->SetPrompt(prompt);
+    if (dialog->exec() != QDialog::Accepted)
+        return 0;
+    return dialog->CurrentId();
+}
 
 // The filter.
 
@@ -326,24 +360,37 @@ TSQLStatement PickerQuery::Statement(int limit) const
 TSQLStatement PickerQuery::statement(const QString& columns, int limit) const
 {
     const QString table = pickerTable(m_kind);
-    TSQLStatement sql(QStringLiteral("select %1 from %2 where (0=0)").arg(columns, table));
+    // A group is one row per name; its key is the lowest id among the accounts that carry it.
+    const bool groups = m_kind == PickerKind::InOutGroup;
+    TSQLStatement sql(groups ? QStringLiteral("select min(pkid) as pkid, groupname from %1 where (ifnull(groupname,'') <> '')")
+                                   .arg(table)
+                             : QStringLiteral("select %1 from %2 where (0=0)").arg(columns, table));
     // No find text matches every row (the search texts are never NULL): no search to run.
     if (!m_findText.isEmpty()) {
+        QString search;
         switch (m_kind) {
-        case PickerKind::BusiPart: sql.Add(QStringLiteral("and contains(%1, :find:)").arg(kBusiPartSearch)); break;
-        case PickerKind::Employee: sql.Add(QStringLiteral("and contains(%1, :find:)").arg(kEmployeeSearch)); break;
-        case PickerKind::Item: sql.Add(QStringLiteral("and contains(%1, :find:)").arg(kItemSearch)); break;
+        case PickerKind::BusiPart: search = kBusiPartSearch; break;
+        case PickerKind::Employee: search = kEmployeeSearch; break;
+        case PickerKind::Item: search = kItemSearch; break;
+        case PickerKind::Bankbook: search = kBankbookSearch; break;
+        case PickerKind::CreditCard: search = kCreditCardSearch; break;
+        case PickerKind::InOutAccount: search = kInOutAccountSearch; break;
+        case PickerKind::InOutGroup: search = kInOutGroupSearch; break;
+        case PickerKind::Note: search = kNoteSearch; break;
         }
+        sql.Add(QStringLiteral("and contains(%1, :find:)").arg(search));
         sql.SetString(QStringLiteral("find"), m_findText.toLower());
     }
     if (!m_filter.IsEmpty()) {
         sql.Add(QStringLiteral("and (%1)").arg(m_filter.Sql(table)));
         m_filter.Bind(sql);
     }
-    if (m_kind == PickerKind::Item)
-        sql.Add(QStringLiteral("order by alias, itemname, subitemname, shortname"));
-    else
-        sql.Add(QStringLiteral("order by alias"));
+    switch (m_kind) {
+    case PickerKind::Item: sql.Add(QStringLiteral("order by alias, itemname, subitemname, shortname")); break;
+    case PickerKind::InOutGroup: sql.Add(QStringLiteral("group by groupname order by groupname")); break;
+    case PickerKind::Note: sql.Add(QStringLiteral("order by notenumber")); break;
+    default: sql.Add(QStringLiteral("order by alias")); break;
+    }
     if (limit > 0)
         sql.Add(QStringLiteral("limit %1").arg(limit));
     return sql;
@@ -429,10 +476,37 @@ const std::vector<PickerColumn>& PickerColumns(PickerKind kind)
         {QStringLiteral("SubItemName"), QStringLiteral("규격"), 100},
         {QStringLiteral("shortname"), QStringLiteral("상세규격"), 100},
     };
+    static const std::vector<PickerColumn> bankbook{
+        {QStringLiteral("Alias"), QStringLiteral("코드"), 64},
+        {QStringLiteral("BankName"), QStringLiteral("은행이름"), 140},
+        {QStringLiteral("AccountNumber"), QStringLiteral("계좌번호"), 160},
+    };
+    static const std::vector<PickerColumn> creditcard{
+        {QStringLiteral("Alias"), QStringLiteral("코드"), 64},
+        {QStringLiteral("Name"), QStringLiteral("카드이름"), 200},
+    };
+    static const std::vector<PickerColumn> inoutaccount{
+        {QStringLiteral("Alias"), QStringLiteral("코드"), 64},
+        {QStringLiteral("Name"), QStringLiteral("항목명"), 200},
+        {QStringLiteral("sysrec"), QString(), 0},
+    };
+    static const std::vector<PickerColumn> inoutgroup{
+        {QStringLiteral("groupname"), QStringLiteral("입출금그룹"), 240},
+    };
+    static const std::vector<PickerColumn> note{
+        {QStringLiteral("NoteNumber"), QStringLiteral("어음번호"), 97},
+        {QStringLiteral("Amount"), QStringLiteral("액면가"), 81},
+        {QStringLiteral("PayDate"), QStringLiteral("만기일"), 69},
+    };
     switch (kind) {
     case PickerKind::BusiPart: return busipart;
     case PickerKind::Employee: return employee;
     case PickerKind::Item: return item;
+    case PickerKind::Bankbook: return bankbook;
+    case PickerKind::CreditCard: return creditcard;
+    case PickerKind::InOutAccount: return inoutaccount;
+    case PickerKind::InOutGroup: return inoutgroup;
+    case PickerKind::Note: return note;
     }
     return busipart;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The pickers every window uses to choose a business partner, an employee or an item.
@@ -94,8 +95,9 @@ TBusiPartRecord ReadBusiPartRecord(const DataSet& row);
 TEmployee ReadEmployeeRecord(const DataSet& row);
 TItemRecord ReadItemRecord(const DataSet& row);
 
-// The search behind the pickers, without a window.
-enum class PickerKind { BusiPart, Employee, Item };
+// The search behind the pickers, without a window. The money books add bank accounts, cards,
+// income/expense accounts, their groups (one row per group name) and notes.
+enum class PickerKind { BusiPart, Employee, Item, Bankbook, CreditCard, InOutAccount, InOutGroup, Note };
 
 // One picker's rows: the statement of its kind with the find text and filter, read whole.
 class PickerQuery
@@ -141,6 +143,15 @@ struct PickerColumn
 };
 // The grid columns of each picker, plus the columns the status update reads (partner role).
 const std::vector<PickerColumn>& PickerColumns(PickerKind kind);
+
+class TfrmSelectMaster;
+class QWidget;
+// A picker of any kind that hands back the chosen row's id: without alwaysShow one matching row
+// is taken at once and none gives 0; otherwise the dialog that makeDialog builds over the query
+// decides (0 when it was cancelled).
+int64_t RunPickerForId(PickerKind kind, const QString& prompt, const PickerFilter& filter, const QString& findText,
+                       bool alwaysShow,
+                       const std::function<std::unique_ptr<TfrmSelectMaster>(PickerQuery* query, QWidget* parent)>& makeDialog);
 
 // The records read by id; false when no row has it.
 bool ReadBusiPartById(int64_t id, TBusiPartRecord& record);

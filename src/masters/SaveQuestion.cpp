@@ -25,6 +25,18 @@ TSaveAnswer AskSaveChanges(QWidget* parent, const QString& caption)
     }
 }
 
+bool SaveBeforeLeaving(QWidget* parent, const QString& caption, bool pending, const std::function<bool()>& save)
+{
+    if (!pending)
+        return true;
+    switch (AskSaveChanges(parent, caption)) {
+    case TSaveAnswer::Cancel: return false;
+    case TSaveAnswer::Yes: return save();
+    case TSaveAnswer::No: return true;
+    }
+    return true;
+}
+
 void SetSaveChangesAnswerer(std::function<TSaveAnswer(const QString&)> f)
 {
     answerer() = std::move(f);

@@ -10,6 +10,9 @@ class QWidget;
 // they close or move to another row with unsaved changes.
 enum class TSaveAnswer { Yes, No, Cancel };
 TSaveAnswer AskSaveChanges(QWidget* parent, const QString& caption);
+// Before an editor closes or moves to another row: with changes pending, asks and on Yes runs save.
+// False when the user cancelled or the save did not go through; the editor then stays as it is.
+bool SaveBeforeLeaving(QWidget* parent, const QString& caption, bool pending, const std::function<bool()>& save);
 // Tests answer in place of the box; an empty function restores the box.
 void SetSaveChangesAnswerer(std::function<TSaveAnswer(const QString& caption)> answerer);
 

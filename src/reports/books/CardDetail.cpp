@@ -1,7 +1,7 @@
 #include "reports/books/CardDetail.h"
 
 #include "reports/books/LedgerRules.h"
-#include "reports/books/RowPicker.h"
+#include "reports/books/BankbookPicker.h"
 #include "reports/common/ReportWindow.h"
 
 namespace {

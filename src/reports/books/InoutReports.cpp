@@ -2,7 +2,7 @@
 
 #include "data/BLL.h"
 #include "reports/books/LedgerRules.h"
-#include "reports/books/RowPicker.h"
+#include "reports/books/BankbookPicker.h"
 #include "reports/common/ReportWindow.h"
 
 namespace {

@@ -408,6 +408,16 @@ const TNoteRecord* TVoucherDocument::Note(int64_t noteId)
     return &m_notes.back();
 }
 
+void TVoucherDocument::PutNote(const TNoteRecord& note)
+{
+    for (TNoteRecord& n : m_notes)
+        if (n.PKId == note.PKId) {
+            n = note;
+            return;
+        }
+    m_notes.push_back(note);
+}
+
 void TVoucherDocument::recalc()
 {
     TVoucherTotals& t = m_totals;

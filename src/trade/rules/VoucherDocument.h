@@ -151,6 +151,8 @@ public:
     int64_t AddNewNote(TNoteRecord note);
     // The cached note, read from the database the first time; nullptr when there is none.
     const TNoteRecord* Note(int64_t noteId);
+    // Replaces the cached note with the same id, or caches it when there is none.
+    void PutNote(const TNoteRecord& note);
     // The notes of note lines deleted since loading; the save rebuilds their state.
     const std::vector<int64_t>& RemovedNoteIds() const { return m_removedNotes; }
 

@@ -1,0 +1,109 @@
+// The money masters on the generated business place, each against the bare statement that reads
+// the same rows and columns, stepped to its end with every value read (ours ÷ bare, above 1 is
+// slower):
+// - opening each list's table (bank accounts, credit cards, income/expense accounts);
+// - the note picker over every note on hand, as the endorsement line opens it.
+
+#include "money/MoneyMasters.h"
+
+#include "masters/MasterTable.h"
+#include "masters/Pickers.h"
+
+#include "BenchPlace.h"
+#include "BenchTiming.h"
+#include "data/Database.h"
+#include "data/Dbacc.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+int readRows(const TSQLStatement& sql)
+{
+    int n = 0;
+    qsizetype bytes = 0;
+    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next()) {
+        ++n;
+        for (int c = 0; c < ds.FieldCount(); ++c)
+            bytes += ds.AsUtf8(c).size();
+    }
+    return bytes < 0 ? -1 : n;
+}
+
+// Best of runs; the table is let go after the clock stops, as the open list holds it.
+double openList(MoneyMaster master, int runs, int& rows)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        std::unique_ptr<TMasterTable> table;
+        best = std::min(best, TimeMs([&] {
+            table = std::make_unique<TMasterTable>(MoneyMasterTableSpec(master));
+            table->Open();
+        }));
+        rows = table->RowCount();
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString folder = BenchBusinessPlace();
+    Database db;
+    OpenBenchPlace(db, folder);
+
+    struct List
+    {
+        MoneyMaster master;
+        const char* name;
+        const char* bare;
+    };
+    const List lists[] = {
+        {MoneyMaster::Bankbook, "bankbook_list_open", "select * from bankbook order by pkid"},
+        {MoneyMaster::CreditCard, "creditcard_list_open", "select * from creditcard order by pkid"},
+        {MoneyMaster::InOutAccount, "inoutaccount_list_open",
+         "select a.*, case when ifnull(a.inouttype, 0) = 0 then '입금' else '출금' end, "
+         "case ifnull(a.acct, -1) when 1 then '채권증가' when 2 then '채권감소' when 3 then '채무증가' when 4 then "
+         "'채무감소' when 5 then '비용발생' when 6 then '수익발생' else '안함' end, case ifnull(a.reftype, -1) when 1 "
+         "then '거래처' when 2 then '사원' when 3 then '신용카드' when 4 then '어음' else '없음' end "
+         "from inoutaccount a order by a.pkid"},
+    };
+    const int runs = 50;
+    for (const List& l : lists) {
+        int rows = 0, bareRows = 0;
+        const double bare = BestMs(runs, [&] { bareRows = readRows(TSQLStatement(QString::fromUtf8(l.bare))); });
+        const double ours = openList(l.master, runs, rows);
+        std::printf("%s_rows: %d (bare %d)\n", l.name, rows, bareRows);
+        PrintMs(BenchName("%s_bare", l.name), bare, 3);
+        PrintMs(l.name, ours, 3);
+        PrintRatio(BenchName("%s_vs_bare", l.name), ours / bare);
+    }
+
+    // The endorsement line's picker: every open note the business holds, in number order.
+    int notes = 0, bareNotes = 0;
+    const double noteBare = BestMs(runs, [&] {
+        bareNotes = readRows(TSQLStatement("select pkid, notenumber, amount, paydate from note where (owned <> 0) and "
+                                           "(cleared = 0) and (dishonored = 0) and (discounted = 0) order by notenumber"));
+    });
+    const double notePicker = BestMs(runs, [&] {
+        PickerQuery q(PickerKind::Note,
+                      PickerFilter(QStringLiteral("(owned <> 0) and (cleared = 0) and (dishonored = 0) and (discounted = 0)")),
+                      QString());
+        q.Open();
+        notes = q.RowCount();
+    });
+    std::printf("note_picker_rows: %d (bare %d, notes in all %lld)\n", notes, bareNotes,
+                static_cast<long long>(QueryInteger(TSQLStatement("select count(*) from note"))));
+    PrintMs("note_picker_open_bare", noteBare, 3);
+    PrintMs("note_picker_open", notePicker, 3);
+    PrintRatio("note_picker_open_vs_bare", notePicker / noteBare);
+
+    SetDBConnection(nullptr);
+    return 0;
+}
