@@ -69,12 +69,12 @@ void reports(const QDate& from, const QDate& to)
     const TBoundRange<TBusiPartRecord> anyPartner;
     const TReportDescription detail = NoteDetailReport();
     report("note_detail_year", detail, year(detail, from, to), NoteDetailStatement(from, to, false, anyPartner),
-           "sirsmsss");
+           "siismsss");
     const TReportDescription due = NoteDueReport();
     report("note_due_year", due, year(due, from, to), NoteDueStatement(from, to, false, anyPartner), "sismssssiiiiii");
     const TReportDescription perPartner = NoteReceivableReport();
     report("notes_per_partner_year", perPartner, year(perPartner, from, to),
-           NotesPerPartnerStatement(221, from, to, anyPartner), "isssssmssssss");
+           NotesPerPartnerStatement(221, from, to, anyPartner), "ississmssssss");
     const TReportDescription inout = InoutDetailReport();
     report("inout_detail_year", inout, year(inout, from, to), InoutDetailStatement(from, to, 5, QString(), {}),
            "isissisms");
@@ -85,7 +85,7 @@ void reports(const QDate& from, const QDate& to)
     report("card_ledger_year", card, year(card, from, to), CardDetailStatement(from, to, {}), "sissmmsi");
     const TReportDescription vouchers = TrsDetailReport();
     report("voucher_list_year", vouchers, year(vouchers, from, to), VoucherListStatement(from, to, anyPartner, 0),
-           "isssssismss");
+           "isssssisms");
 }
 
 void dailySheets()

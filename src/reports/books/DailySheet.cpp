@@ -7,7 +7,6 @@
 #include "data/Settings.h"
 #include "reports/common/ReportWindow.h"
 #include "shell/common/GridLayout.h"
-#include "shell/common/Widgets.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/print/PageDocument.h"
 #include "shell/print/PreviewWindow.h"
@@ -35,13 +34,6 @@ class SheetViewer : public QTextBrowser
 public:
     using QTextBrowser::QTextBrowser;
     QVariant loadResource(int, const QUrl&) override { return {}; }
-};
-
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 } // namespace
@@ -92,18 +84,8 @@ TfrmDailySheet::TfrmDailySheet(bool detailed, QWidget* parent) : QMainWindow(par
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto strip = [&](const QString& caption, QLabel** value) {
-        auto* panel = new QWidget(central);
-        panel->setAutoFillBackground(true);
-        QPalette pal = panel->palette();
-        pal.setColor(QPalette::Window, DarkenColor(palette().color(QPalette::Button), 90));
-        panel->setPalette(pal);
-        auto* row = new QHBoxLayout(panel);
-        row->setContentsMargins(6, 4, 6, 4);
-        auto* square = new QLabel(panel);
-        square->setFixedSize(6, 6);
-        square->setStyleSheet(QStringLiteral("background: black;"));
-        row->addWidget(square);
-        row->addWidget(new QLabel(caption, panel));
+        QWidget* panel = MakeReportStrip(central, caption);
+        auto* row = static_cast<QHBoxLayout*>(panel->layout());
         if (value) {
             row->addSpacing(8);
             row->addWidget(new QLabel(QStringLiteral("조회일자:"), panel));
@@ -161,7 +143,7 @@ void TfrmDailySheet::updateActions()
 
 bool TfrmDailySheet::BuildSheet()
 {
-    BusyCursor busy;
+    TBusyCursor busy;
     const bool ok = RunGuarded([this] {
         TDailySheet sheet = ReadDailySheet(SheetDate, m_detailed);
         const QString html = m_detailed ? DetailSheetHtml(sheet) : SummarySheetHtml(sheet);

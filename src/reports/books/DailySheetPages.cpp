@@ -176,7 +176,7 @@ public:
         QPainter& p = Painter();
         p.save();
         p.setFont(Font(212));
-        DrawText(Rect(0.5, 1, top, top + 300), QStringLiteral("작성 ") + QLocale().toString(created, QLocale::ShortFormat),
+        DrawText(Rect(0.5, 1, top, top + 300), QStringLiteral("작성 ") + created.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
                  Align::Right);
         p.restore();
     }

@@ -54,26 +54,25 @@ std::vector<TDailyAmount> amountsOf(int inoutType, const QString& day, bool byRe
 
 std::vector<TDailyAccount> accountsOf(const QString& day)
 {
-    // Every account with a bank movement up to the day, its balance and the day's in and out.
+    // Every account with a bank movement up to the day, its balance and the day's in and out:
+    // the lines of an account as the first account (in or out by kind) and as the target of a
+    // transfer (in), each read through the kind and date index.
     TSQLStatement sql;
     sql.Add("select d.bankname, d.accountnumber, c.dayin, c.dayout, c.amtin-c.amtout as balance")
         .Add("from (")
-        .Add("  select a.pkid,")
-        .Add("    total(case when b.transacttype in (:tobank:,:bankin:) and b.refid=a.pkid then b.amount")
-        .Add("               when b.transacttype=:transfer: and b.refid2=a.pkid then b.amount else 0 end) as amtin,")
-        .Add("    total(case when b.transacttype in (:tocash:,:bankout:) and b.refid=a.pkid then b.amount")
-        .Add("               when b.transacttype=:transfer: and b.refid=a.pkid then b.amount else 0 end) as amtout,")
-        .Add("    total(case when b.transactdate<>:day: then 0")
-        .Add("               when b.transacttype in (:tobank:,:bankin:) and b.refid=a.pkid then b.amount")
-        .Add("               when b.transacttype=:transfer: and b.refid2=a.pkid then b.amount else 0 end) as dayin,")
-        .Add("    total(case when b.transactdate<>:day: then 0")
-        .Add("               when b.transacttype in (:tocash:,:bankout:) and b.refid=a.pkid then b.amount")
-        .Add("               when b.transacttype=:transfer: and b.refid=a.pkid then b.amount else 0 end) as dayout")
-        .Add("  from bankbook a")
-        .Add("    inner join payment b on b.refid=a.pkid or b.refid2=a.pkid")
-        .Add("  where b.transactdate <= :day:")
-        .Add("    and b.transacttype in (:tobank:,:tocash:,:bankin:,:bankout:,:transfer:)")
-        .Add("  group by a.pkid")
+        .Add("  select m.acc as pkid,")
+        .Add("    total(case when m.dir=1 then m.amount else 0 end) as amtin,")
+        .Add("    total(case when m.dir=0 then m.amount else 0 end) as amtout,")
+        .Add("    total(case when m.dir=1 and m.transactdate=:day: then m.amount else 0 end) as dayin,")
+        .Add("    total(case when m.dir=0 and m.transactdate=:day: then m.amount else 0 end) as dayout")
+        .Add("  from (")
+        .Add("    select refid as acc, amount, transactdate, (transacttype in (:tobank:,:bankin:)) as dir from payment")
+        .Add("    where transacttype in (:tobank:,:tocash:,:bankin:,:bankout:,:transfer:) and transactdate <= :day:")
+        .Add("    union all")
+        .Add("    select refid2, amount, transactdate, 1 from payment")
+        .Add("    where transacttype=:transfer: and transactdate <= :day:")
+        .Add("  ) m")
+        .Add("  group by m.acc")
         .Add(") c")
         .Add("inner join bankbook d on d.pkid=c.pkid")
         .Add("order by 5 desc, d.bankname, d.accountnumber")

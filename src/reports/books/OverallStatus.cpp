@@ -7,7 +7,6 @@
 #include "reports/common/ReportWindow.h"
 #include "shell/common/GridLayout.h"
 #include "shell/common/MessageNotifier.h"
-#include "shell/common/Widgets.h"
 #include "shell/print/PageDocument.h"
 #include "shell/print/PreviewWindow.h"
 #include "shell/print/PrintSetup.h"
@@ -95,13 +94,6 @@ QListWidget* list(QWidget* parent, const QString& name, bool middle)
     return l;
 }
 
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 const QString kTitle = QStringLiteral("종합업무현황");
 
 } // namespace
@@ -150,14 +142,9 @@ TfrmOverallSummary::TfrmOverallSummary(QWidget* parent) : QMainWindow(parent)
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* strip = new QWidget(central);
+    QWidget* strip = MakeReportStrip(central, QStringLiteral("검색결과 -"));
     strip->setObjectName(QStringLiteral("Panel2"));
-    strip->setAutoFillBackground(true);
-    QPalette pal = strip->palette();
-    pal.setColor(QPalette::Window, DarkenColor(palette().color(QPalette::Button), 90));
-    strip->setPalette(pal);
-    auto* stripRow = new QHBoxLayout(strip);
-    stripRow->addWidget(new QLabel(QStringLiteral("■ 검색결과 -"), strip));
+    auto* stripRow = static_cast<QHBoxLayout*>(strip->layout());
     auto* caption = new QLabel(QStringLiteral("검색기간:"), strip);
     caption->setStyleSheet(QStringLiteral("color: maroon;"));
     stripRow->addWidget(caption);
@@ -276,7 +263,7 @@ bool TfrmOverallSummary::BuildReport()
     findChild<QLabel*>(QStringLiteral("SubTitle"))
         ->setText(QStringLiteral("%1 현재 종합지수").arg(DateTo.toString(QStringLiteral("yyyy-MM-dd"))));
     statusBar()->showMessage(kBuildingStatus);
-    BusyCursor busy;
+    TBusyCursor busy;
     const bool ok = RunGuarded([this] {
         TOverallStatus s = ReadOverallStatus(DateFrom, DateTo, StockValueIncludeTax == 1);
         showStatus(s);
@@ -466,7 +453,7 @@ void LayoutOverallStatusPage(TPageDocument& document, const TOverallStatus& s, c
     p.drawText(QRectF(left, top, bandWidth - 2 * u, 50 * u), Qt::AlignRight | Qt::AlignVCenter, company);
     p.drawLine(QPointF(left, top + 54 * u), QPointF(left + bandWidth, top + 54 * u));
     p.drawText(QRectF(left, top + 58 * u, bandWidth, 20 * u), Qt::AlignRight | Qt::AlignVCenter,
-               QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+               QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     p.drawText(QRectF(left, top + 80 * u, bandWidth, 20 * u), Qt::AlignRight | Qt::AlignVCenter,
                QStringLiteral("쪽번호: 1"));
     p.setPen(ink);

@@ -106,14 +106,34 @@ QIcon reportIcon(ReportIcon which)
     return QIcon(pm);
 }
 
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
+
+TBusyCursor::TBusyCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+TBusyCursor::~TBusyCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+QWidget* MakeReportStrip(QWidget* parent, const QString& caption)
+{
+    auto* panel = new QWidget(parent);
+    panel->setAutoFillBackground(true);
+    QPalette strip = panel->palette();
+    strip.setColor(QPalette::Window, DarkenColor(panel->palette().color(QPalette::Button), 90));
+    panel->setPalette(strip);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(6, 4, 6, 4);
+    auto* square = new QLabel(panel);
+    square->setFixedSize(6, 6);
+    square->setStyleSheet(QStringLiteral("background: black;"));
+    row->addWidget(square);
+    row->addWidget(new QLabel(caption, panel));
+    return panel;
+}
 
 bool ReportRightRefused(int rightId)
 {
@@ -179,19 +199,9 @@ TReportWindow::TReportWindow(TReportDescription description, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    Panel2 = new QWidget(central);
+    Panel2 = MakeReportStrip(central, QStringLiteral("검색결과 -"));
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setAutoFillBackground(true);
-    QPalette strip = Panel2->palette();
-    strip.setColor(QPalette::Window, DarkenColor(palette().color(QPalette::Button), 90));
-    Panel2->setPalette(strip);
-    auto* stripLayout = new QHBoxLayout(Panel2);
-    stripLayout->setContentsMargins(6, 4, 6, 4);
-    auto* square = new QLabel(Panel2);
-    square->setFixedSize(6, 6);
-    square->setStyleSheet(QStringLiteral("background: black;"));
-    stripLayout->addWidget(square);
-    stripLayout->addWidget(new QLabel(QStringLiteral("검색결과 -"), Panel2));
+    auto* stripLayout = static_cast<QHBoxLayout*>(Panel2->layout());
     for (const ConditionLabel& c : m_stripLabels) {
         stripLayout->addSpacing(8);
         stripLayout->addWidget(new QLabel(c.Caption, Panel2));
@@ -409,7 +419,7 @@ void TReportWindow::BuildReportOrThrow()
         return;
     }
     setBusy(true);
-    BusyCursor cursor;
+    TBusyCursor cursor;
     StatusBar->showMessage(kBuildingStatus);
     struct Done
     {
@@ -482,7 +492,7 @@ void TReportWindow::ToggleTotal(int switchIndex)
 
 void TReportWindow::rebuildTotals()
 {
-    BusyCursor cursor;
+    TBusyCursor cursor;
     StatusBar->showMessage(kTotalsStatus);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (m_build.Store) {

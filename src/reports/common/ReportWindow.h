@@ -132,6 +132,20 @@ private:
     bool m_closePending = false;
 };
 
+// The hourglass for the life of a build.
+class TBusyCursor
+{
+public:
+    TBusyCursor();
+    ~TBusyCursor();
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+// The dark strip under a report's tool bar: a small black square and the caption, in a row
+// (the panel's QHBoxLayout) that takes the condition labels after them.
+QWidget* MakeReportStrip(QWidget* parent, const QString& caption);
+
 // Opens a report window behind its right: nothing when the right is missing (the refusal has
 // been shown); otherwise the window is made, prepared, built and shown modeless.
 template <class Window, class Prepare>

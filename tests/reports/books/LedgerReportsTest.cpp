@@ -10,7 +10,12 @@
 #include "data/MoneyJournal.h"
 #include "data/PostingFixture.h"
 
+#include <QLineEdit>
+#include <QRadioButton>
+
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -329,11 +334,41 @@ TEST_F(LedgerReportsTest, VoucherList)
     EXPECT_EQ(ConditionHeaderLines(d, c).value(1), QStringLiteral("조회업체: O'Neil 무역 부터   까지"));
 }
 
+TEST_F(LedgerReportsTest, ConditionDialogKindsAndGroup)
+{
+    // The note kind as two radio buttons, the group as a plain text: both land in the values.
+    const TReportDescription notes = NoteDetailReport();
+    TReportConditionDialog dialog;
+    dialog.BuildFields(notes.Conditions, DefaultConditions(notes));
+    auto* issued = dialog.findChild<QRadioButton*>(QStringLiteral("eSelfPublished"));
+    auto* received = dialog.findChild<QRadioButton*>(QStringLiteral("eNotSelfPublished"));
+    ASSERT_TRUE(issued && received);
+    EXPECT_TRUE(received->isChecked());
+    issued->click();
+    EXPECT_EQ(dialog.Values().Get(QStringLiteral("Note")).Choice, 1);
+    EXPECT_FALSE(received->isChecked());
+
+    const TReportDescription summary = InoutSummaryReport();
+    TReportConditionDialog inout;
+    inout.BuildFields(summary.Conditions, DefaultConditions(summary));
+    auto* group = inout.findChild<QLineEdit*>(QStringLiteral("eGroupName"));
+    ASSERT_TRUE(group);
+    group->setText(QStringLiteral("판'관"));
+    EXPECT_EQ(inout.Values().Get(QStringLiteral("GroupName")).Text, QStringLiteral("판'관"));
+    EXPECT_TRUE(inout.findChild<QLineEdit*>(QStringLiteral("eInoutAccountFrom")));
+}
+
 TEST_F(LedgerReportsTest, EveryReportIsReachable)
 {
     RegisterBookReports();
-    for (int id : {90101, 90201, 90301, 90401, 110101, 120101, 170101, 990101, 990102, 990103, 990104})
+    std::set<int> inTree;
+    for (const ReportGroup& group : ReportTreeGroups())
+        for (const QString& caption : group.leaves)
+            inTree.insert(CaptionToTargetId(caption));
+    for (int id : {90101, 90201, 90301, 90401, 110101, 120101, 170101, 990101, 990102, 990103, 990104}) {
         EXPECT_TRUE(HasTargetOpener(id)) << id;
+        EXPECT_TRUE(inTree.count(id)) << id;
+    }
     EXPECT_TRUE(HasRecordOpener(90301));
     EXPECT_TRUE(HasRecordOpener(90401));
 }
