@@ -118,6 +118,7 @@ TReportDescription TaxBillDetailReport()
     d.Statement = detailStatement;
     d.LabelField = QStringLiteral("rname");
     d.DateField = QStringLiteral("published");
+    d.MonthLabelFullDate = true;
     d.SumFields = {"supplyprice", "tax", "totalprice"};
     d.Switches = {DateTotalSwitches()[1], GrandTotalSwitch()};
     d.Traces = false;
