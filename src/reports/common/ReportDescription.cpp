@@ -201,6 +201,7 @@ TotalRules MakeTotalRules(const TReportDescription& description, const ShownTota
     rules.ShowDay = shown.Day;
     rules.ShowMonth = shown.Month;
     rules.ShowGrand = shown.Grand;
+    rules.MonthLabelFullDate = description.MonthLabelFullDate;
     rules.GroupKeyColumn = column(description.GroupKeyField);
     rules.GroupNameColumn = column(description.GroupNameField);
     rules.GroupLabel = description.GroupLabel;

@@ -192,6 +192,7 @@ struct TReportDescription
     // The totals.
     QString LabelField; // carries the total captions
     QString DateField;  // day and month totals; empty: none
+    bool MonthLabelFullDate = false; // see TotalRules
     QStringList SumFields;
     std::vector<TotalSwitch> Switches;
     QString GroupKeyField;  // group totals where it changes; empty: none

@@ -96,7 +96,8 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
     };
     auto closeMonth = [&] {
         if (rules.ShowMonth)
-            insert(ReportRowKind::MonthTotal, month, kMonthTotalLabel.arg(dayText(previousDay).left(7)));
+            insert(ReportRowKind::MonthTotal, month,
+                   kMonthTotalLabel.arg(rules.MonthLabelFullDate ? dayText(previousDay) : dayText(previousDay).left(7)));
         else
             month.Reset();
     };

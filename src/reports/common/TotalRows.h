@@ -20,6 +20,8 @@ struct TotalRules
     bool ShowDay = true;
     bool ShowMonth = true;
     bool ShowGrand = true;
+    // The month total's caption carries the full date of the month's last row, not the month.
+    bool MonthLabelFullDate = false;
 
     // Group totals of summary reports: a row is inserted when the key column changes.
     int GroupKeyColumn = -1;

@@ -41,8 +41,7 @@ TSQLStatement summaryStatement(const ReportConditions& c, bool receivable)
         .SetString("datefrom", DateToYmdStr(period.From))
         .SetString("dateto", DateToYmdStr(period.To))
         .SetString("role", receivable ? QStringLiteral("S") : QStringLiteral("C"));
-    AddCodeRange(sql, QStringLiteral("p.alias"), key, partners.Partners.From.PKId, partners.Partners.From.Alias,
-                 partners.Partners.To.PKId, partners.Partners.To.Alias);
+    AddPartnerRange(sql, QStringLiteral("p.alias"), key, partners.Partners);
     sql.Add("order by p.alias");
     return sql;
 }
@@ -82,10 +81,7 @@ TReportDescription summaryReport(bool receivable)
     d.SumFields = {"abefore", "supplyprice", "tax", "ainc", "adec", "aafter"};
     d.Switches = {GrandTotalSwitch()};
     d.RecordCondition = receivable ? kCustomer : kSupplier;
-    d.RecordDefaults = [](ReportConditions& c) {
-        c[kDateField].To = QDate::currentDate();
-        c[kDateField].From = QDate::currentDate().addMonths(-1);
-    };
+    d.RecordDefaults = MonthUpToToday;
     // A row opens the receipt (payment) detail of its partner over the summary's period; the
     // payable summary's total row opens it for every supplier.
     d.Trace = [receivable](const ReportRowStore& store, int row, const ReportConditions& c) {

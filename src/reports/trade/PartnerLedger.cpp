@@ -219,14 +219,10 @@ LedgerStatements PartnerLedgerStatements(bool customer, const ReportConditions& 
 
 TReportWindow* ShowCustomerLedgerForPeriod(int64_t customerId, const QDate& dateFrom, const QDate& dateTo)
 {
-    const TReportDescription d = CustomerLedgerReport();
-    const ReportConditions c = PartnerPeriodConditions(d, customerId, dateFrom, dateTo);
-    return OpenReport(d, &c);
+    return OpenReportForPartnerPeriod(CustomerLedgerReport(), customerId, dateFrom, dateTo);
 }
 
 TReportWindow* ShowSupplierLedgerForPeriod(int64_t supplierId, const QDate& dateFrom, const QDate& dateTo)
 {
-    const TReportDescription d = SupplierLedgerReport();
-    const ReportConditions c = PartnerPeriodConditions(d, supplierId, dateFrom, dateTo);
-    return OpenReport(d, &c);
+    return OpenReportForPartnerPeriod(SupplierLedgerReport(), supplierId, dateFrom, dateTo);
 }

@@ -63,11 +63,9 @@ void fillDetail(ReportRowStore& store, const ReportConditions& c, bool receipt)
         .Add("and (a.transactdate >= :datefrom: and a.transactdate <= :dateto:)")
         .SetString("datefrom", dateFrom)
         .SetString("dateto", dateTo);
-    AddCodeRange(movements, QStringLiteral("b.alias"), QStringLiteral("partner"), partners.Partners.From.PKId,
-                 partners.Partners.From.Alias, partners.Partners.To.PKId, partners.Partners.To.Alias);
+    AddPartnerRange(movements, QStringLiteral("b.alias"), QStringLiteral("partner"), partners.Partners);
     if (receipt)
-        AddCodeRange(movements, QStringLiteral("d.alias"), QStringLiteral("incharge"), incharge.Employees.From.PKId,
-                     incharge.Employees.From.Alias, incharge.Employees.To.PKId, incharge.Employees.To.Alias);
+        AddEmployeeRange(movements, QStringLiteral("d.alias"), incharge.Employees);
     movements.Add("order by a.transactdate, a.transactid");
 
     // The settlement lines of the period's vouchers, read once and met by voucher id.
@@ -155,11 +153,7 @@ TReportDescription detailReport(bool receipt)
     d.Switches = DateTotalSwitches();
     d.KeyField = QStringLiteral("TransactId");
     d.RecordCondition = receipt ? kCustomer : kSupplier;
-    // Opened for a partner: the month up to today.
-    d.RecordDefaults = [](ReportConditions& c) {
-        c[kDateField].To = QDate::currentDate();
-        c[kDateField].From = QDate::currentDate().addMonths(-1);
-    };
+    d.RecordDefaults = MonthUpToToday;
     return d;
 }
 
@@ -178,14 +172,10 @@ TReportDescription PayDetailReport()
 
 TReportWindow* ShowReceiveDetailForPeriod(int64_t customerId, const QDate& dateFrom, const QDate& dateTo)
 {
-    const TReportDescription d = ReceiveDetailReport();
-    const ReportConditions c = PartnerPeriodConditions(d, customerId, dateFrom, dateTo);
-    return OpenReport(d, &c);
+    return OpenReportForPartnerPeriod(ReceiveDetailReport(), customerId, dateFrom, dateTo);
 }
 
 TReportWindow* ShowPayDetailForPeriod(int64_t supplierId, const QDate& dateFrom, const QDate& dateTo)
 {
-    const TReportDescription d = PayDetailReport();
-    const ReportConditions c = PartnerPeriodConditions(d, supplierId, dateFrom, dateTo);
-    return OpenReport(d, &c);
+    return OpenReportForPartnerPeriod(PayDetailReport(), supplierId, dateFrom, dateTo);
 }

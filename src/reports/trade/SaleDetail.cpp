@@ -103,11 +103,9 @@ TSQLStatement saleStatement(const ReportConditions& c)
         .SetString("datefrom", DateToYmdStr(period.From))
         .SetString("dateto", DateToYmdStr(period.To))
         .SetInt64("withtax", StockValueIncludeTax != 0 ? 1 : 0);
-    AddCodeRange(sql, QStringLiteral("d.alias"), QStringLiteral("customer"), customers.Partners.From.PKId,
-                 customers.Partners.From.Alias, customers.Partners.To.PKId, customers.Partners.To.Alias);
+    AddPartnerRange(sql, QStringLiteral("d.alias"), QStringLiteral("customer"), customers.Partners);
     AddItemRange(sql, QStringLiteral("c"), items.Items.From, items.Items.To);
-    AddCodeRange(sql, QStringLiteral("h.alias"), QStringLiteral("incharge"), incharge.Employees.From.PKId,
-                 incharge.Employees.From.Alias, incharge.Employees.To.PKId, incharge.Employees.To.Alias);
+    AddEmployeeRange(sql, QStringLiteral("h.alias"), incharge.Employees);
     sql.Add("order by f.entered, f.pkid, a.pkid");
     return sql;
 }
@@ -139,11 +137,9 @@ TSQLStatement purchaseStatement(const ReportConditions& c)
         .Add("and (e.entered >= :datefrom: and e.entered <= :dateto:)")
         .SetString("datefrom", DateToYmdStr(period.From))
         .SetString("dateto", DateToYmdStr(period.To));
-    AddCodeRange(sql, QStringLiteral("d.alias"), QStringLiteral("supplier"), suppliers.Partners.From.PKId,
-                 suppliers.Partners.From.Alias, suppliers.Partners.To.PKId, suppliers.Partners.To.Alias);
+    AddPartnerRange(sql, QStringLiteral("d.alias"), QStringLiteral("supplier"), suppliers.Partners);
     AddItemRange(sql, QStringLiteral("c"), items.Items.From, items.Items.To);
-    AddCodeRange(sql, QStringLiteral("h.alias"), QStringLiteral("incharge"), incharge.Employees.From.PKId,
-                 incharge.Employees.From.Alias, incharge.Employees.To.PKId, incharge.Employees.To.Alias);
+    AddEmployeeRange(sql, QStringLiteral("h.alias"), incharge.Employees);
     sql.Add("order by e.entered, e.pkid, a.pkid");
     return sql;
 }
@@ -241,9 +237,7 @@ TReportWindow* ShowSaleDetail()
 
 TReportWindow* ShowSaleDetailForPeriod(int64_t customerId, const QDate& dateFrom, const QDate& dateTo)
 {
-    const TReportDescription d = SaleDetailReport();
-    const ReportConditions c = PartnerPeriodConditions(d, customerId, dateFrom, dateTo);
-    return OpenReport(d, &c);
+    return OpenReportForPartnerPeriod(SaleDetailReport(), customerId, dateFrom, dateTo);
 }
 
 TReportWindow* ShowPurchaseDetail()
@@ -253,9 +247,7 @@ TReportWindow* ShowPurchaseDetail()
 
 TReportWindow* ShowPurchaseDetailForPeriod(int64_t supplierId, const QDate& dateFrom, const QDate& dateTo)
 {
-    const TReportDescription d = PurchaseDetailReport();
-    const ReportConditions c = PartnerPeriodConditions(d, supplierId, dateFrom, dateTo);
-    return OpenReport(d, &c);
+    return OpenReportForPartnerPeriod(PurchaseDetailReport(), supplierId, dateFrom, dateTo);
 }
 
 ReportConditions SaleDetailConditionValues(const QDate& dateFrom, const QDate& dateTo,

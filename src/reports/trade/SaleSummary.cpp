@@ -68,8 +68,7 @@ TSQLStatement summaryStatement(const ReportConditions& c, const Member& m)
         .SetInt64("withtax", StockValueIncludeTax != 0 ? 1 : 0);
     if (m.Customers) {
         const TConditionValue& customers = c.Get(kCustomer);
-        AddCodeRange(sql, QStringLiteral("bp.alias"), QStringLiteral("customer"), customers.Partners.From.PKId,
-                     customers.Partners.From.Alias, customers.Partners.To.PKId, customers.Partners.To.Alias);
+        AddPartnerRange(sql, QStringLiteral("bp.alias"), QStringLiteral("customer"), customers.Partners);
     }
     if (m.Items) {
         const TConditionValue& items = c.Get(kItemField);

@@ -58,8 +58,7 @@ TSQLStatement detailStatement(const ReportConditions& c)
         .Add("where (a.published >= :datefrom: and a.published <= :dateto:)")
         .SetString("datefrom", DateToYmdStr(period.From))
         .SetString("dateto", DateToYmdStr(period.To));
-    AddCodeRange(sql, QStringLiteral("b.alias"), QStringLiteral("customer"), customers.Partners.From.PKId,
-                 customers.Partners.From.Alias, customers.Partners.To.PKId, customers.Partners.To.Alias);
+    AddPartnerRange(sql, QStringLiteral("b.alias"), QStringLiteral("customer"), customers.Partners);
     sql.Add("order by a.published, a.taxbillno");
     return sql;
 }
@@ -118,6 +117,7 @@ TReportDescription TaxBillDetailReport()
     d.Statement = detailStatement;
     d.LabelField = QStringLiteral("rname");
     d.DateField = QStringLiteral("published");
+    d.MonthLabelFullDate = true;
     d.SumFields = {"supplyprice", "tax", "totalprice"};
     d.Switches = {DateTotalSwitches()[1], GrandTotalSwitch()};
     d.Traces = false;

@@ -1,6 +1,8 @@
 #include "reports/trade/TradeReportFields.h"
 
 #include "masters/Pickers.h"
+#include "reports/common/ReportQuery.h"
+#include "reports/common/ReportWindow.h"
 
 namespace {
 
@@ -78,4 +80,29 @@ ReportConditions PartnerPeriodConditions(const TReportDescription& description, 
             value.Partners.To = gone;
     }
     return c;
+}
+
+TReportWindow* OpenReportForPartnerPeriod(const TReportDescription& description, int64_t partnerId,
+                                          const QDate& dateFrom, const QDate& dateTo)
+{
+    const ReportConditions c = PartnerPeriodConditions(description, partnerId, dateFrom, dateTo);
+    return OpenReport(description, &c);
+}
+
+void MonthUpToToday(ReportConditions& conditions)
+{
+    conditions[kDateField].To = QDate::currentDate();
+    conditions[kDateField].From = QDate::currentDate().addMonths(-1);
+}
+
+void AddPartnerRange(TSQLStatement& sql, const QString& column, const QString& name,
+                     const TBoundRange<TBusiPartRecord>& range)
+{
+    AddCodeRange(sql, column, name, range.From.PKId, range.From.Alias, range.To.PKId, range.To.Alias);
+}
+
+void AddEmployeeRange(TSQLStatement& sql, const QString& column, const TBoundRange<TEmployee>& range)
+{
+    AddCodeRange(sql, column, QStringLiteral("incharge"), range.From.PKId, range.From.Alias, range.To.PKId,
+                 range.To.Alias);
 }

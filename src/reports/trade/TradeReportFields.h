@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class TReportWindow;
+
 // What the trade reports share: their column kinds and the condition fields with the pickers
 // narrowed to customers or suppliers.
 
@@ -28,3 +30,15 @@ inline const QString kInchargeField = QStringLiteral("Incharge");
 // partner open.
 ReportConditions PartnerPeriodConditions(const TReportDescription& description, int64_t partnerId,
                                          const QDate& dateFrom, const QDate& dateTo);
+
+// Opens the report for one partner over a period (see PartnerPeriodConditions).
+TReportWindow* OpenReportForPartnerPeriod(const TReportDescription& description, int64_t partnerId,
+                                          const QDate& dateFrom, const QDate& dateTo);
+
+// A report opened for one partner covers the month up to today.
+void MonthUpToToday(ReportConditions& conditions);
+
+// The code range of a partner or employee bound pair, bound ("and (col>=:name_from:)" ...).
+void AddPartnerRange(TSQLStatement& sql, const QString& column, const QString& name,
+                     const TBoundRange<TBusiPartRecord>& range);
+void AddEmployeeRange(TSQLStatement& sql, const QString& column, const TBoundRange<TEmployee>& range);

@@ -13,7 +13,9 @@
 #include "data/Settings.h"
 #include "data/TableWriters.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
 
 namespace {
 
@@ -330,4 +332,128 @@ TEST_F(TradeReportsTest, SaleSummariesGroupByCodeAndSpecification)
                     {"", "", "(규격합계: L)", "3", "330", "300"},
                     {"", "", "(품목합계: 볼트)", "13", "11,330", "4,300"},
                     {"", "", "(누계)", "18", "10,560", "2,800"}}));
+}
+
+TEST_F(TradeReportsTest, TaxBillSummaryCountsDocumentsPerSourceAndClass)
+{
+    // A sale with tax included counts with the taxed ones; one without VAT counts nowhere.
+    TVoucherDocument included(10, day(8));
+    included.SetPartner(customer);
+    included.SetTax(2, won(10));
+    included.AddLine(line(itemA, 1, 1100));
+    included.Save();
+    TVoucherDocument none(10, day(8));
+    none.SetPartner(customer);
+    none.SetTax(5, won(0));
+    none.AddLine(line(itemA, 1, 1000));
+    none.Save();
+    // Bills: taxed (types 0 and 1), zero-rated, and one whose types fall in two classes.
+    for (auto [no, t1, t2, supply] : {std::tuple{"2025-03-0001", 0, 1, 5000}, {"2025-03-0002", 2, 2, 700}, {"2025-03-0003", 1, 3, 90}})
+        ExecSQL(TSQLStatement("insert into taxbill (taxbillno, published, customerid, taxtype1, taxtype2, supplyprice, tax, totalprice) "
+                              "values (:n:, '2025-03-09', :c:, :t1:, :t2:, :s:, 0, :s:)")
+                    .SetString("n", QString::fromLatin1(no))
+                    .SetInt64("c", customer)
+                    .SetInt64("t1", t1)
+                    .SetInt64("t2", t2)
+                    .SetInt64("s", supply));
+
+    const TReportDescription d = TaxBillSummaryReport();
+    auto summary = [&](int source, int taxClass) {
+        ReportConditions c = period(d, kMarch, kApril30);
+        c[QStringLiteral("TaxBillType")].Choice = source;
+        c[QStringLiteral("TaxType")].Choice = taxClass;
+        return text(rows(d, c, {"BusiPartORN", "TaxBillCount", "SupplyPrice"}));
+    };
+    EXPECT_EQ(DefaultConditions(d).Get(QStringLiteral("TaxBillType")).Choice, 1);
+    EXPECT_EQ(summary(1, 0), " | 4 | 11,000\n(누계) | 4 | 11,000");
+    EXPECT_EQ(summary(1, 1), "");
+    EXPECT_EQ(summary(0, 0), " | 1 | 20,000\n(누계) | 1 | 20,000");
+    EXPECT_EQ(summary(2, 0), " | 1 | 5,000\n(누계) | 1 | 5,000");
+    EXPECT_EQ(summary(2, 1), " | 1 | 700\n(누계) | 1 | 700");
+    EXPECT_EQ(summary(2, 2), "");
+}
+
+TEST_F(TradeReportsTest, TaxBillRegisterClosesMonthsOnTheLastBillsDate)
+{
+    const int64_t other = partner(QStringLiteral("가람"), QStringLiteral("매출처"));
+    for (auto [no, date, who, supply] : {std::tuple{"2025-03-0002", "2025-03-17", customer, 200},
+                                         {"2025-03-0001", "2025-03-02", other, 100},
+                                         {"2025-03-0003", "2025-03-17", int64_t(0), 300},
+                                         {"2025-04-0001", "2025-04-05", customer, 400}})
+        ExecSQL(TSQLStatement("insert into taxbill (taxbillno, published, customerid, rname, supplyprice, tax, totalprice) "
+                              "values (:n:, :d:, :c:, :r:, :s:, 0, :s:)")
+                    .SetString("n", QString::fromLatin1(no))
+                    .SetString("d", QString::fromLatin1(date))
+                    .SetInt64("c", who)
+                    .SetString("r", QStringLiteral("상호%1").arg(supply))
+                    .SetInt64("s", supply));
+    const TReportDescription d = TaxBillDetailReport();
+    const QStringList fields = {"published", "taxbillno", "rname", "totalprice"};
+    ShownTotals shown;
+    shown.Day = false;
+    EXPECT_EQ(text(rows(d, period(d, kMarch, kApril30), fields, shown)),
+              text({{"2025-03-02", "2025-03-0001", "상호100", "100"},
+                    {"2025-03-17", "2025-03-0002", "상호200", "200"},
+                    {"2025-03-17", "2025-03-0003", "상호300", "300"},
+                    {"", "", "(월계: 2025-03-17)", "600"},
+                    {"2025-04-05", "2025-04-0001", "상호400", "400"},
+                    {"", "", "(월계: 2025-04-05)", "400"},
+                    {"", "", "(누계)", "1,000"}}));
+    // A lower bound alone: that code and greater, bills without a partner left out.
+    ReportConditions c = period(d, kMarch, kApril30);
+    ASSERT_TRUE(SetConditionRow(*FindCondition(d, QStringLiteral("Customer")), c[QStringLiteral("Customer")], customer));
+    c[QStringLiteral("Customer")].Partners.To = TBusiPartRecord();
+    shown.Month = false;
+    EXPECT_EQ(text(rows(d, c, {"taxbillno", "rname"}, shown)), "2025-03-0002 | 상호200\n2025-04-0001 | 상호400\n | (누계)");
+}
+
+TEST_F(TradeReportsTest, LastPurchasesShowEachItemsLatestLine)
+{
+    postPurchase(day(10), supplier, {line(itemA, 5, 900), line(itemB, 2, 400), line(itemB, 3, 450)});
+    postPurchase(day(9), supplier, {line(itemB, 7, 10)});
+    postPurchase(day(11), customer, {line(itemA, 1, 1)});
+    const TReportDescription d = LastPurchaseOfItemsReport();
+    ReportConditions c = DefaultConditions(d);
+    c[QStringLiteral("Supplier")].Partners.From.PKId = supplier;
+    // The list has no total rows.
+    const ShownTotals none{false, false, false, false};
+    Table t = rows(d, c, {"ItemName", "TransactDate", "Price", "Quantity"}, none);
+    std::sort(t.begin(), t.end());
+    EXPECT_EQ(text(t), "너트 '특' | 2025-03-10 | 450 | 3\n볼트 | 2025-03-10 | 900 | 5");
+    c[QStringLiteral("Supplier")].Partners.From.PKId = 99999;
+    EXPECT_TRUE(rows(d, c, {"ItemName"}, none).empty());
+}
+
+TEST_F(TradeReportsTest, WindowsShowPendingCostsSwitchWithoutSqlAndAskForTheirPartner)
+{
+    TReportWindow* w = ShowSaleDetailForPeriod(customer, kMarch, kApril30);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->ConditionValue(QStringLiteral("lblCustomer"))->text(),
+              QStringLiteral("한빛's 상사  부터  한빛's 상사  까지"));
+    const int costColumn = w->Data->Store()->FieldIndex(QStringLiteral("salecost"));
+    QStringList costs;
+    for (int r = 0; r < w->Data->rowCount(); ++r)
+        costs << w->Data->DisplayText(r, costColumn);
+    EXPECT_TRUE(costs.contains(QStringLiteral("(계산중)")));
+    const int rowsWithAdjustments = w->Data->rowCount();
+
+    // The adjustment rows go and come back, and the day totals too, without a query.
+    ExecSQL(TSQLStatement("alter table sale rename to sale_moved"));
+    QAction* itemOnly = w->findChild<QAction*>(QStringLiteral("mnuShowItemOnly"));
+    ASSERT_NE(itemOnly, nullptr);
+    EXPECT_FALSE(itemOnly->isChecked());
+    itemOnly->trigger();
+    EXPECT_EQ(w->Data->rowCount(), rowsWithAdjustments - 2);
+    itemOnly->trigger();
+    w->findChild<QAction*>(QStringLiteral("mnuShowDateTotal"))->trigger();
+    EXPECT_EQ(w->Data->rowCount(), rowsWithAdjustments - 2);
+    ExecSQL(TSQLStatement("alter table sale_moved rename to sale"));
+    w->close();
+
+    // A ledger opened without a partner says so and builds nothing.
+    TReportWindow* ledger = OpenReport(CustomerLedgerReport());
+    ASSERT_NE(ledger, nullptr);
+    EXPECT_EQ(ledger->Data->rowCount(), 0);
+    EXPECT_EQ(ledger->OnViewMsg->text(), QStringLiteral("매출처를 선택하세요."));
+    ledger->close();
 }
