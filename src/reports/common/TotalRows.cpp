@@ -1,5 +1,7 @@
 #include "reports/common/TotalRows.h"
 
+#include <unordered_map>
+
 namespace {
 
 class Sums
@@ -77,17 +79,27 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
             group.Reset();
         }
     };
+    // Ledgers close the same days and months in every group: each caption is made once.
+    std::unordered_map<int, QString> dayLabels, monthLabels;
     auto closeDay = [&] {
-        if (rules.ShowDay)
-            insert(ReportRowKind::DayTotal, day, kDayTotalLabel.arg(dayText(previousDay)));
-        else
+        if (rules.ShowDay) {
+            QString& label = dayLabels[previousDay];
+            if (label.isEmpty())
+                label = kDayTotalLabel.arg(dayText(previousDay));
+            insert(ReportRowKind::DayTotal, day, label);
+        } else {
             day.Reset();
+        }
     };
     auto closeMonth = [&] {
-        if (rules.ShowMonth)
-            insert(ReportRowKind::MonthTotal, month, kMonthTotalLabel.arg(dayText(previousDay).left(7)));
-        else
+        if (rules.ShowMonth) {
+            QString& label = monthLabels[previousDay / 100];
+            if (label.isEmpty())
+                label = kMonthTotalLabel.arg(dayText(previousDay).left(7));
+            insert(ReportRowKind::MonthTotal, month, label);
+        } else {
             month.Reset();
+        }
     };
     auto closeGrand = [&] {
         if (rules.ShowGrand)
