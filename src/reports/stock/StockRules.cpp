@@ -16,9 +16,12 @@ ReportColumn column(const char* field, ColumnType type, NumberFormat format = Nu
     return c;
 }
 
+// The stock reports' texts (dates, codes, names, units, labels) repeat from row to row.
 ReportColumn text(const char* field)
 {
-    return column(field, ColumnType::Text);
+    ReportColumn c = column(field, ColumnType::Text);
+    c.Repeats = true;
+    return c;
 }
 
 ReportColumn integer(const char* field)
