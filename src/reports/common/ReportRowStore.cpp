@@ -57,6 +57,8 @@ void ReportRowStore::Truncate(int rows)
                     end = std::max<size_t>(end, (s.spans[r] >> kLengthBits) + (s.spans[r] & ((1u << kLengthBits) - 1)));
             s.spans.resize(n);
             s.chars.resize(std::min(s.chars.size(), end));
+            s.shared.clear();
+            s.sharedCount = 0;
         } else {
             s.numbers.resize(n);
         }
@@ -82,6 +84,15 @@ void ReportRowStore::Rewind(const Mark& mark)
         s.spans.resize(m_columns[c].Type == ColumnType::Text ? size_t(mark.rows) : 0);
         s.numbers.resize(m_columns[c].Type == ColumnType::Text ? 0 : size_t(mark.rows));
         s.chars.resize(std::min(s.chars.size(), mark.chars[c]));
+        if (!s.shared.empty()) {
+            // Keep the texts that lie before the mark.
+            std::vector<uint64_t> old;
+            old.swap(s.shared);
+            s.sharedCount = 0;
+            for (uint64_t slot : old)
+                if (slot != 0 && ((slot - 1) >> kLengthBits) + ((slot - 1) & ((1u << kLengthBits) - 1)) <= s.chars.size())
+                    addShared(s, slot - 1, qHash(spanText(s, slot - 1)));
+        }
     }
     m_kinds.resize(size_t(mark.rows));
 }
@@ -116,17 +127,67 @@ void ReportRowStore::SetMoney(int row, int column, Money value)
         m_columns[size_t(column)].Type == ColumnType::Money ? value.raw() : value.units();
 }
 
+QStringView ReportRowStore::spanText(const Storage& s, uint64_t span) const
+{
+    return QStringView(s.chars.data() + (span >> kLengthBits), qsizetype(span & ((1u << kLengthBits) - 1)));
+}
+
+uint64_t ReportRowStore::findShared(const Storage& s, QStringView text, size_t hash) const
+{
+    if (s.shared.empty())
+        return kNullText;
+    const size_t mask = s.shared.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const uint64_t slot = s.shared[i];
+        if (slot == 0)
+            return kNullText;
+        if (spanText(s, slot - 1) == text)
+            return slot - 1;
+    }
+}
+
+void ReportRowStore::addShared(Storage& s, uint64_t span, size_t hash)
+{
+    if ((s.sharedCount + 1) * 2 > s.shared.size()) {
+        std::vector<uint64_t> old;
+        old.swap(s.shared);
+        s.shared.assign(std::max<size_t>(64, old.size() * 2), 0);
+        s.sharedCount = 0;
+        for (uint64_t slot : old)
+            if (slot != 0)
+                addShared(s, slot - 1, qHash(spanText(s, slot - 1)));
+    }
+    const size_t mask = s.shared.size() - 1;
+    size_t i = hash & mask;
+    while (s.shared[i] != 0)
+        i = (i + 1) & mask;
+    s.shared[i] = span + 1;
+    ++s.sharedCount;
+}
+
 void ReportRowStore::SetText(int row, int column, QStringView text)
 {
     const ReportColumn& col = m_columns[size_t(column)];
     if (col.MaxLength > 0 && text.size() > col.MaxLength)
         text = text.left(col.MaxLength);
     const size_t length = std::min<size_t>(size_t(text.size()), (1u << kLengthBits) - 1);
+    text = text.left(qsizetype(length));
     Storage& s = m_data[size_t(column)];
+    size_t hash = 0;
+    if (col.Repeats) {
+        hash = qHash(text);
+        const uint64_t kept = findShared(s, text, hash);
+        if (kept != kNullText) {
+            s.spans[size_t(row)] = kept;
+            return;
+        }
+    }
     const uint64_t offset = s.chars.size();
     s.chars.insert(s.chars.end(), reinterpret_cast<const char16_t*>(text.data()),
                    reinterpret_cast<const char16_t*>(text.data()) + length);
     s.spans[size_t(row)] = (offset << kLengthBits) | length;
+    if (col.Repeats)
+        addShared(s, s.spans[size_t(row)], hash);
 }
 
 void ReportRowStore::SetTextParts(int row, int column, std::initializer_list<QStringView> parts)
@@ -225,7 +286,7 @@ size_t ReportRowStore::MemoryBytes() const
     size_t bytes = sizeof(*this) + m_kinds.capacity();
     for (const Storage& s : m_data)
         bytes += sizeof(Storage) + s.numbers.capacity() * sizeof(int64_t) + s.spans.capacity() * sizeof(uint64_t) +
-                 s.chars.capacity() * sizeof(char16_t);
+                 s.chars.capacity() * sizeof(char16_t) + s.shared.capacity() * sizeof(uint64_t);
     return bytes;
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <vector>
 
 // The kinds of a report column. Numbers and dates are kept as 64-bit values, texts in one
@@ -36,6 +37,9 @@ struct ReportColumn
     Qt::Alignment Align = {};
     // Texts longer than this are cut when stored; 0 keeps them whole.
     int MaxLength = 0;
+    // The column's texts repeat (codes, names, dates of many rows): each distinct text is kept
+    // once and the rows share it.
+    bool Repeats = false;
     // What the cell shows when it is not its value ("(계산중)" for a cost not yet computed, a
     // voucher number hidden on carry-over rows): true with the text in `text`, false for the
     // value as usual.
@@ -117,12 +121,51 @@ private:
     static constexpr uint64_t kNullText = ~uint64_t(0);
     static constexpr int kLengthBits = 24;
 
+    // Values in blocks of a fixed size: growing never copies or moves what is stored, so a
+    // build of a million rows touches its memory once.
+    template <class T>
+    class Blocks
+    {
+    public:
+        static constexpr size_t kBlock = 4096;
+        void push_back(T value)
+        {
+            if (m_size == m_blocks.size() * kBlock)
+                m_blocks.emplace_back(new T[kBlock]);
+            m_blocks[m_size / kBlock][m_size % kBlock] = value;
+            ++m_size;
+        }
+        T& operator[](size_t i) { return m_blocks[i / kBlock][i % kBlock]; }
+        const T& operator[](size_t i) const { return m_blocks[i / kBlock][i % kBlock]; }
+        size_t size() const { return m_size; }
+        size_t capacity() const { return m_blocks.size() * kBlock; }
+        void reserve(size_t) {}
+        void resize(size_t n)
+        {
+            while (m_size < n)
+                push_back(T());
+            m_size = n;
+            m_blocks.resize((n + kBlock - 1) / kBlock);
+        }
+
+    private:
+        std::vector<std::unique_ptr<T[]>> m_blocks;
+        size_t m_size = 0;
+    };
+
     struct Storage
     {
-        std::vector<int64_t> numbers; // Integer, Money (raw ticks), Date (Julian day)
-        std::vector<uint64_t> spans;  // Text: offset << 24 | length
+        Blocks<int64_t> numbers; // Integer, Money (raw ticks), Date (Julian day)
+        Blocks<uint64_t> spans;  // Text: offset << 24 | length
         std::vector<char16_t> chars;
+        // Repeating texts: an open-addressing table of the spans kept (0: free).
+        std::vector<uint64_t> shared;
+        size_t sharedCount = 0;
     };
+    // The span of a text already kept in a repeating column, or kNullText.
+    uint64_t findShared(const Storage& s, QStringView text, size_t hash) const;
+    void addShared(Storage& s, uint64_t span, size_t hash);
+    QStringView spanText(const Storage& s, uint64_t span) const;
 
     std::vector<ReportColumn> m_columns;
     std::vector<int> m_pendingFlags;

@@ -1,5 +1,7 @@
 #include "reports/common/TotalRows.h"
 
+#include <unordered_map>
+
 namespace {
 
 class Sums
@@ -88,18 +90,29 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
             subGroup.Reset();
         }
     };
+    // Ledgers close the same days and months in every group: each caption is made once.
+    std::unordered_map<int, QString> dayLabels, monthLabels;
     auto closeDay = [&] {
-        if (rules.ShowDay)
-            insert(ReportRowKind::DayTotal, day, kDayTotalLabel.arg(dayText(previousDay)));
-        else
+        if (rules.ShowDay) {
+            QString& label = dayLabels[previousDay];
+            if (label.isEmpty())
+                label = kDayTotalLabel.arg(dayText(previousDay));
+            insert(ReportRowKind::DayTotal, day, label);
+        } else {
             day.Reset();
+        }
     };
     auto closeMonth = [&] {
-        if (rules.ShowMonth)
-            insert(ReportRowKind::MonthTotal, month,
-                   kMonthTotalLabel.arg(rules.MonthLabelFullDate ? dayText(previousDay) : dayText(previousDay).left(7)));
-        else
+        if (rules.ShowMonth) {
+            const int key = rules.MonthLabelFullDate ? previousDay : previousDay / 100;
+            QString& label = monthLabels[key];
+            if (label.isEmpty())
+                label = kMonthTotalLabel.arg(rules.MonthLabelFullDate ? dayText(previousDay)
+                                                                      : dayText(previousDay).left(7));
+            insert(ReportRowKind::MonthTotal, month, label);
+        } else {
             month.Reset();
+        }
     };
     auto closeGrand = [&] {
         if (rules.ShowGrand)

@@ -42,11 +42,13 @@ void markPendingCost(std::vector<ReportColumn>& columns, const char* valueField,
     };
 }
 
-// A quantity drawn in its colour when it is not 0.
+// A quantity drawn in its colour when it is not 0 (when the report has it).
 void toneQuantity(std::vector<ReportColumn>& columns, const char* field, CellTone tone)
 {
     const int index = indexOf(columns, field);
-    columnOf(columns, field).Tone = [index, tone](const ReportRowStore& store, int row) {
+    if (index < 0)
+        return;
+    columns[size_t(index)].Tone = [index, tone](const ReportRowStore& store, int row) {
         return store.GetMoney(row, index).isZero() ? CellTone::Plain : tone;
     };
 }
@@ -76,6 +78,23 @@ std::vector<TDataViewColumnSetting> itemColumns()
 {
     return {col("Alias", "상품코드", 64, false), col("ItemName", "품목명", 128), col("SubItemName", "규격", 128),
             col("ShortName", "상세규격", 128), col("StockUnit", "단위")};
+}
+
+// What the movement reports share: quantities in blue and out in red, "(계산중)" for a cost
+// still to be computed, voucher numbers hidden on carried rows, and the default columns of the
+// date, the item and the report's own.
+void movementColumns(TReportDescription& d, std::vector<ReportColumn> columns, bool hideAllCarried,
+                     const char* dateCaption, std::initializer_list<TDataViewColumnSetting> own)
+{
+    d.Columns = std::move(columns);
+    markPendingCost(d.Columns, "unitprice", "stockvaluestate");
+    toneQuantity(d.Columns, "quantityin", CellTone::Blue);
+    toneQuantity(d.Columns, "quantityout", CellTone::Red);
+    hideVoucherNumbers(d.Columns, hideAllCarried);
+    d.DefaultColumns = {col("TransactDate", dateCaption)};
+    for (const TDataViewColumnSetting& c : itemColumns())
+        d.DefaultColumns.push_back(c);
+    d.DefaultColumns.insert(d.DefaultColumns.end(), own);
 }
 
 // The opener for one item: today, both item bounds the item.
@@ -131,19 +150,10 @@ TReportDescription InventoryTrackReport()
     d.ObjectName = QStringLiteral("frmInventoryTrack");
     d.LayoutSerial = 2;
     d.HelpContext = 15003;
-    d.Columns = InventoryTrackColumns();
-    markPendingCost(d.Columns, "unitprice", "stockvaluestate");
-    toneQuantity(d.Columns, "quantityin", CellTone::Blue);
-    toneQuantity(d.Columns, "quantityout", CellTone::Red);
-    hideVoucherNumbers(d.Columns, true);
-    d.DefaultColumns = {col("TransactDate", "입출고일자")};
-    for (const TDataViewColumnSetting& c : itemColumns())
-        d.DefaultColumns.push_back(c);
-    for (const TDataViewColumnSetting& c :
-         {col("QuantityIn", "입고수량"), col("QuantityOut", "출고수량"), col("UnitPrice", "단가(원가)"),
-          col("Price", "재고증감액"), col("BusiPartName", "입출고처", 128), col("InChargeName", "담당자명", 128),
-          col("TransactId", "전표번호", 64, false)})
-        d.DefaultColumns.push_back(c);
+    movementColumns(d, InventoryTrackColumns(), true, "입출고일자",
+                    {col("QuantityIn", "입고수량"), col("QuantityOut", "출고수량"), col("UnitPrice", "단가(원가)"),
+                     col("Price", "재고증감액"), col("BusiPartName", "입출고처", 128),
+                     col("InChargeName", "담당자명", 128), col("TransactId", "전표번호", 64, false)});
 
     d.Conditions = InventoryConditionFields(
         {QStringLiteral("입출고기간:"), QStringLiteral("입출고상품:"), QStringLiteral("입출고담당:"), QStringLiteral("입출고거래처:")});
@@ -167,25 +177,17 @@ TReportDescription InventoryTrackInOutReport(StockSide side)
     d.Title = in ? QStringLiteral("입고명세서") : QStringLiteral("출고명세서");
     d.ObjectName = in ? QStringLiteral("frmInventoryTrackIn") : QStringLiteral("frmInventoryTrackOut");
     d.HelpContext = in ? 15001 : 15002;
-    d.Columns = InventoryTrackInOutColumns(side);
-    markPendingCost(d.Columns, "unitprice", "stockvaluestate");
-    toneQuantity(d.Columns, in ? "quantityin" : "quantityout", in ? CellTone::Blue : CellTone::Red);
-    hideVoucherNumbers(d.Columns, false);
-    d.DefaultColumns = {col("TransactDate", in ? "입고일자" : "출고일자")};
-    for (const TDataViewColumnSetting& c : itemColumns())
-        d.DefaultColumns.push_back(c);
-    if (in) {
-        for (const TDataViewColumnSetting& c :
-             {col("QuantityIn", "입고수량"), col("UnitPrice", "단가(원가)"), col("Price", "재고금액"),
-              col("BusiPartName", "입고처", 128), col("InChargeName", "입고담당", 128), col("TransactId", "전표번호", 64, false)})
-            d.DefaultColumns.push_back(c);
-    } else {
-        for (const TDataViewColumnSetting& c :
-             {col("QuantityOut", "출고수량"), col("UnitPrice", "단가(원가)"), col("Price", "재고금액"),
-              col("SalePrice", "매출액"), col("Profit", "매출이익"), col("BusiPartName", "출고처", 128),
-              col("InChargeName", "출고담당", 128), col("saletype", "출고형태"), col("TransactId", "전표번호", 64, false)})
-            d.DefaultColumns.push_back(c);
-    }
+    if (in)
+        movementColumns(d, InventoryTrackInOutColumns(side), false, "입고일자",
+                        {col("QuantityIn", "입고수량"), col("UnitPrice", "단가(원가)"), col("Price", "재고금액"),
+                         col("BusiPartName", "입고처", 128), col("InChargeName", "입고담당", 128),
+                         col("TransactId", "전표번호", 64, false)});
+    else
+        movementColumns(d, InventoryTrackInOutColumns(side), false, "출고일자",
+                        {col("QuantityOut", "출고수량"), col("UnitPrice", "단가(원가)"), col("Price", "재고금액"),
+                         col("SalePrice", "매출액"), col("Profit", "매출이익"), col("BusiPartName", "출고처", 128),
+                         col("InChargeName", "출고담당", 128), col("saletype", "출고형태"),
+                         col("TransactId", "전표번호", 64, false)});
 
     const QString word = in ? QStringLiteral("입고") : QStringLiteral("출고");
     d.Conditions = InventoryConditionFields({word + QStringLiteral("기간:"), word + QStringLiteral("상품:"),
@@ -263,19 +265,10 @@ TReportDescription InventoryLedgerReport()
     d.Title = QStringLiteral("품목별입출고명세서");
     d.ObjectName = QStringLiteral("frmInventoryTrack2");
     d.HelpContext = 15003;
-    d.Columns = InventoryLedgerColumns();
-    markPendingCost(d.Columns, "unitprice", "stockvaluestate");
-    toneQuantity(d.Columns, "quantityin", CellTone::Blue);
-    toneQuantity(d.Columns, "quantityout", CellTone::Red);
-    hideVoucherNumbers(d.Columns, false);
-    d.DefaultColumns = {col("TransactDate", "입출고일자")};
-    for (const TDataViewColumnSetting& c : itemColumns())
-        d.DefaultColumns.push_back(c);
-    for (const TDataViewColumnSetting& c :
-         {col("QuantityIn", "입고수량"), col("QuantityOut", "출고수량"), col("quantitynet", "남은재고수량"),
-          col("UnitPrice", "단가(원가)"), col("Price", "재고증감액"), col("PriceNet", "남은재고금액"),
-          col("BusiPartName", "입출고처", 128), col("TransactId", "전표번호", 64, false)})
-        d.DefaultColumns.push_back(c);
+    movementColumns(d, InventoryLedgerColumns(), false, "입출고일자",
+                    {col("QuantityIn", "입고수량"), col("QuantityOut", "출고수량"), col("quantitynet", "남은재고수량"),
+                     col("UnitPrice", "단가(원가)"), col("Price", "재고증감액"), col("PriceNet", "남은재고금액"),
+                     col("BusiPartName", "입출고처", 128), col("TransactId", "전표번호", 64, false)});
 
     d.Conditions = InventoryConditionFields({QStringLiteral("입출고기간:"), QStringLiteral("입출고상품:")});
     d.ConditionObjectName = kInventoryConditionObjectName;

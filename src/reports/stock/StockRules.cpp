@@ -7,6 +7,14 @@
 
 namespace {
 
+// The stock reports' texts (dates, codes, names, units, labels) repeat from row to row.
+ReportColumn text(const char* field)
+{
+    ReportColumn c = TextColumn(field);
+    c.Repeats = true;
+    return c;
+}
+
 const QString kSale = QStringLiteral("매출");
 const QString kPurchase = QStringLiteral("매입");
 const QString kSaleReturn = QStringLiteral("환입");
@@ -39,11 +47,11 @@ QString partnerLabel(const QString& table, bool adjustment)
 
 std::vector<ReportColumn> InventoryTrackColumns()
 {
-    return {IntegerColumn("transactid"), TextColumn("transactdate"), IntegerColumn("itemno"),   IntegerColumn("itemid"),
-            TextColumn("alias"),         TextColumn("itemname"),     TextColumn("subitemname"), TextColumn("shortname"),
-            TextColumn("stockunit"),     MoneyColumn("quantityin", NumberFormat::Amount),  MoneyColumn("quantityout", NumberFormat::Amount), MoneyColumn("unitprice", NumberFormat::Amount),
-            MoneyColumn("price", NumberFormat::Amount),        IntegerColumn("stockvaluestate"), IntegerColumn("busipartid"), TextColumn("busipartname"),
-            IntegerColumn("inchargeid"), TextColumn("inchargealias"), TextColumn("inchargename")};
+    return {IntegerColumn("transactid"), text("transactdate"), IntegerColumn("itemno"),   IntegerColumn("itemid"),
+            text("alias"),         text("itemname"),     text("subitemname"), text("shortname"),
+            text("stockunit"),     MoneyColumn("quantityin", NumberFormat::Amount),  MoneyColumn("quantityout", NumberFormat::Amount), MoneyColumn("unitprice", NumberFormat::Amount),
+            MoneyColumn("price", NumberFormat::Amount),        IntegerColumn("stockvaluestate"), IntegerColumn("busipartid"), text("busipartname"),
+            IntegerColumn("inchargeid"), text("inchargealias"), text("inchargename")};
 }
 
 TSQLStatement InventoryTrackStatement(const StockCondition& c)
@@ -70,13 +78,13 @@ TSQLStatement InventoryTrackStatement(const StockCondition& c)
 std::vector<ReportColumn> InventoryTrackInOutColumns(StockSide side)
 {
     std::vector<ReportColumn> columns = {
-        IntegerColumn("transactid"), TextColumn("transactdate"), IntegerColumn("itemno"), IntegerColumn("itemid"), TextColumn("alias"),
-        TextColumn("itemname"),      TextColumn("subitemname"),  TextColumn("shortname"), TextColumn("stockunit"),
+        IntegerColumn("transactid"), text("transactdate"), IntegerColumn("itemno"), IntegerColumn("itemid"), text("alias"),
+        text("itemname"),      text("subitemname"),  text("shortname"), text("stockunit"),
         MoneyColumn(side == StockSide::Receipts ? "quantityin" : "quantityout", NumberFormat::Amount),
         MoneyColumn("unitprice", NumberFormat::Amount),    MoneyColumn("price", NumberFormat::Amount),       IntegerColumn("stockvaluestate"), IntegerColumn("busipartid"),
-        TextColumn("busipartname"),  IntegerColumn("inchargeid"), TextColumn("inchargealias"), TextColumn("inchargename")};
+        text("busipartname"),  IntegerColumn("inchargeid"), text("inchargealias"), text("inchargename")};
     if (side == StockSide::Issues) {
-        for (ReportColumn c : {TextColumn("invtype"), TextColumn("saletype"), MoneyColumn("supplyprice", NumberFormat::Amount), MoneyColumn("tax", NumberFormat::Amount),
+        for (ReportColumn c : {text("invtype"), text("saletype"), MoneyColumn("supplyprice", NumberFormat::Amount), MoneyColumn("tax", NumberFormat::Amount),
                                MoneyColumn("saleprice"), MoneyColumn("profit", NumberFormat::Amount), MoneyColumn("pricefactor", NumberFormat::Amount)})
             columns.push_back(std::move(c));
     }
@@ -134,7 +142,7 @@ void FillInventoryTrackInOut(ReportRowStore& store, StockSide side, const StockC
 
 std::vector<ReportColumn> InventorySummaryColumns()
 {
-    return {IntegerColumn("itemid"), TextColumn("alias"), TextColumn("itemname"), TextColumn("subitemname"), TextColumn("shortname"),
+    return {IntegerColumn("itemid"), text("alias"), text("itemname"), text("subitemname"), text("shortname"),
             MoneyColumn("optimalstock", NumberFormat::Amount), MoneyColumn("q0", NumberFormat::Amount), MoneyColumn("qin", NumberFormat::Amount), MoneyColumn("qout", NumberFormat::Amount), MoneyColumn("q1", NumberFormat::Amount), MoneyColumn("p1", NumberFormat::Amount),
             IntegerColumn("p1state")};
 }
@@ -190,11 +198,11 @@ TSQLStatement InventorySummaryStatement(const QDate& dateFrom, const QDate& date
 
 std::vector<ReportColumn> InventoryLedgerColumns()
 {
-    return {IntegerColumn("transactid"), TextColumn("transactdate"), IntegerColumn("itemno"),   IntegerColumn("itemid"),
-            TextColumn("alias"),         TextColumn("itemname"),     TextColumn("subitemname"), TextColumn("shortname"),
-            TextColumn("stockunit"),     MoneyColumn("quantityin", NumberFormat::Amount),  MoneyColumn("quantityout", NumberFormat::Amount), MoneyColumn("quantitynet", NumberFormat::Amount),
+    return {IntegerColumn("transactid"), text("transactdate"), IntegerColumn("itemno"),   IntegerColumn("itemid"),
+            text("alias"),         text("itemname"),     text("subitemname"), text("shortname"),
+            text("stockunit"),     MoneyColumn("quantityin", NumberFormat::Amount),  MoneyColumn("quantityout", NumberFormat::Amount), MoneyColumn("quantitynet", NumberFormat::Amount),
             MoneyColumn("unitprice", NumberFormat::Amount),    MoneyColumn("price", NumberFormat::Amount),       IntegerColumn("stockvaluestate"), MoneyColumn("pricenet", NumberFormat::Amount),
-            IntegerColumn("busipartid"), TextColumn("busipartname")};
+            IntegerColumn("busipartid"), text("busipartname")};
 }
 
 TSQLStatement InventoryLedgerStatement(const QDate& dateFrom, const QDate& dateTo, const TBoundRange<TItemRecord>& items)
@@ -295,10 +303,10 @@ const QStringList& OtherKindTexts(StockSide side)
 
 std::vector<ReportColumn> OtherDetailColumns()
 {
-    return {TextColumn("transactdate"), IntegerColumn("transactid"), IntegerColumn("busipartid"), TextColumn("busipartalias"),
-            TextColumn("busipartname"), IntegerColumn("itemno"),     IntegerColumn("itemid"),     TextColumn("itemalias"),
-            TextColumn("itemname"),     TextColumn("subitemname"),   TextColumn("shortname"),     TextColumn("stockunit"),
-            MoneyColumn("quantity", NumberFormat::Amount),    MoneyColumn("unitprice", NumberFormat::Amount),    TextColumn("inouttype"),     MoneyColumn("supplyprice"),
+    return {text("transactdate"), IntegerColumn("transactid"), IntegerColumn("busipartid"), text("busipartalias"),
+            text("busipartname"), IntegerColumn("itemno"),     IntegerColumn("itemid"),     text("itemalias"),
+            text("itemname"),     text("subitemname"),   text("shortname"),     text("stockunit"),
+            MoneyColumn("quantity", NumberFormat::Amount),    MoneyColumn("unitprice", NumberFormat::Amount),    text("inouttype"),     MoneyColumn("supplyprice"),
             MoneyColumn("tax", NumberFormat::Amount),         MoneyColumn("price", NumberFormat::Amount),        MoneyColumn("cost", NumberFormat::Amount)};
 }
 
@@ -380,8 +388,8 @@ TSQLStatement OtherDetailStatement(StockSide side, const OtherKinds& kinds, cons
 
 std::vector<ReportColumn> OtherSummaryColumns()
 {
-    return {IntegerColumn("itemid"), TextColumn("itemalias"),  TextColumn("itemname"), TextColumn("subitemname"),
-            TextColumn("shortname"), TextColumn("stockunit"),  TextColumn("inouttype"), MoneyColumn("quantity", NumberFormat::Amount),
+    return {IntegerColumn("itemid"), text("itemalias"),  text("itemname"), text("subitemname"),
+            text("shortname"), text("stockunit"),  text("inouttype"), MoneyColumn("quantity", NumberFormat::Amount),
             MoneyColumn("supplyprice"), MoneyColumn("tax", NumberFormat::Amount), MoneyColumn("price", NumberFormat::Amount), MoneyColumn("cost", NumberFormat::Amount)};
 }
 

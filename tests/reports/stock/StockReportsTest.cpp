@@ -7,6 +7,7 @@
 #endif
 
 #include "data/PostingFixture.h"
+#include "data/StockFixture.h"
 #include "data/Costing.h"
 #include "data/Errors.h"
 #include "data/IniFile.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -244,6 +246,20 @@ TEST_F(StockReportsTest, SummaryRowsAndFilters)
               (Table{{"C1", "와셔 갑", "3", "0", "1", "2", "200", "S"}, {"", "", "3", "0", "1", "2", "200", "(누계)"}}));
     // A reversed period lists the stock before its first day and up to its last, without error.
     EXPECT_EQ(summary("2026-04-30", "2026-02-28", StockSummaryType::Moved), Table{});
+}
+
+TEST_F(StockReportsTest, SummaryReadsTheStockLinesInOnePass)
+{
+    QString sql = InventorySummaryStatement(ymd("2026-03-01"), ymd("2026-03-31"), {}, StockSummaryType::Moved,
+                                            QStringLiteral("q1"), false)
+                      .GetText();
+    sql.replace(QRegularExpression(QStringLiteral(":[a-z0-9_]+:")), QStringLiteral("?"));
+    int scans = 0;
+    for (const QString& step : stockfixture::QueryPlan(place.db(), sql)) {
+        EXPECT_FALSE(step.contains(QStringLiteral("(plan failed)"))) << step.toStdString();
+        scans += step.contains(QStringLiteral("inventorytrack"), Qt::CaseInsensitive);
+    }
+    EXPECT_EQ(scans, 1);
 }
 
 TEST_F(StockReportsTest, SummarySortsByTitleAndOpensTheMovementsOfARow)

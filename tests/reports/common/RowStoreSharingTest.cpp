@@ -1,0 +1,44 @@
+#include "reports/common/ReportRowStore.h"
+
+#include <gtest/gtest.h>
+
+// Texts of a repeating column are kept once; the rows after a mark go and come back without
+// disturbing the rows before it, and the blocks hold more rows than one block.
+TEST(RowStoreSharing, RepeatedTextsSurviveRewindAndManyRows)
+{
+    ReportColumn name;
+    name.Field = QStringLiteral("name");
+    name.Repeats = true;
+    ReportColumn amount;
+    amount.Field = QStringLiteral("amount");
+    amount.Type = ColumnType::Money;
+    ReportRowStore store({name, amount});
+    const QString names[] = {QStringLiteral("볼트 M8 아연도금 육각"), QStringLiteral("너트 M8 아연도금 육각"),
+                             QStringLiteral("와셔 M8 아연도금 평형")};
+    const int rows = 10000;
+    for (int i = 0; i < rows; ++i) {
+        const int r = store.AppendRow();
+        store.SetText(r, 0, names[i % 3]);
+        store.SetMoney(r, 1, Money::fromInt(i));
+    }
+    // Three distinct texts, not ten thousand.
+    EXPECT_LT(store.MemoryBytes(), size_t(rows) * 30);
+    const ReportRowStore::Mark mark = store.GetMark();
+    for (int pass = 0; pass < 2; ++pass) {
+        const int total = store.AppendRow(ReportRowKind::GrandTotal);
+        store.SetText(total, 0, pass == 0 ? QStringLiteral("(누계)") : QStringLiteral("(일계: 2026-03-01)"));
+        store.SetText(store.AppendRow(), 0, names[1]);
+        EXPECT_EQ(store.Text(total, 0), pass == 0 ? QStringLiteral("(누계)") : QStringLiteral("(일계: 2026-03-01)"));
+        store.Rewind(mark);
+    }
+    ASSERT_EQ(store.RowCount(), rows);
+    for (int i : {0, 1, 2, 4097, rows - 1}) {
+        EXPECT_EQ(store.Text(i, 0), names[i % 3]) << i;
+        EXPECT_EQ(store.GetMoney(i, 1).units(), i) << i;
+    }
+    store.Truncate(5000);
+    const int r = store.AppendRow();
+    store.SetText(r, 0, QStringLiteral("핀"));
+    EXPECT_EQ(store.Text(r, 0), QStringLiteral("핀"));
+    EXPECT_EQ(store.Text(4999, 0), names[4999 % 3]);
+}
