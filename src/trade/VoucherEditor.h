@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trade/rules/VoucherDocument.h"
+#include "trade/rules/SaleLines.h"
 #include "trade/rules/VoucherPanels.h"
 
 #include "masters/Pickers.h"
@@ -230,6 +231,4 @@ private:
     bool m_loading = false;
 };
 
-inline const QString kCreditLimitAlarm = QStringLiteral("신용한도액을 초과 하였습니다.");
-inline const QString kStockAlarm = QStringLiteral("재고가 부족합니다.");
 inline const QString kBadTaxRateMessage = QStringLiteral("부가세율이 정확하게 입력되지 않았습니다.");
