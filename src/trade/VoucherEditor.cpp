@@ -1,5 +1,7 @@
 #include "trade/VoucherEditor.h"
 
+#include "money/SettlementDialogs.h"
+
 #include "trade/TaxTypePicker.h"
 #include "trade/rules/TaxTypes.h"
 
@@ -289,10 +291,6 @@ void TVoucherEditor::buildActions()
     // The statement and the tax invoice have no printout in this build.
     actPrintInvoice->setEnabled(false);
     actPrintTaxbill->setEnabled(false);
-    // The settlement lines are entered in the settlement dialogs; without them a line can only be
-    // deleted (and the save still offers the unpaid amount as cash).
-    for (QAction* a : {actAppendCash, actAppendBank, actAppendNote, actAppendCard, actModifyPayment})
-        a->setEnabled(false);
 
     const auto guarded = [this](QAction* a, void (TVoucherEditor::*fn)()) {
         connect(a, &QAction::triggered, this, [this, fn] { RunGuarded([this, fn] { (this->*fn)(); }); });
@@ -1036,14 +1034,21 @@ bool TVoucherEditor::scanItem(const QString&)
     return false;
 }
 
-bool TVoucherEditor::newSettlement(int, Money)
+bool TVoucherEditor::newSettlement(int kind, Money proposed)
 {
-    return false;
+    // Kinds come in decades: 20x cash, 21x bank, 22x notes, 23x cards.
+    switch (kind / 10) {
+    case 20: return NewCashPayment(this, *m_doc, kind, proposed);
+    case 21: return NewBankPayment(this, *m_doc, kind, proposed);
+    case 22: return NewNotePayment(this, *m_doc, kind, proposed);
+    case 23: return NewCardPayment(this, *m_doc, kind, proposed);
+    default: return false;
+    }
 }
 
-bool TVoucherEditor::editSettlement(int64_t)
+bool TVoucherEditor::editSettlement(int64_t key)
 {
-    return false;
+    return EditSettlementLine(this, *m_doc, key);
 }
 
 // ---- lines and settlements

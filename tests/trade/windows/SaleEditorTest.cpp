@@ -331,3 +331,31 @@ TEST_F(SaleEditorTest, ABurstOfScansLandsAsLinesInOrder)
     EXPECT_TRUE(w->Changed);
     EXPECT_TRUE(notifier.notices.empty()); // an unknown code adds nothing and says nothing
 }
+
+// The settlement links open the money dialogs on the window's document: a cash line typed with
+// thousands separators lands in the list and in the payment rows of the save.
+TEST_F(SaleEditorTest, TheCashLinkEntersALineThroughItsDialog)
+{
+    TfrmSaleEditor* w = open(0, day(5));
+    setCustomer(customer);
+    addLines({line(itemA, 50, 1000)});
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>(QStringLiteral("eAmount"))->setText(QStringLiteral("30,000"));
+        dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    w->actAppendCash->trigger();
+    ASSERT_EQ(w->Document().Settlements().size(), 1u);
+    EXPECT_EQ(w->Document().Settlements()[0].Kind, 201);
+    EXPECT_EQ(w->Document().Settlements()[0].Amount, won(30000));
+    EXPECT_EQ(w->ePayment->count(), 1);
+    EXPECT_TRUE(w->Changed);
+
+    w->actSaveAndClose->trigger();
+    settle();
+    EXPECT_TRUE(window.isNull());
+    const int64_t t = QueryInteger(TSQLStatement("select max(pkid) from transactlog"));
+    EXPECT_EQ(QueryCurrency(TSQLStatement("select amount from payment where transactid=:t: and transacttype=201").SetInt64("t", t)),
+              won(30000));
+}
