@@ -155,7 +155,9 @@ std::vector<IndexDef> makeIndexes()
         {"ix_payment_date", "Payment", "TransactDate"},
         {"ix_payment_kind_date", "Payment", "TransactType, TransactDate"},
         {"ix_receivepay_transact", "receivepay", "transactid"},
-        {"ix_receivepay_busipart", "receivepay", "busipartid, transactdate"},
+        // Holds the amounts too: a partner's balance is summed from the index alone, without
+        // visiting that partner's rows scattered over the table.
+        {"ix_receivepay_busipart", "receivepay", "busipartid, transactdate, receivablec, receivabled, debtc, debtd"},
         {"ix_receivepay_date", "receivepay", "transactdate"},
         {"ix_receivepay2_transact", "receivepay2", "transactid, reftype, refid"},
         {"ix_receivepay2_ref", "receivepay2", "refid"},
