@@ -34,6 +34,9 @@ std::vector<ReportColumn> detailColumns(bool sale)
         TextColumn(sale ? "saletype" : "purchasetype"), MoneyColumn("unitprice", NumberFormat::Amount), MoneyColumn("supplyprice"),
         MoneyColumn("tax"), MoneyColumn("totalprice"), remark, MoneyColumn("adj1", NumberFormat::Amount), MoneyColumn("adj2", NumberFormat::Amount),
         MoneyColumn("adj3", NumberFormat::Amount)};
+    // Dates, codes, names and kinds repeat over a year's lines: each distinct text is kept once.
+    for (ReportColumn& column : c)
+        column.Repeats = column.Type == ColumnType::Text && column.Field != QLatin1String("remark");
     if (sale) {
         ReportColumn cost = MoneyColumn("salecost", NumberFormat::Amount);
         cost.PendingFlag = QStringLiteral("stockvaluestate");
