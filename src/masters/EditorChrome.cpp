@@ -108,3 +108,23 @@ void FocusList(QListWidget* list)
     if (!list->currentItem() && list->count() > 0)
         list->setCurrentRow(0);
 }
+
+void ShowTextList(QListWidget* list, const QStringList& texts, bool shown)
+{
+    if (!shown) {
+        list->hide();
+        return;
+    }
+    list->clear();
+    list->addItems(texts);
+    list->setFixedHeight(texts.size() < 6 ? int(texts.size()) * 13 + 7 : 72);
+    list->show();
+}
+
+void TakeListText(QListWidget* list, QLineEdit* field)
+{
+    if (QListWidgetItem* item = list->currentItem())
+        field->setText(item->text());
+    list->hide();
+    field->setFocus();
+}

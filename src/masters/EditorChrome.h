@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <array>
 #include <functional>
 
@@ -9,6 +11,7 @@ class QDialog;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+
 class QTabWidget;
 class QVBoxLayout;
 class QWidget;
@@ -48,3 +51,7 @@ std::array<QLabel*, 4> AddMoveLinks(QBoxLayout* head, const std::array<QAction*,
 QLineEdit* EditorField(QWidget* parent, const char* name, int maxLength = 0);
 // Down from a field into its suggestion list: the list takes the focus with a row current.
 void FocusList(QListWidget* list);
+// Shows a field's list of known texts (at most six rows tall), or hides it.
+void ShowTextList(QListWidget* list, const QStringList& texts, bool shown);
+// The current text of the list into the field; the list closes and the field takes the focus.
+void TakeListText(QListWidget* list, QLineEdit* field);

@@ -494,22 +494,12 @@ void TfrmEmployeeEditor::btnFindDivisionNameClick()
 
 void TfrmEmployeeEditor::showDivisionList(bool show)
 {
-    if (!show) {
-        ListBox1->hide();
-        return;
-    }
-    ListBox1->clear();
-    ListBox1->addItems(m_divisions);
-    ListBox1->setFixedHeight(m_divisions.size() < 6 ? int(m_divisions.size()) * 13 + 7 : 72);
-    ListBox1->show();
+    ShowTextList(ListBox1, m_divisions, show);
 }
 
 void TfrmEmployeeEditor::takeDivision()
 {
-    if (QListWidgetItem* item = ListBox1->currentItem())
-        eDivisionName->setText(item->text());
-    ListBox1->hide();
-    eDivisionName->setFocus();
+    TakeListText(ListBox1, eDivisionName);
 }
 
 void TfrmEmployeeEditor::btnFindZipCodeClick()

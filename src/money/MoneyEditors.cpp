@@ -384,22 +384,12 @@ void TfrmMoneyMasterEditor::takeSuggestion()
 
 void TfrmMoneyMasterEditor::showNames(bool shown)
 {
-    if (!shown) {
-        ListBox2->hide();
-        return;
-    }
-    ListBox2->clear();
-    ListBox2->addItems(m_nameList);
-    ListBox2->setFixedHeight(m_nameList.size() < 6 ? int(m_nameList.size()) * 13 + 7 : 72);
-    ListBox2->show();
+    ShowTextList(ListBox2, m_nameList, shown);
 }
 
 void TfrmMoneyMasterEditor::takeName()
 {
-    if (QListWidgetItem* item = ListBox2->currentItem())
-        m_names->setText(item->text());
-    ListBox2->hide();
-    m_names->setFocus();
+    TakeListText(ListBox2, m_names);
 }
 
 void TfrmMoneyMasterEditor::focusSaveButton()

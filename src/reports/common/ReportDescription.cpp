@@ -267,8 +267,6 @@ QString CellText(const ReportRowStore& store, int row, int column)
         if (c.Display(store, row, text))
             return text;
     }
-    if (const int pending = store.PendingFlagColumn(column); pending >= 0 && store.Int(row, pending) > 0)
-        return kPendingText;
     if (store.IsNull(row, column))
         return QString();
     switch (c.Type) {

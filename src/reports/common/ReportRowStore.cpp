@@ -3,11 +3,8 @@
 #include <algorithm>
 
 ReportRowStore::ReportRowStore(std::vector<ReportColumn> columns)
-    : m_columns(std::move(columns)), m_pendingFlags(m_columns.size(), -1), m_data(m_columns.size())
+    : m_columns(std::move(columns)), m_data(m_columns.size())
 {
-    for (size_t c = 0; c < m_columns.size(); ++c)
-        if (!m_columns[c].PendingFlag.isEmpty())
-            m_pendingFlags[c] = FieldIndex(m_columns[c].PendingFlag);
 }
 
 int ReportRowStore::FieldIndex(const QString& field) const
@@ -315,4 +312,28 @@ ReportColumn MoneyColumn(const char* field, NumberFormat format)
     c.Type = ColumnType::Money;
     c.Format = format;
     return c;
+}
+
+int ColumnIndex(const std::vector<ReportColumn>& columns, const char* field)
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].Field.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+void MarkPendingCost(std::vector<ReportColumn>& columns, const char* valueField, const char* stateField, CellTone tone)
+{
+    const int state = ColumnIndex(columns, stateField);
+    ReportColumn& c = columns[size_t(ColumnIndex(columns, valueField))];
+    c.Display = [state](const ReportRowStore& store, int row, QString& text) {
+        if (store.Int(row, state) <= 0)
+            return false;
+        text = kPendingText;
+        return true;
+    };
+    if (tone != CellTone::Plain)
+        c.Tone = [state, tone](const ReportRowStore& store, int row) {
+            return store.Int(row, state) > 0 ? tone : CellTone::Plain;
+        };
 }

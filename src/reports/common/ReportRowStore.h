@@ -46,9 +46,6 @@ struct ReportColumn
     std::function<bool(const ReportRowStore& store, int row, QString& text)> Display;
     // The cell's text colour, read from its row.
     std::function<CellTone(const ReportRowStore& store, int row)> Tone;
-    // An integer field of the row: while it is above 0 the cell's figure is not known yet and
-    // the cell shows kPendingText.
-    QString PendingFlag;
 
     bool IsNumeric() const { return Type == ColumnType::Integer || Type == ColumnType::Money; }
 };
@@ -56,6 +53,13 @@ struct ReportColumn
 // The rows of one report build, column by column. Rows are only appended; total rows are
 // appended after the rows of the build and dropped again by Truncate, so a total switch never
 // moves a row of the build.
+// The index of the field among the columns (case ignored), or -1.
+int ColumnIndex(const std::vector<ReportColumn>& columns, const char* field);
+// The value field's cells show kPendingText, in the tone given, while the row's state field is
+// above 0 (a cost not computed yet). Both fields must be among the columns.
+void MarkPendingCost(std::vector<ReportColumn>& columns, const char* valueField, const char* stateField,
+                     CellTone tone = CellTone::Plain);
+
 // Column declarations of the reports.
 ReportColumn TextColumn(const char* field, int maxLength = 0, Qt::Alignment align = {});
 ReportColumn IntegerColumn(const char* field);
@@ -71,8 +75,6 @@ public:
     int ColumnCount() const { return int(m_columns.size()); }
     // -1 when the report has no such field (names compare without case).
     int FieldIndex(const QString& field) const;
-    // The column of the column's PendingFlag, or -1.
-    int PendingFlagColumn(int column) const { return m_pendingFlags[size_t(column)]; }
 
     int RowCount() const { return int(m_kinds.size()); }
     void Reserve(int rows);
@@ -168,7 +170,6 @@ private:
     QStringView spanText(const Storage& s, uint64_t span) const;
 
     std::vector<ReportColumn> m_columns;
-    std::vector<int> m_pendingFlags;
     std::vector<Storage> m_data;
     std::vector<uint8_t> m_kinds;
 };

@@ -13,39 +13,15 @@ const QString kBp = QStringLiteral("Bp");
 const QString kSummaryType = QStringLiteral("SummaryType");
 const QString kInoutType = QStringLiteral("InoutType");
 
-int indexOf(const std::vector<ReportColumn>& columns, const char* field)
-{
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].Field.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
-}
-
 ReportColumn& columnOf(std::vector<ReportColumn>& columns, const char* field)
 {
-    return columns[size_t(indexOf(columns, field))];
-}
-
-// "(계산중)" in red while the row's cost is still to be computed (state above 0).
-void markPendingCost(std::vector<ReportColumn>& columns, const char* valueField, const char* stateField)
-{
-    const int state = indexOf(columns, stateField);
-    ReportColumn& c = columnOf(columns, valueField);
-    c.Display = [state](const ReportRowStore& store, int row, QString& text) {
-        if (store.Int(row, state) <= 0)
-            return false;
-        text = kCostPendingText;
-        return true;
-    };
-    c.Tone = [state](const ReportRowStore& store, int row) {
-        return store.Int(row, state) > 0 ? CellTone::Red : CellTone::Plain;
-    };
+    return columns[size_t(ColumnIndex(columns, field))];
 }
 
 // A quantity drawn in its colour when it is not 0 (when the report has it).
 void toneQuantity(std::vector<ReportColumn>& columns, const char* field, CellTone tone)
 {
-    const int index = indexOf(columns, field);
+    const int index = ColumnIndex(columns, field);
     if (index < 0)
         return;
     columns[size_t(index)].Tone = [index, tone](const ReportRowStore& store, int row) {
@@ -57,7 +33,7 @@ void toneQuantity(std::vector<ReportColumn>& columns, const char* field, CellTon
 // voucher (adjustments, brought-forward rows).
 void hideVoucherNumbers(std::vector<ReportColumn>& columns, bool allCarried)
 {
-    const int index = indexOf(columns, "transactid");
+    const int index = ColumnIndex(columns, "transactid");
     columnOf(columns, "transactid").Display = [index, allCarried](const ReportRowStore& store, int row, QString& text) {
         if (store.IsNull(row, index))
             return false;
@@ -87,7 +63,7 @@ void movementColumns(TReportDescription& d, std::vector<ReportColumn> columns, b
                      const char* dateCaption, std::initializer_list<TDataViewColumnSetting> own)
 {
     d.Columns = std::move(columns);
-    markPendingCost(d.Columns, "unitprice", "stockvaluestate");
+    MarkPendingCost(d.Columns, "unitprice", "stockvaluestate", CellTone::Red);
     toneQuantity(d.Columns, "quantityin", CellTone::Blue);
     toneQuantity(d.Columns, "quantityout", CellTone::Red);
     hideVoucherNumbers(d.Columns, hideAllCarried);
@@ -213,10 +189,10 @@ TReportDescription InventorySummaryReport()
     d.ObjectName = QStringLiteral("frmInventorySummary");
     d.HelpContext = 15004;
     d.Columns = InventorySummaryColumns();
-    markPendingCost(d.Columns, "p1", "p1state");
+    MarkPendingCost(d.Columns, "p1", "p1state", CellTone::Red);
     {
         // The closing stock is red below the optimal stock (an empty optimal stock counts 0).
-        const int optimal = indexOf(d.Columns, "optimalstock"), q1 = indexOf(d.Columns, "q1");
+        const int optimal = ColumnIndex(d.Columns, "optimalstock"), q1 = ColumnIndex(d.Columns, "q1");
         columnOf(d.Columns, "q1").Tone = [optimal, q1](const ReportRowStore& store, int row) {
             return store.GetMoney(row, optimal) > store.GetMoney(row, q1) ? CellTone::Red : CellTone::Plain;
         };

@@ -23,7 +23,6 @@ inline const QString kOpeningLabel = QStringLiteral("(이월처리)");
 inline const QString kInitialOpeningLabel = QStringLiteral("(초기이월)");
 inline const QString kAdjustmentLabel = QStringLiteral("(재고조정)");
 inline const QString kBroughtForwardLabel = QStringLiteral("(전일이월)");
-inline const QString kCostPendingText = QStringLiteral("(계산중)");
 
 // The condition of the movement reports: a period and four ranges (PKId 0: open).
 struct StockCondition

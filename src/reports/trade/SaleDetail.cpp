@@ -38,11 +38,10 @@ std::vector<ReportColumn> detailColumns(bool sale)
     for (ReportColumn& column : c)
         column.Repeats = column.Type == ColumnType::Text && column.Field != QLatin1String("remark");
     if (sale) {
-        ReportColumn cost = MoneyColumn("salecost", NumberFormat::Amount);
-        cost.PendingFlag = QStringLiteral("stockvaluestate");
-        c.push_back(cost);
+        c.push_back(MoneyColumn("salecost", NumberFormat::Amount));
         c.push_back(IntegerColumn("stockvaluestate"));
         c.push_back(MoneyColumn("profit", NumberFormat::Amount));
+        MarkPendingCost(c, "salecost", "stockvaluestate");
     }
     return c;
 }
