@@ -25,27 +25,6 @@
 
 namespace {
 
-int countRows(const TSQLStatement& sql)
-{
-    int n = 0;
-    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next())
-        ++n;
-    return n;
-}
-
-// The rows stepped with every value read, as a window that shows them must read them.
-int readRows(const TSQLStatement& sql)
-{
-    int n = 0;
-    qsizetype bytes = 0;
-    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next()) {
-        ++n;
-        for (int c = 0; c < ds.FieldCount(); ++c)
-            bytes += ds.AsUtf8(c).size();
-    }
-    return bytes < 0 ? -1 : n;
-}
-
 // The columns the partner picker shows, and its search as plain SQL.
 const char* const kPickerColumns = "pkid, alias, shortname, phonenumber, orn, ownername, partnerroll";
 const char* const kBareSearch = "ifnull(alias,'') || '|' || ifnull(shortname,'') || '|' || ifnull(phonenumber,'') || "
@@ -81,7 +60,7 @@ int main(int argc, char** argv)
     // The search over every partner, as the dialog opens with no find text, and with one.
     int allRows = 0, allRefRows = 0;
     const double allRef = BestMs(5, [&] {
-        allRefRows = readRows(
+        allRefRows = ReadRows(
             TSQLStatement(QStringLiteral("select %1 from busipart where (partnerroll <> :role:) order by alias")
                               .arg(QLatin1String(kPickerColumns)))
                 .SetString("role", QStringLiteral("매입처")));
@@ -97,7 +76,7 @@ int main(int argc, char** argv)
     PrintRatio("picker_open_all_vs_bare", all / allRef);
     int wordRows = 0, wordRefRows = 0;
     const double wordRef = BestMs(5, [&] {
-        wordRefRows = readRows(TSQLStatement(QStringLiteral("select %1 from busipart where %2 order by alias")
+        wordRefRows = ReadRows(TSQLStatement(QStringLiteral("select %1 from busipart where %2 order by alias")
                                                   .arg(QLatin1String(kPickerColumns), QLatin1String(kBareSearch)))
                                     .SetString("pattern", QStringLiteral("%1%")));
     });
@@ -113,7 +92,7 @@ int main(int argc, char** argv)
 
     // Barcode lookup.
     const double barcodeRef = BestMs(200, [] {
-        readRows(TSQLStatement("select * from busipart where barcode = :b:").SetString("b", QStringLiteral("BENCH-1")));
+        ReadRows(TSQLStatement("select * from busipart where barcode = :b:").SetString("b", QStringLiteral("BENCH-1")));
     });
     const double barcode = BestMs(200, [] {
         TBusiPartRecord r;
@@ -125,12 +104,12 @@ int main(int argc, char** argv)
 
     // The partner list's table, opened as the list opens it: read, then sorted by code.
     const double listRef = BestMs(5, [] {
-        countRows(TSQLStatement("select b.*, e.fullname as inchargename from busipart b left join employee e on "
+        StepRows(TSQLStatement("select b.*, e.fullname as inchargename from busipart b left join employee e on "
                                 "e.pkid = b.inchargeid order by b.pkid"));
     });
     // The same statement with every value of every row read, as the list must hold them.
     const double listValuesRef = BestMs(5, [] {
-        readRows(TSQLStatement("select b.*, e.fullname as inchargename from busipart b left join employee e on "
+        ReadRows(TSQLStatement("select b.*, e.fullname as inchargename from busipart b left join employee e on "
                                "e.pkid = b.inchargeid order by b.pkid"));
     });
     // The list holds its table while it is open: the table is let go after the clock stops, as

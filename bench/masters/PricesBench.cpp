@@ -22,17 +22,6 @@
 
 namespace {
 
-int stepAll(const TSQLStatement& sql)
-{
-    int rows = 0;
-    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next()) {
-        for (int c = 0; c < ds.FieldCount(); ++c)
-            (void)ds.AsString(c);
-        ++rows;
-    }
-    return rows;
-}
-
 // The statement as first written: the last line of every (partner, item), then the partner.
 TSQLStatement groupAllThenFilter(int64_t partner)
 {
@@ -75,14 +64,14 @@ int main(int argc, char** argv)
     PrintMs("unit_price_list", picker, 3);
 
     int saleRows = 0;
-    const double lastSale = BestMs(5, [&] { saleRows = stepAll(LastSaleOfItemsStatement(partner)); });
+    const double lastSale = BestMs(5, [&] { saleRows = ReadRowsAsText(LastSaleOfItemsStatement(partner)); });
     std::printf("last_sale_of_items_rows: %d rows\n", saleRows);
     PrintMs("last_sale_of_items", lastSale);
 
     const TItemRecord open;
     int listRows = 0, refRows = 0;
-    const double list = BestMs(5, [&] { listRows = stepAll(PriceListForBusiPartStatement(partner, open, open)); });
-    const double reference = BestMs(3, [&] { refRows = stepAll(groupAllThenFilter(partner)); });
+    const double list = BestMs(5, [&] { listRows = ReadRowsAsText(PriceListForBusiPartStatement(partner, open, open)); });
+    const double reference = BestMs(3, [&] { refRows = ReadRowsAsText(groupAllThenFilter(partner)); });
     std::printf("price_list_for_partner_rows: %d rows (reference %d)\n", listRows, refRows);
     PrintMs("price_list_for_partner", list);
     PrintMs("price_list_for_partner_group_all_then_filter", reference);
@@ -90,12 +79,12 @@ int main(int argc, char** argv)
 
     const TBusiPartRecord anyPartner;
     int itemRows = 0;
-    const double perItem = BestMs(5, [&] { itemRows = stepAll(PriceListForItemStatement(item, anyPartner, anyPartner)); });
+    const double perItem = BestMs(5, [&] { itemRows = ReadRowsAsText(PriceListForItemStatement(item, anyPartner, anyPartner)); });
     std::printf("price_list_for_item_rows: %d rows\n", itemRows);
     PrintMs("price_list_for_item", perItem);
 
     int tableRows = 0;
-    const double table = BestMs(5, [&] { tableRows = stepAll(PriceTableStatement(open, open)); });
+    const double table = BestMs(5, [&] { tableRows = ReadRowsAsText(PriceTableStatement(open, open)); });
     std::printf("price_table_rows: %d rows\n", tableRows);
     PrintMs("price_table", table);
 

@@ -22,18 +22,6 @@
 
 namespace {
 
-int readRows(const TSQLStatement& sql)
-{
-    int n = 0;
-    qsizetype bytes = 0;
-    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next()) {
-        ++n;
-        for (int c = 0; c < ds.FieldCount(); ++c)
-            bytes += ds.AsUtf8(c).size();
-    }
-    return bytes < 0 ? -1 : n;
-}
-
 // Best of runs; the table is let go after the clock stops, as the open list holds it.
 double openList(MoneyMaster master, int runs, int& rows)
 {
@@ -77,7 +65,7 @@ int main(int argc, char** argv)
     const int runs = 50;
     for (const List& l : lists) {
         int rows = 0, bareRows = 0;
-        const double bare = BestMs(runs, [&] { bareRows = readRows(TSQLStatement(QString::fromUtf8(l.bare))); });
+        const double bare = BestMs(runs, [&] { bareRows = ReadRows(TSQLStatement(QString::fromUtf8(l.bare))); });
         const double ours = openList(l.master, runs, rows);
         std::printf("%s_rows: %d (bare %d)\n", l.name, rows, bareRows);
         PrintMs(BenchName("%s_bare", l.name), bare, 3);
@@ -88,7 +76,7 @@ int main(int argc, char** argv)
     // The endorsement line's picker: every open note the business holds, in number order.
     int notes = 0, bareNotes = 0;
     const double noteBare = BestMs(runs, [&] {
-        bareNotes = readRows(TSQLStatement("select pkid, notenumber, amount, paydate from note where (owned <> 0) and "
+        bareNotes = ReadRows(TSQLStatement("select pkid, notenumber, amount, paydate from note where (owned <> 0) and "
                                            "(cleared = 0) and (dishonored = 0) and (discounted = 0) order by notenumber"));
     });
     const double notePicker = BestMs(runs, [&] {

@@ -20,30 +20,6 @@
 
 #include <cstdio>
 
-namespace {
-
-// Every value of every row read as text, as a grid needs them.
-int readAll(const TSQLStatement& sql)
-{
-    int rows = 0;
-    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next()) {
-        for (int i = 0; i < ds.FieldCount(); ++i)
-            (void)ds.AsString(i);
-        ++rows;
-    }
-    return rows;
-}
-
-int stepAll(const TSQLStatement& sql)
-{
-    int rows = 0;
-    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next())
-        ++rows;
-    return rows;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -65,11 +41,11 @@ int main(int argc, char** argv)
             TSQLStatement("select itemid, sum(quantityin-quantityout), sum(stockvalue) from inventorytrack "
                           "where skey<:skey: group by itemid")
                 .SetString("skey", date.toString(Qt::ISODate) + QStringLiteral("4294967294"));
-        stepAll(bare);
+        StepRows(bare);
         double ours = 0, ref = 0;
         for (int i = 0; i < 3; ++i) {
             const double o = TimeMs([&] { editor.LoadItems(); });
-            const double r = TimeMs([&] { stepAll(bare); });
+            const double r = TimeMs([&] { StepRows(bare); });
             ours = i == 0 ? o : std::min(ours, o);
             ref = i == 0 ? r : std::min(ref, r);
         }
@@ -97,12 +73,12 @@ int main(int argc, char** argv)
         double ours = 0, ref = 0;
         for (int i = 0; i < 5; ++i) {
             const double o = TimeMs([&] { screen.Reload(); });
-            const double r = TimeMs([&] { stepAll(bare); });
+            const double r = TimeMs([&] { StepRows(bare); });
             ours = i == 0 ? o : std::min(ours, o);
             ref = i == 0 ? r : std::min(ref, r);
         }
         std::printf("partner grid rows: %d\n", screen.RowCount());
-        const double read = BestMs(5, [&] { readAll(bare); });
+        const double read = BestMs(5, [&] { ReadRowsAsText(bare); });
         PrintMs("opening_partner_bare_read", read);
         PrintRatio("opening_partner_grid_vs_bare_read", ours / read);
         PrintMs("opening_partner_grid", ours);

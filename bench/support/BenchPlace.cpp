@@ -70,3 +70,34 @@ void OpenBenchPlace(Database& db, const QString& folder)
     db.Open(folder + QStringLiteral("/default.mdb"));
     SetDBConnection(&db);
 }
+
+int StepRows(const TSQLStatement& sql)
+{
+    int n = 0;
+    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next())
+        ++n;
+    return n;
+}
+
+int ReadRows(const TSQLStatement& sql)
+{
+    int n = 0;
+    qsizetype bytes = 0;
+    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next()) {
+        ++n;
+        for (int c = 0; c < ds.FieldCount(); ++c)
+            bytes += ds.AsUtf8(c).size();
+    }
+    return bytes < 0 ? -1 : n;
+}
+
+int ReadRowsAsText(const TSQLStatement& sql)
+{
+    int n = 0;
+    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next()) {
+        for (int c = 0; c < ds.FieldCount(); ++c)
+            (void)ds.AsString(c);
+        ++n;
+    }
+    return n;
+}

@@ -5,6 +5,7 @@
 #include <QString>
 
 class Database;
+class TSQLStatement;
 
 // The generated business place that benchmarks measure on. Made once with the default sizes
 // (scaled by the environment variable TESSARO_BENCH_SCALE, e.g. 0.1) and kept beside the
@@ -17,3 +18,9 @@ QString BenchBusinessPlace();
 QString CopyBenchBusinessPlace(const QString& targetFolder);
 // Opens the place's default.mdb, shared, as the connection the data rules use.
 void OpenBenchPlace(Database& db, const QString& folder);
+
+// Bare references: a statement's rows stepped to the end; stepped with every value read as the
+// stored UTF-8 bytes; stepped with every value read as text, as a grid shows it.
+int StepRows(const TSQLStatement& sql);
+int ReadRows(const TSQLStatement& sql);
+int ReadRowsAsText(const TSQLStatement& sql);
