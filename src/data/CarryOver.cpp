@@ -9,6 +9,50 @@
 #include "data/SettlementKinds.h"
 #include "data/TableWriters.h"
 
+QString TCarryOverRows::Text(int row, int column) const
+{
+    if (column < m_textColumns) {
+        const Span span = m_spans[size_t(row * m_textColumns + column)];
+        return QString::fromUtf8(m_utf8.constData() + span.Start, span.Size);
+    }
+    const size_t amount = size_t(column - m_textColumns);
+    return amount < 2 ? m_amounts[size_t(row)][amount].toSqlText() : QString();
+}
+
+TCarryOverGridRow TCarryOverRows::Row(int row) const
+{
+    TCarryOverGridRow r;
+    r.PKId = PKId(row);
+    for (int c = 0; c < m_textColumns; ++c)
+        r.Texts.append(Text(row, c));
+    r.Amounts = m_amounts[size_t(row)];
+    return r;
+}
+
+TCarryOverRows::Span TCarryOverRows::append(QByteArrayView text)
+{
+    const Span span{m_utf8.size(), text.size()};
+    m_utf8.append(text);
+    return span;
+}
+
+void TCarryOverRows::Append(int64_t pkid, const std::array<Money, 2>& amounts)
+{
+    m_ids.push_back(pkid);
+    m_amounts.push_back(amounts);
+}
+
+void TCarryOverRows::Replace(int row, const TCarryOverGridRow& edited)
+{
+    for (int c = 0; c < m_textColumns; ++c) {
+        Span& span = m_spans[size_t(row * m_textColumns + c)];
+        const QByteArray utf8 = edited.Texts.value(c).toUtf8();
+        if (utf8 != QByteArrayView(m_utf8.constData() + span.Start, span.Size))
+            span = append(utf8);
+    }
+    m_amounts[size_t(row)] = edited.Amounts;
+}
+
 namespace {
 
 // The stored form of a typed date; a text that is no date is refused before anything is written.
@@ -26,22 +70,26 @@ void requireRow(int changed)
         throw AppError(QStringLiteral("이월자료를 찾을 수 없습니다. 다른 사용자가 삭제했을 수 있습니다. 목록을 다시 읽으십시오."));
 }
 
-std::vector<TCarryOverGridRow> gridRows(const TSQLStatement& sql, int textColumns)
+TCarryOverRows gridRows(const TSQLStatement& sql, int textColumns)
 {
-    std::vector<TCarryOverGridRow> rows;
-    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next()) {
-        TCarryOverGridRow r;
-        r.PKId = ds.AsInt64(0);
-        for (int i = 1; i < ds.FieldCount(); ++i)
-            r.Cells << (i <= textColumns ? ds.AsString(i) : ds.AsMoney(i).toSqlText());
-        rows.push_back(std::move(r));
+    TCarryOverRows rows(textColumns);
+    DataSet ds = OpenDataSet(sql);
+    const int amounts = ds.FieldCount() - 1 - textColumns;
+    Q_ASSERT(amounts >= 0 && amounts <= 2);
+    for (; !ds.Eof(); ds.Next()) {
+        std::array<Money, 2> values;
+        for (int i = 0; i < amounts; ++i)
+            values[size_t(i)] = ds.AsMoney(1 + textColumns + i);
+        rows.Append(ds.AsInt64(0), values);
+        for (int i = 0; i < textColumns; ++i)
+            rows.AppendText(ds.AsUtf8(1 + i));
     }
     return rows;
 }
 
 } // namespace
 
-std::vector<TCarryOverGridRow> CarryOverRules::StockRows()
+TCarryOverRows CarryOverRules::StockRows()
 {
     return gridRows(TSQLStatement("select t.pkid, i.alias, i.itemname, i.subitemname, i.shortname, t.transactdate, "
                                   "t.quantityin, t.unitprice from inventorytrack t left join item i on i.pkid=t.itemid "
@@ -50,7 +98,7 @@ std::vector<TCarryOverGridRow> CarryOverRules::StockRows()
                     5);
 }
 
-std::vector<TCarryOverGridRow> CarryOverRules::PartnerRows()
+TCarryOverRows CarryOverRules::PartnerRows()
 {
     return gridRows(TSQLStatement("select r.pkid, b.alias, b.shortname, r.transactdate, r.receivablec, r.debtd "
                                   "from receivepay r left join busipart b on b.pkid=r.busipartid "
@@ -59,7 +107,7 @@ std::vector<TCarryOverGridRow> CarryOverRules::PartnerRows()
                     3);
 }
 
-std::vector<TCarryOverGridRow> CarryOverRules::BankRows()
+TCarryOverRows CarryOverRules::BankRows()
 {
     return gridRows(TSQLStatement("select p.pkid, k.alias, k.bankname, k.accountnumber, p.transactdate, p.amount "
                                   "from payment p left join bankbook k on k.pkid=p.refid "

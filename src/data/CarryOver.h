@@ -2,10 +2,12 @@
 
 #include "data/Money.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -17,20 +19,57 @@ inline constexpr int64_t kCarryOverTransactId = -1;
 inline const QString kCarryOverInvType = QStringLiteral("이월");
 inline const QString kDuplicateMessage = QStringLiteral("중복");
 
-// One row of an opening grid: its key and the texts of its columns.
+// One row of an opening grid: its key, the texts of its leading columns and the amounts of its
+// trailing ones.
 struct TCarryOverGridRow
 {
     int64_t PKId = 0;
-    QStringList Cells;
+    QStringList Texts;
+    std::array<Money, 2> Amounts;
+};
+
+// The rows of an opening grid as read. Thousands of partners or items open at once, so the texts
+// stay UTF-8 in one buffer and the amounts stay values: a cell is made only when it is shown.
+class TCarryOverRows
+{
+public:
+    TCarryOverRows() = default;
+    explicit TCarryOverRows(int textColumns) : m_textColumns(textColumns) {}
+
+    int size() const { return int(m_ids.size()); }
+    int TextColumns() const { return m_textColumns; }
+    int64_t PKId(int row) const { return m_ids[size_t(row)]; }
+    // Text columns first, then the amounts as plain decimals; empty past the last column.
+    QString Text(int row, int column) const;
+    TCarryOverGridRow Row(int row) const;
+
+    // A new row; its texts follow, one AppendText per text column.
+    void Append(int64_t pkid, const std::array<Money, 2>& amounts);
+    void AppendText(QByteArrayView utf8) { m_spans.push_back(append(utf8)); }
+    // An edited row replaces the stored one (same key).
+    void Replace(int row, const TCarryOverGridRow& edited);
+
+private:
+    struct Span
+    {
+        qsizetype Start, Size;
+    };
+    Span append(QByteArrayView text);
+
+    int m_textColumns = 0;
+    std::vector<int64_t> m_ids;
+    std::vector<std::array<Money, 2>> m_amounts;
+    std::vector<Span> m_spans; // m_textColumns per row
+    QByteArray m_utf8;
 };
 
 class CarryOverRules
 {
 public:
     // The grids: code, names, date and the amounts as the user edits them.
-    static std::vector<TCarryOverGridRow> StockRows();   // code, name, spec, detail, date, quantity, price
-    static std::vector<TCarryOverGridRow> PartnerRows(); // code, name, date, receivable, payable
-    static std::vector<TCarryOverGridRow> BankRows();    // code, bank, account number, date, balance
+    static TCarryOverRows StockRows();   // code, name, spec, detail, date, quantity, price
+    static TCarryOverRows PartnerRows(); // code, name, date, receivable, payable
+    static TCarryOverRows BankRows();    // code, bank, account number, date, balance
 
     // Opening stock: one row per item. Returns the number of rows added.
     static int AddMissingStockRows(const QDate& today);

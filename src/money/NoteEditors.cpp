@@ -2,6 +2,7 @@
 
 #include "money/MoneyPickers.h"
 
+#include "shell/Targets.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 
@@ -33,6 +34,24 @@ constexpr int kNotePayableTarget = 90401;
 const QDate kNoDate(1900, 1, 1);
 
 } // namespace
+
+void AddNoteReports(QMenu* menu, std::function<int64_t()> partner)
+{
+    const auto add = [menu](const QString& caption, std::function<void()> run) {
+        QObject::connect(menu->addAction(caption), &QAction::triggered, menu,
+                         [run = std::move(run)] { RunGuarded(run); });
+    };
+    const auto open = [](int target, int64_t partnerId) {
+        if (partnerId > 0 && HasRecordOpener(target))
+            OpenRecordTarget(target, partnerId);
+        else
+            DispatchTarget(target);
+    };
+    add(QStringLiteral("최근 받을어음 발생현황"), [open] { open(kNoteDetailTarget, 0); });
+    add(QStringLiteral("제어음기일도래장"), [open] { open(kNoteDueTarget, 0); });
+    add(QStringLiteral("업체별받을어음명세"), [open, partner] { open(kNoteReceivableTarget, partner()); });
+    add(QStringLiteral("업체별지급어음명세"), [open, partner] { open(kNotePayableTarget, partner()); });
+}
 
 QDateEdit* NewOptionalDateEdit(QWidget* parent, const char* name)
 {
@@ -90,11 +109,7 @@ TfrmNoteEditor::TfrmNoteEditor(QWidget* parent, TVoucherDocument& doc, int64_t s
     connect(btnFindNote, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnFindNoteClick(); }); });
 
     mnuNoteInfo = addRelated(QStringLiteral("어음부가정보입력"), [this] { mnuNoteInfoClick(); });
-    addRelated(QStringLiteral("최근 받을어음 발생현황"), [] { openReport(kNoteDetailTarget); });
-    addRelated(QStringLiteral("제어음기일도래장"), [] { openReport(kNoteDueTarget); });
-    const int64_t partner = doc.PartnerId();
-    addRelated(QStringLiteral("업체별받을어음명세"), [partner] { openReport(kNoteReceivableTarget, partner); });
-    addRelated(QStringLiteral("업체별지급어음명세"), [partner] { openReport(kNotePayableTarget, partner); });
+    AddNoteReports(mnuRelated, [partner = doc.PartnerId()] { return partner; });
 
     m_filling = true;
     if (const TSettlementLine* line = FindSettlement(doc, settlementKey)) {

@@ -4,6 +4,9 @@
 #include "money/SettlementRules.h"
 
 class QDateEdit;
+class QMenu;
+
+#include <functional>
 
 // The note line: a new note received or issued (typed number, amount, due date), or a note the
 // business holds, chosen from the notes on hand. The note waits in the document's cache.
@@ -40,6 +43,10 @@ private:
     bool m_filling = false;
     bool m_noPayDate = false; // a stored note without a due date, left so until the date is changed
 };
+
+// The note reports of a note dialog's related menu; the partner reports open for the partner
+// `partner` gives when the entry is chosen (all partners when it gives 0).
+void AddNoteReports(QMenu* menu, std::function<int64_t()> partner);
 
 // "추가 어음 정보 입력": publisher, payer and their dates of a note. True on OK, with the record
 // changed; on Cancel it is left as it was.

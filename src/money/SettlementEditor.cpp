@@ -2,7 +2,6 @@
 
 #include "money/SettlementRules.h"
 
-#include "shell/Targets.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 
@@ -108,14 +107,6 @@ QAction* TfrmSettlementEditor::addRelated(const QString& caption, std::function<
     mnuRelated->addAction(action);
     connect(action, &QAction::triggered, this, [run = std::move(run)] { RunGuarded(run); });
     return action;
-}
-
-void TfrmSettlementEditor::openReport(int target, int64_t partnerId)
-{
-    if (partnerId > 0 && HasRecordOpener(target))
-        OpenRecordTarget(target, partnerId);
-    else
-        DispatchTarget(target);
 }
 
 void TfrmSettlementEditor::finishLayout()

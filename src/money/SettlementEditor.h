@@ -53,8 +53,6 @@ protected:
     void finishLayout();
     // An entry of the related menu; run is guarded so a failure is shown.
     QAction* addRelated(const QString& caption, std::function<void()> run);
-    // A report of the related menu: narrowed to the partner when it has one and the report can be.
-    static void openReport(int target, int64_t partnerId = 0);
     // Enter, Down, Up and Esc as in every box of the dialogs.
     void watch(QWidget* field);
     void setKind(int kind);

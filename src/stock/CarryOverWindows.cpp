@@ -6,6 +6,8 @@
 #include "data/Errors.h"
 #include "data/Notifier.h"
 #include "data/SettlementKinds.h"
+#include "money/NoteEditors.h"
+#include "shell/common/GridLayout.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 #include "stock/GridCells.h"
@@ -21,6 +23,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -99,15 +102,15 @@ public:
     {
     }
 
-    void SetRows(std::vector<TCarryOverGridRow> rows)
+    void SetRows(TCarryOverRows rows)
     {
         beginResetModel();
         m_rows = std::move(rows);
         endResetModel();
     }
-    const TCarryOverGridRow& Row(int row) const { return m_rows[size_t(row)]; }
+    QString Text(int row, int column) const { return m_rows.Text(row, column); }
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows.size(); }
     int columnCount(const QModelIndex& parent = {}) const override
     {
         return parent.isValid() ? 0 : int(m_config.Headers.size());
@@ -123,7 +126,7 @@ public:
         if (!index.isValid())
             return {};
         if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return m_rows[size_t(index.row())].Cells.value(index.column());
+            return Text(index.row(), index.column());
         if (role == Qt::TextAlignmentRole && numeric(index.column()))
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return {};
@@ -140,23 +143,23 @@ public:
     {
         if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
             return false;
-        TCarryOverGridRow& stored = m_rows[size_t(index.row())];
-        QStringList cells = stored.Cells;
+        TCarryOverGridRow edited = m_rows.Row(index.row());
         const QString text = value.toString();
+        const int column = index.column();
         const bool ok = RunGuarded([&] {
-            if (numeric(index.column())) {
-                cells[index.column()] = typedAmount(text).toSqlText();
+            if (column >= edited.Texts.size()) {
+                edited.Amounts.at(size_t(column - edited.Texts.size())) = typedAmount(text);
             } else {
                 const QDate d = YmdStrToDate(text.trimmed());
                 if (!d.isValid())
                     throw AppError(kBadDateMessage);
-                cells[index.column()] = DateToYmdStr(d);
+                edited.Texts[column] = DateToYmdStr(d);
             }
-            m_config.Store(stored.PKId, cells);
+            m_config.Store(edited);
         });
         if (!ok)
             return false;
-        stored.Cells = cells;
+        m_rows.Replace(index.row(), edited);
         emit dataChanged(index, index);
         return true;
     }
@@ -168,7 +171,7 @@ private:
     }
 
     const TCarryOverGridConfig& m_config;
-    std::vector<TCarryOverGridRow> m_rows;
+    TCarryOverRows m_rows;
 };
 
 TfrmCarryOverGrid::TfrmCarryOverGrid(TCarryOverGridConfig config, QWidget* parent)
@@ -203,6 +206,10 @@ TfrmCarryOverGrid::TfrmCarryOverGrid(TCarryOverGridConfig config, QWidget* paren
     DataView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                               QAbstractItemView::AnyKeyPressed);
     top->addWidget(DataView, 1);
+    LoadGridLayout(m_config.Caption, this, DataView, m_config.Headers, m_config.Headers, m_config.Widths,
+                   QList<bool>(m_config.Headers.size(), true));
+    connect(this, &QDialog::finished, this,
+            [this] { RunGuarded([this] { SaveGridLayout(m_config.Caption, this, DataView); }); });
     auto* close = button(this, QStringLiteral("닫기"), "btnClose");
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -241,7 +248,7 @@ bool TfrmCarryOverGrid::Edit(int row, int column, const QString& text)
 
 QString TfrmCarryOverGrid::Text(int row, int column) const
 {
-    return m_model->Row(row).Cells.value(column);
+    return m_model->Text(row, column);
 }
 
 bool TfrmCarryOverGrid::matches(int row) const
@@ -249,7 +256,7 @@ bool TfrmCarryOverGrid::matches(int row) const
     const QStringList words = eFind->text().trimmed().split(u' ', Qt::SkipEmptyParts);
     if (words.isEmpty())
         return false;
-    const QString text = m_model->Row(row).Cells.mid(0, 3).join(u';');
+    const QString text = QStringList{m_model->Text(row, 0), m_model->Text(row, 1), m_model->Text(row, 2)}.join(u';');
     return std::all_of(words.begin(), words.end(), [&](const QString& w) { return text.contains(w, Qt::CaseSensitive); });
 }
 
@@ -295,10 +302,11 @@ TCarryOverGridConfig StockCarryOverConfig()
                  QStringLiteral("이월일자"), QStringLiteral("이월수량"), QStringLiteral("이월단가")};
     c.Editable = {4, 5, 6};
     c.Numeric = {5, 6};
+    c.Widths = {64, 120, 120, 96, 64, 64};
     c.AddMissing = &CarryOverRules::AddMissingStockRows;
     c.Rows = &CarryOverRules::StockRows;
-    c.Store = [](int64_t pkid, const QStringList& cells) {
-        CarryOverRules::SaveStockRow(pkid, cells[4], typedAmount(cells[5]), typedAmount(cells[6]));
+    c.Store = [](const TCarryOverGridRow& row) {
+        CarryOverRules::SaveStockRow(row.PKId, row.Texts[4], row.Amounts[0], row.Amounts[1]);
     };
     return c;
 }
@@ -313,10 +321,11 @@ TCarryOverGridConfig PartnerCarryOverConfig()
                  QStringLiteral("미지급금")};
     c.Editable = {2, 3, 4};
     c.Numeric = {3, 4};
+    c.Widths = {64, 120, 120, 96, 64};
     c.AddMissing = &CarryOverRules::AddMissingPartnerRows;
     c.Rows = &CarryOverRules::PartnerRows;
-    c.Store = [](int64_t pkid, const QStringList& cells) {
-        CarryOverRules::SavePartnerRow(pkid, cells[2], typedAmount(cells[3]), typedAmount(cells[4]));
+    c.Store = [](const TCarryOverGridRow& row) {
+        CarryOverRules::SavePartnerRow(row.PKId, row.Texts[2], row.Amounts[0], row.Amounts[1]);
     };
     return c;
 }
@@ -331,11 +340,10 @@ TCarryOverGridConfig BankCarryOverConfig()
                  QStringLiteral("이월계좌잔고")};
     c.Editable = {3, 4};
     c.Numeric = {4};
+    c.Widths = {64, 120, 120, 96, 64};
     c.AddMissing = &CarryOverRules::AddMissingBankRows;
     c.Rows = &CarryOverRules::BankRows;
-    c.Store = [](int64_t pkid, const QStringList& cells) {
-        CarryOverRules::SaveBankRow(pkid, cells[3], typedAmount(cells[4]));
-    };
+    c.Store = [](const TCarryOverGridRow& row) { CarryOverRules::SaveBankRow(row.PKId, row.Texts[3], row.Amounts[0]); };
     return c;
 }
 
@@ -446,6 +454,15 @@ TfrmNoteTransferEditor::TfrmNoteTransferEditor(const TNoteCarryOver& note, QWidg
     btnOK = button(this, QStringLiteral("확인"), "btnOK");
     auto* cancel = button(this, QStringLiteral("취소"), "btnCancel");
     auto* buttons = new QHBoxLayout;
+    auto* related = new QLabel(QStringLiteral("<a href=\"#\">관련항목 &gt;&gt;</a>"), this);
+    related->setObjectName(QStringLiteral("lblRelated"));
+    mnuRelated = new QMenu(this);
+    mnuRelated->setObjectName(QStringLiteral("mnuRelated"));
+    connect(related, &QLabel::linkActivated, this, [this, related] { PopupMenuUnder(related, mnuRelated); });
+    connect(mnuRelated->addAction(QStringLiteral("어음부가정보입력")), &QAction::triggered, this,
+            [this] { RunGuarded([this] { EditNoteInfoClick(); }); });
+    AddNoteReports(mnuRelated, [this] { return Note.PartnerId; });
+    buttons->addWidget(related);
     buttons->addStretch();
     buttons->addWidget(btnOK);
     buttons->addWidget(cancel);
@@ -476,6 +493,25 @@ void TfrmNoteTransferEditor::SetPartner(int64_t partnerId)
     Note.PartnerId = record.PKId;
     Note.PartnerName = record.ShortName;
     eBp->setText(record.ShortName);
+}
+
+// The extra information is kept with the note; its due date is not taken back, the dialog's own
+// box being the one saved.
+void TfrmNoteTransferEditor::EditNoteInfoClick()
+{
+    TNoteRecord info;
+    info.PKId = Note.NoteId;
+    info.NoteNumber = eNote->text();
+    info.Amount = Money::parse(eAmount->text().trimmed()).value_or(Money());
+    info.Publisher = Note.Publisher;
+    info.PublishDate = Note.PublishDate;
+    info.Payer = Note.Payer;
+    info.PayDate = DateToYmdStr(ePayDate->date());
+    if (!EditNoteInfo(info, this))
+        return;
+    Note.Publisher = info.Publisher;
+    Note.PublishDate = info.PublishDate;
+    Note.Payer = info.Payer;
 }
 
 void TfrmNoteTransferEditor::SaveCarryOver()

@@ -12,6 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QMenu;
 class QTableView;
 class QTableWidget;
 class QToolButton;
@@ -26,10 +27,11 @@ struct TCarryOverGridConfig
     QStringList Headers;
     std::vector<int> Editable; // the cell columns the user edits
     std::vector<int> Numeric;  // of those, the amounts
+    QList<int> Widths;         // default column widths of the layout kept under the caption
     std::function<int(const QDate& today)> AddMissing;
-    std::function<std::vector<TCarryOverGridRow>()> Rows;
-    // Stores one edited row (cells as shown); raises with the user's message.
-    std::function<void(int64_t pkid, const QStringList& cells)> Store;
+    std::function<TCarryOverRows()> Rows;
+    // Stores one edited row; raises with the user's message.
+    std::function<void(const TCarryOverGridRow& row)> Store;
 };
 
 class TCarryOverModel;
@@ -92,9 +94,11 @@ public:
     QLineEdit* eBp;
     QToolButton* btnBp;
     QPushButton* btnOK;
+    QMenu* mnuRelated;
 
     TNoteCarryOver Note;
     void SetPartner(int64_t partnerId);
+    void EditNoteInfoClick();
     void SaveCarryOver();
 };
 

@@ -1,6 +1,9 @@
+#include "ModalDriver.h"
 #include "TestSupport.h"
 #include "data/StockFixture.h"
 
+#include "data/IniFile.h"
+#include "money/NoteEditors.h"
 #include "stock/AssemblyEditor.h"
 #include "stock/CarryOverWindows.h"
 #include "stock/StockValueCalcWizard.h"
@@ -9,6 +12,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -107,6 +111,35 @@ TEST_F(StockScreens, OpeningStockGridStoresEditsAndRefusesBadText)
     screen.eFind->setText(QStringLiteral("A 너트"));
     notifier.answers = {false};
     EXPECT_FALSE(screen.FindNext());
+
+    // A date edit keeps the row's amounts; the layout is kept when the screen closes.
+    EXPECT_TRUE(screen.Edit(0, 4, QStringLiteral("2024-01-31")));
+    EXPECT_EQ(screen.Text(0, 4), QStringLiteral("2024-01-31"));
+    EXPECT_EQ(screen.Text(0, 6), QStringLiteral("1234.5"));
+    EXPECT_EQ(QueryCurrency(TSQLStatement("select stockvalue from inventorytrack where transactid=-1 and itemid=:i:")
+                                .SetInt64("i", a)),
+              M(12345));
+    screen.DataView->setColumnWidth(1, 150);
+    screen.done(QDialog::Accepted);
+    EXPECT_EQ(IniFile(LayoutFileName()).ReadInteger(QStringLiteral("상품재고이월처리"), QStringLiteral("Item1Width"), 0), 150);
+}
+
+TEST_F(StockScreens, OpeningNoteKeepsItsExtraInformation)
+{
+    TNoteCarryOver note;
+    note.Date = D("2024-01-31");
+    TfrmNoteTransferEditor dialog(note);
+    dialog.eNote->setText(QStringLiteral("가12345"));
+    dialog.eAmount->setText(QStringLiteral("1,000,000"));
+    onModal<TfrmNoteInfoEditor>([](TfrmNoteInfoEditor* info) {
+        EXPECT_EQ(info->eNoteNumber->text(), QStringLiteral("가12345"));
+        info->ePublisher->setText(QStringLiteral("발행's 상사"));
+        info->btnOK->click();
+    });
+    dialog.mnuRelated->actions().at(0)->trigger();
+    dialog.btnOK->click();
+    EXPECT_EQ(QueryString("select publisher from [note] where notenumber='가12345'"), QStringLiteral("발행's 상사"));
+    EXPECT_EQ(QueryCurrency("select amount from payment where transactid=-1 and transacttype=221"), M(1000000));
 }
 
 TEST_F(StockScreens, OtherReceivablesRefuseADuplicateOnTheSameTab)
