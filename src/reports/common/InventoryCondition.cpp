@@ -29,8 +29,11 @@ std::vector<ConditionField> InventoryConditionFields(const InventoryStrip& strip
         const TBoundRange<TItemRecord>& r = c.Get(QStringLiteral("Item")).Items;
         if (r.Open())
             return QStringLiteral("(전체상품)");
-        return PeriodText(r.From.PKId > 0 ? ItemNameAndSpecification(r.From) : QString(),
-                          r.To.PKId > 0 ? ItemNameAndSpecification(r.To) : QString());
+        // An open bound still shows the names its record carries (nothing when it was never filled).
+        const auto names = [](const TItemRecord& item) {
+            return item.ItemName.isEmpty() && item.SubItemName.isEmpty() ? QString() : ItemNameAndSpecification(item);
+        };
+        return PeriodText(names(r.From), names(r.To));
     };
     fields.push_back(items);
     if (!strip.InCharge.isEmpty()) {

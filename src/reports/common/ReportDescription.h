@@ -117,6 +117,11 @@ struct ConditionField
     // Typing in a bound's edit opens that bound (PKId 0) once the text is not the bound's own;
     // the typed text stays and selects nothing. Only a pick sets a bound again.
     bool OpenOnTyping = false;
+    // With OpenOnTyping: the edit is rewritten with the open bound's (empty) text at once.
+    bool RewritesTypedText = false;
+    // A check box: its place in a row of check boxes (0 starts a row) and the caption above a row.
+    int CheckColumn = 0;
+    QString RowCaption;
     // The picker gets the edit's text to search with; otherwise it opens on every row.
     bool PickWithText = true;
     // A lower bound chosen bounds the upper one too (one pick chooses one row).
@@ -172,6 +177,11 @@ struct TReportDescription
     QString SortRefusalCaption;  // the title when empty
     QString PrinterSetupCaption = QStringLiteral("인쇄설정");
     int LayoutSerial = 0;        // 0: none
+    // The serial is compared when the window closes (a differing section is erased before the
+    // layout is written) instead of when it is shown.
+    bool LayoutSerialOnClose = false;
+    // Captions an older layout stored that the column now shows otherwise (stored → shown).
+    std::vector<std::pair<QString, QString>> RenamedCaptions;
     int HelpContext = 0;
     std::vector<ReportColumn> Columns;
     std::vector<TDataViewColumnSetting> DefaultColumns;
@@ -217,6 +227,8 @@ struct TReportDescription
     // decides for any row, total rows included (it also gets the window's conditions).
     QString KeyField;
     bool Traces = true;
+    // A plain list window: no menus, tool bar, condition dialog or output.
+    bool PlainList = false;
     int TraceTarget = 0;
     QString TraceField;
     std::function<void(const ReportRowStore& store, int row, const ReportConditions& conditions)> Trace;

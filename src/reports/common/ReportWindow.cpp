@@ -354,13 +354,21 @@ void TReportWindow::buildMenus()
     connect(actTrackSource, &QAction::triggered, this, [this] { RunGuarded([this] { actTrackSourceExecute(); }); });
     connect(actExportText, &QAction::triggered, this, [this] { RunGuarded([this] { ExportGridToText(DataView); }); });
     connect(actExportExcel, &QAction::triggered, this, [this] { RunGuarded([this] { ExportGridToExcel(DataView); }); });
+
+    if (m_description.PlainList) {
+        menuBar()->hide();
+        bar->hide();
+        for (QAction* a : {actChangeCondition, actRefresh, actTrackSource, actPrint, actPreview, actPrinterSetup,
+                           actExportText, actExportExcel})
+            a->setEnabled(false);
+    }
 }
 
 void TReportWindow::setBusy(bool busy)
 {
     m_building = busy;
     for (QAction* a : {actChangeCondition, actRefresh, actPrint, actPreview, actExportText, actExportExcel})
-        a->setEnabled(!busy);
+        a->setEnabled(!busy && !m_description.PlainList);
     actTrackSource->setEnabled(!busy && m_description.Traces);
     for (QAction* a : SwitchActions)
         a->setEnabled(!busy);
@@ -415,7 +423,10 @@ void TReportWindow::BuildReportOrThrow()
         }
     }
     if (!ReadyToBuild()) {
-        ShowConditionText();
+        if (m_build.Store)
+            ShowConditionText();
+        else
+            showUnchosenText();
         return;
     }
     setBusy(true);
@@ -608,6 +619,14 @@ void TReportWindow::ShowConditionText()
             label->setText(ConditionText(f, Conditions));
 }
 
+// Until a required condition has been chosen once, the strip says that nothing narrows the report.
+void TReportWindow::showUnchosenText()
+{
+    for (const ConditionField& f : m_description.Conditions)
+        if (QLabel* label = f.StripCaption.isEmpty() ? nullptr : ConditionValue(QStringLiteral("lbl") + f.Name))
+            label->setText(f.Kind == ConditionKind::Period ? QStringLiteral("(전체기간)") : f.AllText);
+}
+
 bool TReportWindow::ReadyToBuild()
 {
     const QString missing = MissingCondition(m_description, Conditions);
@@ -664,6 +683,10 @@ void TReportWindow::print(bool preview)
 {
     if (m_building)
         return;
+    if (const QString missing = MissingCondition(m_description, Conditions); !missing.isEmpty()) {
+        AppNotifier().Show(m_description.Title, missing, Notifier::Icon::Information);
+        return;
+    }
     if (Data->rowCount() == 0) {
         if (preview && !m_description.EmptyPreviewMessage.isEmpty())
             AppNotifier().Show(m_description.Title, m_description.EmptyPreviewMessage, Notifier::Icon::Information);
@@ -715,11 +738,16 @@ void TReportWindow::loadLayout()
         widths << std::max({c.Width, amountWidth, metrics.horizontalAdvance(c.Caption) + 16, label ? labelWidth : 0});
         visible << c.Visible;
     }
-    if (m_description.LayoutSerial > 0)
+    if (m_description.LayoutSerial > 0 && !m_description.LayoutSerialOnClose)
         LoadGridLayoutVersioned(m_description.Section, this, m_description.LayoutSerial, DataView, fields, captions,
                                 widths, visible);
     else
         LoadGridLayout(m_description.Section, this, DataView, fields, captions, widths, visible);
+    QAbstractItemModel* model = DataView->model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        for (const auto& [stored, shown] : m_description.RenamedCaptions)
+            if (model->headerData(c, Qt::Horizontal).toString() == stored)
+                model->setHeaderData(c, Qt::Horizontal, shown);
 
     const IniFile ini(LayoutFileName());
     const QString& section = m_description.Section;
@@ -750,6 +778,13 @@ void TReportWindow::loadLayout()
 
 void TReportWindow::saveLayout()
 {
+    if (m_description.LayoutSerialOnClose) {
+        IniFile ini(LayoutFileName());
+        if (ini.ReadInteger(m_description.Section, QStringLiteral("FormSerial"), 0) != m_description.LayoutSerial) {
+            ini.EraseSection(m_description.Section);
+            ini.UpdateFile();
+        }
+    }
     SaveGridLayout(m_description.Section, this, DataView);
     IniFile ini(LayoutFileName());
     for (size_t i = 0; i < m_description.Switches.size(); ++i)
@@ -909,9 +944,16 @@ void TReportConditionDialog::BuildFields(const std::vector<ConditionField>& fiel
             break;
         }
         case ConditionKind::Check: {
+            constexpr int kCheckWidth = 80;
+            if (!f.RowCaption.isEmpty()) {
+                AddLabel(QStringLiteral("lbl") + name, f.RowCaption, 8, y, 240);
+                y += 16;
+            }
+            if (f.CheckColumn > 0)
+                y -= 24; // beside the previous box
             auto* box = new QCheckBox(f.Caption, Page);
             box->setObjectName(f.WidgetName.isEmpty() ? QStringLiteral("chk") + name : f.WidgetName);
-            box->setGeometry(8, y, 240, 20);
+            box->setGeometry(8 + f.CheckColumn * kCheckWidth, y, box->sizeHint().width(), 20);
             box->setChecked(m_values[name].Checked);
             connect(box, &QCheckBox::toggled, this, [this, name](bool on) { m_values[name].Checked = on; });
             y += 24;
@@ -967,16 +1009,25 @@ void TReportConditionDialog::addRangeField(const ConditionField& field, int& y)
     const size_t index = size_t(&field - m_fields.data());
     if (field.OpenOnTyping) {
         for (const bool upper : {false, true}) {
-            connect(upper ? to : from, &QLineEdit::textEdited, this, [this, index, upper](const QString& text) {
+            QLineEdit* edit = upper ? to : from;
+            connect(edit, &QLineEdit::textEdited, this, [this, index, upper, edit](const QString& text) {
                 const ConditionField& f = m_fields[index];
                 TConditionValue& v = m_values[f.Name];
                 if (text == boundEditText(f, v, upper))
                     return;
-                auto open = [upper](auto& range) { (upper ? range.To : range.From).PKId = 0; };
+                auto open = [upper, &f](auto& range) {
+                    auto& bound = upper ? range.To : range.From;
+                    if (f.RewritesTypedText)
+                        bound = std::decay_t<decltype(bound)>();
+                    else
+                        bound.PKId = 0;
+                };
                 open(v.Partners);
                 open(v.Items);
                 open(v.Employees);
                 open(v.Bankbooks);
+                if (f.RewritesTypedText)
+                    edit->setText(boundEditText(f, v, upper));
             });
         }
     }

@@ -114,6 +114,7 @@ protected:
 private:
     void buildMenus();
     void loadLayout();
+    void showUnchosenText();
     void saveLayout();
     void rebuildTotals();
     void fillFieldsMenu();

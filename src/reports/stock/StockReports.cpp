@@ -272,6 +272,7 @@ TReportDescription OtherDetailReport(StockSide side)
     d.ObjectName = in ? QStringLiteral("frmInvEtcInDetail") : QStringLiteral("frmInvEtcOutDetail");
     d.ConditionObjectName = d.ObjectName + QStringLiteral("Condition");
     d.LayoutSerial = in ? 3 : 1;
+    d.LayoutSerialOnClose = !in;
     d.HelpContext = in ? 16001 : 16003;
     d.Columns = OtherDetailColumns();
     d.DefaultColumns = {col("TransactDate", in ? "입고일자" : "출고일자"),
@@ -295,7 +296,10 @@ TReportDescription OtherDetailReport(StockSide side)
         ConditionField kind = MakeCondition(ConditionKind::Check, kInoutType + QString::number(k + 1), OtherKindTexts(side)[k]);
         kind.WidgetName = QStringLiteral("eInoutType%1").arg(k + 1);
         kind.DefaultChecked = k == 0;
+        // Two rows: kinds 1 to 3, then 4 and 5.
+        kind.CheckColumn = k < 3 ? k : k - 3;
         if (k == 0) {
+            kind.RowCaption = word + QStringLiteral("구분");
             // The strip names every kind chosen.
             kind.StripCaption = word + QStringLiteral("구분:");
             kind.StripText = [side](const ReportConditions& c) { return kindTexts(side, c); };
@@ -305,10 +309,12 @@ TReportDescription OtherDetailReport(StockSide side)
     ConditionField partners = MakeCondition(ConditionKind::Partners, kBp, QStringLiteral("거래처"), QStringLiteral("거래처:"));
     partners.AllText = QStringLiteral("(전체업체)");
     partners.OpenOnTyping = true;
+    partners.RewritesTypedText = true;
     partners.Printed = PrintedLine::Never;
     ConditionField items = MakeCondition(ConditionKind::Items, kItem, QStringLiteral("상품"), QStringLiteral("상품:"));
     items.AllText = QStringLiteral("(전체상품)");
     items.OpenOnTyping = true;
+    items.RewritesTypedText = true;
     items.PickWithText = false;
     items.Printed = PrintedLine::Never;
     d.Conditions.push_back(partners);

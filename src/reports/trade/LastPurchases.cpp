@@ -47,6 +47,7 @@ TReportDescription LastPurchaseOfItemsReport()
     d.Conditions = {supplier};
     d.Statement = [](const ReportConditions& c) { return LastPurchaseStatement(c.Get(kSupplier).Partners.From.PKId); };
     d.Traces = false;
+    d.PlainList = true;
     return d;
 }
 

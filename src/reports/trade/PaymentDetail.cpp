@@ -136,7 +136,7 @@ TReportDescription detailReport(bool receipt)
                             {"remark", "메모사항", 120, true},         {"TransactId", "전표번호", 64, false}};
         d.Conditions = {PeriodField(QStringLiteral("검색기간:")),
                         PartnerRangeField(kCustomer, PartnerRole::Customer, QStringLiteral("수금처:")),
-                        InchargeRangeField(QString())};
+                        OpenedByTyping(InchargeRangeField(QStringLiteral("담당사원:")))};
         d.SumFields = {QStringLiteral("ReceivableD")};
     } else {
         d.DefaultColumns = {{"TransactDate", "지급일자", 64, true},    {"BusiPartName", "업체명", 128, true},

@@ -187,8 +187,9 @@ TReportDescription detailReport(bool sale)
                             {"SaleCost", "매출원가", 64, true},       {"Profit", "매출이익", 64, true},
                             {"Remark", "메모", 64, true},             {"TransactId", "전표번호", 64, false}};
         d.Conditions = {PeriodField(QStringLiteral("매출기간:")),
-                        PartnerRangeField(kCustomer, PartnerRole::Customer, QStringLiteral("매출처(고객):")),
-                        ItemRangeField(QStringLiteral("매출상품:")), InchargeRangeField(QStringLiteral("담당사원:"))};
+                        OpenedByTyping(PartnerRangeField(kCustomer, PartnerRole::Customer, QStringLiteral("매출처(고객):"))),
+                        OpenedByTyping(ItemRangeField(QStringLiteral("매출상품:"))),
+                        OpenedByTyping(InchargeRangeField(QStringLiteral("담당사원:")))};
         d.Conditions[1].PrintCaption = QStringLiteral("매출처:");
         d.Statement = saleStatement;
         d.SumFields = {"Quantity", "SupplyPrice", "Tax", "TotalPrice", "SaleCost", "Profit"};
@@ -203,7 +204,8 @@ TReportDescription detailReport(bool sale)
                             {"remark", "메모", 64, true},             {"TransactId", "전표번호", 64, false}};
         d.Conditions = {PeriodField(QStringLiteral("매입기간:")),
                         PartnerRangeField(kSupplier, PartnerRole::SupplierNotConsumer, QStringLiteral("매입처:")),
-                        ItemRangeField(QStringLiteral("매입상품:")), InchargeRangeField(QStringLiteral("담당사원:"))};
+                        OpenedByTyping(ItemRangeField(QStringLiteral("매입상품:"))),
+                        OpenedByTyping(InchargeRangeField(QStringLiteral("담당사원:")))};
         d.Statement = purchaseStatement;
         d.SumFields = {"Quantity", "SupplyPrice", "Tax", "TotalPrice"};
     }

@@ -122,9 +122,11 @@ TReportDescription summaryReport(Grouping kind)
     d.Statement = [m](const ReportConditions& c) { return summaryStatement(c, m); };
     d.SumFields = {"Quantity", "SupplyPrice", "Tax", "Price", "SaleCost", "Profit"};
     d.Traces = false;
+    d.RenamedCaptions = {{QStringLiteral("매출액"), QStringLiteral("공급가액")}};
     const ConditionField period = PeriodField(QStringLiteral("매출기간:"));
-    const ConditionField items = ItemRangeField(QStringLiteral("매출상품:"));
-    const ConditionField customers = PartnerRangeField(kCustomer, PartnerRole::Customer, QStringLiteral("매출업체:"));
+    const ConditionField items = OpenedByTyping(ItemRangeField(QStringLiteral("매출상품:")));
+    const ConditionField customers =
+        OpenedByTyping(PartnerRangeField(kCustomer, PartnerRole::Customer, QStringLiteral("매출업체:")));
     std::vector<TDataViewColumnSetting> columns;
     auto append = [&columns](const std::vector<TDataViewColumnSetting>& more) {
         columns.insert(columns.end(), more.begin(), more.end());

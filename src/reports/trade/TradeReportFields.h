@@ -19,6 +19,12 @@ ConditionField PartnerRangeField(const QString& name, PartnerRole role, const QS
 ConditionField PartnerField(const QString& name, PartnerRole role, const QString& stripCaption,
                             const QString& requiredMessage);
 ConditionField ItemRangeField(const QString& stripCaption);
+// The field whose edits watch their text: typing opens the bound.
+inline ConditionField OpenedByTyping(ConditionField field)
+{
+    field.OpenOnTyping = true;
+    return field;
+}
 ConditionField InchargeRangeField(const QString& stripCaption);
 
 inline const QString kDateField = QStringLiteral("Date");

@@ -599,7 +599,8 @@ TEST_F(StockReportsTest, ConditionDialogPicksTypesAndCancels)
     const TConditionValue& items = w->Conditions.Get(QStringLiteral("Item"));
     EXPECT_EQ(items.Items.From.PKId, b);
     EXPECT_EQ(items.Items.To.PKId, 0);
-    EXPECT_EQ(w->ConditionValue(QStringLiteral("lblItem"))->text(), QStringLiteral("너트, M8  부터    까지"));
+    // The opened upper bound still shows the names its record carries.
+    EXPECT_EQ(w->ConditionValue(QStringLiteral("lblItem"))->text(), QStringLiteral("너트, M8  부터  너트, M8  까지"));
     EXPECT_EQ(w->ConditionValue(QStringLiteral("lblInCharge"))->text(), QStringLiteral("김영업  부터    까지"));
     // The 너트 sale from the salesman, and its totals.
     EXPECT_EQ(w->Data->rowCount(), 4);
@@ -664,6 +665,11 @@ TEST_F(StockReportsTest, OtherDetailsRefuseToBuildWithoutAKind)
         ASSERT_NE(dialog, nullptr);
         in<QCheckBox>(dialog, "eInoutType1")->setChecked(false);
         in<QCheckBox>(dialog, "eInoutType3")->setChecked(false);
+        // Typed text opens the partner bound and is rewritten at once.
+        QLineEdit* bp = in<QLineEdit>(dialog, "eBpFrom");
+        bp->setFocus();
+        QTest::keyClick(bp, Qt::Key_X);
+        EXPECT_TRUE(bp->text().isEmpty());
         in<QPushButton>(dialog, "btnOk")->click();
     });
     w->actChangeConditionExecute();

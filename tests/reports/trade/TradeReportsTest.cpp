@@ -1,3 +1,4 @@
+#include "data/IniFile.h"
 #include "data/PostingFixture.h"
 
 #include "reports/common/ReportWindow.h"
@@ -332,6 +333,24 @@ TEST_F(TradeReportsTest, SaleSummariesGroupByCodeAndSpecification)
                     {"", "", "(규격합계: L)", "3", "330", "300"},
                     {"", "", "(품목합계: 볼트)", "13", "11,330", "4,300"},
                     {"", "", "(누계)", "18", "10,560", "2,800"}}));
+
+    // A layout stored when the column was captioned "매출액" shows "공급가액".
+    int stored = -1;
+    for (size_t i = 0; i < item.DefaultColumns.size(); ++i)
+        if (item.DefaultColumns[i].FieldName == QStringLiteral("SupplyPrice"))
+            stored = int(i);
+    ASSERT_GE(stored, 0);
+    {
+        IniFile ini(LayoutFileName());
+        ini.WriteString(item.Title, QStringLiteral("Item%1Caption").arg(stored), QStringLiteral("매출액"));
+        ini.UpdateFile();
+    }
+    TReportWindow* w = OpenReport(item, &c);
+    ASSERT_NE(w, nullptr);
+    w->LoadLayout();
+    const int column = w->Data->Store()->FieldIndex(QStringLiteral("SupplyPrice"));
+    EXPECT_EQ(w->Data->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("공급가액"));
+    w->close();
 }
 
 TEST_F(TradeReportsTest, TaxBillSummaryCountsDocumentsPerSourceAndClass)
@@ -455,5 +474,13 @@ TEST_F(TradeReportsTest, WindowsShowPendingCostsSwitchWithoutSqlAndAskForTheirPa
     ASSERT_NE(ledger, nullptr);
     EXPECT_EQ(ledger->Data->rowCount(), 0);
     EXPECT_EQ(ledger->OnViewMsg->text(), QStringLiteral("매출처를 선택하세요."));
+    EXPECT_EQ(ledger->ConditionValue(QStringLiteral("lblDate"))->text(), QStringLiteral("(전체기간)"));
+    EXPECT_EQ(ledger->ConditionValue(QStringLiteral("lblCustomer"))->text(), QStringLiteral("(선택된 업체 없음)"));
+    {
+        RecordingNotifier notifier;
+        ledger->findChild<QAction*>(QStringLiteral("actPreview"))->trigger();
+        ASSERT_EQ(notifier.notices.size(), 1u);
+        EXPECT_EQ(notifier.notices[0].text, QStringLiteral("매출처를 선택하세요."));
+    }
     ledger->close();
 }
