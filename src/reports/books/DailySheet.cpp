@@ -222,6 +222,7 @@ void TfrmDailySheet::actPreviewExecute()
     preview.setWindowTitle(QStringLiteral("미리보기 - 일계표"));
     preview.ReportTitle = QStringLiteral("일계표");
     preview.OnRenderPages = [this](TPageDocument& document, const PageProgress&) { LayoutPages(document); };
+    preview.SetupButtons = false;
     preview.setWindowState(Qt::WindowMaximized);
     preview.exec();
 }

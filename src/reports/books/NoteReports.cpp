@@ -1,6 +1,7 @@
 #include "reports/books/NoteReports.h"
 
 #include "data/SettlementKinds.h"
+#include "masters/Pickers.h"
 #include "reports/books/LedgerRules.h"
 #include "reports/common/ReportWindow.h"
 
@@ -69,8 +70,19 @@ TReportDescription notesPerPartner(int kind)
         d.DefaultColumns = {column("BusiPartName", "업체명", 128), column("PayDate", "만기일", 64),
                             column("NoteNumber", "어음번호", 96),   column("Amount", "액면가", 64),
                             column("transactdate", "발생일", 64),   column("Payer", "지급인(지)", 128)};
+    ConditionField bp = partners(kBusiPart, QStringLiteral("검색업체:"));
+    // Received notes come from customers, issued ones go to suppliers.
+    bp.Pick = [received](const QString&, TConditionValue& value, bool to) {
+        TBusiPartRecord& bound = to ? value.Partners.To : value.Partners.From;
+        TBusiPartRecord chosen = bound;
+        if (!SelectBusiPart(QString(), received ? PickerFilter::NotSupplier() : PickerFilter::NotCustomer(), QString(),
+                            true, chosen))
+            return false;
+        bound = chosen;
+        return true;
+    };
     d.Conditions = {MakeCondition(ConditionKind::Period, kDate, QStringLiteral("검색기간"), QStringLiteral("발생기간:")),
-                    partners(kBusiPart, QStringLiteral("검색업체:"))};
+                    bp};
     d.ConditionObjectName = received ? QStringLiteral("frmNoteReceivableCondition")
                                      : QStringLiteral("frmNotePayableCondition");
     d.Statement = [kind](const ReportConditions& c) {

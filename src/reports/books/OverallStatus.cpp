@@ -11,6 +11,7 @@
 #include "shell/print/PreviewWindow.h"
 #include "shell/print/PrintSetup.h"
 #ifdef TESSARO_WITH_SHELL
+#include "shell/ProgressDlg.h"
 #include "shell/Targets.h"
 #endif
 
@@ -263,9 +264,21 @@ bool TfrmOverallSummary::BuildReport()
     findChild<QLabel*>(QStringLiteral("SubTitle"))
         ->setText(QStringLiteral("%1 현재 종합지수").arg(DateTo.toString(QStringLiteral("yyyy-MM-dd"))));
     statusBar()->showMessage(kBuildingStatus);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    TModallessDlg wait;
+    wait.Show(QStringLiteral("종합업무현황"), QStringLiteral("보고서를 작성하는 중입니다.\n잠시만 기다려 주십시오."));
     TBusyCursor busy;
-    const bool ok = RunGuarded([this] {
-        TOverallStatus s = ReadOverallStatus(DateFrom, DateTo, StockValueIncludeTax == 1);
+    const bool ok = RunGuarded([this, &wait] {
+        // The wait window goes before any message about a failed read.
+        TOverallStatus s = [&] {
+            try {
+                return ReadOverallStatus(DateFrom, DateTo, StockValueIncludeTax == 1);
+            } catch (...) {
+                wait.Close();
+                throw;
+            }
+        }();
+        wait.Close();
         showStatus(s);
         m_status = std::move(s);
     });

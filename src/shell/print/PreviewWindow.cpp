@@ -303,8 +303,8 @@ void TfrmCustomPreview2::endDocument()
     const bool pages = m_document.PageCount() > 0;
     for (QPushButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, btnSavePdf})
         b->setEnabled(pages);
-    SpeedButton5->setEnabled(true);
-    SpeedButton6->setEnabled(true);
+    SpeedButton5->setEnabled(SetupButtons);
+    SpeedButton6->setEnabled(SetupButtons);
     updatePrintButton();
 }
 

@@ -60,6 +60,8 @@ public:
 
     RenderPagesHandler OnRenderPages;
     QString ReportTitle;
+    // False for pages that keep their own paper and fonts: the set-up buttons stay off.
+    bool SetupButtons = true;
     int Progress = 0;
     QString StatusText;
 
