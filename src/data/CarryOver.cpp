@@ -220,16 +220,13 @@ void CarryOverRules::SaveCash(const QDate& date, Money amount)
             .SetInt64("t", kCarryOverTransactId)
             .SetInt64("k", kCashIn),
         0);
-    TSQLStatement sql(pkid > 0 ? QStringLiteral("update payment set transactdate=:d:, amount=:a: where pkid=:id:")
-                               : QStringLiteral("insert into payment (transactid, transactdate, transacttype, "
-                                                "busipartid, amount, refid, refid2, opposite) values (:t:, :d:, :k:, "
-                                                "0, :a:, 0, 0, '')"));
-    sql.SetString("d", DateToYmdStr(date)).SetMoney("a", RoundAmount(amount));
     if (pkid > 0)
-        sql.SetInt64("id", pkid);
+        ExecSQL(TSQLStatement("update payment set transactdate=:d:, amount=:a: where pkid=:id:")
+                    .SetString("d", DateToYmdStr(date))
+                    .SetMoney("a", RoundAmount(amount))
+                    .SetInt64("id", pkid));
     else
-        sql.SetInt64("t", kCarryOverTransactId).SetInt64("k", kCashIn);
-    ExecSQL(sql);
+        OpeningRowWriter(DBConnection()).Payment(kCashIn, DateToYmdStr(date), 0, RoundAmount(amount), 0);
     tx.Commit();
 }
 
@@ -316,15 +313,17 @@ void NoteCarryOverRules::Save(TNoteCarryOver& n)
     TdmBLL::SaveNoteRecord(note);
     n.NoteId = note.PKId;
 
-    TSQLStatement pay(n.PaymentId > 0 ? QStringLiteral("update payment set transacttype=:k:, transactdate=:d:, "
-                                                       "busipartid=:bp:, amount=:a:, refid=:r: where pkid=:id:")
-                                      : QStringLiteral("insert into payment (transactid, transacttype, transactdate, "
-                                                       "busipartid, amount, refid) values (:t:, :k:, :d:, :bp:, :a:, :r:)"));
-    pay.SetInt64("k", n.Kind).SetString("d", ymd).SetInt64("bp", n.PartnerId).SetMoney("a", amount).SetInt64("r", n.NoteId);
     if (n.PaymentId > 0)
-        requireRow(ExecSQL(pay.SetInt64("id", n.PaymentId)));
+        requireRow(ExecSQL(TSQLStatement("update payment set transacttype=:k:, transactdate=:d:, busipartid=:bp:, "
+                                         "amount=:a:, refid=:r: where pkid=:id:")
+                               .SetInt64("k", n.Kind)
+                               .SetString("d", ymd)
+                               .SetInt64("bp", n.PartnerId)
+                               .SetMoney("a", amount)
+                               .SetInt64("r", n.NoteId)
+                               .SetInt64("id", n.PaymentId)));
     else
-        n.PaymentId = ExecInsert(pay.SetInt64("t", kCarryOverTransactId));
+        n.PaymentId = OpeningRowWriter(DBConnection()).Payment(n.Kind, ymd, n.PartnerId, amount, n.NoteId);
 
     if (oldNoteId > 0 && oldNoteId != n.NoteId)
         ExecSQL(TSQLStatement("delete from receivepay2 where transactid=:t: and reftype=:rt: and refid=:r:")
@@ -407,18 +406,7 @@ const QString kKeyWhere = QStringLiteral(
 
 void insertEtc(const TEtcCarryOver& row)
 {
-    TSQLStatement sql(QStringLiteral(
-        "insert into receivepay2 (transactid, transactdate, accname, reftype, refid, refalias, refname, dr, cr, bal, "
-        "description, acctype) values (:transactid:, :transactdate:, :accname:, :reftype:, :refid:, :refalias:, "
-        ":refname:, :dr:, :cr:, 0, :description:, :acctype:)"));
-    bindKey(sql, row)
-        .SetString("transactdate", checkedYmd(row.Date))
-        .SetString("refalias", row.RefAlias)
-        .SetString("refname", row.RefName)
-        .SetMoney("dr", row.AccType == 1 ? row.Amount : Money())
-        .SetMoney("cr", row.AccType == 1 ? Money() : row.Amount)
-        .SetString("description", kCarryOverDescription);
-    ExecSQL(sql);
+    OpeningRowWriter(DBConnection()).Journal(row);
 }
 
 void deleteEtc(const TEtcCarryOver& key)
@@ -479,4 +467,64 @@ void EtcCarryOverRules::Delete(const TEtcCarryOver& row)
     Transaction tx(DBConnection());
     deleteEtc(row);
     tx.Commit();
+}
+
+void OpeningRowWriter::Stock(int64_t itemId, int64_t itemNo, const QString& ymd, Money quantity, Money unitPrice,
+                             Money value, const QString& invType2)
+{
+    ExecSQL(m_db, TSQLStatement("insert into inventorytrack (transactdate, transactid, itemno, itemid, invtype, "
+                                "invtype2, pricetype, quantityin, quantityout, unitprice, supplyprice, tax, stockvalue, "
+                                "skey, inouttype, stockvaluestate) values (:d:, :t:, :n:, :item:, :k:, :k2:, '', :q:, "
+                                "0, :p:, 0, 0, :v:, :skey:, :io:, 0)")
+                      .SetString("d", ymd)
+                      .SetInt64("t", kCarryOverTransactId)
+                      .SetInt64("n", itemNo)
+                      .SetInt64("item", itemId)
+                      .SetString("k", kCarryOverInvType)
+                      .SetString("k2", invType2)
+                      .SetMoney("q", quantity)
+                      .SetMoney("p", unitPrice)
+                      .SetMoney("v", value)
+                      .SetString("skey", SortKey(ymd, kCarryOverTransactId, itemNo))
+                      .SetInt64("io", quantity.sign() > 0 ? 1 : quantity.sign() < 0 ? 2 : 0));
+}
+
+void OpeningRowWriter::Partner(int64_t partnerId, const QString& ymd, Money receivable, Money payable)
+{
+    ExecSQL(m_db, TSQLStatement("insert into receivepay (transactid, transactdate, busipartid, receivablec, "
+                                "receivabled, debtc, debtd) values (:t:, :d:, :bp:, :r:, 0, 0, :p:)")
+                      .SetInt64("t", kCarryOverTransactId)
+                      .SetString("d", ymd)
+                      .SetInt64("bp", partnerId)
+                      .SetMoney("r", receivable)
+                      .SetMoney("p", payable));
+}
+
+int64_t OpeningRowWriter::Payment(int kind, const QString& ymd, int64_t partnerId, Money amount, int64_t refId)
+{
+    return ExecInsert(m_db, TSQLStatement("insert into payment (transactid, transactdate, transacttype, busipartid, "
+                                          "amount, refid, refid2, opposite) values (:t:, :d:, :k:, :bp:, :a:, :r:, 0, "
+                                          "'')")
+                                .SetInt64("t", kCarryOverTransactId)
+                                .SetString("d", ymd)
+                                .SetInt64("k", kind)
+                                .SetInt64("bp", partnerId)
+                                .SetMoney("a", amount)
+                                .SetInt64("r", refId));
+}
+
+void OpeningRowWriter::Journal(const TEtcCarryOver& row)
+{
+    TSQLStatement sql(QStringLiteral(
+        "insert into receivepay2 (transactid, transactdate, accname, reftype, refid, refalias, refname, dr, cr, bal, "
+        "description, acctype) values (:transactid:, :transactdate:, :accname:, :reftype:, :refid:, :refalias:, "
+        ":refname:, :dr:, :cr:, 0, :description:, :acctype:)"));
+    bindKey(sql, row)
+        .SetString("transactdate", checkedYmd(row.Date))
+        .SetString("refalias", row.RefAlias)
+        .SetString("refname", row.RefName)
+        .SetMoney("dr", row.AccType == 1 ? row.Amount : Money())
+        .SetMoney("cr", row.AccType == 1 ? Money() : row.Amount)
+        .SetString("description", kCarryOverDescription);
+    ExecSQL(m_db, sql);
 }

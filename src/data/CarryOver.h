@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+class Database;
+
 // Opening balances: ordinary movement rows under the voucher id -1 without a TransactLog row.
 // Each screen first adds the rows that are missing (one statement each) and then stores every
 // edit at once. Dates arrive as the text the user typed and are refused when they are none.
@@ -142,4 +144,24 @@ public:
     static void Update(const TEtcCarryOver& old, const TEtcCarryOver& row);
     static void Delete(const TEtcCarryOver& row);
     static bool Exists(const TEtcCarryOver& key);
+};
+
+// The opening rows' shapes, written on a given connection: the screens write on the shared one,
+// a period closing on the new file it builds.
+class OpeningRowWriter
+{
+public:
+    explicit OpeningRowWriter(Database& db) : m_db(db) {}
+
+    // One opening stock row; the kind follows the quantity's sign (0 for none).
+    void Stock(int64_t itemId, int64_t itemNo, const QString& ymd, Money quantity, Money unitPrice, Money value,
+               const QString& invType2);
+    void Partner(int64_t partnerId, const QString& ymd, Money receivable, Money payable);
+    // A Payment row of the opening voucher (cash 201, bank 211, notes 221/222); returns its key.
+    int64_t Payment(int kind, const QString& ymd, int64_t partnerId, Money amount, int64_t refId);
+    // A money-journal row of the opening voucher ("초기이월"); the side's column takes the amount.
+    void Journal(const TEtcCarryOver& row);
+
+private:
+    Database& m_db;
 };

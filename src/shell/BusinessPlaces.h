@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/TableCopy.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -42,12 +44,6 @@ bool CopyTemplateDatabase(const QString& target, const QString& caption, const W
 // master tables from that business place. Works on an exclusive connection of its own, closed
 // however the run ends. Raises on failure; the tables copied before stay.
 QString FillNewCompany(const QString& target, const QString& name, const QString& importDir, const WizardLog& log);
-
-// Copies every row of the source table into the emptied target table, ids included: each target
-// column takes the source's column of the same name, a NULL leaving the target's default.
-// progress(count) hears the rows copied. Returns the target's row count.
-int CopyTable(Database& source, Database& target, const QString& sourceTable, const QString& targetTable,
-              const std::function<void(int count)>& progress = {});
 
 // ---- data deletion
 

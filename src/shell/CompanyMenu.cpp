@@ -25,7 +25,9 @@ bool otherWindowsClosed()
     return false;
 }
 
-void runWizard(const std::function<void()>& show)
+} // namespace
+
+void RunPlaceWizard(const std::function<void()>& show)
 {
     if (!otherWindowsClosed())
         return;
@@ -33,8 +35,6 @@ void runWizard(const std::function<void()>& show)
     if (TfrmMain* main = MainForm())
         main->RebuildShortcutMenu();
 }
-
-} // namespace
 
 void RegisterBusinessPlaceWindows()
 {
@@ -50,6 +50,6 @@ void RegisterBusinessPlaceWindows()
         return choice;
     };
     MainHooks().showCompanyFavoriteManager = [] { ShowCompanyFavoriteManager(); };
-    RegisterTargetOpener(970101, [] { runWizard(ShowCompanyWizard); });
-    RegisterTargetOpener(970103, [] { runWizard(ShowResetWizard); });
+    RegisterTargetOpener(970101, [] { RunPlaceWizard(ShowCompanyWizard); });
+    RegisterTargetOpener(970103, [] { RunPlaceWizard(ShowResetWizard); });
 }

@@ -1,7 +1,9 @@
 #include "stock/Register.h"
 
 #include "data/BLL.h"
+#include "shell/CompanyMenu.h"
 #include "shell/Targets.h"
+#include "stock/CloseWizard.h"
 #include "stock/AssemblyEditor.h"
 #include "stock/CarryOverWindows.h"
 #include "stock/InvAdjust.h"
@@ -12,6 +14,7 @@
 void RegisterStockWindows()
 {
     RegisterTargetOpener(980101, [] { ShowStockValueCalcWizard(QApplication::activeWindow()); });
+    RegisterTargetOpener(970102, [] { RunPlaceWizard(ShowCloseWizard); });
     RegisterTargetOpener(4106, [] { ShowInvAdjust(); });
     RegisterTargetOpener(4101, [] { ShowItemTransfer(); });
     RegisterTargetOpener(4102, [] { ShowCreditDebtTransfer(); });

@@ -1,0 +1,718 @@
+#include "data/Closing.h"
+
+#include "data/CarryOver.h"
+#include "data/Common.h"
+#include "data/Company.h"
+#include "data/Costing.h"
+#include "data/Database.h"
+#include "data/Dbacc.h"
+#include "data/Errors.h"
+#include "data/MoneyJournal.h"
+#include "data/Schema.h"
+#include "data/Services.h"
+#include "data/SettlementKinds.h"
+#include "data/TableCopy.h"
+#include "data/TableWriters.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kDatabaseName = QStringLiteral("default.mdb");
+const QString kNewDatabaseName = QStringLiteral("defaultnew.mdb");
+
+struct MasterTable
+{
+    const char* caption;
+    const char* table;
+};
+
+const MasterTable kMasterTables[] = {
+    {"사용자정보", "userinfo"},     {"거래처정보", "busipart"},     {"상품정보", "item"},
+    {"구성품목정보", "itemasm"},    {"은행정보", "bankbook"},       {"신용카드정보", "creditcard"},
+    {"부서사원정보", "employee"},   {"입출금항목정보", "inoutaccount"}, {"권한설정정보", "chmod"},
+    {"단가테이블", "prctable"},     {"견적조건정보", "quoteref"},   {"환경설정", "option"},
+};
+
+// The rows of a voucher dated after the closing date, found by its TransactLog row.
+const char* const kOfLaterVoucher = "s.transactid in (select pkid from old.transactlog where entered > :c:)";
+
+struct LaterTable
+{
+    const char* caption;
+    const char* table;
+    const char* where; // over the source rows "s"; :c: is the closing date
+    bool newKeys;      // nothing refers to these rows' keys: they are numbered anew
+};
+
+const LaterTable kLaterTables[] = {
+    {"종합전표리스트", "transactlog", "s.entered > :c:", false},
+    {"매출리스트", "sale", kOfLaterVoucher, false},
+    {"매입리스트", "purchase", kOfLaterVoucher, false},
+    {"입출금리스트", "inout", kOfLaterVoucher, false},
+    {"결제정보", "payment", kOfLaterVoucher, false},
+    {"매출매입채권 리스트", "receivepay", kOfLaterVoucher, true},
+    {"기타채권채무 리스트", "receivepay2", kOfLaterVoucher, false},
+    // Stock adjustments have no TransactLog row; their lines are known by their kind.
+    {"상품입출고 리스트", "inventorytrack",
+     "s.transactid in (select pkid from old.transactlog where entered > :c:) or (s.invtype = '조정' and "
+     "s.transactdate > :c:)",
+     true},
+    {"조립품목 리스트", "assemblyitem", "s.asmno in (select pkid from old.transactlog where entered > :c:)", false},
+    {"세금계산서발행내용", "taxbill", "s.published > :c:", false},
+    {"재고조정리스트", "invadjust", "s.transactdate > :c:", false},
+    {"견적서내용", "quote", "s.entered > :c:", false},
+    {"견적상품정보", "quoteitem", "s.quoteno in (select quoteno from old.quote where entered > :c:)", false},
+};
+
+// Opening rows dated after the closing date belong to no closed month: they come along as they are.
+const LaterTable kLaterOpeningRows[] = {
+    {"상품재고이월", "inventorytrack", "s.transactid = -1 and s.transactdate > :c:", true},
+    {"미수미지급이월", "receivepay", "s.transactid = -1 and s.transactdate > :c:", true},
+    {"현금은행어음이월", "payment", "s.transactid = -1 and s.transactdate > :c:", false},
+    {"기타채권채무이월", "receivepay2", "s.transactid = -1 and s.transactdate > :c:", false},
+};
+
+// The notes whose events settle them; a note with one of these up to the closing date is closed.
+const QString kNoteClosingEvents = QStringLiteral(
+    "'받을어음 만기상환','받을어음 할인','받을어음 부도','지급어음 만기상환','지급어음 할인','지급어음 부도'");
+
+QString fileIn(const QString& folder, const QString& name)
+{
+    return QDir(folder).filePath(name);
+}
+
+void removeDatabaseFiles(const QString& file)
+{
+    QFile::remove(file);
+    QFile::remove(file + QStringLiteral("-journal"));
+    QFile::remove(Database::LockFileName(file));
+}
+
+// Data and name on disk before the next step relies on them.
+void syncPath(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&f))
+        return QByteArray();
+    return hash.result();
+}
+
+class Run
+{
+public:
+    Run(const ClosingRequest& request, const ClosingObserver& observer, ClosingResult& result)
+        : m_request(request), m_observer(observer), m_result(result), m_c(result.CloseDate),
+          m_oldFile(fileIn(request.Folder, kDatabaseName)), m_newFile(fileIn(request.Folder, kNewDatabaseName))
+    {
+    }
+    ~Run() { cleanUp(); }
+
+    void Execute();
+
+private:
+    void add(const QString& line)
+    {
+        if (m_observer.Add)
+            m_observer.Add(line);
+    }
+    void rewrite(const QString& line)
+    {
+        if (m_observer.RewriteLast)
+            m_observer.RewriteLast(line);
+    }
+    void step()
+    {
+        ++m_stepsDone;
+        if (m_observer.Progress)
+            m_observer.Progress(std::min(100, m_stepsDone * 100 / std::max(1, m_steps)));
+        if (m_observer.Cancelled && m_observer.Cancelled())
+            throw AppError(QStringLiteral("사용자가 작업을 중지하였습니다."));
+    }
+    void every50(int n, const QString& line)
+    {
+        if (n % 50 == 0)
+            rewrite(line.arg(n));
+    }
+
+    QString templateFile() const;
+    void checkTemplate(const QString& file);
+    void prepareSharedConnection();
+    void checkOldFile();
+    void copyMasters();
+    int copyRows(const LaterTable& t);
+    void copyNotesAfter();
+    void carryStock();
+    void carryPartners();
+    void carryCash();
+    void carryBanks();
+    void carryNotes();
+    void carryEtc(int accType);
+    void checkNewFile();
+    void archive();
+    void cleanUp();
+
+    TSQLStatement sql(const QString& text) const { return TSQLStatement(text).SetString("c", m_c); }
+
+    const ClosingRequest& m_request;
+    const ClosingObserver& m_observer;
+    ClosingResult& m_result;
+    const QString m_c;
+    const QString m_oldFile;
+    const QString m_newFile;
+    Database m_old; // held exclusively from the first read to the rename: its lock keeps others out
+    Database m_new; // the new file, with the old one attached as "old"
+    std::optional<Transaction> m_tx;
+    QString m_archiveFolder;
+    bool m_madeArchiveFolder = false;
+    bool m_archiveCopied = false;
+    bool m_renamed = false;
+    int m_steps = 1;
+    int m_stepsDone = 0;
+};
+
+QString Run::templateFile() const
+{
+    return m_request.TemplateFile.isEmpty() ? ProgramFile(QStringLiteral("default.dat")) : m_request.TemplateFile;
+}
+
+void Run::checkTemplate(const QString& file)
+{
+    if (!QFileInfo(file).isFile())
+        throw AppError(QStringLiteral("새 데이터 파일의 원본(default.dat)을 찾을 수 없습니다.\n") + file);
+    try {
+        Database t;
+        t.Open(file, OpenMode::ReadOnly);
+        CheckBusinessDatabase(t);
+    } catch (const AppError& e) {
+        throw AppError(QStringLiteral("새 데이터 파일의 원본(default.dat)이 올바른 사업장 데이터 파일이 아닙니다.\n") +
+                       file + QStringLiteral("\n") + e.message());
+    }
+}
+
+// Costs recorded on the shared connection while it is still open: the queue's jobs first, then
+// every line still waiting up to the closing date, since the carried stock value is their sum.
+void Run::prepareSharedConnection()
+{
+    Database* shared = DBConnectionOrNull();
+    if (!shared || !shared->IsOpen() ||
+        QFileInfo(shared->FileName()).canonicalFilePath() != QFileInfo(m_oldFile).canonicalFilePath())
+        return;
+
+    add(QStringLiteral("원가 계산 확인 중 ..."));
+    if (IStockValueQueue* queue = AppServices().StockValueQueue)
+        queue->Drain();
+    static const QString pending = QStringLiteral(
+        "select pkid, itemid, transactdate, transactid, itemno, quantityin, quantityout, skey\n"
+        "from inventorytrack\n"
+        "where stockvaluestate=1 and +inouttype in (2,3,4) and transactdate <= :c:\n"
+        "order by skey");
+    std::vector<TCalcStockValueJob> jobs;
+    for (DataSet ds = OpenDataSet(*shared, sql(pending)); !ds.Eof(); ds.Next())
+        jobs.push_back(TCalcStockValueJob{ds.AsInt64(0), ds.AsInt64(1), YmdStrToDate(ds.AsString(2)), ds.AsInt64(3),
+                                          ds.AsInt64(4), ds.AsMoney(5), ds.AsMoney(6), ds.AsString(7)});
+    if (!jobs.empty()) {
+        StockCostingRules::CheckStockValuation();
+        Transaction tx(*shared);
+        for (const TCalcStockValueJob& j : jobs)
+            TInventoryController::UpdateStockValue(j.Pkid, StockCostingRules::CalcIssueValue(j.ItemId, j.TransactId, j.Date,
+                                                                                          j.ItemNo, j.QuantityIn,
+                                                                                          j.QuantityOut, j.SKey));
+        tx.Commit();
+    }
+    rewrite(QStringLiteral("원가 계산 확인 ... 완료(%1)").arg(jobs.size()));
+
+    // The rest of the program has no database from here until the place is opened again.
+    m_result.ConnectionClosed = true;
+    CloseDatabase();
+}
+
+// Refusals that need the old file: lines still uncosted, a closing date before the books begin.
+void Run::checkOldFile()
+{
+    const int64_t uncosted = QueryInteger(
+        m_new, sql("select count(*) from old.inventorytrack where stockvaluestate=1 and +inouttype in (2,3,4) and "
+                   "transactdate <= :c:"));
+    if (uncosted > 0)
+        throw AppError(QStringLiteral("원가 계산이 끝나지 않은 입출고 자료가 %1건 있습니다. 재고금액 계산을 마친 후 다시 "
+                                      "마감하십시오.")
+                           .arg(uncosted));
+    const QString firstOpening = QueryStringDef(
+        m_new,
+        TSQLStatement("select min(d) from (select min(transactdate) as d from old.inventorytrack where transactid=-1 "
+                      "union all select min(transactdate) from old.receivepay where transactid=-1 union all select "
+                      "min(transactdate) from old.payment where transactid=-1 union all select min(transactdate) "
+                      "from old.receivepay2 where transactid=-1)"),
+        QString());
+    if (!firstOpening.isEmpty() && m_c < firstOpening)
+        throw AppError(QStringLiteral("마감일(%1)이 초기 이월자료의 일자(%2)보다 앞섭니다. 이월자료 이후의 월을 "
+                                      "선택하십시오.")
+                           .arg(m_c, firstOpening.left(10)));
+}
+
+void Run::copyMasters()
+{
+    for (const MasterTable& m : kMasterTables) {
+        const QString caption = QString::fromUtf8(m.caption);
+        const TableDef* def = FindTable(QString::fromLatin1(m.table));
+        add(caption + QStringLiteral(" 가져오는 중 (0)"));
+        // The template's own rows of these tables go.
+        ExecSQL(m_new, TSQLStatement(QStringLiteral("delete from main.[%1]").arg(def->name)));
+        const CopyColumns columns = MatchCopyColumns(m_new, QStringLiteral("old"), def->name, *def, true);
+        ExecSQL(m_new, TSQLStatement(QStringLiteral("insert into main.[%1] (%2) select %3 from old.[%1]")
+                                         .arg(def->name, columns.Targets.join(QStringLiteral(", ")),
+                                              columns.Values.join(QStringLiteral(", ")))));
+        const int64_t count =
+            QueryInteger(m_new, TSQLStatement(QStringLiteral("select count(*) from main.[%1]").arg(def->name)));
+        rewrite(caption + QStringLiteral(" 가져오기 ... 완료(%1)").arg(count));
+        step();
+    }
+}
+
+int Run::copyRows(const LaterTable& t)
+{
+    const QString caption = QString::fromUtf8(t.caption);
+    const TableDef* def = FindTable(QString::fromLatin1(t.table));
+    add(caption + QStringLiteral(" 가져오는 중 (0)"));
+    const CopyColumns columns = MatchCopyColumns(m_new, QStringLiteral("old"), def->name, *def, !t.newKeys,
+                                                 QStringLiteral("s"));
+    const int copied =
+        ExecSQL(m_new, sql(QStringLiteral("insert into main.[%1] (%2) select %3 from old.[%1] s where %4")
+                               .arg(def->name, columns.Targets.join(QStringLiteral(", ")),
+                                    columns.Values.join(QStringLiteral(", ")), QString::fromUtf8(t.where))));
+    rewrite(caption + QStringLiteral(" 가져오기 ... 완료(%1)").arg(copied));
+    step();
+    return copied;
+}
+
+// The notes that the copied rows after the closing date refer to, each once.
+void Run::copyNotesAfter()
+{
+    add(QStringLiteral("어음정보 가져오는 중 (0)"));
+    const TableDef* def = FindTable(QStringLiteral("note"));
+    const CopyColumns columns = MatchCopyColumns(m_new, QStringLiteral("old"), def->name, *def, true,
+                                                 QStringLiteral("s"));
+    ExecSQL(m_new,
+            sql(QStringLiteral(
+                    "insert into main.[note] (%1) select %2 from old.[note] s\n"
+                    "where s.pkid in (\n"
+                    "  select refid from main.payment where transacttype in (221,222,223,224,225,226) and "
+                    "transactdate > :c: and refid is not null\n"
+                    "  union\n"
+                    "  select refid from main.receivepay2 where reftype=4 and accname like '%어음' and transactdate > "
+                    ":c: and refid is not null)\n"
+                    "and s.pkid not in (select pkid from main.[note])")
+                    .arg(columns.Targets.join(QStringLiteral(", ")), columns.Values.join(QStringLiteral(", ")))));
+    rewrite(QStringLiteral("어음이월 작성 완료(%1)")
+                .arg(QueryInteger(m_new, TSQLStatement("select count(*) from main.[note]"))));
+    step();
+}
+
+void Run::carryStock()
+{
+    add(QStringLiteral("상품재고자료 가져오는 중 (0)"));
+    OpeningRowWriter writer(m_new);
+    int n = 0;
+    for (DataSet ds = OpenDataSet(
+             m_new, sql("select it.pkid, coalesce(a.qty, 0), coalesce(a.stockvalue, 0)\n"
+                        "from old.item it left join (\n"
+                        "  select itemid, sum(quantityin - quantityout) as qty, sum(stockvalue) as stockvalue\n"
+                        "  from old.inventorytrack where transactdate <= :c: group by itemid\n"
+                        ") a on a.itemid = it.pkid\n"
+                        "order by it.pkid"));
+         !ds.Eof(); ds.Next()) {
+        ++n;
+        const Money quantity = RoundAmount(ds.AsMoney(1));
+        const Money value = RoundAmount(ds.AsMoney(2));
+        const Money unitPrice = quantity.isZero() ? Money() : RoundAmount(value / quantity);
+        writer.Stock(ds.AsInt64(0), n, m_c, quantity, unitPrice, value, QString());
+        every50(n, QStringLiteral("상품재고이월 작성중 (%1)"));
+    }
+    rewrite(QStringLiteral("상품재고이월 작성 완료 (%1)").arg(n));
+    step();
+}
+
+void Run::carryPartners()
+{
+    add(QStringLiteral("미수미지급자료 가져오는 중 (0)"));
+    OpeningRowWriter writer(m_new);
+    int n = 0;
+    for (DataSet ds = OpenDataSet(
+             m_new, sql("select b.pkid, coalesce(a.r, 0), coalesce(a.p, 0)\n"
+                        "from old.busipart b left join (\n"
+                        "  select busipartid, sum(receivablec - receivabled) as r, sum(debtd - debtc) as p\n"
+                        "  from old.receivepay where transactdate <= :c: group by busipartid\n"
+                        ") a on a.busipartid = b.pkid\n"
+                        "order by b.pkid"));
+         !ds.Eof(); ds.Next()) {
+        ++n;
+        writer.Partner(ds.AsInt64(0), m_c, RoundAmount(ds.AsMoney(1)), RoundAmount(ds.AsMoney(2)));
+        every50(n, QStringLiteral("미수미지급이월 작성중 (%1)"));
+    }
+    // The partners' totals are a cache of all their rows; the new file holds other rows.
+    ExecSQL(m_new, TSQLStatement("update main.busipart set\n"
+                                 "  totalcredit = coalesce((select sum(receivablec - receivabled) from main.receivepay r "
+                                 "where r.busipartid = busipart.pkid), 0),\n"
+                                 "  totaldebt = coalesce((select sum(debtd - debtc) from main.receivepay r where "
+                                 "r.busipartid = busipart.pkid), 0)"));
+    rewrite(QStringLiteral("미수미지급이월 작성 완료 (%1)").arg(n));
+    step();
+}
+
+void Run::carryCash()
+{
+    add(QStringLiteral("현금결제자료 가져오는 중 (0)"));
+    rewrite(QStringLiteral("현금이월 작성중"));
+    // A deposit into a bank account (211 of a voucher) lowers cash; the bank's opening rows do not.
+    const Money cash = QueryCurrencyDef(
+        m_new,
+        sql("select sum(case transacttype when 201 then amount when 202 then -amount when 211 then -amount "
+            "when 212 then amount else 0 end)\n"
+            "from old.payment\n"
+            "where (transacttype in (201,202) or (transacttype in (211,212) and transactid > 0)) and transactdate <= "
+            ":c:"),
+        Money());
+    OpeningRowWriter(m_new).Payment(kCashIn, m_c, 0, cash, 0);
+    rewrite(QStringLiteral("현금이월 작성 완료"));
+    step();
+}
+
+void Run::carryBanks()
+{
+    add(QStringLiteral("은행결제자료 가져오는 중 (0)"));
+    OpeningRowWriter writer(m_new);
+    int n = 0;
+    for (DataSet ds = OpenDataSet(
+             m_new,
+             sql("select a.pkid,\n"
+                 "  coalesce(sum(case when b.transacttype in (211,213) then b.amount else 0 end) + sum(case when "
+                 "b.transacttype=215 and b.refid2=a.pkid then b.amount else 0 end), 0) -\n"
+                 "  coalesce(sum(case when b.transacttype in (212,214) then b.amount else 0 end) + sum(case when "
+                 "b.transacttype=215 and b.refid=a.pkid then b.amount else 0 end), 0)\n"
+                 "from old.bankbook a join old.payment b on b.refid=a.pkid or b.refid2=a.pkid\n"
+                 "where b.transactdate <= :c: and b.transacttype in (211,212,213,214,215)\n"
+                 "group by a.pkid\n"
+                 "order by a.pkid"));
+         !ds.Eof(); ds.Next()) {
+        ++n;
+        writer.Payment(kCashToBank, m_c, 0, ds.AsMoney(1), ds.AsInt64(0));
+        every50(n, QStringLiteral("은행계좌이월 작성중 (%1)"));
+    }
+    rewrite(QStringLiteral("은행계좌이월 작성 완료 (%1)").arg(n));
+    step();
+}
+
+// The notes open at the closing date: received or issued by then, and neither endorsed nor
+// settled, discounted or dishonoured by then. A note with several receipt rows is one note.
+void Run::carryNotes()
+{
+    add(QStringLiteral("어음정보 가져오는 중 (0)"));
+    const TableDef* def = FindTable(QStringLiteral("note"));
+    const CopyColumns columns = MatchCopyColumns(m_new, QStringLiteral("old"), def->name, *def, true,
+                                                 QStringLiteral("s"));
+    const QString copyNote =
+        QStringLiteral("insert into main.[note] (%1) select %2 from old.[note] s where s.pkid = :id: and not exists "
+                       "(select 1 from main.[note] where pkid = :id:)")
+            .arg(columns.Targets.join(QStringLiteral(", ")), columns.Values.join(QStringLiteral(", ")));
+    OpeningRowWriter writer(m_new);
+    int n = 0;
+    for (DataSet ds = OpenDataSet(
+             m_new,
+             sql(QStringLiteral(
+                     "select n.pkid, n.selfpublished, n.transfertoid, n.receivefromid, n.amount, n.notenumber\n"
+                     "from old.[note] n\n"
+                     "where n.pkid in (select refid from old.payment where transactdate <= :c: and transacttype in "
+                     "(221,222) and refid is not null)\n"
+                     "  and n.pkid not in (select refid from old.payment where transactdate <= :c: and transacttype "
+                     "= 223 and refid is not null)\n"
+                     "  and n.pkid not in (select refid from old.receivepay2 where transactdate <= :c: and reftype=4 "
+                     "and accname like '%어음' and description in (%1) and refid is not null)\n"
+                     "order by n.pkid")
+                     .arg(kNoteClosingEvents)));
+         !ds.Eof(); ds.Next()) {
+        ++n;
+        const int64_t noteId = ds.AsInt64(0);
+        const bool issued = ds.AsInteger(1) != 0;
+        const Money amount = ds.AsMoney(4);
+        ExecSQL(m_new, TSQLStatement(copyNote).SetInt64("id", noteId));
+        writer.Payment(issued ? kNoteIssued : kNoteReceived, m_c, issued ? ds.AsInt64(2) : ds.AsInt64(3), amount,
+                       noteId);
+        TEtcCarryOver j;
+        j.AccType = issued ? 2 : 1;
+        j.AccName = issued ? kAccNotePayable : kAccNoteReceivable;
+        j.RefType = kJournalRefNote;
+        j.RefId = noteId;
+        j.RefName = ds.AsString(5);
+        j.Date = m_c;
+        j.Amount = amount;
+        writer.Journal(j);
+        every50(n, QStringLiteral("어음이월 작성중 (%1)"));
+    }
+    // The note journal's amounts that belong to no note.
+    for (const bool received : {true, false}) {
+        TEtcCarryOver j;
+        j.AccType = received ? 1 : 2;
+        j.AccName = received ? kAccNoteReceivable : kAccNotePayable;
+        j.RefType = kJournalRefNote;
+        j.Date = m_c;
+        j.Amount = QueryCurrencyDef(
+            m_new,
+            sql(QStringLiteral("select sum(%1) from old.receivepay2 where reftype=4 and accname = :acc: and "
+                               "transactdate <= :c: and refid=0")
+                    .arg(received ? QStringLiteral("dr-cr") : QStringLiteral("cr-dr")))
+                .SetString("acc", j.AccName),
+            Money());
+        writer.Journal(j);
+    }
+    rewrite(QStringLiteral("어음이월 작성 완료(%1)")
+                .arg(QueryInteger(m_new, TSQLStatement("select count(*) from main.[note]"))));
+    step();
+}
+
+void Run::carryEtc(int accType)
+{
+    const bool receivable = accType == 1;
+    const QString name = receivable ? QStringLiteral("기타채권") : QStringLiteral("기타채무");
+    add(name + QStringLiteral(" 데이터 가져오는 중 (0)"));
+    OpeningRowWriter writer(m_new);
+    int n = 0;
+    for (DataSet ds = OpenDataSet(
+             m_new,
+             sql(QStringLiteral(
+                     "select accname, reftype, refid, refalias, refname, sum(amt) from (\n"
+                     "  select a.accname, a.reftype, a.refid,\n"
+                     "    case a.reftype when 1 then b.alias when 2 then c.alias when 3 then d.alias else '0' end as "
+                     "refalias,\n"
+                     "    case a.reftype when 1 then b.shortname when 2 then c.fullname when 3 then d.name end as "
+                     "refname,\n"
+                     "    %1 as amt\n"
+                     "  from old.receivepay2 a\n"
+                     "    left join old.busipart b on b.pkid = a.refid\n"
+                     "    left join old.employee c on c.pkid = a.refid\n"
+                     "    left join old.creditcard d on d.pkid = a.refid\n"
+                     "  where a.transactdate <= :c: and a.acctype = :t: and a.accname <> :note:\n"
+                     ")\n"
+                     "group by accname, reftype, refid, refalias, refname\n"
+                     "order by accname, reftype, refid")
+                     .arg(receivable ? QStringLiteral("a.dr - a.cr") : QStringLiteral("a.cr - a.dr")))
+                 .SetInt64("t", accType)
+                 .SetString("note", receivable ? kAccNoteReceivable : kAccNotePayable));
+         !ds.Eof(); ds.Next()) {
+        ++n;
+        TEtcCarryOver r;
+        r.AccType = accType;
+        r.AccName = ds.AsString(0);
+        r.RefType = ds.AsInteger(1);
+        r.RefId = ds.AsInt64(2);
+        r.RefAlias = ds.AsString(3);
+        r.RefName = ds.AsString(4);
+        r.Date = m_c;
+        r.Amount = ds.AsMoney(5);
+        writer.Journal(r);
+        every50(n, name + QStringLiteral("이월 작성중 (%1)"));
+    }
+    rewrite(name + QStringLiteral("이월 작성 완료(%1)")
+                       .arg(QueryInteger(m_new, TSQLStatement("select count(*) from main.receivepay2"))));
+    step();
+}
+
+void Run::checkNewFile()
+{
+    add(QStringLiteral("새 데이터 파일 검사 중 ..."));
+    const QString check = QueryStringDef(m_new, TSQLStatement("pragma quick_check"), QString());
+    if (check != u"ok")
+        throw AppError(QStringLiteral("새 데이터 파일을 검사하는 중 오류가 발견되었습니다.\n") + check);
+    CheckBusinessDatabase(m_new);
+    m_new.Close();
+    syncPath(m_newFile);
+    rewrite(QStringLiteral("새 데이터 파일 검사 ... 완료"));
+    step();
+}
+
+// The old file, copied into the archive folder and compared with the copy; then the new file
+// takes its name in one rename.
+void Run::archive()
+{
+    add(QStringLiteral("보관용 데이터 파일 복사 중 ..."));
+    m_archiveFolder = ClosingArchiveFolder(m_request.Folder, m_c);
+    if (!QDir().mkdir(m_archiveFolder))
+        throw AppError(QStringLiteral("보관용 데이터 폴더를 만들 수 없습니다. 폴더의 쓰기 권한과 디스크 공간을 "
+                                      "확인하십시오.\n") +
+                       m_archiveFolder);
+    m_madeArchiveFolder = true;
+    const QString copy = fileIn(m_archiveFolder, kDatabaseName);
+    m_archiveCopied = true;
+    if (!QFile::copy(m_oldFile, copy))
+        throw AppError(QStringLiteral("보관용 데이터 파일을 만들 수 없습니다. 디스크 공간을 확인하십시오.\n") + copy);
+    syncPath(copy);
+    syncPath(m_archiveFolder);
+    const QByteArray original = fileHash(m_oldFile);
+    if (original.isEmpty() || original != fileHash(copy))
+        throw AppError(QStringLiteral("보관용 데이터 파일이 원본과 같지 않습니다. 디스크 공간을 확인하십시오.\n") + copy);
+    rewrite(QStringLiteral("보관용 데이터 파일 복사 ... 완료"));
+    step();
+
+    if (m_observer.Cancelled && m_observer.Cancelled())
+        throw AppError(QStringLiteral("사용자가 작업을 중지하였습니다."));
+    if (std::rename(QFile::encodeName(m_newFile).constData(), QFile::encodeName(m_oldFile).constData()) != 0)
+        throw AppError(QStringLiteral("새 데이터 파일로 바꿀 수 없습니다.\n") + m_oldFile);
+    m_renamed = true;
+    syncPath(m_request.Folder);
+}
+
+// What a run leaves behind when it stops before the rename: the half-built file and an archive
+// copy that never became one. The place's own file is never touched here.
+void Run::cleanUp()
+{
+    m_tx.reset();
+    m_new.Close();
+    if (!m_renamed) {
+        removeDatabaseFiles(m_newFile);
+        if (m_archiveCopied)
+            QFile::remove(fileIn(m_archiveFolder, kDatabaseName));
+        if (m_madeArchiveFolder)
+            QDir().rmdir(m_archiveFolder);
+    } else {
+        QFile::remove(Database::LockFileName(m_newFile));
+    }
+    m_old.Close();
+}
+
+void Run::Execute()
+{
+    if (m_c.isEmpty())
+        throw AppError(kClosingNoMonthMessage);
+    if (!QFileInfo(m_oldFile).isFile())
+        throw AppError(QStringLiteral("지정한 위치 %1 에서 데이터를 찾을 수 없습니다.").arg(m_request.Folder));
+    const QString templ = templateFile();
+    checkTemplate(templ);
+
+    prepareSharedConnection();
+
+    m_steps = int(std::size(kMasterTables)) + int(std::size(kLaterOpeningRows)) + 1 + 7 + 2 +
+              (m_request.KeepLaterTransactions ? int(std::size(kLaterTables)) : 0);
+
+    add(QStringLiteral("현재 데이터베이스 연결 중 ..."));
+    m_old.Open(m_oldFile, OpenMode::Exclusive);
+    rewrite(QStringLiteral("현재 데이터베이스 연결 ... 완료"));
+
+    add(QStringLiteral("데이터 파일 생성 ..."));
+    removeDatabaseFiles(m_newFile);
+    if (!QFile::copy(templ, m_newFile))
+        throw AppError(QStringLiteral("데이터 파일을 만들 수 없습니다.\n") + m_newFile);
+    QFile::setPermissions(m_newFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    rewrite(QStringLiteral("데이터 파일 생성 ... 완료"));
+
+    add(QStringLiteral("새 데이터베이스 연결 중 ..."));
+    m_new.Open(m_newFile, OpenMode::Exclusive);
+    ExecSQL(m_new, TSQLStatement("attach database :f: as old").SetString("f", m_oldFile));
+    rewrite(QStringLiteral("새 데이터베이스 연결 ... 완료"));
+
+    checkOldFile();
+
+    // The whole new file is one transaction: no disk flush per row, nothing half written.
+    m_tx.emplace(m_new);
+    copyMasters();
+    // Kept vouchers keep their numbers, so they go in before the opening rows take new ones.
+    if (m_request.KeepLaterTransactions)
+        for (const LaterTable& t : kLaterTables)
+            copyRows(t);
+    for (const LaterTable& t : kLaterOpeningRows)
+        copyRows(t);
+    copyNotesAfter();
+    carryStock();
+    carryPartners();
+    carryCash();
+    carryBanks();
+    carryNotes();
+    carryEtc(1);
+    carryEtc(2);
+    m_tx->Commit();
+    m_tx.reset();
+    ExecSQL(m_new, TSQLStatement("detach database old"));
+
+    checkNewFile();
+    archive();
+    m_result.ArchiveFolder = m_archiveFolder;
+    add(QString());
+    add(kClosingDoneLine);
+    if (m_observer.Progress)
+        m_observer.Progress(100);
+}
+
+} // namespace
+
+QString ClosingDate(int year, int month)
+{
+    const QDate first(year, month, 1);
+    if (year < 1 || month < 1 || month > 12 || !first.isValid())
+        return QString();
+    return DateToYmdStr(first.addMonths(1).addDays(-1));
+}
+
+QString ClosingArchiveFolder(const QString& folder, const QString& closeDate)
+{
+    const QString base = fileIn(folder, QStringLiteral("마감(%1)").arg(closeDate.left(7)));
+    QString candidate = base;
+    for (int k = 1; QFileInfo::exists(candidate); ++k)
+        candidate = base + QStringLiteral("(%1)").arg(k);
+    return candidate;
+}
+
+ClosingResult ClosePeriod(const ClosingRequest& request, const ClosingObserver& observer)
+{
+    ClosingResult result;
+    result.CloseDate = ClosingDate(request.Year, request.Month);
+    // The queue must not write while the run closes the connection or into the file being
+    // replaced; its drain runs all the same.
+    IStockValueQueue* queue = AppServices().StockValueQueue;
+    if (queue)
+        queue->Pause();
+    struct Resume
+    {
+        IStockValueQueue* q;
+        ~Resume()
+        {
+            if (q)
+                q->Resume();
+        }
+    } resume{queue};
+    try {
+        Run run(request, observer, result);
+        run.Execute();
+        result.Ok = true;
+        result.Message = QStringLiteral("마감 작업을 하기 전의 보관용 데이터 파일을 하위 폴더에 만들었습니다. \n이전 "
+                                        "자료가  필요한 경우, [사업장 선택]에서 다음 폴더를 지정하여 \n언제든지 확인할 "
+                                        "수 있습니다.\n\n보관용 데이터 폴더 : ") +
+                         result.ArchiveFolder;
+    } catch (const std::exception& e) {
+        const auto* app = dynamic_cast<const AppError*>(&e);
+        result.Ok = false;
+        result.Message = QStringLiteral("마감 작업을 하지 못했습니다. 현재 데이터는 바뀌지 않았습니다.\n\n") +
+                         (app ? app->message() : QString::fromUtf8(e.what()));
+    }
+    return result;
+}

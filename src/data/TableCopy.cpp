@@ -1,0 +1,94 @@
+#include "data/TableCopy.h"
+
+#include "data/Database.h"
+#include "data/Dbacc.h"
+#include "data/Errors.h"
+#include "data/Schema.h"
+
+#include <algorithm>
+
+QString CopyColumns::ValueOf(const QString& column) const
+{
+    for (int i = 0; i < Targets.size(); ++i)
+        if (Targets[i].compare(QStringLiteral("[%1]").arg(column), Qt::CaseInsensitive) == 0)
+            return Values[i];
+    return QString();
+}
+
+CopyColumns MatchCopyColumns(Database& target, const QString& schema, const QString& sourceTable,
+                             const TableDef& def, bool withCounter, const QString& sourceAlias)
+{
+    // Table names come from our fixed lists, column names from our schema and the source's own
+    // catalogue.
+    QStringList sourceColumns;
+    for (DataSet info = OpenDataSet(
+             target, TSQLStatement(QStringLiteral("pragma %1.table_info([%2])").arg(schema, sourceTable)));
+         !info.Eof(); info.Next())
+        sourceColumns << info.AsString(QStringLiteral("name"));
+    if (sourceColumns.isEmpty())
+        throw AppError(QStringLiteral("가져올 사업장에 ") + sourceTable + QStringLiteral(" 테이블이 없습니다."));
+
+    const QString prefix = sourceAlias.isEmpty() ? QString() : sourceAlias + u'.';
+    CopyColumns result;
+    for (const ColumnDef& c : def.columns) {
+        if (c.type == ColumnType::Counter && !withCounter)
+            continue;
+        const auto found = std::find_if(sourceColumns.begin(), sourceColumns.end(),
+                                        [&](const QString& n) { return n.compare(c.name, Qt::CaseInsensitive) == 0; });
+        if (found == sourceColumns.end())
+            continue;
+        const QString from = QStringLiteral("%1[%2]").arg(prefix, *found);
+        result.Targets << QStringLiteral("[%1]").arg(c.name);
+        switch (c.type) {
+        case ColumnType::Counter: result.Values << QStringLiteral("cast(%1 as integer)").arg(from); break;
+        case ColumnType::Integer:
+        case ColumnType::Boolean: result.Values << QStringLiteral("coalesce(cast(%1 as integer), 0)").arg(from); break;
+        case ColumnType::Real: result.Values << QStringLiteral("coalesce(round(%1, 4), 0)").arg(from); break;
+        case ColumnType::Text: result.Values << QStringLiteral("cast(%1 as text)").arg(from); break;
+        }
+    }
+    return result;
+}
+
+int CopyTable(Database& source, Database& target, const QString& sourceTable, const QString& targetTable,
+              const std::function<void(int count)>& progress)
+{
+    const TableDef* def = FindTable(targetTable);
+    if (!def)
+        throw AppError(QStringLiteral("알 수 없는 테이블입니다: ") + targetTable);
+    const bool users = def->name.compare(QStringLiteral("chmod"), Qt::CaseInsensitive) == 0;
+
+    // The source stays open on its own connection, which holds its lock for the copy; the copy
+    // itself is one statement inside the engine.
+    ExecSQL(target, TSQLStatement("attach database :file: as importsrc").SetString("file", source.FileName()));
+    struct Detach
+    {
+        Database& db;
+        ~Detach()
+        {
+            try {
+                ExecSQL(db, TSQLStatement("detach database importsrc"));
+            } catch (const AppError&) {
+            }
+        }
+    } detach{target};
+
+    const CopyColumns columns = MatchCopyColumns(target, QStringLiteral("importsrc"), sourceTable, *def);
+    const QString userColumn = users ? columns.ValueOf(QStringLiteral("EmpId")) : QString();
+
+    Transaction tx(target);
+    ExecSQL(target, TSQLStatement(QStringLiteral("delete from main.[%1]").arg(def->name)));
+    if (!columns.Targets.isEmpty()) {
+        QString sql = QStringLiteral("insert into main.[%1] (%2) select %3 from importsrc.[%4]")
+                          .arg(def->name, columns.Targets.join(QStringLiteral(", ")),
+                               columns.Values.join(QStringLiteral(", ")), sourceTable);
+        // A user row below 0 is a hidden administrator of an old database: it never comes along.
+        if (!userColumn.isEmpty())
+            sql += QStringLiteral(" where %1 >= 0").arg(userColumn);
+        const int copied = ExecSQL(target, TSQLStatement(sql));
+        if (progress)
+            progress(copied);
+    }
+    tx.Commit();
+    return int(QueryInteger(target, TSQLStatement(QStringLiteral("select count(*) from main.[%1]").arg(def->name))));
+}

@@ -1,0 +1,460 @@
+// Closing a period on real-schema business places in temporary folders: what the new file holds,
+// that it carries every balance of the old file at the closing date, and that every refusal and
+// failure leaves the place's file byte for byte as it was.
+
+#include "support/TestSupport.h"
+
+#include "data/Closing.h"
+#include "data/Common.h"
+#include "data/Company.h"
+#include "data/Database.h"
+#include "data/Dbacc.h"
+#include "data/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString kC = QStringLiteral("2025-03-31");
+
+QByteArray bytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int64_t exec(const QString& sqlText)
+{
+    return ExecInsert(TSQLStatement(sqlText));
+}
+
+class ClosingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = dir.path() + QStringLiteral("/place");
+        QDir().mkpath(folder);
+        {
+            Database db;
+            db.Open(mdb(), OpenMode::Shared, true);
+            CreateSchema(db);
+            WriteTemplateRows(db);
+        }
+        OpenCompany(folder, false);
+        ASSERT_TRUE(DBConnectionOrNull());
+    }
+    void TearDown() override { CloseDatabase(); }
+
+    QString mdb() const { return folder + QStringLiteral("/default.mdb"); }
+    QString archive() const { return folder + QStringLiteral("/마감(2025-03)"); }
+
+    ClosingResult close(bool keep = true, int year = 2025, int month = 3, const QString& templ = QString())
+    {
+        ClosingRequest r;
+        r.Folder = folder;
+        r.Year = year;
+        r.Month = month;
+        r.KeepLaterTransactions = keep;
+        r.TemplateFile = templ;
+        return ClosePeriod(r, {[this](const QString& l) { log << l; }, [this](const QString& l) { log.last() = l; },
+                               {}, {}});
+    }
+
+    void reopen() { OpenCompany(folder, false); }
+
+    // Items A (12 units worth 15,000 at the end of March), B (nothing) and C (3 short); partners
+    // P1 (paid up) and P2 (owed 30,000); cash, a bank account with a deposit, a second account
+    // opened in April; notes open, settled on the closing day and endorsed; other receivables and
+    // payables; and vouchers on both sides of the closing date.
+    void fill()
+    {
+        itemA = exec("insert into item (alias, itemname) values ('A', '가')");
+        itemB = exec("insert into item (alias, itemname) values ('B', '나')");
+        itemC = exec("insert into item (alias, itemname) values ('C', '다')");
+        p1 = exec("insert into busipart (alias, shortname) values ('P1', '일상사')");
+        p2 = exec("insert into busipart (alias, shortname) values ('P2', '이상사')");
+        bank = exec("insert into bankbook (alias, bankname) values ('K', '국민')");
+        bank2 = exec("insert into bankbook (alias, bankname) values ('K2', '신한')");
+        employee = exec("insert into employee (alias, fullname) values ('E1', '김사원')");
+
+        const auto voucher = [](const char* date, int kind) {
+            return ExecInsert(TSQLStatement("insert into transactlog (entered, transacttype, amount) values (:d:, :k:, 0)")
+                                  .SetString("d", QString::fromLatin1(date))
+                                  .SetInt64("k", kind));
+        };
+        const auto stock = [](int64_t t, const char* date, int64_t item, int in, int out, int value, int state = 0,
+                              const char* kind = "매출") {
+            ExecSQL(TSQLStatement("insert into inventorytrack (transactdate, transactid, itemno, itemid, invtype, "
+                                  "quantityin, quantityout, stockvalue, skey, inouttype, stockvaluestate) values (:d:, "
+                                  ":t:, 1, :i:, :k:, :qi:, :qo:, :v:, :s:, :io:, :st:)")
+                        .SetString("d", QString::fromLatin1(date))
+                        .SetInt64("t", t)
+                        .SetInt64("i", item)
+                        .SetString("k", QString::fromUtf8(kind))
+                        .SetInt64("qi", in)
+                        .SetInt64("qo", out)
+                        .SetInt64("v", value)
+                        .SetString("s", QStringLiteral("%1-%2").arg(QString::fromLatin1(date)).arg(t, 10, 10, QLatin1Char('0')))
+                        .SetInt64("io", in > 0 ? 1 : 3)
+                        .SetInt64("st", state));
+        };
+        const auto partner = [](int64_t t, const char* date, int64_t bp, int rc, int rd, int dc, int dd) {
+            ExecSQL(TSQLStatement("insert into receivepay (transactid, transactdate, busipartid, receivablec, "
+                                  "receivabled, debtc, debtd) values (:t:, :d:, :b:, :rc:, :rd:, :dc:, :dd:)")
+                        .SetInt64("t", t)
+                        .SetString("d", QString::fromLatin1(date))
+                        .SetInt64("b", bp)
+                        .SetInt64("rc", rc)
+                        .SetInt64("rd", rd)
+                        .SetInt64("dc", dc)
+                        .SetInt64("dd", dd));
+        };
+        const auto pay = [](int64_t t, const char* date, int kind, int amount, int64_t ref = 0, int64_t bp = 0) {
+            return ExecInsert(TSQLStatement("insert into payment (transactid, transactdate, transacttype, busipartid, "
+                                            "amount, refid, refid2) values (:t:, :d:, :k:, :b:, :a:, :r:, 0)")
+                                  .SetInt64("t", t)
+                                  .SetString("d", QString::fromLatin1(date))
+                                  .SetInt64("k", kind)
+                                  .SetInt64("b", bp)
+                                  .SetInt64("a", amount)
+                                  .SetInt64("r", ref));
+        };
+        const auto journal = [](int64_t t, const char* date, const char* acc, int refType, int64_t ref, int dr, int cr,
+                                int accType, const char* description = "") {
+            ExecSQL(TSQLStatement("insert into receivepay2 (transactid, transactdate, accname, reftype, refid, "
+                                  "refalias, refname, dr, cr, bal, description, acctype) values (:t:, :d:, :a:, :rt:, "
+                                  ":r:, '', '', :dr:, :cr:, 0, :ds:, :at:)")
+                        .SetInt64("t", t)
+                        .SetString("d", QString::fromLatin1(date))
+                        .SetString("a", QString::fromUtf8(acc))
+                        .SetInt64("rt", refType)
+                        .SetInt64("r", ref)
+                        .SetInt64("dr", dr)
+                        .SetInt64("cr", cr)
+                        .SetString("ds", QString::fromUtf8(description))
+                        .SetInt64("at", accType));
+        };
+        const auto note = [](const char* number, int amount, int64_t from) {
+            return ExecInsert(TSQLStatement("insert into [note] (notenumber, amount, owned, selfpublished, "
+                                            "receivefromid) values (:n:, :a:, 1, 0, :f:)")
+                                  .SetString("n", QString::fromLatin1(number))
+                                  .SetInt64("a", amount)
+                                  .SetInt64("f", from));
+        };
+
+        // Opening rows of the books' first day.
+        stock(-1, "2025-01-01", itemA, 10, 0, 10000, 0, "이월");
+        partner(-1, "2025-01-01", p1, 50000, 0, 0, 0);
+        pay(-1, "2025-01-01", 201, 100000);
+        pay(-1, "2025-01-01", 211, 5000, bank);
+        // F6: an account opened in April keeps its opening row as it is.
+        pay(-1, "2025-04-15", 211, 7000, bank2);
+
+        const int64_t sale = voucher("2025-03-10", 1);
+        stock(sale, "2025-03-10", itemA, 0, 2, -2000);
+        stock(sale, "2025-03-10", itemC, 0, 3, -300);
+        partner(sale, "2025-03-10", p1, 20000, 0, 0, 0);
+        const int64_t purchase = voucher("2025-03-31", 2); // on the closing day: included
+        stock(purchase, "2025-03-31", itemA, 4, 0, 7000);
+        partner(purchase, "2025-03-31", p2, 0, 0, 0, 30000);
+        const int64_t receipt = voucher("2025-03-20", 3);
+        partner(receipt, "2025-03-20", p1, 0, 70000, 0, 0);
+        pay(receipt, "2025-03-20", 202, 20000);
+        const int64_t deposit = voucher("2025-03-04", 50);
+        pay(deposit, "2025-03-04", 211, 30000, bank);
+
+        // Notes: N1 received twice by mistake up to C and settled in April (carried once); N2
+        // settled on C; N3 endorsed in March.
+        noteOpen = note("N1", 1000, p1);
+        const int64_t noteSettled = note("N2", 2000, p1);
+        const int64_t noteEndorsed = note("N3", 3000, p1);
+        const int64_t notes = voucher("2025-02-01", 3);
+        pay(notes, "2025-02-01", 221, 1000, noteOpen, p1);
+        pay(notes, "2025-02-01", 221, 1000, noteOpen, p1);
+        pay(notes, "2025-02-01", 221, 2000, noteSettled, p1);
+        pay(notes, "2025-02-01", 221, 3000, noteEndorsed, p1);
+        journal(notes, "2025-02-01", "받을어음", 4, noteOpen, 1000, 0, 1);
+        journal(notes, "2025-02-01", "받을어음", 4, noteSettled, 2000, 0, 1);
+        journal(notes, "2025-02-01", "받을어음", 4, noteEndorsed, 3000, 0, 1);
+        journal(notes, "2025-02-01", "받을어음", 4, 0, 400, 0, 1); // belongs to no note
+        const int64_t settle = voucher("2025-03-31", 50);
+        journal(settle, "2025-03-31", "받을어음", 4, noteSettled, 0, 2000, 1, "받을어음 만기상환");
+        const int64_t endorse = voucher("2025-03-15", 2);
+        pay(endorse, "2025-03-15", 223, 3000, noteEndorsed, p2);
+        journal(endorse, "2025-03-15", "받을어음", 4, noteEndorsed, 0, 3000, 1);
+
+        // Other receivables and payables: a loan repaid (carried as 0) and an unpaid expense.
+        const int64_t loan = voucher("2025-02-01", 50);
+        journal(loan, "2025-02-01", "대여금", 2, employee, 1500, 0, 1);
+        const int64_t repaid = voucher("2025-03-01", 50);
+        journal(repaid, "2025-03-01", "대여금", 2, employee, 0, 1500, 1);
+        const int64_t expense = voucher("2025-03-05", 50);
+        journal(expense, "2025-03-05", "미지급비용", 0, 0, 0, 500, 2);
+
+        // After the closing date: a sale with stock, balance and settlement of N1, a quotation
+        // and a stock adjustment.
+        later = voucher("2025-04-02", 1);
+        stock(later, "2025-04-02", itemA, 0, 1, -1250);
+        partner(later, "2025-04-02", p1, 10000, 0, 0, 0);
+        journal(later, "2025-04-05", "받을어음", 4, noteOpen, 0, 1000, 1, "받을어음 만기상환");
+        stock(2147483647, "2025-04-10", itemB, 5, 0, 500, 0, "조정");
+        stock(2147483647, "2025-03-12", itemB, 1, 0, 100, 0, "조정"); // folded into B's opening stock
+        ExecSQL(TSQLStatement("insert into quote (quoteno, entered) values ('Q1', '2025-04-03')"));
+        ExecSQL(TSQLStatement("insert into quoteitem (quoteno, itemno, itemid) values ('Q1', 1, :i:)").SetInt64("i", itemA));
+        ExecSQL(TSQLStatement("insert into quote (quoteno, entered) values ('Q0', '2025-03-03')"));
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    QStringList log;
+    RecordingNotifier notices;
+    int64_t itemA = 0, itemB = 0, itemC = 0, p1 = 0, p2 = 0, bank = 0, bank2 = 0, employee = 0, noteOpen = 0, later = 0;
+};
+
+QStringList rows(Database& db, const QString& sqlText)
+{
+    QStringList out;
+    for (DataSet ds = OpenDataSet(db, TSQLStatement(sqlText).SetString("c", kC)); !ds.Eof(); ds.Next()) {
+        QStringList cells;
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            cells << ds.AsString(i);
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+// Every balance kind at the closing date, by its key; balances of nothing are left out, since the
+// new file carries a row of 0 where the old one had no row.
+QStringList balancesAt(Database& db)
+{
+    QStringList b;
+    b << rows(db, "select 'stock', itemid, sum(quantityin-quantityout), sum(stockvalue) from inventorytrack where "
+                  "transactdate <= :c: group by itemid having sum(quantityin-quantityout) <> 0 or sum(stockvalue) <> 0 "
+                  "order by itemid");
+    b << rows(db, "select 'partner', busipartid, sum(receivablec-receivabled), sum(debtd-debtc) from receivepay where "
+                  "transactdate <= :c: group by busipartid having sum(receivablec-receivabled) <> 0 or "
+                  "sum(debtd-debtc) <> 0 order by busipartid");
+    b << rows(db, "select 'cash', sum(case transacttype when 201 then amount when 202 then -amount when 211 then "
+                  "-amount when 212 then amount else 0 end) from payment where (transacttype in (201,202) or "
+                  "(transacttype in (211,212) and transactid > 0)) and transactdate <= :c:");
+    b << rows(db, "select 'bank', a.pkid, sum(case when b.transacttype in (211,213) or (b.transacttype=215 and "
+                  "b.refid2=a.pkid) then b.amount else 0 end) - sum(case when b.transacttype in (212,214) or "
+                  "(b.transacttype=215 and b.refid=a.pkid) then b.amount else 0 end) from bankbook a join payment b "
+                  "on b.refid=a.pkid or b.refid2=a.pkid where b.transactdate <= :c: and b.transacttype between 211 "
+                  "and 215 group by a.pkid order by a.pkid");
+    b << rows(db, "select 'open note', n.pkid, n.amount from [note] n where n.pkid in (select refid from payment where "
+                  "transactdate <= :c: and transacttype in (221,222)) and n.pkid not in (select refid from payment "
+                  "where transactdate <= :c: and transacttype=223) and n.pkid not in (select refid from receivepay2 "
+                  "where transactdate <= :c: and reftype=4 and description like '%만기상환') order by n.pkid");
+    b << rows(db, "select 'journal', acctype, accname, reftype, refid, sum(dr-cr) from receivepay2 where transactdate "
+                  "<= :c: group by acctype, accname, reftype, refid having sum(dr-cr) <> 0 and (reftype <> 4 or "
+                  "refid = 0) order by 2, 3, 4, 5");
+    b << rows(db, "select 'note journal', accname, sum(dr-cr) from receivepay2 where transactdate <= :c: and reftype=4 "
+                  "group by accname having sum(dr-cr) <> 0 order by accname");
+    return b;
+}
+
+} // namespace
+
+TEST_F(ClosingTest, KeepingLaterVouchersCarriesEveryBalanceAndArchivesTheOldFile)
+{
+    fill();
+    const QByteArray original = bytes(mdb());
+    QStringList before;
+    QStringList laterVouchers;
+    {
+        Database old;
+        old.Open(mdb(), OpenMode::ReadOnly);
+        before = balancesAt(old);
+        laterVouchers = rows(old, "select pkid, entered from transactlog where entered > :c: order by pkid");
+    }
+
+    const ClosingResult r = close(true);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    EXPECT_TRUE(r.ConnectionClosed);
+    EXPECT_EQ(r.ArchiveFolder, archive());
+    EXPECT_TRUE(r.Message.endsWith(QStringLiteral("보관용 데이터 폴더 : ") + archive()));
+    EXPECT_EQ(bytes(archive() + QStringLiteral("/default.mdb")), original);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/defaultnew.mdb")));
+    EXPECT_EQ(log.last(), kClosingDoneLine);
+    EXPECT_TRUE(log.contains(QStringLiteral("상품재고이월 작성 완료 (3)")));
+
+    Database db;
+    db.Open(mdb(), OpenMode::ReadOnly);
+    // The invariant: the new file's balances at the closing date are the old file's.
+    EXPECT_EQ(balancesAt(db), before);
+
+    // Hand-computed opening rows, dated the closing day.
+    EXPECT_EQ(rows(db, "select itemid, itemno, transactdate, quantityin, unitprice, stockvalue, inouttype, invtype, "
+                       "invtype2, stockvaluestate from inventorytrack where transactid=-1 order by itemid"),
+              (QStringList{QStringLiteral("%1|1|2025-03-31|12|1250|15000|1|이월||0").arg(itemA),
+                           QStringLiteral("%1|2|2025-03-31|1|100|100|1|이월||0").arg(itemB),
+                           QStringLiteral("%1|3|2025-03-31|-3|100|-300|2|이월||0").arg(itemC)}));
+    EXPECT_EQ(rows(db, "select busipartid, transactdate, receivablec, receivabled, debtc, debtd from receivepay where "
+                       "transactid=-1 order by busipartid"),
+              (QStringList{QStringLiteral("%1|2025-03-31|0|0|0|0").arg(p1), QStringLiteral("%1|2025-03-31|0|0|0|30000").arg(p2)}));
+    EXPECT_EQ(rows(db, "select transacttype, transactdate, amount, refid, busipartid from payment where transactid=-1 "
+                       "order by transacttype, transactdate, refid"),
+              (QStringList{QStringLiteral("201|2025-03-31|50000|0|0"), QStringLiteral("211|2025-03-31|35000|%1|0").arg(bank),
+                           QStringLiteral("211|2025-04-15|7000|%1|0").arg(bank2),
+                           QStringLiteral("221|2025-03-31|1000|%1|%2").arg(noteOpen).arg(p1)}));
+    EXPECT_EQ(rows(db, "select acctype, accname, reftype, refid, refalias, refname, dr, cr, description from "
+                       "receivepay2 where transactid=-1 order by acctype, accname, refid"),
+              (QStringList{QStringLiteral("1|대여금|2|%1|E1|김사원|0|0|초기이월").arg(employee),
+                           QStringLiteral("1|받을어음|4|0|||400|0|초기이월"),
+                           QStringLiteral("1|받을어음|4|%1||N1|1000|0|초기이월").arg(noteOpen),
+                           QStringLiteral("2|미지급비용|0|0|0||0|500|초기이월"), QStringLiteral("2|지급어음|4|0|||0|0|초기이월")}));
+    // The open note once, and N1's later settlement with it.
+    EXPECT_EQ(rows(db, "select pkid, notenumber from [note] order by pkid"),
+              QStringList{QStringLiteral("%1|N1").arg(noteOpen)});
+    // Partner totals follow the rows the new file holds.
+    EXPECT_EQ(rows(db, "select totalcredit, totaldebt from busipart order by pkid"),
+              (QStringList{QStringLiteral("10000|0"), QStringLiteral("0|30000")}));
+
+    // Later vouchers keep their numbers with their lines; the April adjustment comes along, the
+    // March one is folded into the opening stock; only the later quotation.
+    EXPECT_EQ(rows(db, "select pkid, entered from transactlog order by pkid"), laterVouchers);
+    EXPECT_EQ(rows(db, "select transactid, itemid, quantityout, stockvalue from inventorytrack where transactid <> -1 "
+                       "order by transactid"),
+              (QStringList{QStringLiteral("%1|%2|1|-1250").arg(later).arg(itemA),
+                           QStringLiteral("2147483647|%1|0|500").arg(itemB)}));
+    EXPECT_EQ(rows(db, "select quoteno from quote union all select quoteno || itemno from quoteitem"),
+              (QStringList{QStringLiteral("Q1"), QStringLiteral("Q11")}));
+    // Masters, as they were.
+    EXPECT_EQ(rows(db, "select count(*) from item union all select count(*) from busipart union all select count(*) "
+                       "from bankbook"),
+              (QStringList{"3", "2", "2"}));
+}
+
+TEST_F(ClosingTest, DroppingLaterVouchersLeavesMastersAndOpeningRows)
+{
+    fill();
+    const ClosingResult r = close(false);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    Database db;
+    db.Open(mdb(), OpenMode::ReadOnly);
+    EXPECT_EQ(rows(db, "select count(*) from transactlog union all select count(*) from quote union all select count(*) "
+                       "from inventorytrack where transactid <> -1 union all select count(*) from receivepay where "
+                       "transactid <> -1 union all select count(*) from payment where transactid <> -1"),
+              (QStringList{"0", "0", "0", "0", "0"}));
+    // The April bank opening row still comes along; so does the open note, now without a settlement.
+    EXPECT_EQ(rows(db, "select count(*) from payment where transactid = -1 and transactdate > :c:"), QStringList{"1"});
+    EXPECT_EQ(rows(db, "select totalcredit, totaldebt from busipart order by pkid"),
+              (QStringList{QStringLiteral("0|0"), QStringLiteral("0|30000")}));
+}
+
+TEST_F(ClosingTest, ArchiveFoldersAreNumberedWhenTheMonthWasClosedBefore)
+{
+    for (const QString& expected : {archive(), archive() + QStringLiteral("(1)"), archive() + QStringLiteral("(2)")}) {
+        const ClosingResult r = close(true);
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+        EXPECT_EQ(r.ArchiveFolder, expected);
+        EXPECT_TRUE(QFileInfo(expected + QStringLiteral("/default.mdb")).isFile());
+        reopen();
+    }
+}
+
+TEST_F(ClosingTest, UncostedLinesAreCostedBeforeTheCarryOrTheCloseIsRefused)
+{
+    const int64_t item = exec("insert into item (alias, itemname) values ('A', '가')");
+    ExecSQL(TSQLStatement("insert into inventorytrack (transactdate, transactid, itemno, itemid, quantityin, "
+                          "quantityout, stockvalue, skey, inouttype, stockvaluestate) values ('2025-03-01', 1, 1, :i:, "
+                          "10, 0, 1000, '2025-03-01-1-1', 1, 0), ('2025-03-02', 2, 1, :i:, 0, 4, 0, '2025-03-02-2-1', 3, 1)")
+                .SetInt64("i", item));
+    ExecSQL(TSQLStatement("insert into transactlog (pkid, entered) values (1, '2025-03-01'), (2, '2025-03-02')"));
+
+    // Without the shared connection nobody can cost the line: refused, nothing touched.
+    CloseDatabase();
+    const QByteArray original = bytes(mdb());
+    ClosingResult r = close(true);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_FALSE(r.ConnectionClosed);
+    EXPECT_TRUE(r.Message.contains(QStringLiteral("원가 계산이 끝나지 않은")));
+    EXPECT_EQ(bytes(mdb()), original);
+
+    // With it, the line is costed first and the carried value is after the issue.
+    reopen();
+    r = close(true);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    Database db;
+    db.Open(mdb(), OpenMode::ReadOnly);
+    EXPECT_EQ(rows(db, "select quantityin, stockvalue from inventorytrack where transactid=-1"), QStringList{"6|600"});
+}
+
+// Every refusal and failure: the place's file byte for byte as it was, nothing left beside it,
+// and the shared connection closed only when the run got that far (the caller then reopens).
+TEST_F(ClosingTest, FailuresLeaveThePlaceAsItWas)
+{
+    fill();
+    QTemporaryDir other;
+    const QString badTemplate = other.path() + QStringLiteral("/bad.dat");
+    {
+        QFile f(badTemplate);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a database");
+    }
+    // A template whose journal refuses the carried rows: the run fails half-way through the build.
+    const QString failingTemplate = other.path() + QStringLiteral("/failing.dat");
+    BuildTemplateFile(failingTemplate);
+    {
+        Database t;
+        t.Open(failingTemplate, OpenMode::Exclusive);
+        ExecSQL(t, TSQLStatement("create trigger refuse before insert on receivepay2 when new.transactid = -1 begin "
+                                 "select raise(abort, 'disk I/O error'); end"));
+    }
+
+    struct Case
+    {
+        const char* name;
+        int year, month;
+        QString templ;
+        std::function<void()> arrange;
+        const char* message;
+        bool connectionClosed;
+    };
+    Database holder;
+    const std::vector<Case> cases = {
+        {"no month", 2025, 0, {}, {}, "마감할 년도와 월을 선택하십시오.", false},
+        {"no year", 0, 3, {}, {}, "마감할 년도와 월을 선택하십시오.", false},
+        {"missing template", 2025, 3, other.path() + QStringLiteral("/none.dat"), {}, "default.dat)을 찾을 수 없습니다",
+         false},
+        {"wrong template", 2025, 3, badTemplate, {}, "올바른 사업장 데이터 파일이 아닙니다", false},
+        {"held by another program", 2025, 3, {}, [&] { holder.Open(mdb(), OpenMode::Shared); },
+         "다른 프로그램이나 사용자가", true},
+        {"before the opening rows", 2024, 12, {}, {}, "초기 이월자료의 일자(2025-01-01)보다 앞섭니다", true},
+        {"failing insert", 2025, 3, failingTemplate, {}, "disk I/O error", true},
+        // A dangling link under the archive's name: the folder cannot be made after the new
+        // file was built.
+        {"archive folder not creatable", 2025, 3, {},
+         [&] { QFile::link(folder + QStringLiteral("/nowhere"), archive()); }, "보관용 데이터 폴더를 만들 수 없습니다",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!DBConnectionOrNull())
+            reopen();
+        const QByteArray original = bytes(mdb());
+        const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        if (c.arrange)
+            c.arrange();
+        const QStringList arranged = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        const ClosingResult r = close(true, c.year, c.month, c.templ);
+        holder.Close();
+        EXPECT_FALSE(r.Ok);
+        EXPECT_TRUE(r.Message.contains(QString::fromUtf8(c.message))) << r.Message.toStdString();
+        EXPECT_EQ(r.ConnectionClosed, c.connectionClosed);
+        EXPECT_EQ(DBConnectionOrNull() != nullptr, !c.connectionClosed);
+        EXPECT_EQ(bytes(mdb()), original);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), arranged);
+        QFile::remove(archive());
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), entries);
+    }
+}
