@@ -2,12 +2,19 @@
 
 #include "reports/common/ReportDescription.h"
 
-// The sale summaries: the stock lines of the sale vouchers of a period summed per item
-// ("상품별 매출집계표"), per item and customer ("상품별 매출집계표(상세)"), per customer
-// ("업체별 매출집계표") and per customer and item ("업체별 매출집계표(상세)"), with quantity,
-// supply value, tax, total, cost of sales and profit, and group totals. Items (customers)
-// without a code are never summed under another one's group.
+// The sale and purchase summaries: the stock lines of the sale (purchase) vouchers of a period
+// summed per item, per item and partner, per partner and per partner and item, with quantity,
+// supply value, tax and total (and, for sales, cost of sales and profit), and group totals.
+// Items (partners) without a code are never summed under another one's group.
+
+// "상품별 매출집계표", "상품별 매출집계표(상세)", "업체별 매출집계표", "업체별 매출집계표(상세)".
 TReportDescription SaleSummaryItemReport();
 TReportDescription SaleSummaryItemCustomerReport();
 TReportDescription SaleSummaryCustomerReport();
 TReportDescription SaleSummaryCustomerItemReport();
+
+// "상품별 매입집계표", "상품별 매입집계표(상세)", "업체별 매입집계표", "업체별 매입집계표(상세)".
+TReportDescription PurchaseSummaryItemReport();
+TReportDescription PurchaseSummaryItemSupplierReport();
+TReportDescription PurchaseSummarySupplierReport();
+TReportDescription PurchaseSummarySupplierItemReport();
