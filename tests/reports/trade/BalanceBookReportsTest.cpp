@@ -357,6 +357,14 @@ TEST_F(BalanceBookReportsTest, WindowsSortByTitleAndKeepTheirOwnRows)
     EXPECT_EQ(names(a), "한빛's 상사,정산상사,휴면상사,무코드,가나상사,O'Neil 무역,");
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
     EXPECT_EQ(names(b), "한빛's 상사,");
+    // The books' partner line: one caption printed, another previewed.
+    const TReportDescription book = SalePurchaseByDayReport();
+    TReportWindow* w = OpenReport(book);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->HeaderLines(false).last(), QStringLiteral("거래처(고객): (전체업체)"));
+    EXPECT_EQ(w->HeaderLines(true).last(), QStringLiteral("매출처(고객): (전체업체)"));
+    w->close();
+
     // Pictures of the windows for the record, when asked for.
     if (const QString shots = qEnvironmentVariable("TESSARO_SHOT_DIR"); !shots.isEmpty()) {
         a->resize(900, 330);
@@ -364,7 +372,7 @@ TEST_F(BalanceBookReportsTest, WindowsSortByTitleAndKeepTheirOwnRows)
         const TReportDescription summary = PurchaseSummaryItemSupplierReport();
         const ReportConditions c = period(summary, kMarch1, kApril30);
         TReportWindow* s = OpenReport(summary, &c);
-        s->resize(1000, 330);
+        s->resize(1250, 330);
         s->grab().save(shots + QStringLiteral("/purchase-summary-item-supplier.png"));
         s->close();
     }
