@@ -3,8 +3,9 @@
 // in one run:
 // - each of the four purchase summaries over one year;
 // - the balances on one day and the period movements over one year, over all partners;
-// - the balances built while another connection keeps saving vouchers: the build must not wait
-//   for the writer (it takes no write lock), and the writer's saves are timed beside it.
+// - the balances built while another connection holds a voucher not yet committed, and while it
+//   saves one: the build takes no write lock, so it does not wait for the writer; the writer's
+//   save is timed beside it.
 
 #include "reports/trade/ReceivePayReports.h"
 #include "reports/trade/TradeSummary.h"
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -31,12 +33,16 @@ ReportConditions periodOf(const TReportDescription& d, const QDate& from, const 
     return c;
 }
 
+// The bare statement and the build run by turns, so both see the same machine; the best of each.
 double compare(const std::string& name, const TReportDescription& d, const ReportConditions& c, int runs = 5)
 {
     int rows = 0, built = 0;
     const TSQLStatement sql = d.Statement(c);
-    const double bareMs = BestMs(runs, [&] { rows = ReadRows(sql); });
-    const double buildMs = BestMs(runs, [&] { built = int(BuildReportRows(d, c).Order.size()); });
+    double bareMs = 1e300, buildMs = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        bareMs = std::min(bareMs, TimeMs([&] { rows = ReadRows(sql); }));
+        buildMs = std::min(buildMs, TimeMs([&] { built = int(BuildReportRows(d, c).Order.size()); }));
+    }
     std::printf("%s_rows: %d rows, %d with totals\n", name.c_str(), rows, built);
     PrintMs(name + "_bare_query", bareMs);
     PrintMs(name + "_build", buildMs);
@@ -48,10 +54,13 @@ double compare(const std::string& name, const TReportDescription& d, const Repor
 void saveVoucher(Database& db, int64_t partner, int n)
 {
     Transaction t(db);
-    const int64_t id = ExecInsert(db, TSQLStatement("insert into transactlog (transacttype, entered, busipartid, totalprice) "
+    const int64_t id = ExecInsert(db, TSQLStatement("insert into transactlog (transacttype, entered, busipartid, amount) "
                                                     "values (20, '2025-12-31', :p:, :t:)")
                                           .SetInt64("p", partner)
                                           .SetInt64("t", 1000 + n));
+    ExecSQL(db, TSQLStatement("insert into purchase (transactid, itemprice, tax, totalprice) values (:id:, :t:, 0, :t:)")
+                    .SetInt64("id", id)
+                    .SetInt64("t", 1000 + n));
     ExecSQL(db, TSQLStatement("insert into inventorytrack (transactid, transactdate, itemid, invtype2, quantityin, "
                               "supplyprice, tax) values (:id:, '2025-12-31', 1, '매입', 1, :t:, 0)")
                     .SetInt64("id", id)
@@ -64,40 +73,49 @@ void saveVoucher(Database& db, int64_t partner, int n)
     t.Commit();
 }
 
-// Balances built while a second connection saves vouchers one after another.
+// Balances built while a second connection saves: once while it holds a voucher saved but not
+// committed (its write lock), and once while it saves and commits one voucher during the build.
 void balancesWhileSaving(const QString& folder, const TReportDescription& d, const ReportConditions& c,
                          double aloneMs)
 {
     const int64_t partner = QueryInteger(TSQLStatement("select min(pkid) from busipart"));
-    std::atomic<bool> stop{false};
-    std::atomic<int> saves{0};
-    double worstSaveMs = 0, aloneSaveMs = 0;
-    {
-        Database writer;
-        writer.Open(folder + QStringLiteral("/default.mdb"));
-        aloneSaveMs = BestMs(5, [&] { saveVoucher(writer, partner, 0); });
-        writer.Close();
+    Database writer;
+    writer.Open(folder + QStringLiteral("/default.mdb"));
+    const double aloneSaveMs = BestMs(5, [&] { saveVoucher(writer, partner, 0); });
+
+    double lockedMs = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        Transaction held(writer);
+        ExecSQL(writer, TSQLStatement("insert into receivepay (transactid, transactdate, busipartid, debtd) "
+                                      "values (-1, '2025-12-31', :p:, 1)")
+                            .SetInt64("p", partner));
+        lockedMs = std::min(lockedMs, TimeMs([&] { (void)BuildReportRows(d, c); }));
     }
-    std::thread saving([&] {
-        Database writer;
-        writer.Open(folder + QStringLiteral("/default.mdb"));
-        while (!stop.load()) {
-            worstSaveMs = std::max(worstSaveMs, TimeMs([&] { saveVoucher(writer, partner, saves.load()); }));
-            ++saves;
-        }
-        writer.Close();
-    });
-    while (saves.load() == 0)
-        std::this_thread::yield();
-    const double busyMs = BestMs(5, [&] { (void)BuildReportRows(d, c); });
-    stop = true;
-    saving.join();
+
+    std::vector<double> builds, saves;
+    for (int i = 0; i < 5; ++i) {
+        std::atomic<bool> go{false};
+        double saveMs = 0;
+        std::thread saving([&] {
+            while (!go.load())
+                std::this_thread::yield();
+            saveMs = TimeMs([&] { saveVoucher(writer, partner, i); });
+        });
+        builds.push_back(TimeMs([&] {
+            go = true;
+            (void)BuildReportRows(d, c);
+        }));
+        saving.join();
+        saves.push_back(saveMs);
+    }
+    writer.Close();
     PrintMs("receivepay_summary_build_alone", aloneMs);
-    PrintMs("receivepay_summary_build_while_saving", busyMs);
-    PrintRatio("receivepay_summary_while_saving_vs_alone", busyMs / aloneMs);
+    PrintMs("receivepay_summary_build_while_write_locked", lockedMs);
+    PrintRatio("receivepay_summary_write_locked_vs_alone", lockedMs / aloneMs);
+    PrintMs("receivepay_summary_build_while_saving_median", Median(builds));
+    PrintRatio("receivepay_summary_saving_vs_alone", Median(builds) / aloneMs);
     PrintMs("voucher_save_alone", aloneSaveMs);
-    PrintMs("voucher_save_worst_while_building", worstSaveMs);
-    std::printf("vouchers_saved_while_building: %d\n", saves.load());
+    PrintMs("voucher_save_during_build_median", Median(saves));
 }
 
 } // namespace
