@@ -10,7 +10,7 @@
 #include "reports/trade/LastPurchases.h"
 #include "reports/trade/PartnerLedger.h"
 #include "reports/trade/SaleDetail.h"
-#include "reports/trade/SaleSummary.h"
+#include "reports/trade/TradeSummary.h"
 
 #include "BenchPlace.h"
 #include "BenchTiming.h"

@@ -151,7 +151,7 @@ std::vector<ConditionLabel> StripLabels(const TReportDescription& description)
     std::vector<ConditionLabel> labels = description.ConditionLabels;
     for (const ConditionField& f : description.Conditions)
         if (!f.StripCaption.isEmpty())
-            labels.push_back({QStringLiteral("lbl") + f.Name, f.StripCaption, f.PrintCaption, f.Printed});
+            labels.push_back({QStringLiteral("lbl") + f.Name, f.StripCaption, f.PrintCaption, f.Printed, f.PageCaption});
     return labels;
 }
 
@@ -163,6 +163,8 @@ QStringList ConditionHeaderLines(const TReportDescription& description, const Re
         if (f.StripCaption.isEmpty() || !HeaderLinePrinted(f.Printed, preview))
             continue;
         QString caption = f.PrintCaption.isEmpty() ? f.StripCaption : f.PrintCaption;
+        if (!preview && !f.PageCaption.isEmpty())
+            caption = f.PageCaption;
         if (caption.endsWith(QLatin1Char(':')))
             caption += QLatin1Char(' ');
         lines << caption + ConditionText(f, conditions);

@@ -56,6 +56,8 @@ struct ConditionLabel
     QString Caption;      // "입출금기간:"
     QString PrintCaption; // the header line's caption when it differs ("매출기간: ")
     PrintedLine Printed = PrintedLine::Always;
+    // The header line's caption on the printed page when it differs from the preview's.
+    QString PageCaption;
 };
 
 // What a condition field asks for.
@@ -101,6 +103,7 @@ struct ConditionField
     QString Caption;      // the dialog's caption ("검색기간")
     QString StripCaption; // the strip's caption ("입출금기간:"); empty: not on the strip
     QString PrintCaption; // the header line's caption when it differs from the strip's
+    QString PageCaption;  // the printed page's caption when it differs from the preview's
     QString AllText;      // the strip text when no bound is set ("(모든 계좌)")
     QString OpenText;     // an open bound of a half-open range on the strip
     QString PickPrompt;   // the picker's prompt

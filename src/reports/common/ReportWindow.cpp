@@ -552,6 +552,8 @@ QStringList TReportWindow::HeaderLines(bool preview) const
         if (!HeaderLinePrinted(c.Printed, preview))
             continue;
         QString caption = c.PrintCaption.isEmpty() ? c.Caption : c.PrintCaption;
+        if (!preview && !c.PageCaption.isEmpty())
+            caption = c.PageCaption;
         if (caption.endsWith(QLatin1Char(':')))
             caption += QLatin1Char(' ');
         const QLabel* value = ConditionValue(c.ObjectName);

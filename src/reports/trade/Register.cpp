@@ -4,8 +4,10 @@
 #include "reports/trade/BalanceSummary.h"
 #include "reports/trade/PartnerLedger.h"
 #include "reports/trade/PaymentDetail.h"
+#include "reports/trade/ReceivePayReports.h"
 #include "reports/trade/SaleDetail.h"
-#include "reports/trade/SaleSummary.h"
+#include "reports/trade/SalePurchaseBook.h"
+#include "reports/trade/TradeSummary.h"
 #include "reports/trade/TaxBillReports.h"
 
 void RegisterTradeReports()
@@ -16,6 +18,10 @@ void RegisterTradeReports()
           ReportMaker(ReceivableSummaryReport), ReportMaker(DebtSummaryReport), ReportMaker(SaleSummaryItemReport),
           ReportMaker(SaleSummaryItemCustomerReport), ReportMaker(SaleSummaryCustomerReport),
           ReportMaker(SaleSummaryCustomerItemReport), ReportMaker(TaxBillSummaryReport),
-          ReportMaker(TaxBillDetailReport)})
+          ReportMaker(TaxBillDetailReport), ReportMaker(PurchaseSummaryItemReport),
+          ReportMaker(PurchaseSummaryItemSupplierReport), ReportMaker(PurchaseSummarySupplierReport),
+          ReportMaker(PurchaseSummarySupplierItemReport), ReportMaker(SalePurchaseByDayReport),
+          ReportMaker(SalePurchaseByPartnerReport), ReportMaker(ReceivePaySummaryReport),
+          ReportMaker(ReceivePayDetailReport)})
         RegisterReport(make);
 }

@@ -7,7 +7,7 @@
 #include "reports/trade/PartnerLedger.h"
 #include "reports/trade/PaymentDetail.h"
 #include "reports/trade/SaleDetail.h"
-#include "reports/trade/SaleSummary.h"
+#include "reports/trade/TradeSummary.h"
 #include "reports/trade/TaxBillReports.h"
 #include "reports/trade/TradeReportFields.h"
 
