@@ -2,10 +2,12 @@
 
 #include "reports/common/ReportWindow.h"
 #include "reports/trade/BalanceSummary.h"
+#include "reports/trade/LineLedgers.h"
 #include "reports/trade/PartnerLedger.h"
 #include "reports/trade/PaymentDetail.h"
 #include "reports/trade/SaleDetail.h"
 #include "reports/trade/SaleSummary.h"
+#include "reports/trade/SalesmanReports.h"
 #include "reports/trade/TaxBillReports.h"
 
 void RegisterTradeReports()
@@ -17,5 +19,9 @@ void RegisterTradeReports()
           ReportMaker(SaleSummaryItemCustomerReport), ReportMaker(SaleSummaryCustomerReport),
           ReportMaker(SaleSummaryCustomerItemReport), ReportMaker(TaxBillSummaryReport),
           ReportMaker(TaxBillDetailReport)})
+        RegisterReport(make);
+    for (const ReportMaker& make : {ReportMaker(SalesmanSummaryReport), ReportMaker(SalesmanDetailReport),
+                                    ReportMaker(InchargeDetailReport), ReportMaker(CustomerLedgerBReport),
+                                    ReportMaker(BpLedgerReport)})
         RegisterReport(make);
 }

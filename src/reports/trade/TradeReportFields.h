@@ -9,7 +9,7 @@ class TReportWindow;
 // What the trade reports share: their column kinds and the condition fields with the pickers
 // narrowed to customers or suppliers.
 
-enum class PartnerRole { Customer, Supplier, SupplierNotConsumer };
+enum class PartnerRole { Customer, Supplier, SupplierNotConsumer, Any };
 
 // "검색기간" with the strip caption.
 ConditionField PeriodField(const QString& stripCaption);
