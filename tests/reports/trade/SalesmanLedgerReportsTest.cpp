@@ -1,9 +1,11 @@
 #include "data/PostingFixture.h"
+#include "ReportTable.h"
 
 #include "reports/common/ReportWindow.h"
 #include "reports/trade/LineLedgers.h"
 #include "reports/trade/SalesmanReports.h"
 #include "reports/trade/TradeReportFields.h"
+#include "shell/common/GridExport.h"
 #include "shell/common/ReportColours.h"
 
 #include <QAction>
@@ -13,14 +15,9 @@
 
 namespace {
 
-using Table = std::vector<QStringList>;
-
 std::string text(const Table& t)
 {
-    QStringList lines;
-    for (const QStringList& row : t)
-        lines << row.join(QStringLiteral(" | "));
-    return lines.join(QLatin1Char('\n')).toStdString();
+    return TableText(t);
 }
 
 // Three salesmen. E01 sold to the customer in February (11,000), to C02 in March (5,500) and to
@@ -294,10 +291,18 @@ TEST_F(SalesmanLedgerReportsTest, LedgerWindowWaitsForItsPartnerAndHidesLineColu
     EXPECT_EQ(w->OnViewMsg->text(), QStringLiteral("거래처를 선택하세요."));
     QAction* detail = w->findChild<QAction*>(kShowDetailSwitch);
     ASSERT_NE(detail, nullptr);
-    // Before a partner is chosen the switches build nothing.
+    // Before a partner is chosen the switches build nothing and there is nothing to export.
     detail->trigger();
     w->findChild<QAction*>(QStringLiteral("mnuShowTotal"))->trigger();
     EXPECT_EQ(w->Data->rowCount(), 0);
+    int asked = 0;
+    SetSaveFileNameChooser([&asked](QWidget*, const QString&, const QString&) {
+        ++asked;
+        return QString();
+    });
+    w->actExportText->trigger();
+    w->actExportExcel->trigger();
+    EXPECT_EQ(asked, 0);
 
     ASSERT_TRUE(SetConditionRow(*FindCondition(w->Description(), kLedgerPartnerField),
                                 w->Conditions[kLedgerPartnerField], both));
@@ -314,6 +319,9 @@ TEST_F(SalesmanLedgerReportsTest, LedgerWindowWaitsForItsPartnerAndHidesLineColu
         w->resize(1100, 420);
         w->grab().save(shots + QStringLiteral("/partner-ledger.png"));
     }
+    w->actExportText->trigger();
+    EXPECT_EQ(asked, 1);
+    SetSaveFileNameChooser([](QWidget*, const QString&, const QString&) { return QString(); });
     detail->trigger();
     EXPECT_TRUE(w->DataView->isColumnHidden(item));
     EXPECT_EQ(w->Data->rowCount(), withLines - 4);
