@@ -345,3 +345,18 @@ TEST_F(SalesmanLedgerReportsTest, LedgerWindowWaitsForItsPartnerAndHidesLineColu
     }
     incharge->close();
 }
+
+// The builds only read: another workstation in the middle of a save (holding the write lock)
+// neither waits for them nor makes them wait.
+TEST_F(SalesmanLedgerReportsTest, ReportsBuildWhileAnotherConnectionSaves)
+{
+    Database other;
+    other.Open(place.db().FileName());
+    other.ExecScript(QStringLiteral("begin immediate; insert into transactlog (transacttype, busipartid) values (10, 1)"));
+    for (const TReportDescription& d : {SalesmanSummaryReport(), SalesmanDetailReport(), InchargeDetailReport()})
+        EXPECT_FALSE(BuildReportRows(d, march(d)).Order.empty()) << d.Title.toStdString();
+    const TReportDescription ledgerB = CustomerLedgerBReport();
+    EXPECT_FALSE(BuildReportRows(ledgerB, ledger(ledgerB, QStringLiteral("Customer"), customer)).Order.empty());
+    other.ExecScript(QStringLiteral("commit"));
+    other.Close();
+}
