@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString kPartner = QStringLiteral("Partner");
+const QString kPartner = QStringLiteral("Bp");
 
 enum class SalesmanKind { Summary, Detail, Incharge };
 

@@ -177,7 +177,7 @@ TEST_F(SalesmanLedgerReportsTest, SalesmanDetailsGroupPartnersUnderTheirSalesman
 
     // The partner bound narrows every salesman to that partner.
     ReportConditions c = march(d);
-    ASSERT_TRUE(SetConditionRow(*FindCondition(d, QStringLiteral("Partner")), c[QStringLiteral("Partner")], c2));
+    ASSERT_TRUE(SetConditionRow(*FindCondition(d, QStringLiteral("Bp")), c[QStringLiteral("Bp")], c2));
     EXPECT_EQ(text(rows(d, c, fields)), "E01 | 김영업 | C02 | 0 | 5,500 | 0 | 5,500\n | (소계) |  | 0 | 5,500 | 0 | 5,500\n"
                                         " | (누계) |  | 0 | 5,500 | 0 | 5,500");
 }
@@ -338,7 +338,7 @@ TEST_F(SalesmanLedgerReportsTest, LedgerWindowWaitsForItsPartnerAndHidesLineColu
     EXPECT_FALSE(background(7).isValid());
     EXPECT_EQ(background(8), QVariant(QBrush(TotalRowColor)));
     EXPECT_EQ(background(10), QVariant(QBrush(GroupTotalRowColor)));
-    EXPECT_EQ(incharge->ConditionValue(QStringLiteral("lblPartner"))->text(), QStringLiteral("(전체거래처)"));
+    EXPECT_EQ(incharge->ConditionValue(QStringLiteral("lblBp"))->text(), QStringLiteral("(전체거래처)"));
     if (!shots.isEmpty()) {
         incharge->resize(820, 420);
         incharge->grab().save(shots + QStringLiteral("/incharge-detail.png"));
