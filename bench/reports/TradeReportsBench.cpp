@@ -4,13 +4,17 @@
 // - the ledger of the busiest customer;
 // - the receivable summary over all partners;
 // - the sale summary per item and customer over one year;
-// - the last purchases from the busiest supplier.
+// - the last purchases from the busiest supplier;
+// - the customer ledger with voucher lines of the busiest customer;
+// - the salesman summary over one year.
 
 #include "reports/trade/BalanceSummary.h"
 #include "reports/trade/LastPurchases.h"
+#include "reports/trade/LineLedgers.h"
 #include "reports/trade/PartnerLedger.h"
 #include "reports/trade/SaleDetail.h"
 #include "reports/trade/TradeSummary.h"
+#include "reports/trade/SalesmanReports.h"
 
 #include "BenchPlace.h"
 #include "BenchTiming.h"
@@ -70,10 +74,15 @@ void saleDetail(const QDate& from, const QDate& to)
     PrintMs("sale_detail_year_total_switch", toggle);
 }
 
+int64_t busiestCustomer()
+{
+    return QueryInteger(TSQLStatement(
+        "select busipartid from receivepay where receivablec<>0 group by busipartid order by count(*) desc limit 1"));
+}
+
 void ledger(const QDate& from, const QDate& to)
 {
-    const int64_t busiest = QueryInteger(TSQLStatement(
-        "select busipartid from receivepay where receivablec<>0 group by busipartid order by count(*) desc limit 1"));
+    const int64_t busiest = busiestCustomer();
     const TReportDescription d = CustomerLedgerReport();
     ReportConditions c = periodOf(d, from, to);
     c[QStringLiteral("Customer")].Partners.From.PKId = busiest;
@@ -81,6 +90,24 @@ void ledger(const QDate& from, const QDate& to)
     compare("customer_ledger_busiest", d, c, [&] {
         return stepBare(sql.BroughtForward) + stepBare(sql.ItemLines) + stepBare(sql.Movements);
     });
+}
+
+void ledgerWithLines(const QDate& from, const QDate& to)
+{
+    const TReportDescription d = CustomerLedgerBReport();
+    ReportConditions c = periodOf(d, from, to);
+    c[QStringLiteral("Customer")].Partners.From.PKId = busiestCustomer();
+    const LedgerStatements sql = LineLedgerStatements(true, c);
+    compare("customer_ledger_lines_busiest", d, c, [&] {
+        return stepBare(sql.BroughtForward) + stepBare(sql.ItemLines) + stepBare(sql.Movements);
+    });
+}
+
+void salesmanSummary(const QDate& from, const QDate& to)
+{
+    const TReportDescription d = SalesmanSummaryReport();
+    const ReportConditions c = periodOf(d, from, to);
+    compare("salesman_summary_year", d, c, [&] { return stepBare(d.Statement(c)); }, 3);
 }
 
 void receivableSummary(const QDate& from, const QDate& to)
@@ -127,6 +154,8 @@ int main(int argc, char** argv)
     receivableSummary(from, to);
     saleSummary(from, to);
     lastPurchases();
+    ledgerWithLines(from, to);
+    salesmanSummary(from, to);
     SetDBConnection(nullptr);
     db.Close();
     return 0;

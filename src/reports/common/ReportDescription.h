@@ -45,6 +45,18 @@ TotalSwitch GrandTotalSwitch();
 // "그룹합계표시" under the key "ShowGroupTotal".
 TotalSwitch GroupTotalSwitch(const QString& caption);
 
+// A checked item of the view menu that changes what the report reads (the lines under each
+// voucher): its state is the Checked of the condition value Name, kept in the layout under Key
+// (default off), and a click builds the report again. The columns named show only while it is
+// on, whatever the layout says.
+struct ViewSwitch
+{
+    QString Name; // the condition value; the item's objectName
+    QString Caption;
+    QString Key;
+    QStringList Columns;
+};
+
 // Which printouts carry a condition's header line.
 enum class PrintedLine : uint8_t { Always, PreviewOnly, Never };
 
@@ -208,6 +220,7 @@ struct TReportDescription
     bool MonthLabelFullDate = false; // see TotalRules
     QStringList SumFields;
     std::vector<TotalSwitch> Switches;
+    std::vector<ViewSwitch> ViewSwitches;
     QString GroupKeyField;  // group totals where it changes; empty: none
     QString GroupNameField; // the group's name in its total's caption
     QString GroupLabel;     // "%1" is the group's name
@@ -248,6 +261,8 @@ struct TReportDescription
     std::function<bool(ReportRowKind)> PaintAsTotal;
     // Group totals painted in the shade colour (GroupTotalRowColor).
     bool ShadeGroupTotals = false;
+    // Data rows with the total colour's background (bands of rows within a group).
+    std::function<bool(const ReportRowStore& store, int row)> Tinted;
 
     // Ledgers of one group after another: see TotalRules::TotalsPerGroup and
     // BroughtForwardDated.

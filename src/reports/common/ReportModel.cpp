@@ -100,6 +100,8 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const
             return QBrush(GroupTotalRowColor);
         if (PaintAsTotal && PaintAsTotal(m_store->Kind(row)))
             return QBrush(TotalRowColor);
+        if (Tinted && m_store->Kind(row) == ReportRowKind::Data && Tinted(*m_store, row))
+            return QBrush(TotalRowColor);
         return {};
     case Qt::ForegroundRole:
         if (c.Tone) {

@@ -35,6 +35,8 @@ public:
     std::function<bool(ReportRowKind)> PaintAsTotal;
     // Group totals take the shade colour (GroupTotalRowColor) instead.
     bool ShadeGroupTotals = false;
+    // Data rows painted in the total colour's background (bands of rows), read from the row.
+    std::function<bool(const ReportRowStore& store, int row)> Tinted;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -218,6 +218,7 @@ TReportWindow::TReportWindow(TReportDescription description, QWidget* parent)
     if (m_description.PaintAsTotal)
         Data->PaintAsTotal = m_description.PaintAsTotal;
     Data->ShadeGroupTotals = m_description.ShadeGroupTotals;
+    Data->Tinted = m_description.Tinted;
     DataView = new QTableView(central);
     DataView->setObjectName(QStringLiteral("DataView"));
     DataView->setModel(Data);
@@ -319,6 +320,16 @@ void TReportWindow::buildMenus()
         totals->addAction(a);
         SwitchActions.push_back(a);
     }
+    for (const ViewSwitch& s : m_description.ViewSwitches) {
+        auto* a = view->addAction(s.Caption);
+        a->setObjectName(s.Name);
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, name = s.Name](bool checked) {
+            Conditions[name].Checked = checked;
+            BuildReport();
+        });
+        ViewSwitchActions.push_back(a);
+    }
     connect(view, &QMenu::aboutToShow, this, [this] { fillFieldsMenu(); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("도움말"));
@@ -352,8 +363,15 @@ void TReportWindow::buildMenus()
     connect(actPrinterSetup, &QAction::triggered, this, [this] { RunGuarded([this] { ExecutePrinterSetup(this); }); });
     connect(actWindowClose, &QAction::triggered, this, &QWidget::close);
     connect(actTrackSource, &QAction::triggered, this, [this] { RunGuarded([this] { actTrackSourceExecute(); }); });
-    connect(actExportText, &QAction::triggered, this, [this] { RunGuarded([this] { ExportGridToText(DataView); }); });
-    connect(actExportExcel, &QAction::triggered, this, [this] { RunGuarded([this] { ExportGridToExcel(DataView); }); });
+    // A report still waiting for its required row has nothing to save.
+    connect(actExportText, &QAction::triggered, this, [this] {
+        if (MissingCondition(m_description, Conditions).isEmpty())
+            RunGuarded([this] { ExportGridToText(DataView); });
+    });
+    connect(actExportExcel, &QAction::triggered, this, [this] {
+        if (MissingCondition(m_description, Conditions).isEmpty())
+            RunGuarded([this] { ExportGridToExcel(DataView); });
+    });
 
     if (m_description.PlainList) {
         menuBar()->hide();
@@ -427,6 +445,7 @@ void TReportWindow::BuildReportOrThrow()
             ShowConditionText();
         else
             showUnchosenText();
+        showViewSwitches();
         return;
     }
     setBusy(true);
@@ -457,11 +476,24 @@ void TReportWindow::BuildReportOrThrow()
     FillRows(*store);
     m_build = AddBuildTotals(std::move(store), m_description, Shown());
     Data->SetRows(m_build.Store, m_build.Order);
+    showViewSwitches();
     if (Data->rowCount() > 0)
         DataView->setCurrentIndex(Data->index(0, 0));
     showSortMarker();
     StatusBar->showMessage(kDoneStatus);
     done.ok = true;
+}
+
+void TReportWindow::showViewSwitches()
+{
+    for (size_t i = 0; i < m_description.ViewSwitches.size(); ++i) {
+        const ViewSwitch& s = m_description.ViewSwitches[i];
+        const bool on = Conditions.Get(s.Name).Checked;
+        ViewSwitchActions[i]->setChecked(on);
+        for (const QString& field : s.Columns)
+            if (const int column = FindFieldColumn(Data, field); column >= 0)
+                DataView->setColumnHidden(column, !on);
+    }
 }
 
 void TReportWindow::sortByColumn(int column)
@@ -765,6 +797,8 @@ void TReportWindow::loadLayout()
     for (size_t i = 0; i < m_description.Switches.size(); ++i)
         if (m_description.Switches[i].Stored)
             SwitchActions[i]->setChecked(ini.ReadBool(section, m_description.Switches[i].Key, true));
+    for (const ViewSwitch& s : m_description.ViewSwitches)
+        Conditions[s.Name].Checked = ini.ReadBool(section, s.Key, false);
 
     m_layoutColumns.clear();
     for (int i = 0; i < fields.size(); ++i) {
@@ -776,6 +810,7 @@ void TReportWindow::loadLayout()
         if (column >= 0 && !taken(column))
             m_layoutColumns.push_back(column);
     }
+    showViewSwitches();
 }
 
 void TReportWindow::saveLayout()
@@ -792,6 +827,8 @@ void TReportWindow::saveLayout()
     for (size_t i = 0; i < m_description.Switches.size(); ++i)
         if (m_description.Switches[i].Stored)
             ini.WriteBool(m_description.Section, m_description.Switches[i].Key, SwitchActions[i]->isChecked());
+    for (const ViewSwitch& s : m_description.ViewSwitches)
+        ini.WriteBool(m_description.Section, s.Key, Conditions.Get(s.Name).Checked);
     if (m_description.LayoutSerial > 0)
         ini.WriteInteger(m_description.Section, QStringLiteral("FormSerial"), m_description.LayoutSerial);
     ini.UpdateFile();

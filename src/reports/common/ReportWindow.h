@@ -82,6 +82,7 @@ public:
     QAction* actExportText;
     QAction* actExportExcel;
     std::vector<QAction*> SwitchActions;
+    std::vector<QAction*> ViewSwitchActions;
 
     void actChangeConditionExecute();
     void actTrackSourceExecute();
@@ -123,6 +124,7 @@ private:
     void setBusy(bool busy);
     void sortByColumn(int column);
     void showSortMarker();
+    void showViewSwitches();
 
     TReportDescription m_description;
     std::vector<ConditionLabel> m_stripLabels;

@@ -76,7 +76,9 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
                 rules.GroupNameColumn >= 0 ? store.Text(previousRow, rules.GroupNameColumn)
                 : numericKey              ? QString::number(store.Int(previousRow, rules.GroupKeyColumn))
                                           : store.Text(previousRow, rules.GroupKeyColumn);
-            insert(ReportRowKind::GroupTotal, group, rules.GroupLabel.arg(name));
+            // A label without "%1" names no group ("(소계)").
+            insert(ReportRowKind::GroupTotal, group,
+                   rules.GroupLabel.contains(QLatin1String("%1")) ? rules.GroupLabel.arg(name) : rules.GroupLabel);
         } else {
             group.Reset();
         }

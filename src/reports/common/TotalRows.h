@@ -26,7 +26,7 @@ struct TotalRules
     // Group totals of summary reports: a row is inserted when the key column changes.
     int GroupKeyColumn = -1;
     int GroupNameColumn = -1;
-    QString GroupLabel; // "%1" is the group's name
+    QString GroupLabel; // "%1" is the group's name, when it has one
     bool ShowGroup = false;
     // Ledgers of one group after another (an item's movements): a change of the group key closes
     // the group's day, month and cumulative totals instead of inserting a group total, and every

@@ -55,11 +55,7 @@ LedgerStatements ledgerStatements(const ReportConditions& c, const LedgerSide& s
     const TConditionValue& period = c.Get(kDateField);
     const QString dateFrom = DateToYmdStr(period.From), dateTo = DateToYmdStr(period.To);
     LedgerStatements out;
-    out.BroughtForward = TSQLStatement(QStringLiteral("select sum(a.%1-a.%2) from receivepay a "
-                                                      "where a.transactdate<:datefrom: and a.busipartid=:id:")
-                                           .arg(QString::fromLatin1(s.Increase), QString::fromLatin1(s.Decrease)))
-                             .SetString("datefrom", dateFrom)
-                             .SetInt64("id", partnerId);
+    out.BroughtForward = BalancesBeforeStatement(partnerId, period.From);
     // The item lines of the partner's vouchers in the period, met by voucher id.
     TSQLStatement& lines = out.ItemLines;
     lines.Add(QStringLiteral("select a.transactid, a.invtype2, a.%1, a.unitprice, a.supplyprice,").arg(QString::fromLatin1(s.Quantity)))
@@ -96,7 +92,7 @@ void fillLedger(ReportRowStore& store, const ReportConditions& c, const LedgerSi
 
     const LedgerStatements sql = ledgerStatements(c, s);
     DataSet before = OpenDataSet(sql.BroughtForward);
-    Money balance = amount(before.Eof() ? Money() : before.AsMoney(0));
+    Money balance = amount(before.Eof() ? Money() : before.AsMoney(s.Customer ? 0 : 1));
     const int first = store.AppendRow(ReportRowKind::BroughtForward);
     store.SetText(first, cSummary, s.BroughtForward);
     store.SetMoney(first, cBalance, balance);
@@ -210,6 +206,14 @@ TReportDescription CustomerLedgerReport()
 TReportDescription SupplierLedgerReport()
 {
     return ledgerReport(false);
+}
+
+TSQLStatement BalancesBeforeStatement(int64_t partnerId, const QDate& day)
+{
+    return TSQLStatement("select sum(a.receivablec-a.receivabled), sum(a.debtd-a.debtc) from receivepay a "
+                         "where a.transactdate<:datefrom: and a.busipartid=:id:")
+        .SetString("datefrom", DateToYmdStr(day))
+        .SetInt64("id", partnerId);
 }
 
 LedgerStatements PartnerLedgerStatements(bool customer, const ReportConditions& conditions)

@@ -21,6 +21,9 @@ struct LedgerStatements
     TSQLStatement BroughtForward, ItemLines, Movements;
 };
 LedgerStatements PartnerLedgerStatements(bool customer, const ReportConditions& conditions);
+// The partner's receivable and payable balances (raised minus lowered) before the day, in
+// that order, in one row; an empty sum is NULL.
+TSQLStatement BalancesBeforeStatement(int64_t partnerId, const QDate& day);
 
 TReportWindow* ShowCustomerLedgerForPeriod(int64_t customerId, const QDate& dateFrom, const QDate& dateTo);
 TReportWindow* ShowSupplierLedgerForPeriod(int64_t supplierId, const QDate& dateFrom, const QDate& dateTo);

@@ -2,12 +2,14 @@
 
 #include "reports/common/ReportWindow.h"
 #include "reports/trade/BalanceSummary.h"
+#include "reports/trade/LineLedgers.h"
 #include "reports/trade/PartnerLedger.h"
 #include "reports/trade/PaymentDetail.h"
 #include "reports/trade/ReceivePayReports.h"
 #include "reports/trade/SaleDetail.h"
 #include "reports/trade/SalePurchaseBook.h"
 #include "reports/trade/TradeSummary.h"
+#include "reports/trade/SalesmanReports.h"
 #include "reports/trade/TaxBillReports.h"
 
 void RegisterTradeReports()
@@ -23,5 +25,9 @@ void RegisterTradeReports()
           ReportMaker(PurchaseSummarySupplierItemReport), ReportMaker(SalePurchaseByDayReport),
           ReportMaker(SalePurchaseByPartnerReport), ReportMaker(ReceivePaySummaryReport),
           ReportMaker(ReceivePayDetailReport)})
+        RegisterReport(make);
+    for (const ReportMaker& make : {ReportMaker(SalesmanSummaryReport), ReportMaker(SalesmanDetailReport),
+                                    ReportMaker(InchargeDetailReport), ReportMaker(CustomerLedgerBReport),
+                                    ReportMaker(BpLedgerReport)})
         RegisterReport(make);
 }

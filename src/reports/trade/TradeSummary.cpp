@@ -163,12 +163,16 @@ TReportDescription summaryReport(Grouping kind, const Side& side, const Member& 
     const QString partnerName = side.Partner.at(0).toUpper() + side.Partner.mid(1) + QStringLiteral("Name");
     ConditionField period = PeriodField(side.Word + QStringLiteral("기간:"));
     ConditionField items = ItemRangeField(side.Word + QStringLiteral("상품:"));
-    ConditionField partners = side.Sale
-                                  ? PartnerRangeField(side.PartnerField, PartnerRole::Customer, QStringLiteral("매출업체:"))
+    ConditionField partners = side.Sale ? OpenedByTyping(PartnerRangeField(side.PartnerField, PartnerRole::Customer,
+                                                                           QStringLiteral("매출업체:")))
                                   : typedBound(PartnerRangeField(side.PartnerField, PartnerRole::SupplierNotConsumer,
                                                                  QStringLiteral("매입업체:")));
-    if (!side.Sale)
+    if (side.Sale) {
+        items = OpenedByTyping(items);
+        d.RenamedCaptions = {{QStringLiteral("매출액"), QStringLiteral("공급가액")}};
+    } else {
         items = typedBound(items);
+    }
     const std::vector<TDataViewColumnSetting> partnerColumns = {
         {side.Partner.at(0).toUpper() + side.Partner.mid(1) + QStringLiteral("Alias"), QStringLiteral("업체코드"), 64, true},
         {partnerName, QStringLiteral("업체명"), 128, true}};

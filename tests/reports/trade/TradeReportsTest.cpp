@@ -1,5 +1,6 @@
 #include "data/IniFile.h"
 #include "data/PostingFixture.h"
+#include "ReportTable.h"
 
 #include "reports/common/ReportWindow.h"
 #include "reports/trade/BalanceSummary.h"
@@ -20,15 +21,9 @@
 
 namespace {
 
-using Table = std::vector<QStringList>;
-
-// A table as one text, a row per line, so a failure shows the rows side by side.
 std::string text(const Table& t)
 {
-    QStringList lines;
-    for (const QStringList& row : t)
-        lines << row.join(QStringLiteral(" | "));
-    return lines.join(QLatin1Char('\n')).toStdString();
+    return TableText(t);
 }
 
 // March: a purchase of 20 bolts from the supplier (03-01); a sale of 10 bolts with 2 nuts taken
