@@ -32,6 +32,8 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -87,6 +89,24 @@ std::optional<Money> parseAmount(const QString& text)
 QString whole(Money m)
 {
     return m.format(0, true);
+}
+
+// A right-aligned row of push buttons under the dialog's layout; none takes Enter by default.
+std::vector<QPushButton*> addButtonRow(QDialog* dialog, QBoxLayout* layout,
+                                       std::initializer_list<std::pair<const char*, const char*>> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    std::vector<QPushButton*> made;
+    for (const auto& [name, text] : buttons) {
+        auto* b = new QPushButton(QString::fromUtf8(text), dialog);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        row->addWidget(b);
+        made.push_back(b);
+    }
+    layout->addLayout(row);
+    return made;
 }
 
 } // namespace
@@ -206,17 +226,9 @@ TfrmQuoteEditor::TfrmQuoteEditor(const TQuote& quote, QWidget* parent) : QDialog
     eAmount = addTotal(QStringLiteral("합계금액:"), "eAmount");
     top->addLayout(totals);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnSave = new QPushButton(QStringLiteral("저장"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnCancel = new QPushButton(QStringLiteral("취소"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {btnSave, btnCancel}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    top->addLayout(buttons);
+    const std::vector<QPushButton*> buttons = addButtonRow(this, top, {{"btnSave", "저장"}, {"btnCancel", "취소"}});
+    btnSave = buttons[0];
+    btnCancel = buttons[1];
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -541,19 +553,11 @@ TfrmQuoteItemEditor::TfrmQuoteItemEditor(int64_t customerId, int taxType, std::v
     grid->addWidget(btnUnitPrice, 3, 3);
     grid->setColumnMinimumWidth(1, 160);
     top->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnSaveAndNew = new QPushButton(QStringLiteral("저장후추가"), this);
-    btnSaveAndNew->setObjectName(QStringLiteral("btnSaveAndNew"));
-    btnSaveAndClose = new QPushButton(QStringLiteral("저장후닫기"), this);
-    btnSaveAndClose->setObjectName(QStringLiteral("btnSaveAndClose"));
-    btnCancel = new QPushButton(QStringLiteral("취소"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {btnSaveAndNew, btnSaveAndClose, btnCancel}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    top->addLayout(buttons);
+    const std::vector<QPushButton*> buttons = addButtonRow(
+        this, top, {{"btnSaveAndNew", "저장후추가"}, {"btnSaveAndClose", "저장후닫기"}, {"btnCancel", "취소"}});
+    btnSaveAndNew = buttons[0];
+    btnSaveAndClose = buttons[1];
+    btnCancel = buttons[2];
 
     if (m_index >= 0) {
         const TQuoteLine& l = m_lines[size_t(m_index)];

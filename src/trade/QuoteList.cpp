@@ -174,7 +174,8 @@ void TfrmQuoteDetail::EditQuoteExecute()
     const QString no = CurrentQuoteNo();
     if (no.isEmpty())
         return;
-    EditQuote(no, this);
+    // A quotation deleted meanwhile is said so, and the list drops it.
+    RunGuarded([&] { EditQuote(no, this); });
     BuildReport();
     SelectQuote(no);
 }

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <memory>
+
 namespace {
 
 // The form's heights are character cells; the glyphs take about 85 % of one.
@@ -66,11 +68,12 @@ void ShowQuotePreview(const QString& quoteNo, QWidget* parent)
     if (NoPermission(210101))
         return;
     InstallPrintFonts();
-    const TQuoteDocument doc = LoadQuoteDocument(quoteNo);
-    TfrmCustomPreview2 preview(parent);
-    preview.setObjectName(QStringLiteral("frmQuotePreview"));
-    preview.ReportTitle = QStringLiteral("견적서 %1").arg(quoteNo);
-    preview.OnRenderPages = [&doc](TPageDocument& surface, const PageProgress&) { RenderQuote(surface, doc); };
-    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
-    preview.exec();
+    auto doc = std::make_shared<const TQuoteDocument>(LoadQuoteDocument(quoteNo));
+    // The preview frees itself when it closes.
+    auto* preview = new TfrmCustomPreview2(parent);
+    preview->setObjectName(QStringLiteral("frmQuotePreview"));
+    preview->ReportTitle = QStringLiteral("견적서 %1").arg(quoteNo);
+    preview->OnRenderPages = [doc](TPageDocument& surface, const PageProgress&) { RenderQuote(surface, *doc); };
+    preview->setWindowState(preview->windowState() | Qt::WindowMaximized);
+    preview->exec();
 }

@@ -11,6 +11,7 @@
 #include "masters/PickerWindows.h"
 #include "masters/SaveQuestion.h"
 #include "shell/print/PageDocument.h"
+#include "shell/print/PreviewWindow.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -125,6 +126,8 @@ TEST_F(QuoteWindowsTest, EditorStoresWhatWasEntered)
         EXPECT_EQ(e->ItemView->item(0, 1)->text(), QStringLiteral("2")); // numbers move with their lines
         e->Renumber();
         EXPECT_EQ(e->ItemView->item(0, 1)->text(), QStringLiteral("1"));
+        if (const QString shots = qEnvironmentVariable("TESSARO_SHOT_DIR"); !shots.isEmpty())
+            e->grab().save(shots + QStringLiteral("/quote-editor.png"));
         e->btnSave->click();
         ran = true;
     });
@@ -141,6 +144,30 @@ TEST_F(QuoteWindowsTest, EditorStoresWhatWasEntered)
     EXPECT_EQ(q.Lines[0].ItemNo, 1);
     EXPECT_EQ(q.Lines[1].UnitPrice, won(1500));
     EXPECT_EQ(q.Lines[1].Tax, won(300));
+}
+
+// Printing a new quotation stores it first under a fresh number; the later OK rewrites that
+// same quotation instead of adding a second one.
+TEST_F(QuoteWindowsTest, PrintingStoresFirstAndOkKeepsTheNumber)
+{
+    onModal<TfrmQuoteEditor>([&](TfrmQuoteEditor* e) {
+        e->eCustomer->setText(QStringLiteral("인쇄 고객"));
+        notifier.answers = {true};
+        onModal<TfrmCustomPreview2>([](TfrmCustomPreview2* p) {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(p->Document().PageCount(), 1);
+            p->reject();
+        });
+        e->PrintQuote();
+        EXPECT_EQ(notifier.questions.back().text, kQuotePrintQuestion);
+        EXPECT_EQ(count("select count(*) from quote"), 1);
+        EXPECT_TRUE(e->lTransactId->text().startsWith(QStringLiteral("(견적번호:")));
+        e->eCustomerAtte->setText(QStringLiteral("김대리"));
+        e->btnSave->click();
+    });
+    EXPECT_TRUE(NewQuote());
+    EXPECT_EQ(count("select count(*) from quote"), 1);
+    EXPECT_EQ(QueryString(TSQLStatement("select customerattn from quote")), QStringLiteral("김대리"));
 }
 
 // A quotation deleted on another workstation while it is being edited: the store is refused
