@@ -4,12 +4,17 @@
 #include "trade/SaleMemo.h"
 #include "trade/SalePriceAdjust.h"
 #include "trade/rules/Barcode.h"
+#include "trade/rules/Quotes.h"
+#include "trade/rules/TaxTypes.h"
 
+#include "masters/Pickers.h"
 #include "shell/common/MessageNotifier.h"
 
+#include "data/Common.h"
 #include "data/Rights.h"
 
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QTableView>
 
 namespace {
@@ -114,4 +119,42 @@ TfrmSaleEditor* ShowSaleEditorOnDate(int64_t transactId, const QDate& date)
 TfrmSaleEditor* ShowSaleEditor(int64_t transactId)
 {
     return ShowSaleEditorOnDate(transactId, QDate());
+}
+
+TfrmSaleEditor* ShowSaleEditorFromQuote(const QString& quoteNo)
+{
+    if (NoPermission(kSaleVoucherRight))
+        return nullptr;
+    TQuote quote;
+    QStringList skipped;
+    std::vector<TVoucherLine> lines;
+    TBusiPartRecord customer;
+    if (!RunGuarded([&] {
+            quote = LoadQuote(quoteNo);
+            lines = QuoteSaleLines(quote, &skipped);
+            if (quote.CustomerId > 0)
+                ReadBusiPartById(quote.CustomerId, customer);
+        }))
+        return nullptr;
+    TfrmSaleEditor* w = ShowSaleEditorOnDate(0, QDate());
+    if (!w)
+        return nullptr;
+    RunGuarded([&] {
+        TVoucherDocument& doc = w->Document();
+        if (customer.PKId > 0)
+            w->SetPartner(customer);
+        const int taxType = quote.TaxType >= 1 && quote.TaxType <= kTaxTypeCount ? quote.TaxType : 1;
+        doc.SetTax(taxType, DefaultTaxRate(taxType));
+        w->eTaxType->setText(TaxTypeName(taxType));
+        w->eTaxRate->setText(doc.TaxRate().toSqlText());
+        w->eTaxRate->setEnabled(TaxRateEditable(taxType));
+        for (const TVoucherLine& l : lines)
+            doc.AddLine(l);
+        w->Changed = true;
+        w->LinesChanged(lines.empty() ? -1 : 0);
+    });
+    if (!skipped.isEmpty())
+        AppNotifier().Show(QStringLiteral("매출전표"), kQuoteLinesSkippedMessage.arg(skipped.join(u'\n')),
+                           Notifier::Icon::Information);
+    return w;
 }
