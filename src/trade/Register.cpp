@@ -1,5 +1,7 @@
 #include "trade/Register.h"
 
+#include "trade/MoneyVoucherEditor.h"
+#include "trade/PurchaseEditor.h"
 #include "trade/SaleEditor.h"
 
 #include "data/BLL.h"
@@ -8,4 +10,12 @@ void RegisterTradeWindows()
 {
     TdmBLL::RegisterVoucherOpener(VoucherEditor::Sale,
                                   [](int64_t transactId, const QDate& date) { ShowSaleEditorOnDate(transactId, date); });
+    TdmBLL::RegisterVoucherOpener(VoucherEditor::Purchase, [](int64_t transactId, const QDate& date) {
+        ShowPurchaseEditorOnDate(transactId, date);
+    });
+    TdmBLL::RegisterVoucherOpener(VoucherEditor::Receive, [](int64_t transactId, const QDate& date) {
+        ShowReceiveEditorOnDate(transactId, date);
+    });
+    TdmBLL::RegisterVoucherOpener(VoucherEditor::Pay,
+                                  [](int64_t transactId, const QDate& date) { ShowPayEditorOnDate(transactId, date); });
 }

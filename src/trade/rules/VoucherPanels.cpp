@@ -3,6 +3,7 @@
 #include "trade/rules/VoucherDocument.h"
 
 #include "data/BLL.h"
+#include "data/Common.h"
 #include "data/Balances.h"
 
 #include <algorithm>
@@ -132,5 +133,8 @@ QString SettlementListText(TVoucherDocument& doc, const TSettlementLine& line)
         case SettlementGroup::Card: detail = TdmBLL::GetCreditCardName(line.RefId); break;
         }
     }
-    return PaymentKindPrefix(line.Kind) + u' ' + detail + u'\t' + line.Amount.format(0, true);
+    // The sale lists whole amounts; the other kinds show the amount digits of the options.
+    const QString amount = doc.Traits().LineTypes == LineTypeTable::Sale ? line.Amount.format(0, true)
+                                                                          : FormatAmount(line.Amount);
+    return PaymentKindPrefix(line.Kind) + u' ' + detail + u'\t' + amount;
 }

@@ -73,7 +73,8 @@ private:
 };
 
 // The text a settlement list shows for a line: "현금입금: " and the line's account, note or card,
-// a TAB, then the amount in whole units. A note not in the document's cache is read into it.
+// a TAB, then the amount (a sale's in whole units, the other kinds' with the amount digits). A
+// note not in the document's cache is read into it.
 QString SettlementListText(TVoucherDocument& doc, const TSettlementLine& line);
 
 inline const QString kNoTransaction = QStringLiteral("(거래없음)");
