@@ -245,7 +245,7 @@ QVariant TVoucherLineModel::headerData(int section, Qt::Orientation orientation,
     if (role == Qt::DisplayRole)
         return QString::fromUtf8(kLineColumns[section].title);
     if (role == kFieldNameRole)
-        return QString::fromLatin1(kLineColumns[section].field);
+        return section == 1 ? m_typeField : QString::fromLatin1(kLineColumns[section].field);
     return {};
 }
 
@@ -446,6 +446,7 @@ void TVoucherEditor::buildWindow()
     SaleItemView = new QTableView(this);
     SaleItemView->setObjectName(QStringLiteral("SaleItemView"));
     Lines = new TVoucherLineModel(this);
+    Lines->SetTypeField(m_texts.LineTypeField);
     Lines->SetDocument(m_doc.get());
     SaleItemView->setModel(Lines);
     SaleItemView->setSelectionBehavior(QAbstractItemView::SelectRows);

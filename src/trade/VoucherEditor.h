@@ -38,6 +38,8 @@ public:
     // The index in the document's lines of a grid row; -1 for none.
     int LineIndex(int row) const;
     int RowOfLine(int lineIndex) const;
+    // The field name of the kind column ("SaleType", "PurchaseType"), as the layout finds it.
+    void SetTypeField(const QString& field) { m_typeField = field; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -47,6 +49,7 @@ public:
 private:
     const TVoucherDocument* m_doc = nullptr;
     std::vector<int> m_rows;
+    QString m_typeField = QStringLiteral("SaleType");
 };
 
 // What a kind's editor says; what it does is the kind's traits row.

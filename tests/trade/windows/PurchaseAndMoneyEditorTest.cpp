@@ -85,6 +85,7 @@ TEST_F(PurchaseWindowTest, PurchaseWindowAddsALineAndSaves)
     EXPECT_EQ(w->windowTitle().left(4), QStringLiteral("매입전표"));
     EXPECT_EQ(find<QLabel>(w, "lblTransactId")->text(), QStringLiteral("(새 전표)"));
     EXPECT_FALSE(find<QLabel>(w, "lblAdjustPrice")->isVisibleTo(w));
+    EXPECT_FALSE(find<QTableView>(w, "PurchaseItemView")->isColumnHidden(1)); // "구분"
 
     TBusiPartRecord r;
     ASSERT_TRUE(ReadBusiPartById(supplier, r));
