@@ -1,5 +1,7 @@
 #include "trade/Register.h"
 
+#include "trade/MoneyVoucherEditor.h"
+#include "trade/PurchaseEditor.h"
 #include "trade/QuoteEditor.h"
 #include "trade/QuoteList.h"
 #include "trade/SaleEditor.h"
@@ -14,4 +16,12 @@ void RegisterTradeWindows()
                                   [](int64_t transactId, const QDate& date) { ShowSaleEditorOnDate(transactId, date); });
     RegisterTargetOpener(kQuoteEntryRight, [] { NewQuote(); });
     RegisterTargetOpener(kQuoteListRight, [] { ShowQuoteDetail(); });
+    TdmBLL::RegisterVoucherOpener(VoucherEditor::Purchase, [](int64_t transactId, const QDate& date) {
+        ShowPurchaseEditorOnDate(transactId, date);
+    });
+    TdmBLL::RegisterVoucherOpener(VoucherEditor::Receive, [](int64_t transactId, const QDate& date) {
+        ShowReceiveEditorOnDate(transactId, date);
+    });
+    TdmBLL::RegisterVoucherOpener(VoucherEditor::Pay,
+                                  [](int64_t transactId, const QDate& date) { ShowPayEditorOnDate(transactId, date); });
 }

@@ -1,6 +1,5 @@
 #include "trade/SaleEditor.h"
 
-#include "trade/SaleLineEditor.h"
 #include "trade/SaleMemo.h"
 #include "trade/SalePriceAdjust.h"
 #include "trade/rules/Barcode.h"
@@ -45,41 +44,6 @@ TVoucherEditorTexts saleTexts()
 TfrmSaleEditor::TfrmSaleEditor() : TVoucherEditor(kSaleVoucher, saleTexts())
 {
     setObjectName(QStringLiteral("frmSaleEditor"));
-}
-
-bool TfrmSaleEditor::editLine(int lineIndex)
-{
-    return EditSaleLine(this, Document(), lineIndex);
-}
-
-bool TfrmSaleEditor::scanItem(const QString& barcode)
-{
-    TVoucherDocument& doc = Document();
-    const TBarcodeScanPlan plan = PlanBarcodeScan(doc, DefaultPartnerUsed);
-    if (plan.TakePartner) {
-        SetPartner(*plan.TakePartner);
-        DefaultPartnerUsed = true;
-    }
-    if (BarcodeOptionsFor(doc).ShowItemEditor) {
-        TSaleLineStart start;
-        start.Barcode = barcode;
-        start.BarcodePriceType = plan.PriceType;
-        const bool changed = EditSaleLine(this, doc, -1, start);
-        LinesChanged();
-        return changed;
-    }
-    const std::optional<TBarcodeLine> found = ResolveItemBarcode(doc, barcode, plan.PriceType);
-    if (!found)
-        return false;
-    const int index = doc.AddLine(found->Line);
-    LinesChanged(index);
-    if (!found->PriceFound) {
-        TSaleLineStart start;
-        start.FocusUnitPrice = true;
-        EditSaleLine(this, doc, index, start);
-        LinesChanged(index);
-    }
-    return true;
 }
 
 void TfrmSaleEditor::editMemo()

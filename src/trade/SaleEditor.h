@@ -15,8 +15,6 @@ public:
     TfrmSaleEditor();
 
 protected:
-    bool editLine(int lineIndex) override;
-    bool scanItem(const QString& barcode) override;
     void editMemo() override;
     void adjustPrices() override;
 };

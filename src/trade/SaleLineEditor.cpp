@@ -14,6 +14,7 @@
 #include "masters/PriceTable.h"
 #include "masters/SaveQuestion.h"
 #include "masters/UnitPricePicker.h"
+#include "reports/trade/LastPurchases.h"
 #include "shell/common/Help.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
@@ -58,11 +59,43 @@ bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 } // namespace
 
-TfrmSaleItemEditor::TfrmSaleItemEditor(TVoucherDocument& doc, QWidget* parent) : QDialog(parent), m_doc(doc)
+const TLineEditorTexts& LineEditorTexts(const TVoucherDocument& doc)
 {
-    setObjectName(QStringLiteral("frmSaleItemEditor"));
-    setWindowTitle(kSaleLineCaption);
-    SetHelpContext(this, 6001);
+    static const TLineEditorTexts sale{kSaleLineCaption,
+                                       kSaleLineNewTitle,
+                                       QStringLiteral("매출되는 상품은?"),
+                                       QStringLiteral("매출수량은?"),
+                                       QStringLiteral("매출단가는?"),
+                                       QStringLiteral("출고형태구분?"),
+                                       QStringLiteral("최종매출: "),
+                                       QStringLiteral("출고되는 상품"),
+                                       kSaleLineNoItem,
+                                       kNoCustomerChosen,
+                                       QStringLiteral("상품별 최종매출 내역"),
+                                       6001,
+                                       false};
+    static const TLineEditorTexts purchase{QStringLiteral("매입전표"),
+                                           QStringLiteral("새 매입상품"),
+                                           QStringLiteral("매입되는 상품은?"),
+                                           QStringLiteral("매입수량은?"),
+                                           QStringLiteral("매입단가는?"),
+                                           QStringLiteral("입고형태구분?"),
+                                           QStringLiteral("최종매입: "),
+                                           QStringLiteral("입고되는 상품"),
+                                           QStringLiteral("매입할 상품이 입력되지 않았습니다."),
+                                           QStringLiteral("매입처가 지정되지 않았습니다"),
+                                           QStringLiteral("상품별 최종매입 내역"),
+                                           6002,
+                                           true};
+    return doc.Traits().LineTypes == LineTypeTable::Purchase ? purchase : sale;
+}
+
+TfrmSaleItemEditor::TfrmSaleItemEditor(TVoucherDocument& doc, QWidget* parent)
+    : QDialog(parent), m_doc(doc), m_texts(LineEditorTexts(doc))
+{
+    setObjectName(m_texts.Purchase ? QStringLiteral("frmPurchaseItemEditor") : QStringLiteral("frmSaleItemEditor"));
+    setWindowTitle(m_texts.Caption);
+    SetHelpContext(this, m_texts.HelpContext);
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(8, 4, 8, 8);
 
@@ -97,7 +130,7 @@ TfrmSaleItemEditor::TfrmSaleItemEditor(TVoucherDocument& doc, QWidget* parent) :
 
     auto* body = new QHBoxLayout;
     auto* grid = new QGridLayout;
-    btnFindItem = findButton(this, "btnFindItem", QStringLiteral("매출되는 상품은?"));
+    btnFindItem = findButton(this, "btnFindItem", m_texts.ItemQuestion);
     eItem = new QLineEdit(this);
     eItem->setObjectName(QStringLiteral("eItem"));
     eSubItem = new QLineEdit(this);
@@ -108,7 +141,7 @@ TfrmSaleItemEditor::TfrmSaleItemEditor(TVoucherDocument& doc, QWidget* parent) :
     grid->addWidget(eItem, 0, 1, 1, 2);
     grid->addWidget(eSubItem, 1, 1);
     grid->addWidget(eShortName, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("매출수량은?"), this), 2, 0);
+    grid->addWidget(new QLabel(m_texts.QuantityQuestion, this), 2, 0);
     eQuantity = new QLineEdit(this);
     eQuantity->setObjectName(QStringLiteral("eQuantity"));
     eQuantity->setAlignment(Qt::AlignRight);
@@ -116,13 +149,13 @@ TfrmSaleItemEditor::TfrmSaleItemEditor(TVoucherDocument& doc, QWidget* parent) :
     lblStockUnit->setObjectName(QStringLiteral("lblStockUnit"));
     grid->addWidget(eQuantity, 2, 1);
     grid->addWidget(lblStockUnit, 2, 2);
-    btnFindUnitPrice = findButton(this, "btnFindUnitPrice", QStringLiteral("매출단가는?"));
+    btnFindUnitPrice = findButton(this, "btnFindUnitPrice", m_texts.PriceQuestion);
     eUnitPrice = new QLineEdit(this);
     eUnitPrice->setObjectName(QStringLiteral("eUnitPrice"));
     eUnitPrice->setAlignment(Qt::AlignRight);
     grid->addWidget(btnFindUnitPrice, 3, 0);
     grid->addWidget(eUnitPrice, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("출고형태구분?"), this), 4, 0);
+    grid->addWidget(new QLabel(m_texts.KindQuestion, this), 4, 0);
     auto* kindRow = new QHBoxLayout;
     eSaleType = new QLineEdit(this);
     eSaleType->setObjectName(QStringLiteral("eSaleType"));
@@ -154,16 +187,25 @@ TfrmSaleItemEditor::TfrmSaleItemEditor(TVoucherDocument& doc, QWidget* parent) :
     ItemInfoOptimalStock = infoValue(ItemInfoPanel, "ItemInfoOptimalStock");
     ItemInfoUnitStockValue = infoValue(ItemInfoPanel, "ItemInfoUnitStockValue");
     lblUnitStockValue = new QLabel(QStringLiteral("평균원가:"), ItemInfoPanel);
-    const std::pair<const char*, QLabel*> rows[] = {
-        {"최종매출: ", ItemInfoLastSale},   {"최종단가종류: ", ItemInfoLastPriceType}, {"최종단가: ", ItemInfoLastPrice},
-        {"보유재고:", ItemInfoOnHand},      {"적정재고:", ItemInfoOptimalStock},       {nullptr, ItemInfoUnitStockValue},
+    const std::pair<QString, QLabel*> rows[] = {
+        {m_texts.LastCaption, ItemInfoLastSale},
+        {QStringLiteral("최종단가종류: "), ItemInfoLastPriceType},
+        {QStringLiteral("최종단가: "), ItemInfoLastPrice},
+        {QStringLiteral("보유재고:"), ItemInfoOnHand},
+        {QStringLiteral("적정재고:"), ItemInfoOptimalStock},
+        {QString(), ItemInfoUnitStockValue},
     };
     int r = 0;
     for (const auto& [caption, value] : rows) {
-        info->addWidget(caption ? new QLabel(QString::fromUtf8(caption), ItemInfoPanel) : lblUnitStockValue, r, 0);
+        // A purchase's last price has no kind of its own.
+        if (m_texts.Purchase && value == ItemInfoLastPriceType)
+            continue;
+        info->addWidget(caption.isEmpty() ? lblUnitStockValue : new QLabel(caption, ItemInfoPanel), r, 0);
         info->addWidget(value, r++, 1);
     }
-    if (HideSaleEditorCost == 1) {
+    if (m_texts.Purchase)
+        ItemInfoLastPriceType->hide();
+    if (!m_texts.Purchase && HideSaleEditorCost == 1) {
         lblUnitStockValue->hide();
         ItemInfoUnitStockValue->hide();
     }
@@ -273,7 +315,7 @@ void TfrmSaleItemEditor::InitNewLine()
     TVoucherLine line;
     line.Quantity = Money::fromInt(1);
     line.LineType = LineTypeNames(m_doc.Traits().LineTypes).value(0);
-    line.PriceType = kPriceTypeLast;
+    line.PriceType = m_texts.Purchase ? kPurchasePriceType : kPriceTypeLast;
     line.State = TVoucherLine::Unchanged;
     startLine(-1, line);
 }
@@ -310,7 +352,7 @@ void TfrmSaleItemEditor::showLineTitle()
     for (size_t i = 0; i < m_moves.size(); ++i)
         m_moves[i]->setEnabled(i < 2 ? back : forward);
 
-    QString title = kSaleLineNewTitle;
+    QString title = m_texts.NewTitle;
     if (m_line.ItemId > 0) {
         QStringList parts{m_line.ItemName};
         for (const QString& p : {m_line.SubItemName, m_line.ShortName})
@@ -348,7 +390,12 @@ void TfrmSaleItemEditor::showItemInfo()
     if (m_line.ItemId <= 0)
         return;
     m_figures = ReadItemFigures(m_doc, m_line.ItemId);
-    if (m_priceStale) {
+    if (m_priceStale && m_texts.Purchase) {
+        // The supplier's last purchase price is proposed; the line keeps its price kind.
+        m_line.UnitPrice = m_figures.LastFound ? m_figures.LastPrice : Money();
+        setEditText(eUnitPrice, m_line.UnitPrice.toSqlText());
+        m_priceStale = false;
+    } else if (m_priceStale) {
         const auto listPrice = ItemListPrice(m_barcodePriceType, m_item.PurchasePrice, m_item.WholesalePrice,
                                              m_item.RetailPrice);
         if (listPrice) {
@@ -378,7 +425,7 @@ void TfrmSaleItemEditor::showItemInfo()
 void TfrmSaleItemEditor::SelectItemByText(bool alwaysShow)
 {
     TItemRecord item;
-    if (SelectItem(QStringLiteral("출고되는 상품"), PickerFilter::None(), eItem->text(), alwaysShow, item))
+    if (SelectItem(m_texts.PickerPrompt, PickerFilter::None(), eItem->text(), alwaysShow, item))
         takeItem(item);
 }
 
@@ -400,8 +447,11 @@ void TfrmSaleItemEditor::takeItem(const TItemRecord& item)
 
 void TfrmSaleItemEditor::StartFromBarcode(const QString& barcode, const QString& priceType)
 {
-    m_barcodePriceType = priceType;
-    m_line.PriceType = priceType;
+    // A purchase line keeps "매입단가" whatever kind the scan was planned with.
+    if (!m_texts.Purchase) {
+        m_barcodePriceType = priceType;
+        m_line.PriceType = priceType;
+    }
     setEditText(eItem, barcode);
     SelectItemByText(false);
 }
@@ -421,7 +471,7 @@ void TfrmSaleItemEditor::findUnitPrice()
 bool TfrmSaleItemEditor::SaveLine()
 {
     if (m_line.ItemId <= 0) {
-        AppNotifier().Show(kSaleLineCaption, kSaleLineNoItem, Notifier::Icon::Warning);
+        AppNotifier().Show(m_texts.Caption, m_texts.NoItem, Notifier::Icon::Warning);
         eItem->setFocus();
         return false;
     }
@@ -441,7 +491,7 @@ bool TfrmSaleItemEditor::SaveLine()
 void TfrmSaleItemEditor::MoveTo(int where)
 {
     if (m_modified && !m_saved) {
-        switch (AskSaveChanges(this, kSaleLineCaption)) {
+        switch (AskSaveChanges(this, m_texts.Caption)) {
         case TSaveAnswer::Yes:
             if (!SaveLine())
                 return;
@@ -489,11 +539,15 @@ void TfrmSaleItemEditor::relatedMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const int64_t customer = m_doc.PartnerId();
     const int64_t item = m_line.ItemId;
-    menu->addAction(QStringLiteral("상품별 최종매출 내역"), this, [customer] {
-        if (customer > 0)
-            ShowLastSaleOfItems(customer);
+    const bool purchase = m_texts.Purchase;
+    const QString caption = m_texts.Caption, noPartner = m_texts.NoPartner;
+    menu->addAction(m_texts.LastOfItems, this, [customer, purchase, caption, noPartner] {
+        if (customer <= 0)
+            AppNotifier().Show(caption, noPartner, Notifier::Icon::Information);
+        else if (purchase)
+            ShowLastPurchaseOfItems(customer);
         else
-            AppNotifier().Show(kSaleLineCaption, kNoCustomerChosen, Notifier::Icon::Information);
+            ShowLastSaleOfItems(customer);
     });
     menu->addAction(QStringLiteral("업체별상품단가표"), this, [customer] {
         if (customer > 0)

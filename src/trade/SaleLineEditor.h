@@ -16,6 +16,16 @@ class QListWidget;
 class QPushButton;
 class QToolButton;
 
+// What the line editor says on the document's side (sale or purchase).
+struct TLineEditorTexts
+{
+    QString Caption, NewTitle, ItemQuestion, QuantityQuestion, PriceQuestion, KindQuestion, LastCaption, PickerPrompt,
+        NoItem, NoPartner, LastOfItems;
+    int HelpContext;
+    bool Purchase;
+};
+const TLineEditorTexts& LineEditorTexts(const TVoucherDocument& doc);
+
 // How the line editor starts beyond the line it opens on.
 struct TSaleLineStart
 {
@@ -101,6 +111,7 @@ private:
     void setEditText(QLineEdit* edit, const QString& text);
 
     TVoucherDocument& m_doc;
+    const TLineEditorTexts& m_texts;
     std::array<QAction*, 4> m_moves{};
     int m_index = -1;    // the line in the document; -1 for a line not written yet
     TVoucherLine m_line; // what the edits hold
@@ -117,7 +128,8 @@ private:
 };
 
 // Opens the editor on the line at index, or on a new line for −1; true when the document
-// changed. A sale voucher's own line editor; the side of the document gives the factors.
+// changed. The sale's and the purchase's line editor: the side of the document gives the
+// factors, the texts, the last price proposed and the kinds offered.
 bool EditSaleLine(QWidget* parent, TVoucherDocument& doc, int index, const TSaleLineStart& start = {});
 // After the shared delete question: a new line goes, a stored one is marked deleted. True when
 // the line was deleted.

@@ -2,7 +2,9 @@
 
 #include "money/SettlementDialogs.h"
 
+#include "trade/SaleLineEditor.h"
 #include "trade/TaxTypePicker.h"
+#include "trade/rules/Barcode.h"
 #include "trade/rules/TaxTypes.h"
 
 #include "masters/LastSaleOfItems.h"
@@ -64,43 +66,93 @@ QString whole(Money m)
     return m.format(0, true);
 }
 
-// The settlement list: the text before the TAB at the left, shortened with "..." when the
-// amount after it would not fit, and the amount right-aligned.
-class SettlementDelegate : public QStyledItemDelegate
+bool isEnter(const QKeyEvent* key)
 {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QString text = opt.text;
-        opt.text.clear();
-        opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-        painter->save();
-        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        const QRect r = opt.rect.adjusted(2, 3, -2, 0);
-        const int tab = text.indexOf(u'\t');
-        if (tab < 0) {
-            painter->drawText(r, Qt::AlignLeft | Qt::AlignTop, text);
-        } else {
-            const QString amount = text.mid(tab + 1);
-            const int amountWidth = opt.fontMetrics.horizontalAdvance(amount);
-            const QString left =
-                opt.fontMetrics.elidedText(text.left(tab), Qt::ElideRight, std::max(0, opt.rect.width() - 7 - amountWidth));
-            painter->drawText(r, Qt::AlignLeft | Qt::AlignTop, left);
-            painter->drawText(r, Qt::AlignRight | Qt::AlignTop, amount);
-        }
-        painter->restore();
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), 18};
-    }
-};
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
 
-// A label that runs an action, greyed while the action is disabled.
-QLabel* actionLink(QWidget* owner, const char* name, const QString& text, QAction* action)
+} // namespace
+
+QLabel* VoucherValueLabel(QWidget* owner, const char* name)
+{
+    auto* label = new QLabel(owner);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setMinimumWidth(80);
+    return label;
+}
+
+QLineEdit* VoucherEdit(QWidget* owner, const char* name)
+{
+    auto* e = new QLineEdit(owner);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+}
+
+QToolButton* VoucherFindButton(QWidget* owner, const char* name)
+{
+    auto* b = new QToolButton(owner);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QStringLiteral("..."));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QAction* VoucherAction(QWidget* owner, const char* name, const QString& text, const QList<QKeySequence>& keys)
+{
+    auto* a = new QAction(text, owner);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!keys.isEmpty()) {
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        owner->addAction(a);
+    }
+    return a;
+}
+
+QHBoxLayout* VoucherTitleBand(QWidget* owner, const QString& header, QLabel*& voucherNo)
+{
+    auto* band = new QHBoxLayout;
+    auto* title = new QLabel(header, owner);
+    title->setObjectName(QStringLiteral("lblHeader"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    title->setFont(bold);
+    voucherNo = new QLabel(owner);
+    voucherNo->setObjectName(QStringLiteral("lblTransactId"));
+    band->addWidget(title);
+    band->addWidget(voucherNo);
+    band->addStretch();
+    band->setContentsMargins(4, 2, 4, 6);
+    return band;
+}
+
+QDateEdit* VoucherDateEdit(QWidget* owner)
+{
+    auto* e = new QDateEdit(owner);
+    e->setObjectName(QStringLiteral("eTransactDate"));
+    e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    e->setCalendarPopup(true);
+    return e;
+}
+
+bool KeepsUnchosenFocus(QWidget* window, QEvent* event)
+{
+    auto* focus = static_cast<QFocusEvent*>(event);
+    const bool userMove = focus->reason() == Qt::TabFocusReason || focus->reason() == Qt::BacktabFocusReason ||
+                          focus->reason() == Qt::MouseFocusReason;
+    const QWidget* cancel = window->findChild<QWidget*>(QStringLiteral("btnCancel"));
+    return userMove && QApplication::focusWidget() != cancel;
+}
+
+void HoldFocusWhileUnchosen(QLineEdit* edit, int64_t chosenId)
+{
+    if (!edit->text().isEmpty() && chosenId == 0)
+        QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
+}
+
+QLabel* ActionLink(QWidget* owner, const char* name, const QString& text, QAction* action)
 {
     auto* label = new QLabel(owner);
     label->setObjectName(QString::fromLatin1(name));
@@ -119,37 +171,6 @@ QLabel* actionLink(QWidget* owner, const char* name, const QString& text, QActio
     return label;
 }
 
-QLabel* valueLabel(QWidget* owner, const char* name)
-{
-    auto* label = new QLabel(owner);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setMinimumWidth(80);
-    return label;
-}
-
-QLineEdit* edit(QWidget* owner, const char* name)
-{
-    auto* e = new QLineEdit(owner);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
-
-QToolButton* findButton(QWidget* owner, const char* name)
-{
-    auto* b = new QToolButton(owner);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(QStringLiteral("..."));
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-bool isEnter(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-
-} // namespace
 
 // ---- line model
 
@@ -224,7 +245,7 @@ QVariant TVoucherLineModel::headerData(int section, Qt::Orientation orientation,
     if (role == Qt::DisplayRole)
         return QString::fromUtf8(kLineColumns[section].title);
     if (role == kFieldNameRole)
-        return QString::fromLatin1(kLineColumns[section].field);
+        return section == 1 ? m_typeField : QString::fromLatin1(kLineColumns[section].field);
     return {};
 }
 
@@ -238,6 +259,7 @@ TVoucherEditor::TVoucherEditor(int kind, TVoucherEditorTexts texts) : m_kind(kin
     setWindowTitle(CompanyLegalName.isEmpty() ? m_texts.Title
                                               : QStringLiteral("%1 - %2").arg(m_texts.Title, CompanyLegalName));
     m_doc = std::make_unique<TVoucherDocument>(kind, QDate::currentDate());
+    m_itemInfos.SetPurchase(m_doc->Traits().LineTypes == LineTypeTable::Purchase);
     buildActions();
     buildWindow();
     buildRelatedMenu();
@@ -246,7 +268,7 @@ TVoucherEditor::TVoucherEditor(int kind, TVoucherEditorTexts texts) : m_kind(kin
     QList<int> widths;
     QList<bool> visible;
     for (const LineColumn& c : kLineColumns) {
-        fields << QString::fromLatin1(c.field);
+        fields << (fields.size() == 1 ? m_texts.LineTypeField : QString::fromLatin1(c.field));
         captions << QString::fromUtf8(c.title);
         widths << c.width;
         visible << true;
@@ -261,14 +283,7 @@ TVoucherEditor::~TVoucherEditor() = default;
 void TVoucherEditor::buildActions()
 {
     const auto action = [this](const char* name, const QString& text, const QList<QKeySequence>& keys = {}) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        if (!keys.isEmpty()) {
-            a->setShortcuts(keys);
-            a->setShortcutContext(Qt::WindowShortcut);
-            addAction(a);
-        }
-        return a;
+        return VoucherAction(this, name, text, keys);
     };
     actSelectCustomer = action("actSelectCustomer", QString());
     actSelectInCharge = action("actSelectInCharge", QString());
@@ -346,20 +361,7 @@ void TVoucherEditor::buildWindow()
     top->setSpacing(4);
 
     // The title band: header text and the voucher number.
-    auto* band = new QHBoxLayout;
-    auto* header = new QLabel(m_texts.Header, this);
-    header->setObjectName(QStringLiteral("lblHeader"));
-    QFont bold = header->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    header->setFont(bold);
-    lblTransactId = new QLabel(this);
-    lblTransactId->setObjectName(QStringLiteral("lblTransactId"));
-    band->addWidget(header);
-    band->addWidget(lblTransactId);
-    band->addStretch();
-    band->setContentsMargins(4, 2, 4, 6);
-    top->addLayout(band);
+    top->addLayout(VoucherTitleBand(this, m_texts.Header, lblTransactId));
 
     // The barcode row on its dark band.
     auto* barcodes = new QFrame(this);
@@ -371,8 +373,8 @@ void TVoucherEditor::buildWindow()
     barcodes->setPalette(dark);
     auto* barcodeRow = new QHBoxLayout(barcodes);
     barcodeRow->setContentsMargins(6, 3, 6, 3);
-    eBpBarcode = edit(this, "eBpBarcode");
-    eItemBarcode = edit(this, "eItemBarcode");
+    eBpBarcode = VoucherEdit(this, "eBpBarcode");
+    eItemBarcode = VoucherEdit(this, "eItemBarcode");
     for (QLineEdit* e : {eBpBarcode, eItemBarcode}) {
         e->setAttribute(Qt::WA_InputMethodEnabled, false);
         KeepImeOff(e);
@@ -389,19 +391,16 @@ void TVoucherEditor::buildWindow()
 
     // Header fields.
     auto* head = new QGridLayout;
-    eTransactDate = new QDateEdit(this);
-    eTransactDate->setObjectName(QStringLiteral("eTransactDate"));
-    eTransactDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    eTransactDate->setCalendarPopup(true);
-    eCustomer = edit(this, "eCustomer");
-    btnFindCustomer = findButton(this, "btnFindCustomer");
-    eInCharge = edit(this, "eInCharge");
-    btnFindInCharge = findButton(this, "btnFindInCharge");
-    eTaxType = edit(this, "eTaxType");
+    eTransactDate = VoucherDateEdit(this);
+    eCustomer = VoucherEdit(this, "eCustomer");
+    btnFindCustomer = VoucherFindButton(this, "btnFindCustomer");
+    eInCharge = VoucherEdit(this, "eInCharge");
+    btnFindInCharge = VoucherFindButton(this, "btnFindInCharge");
+    eTaxType = VoucherEdit(this, "eTaxType");
     eTaxType->setReadOnly(true);
     eTaxType->setMinimumWidth(80);
-    btnFindTaxType = findButton(this, "btnFindTaxType");
-    eTaxRate = edit(this, "eTaxRate");
+    btnFindTaxType = VoucherFindButton(this, "btnFindTaxType");
+    eTaxRate = VoucherEdit(this, "eTaxRate");
     eTaxRate->setMaximumWidth(50);
     KeepImeOff(eTaxRate);
     const auto field = [this](QLineEdit* e, QToolButton* b) {
@@ -437,16 +436,17 @@ void TVoucherEditor::buildWindow()
     lblItemCount->setObjectName(QStringLiteral("lblItemCount"));
     linesHead->addWidget(lblItemCount);
     linesHead->addStretch();
-    lblAppendItem = actionLink(this, "lblAppendItem", QStringLiteral("추가"), actNewSaleItem);
-    lblModifyItem = actionLink(this, "lblModifyItem", QStringLiteral("수정"), actEditSaleItem);
-    lblDeleteItem = actionLink(this, "lblDeleteItem", QStringLiteral("삭제"), actDeleteSaleItem);
-    lblAdjustPrice = actionLink(this, "lblAdjustPrice", QStringLiteral("할인율 적용"), actAdjustPrice);
+    lblAppendItem = ActionLink(this, "lblAppendItem", QStringLiteral("추가"), actNewSaleItem);
+    lblModifyItem = ActionLink(this, "lblModifyItem", QStringLiteral("수정"), actEditSaleItem);
+    lblDeleteItem = ActionLink(this, "lblDeleteItem", QStringLiteral("삭제"), actDeleteSaleItem);
+    lblAdjustPrice = ActionLink(this, "lblAdjustPrice", QStringLiteral("할인율 적용"), actAdjustPrice);
     for (QLabel* l : {lblAppendItem, lblModifyItem, lblDeleteItem, lblAdjustPrice})
         linesHead->addWidget(l);
     linesBox->addLayout(linesHead);
     SaleItemView = new QTableView(this);
     SaleItemView->setObjectName(QStringLiteral("SaleItemView"));
     Lines = new TVoucherLineModel(this);
+    Lines->SetTypeField(m_texts.LineTypeField);
     Lines->SetDocument(m_doc.get());
     SaleItemView->setModel(Lines);
     SaleItemView->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -463,36 +463,33 @@ void TVoucherEditor::buildWindow()
     auto* payHead = new QHBoxLayout;
     payHead->addWidget(new QLabel(QStringLiteral("대금결제"), this));
     payHead->addStretch();
-    lblCash = actionLink(this, "lblCash", QStringLiteral("현금"), actAppendCash);
-    lblBank = actionLink(this, "lblBank", QStringLiteral("은행"), actAppendBank);
-    lblNote = actionLink(this, "lblNote", QStringLiteral("어음"), actAppendNote);
-    lblCard = actionLink(this, "lblCard", QStringLiteral("카드"), actAppendCard);
+    lblCash = ActionLink(this, "lblCash", QStringLiteral("현금"), actAppendCash);
+    lblBank = ActionLink(this, "lblBank", QStringLiteral("은행"), actAppendBank);
+    lblNote = ActionLink(this, "lblNote", QStringLiteral("어음"), actAppendNote);
+    lblCard = ActionLink(this, "lblCard", QStringLiteral("카드"), actAppendCard);
     for (QLabel* l : {lblCash, lblBank, lblNote, lblCard})
         payHead->addWidget(l);
     payBox->addLayout(payHead);
-    ePayment = new QListWidget(this);
-    ePayment->setObjectName(QStringLiteral("ePayment"));
-    ePayment->setItemDelegate(new SettlementDelegate(ePayment));
-    ePayment->setUniformItemSizes(true);
-    ePayment->setContextMenuPolicy(Qt::CustomContextMenu);
+    ePayment = new TSettlementList(this);
+    ePayment->SetActions(actAppendCash, actAppendBank, actAppendNote, actAppendCard, actModifyPayment, actDeletePayment);
     payBox->addWidget(ePayment, 1);
 
     // Totals under the settlements.
     auto* totals = new QGridLayout;
-    eDiscount = edit(this, "eDiscount");
-    eSaleCost = edit(this, "eSaleCost");
-    eCardFee = edit(this, "eCardFee");
+    eDiscount = VoucherEdit(this, "eDiscount");
+    eSaleCost = VoucherEdit(this, "eSaleCost");
+    eCardFee = VoucherEdit(this, "eCardFee");
     eCardFee->setReadOnly(true);
     for (QLineEdit* e : {eDiscount, eSaleCost, eCardFee}) {
         e->setAlignment(Qt::AlignRight);
         KeepImeOff(e);
     }
-    lblItemPrice = valueLabel(this, "lblItemPrice");
-    lblTax = valueLabel(this, "lblTax");
-    lblSum = valueLabel(this, "lblSum");
-    lblTotalPrice = valueLabel(this, "lblTotalPrice");
-    lblPayment = valueLabel(this, "lblPayment");
-    lblCredit = valueLabel(this, "lblCredit");
+    lblItemPrice = VoucherValueLabel(this, "lblItemPrice");
+    lblTax = VoucherValueLabel(this, "lblTax");
+    lblSum = VoucherValueLabel(this, "lblSum");
+    lblTotalPrice = VoucherValueLabel(this, "lblTotalPrice");
+    lblPayment = VoucherValueLabel(this, "lblPayment");
+    lblCredit = VoucherValueLabel(this, "lblCredit");
     QFont strong = lblTotalPrice->font();
     strong.setBold(true);
     lblTotalPrice->setFont(strong);
@@ -534,17 +531,17 @@ void TVoucherEditor::buildWindow()
         }
         return box;
     };
-    lblCustomerInfoPhone = valueLabel(this, "lblCustomerInfoPhone");
-    lblCustomerInfoFax = valueLabel(this, "lblCustomerInfoFax");
-    lblCustomerInfoLastTransact = valueLabel(this, "lblCustomerInfoLastTransact");
-    lblCustomerInfoTotalCredit = valueLabel(this, "lblCustomerInfoTotalCredit");
-    lblCustomerInfoTotalDebt = valueLabel(this, "lblCustomerInfoTotalDebt");
-    lblCustomerInfoCreditLimit = valueLabel(this, "lblCustomerInfoCreditLimit");
-    ItemInfoLastSale = valueLabel(this, "ItemInfoLastSale");
-    ItemInfoLastPrice = valueLabel(this, "ItemInfoLastPrice");
-    ItemInfoOnHand = valueLabel(this, "ItemInfoOnHand");
-    ItemInfoOptimalStock = valueLabel(this, "ItemInfoOptimalStock");
-    ItemInfoUnitStockValue = valueLabel(this, "ItemInfoUnitStockValue");
+    lblCustomerInfoPhone = VoucherValueLabel(this, "lblCustomerInfoPhone");
+    lblCustomerInfoFax = VoucherValueLabel(this, "lblCustomerInfoFax");
+    lblCustomerInfoLastTransact = VoucherValueLabel(this, "lblCustomerInfoLastTransact");
+    lblCustomerInfoTotalCredit = VoucherValueLabel(this, "lblCustomerInfoTotalCredit");
+    lblCustomerInfoTotalDebt = VoucherValueLabel(this, "lblCustomerInfoTotalDebt");
+    lblCustomerInfoCreditLimit = VoucherValueLabel(this, "lblCustomerInfoCreditLimit");
+    ItemInfoLastSale = VoucherValueLabel(this, "ItemInfoLastSale");
+    ItemInfoLastPrice = VoucherValueLabel(this, "ItemInfoLastPrice");
+    ItemInfoOnHand = VoucherValueLabel(this, "ItemInfoOnHand");
+    ItemInfoOptimalStock = VoucherValueLabel(this, "ItemInfoOptimalStock");
+    ItemInfoUnitStockValue = VoucherValueLabel(this, "ItemInfoUnitStockValue");
     panels->addWidget(panel(QStringLiteral("선택된 업체:"),
                             {{QStringLiteral("전화번호:"), lblCustomerInfoPhone},
                              {QStringLiteral("팩스번호:"), lblCustomerInfoFax},
@@ -555,7 +552,7 @@ void TVoucherEditor::buildWindow()
                             "pnlCustomer"),
                       1);
     panels->addWidget(panel(QStringLiteral("선택된 상품:"),
-                            {{QStringLiteral("최종매출: "), ItemInfoLastSale},
+                            {{m_texts.LastCaption, ItemInfoLastSale},
                              {QStringLiteral("최종단가:"), ItemInfoLastPrice},
                              {QStringLiteral("보유재고:"), ItemInfoOnHand},
                              {QStringLiteral("적정재고:"), ItemInfoOptimalStock},
@@ -563,16 +560,16 @@ void TVoucherEditor::buildWindow()
                             "pnlItem"),
                       1);
     top->addLayout(panels);
-    if (HideSaleEditorCost == 1) {
+    if (m_texts.SaleFeatures && HideSaleEditorCost == 1) {
         lblItemCostCaption->hide();
         ItemInfoUnitStockValue->hide();
     }
 
     // The bottom row.
     auto* bottom = new QHBoxLayout;
-    Label35 = actionLink(this, "Label35", QStringLiteral("메모사항"), actEditMemo);
-    lblPrintInvoice = actionLink(this, "lblPrintInvoice", QStringLiteral("거래명세표"), actPrintInvoice);
-    lblPrintTaxbill = actionLink(this, "lblPrintTaxbill", QStringLiteral("세금계산서"), actPrintTaxbill);
+    Label35 = ActionLink(this, "Label35", QStringLiteral("메모사항"), actEditMemo);
+    lblPrintInvoice = ActionLink(this, "lblPrintInvoice", QStringLiteral("거래명세표"), actPrintInvoice);
+    lblPrintTaxbill = ActionLink(this, "lblPrintTaxbill", QStringLiteral("세금계산서"), actPrintTaxbill);
     lblRelated = new QLabel(QStringLiteral("<a href=\"#\">관련항목 &gt;&gt;</a>"), this);
     lblRelated->setObjectName(QStringLiteral("lblRelated"));
     for (QLabel* l : {Label35, lblPrintInvoice, lblPrintTaxbill, lblRelated})
@@ -589,6 +586,15 @@ void TVoucherEditor::buildWindow()
         bottom->addWidget(b);
     }
     top->addLayout(bottom);
+    if (!m_texts.SaleFeatures) {
+        for (QLabel* l : {lblAdjustPrice, lblPrintInvoice, lblPrintTaxbill})
+            l->hide();
+        for (QAction* a : {actAdjustPrice, actPrintInvoice, actPrintTaxbill}) {
+            a->setEnabled(false);
+            removeAction(a);
+        }
+        SaleItemView->setSelectionMode(QAbstractItemView::SingleSelection);
+    }
 
     // Wiring.
     connect(btnFindCustomer, &QToolButton::clicked, actSelectCustomer, &QAction::trigger);
@@ -630,17 +636,6 @@ void TVoucherEditor::buildWindow()
     });
     connect(SaleItemView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateLineLinks(); });
     connect(ePayment, &QListWidget::itemDoubleClicked, actModifyPayment, &QAction::trigger);
-    connect(ePayment, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        ePayment->setFocus();
-        QMenu menu(this);
-        QMenu* add = menu.addMenu(QStringLiteral("대금결제 추가"));
-        add->addActions({actAppendCash, actAppendBank, actAppendNote, actAppendCard});
-        QAction* modify = menu.addAction(QStringLiteral("선택한 대금결제 수정"), actModifyPayment, &QAction::trigger);
-        QAction* remove = menu.addAction(QStringLiteral("선택한 대금결제 삭제"), actDeletePayment, &QAction::trigger);
-        modify->setEnabled(ePayment->currentItem() != nullptr);
-        remove->setEnabled(ePayment->currentItem() != nullptr);
-        menu.exec(ePayment->viewport()->mapToGlobal(at));
-    });
     for (QWidget* w : std::initializer_list<QWidget*>{eTransactDate, eCustomer, eInCharge, eTaxType, eTaxRate,
                                                       eBpBarcode, eItemBarcode, eDiscount, eSaleCost, SaleItemView,
                                                       ePayment})
@@ -651,29 +646,19 @@ void TVoucherEditor::buildRelatedMenu()
 {
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    const struct
-    {
-        const char* caption;
-        int target;
-        bool partner, item;
-    } entries[] = {
-        {"최근 매출 현황", 20101, true, false},  {"매출처원장", 20201, true, false},
-        {"최근 수금 현황", 40101, true, false},  {"수금집계표", 40201, true, false},
-        {"상품별 최종매출 내역", 0, true, false}, {"업체별상품단가표", 70201, true, false},
-        {"상품별업체단가표", 70301, false, true}, {"상품단가표", 70101, false, false},
-    };
-    for (const auto& e : entries) {
-        QAction* a = PopupMenu3->addAction(QString::fromUtf8(e.caption));
-        const int target = e.target;
-        const bool partner = e.partner, item = e.item;
+    for (const TVoucherEditorTexts::RelatedEntry& e : m_texts.Related) {
+        QAction* a = PopupMenu3->addAction(e.Caption);
+        const int target = e.Target;
+        const bool partner = e.Partner, item = e.Item;
         connect(a, &QAction::triggered, this,
                 [this, target, partner, item] { RunGuarded([=, this] { openRelated(target, partner, item); }); });
     }
     connect(PopupMenu3, &QMenu::aboutToShow, this, [this] {
         const QList<QAction*> actions = PopupMenu3->actions();
-        const int targets[] = {20101, 20201, 40101, 40201, 0, 70201, 70301, 70101};
-        for (int i = 0; i < actions.size() && i < int(std::size(targets)); ++i)
-            actions[i]->setEnabled(targets[i] == 0 || HasTargetOpener(targets[i]) || HasRecordOpener(targets[i]));
+        for (int i = 0; i < actions.size() && i < int(m_texts.Related.size()); ++i) {
+            const int target = m_texts.Related[size_t(i)].Target;
+            actions[i]->setEnabled(target == 0 || HasTargetOpener(target) || HasRecordOpener(target));
+        }
     });
 }
 
@@ -681,9 +666,9 @@ void TVoucherEditor::openRelated(int targetId, bool withPartner, bool withItem)
 {
     if (targetId == 0) {
         if (m_customerTag <= 0)
-            AppNotifier().Show(m_texts.Title, QStringLiteral("매출처가 지정되지 않았습니다"), Notifier::Icon::Information);
+            AppNotifier().Show(m_texts.Title, m_texts.NoPartnerMessage, Notifier::Icon::Information);
         else
-            ShowLastSaleOfItems(m_customerTag);
+            showLastOfItems(m_customerTag);
         return;
     }
     int64_t record = 0;
@@ -693,6 +678,11 @@ void TVoucherEditor::openRelated(int targetId, bool withPartner, bool withItem)
         const int line = CurrentLine();
         record = line >= 0 ? m_doc->Lines()[size_t(line)].ItemId : 0;
     }
+    OpenRelatedReport(targetId, record);
+}
+
+void OpenRelatedReport(int targetId, int64_t record)
+{
     if (record > 0 && HasRecordOpener(targetId))
         OpenRecordTarget(targetId, record);
     else
@@ -724,9 +714,9 @@ void TVoucherEditor::Open(int64_t transactId, const QDate& date)
         move(screen->availableGeometry().center() - rect().center());
     show();
     eTransactDate->setFocus();
-    if (BarcodeSaleAutoFocus == 0)
+    if (autoFocusOption() == 0)
         eBpBarcode->setFocus();
-    else if (BarcodeSaleAutoFocus == 1)
+    else if (autoFocusOption() == 1)
         eItemBarcode->setFocus();
     showCustomerInfo();
     showItemInfo();
@@ -764,14 +754,7 @@ void TVoucherEditor::showHeader()
 
 void TVoucherEditor::showSettlements()
 {
-    const int64_t selected = selectedSettlement();
-    ePayment->clear();
-    for (const TSettlementLine& s : m_doc->Settlements()) {
-        auto* item = new QListWidgetItem(SettlementListText(*m_doc, s), ePayment);
-        item->setData(Qt::UserRole, qlonglong(s.PKId));
-        if (s.PKId == selected && selected != 0)
-            ePayment->setCurrentItem(item);
-    }
+    ePayment->Show(*m_doc);
 }
 
 void TVoucherEditor::showTotals()
@@ -786,7 +769,11 @@ void TVoucherEditor::showTotals()
     lblCredit->setText(whole(t.Unpaid));
     lblItemCount->setText(QStringLiteral("(%1 품목)").arg(m_doc->LiveLineCount()));
     // The balance line.
-    if (m_customerTag > 0) {
+    if (m_customerTag > 0 && m_doc->Traits().Balance == BalanceSide::Payable) {
+        // A purchase moves the payable; the receivable is shown as it stands, without colour.
+        lblCustomerInfoTotalCredit->setText(whole(m_partner.TotalCredit));
+        lblCustomerInfoTotalDebt->setText(whole(PartnerDebt(m_partner, *m_doc)));
+    } else if (m_customerTag > 0) {
         const Money credit = PartnerCredit(m_partner, *m_doc);
         lblCustomerInfoTotalCredit->setText(whole(credit));
         lblCustomerInfoTotalDebt->setText(whole(m_partner.TotalDebt));
@@ -873,13 +860,13 @@ void TVoucherEditor::SettlementsChanged()
 
 void TVoucherEditor::checkCreditLimit()
 {
-    if (AlarmCreditLimit == 1 && OverCreditLimit(m_partner, *m_doc))
+    if (m_texts.SaleFeatures && AlarmCreditLimit == 1 && OverCreditLimit(m_partner, *m_doc))
         AppNotifier().Show(QString(), kCreditLimitAlarm, Notifier::Icon::None);
 }
 
 void TVoucherEditor::checkStock()
 {
-    if (AlarmOptimalStock != 1)
+    if (!m_texts.SaleFeatures || AlarmOptimalStock != 1)
         return;
     const int line = CurrentLine();
     if (line < 0)
@@ -1024,26 +1011,54 @@ void TVoucherEditor::itemBarcode()
         Changed = true;
 }
 
-bool TVoucherEditor::editLine(int)
+bool TVoucherEditor::editLine(int lineIndex)
 {
-    return false;
+    return EditSaleLine(this, *m_doc, lineIndex);
 }
 
-bool TVoucherEditor::scanItem(const QString&)
+bool TVoucherEditor::scanItem(const QString& barcode)
 {
-    return false;
+    TVoucherDocument& doc = *m_doc;
+    const TBarcodeScanPlan plan = PlanBarcodeScan(doc, DefaultPartnerUsed);
+    if (plan.TakePartner) {
+        SetPartner(*plan.TakePartner);
+        DefaultPartnerUsed = true;
+    }
+    if (BarcodeOptionsFor(doc).ShowItemEditor) {
+        TSaleLineStart start;
+        start.Barcode = barcode;
+        start.BarcodePriceType = plan.PriceType;
+        const bool changed = EditSaleLine(this, doc, -1, start);
+        LinesChanged();
+        return changed;
+    }
+    const std::optional<TBarcodeLine> found = ResolveItemBarcode(doc, barcode, plan.PriceType);
+    if (!found)
+        return false;
+    const int index = doc.AddLine(found->Line);
+    LinesChanged(index);
+    if (!found->PriceFound) {
+        TSaleLineStart start;
+        start.FocusUnitPrice = true;
+        EditSaleLine(this, doc, index, start);
+        LinesChanged(index);
+    }
+    return true;
+}
+
+void TVoucherEditor::showLastOfItems(int64_t partnerId)
+{
+    ShowLastSaleOfItems(partnerId);
+}
+
+int TVoucherEditor::autoFocusOption() const
+{
+    return BarcodeSaleAutoFocus;
 }
 
 bool TVoucherEditor::newSettlement(int kind, Money proposed)
 {
-    // Kinds come in decades: 20x cash, 21x bank, 22x notes, 23x cards.
-    switch (kind / 10) {
-    case 20: return NewCashPayment(this, *m_doc, kind, proposed);
-    case 21: return NewBankPayment(this, *m_doc, kind, proposed);
-    case 22: return NewNotePayment(this, *m_doc, kind, proposed);
-    case 23: return NewCardPayment(this, *m_doc, kind, proposed);
-    default: return false;
-    }
+    return NewSettlementLine(this, *m_doc, kind, proposed);
 }
 
 bool TVoucherEditor::editSettlement(int64_t key)
@@ -1061,12 +1076,6 @@ void TVoucherEditor::deleteLine()
     m_doc->DeleteLine(line);
     Changed = true;
     LinesChanged();
-}
-
-int64_t TVoucherEditor::selectedSettlement() const
-{
-    const QListWidgetItem* item = ePayment->currentItem();
-    return item && item->isSelected() ? item->data(Qt::UserRole).toLongLong() : 0;
 }
 
 void TVoucherEditor::appendSettlement(int kind)
@@ -1187,21 +1196,17 @@ bool TVoucherEditor::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusOut) {
         // A partner or salesperson typed but not chosen keeps the focus, unless the user is
         // leaving for "취소".
-        auto* focus = static_cast<QFocusEvent*>(event);
-        const bool userMove = focus->reason() == Qt::TabFocusReason || focus->reason() == Qt::BacktabFocusReason ||
-                              focus->reason() == Qt::MouseFocusReason;
-        if (watched == eTaxRate && !m_loading && userMove && QApplication::focusWidget() != btnCancel)
+        const bool userMove = KeepsUnchosenFocus(this, event);
+        if (watched == eTaxRate && !m_loading && userMove)
             RunGuarded([this] { applyTaxRate(); });
         if (watched == eDiscount && !m_loading)
             RunGuarded([this] { applyDiscount(); });
         if (watched == eSaleCost && !m_loading)
             RunGuarded([this] { applySaleCost(); });
-        if (userMove && QApplication::focusWidget() != btnCancel) {
-            if (watched == eCustomer && !eCustomer->text().isEmpty() && m_customerTag == 0)
-                QTimer::singleShot(0, eCustomer, [this] { eCustomer->setFocus(); });
-            if (watched == eInCharge && !eInCharge->text().isEmpty() && m_inChargeTag == 0)
-                QTimer::singleShot(0, eInCharge, [this] { eInCharge->setFocus(); });
-        }
+        if (userMove && watched == eCustomer)
+            HoldFocusWhileUnchosen(eCustomer, m_customerTag);
+        if (userMove && watched == eInCharge)
+            HoldFocusWhileUnchosen(eInCharge, m_inChargeTag);
         return QWidget::eventFilter(watched, event);
     }
     if (event->type() == QEvent::FocusIn && watched == ePayment) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trade/SettlementList.h"
 #include "trade/rules/VoucherDocument.h"
 #include "trade/rules/SaleLines.h"
 #include "trade/rules/VoucherPanels.h"
@@ -7,6 +8,7 @@
 #include "masters/Pickers.h"
 
 #include <QAbstractTableModel>
+#include <QKeySequence>
 #include <QDate>
 #include <QWidget>
 
@@ -14,6 +16,8 @@
 
 class QAction;
 class QDateEdit;
+class QEvent;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -34,6 +38,8 @@ public:
     // The index in the document's lines of a grid row; -1 for none.
     int LineIndex(int row) const;
     int RowOfLine(int lineIndex) const;
+    // The field name of the kind column ("SaleType", "PurchaseType"), as the layout finds it.
+    void SetTypeField(const QString& field) { m_typeField = field; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -43,6 +49,7 @@ public:
 private:
     const TVoucherDocument* m_doc = nullptr;
     std::vector<int> m_rows;
+    QString m_typeField = QStringLiteral("SaleType");
 };
 
 // What a kind's editor says; what it does is the kind's traits row.
@@ -63,6 +70,25 @@ struct TVoucherEditorTexts
     QString EmployeePrompt;
     QString TaxPrompt;
     QString CashQuestion;   // asked by the save when something is unpaid
+    QString LineTypeField = QStringLiteral("SaleType"); // the kind column's field in the layout
+    QString LastCaption = QStringLiteral("최종매출: ");   // the item panel's last trade
+    QString NoPartnerMessage = QStringLiteral("매출처가 지정되지 않았습니다");
+    // The sale's own parts: price adjustment, statement and tax-invoice links, the credit and
+    // stock alarms, several selected lines, the option that hides the cost.
+    bool SaleFeatures = true;
+    // The related menu; target 0 is the partner's last items.
+    struct RelatedEntry
+    {
+        QString Caption;
+        int Target;
+        bool Partner, Item;
+    };
+    std::vector<RelatedEntry> Related = {
+        {QStringLiteral("최근 매출 현황"), 20101, true, false},  {QStringLiteral("매출처원장"), 20201, true, false},
+        {QStringLiteral("최근 수금 현황"), 40101, true, false},  {QStringLiteral("수금집계표"), 40201, true, false},
+        {QStringLiteral("상품별 최종매출 내역"), 0, true, false}, {QStringLiteral("업체별상품단가표"), 70201, true, false},
+        {QStringLiteral("상품별업체단가표"), 70301, false, true}, {QStringLiteral("상품단가표"), 70101, false, false},
+    };
 };
 
 // A voucher window: header, item lines, settlement lines, totals, partner and item panels, over
@@ -118,7 +144,7 @@ public:
     QTableView* SaleItemView;
     TVoucherLineModel* Lines;
     QLabel* lblItemCount;
-    QListWidget* ePayment;
+    TSettlementList* ePayment;
     QLineEdit* eDiscount;
     QLineEdit* eSaleCost;
     QLineEdit* eCardFee;
@@ -185,6 +211,10 @@ protected:
     virtual bool editSettlement(int64_t key);
     virtual void editMemo() {}
     virtual void adjustPrices() {}
+    // The partner's last items ("상품별 최종매출 내역" and its purchase twin).
+    virtual void showLastOfItems(int64_t partnerId);
+    // Where the focus goes after opening: 0 the partner barcode, 1 the item barcode.
+    virtual int autoFocusOption() const;
 
     const TVoucherEditorTexts& texts() const { return m_texts; }
     // The alarms a line or settlement change runs.
@@ -218,7 +248,6 @@ private:
     void appendSettlement(int kind);
     void modifySettlement();
     void deleteSettlement();
-    int64_t selectedSettlement() const;
     void openRelated(int targetId, bool withPartner, bool withItem);
 
     int m_kind;
@@ -230,5 +259,26 @@ private:
     int64_t m_inChargeTag = 0;
     bool m_loading = false;
 };
+
+// The pieces every voucher window is built of.
+QLabel* VoucherValueLabel(QWidget* owner, const char* name);
+QLineEdit* VoucherEdit(QWidget* owner, const char* name);
+QToolButton* VoucherFindButton(QWidget* owner, const char* name);
+// An action of the window; with keys it is the window's shortcut.
+QAction* VoucherAction(QWidget* owner, const char* name, const QString& text, const QList<QKeySequence>& keys = {});
+// The title band: the header text and the voucher number label.
+QHBoxLayout* VoucherTitleBand(QWidget* owner, const QString& header, QLabel*& voucherNo);
+QDateEdit* VoucherDateEdit(QWidget* owner);
+// A partner or employee typed but not chosen keeps the focus when the user leaves it, unless for
+// "취소": KeepsUnchosenFocus tells whether a focus-out is such a leave, HoldFocusWhileUnchosen
+// takes the focus back when the edit has text and no chosen id.
+bool KeepsUnchosenFocus(QWidget* window, QEvent* focusOut);
+void HoldFocusWhileUnchosen(QLineEdit* edit, int64_t chosenId);
+
+// A label that runs an action, greyed while the action is disabled.
+QLabel* ActionLink(QWidget* owner, const char* name, const QString& text, QAction* action);
+// A related report of a voucher window: for the record (a partner or item) when there is one and
+// the report opens for one, else the report as its menu entry opens it.
+void OpenRelatedReport(int targetId, int64_t record);
 
 inline const QString kBadTaxRateMessage = QStringLiteral("부가세율이 정확하게 입력되지 않았습니다.");

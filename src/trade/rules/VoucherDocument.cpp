@@ -55,6 +55,8 @@ TVoucherDocument TVoucherDocument::Load(int64_t transactId)
     doc.m_storedStamp = StoredStamp(transactId);
     doc.m_loadedDate = doc.m_date;
     doc.m_loadedPartnerId = doc.m_partnerId;
+    doc.m_loadedDiscount = doc.m_discount;
+    doc.m_loadedEffect = doc.BalanceEffect();
     return doc;
 }
 
@@ -416,6 +418,34 @@ void TVoucherDocument::PutNote(const TNoteRecord& note)
             return;
         }
     m_notes.push_back(note);
+}
+
+bool TVoucherDocument::HeaderChanged() const
+{
+    if (IsNew())
+        return true;
+    DataSet ds = OpenDataSet(TSQLStatement("select entered, busipartid, busipartname, inchargeid, inchargename, remark, "
+                                           "amount from transactlog where pkid=:id:")
+                                 .SetInt64("id", m_transactId));
+    if (ds.Eof())
+        return true;
+    const QString employeeName = m_employeeId > 0 ? TdmBLL::GetEmployeeName(m_employeeId) : QString();
+    return ds.AsString(0) != DateToYmdStr(m_date) || ds.AsInt64(1) != m_partnerId || ds.AsString(2) != m_partnerName ||
+           ds.AsInt64(3) != m_employeeId || ds.AsString(4) != employeeName || ds.AsString(5) != SlipRemark ||
+           ds.AsMoney(6) != m_totals.Total;
+}
+
+Money TVoucherDocument::BalanceEffect() const
+{
+    if (m_traits->Total == VoucherTotalRule::Lines)
+        return m_totals.Unpaid;
+    return m_totals.CardFee - m_totals.PaidTotal;
+}
+
+bool TVoucherDocument::SettlementsChanged() const
+{
+    return !m_removedSettlements.empty() ||
+           std::any_of(m_settlements.begin(), m_settlements.end(), [](const TSettlementLine& s) { return s.Modified; });
 }
 
 void TVoucherDocument::recalc()

@@ -14,6 +14,7 @@
 
 inline const QString kVoucherGoneMessage =
     QStringLiteral("다른 컴퓨터에서 이 전표가 삭제되었습니다. 저장하지 않았습니다.");
+inline const QString kNoteEndorsedTwiceMessage = QStringLiteral("이미 양도된 어음입니다: %1");
 inline const QString kVoucherChangedMessage =
     QStringLiteral("다른 컴퓨터에서 이 전표가 변경되었습니다. 저장하지 않았습니다.\n전표를 닫고 다시 열어 주십시오.");
 
@@ -161,6 +162,11 @@ public:
     const TVoucherTotals& Totals() const { return m_totals; }
     // The partner the stored voucher has (0 for a new one): its balance holds LoadedUnpaid.
     int64_t LoadedPartnerId() const { return m_loadedPartnerId; }
+    // What the voucher adds to its partner's balance as the window previews it: a sale or
+    // purchase its unpaid amount, a receipt or payment what was paid without the card fees,
+    // negated (its discount is left out). The loaded figure is the stored voucher's share.
+    Money BalanceEffect() const;
+    Money LoadedBalanceEffect() const { return m_loadedEffect; }
 
     // Writes the voucher. Stock-value jobs are queued and the journal reloaded only after the
     // commit. Raises on failure, leaving the document and the database as they were.
@@ -168,6 +174,14 @@ public:
     // A fingerprint of what is stored of a voucher; a save refuses to write over a voucher whose
     // fingerprint changed since it was loaded. Empty when there is no such voucher.
     static QString StoredStamp(int64_t transactId);
+
+    // What a receipt or payment window asks about before closing: the header as stored (date,
+    // partner and employee with their names, memo, amount) differs from the document's, or a
+    // settlement line was added, changed or removed. A new voucher counts as changed.
+    bool HeaderChanged() const;
+    bool SettlementsChanged() const;
+    // The discount differs from the stored one (a new voucher: from none).
+    bool DiscountChanged() const { return m_discount != m_loadedDiscount; }
 
 private:
     explicit TVoucherDocument(const TVoucherKindTraits& traits);
@@ -181,6 +195,7 @@ private:
     void writeHeader();
     void writeLines(std::vector<TCalcStockValueJob>& jobs, bool lastPrices);
     void writeJournalAndNotes();
+    void refuseSecondEndorsement(const TSettlementLine& line, const QString& number) const;
     void writeSettlements();
     void writeInOut();
 
@@ -207,4 +222,6 @@ private:
     QDate m_loadedDate;
     QString m_storedStamp;
     int64_t m_loadedPartnerId = 0;
+    Money m_loadedDiscount;
+    Money m_loadedEffect;
 };

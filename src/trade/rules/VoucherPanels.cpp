@@ -3,6 +3,7 @@
 #include "trade/rules/VoucherDocument.h"
 
 #include "data/BLL.h"
+#include "data/Common.h"
 #include "data/Balances.h"
 
 #include <algorithm>
@@ -28,12 +29,26 @@ TPartnerInfo LoadPartnerInfo(int64_t partnerId)
     return info;
 }
 
+namespace {
+
+Money withVoucher(Money balance, const TPartnerInfo& info, const TVoucherDocument& doc)
+{
+    balance += doc.BalanceEffect();
+    if (!doc.IsNew() && doc.LoadedPartnerId() == info.PKId)
+        balance -= doc.LoadedBalanceEffect();
+    return balance;
+}
+
+} // namespace
+
 Money PartnerCredit(const TPartnerInfo& info, const TVoucherDocument& doc)
 {
-    Money credit = info.TotalCredit + doc.Totals().Unpaid;
-    if (!doc.IsNew() && doc.LoadedPartnerId() == info.PKId)
-        credit -= doc.Totals().LoadedUnpaid;
-    return credit;
+    return withVoucher(info.TotalCredit, info, doc);
+}
+
+Money PartnerDebt(const TPartnerInfo& info, const TVoucherDocument& doc)
+{
+    return withVoucher(info.TotalDebt, info, doc);
 }
 
 bool OverCreditLimit(const TPartnerInfo& info, const TVoucherDocument& doc)
@@ -64,7 +79,7 @@ TItemInfo& TItemInfoCache::Ensure(int64_t itemId, int64_t partnerId, const QStri
 void TItemInfoCache::AddLinesOf(const TVoucherDocument& doc)
 {
     for (const TVoucherLine& l : doc.Lines())
-        Ensure(l.ItemId, doc.PartnerId(), QStringLiteral("최종단가"));
+        Ensure(l.ItemId, doc.PartnerId(), m_purchase ? QString() : QStringLiteral("최종단가"));
 }
 
 void TItemInfoCache::SetPartner(int64_t partnerId)
@@ -82,7 +97,8 @@ const TItemInfo* TItemInfoCache::Current(int64_t itemId)
         return nullptr;
     TItemInfo& info = m_entries[size_t(index)];
     if (info.RefreshFlags & TItemInfo::LastPriceStale) {
-        const TLastPrice last = TdmBLL::GetLastPrice(info.BusiPartId, info.ItemId);
+        const TLastPrice last = m_purchase ? TdmBLL::GetLastPurchasePrice(info.BusiPartId, info.ItemId)
+                                           : TdmBLL::GetLastPrice(info.BusiPartId, info.ItemId);
         info.LastSaleDate = last.Found ? last.Date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
         info.LastPriceType = last.Found ? last.PriceType : QString();
         info.LastPrice = last.Found ? last.Price : Money();
@@ -117,5 +133,8 @@ QString SettlementListText(TVoucherDocument& doc, const TSettlementLine& line)
         case SettlementGroup::Card: detail = TdmBLL::GetCreditCardName(line.RefId); break;
         }
     }
-    return PaymentKindPrefix(line.Kind) + u' ' + detail + u'\t' + line.Amount.format(0, true);
+    // The sale lists whole amounts; the other kinds show the amount digits of the options.
+    const QString amount = doc.Traits().LineTypes == LineTypeTable::Sale ? line.Amount.format(0, true)
+                                                                          : FormatAmount(line.Amount);
+    return PaymentKindPrefix(line.Kind) + u' ' + detail + u'\t' + amount;
 }

@@ -27,6 +27,8 @@ TPartnerInfo LoadPartnerInfo(int64_t partnerId);
 // already holds what it had unpaid when loaded; that share is replaced by the current one, but
 // only while the partner is still the one it was stored under.
 Money PartnerCredit(const TPartnerInfo& info, const TVoucherDocument& doc);
+// The same for the payable balance (a purchase or payment).
+Money PartnerDebt(const TPartnerInfo& info, const TVoucherDocument& doc);
 // The credit above the limit: the balance line is red and the credit alarm sounds.
 bool OverCreditLimit(const TPartnerInfo& info, const TVoucherDocument& doc);
 
@@ -62,13 +64,17 @@ public:
     const TItemInfo* Current(int64_t itemId);
     void Clear() { m_entries.clear(); }
     const std::vector<TItemInfo>& Entries() const { return m_entries; }
+    // A purchase's last price is the supplier's last "매입단가" price, with no kind of its own.
+    void SetPurchase(bool purchase) { m_purchase = purchase; }
 
 private:
     std::vector<TItemInfo> m_entries;
+    bool m_purchase = false;
 };
 
 // The text a settlement list shows for a line: "현금입금: " and the line's account, note or card,
-// a TAB, then the amount in whole units. A note not in the document's cache is read into it.
+// a TAB, then the amount (a sale's in whole units, the other kinds' with the amount digits). A
+// note not in the document's cache is read into it.
 QString SettlementListText(TVoucherDocument& doc, const TSettlementLine& line);
 
 inline const QString kNoTransaction = QStringLiteral("(거래없음)");

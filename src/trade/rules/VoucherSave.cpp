@@ -112,6 +112,8 @@ void TVoucherDocument::write(std::vector<TCalcStockValueJob>& jobs, const TVouch
     m_storedStamp = StoredStamp(m_transactId);
     m_loadedDate = m_date;
     m_loadedPartnerId = m_partnerId;
+    m_loadedDiscount = m_discount;
+    m_loadedEffect = BalanceEffect();
     m_totals.LoadedUnpaid = m_totals.Unpaid;
 }
 
@@ -229,6 +231,26 @@ void TVoucherDocument::writeLines(std::vector<TCalcStockValueJob>& jobs, bool la
                   m_lines.end());
 }
 
+void TVoucherDocument::refuseSecondEndorsement(const TSettlementLine& line, const QString& number) const
+{
+    // A note passes to one partner once: another endorsement, stored or on this voucher, refuses the save.
+    // A line removed from this voucher is still stored until the save deletes it: it does not count.
+    bool stored = false;
+    for (DataSet ds = OpenDataSet(TSQLStatement("select pkid from payment where refid=:n: and transacttype=:k:")
+                                      .SetInt64("n", line.RefId)
+                                      .SetInt64("k", kNoteEndorsed));
+         !ds.Eof() && !stored; ds.Next()) {
+        const int64_t pkid = ds.AsInt64(0);
+        stored = pkid != line.PKId &&
+                 std::find(m_removedSettlements.begin(), m_removedSettlements.end(), pkid) == m_removedSettlements.end();
+    }
+    const bool twiceHere = std::count_if(m_settlements.begin(), m_settlements.end(), [&](const TSettlementLine& s) {
+                               return s.Kind == kNoteEndorsed && s.RefId == line.RefId;
+                           }) > 1;
+    if (stored || twiceHere)
+        throw AppError(kNoteEndorsedTwiceMessage.arg(number));
+}
+
 void TVoucherDocument::writeJournalAndNotes()
 {
     const int cardKind = m_traits->Side == SettlementSide::Receiving ? kCardIn
@@ -287,6 +309,8 @@ void TVoucherDocument::writeJournalAndNotes()
                 cached = std::find_if(m_notes.begin(), m_notes.end(),
                                       [&](const TNoteRecord& n) { return n.PKId == cachedId; });
             }
+            if (s.Kind == kNoteEndorsed && cachedId > 0)
+                refuseSecondEndorsement(s, cached == m_notes.end() ? QString() : cached->NoteNumber);
             if (cached != m_notes.end()) {
                 TNoteRecord& note = *cached;
                 if (s.Kind == kNoteReceived) {

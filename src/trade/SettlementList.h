@@ -1,0 +1,35 @@
+#pragma once
+
+#include "data/Money.h"
+
+#include <QListWidget>
+
+#include <cstdint>
+
+class QAction;
+class TVoucherDocument;
+
+// The settlement list of every voucher window: one entry per settlement line of the document
+// (its text left, shortened with "..." when the amount would not fit, the amount right), each
+// carrying the line's key; its menu adds, changes and deletes lines through the window's actions.
+class TSettlementList : public QListWidget
+{
+    Q_OBJECT
+public:
+    explicit TSettlementList(QWidget* parent = nullptr);
+
+    // Lists the document's lines again, keeping the selected one.
+    void Show(TVoucherDocument& doc);
+    // The key of the selected line; 0 when none is selected.
+    int64_t Selected() const;
+    // The window's actions behind the list's context menu.
+    void SetActions(QAction* cash, QAction* bank, QAction* note, QAction* card, QAction* modify, QAction* remove);
+
+private:
+    QAction* m_adds[4] = {};
+    QAction* m_modify = nullptr;
+    QAction* m_remove = nullptr;
+};
+
+// The settlement dialog of the kind's group for a new line with the proposed amount.
+bool NewSettlementLine(QWidget* parent, TVoucherDocument& doc, int kind, Money proposed);
