@@ -179,6 +179,12 @@ TEST_F(InOutVoucherTest, NoteEventAccountPostsTheFaceValue)
     EXPECT_EQ(QueryString(TSQLStatement("select refname from inout where transactid=:t:").SetInt64("t", v.TransactId)),
               QStringLiteral("마0001"));
 
+    // Deleted from the journal: its rows go and the note is held again.
+    ASSERT_TRUE(TdmBLL::DeleteInOut(v.TransactId));
+    EXPECT_TRUE(journalOf(v.TransactId).empty());
+    EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from inout where transactid=:t:").SetInt64("t", v.TransactId)), 0);
+    EXPECT_EQ(QueryInteger(TSQLStatement("select cleared from [note] where pkid=:n:").SetInt64("n", note)), 0);
+
     TVoucherDocument none(kInOutVoucher, day(21));
     none.InOut.AccountId = cleared;
     none.InOut.Amount = won(5000);

@@ -68,10 +68,10 @@ struct TInOutLine
     Money Amount; // the voucher's amount: the sum of its settlement lines, as the editor keeps it
     int RefType = 0;
     int64_t RefId = 0;
-    QString RefAlias;
-    QString RefName; // the related text: the chosen item's name, or what was typed without a choice
     // A note event named by a bulk writer whose account does not bear the event's name.
     QString NoteEvent;
+    QString RefAlias;
+    QString RefName; // the related text: the chosen item's name, or what was typed without a choice
 };
 
 // The six account names that are note events.
