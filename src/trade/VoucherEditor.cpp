@@ -1,6 +1,7 @@
 #include "trade/VoucherEditor.h"
 
 #include "money/SettlementDialogs.h"
+#include "money/SettlementList.h"
 
 #include "trade/TaxTypePicker.h"
 #include "trade/rules/TaxTypes.h"
@@ -63,41 +64,6 @@ QString whole(Money m)
 {
     return m.format(0, true);
 }
-
-// The settlement list: the text before the TAB at the left, shortened with "..." when the
-// amount after it would not fit, and the amount right-aligned.
-class SettlementDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QString text = opt.text;
-        opt.text.clear();
-        opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-        painter->save();
-        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        const QRect r = opt.rect.adjusted(2, 3, -2, 0);
-        const int tab = text.indexOf(u'\t');
-        if (tab < 0) {
-            painter->drawText(r, Qt::AlignLeft | Qt::AlignTop, text);
-        } else {
-            const QString amount = text.mid(tab + 1);
-            const int amountWidth = opt.fontMetrics.horizontalAdvance(amount);
-            const QString left =
-                opt.fontMetrics.elidedText(text.left(tab), Qt::ElideRight, std::max(0, opt.rect.width() - 7 - amountWidth));
-            painter->drawText(r, Qt::AlignLeft | Qt::AlignTop, left);
-            painter->drawText(r, Qt::AlignRight | Qt::AlignTop, amount);
-        }
-        painter->restore();
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), 18};
-    }
-};
 
 // A label that runs an action, greyed while the action is disabled.
 QLabel* actionLink(QWidget* owner, const char* name, const QString& text, QAction* action)
@@ -470,11 +436,8 @@ void TVoucherEditor::buildWindow()
     for (QLabel* l : {lblCash, lblBank, lblNote, lblCard})
         payHead->addWidget(l);
     payBox->addLayout(payHead);
-    ePayment = new QListWidget(this);
-    ePayment->setObjectName(QStringLiteral("ePayment"));
-    ePayment->setItemDelegate(new SettlementDelegate(ePayment));
-    ePayment->setUniformItemSizes(true);
-    ePayment->setContextMenuPolicy(Qt::CustomContextMenu);
+    ePayment = NewSettlementList(
+        this, {actAppendCash, actAppendBank, actAppendNote, actAppendCard, actModifyPayment, actDeletePayment});
     payBox->addWidget(ePayment, 1);
 
     // Totals under the settlements.
@@ -629,18 +592,6 @@ void TVoucherEditor::buildWindow()
             showItemInfo();
     });
     connect(SaleItemView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateLineLinks(); });
-    connect(ePayment, &QListWidget::itemDoubleClicked, actModifyPayment, &QAction::trigger);
-    connect(ePayment, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        ePayment->setFocus();
-        QMenu menu(this);
-        QMenu* add = menu.addMenu(QStringLiteral("대금결제 추가"));
-        add->addActions({actAppendCash, actAppendBank, actAppendNote, actAppendCard});
-        QAction* modify = menu.addAction(QStringLiteral("선택한 대금결제 수정"), actModifyPayment, &QAction::trigger);
-        QAction* remove = menu.addAction(QStringLiteral("선택한 대금결제 삭제"), actDeletePayment, &QAction::trigger);
-        modify->setEnabled(ePayment->currentItem() != nullptr);
-        remove->setEnabled(ePayment->currentItem() != nullptr);
-        menu.exec(ePayment->viewport()->mapToGlobal(at));
-    });
     for (QWidget* w : std::initializer_list<QWidget*>{eTransactDate, eCustomer, eInCharge, eTaxType, eTaxRate,
                                                       eBpBarcode, eItemBarcode, eDiscount, eSaleCost, SaleItemView,
                                                       ePayment})
