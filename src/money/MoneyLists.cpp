@@ -1,5 +1,6 @@
 #include "money/MoneyLists.h"
 
+#include "money/InOutEditor.h"
 #include "money/MoneyEditors.h"
 
 #include "shell/Targets.h"
@@ -176,4 +177,5 @@ void RegisterMoneyWindows()
     RegisterTargetOpener(kBankbookListRight, ShowBankbookMain);
     RegisterTargetOpener(kInOutAccountListRight, ShowInOutAccountMain);
     RegisterTargetOpener(kCreditCardListRight, ShowCreditCardMain);
+    RegisterInOutEditor();
 }

@@ -226,7 +226,6 @@ void TMoneyVoucherEditor::buildWindow()
         m_inChargeTag = 0;
         m_doc->SetEmployee(0);
     });
-    connect(ePayment, &QListWidget::itemDoubleClicked, actModifyPayment, &QAction::trigger);
     for (QWidget* w : std::initializer_list<QWidget*>{eTransactDate, eCustomer, eInCharge, eDiscount, ePayment})
         w->installEventFilter(this);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trade/SettlementList.h"
+#include "money/SettlementList.h"
 #include "trade/rules/VoucherDocument.h"
 #include "trade/rules/VoucherPanels.h"
 

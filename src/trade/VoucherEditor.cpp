@@ -635,7 +635,6 @@ void TVoucherEditor::buildWindow()
             showItemInfo();
     });
     connect(SaleItemView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateLineLinks(); });
-    connect(ePayment, &QListWidget::itemDoubleClicked, actModifyPayment, &QAction::trigger);
     for (QWidget* w : std::initializer_list<QWidget*>{eTransactDate, eCustomer, eInCharge, eTaxType, eTaxRate,
                                                       eBpBarcode, eItemBarcode, eDiscount, eSaleCost, SaleItemView,
                                                       ePayment})

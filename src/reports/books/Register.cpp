@@ -8,6 +8,7 @@
 #include "reports/books/InoutReports.h"
 #include "reports/books/NoteReports.h"
 #include "reports/books/OverallStatus.h"
+#include "reports/books/ReceivePayEtc.h"
 #include "reports/books/TrsDetail.h"
 #include "reports/common/ReportWindow.h"
 
@@ -24,6 +25,8 @@ void RegisterBookReports()
     RegisterReport(InoutSummaryReport);
     RegisterReport(CardDetailReport);
     RegisterReport(TrsDetailReport);
+    RegisterReport(ReceivePayEtcReport);
+    RegisterReport(ReceivePayEtcSummaryReport);
     RegisterDailySheets();
     RegisterOverallSummary();
 }

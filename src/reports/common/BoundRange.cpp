@@ -30,6 +30,11 @@ QString BoundText(const TCreditCardRecord& card)
     return card.Name;
 }
 
+QString BoundText(const TTaggedBound& bound)
+{
+    return bound.Name;
+}
+
 bool ReadBoundRow(TBusiPartRecord& row)
 {
     return TdmBLL::GetBusiPartRecord(row);

@@ -23,6 +23,16 @@ struct TBoundRange
     }
 };
 
+// A bound that is no master row of its own: an account group, or a related item of the money
+// journal (type, id, code, name). PKId above 0 marks it set.
+struct TTaggedBound
+{
+    int64_t PKId = 0;
+    int Type = 0;
+    QString Alias;
+    QString Name;
+};
+
 // The text a condition shows for a bound master row.
 QString BoundText(const TBusiPartRecord& partner);      // short name
 QString BoundText(const TItemRecord& item);             // "item, specification, detail"
@@ -30,6 +40,7 @@ QString BoundText(const TEmployee& employee);           // full name
 QString BoundText(const TBankbookRecord& account);      // "bank, account number"
 QString BoundText(const TInOutAccount& account);        // name
 QString BoundText(const TCreditCardRecord& card);       // name
+QString BoundText(const TTaggedBound& bound);           // name
 
 // Reads a master row by its PKId; false when there is none.
 bool ReadBoundRow(TBusiPartRecord& row);

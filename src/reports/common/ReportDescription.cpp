@@ -137,6 +137,7 @@ QString ConditionText(const ConditionField& field, const TConditionValue& value)
         return value.Bankbooks.From.PKId > 0 ? BoundText(value.Bankbooks.From) : field.AllText;
     case ConditionKind::Cards: return RangeText(value.Cards, field.AllText, field.OpenText);
     case ConditionKind::Accounts: return RangeText(value.Accounts, field.AllText, field.OpenText);
+    case ConditionKind::Tagged: return RangeText(value.Tagged, field.AllText, field.OpenText);
     case ConditionKind::Text: return value.Text.isEmpty() ? field.AllText : value.Text;
     case ConditionKind::Partner:
         return value.Partners.From.PKId > 0 ? BoundText(value.Partners.From) : field.AllText;

@@ -83,6 +83,7 @@ enum class ConditionKind : uint8_t {
     Bankbook,  // one bank account: e<Name>, btnFind<Name>
     Cards,     // a credit card range
     Accounts,  // an income/expense account range
+    Tagged,    // a range of bounds that are no master rows (account groups, related items); needs Pick
     Text,      // a free text: e<Name>
     Partner,   // one partner: e<Name>, btnFind<Name>
     Check,     // a check box: chk<Name>
@@ -100,6 +101,7 @@ struct TConditionValue
     TBoundRange<TBankbookRecord> Bankbooks; // Bankbook: From
     TBoundRange<TCreditCardRecord> Cards;
     TBoundRange<TInOutAccount> Accounts;
+    TBoundRange<TTaggedBound> Tagged;
     QString Text;
     bool Checked = false;
     int Choice = 0;

@@ -929,6 +929,7 @@ QString boundEditText(const ConditionField& field, const TConditionValue& v, boo
     case ConditionKind::Bankbook: return text(to ? v.Bankbooks.To : v.Bankbooks.From);
     case ConditionKind::Cards: return text(to ? v.Cards.To : v.Cards.From);
     case ConditionKind::Accounts: return text(to ? v.Accounts.To : v.Accounts.From);
+    case ConditionKind::Tagged: return text(to ? v.Tagged.To : v.Tagged.From);
     case ConditionKind::Partner: return text(v.Partners.From);
     default: return QString();
     }
@@ -969,7 +970,8 @@ void TReportConditionDialog::BuildFields(const std::vector<ConditionField>& fiel
         case ConditionKind::Employees:
         case ConditionKind::Bankbooks:
         case ConditionKind::Cards:
-        case ConditionKind::Accounts: addRangeField(f, y); break;
+        case ConditionKind::Accounts:
+        case ConditionKind::Tagged: addRangeField(f, y); break;
         case ConditionKind::Bankbook:
         case ConditionKind::Partner: addOneRowField(f, y); break;
         case ConditionKind::Text: {
@@ -1065,6 +1067,7 @@ void TReportConditionDialog::addRangeField(const ConditionField& field, int& y)
                 open(v.Items);
                 open(v.Employees);
                 open(v.Bankbooks);
+                open(v.Tagged);
                 if (f.RewritesTypedText)
                     edit->setText(boundEditText(f, v, upper));
             });
@@ -1084,6 +1087,7 @@ void TReportConditionDialog::addRangeField(const ConditionField& field, int& y)
                 v.Bankbooks.To = v.Bankbooks.From;
                 v.Cards.To = v.Cards.From;
                 v.Accounts.To = v.Accounts.From;
+                v.Tagged.To = v.Tagged.From;
             }
             from->setText(boundEditText(f, v, false));
             to->setText(boundEditText(f, v, true));

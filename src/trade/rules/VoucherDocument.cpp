@@ -103,13 +103,15 @@ void TVoucherDocument::loadHeader()
     }
     if (m_traits->InOutLine) {
         DataSet ds = OpenDataSet(
-            TSQLStatement("select inoutaccountid, amount, reftype, refid from inout where transactid=:id:")
+            TSQLStatement("select inoutaccountid, amount, reftype, refid, refalias, refname from inout where transactid=:id:")
                 .SetInt64("id", m_transactId));
         if (!ds.Eof()) {
             InOut.AccountId = ds.AsInt64(0);
             InOut.Amount = ds.AsMoney(1);
             InOut.RefType = ds.AsInteger(2);
             InOut.RefId = ds.AsInt64(3);
+            InOut.RefAlias = ds.AsString(4);
+            InOut.RefName = ds.AsString(5);
         }
         if (InOut.RefType == kJournalRefNote)
             InOut.NoteEvent = QueryStringDef(TSQLStatement("select description from receivepay2 where transactid=:id: "
@@ -118,6 +120,8 @@ void TVoucherDocument::loadHeader()
                                                  .SetInt64("ref", kJournalRefNote)
                                                  .SetInt64("note", InOut.RefId),
                                              QString());
+        if (!IsNoteEventName(InOut.NoteEvent))
+            InOut.NoteEvent.clear();
     }
 }
 
@@ -371,6 +375,12 @@ void TVoucherDocument::DeleteSettlement(int64_t pkid)
         m_removedSettlements.push_back(it->PKId);
     m_settlements.erase(it);
     recalc();
+}
+
+bool TVoucherDocument::SettlementsChanged() const
+{
+    return !m_removedSettlements.empty() || std::any_of(m_settlements.begin(), m_settlements.end(),
+                                                        [](const TSettlementLine& s) { return s.Modified; });
 }
 
 bool TVoucherDocument::AddCashForUnpaid()

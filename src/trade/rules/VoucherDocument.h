@@ -59,15 +59,24 @@ struct TSettlementLine
     bool Modified = false;
 };
 
-// The income/expense line of kind 50, and the note event it may carry.
+// The income/expense line of kind 50. The account decides what is posted: its group and code
+// give the journal row, its related type what RefId names (1 partner, 2 employee, 3 card, 4 note;
+// the save stores the account's own type, −1 without an account), and an account named like a
+// note event ("받을어음 만기상환", ...) settles, discounts or dishonours the note it names.
 struct TInOutLine
 {
     int64_t AccountId = 0;
-    Money Amount;
+    Money Amount; // the voucher's amount: the sum of its settlement lines, as the editor keeps it
     int RefType = 0;
     int64_t RefId = 0;
-    QString NoteEvent; // "받을어음 만기상환", "받을어음 할인", "받을어음 부도", ...
+    // A note event named by a bulk writer whose account does not bear the event's name.
+    QString NoteEvent;
+    QString RefAlias;
+    QString RefName; // the related text: the chosen item's name, or what was typed without a choice
 };
+
+// The six account names that are note events.
+bool IsNoteEventName(const QString& name);
 
 // A bulk writer (the data generator) that rebuilds the last prices and the partner totals
 // once at its end may leave them out of each save.
@@ -143,6 +152,8 @@ public:
     int64_t AddSettlement(TSettlementLine line);
     void ChangeSettlement(int64_t pkid, const TSettlementLine& line);
     void DeleteSettlement(int64_t pkid);
+    // Whether a settlement line was added, changed or deleted since loading or the last save.
+    bool SettlementsChanged() const;
     // The cash line the save offers for what is left unpaid (its kind's cash kind, the unpaid
     // amount cut to whole units); nothing when nothing is unpaid.
     bool AddCashForUnpaid();
@@ -196,6 +207,7 @@ private:
     void writeLines(std::vector<TCalcStockValueJob>& jobs, bool lastPrices);
     void writeJournalAndNotes();
     void refuseSecondEndorsement(const TSettlementLine& line, const QString& number) const;
+    void addInOutJournal(std::vector<TJournalEntry>& keyed);
     void writeSettlements();
     void writeInOut();
 

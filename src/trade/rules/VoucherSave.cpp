@@ -104,7 +104,7 @@ void TVoucherDocument::write(std::vector<TCalcStockValueJob>& jobs, const TVouch
     for (const TSettlementLine& s : m_settlements)
         if (IsNoteKind(s.Kind))
             notes.insert(s.RefId);
-    if (m_traits->InOutLine && InOut.RefType == kJournalRefNote && !InOut.NoteEvent.isEmpty())
+    if (m_traits->InOutLine && InOut.RefType == kJournalRefNote && InOut.RefId > 0)
         notes.insert(InOut.RefId);
     for (int64_t note : notes)
         TdmBLL::RebuildNoteState(note);
@@ -251,42 +251,123 @@ void TVoucherDocument::refuseSecondEndorsement(const TSettlementLine& line, cons
         throw AppError(kNoteEndorsedTwiceMessage.arg(number));
 }
 
+namespace {
+
+const QString kNoteLineWithoutNote = QStringLiteral("어음을 선택하지 않은 어음 결제 항목이 있습니다. 저장하지 않았습니다.");
+
+// Card and note rows are kept one per (voucher, related type, related id): a second row on the
+// same key adds its figures to the first instead of replacing it.
+void addKeyed(std::vector<TJournalEntry>& keyed, const TJournalEntry& e)
+{
+    const auto same = std::find_if(keyed.begin(), keyed.end(), [&](const TJournalEntry& k) {
+        return k.RefType == e.RefType && k.RefId == e.RefId;
+    });
+    if (same == keyed.end()) {
+        keyed.push_back(e);
+        return;
+    }
+    same->Dr += e.Dr;
+    same->Cr += e.Cr;
+}
+
+} // namespace
+
+bool IsNoteEventName(const QString& name)
+{
+    static const QStringList events = {QStringLiteral("받을어음 만기상환"), QStringLiteral("받을어음 할인"),
+                                       QStringLiteral("받을어음 부도"),     QStringLiteral("지급어음 만기상환"),
+                                       QStringLiteral("지급어음 할인"),     QStringLiteral("지급어음 부도")};
+    return events.contains(name);
+}
+
+void TVoucherDocument::addInOutJournal(std::vector<TJournalEntry>& keyed)
+{
+    TInOutAccount account;
+    account.PKId = InOut.AccountId;
+    const bool hasAccount =
+        InOut.AccountId > 0 &&
+        QueryInteger(TSQLStatement("select count(*) from inoutaccount where pkid=:id:").SetInt64("id", InOut.AccountId)) > 0;
+    TdmBLL::GetInOutAccountRecord(account);
+    InOut.RefType = hasAccount ? account.RefType : -1;
+    if (!hasAccount)
+        return;
+    const QString event = IsNoteEventName(account.Name) ? account.Name : InOut.NoteEvent;
+    if (InOut.RefType == kJournalRefNote && InOut.RefId > 0) {
+        if (const TNoteRecord* note = Note(InOut.RefId))
+            InOut.RefName = note->NoteNumber;
+        InOut.RefAlias.clear();
+    }
+    if (account.Acct < 1 && event.isEmpty())
+        return;
+    TJournalEntry e;
+    e.TransactId = m_transactId;
+    e.Date = m_date;
+    e.AccName = account.GroupName;
+    e.RefType = InOut.RefType;
+    e.RefId = InOut.RefId;
+    e.RefAlias = InOut.RefAlias;
+    e.RefName = InOut.RefName;
+    e.Description = event.isEmpty() ? account.Name : event;
+    const int acct = account.Acct;
+    const bool debit = acct == 1 || acct == 4 || acct == 5;
+    (debit ? e.Dr : e.Cr) = InOut.Amount;
+    e.AccType = acct == 1 || acct == 2 ? 1 : acct == 3 || acct == 4 ? 2 : 0;
+    if (e.RefType != kJournalRefCard && e.RefType != kJournalRefNote) {
+        TdmBLL::SaveJournalEntry(e);
+        return;
+    }
+    if (!event.isEmpty() && e.RefType == kJournalRefNote) {
+        // A note event posts the note's face value, not what the voucher settled.
+        const bool payable = event.startsWith(kAccNotePayable);
+        Money face = payable ? e.Dr - e.Cr : e.Cr - e.Dr;
+        if (e.RefId > 0)
+            if (const TNoteRecord* note = Note(e.RefId))
+                face = note->Amount;
+        e.Dr = payable ? face : Money();
+        e.Cr = payable ? Money() : face;
+        if (e.AccType == 0)
+            e.AccType = payable ? 2 : 1;
+    }
+    addKeyed(keyed, e);
+}
+
 void TVoucherDocument::writeJournalAndNotes()
 {
+    // A card line journals only on its own side (a card payment in a sale is not the sale's card);
+    // a voucher of neither side journals both.
+    const bool anyCard = m_traits->Side == SettlementSide::None;
     const int cardKind = m_traits->Side == SettlementSide::Receiving ? kCardIn
                          : m_traits->Side == SettlementSide::Paying  ? kCardOut
                                                                      : 0;
-    // The journal keeps one row per card of a voucher: two lines on the same card add up there
-    // instead of the second replacing the first.
-    std::vector<TJournalEntry> cards;
+    // Whom the lines' notes came from or went to, and the journal's description: the partner, or
+    // the related item of an income/expense voucher.
+    const int64_t partyId = m_traits->InOutLine ? 0 : m_partnerId;
+    const QString party = m_traits->InOutLine ? InOut.RefName : m_partnerName;
+    std::vector<TJournalEntry> keyed;
+    if (m_traits->InOutLine)
+        addInOutJournal(keyed);
     for (TSettlementLine& s : m_settlements) {
+        if (IsNoteKind(s.Kind) && s.RefId == 0)
+            throw AppError(kNoteLineWithoutNote);
         const TSettlementKind* kind = FindSettlementKind(s.Kind);
-        // A card line journals only on its own side: a card payment in a sale is not the sale's card.
-        if (!kind || !kind->Journal || (kind->Group == SettlementGroup::Card && s.Kind != cardKind))
+        if (!kind || !kind->Journal ||
+            (kind->Group == SettlementGroup::Card && !anyCard && s.Kind != cardKind))
             continue;
         TJournalEntry e;
         e.TransactId = m_transactId;
         e.Date = m_date;
-        e.Description = m_partnerName;
+        e.Description = party;
         if (kind->Group == SettlementGroup::Card) {
-            Money dr, cr;
             if (s.Kind == kCardIn) {
                 // The card company's commission at the card's own rate on the whole charged amount.
                 TCardDetail detail;
                 const Money rate = ParseCardDetailText(s.Opposite, detail)
                                        ? Money::parse(detail.CardRate).value_or(Money())
                                        : Money();
-                dr = Money::fromInt(s.Amount.units());
-                cr = PercentTrunc(s.Amount, rate);
+                e.Dr = Money::fromInt(s.Amount.units());
+                e.Cr = PercentTrunc(s.Amount, rate);
             } else {
-                cr = Money::fromInt(s.Amount.units());
-            }
-            const auto same = std::find_if(cards.begin(), cards.end(),
-                                           [&](const TJournalEntry& c) { return c.RefId == s.RefId; });
-            if (same != cards.end()) {
-                same->Dr += dr;
-                same->Cr += cr;
-                continue;
+                e.Cr = Money::fromInt(s.Amount.units());
             }
             TCreditCardRecord card;
             card.PKId = s.RefId;
@@ -297,9 +378,7 @@ void TVoucherDocument::writeJournalAndNotes()
             e.RefName = card.Name;
             e.AccType = s.Kind == kCardIn ? 1 : 2;
             e.AccName = s.Kind == kCardIn ? kAccCardReceivable : kAccCardPayable;
-            e.Dr = dr;
-            e.Cr = cr;
-            cards.push_back(e);
+            addKeyed(keyed, e);
         } else {
             const int64_t cachedId = s.RefId;
             auto cached = std::find_if(m_notes.begin(), m_notes.end(),
@@ -314,22 +393,25 @@ void TVoucherDocument::writeJournalAndNotes()
             if (cached != m_notes.end()) {
                 TNoteRecord& note = *cached;
                 if (s.Kind == kNoteReceived) {
-                    note.ReceiveFromId = m_partnerId;
-                    note.ReceiveFrom = m_partnerName;
+                    note.ReceiveFromId = partyId;
+                    note.ReceiveFrom = party;
                     note.ReceiveDate = DateToYmdStr(m_date);
                 } else {
-                    note.TransferToId = m_partnerId;
-                    note.TransferTo = m_partnerName;
+                    note.TransferToId = partyId;
+                    note.TransferTo = party;
                     note.TransferDate = DateToYmdStr(m_date);
                 }
                 // A new note gets its key here, before the settlement rows that name it are written.
                 TdmBLL::SaveNoteRecord(note);
-                if (note.PKId != cachedId)
+                if (note.PKId != cachedId) {
                     for (TSettlementLine& other : m_settlements)
                         if (other.RefId == cachedId && IsNoteKind(other.Kind)) {
                             other.RefId = note.PKId;
                             other.Modified = true;
                         }
+                    if (m_traits->InOutLine && InOut.RefType == kJournalRefNote && InOut.RefId == cachedId)
+                        InOut.RefId = note.PKId;
+                }
                 e.RefName = note.NoteNumber;
             }
             e.RefType = kJournalRefNote;
@@ -343,10 +425,10 @@ void TVoucherDocument::writeJournalAndNotes()
                 e.AccName = kAccNoteReceivable;
                 (s.Kind == kNoteReceived ? e.Dr : e.Cr) = s.Amount;
             }
-            TdmBLL::SaveJournalEntryForRef(e);
+            addKeyed(keyed, e);
         }
     }
-    for (const TJournalEntry& e : cards)
+    for (const TJournalEntry& e : keyed)
         TdmBLL::SaveJournalEntryForRef(e);
 }
 
@@ -387,34 +469,15 @@ void TVoucherDocument::writeInOut()
         return;
     if (!IsNew())
         ExecSQL(TSQLStatement("delete from inout where transactid=:t:").SetInt64("t", m_transactId));
-    if (InOut.AccountId <= 0)
-        return;
-    QString refName;
-    if (InOut.RefType == kJournalRefNote) {
-        if (const TNoteRecord* note = Note(InOut.RefId))
-            refName = note->NoteNumber;
-    }
+    // Written even without an account (type −1): the voucher keeps its related text and amount.
     ExecInsert(TSQLStatement("insert into inout (transactid, transactdate, inoutaccountid, reftype, refid, refalias, "
-                             "refname, amount) values (:t:, :d:, :a:, :rt:, :r:, '', :rn:, :amt:)")
+                             "refname, amount) values (:t:, :d:, :a:, :rt:, :r:, :ra:, :rn:, :amt:)")
                    .SetInt64("t", m_transactId)
                    .SetString("d", DateToYmdStr(m_date))
                    .SetInt64("a", InOut.AccountId)
                    .SetInt64("rt", InOut.RefType)
                    .SetInt64("r", InOut.RefId)
-                   .SetString("rn", refName)
+                   .SetString("ra", InOut.RefAlias)
+                   .SetString("rn", InOut.RefName)
                    .SetMoney("amt", InOut.Amount));
-    if (InOut.RefType == kJournalRefNote && !InOut.NoteEvent.isEmpty()) {
-        const bool payable = InOut.NoteEvent.startsWith(kAccNotePayable);
-        TJournalEntry e;
-        e.TransactId = m_transactId;
-        e.AccType = payable ? 2 : 1;
-        e.Date = m_date;
-        e.AccName = payable ? kAccNotePayable : kAccNoteReceivable;
-        e.RefType = kJournalRefNote;
-        e.RefId = InOut.RefId;
-        e.RefName = refName;
-        (payable ? e.Dr : e.Cr) = InOut.Amount;
-        e.Description = InOut.NoteEvent;
-        TdmBLL::SaveJournalEntryForRef(e);
-    }
 }

@@ -1,4 +1,4 @@
-#include "trade/SettlementList.h"
+#include "money/SettlementList.h"
 
 #include "money/SettlementDialogs.h"
 
@@ -78,6 +78,7 @@ void TSettlementList::SetActions(QAction* cash, QAction* bank, QAction* note, QA
     m_adds[3] = card;
     m_modify = modify;
     m_remove = remove;
+    connect(this, &QListWidget::itemDoubleClicked, modify, &QAction::trigger);
 }
 
 void TSettlementList::Show(TVoucherDocument& doc)

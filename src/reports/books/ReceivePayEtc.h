@@ -1,0 +1,40 @@
+#pragma once
+
+#include "reports/common/ReportDescription.h"
+
+#include <QString>
+
+#include <functional>
+
+class TReportWindow;
+
+// "기타채권채무명세서": the journal rows of the receivable and payable sides per account group,
+// each group opening with its balance before the period and carrying a running balance;
+// "기타채권/채무집계표": their sums per group and related item.
+TReportDescription ReceivePayEtcReport();
+TReportDescription ReceivePayEtcSummaryReport();
+TReportWindow* ShowReceivePayEtc();
+TReportWindow* ShowReceivePayEtcSummary();
+
+inline constexpr int kReceivePayEtcRight = 180101;
+inline constexpr int kReceivePayEtcSummaryRight = 180102;
+
+// A related item of the money journal.
+struct TReceivePayEtcRef
+{
+    int RefType = 0; // 1 partner, 2 employee, 3 credit card, 4 note
+    int64_t RefId = 0;
+    QString RefAlias;
+    QString RefName;
+};
+
+// The pickers of the other receivables and payables (prompt, filter, find text, always show,
+// result; false leaves the result untouched): a related item found in the journal, and an account
+// group of the receivable/payable kinds (codes 1 to 4).
+bool SelectReceivePayEtcRef(const QString& prompt, const QString& findText, bool alwaysShow, TReceivePayEtcRef& ref);
+bool SelectReceivePayEtcAcc(const QString& prompt, const QString& findText, bool alwaysShow, QString& group);
+
+// Stands in for the related-item dialog (tests); an empty function restores it.
+using ReceivePayEtcRefPicker =
+    std::function<bool(const QString& prompt, const QString& findText, bool alwaysShow, TReceivePayEtcRef& ref)>;
+void SetReceivePayEtcRefPicker(ReceivePayEtcRefPicker picker);

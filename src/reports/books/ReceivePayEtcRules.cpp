@@ -1,0 +1,244 @@
+#include "reports/books/ReceivePayEtcRules.h"
+
+#include "data/Common.h"
+#include "data/Dbacc.h"
+#include "data/MoneyJournal.h"
+
+#include <algorithm>
+
+namespace {
+
+// The journal rows with the related item's current code and name. A join reads its master only
+// for rows of its type.
+const char* const kJournalRows =
+    "(select r2.transactid, r2.transactdate, r2.accname, r2.reftype, r2.refid, r2.dr, r2.cr, r2.acctype,"
+    "   case r2.reftype when 1 then bp.alias when 2 then emp.alias when 3 then cc.alias when 4 then '' end as refalias,"
+    "   case r2.reftype when 1 then bp.shortname when 2 then emp.fullname when 3 then cc.name when 4 then nt.notenumber end"
+    "     as refname"
+    " from receivepay2 r2"
+    "   left join busipart bp on r2.reftype=1 and bp.pkid=r2.refid"
+    "   left join employee emp on r2.reftype=2 and emp.pkid=r2.refid"
+    "   left join creditcard cc on r2.reftype=3 and cc.pkid=r2.refid"
+    "   left join [note] nt on r2.reftype=4 and nt.pkid=r2.refid) a";
+
+QString refKey(const TTaggedBound& b, bool withName)
+{
+    QString key = QString::number(b.Type) + u'|' + b.Alias;
+    if (withName)
+        key += u'|' + b.Name;
+    return key;
+}
+
+// The period, the group bounds and the related bounds (type|code|name of the current master;
+// a row whose master is gone has no name and falls out of any related range).
+void addWhere(TSQLStatement& sql, const TReceivePayEtcCondition& c)
+{
+    sql.Add("where (a.acctype in (1,2)) and (a.transactdate >= :datefrom: and a.transactdate <= :dateto:)")
+        .SetString("datefrom", DateToYmdStr(c.DateFrom))
+        .SetString("dateto", DateToYmdStr(c.DateTo));
+    if (c.AccFrom.PKId > 0)
+        sql.Add("and (a.accname >= :accfrom:)").SetString("accfrom", c.AccFrom.Name);
+    if (c.AccTo.PKId > 0)
+        sql.Add("and (a.accname <= :accto:)").SetString("accto", c.AccTo.Name);
+    if (c.RefFrom.PKId > 0)
+        sql.Add("and ((a.reftype || '|' || a.refalias || '|' || a.refname) >= :reffrom:)")
+            .SetString("reffrom", refKey(c.RefFrom, true));
+    if (c.RefTo.PKId > 0)
+        sql.Add("and ((a.reftype || '|' || a.refalias || '|' || a.refname) <= :refto:)")
+            .SetString("refto", refKey(c.RefTo, true));
+}
+
+} // namespace
+
+std::vector<ReportColumn> ReceivePayEtcColumns()
+{
+    return {TextColumn("transactdate", 10), IntegerColumn("RefType"), IntegerColumn("RefId"),
+            TextColumn("RefAlias"),         TextColumn("RefName"),    MoneyColumn("dr"),
+            MoneyColumn("cr"),              MoneyColumn("bal"),       IntegerColumn("transactid"),
+            TextColumn("accname"),          TextColumn("name"),       TextColumn("remark")};
+}
+
+TSQLStatement ReceivePayEtcStatement(const TReceivePayEtcCondition& c)
+{
+    TSQLStatement sql;
+    sql.Add("select a.transactdate, a.reftype, a.refid, a.refalias, a.refname, a.dr, a.cr, a.transactid, a.accname,")
+        .Add("  c.name, case when a.transactid=-1 then :opening: else d.remark end as remark")
+        .Add(QLatin1String("from ") + QLatin1String(kJournalRows))
+        .Add("  left join inout b on a.transactid=b.transactid")
+        .Add("  left join inoutaccount c on b.inoutaccountid=c.pkid")
+        .Add("  left join transactlog d on a.transactid=d.pkid")
+        .SetString("opening", kReceivePayEtcOpeningRemark);
+    addWhere(sql, c);
+    sql.Add("order by a.reftype, a.accname, a.transactdate, a.transactid");
+    return sql;
+}
+
+Money ReceivePayEtcOpening(const QString& group, const TReceivePayEtcCondition& c)
+{
+    TSQLStatement sql;
+    sql.Add("select sum(dr-cr) from receivepay2 where (accname<>:cardin:) and (accname<>:cardout:)")
+        .Add("and (transactdate < :datefrom:) and (accname = :group:)")
+        .SetString("cardin", kAccCardReceivable)
+        .SetString("cardout", kAccCardPayable)
+        .SetString("datefrom", DateToYmdStr(c.DateFrom))
+        .SetString("group", group);
+    if (c.RefFrom.PKId > 0)
+        sql.Add("and ((reftype || '|' || refalias) >= :reffrom:)").SetString("reffrom", refKey(c.RefFrom, false));
+    if (c.RefTo.PKId > 0)
+        sql.Add("and ((reftype || '|' || refalias) <= :refto:)").SetString("refto", refKey(c.RefTo, false));
+    return QueryCurrencyDef(sql, Money());
+}
+
+void FillReceivePayEtc(ReportRowStore& store, const TReceivePayEtcCondition& c)
+{
+    enum { cDate, cRefType, cRefId, cAlias, cName, cDr, cCr, cBal, cId, cAcc, cAccount, cRemark };
+    DataSet ds = OpenDataSet(ReceivePayEtcStatement(c));
+    const QString from = DateToYmdStr(c.DateFrom);
+    bool first = true;
+    int64_t refType = 0;
+    QString group;
+    Money balance;
+    for (; !ds.Eof(); ds.Next()) {
+        const int64_t type = ds.AsInt64(1);
+        const QString acc = ds.AsString(8);
+        if (first || type != refType || acc != group) {
+            first = false;
+            refType = type;
+            group = acc;
+            balance = ReceivePayEtcOpening(group, c);
+            const int bf = store.AppendRow(ReportRowKind::BroughtForward);
+            store.SetText(bf, cDate, from);
+            store.SetText(bf, cAcc, group);
+            store.SetMoney(bf, cBal, balance);
+            store.SetText(bf, cName, kReceivePayEtcBroughtForward);
+        }
+        const Money dr = ds.AsMoney(5), cr = ds.AsMoney(6);
+        balance = balance + dr - cr;
+        const int row = store.AppendRow();
+        store.SetText(row, cDate, ds.AsString(0));
+        store.SetInt(row, cRefType, type);
+        store.SetInt(row, cRefId, ds.AsInt64(2));
+        store.SetText(row, cAlias, ds.AsString(3));
+        store.SetText(row, cName, ds.AsString(4));
+        store.SetMoney(row, cDr, dr);
+        store.SetMoney(row, cCr, cr);
+        store.SetMoney(row, cBal, balance);
+        store.SetInt(row, cId, ds.AsInt64(7));
+        store.SetText(row, cAcc, acc);
+        store.SetText(row, cAccount, ds.AsString(9));
+        store.SetText(row, cRemark, ds.AsString(10));
+    }
+}
+
+std::vector<ReportColumn> ReceivePayEtcSummaryColumns()
+{
+    return {TextColumn("accname"), IntegerColumn("RefType"), IntegerColumn("RefId"), TextColumn("RefName"),
+            MoneyColumn("dr"),     MoneyColumn("cr"),        MoneyColumn("bal")};
+}
+
+TSQLStatement ReceivePayEtcSummaryStatement(const TReceivePayEtcCondition& c)
+{
+    TSQLStatement sql;
+    sql.Add("select a.accname, a.reftype, a.refid, a.refname, sum(a.dr) as dr, sum(a.cr) as cr")
+        .Add(QLatin1String("from ") + QLatin1String(kJournalRows));
+    addWhere(sql, c);
+    sql.Add("group by a.accname, a.reftype, a.refid, a.refname").Add("order by a.accname, a.reftype, a.refid");
+    return sql;
+}
+
+void FillReceivePayEtcSummary(ReportRowStore& store, const TReceivePayEtcCondition& c)
+{
+    enum { cAcc, cRefType, cRefId, cName, cDr, cCr, cBal };
+    DataSet ds = OpenDataSet(ReceivePayEtcSummaryStatement(c));
+    bool first = true;
+    QString group;
+    Money balance;
+    for (; !ds.Eof(); ds.Next()) {
+        const QString acc = ds.AsString(0);
+        if (first || acc != group)
+            balance = Money();
+        first = false;
+        group = acc;
+        const Money dr = ds.AsMoney(4), cr = ds.AsMoney(5);
+        balance = balance + dr - cr;
+        const int row = store.AppendRow();
+        store.SetText(row, cAcc, acc);
+        store.SetInt(row, cRefType, ds.AsInt64(1));
+        store.SetInt(row, cRefId, ds.AsInt64(2));
+        store.SetText(row, cName, ds.AsString(3));
+        store.SetMoney(row, cDr, dr);
+        store.SetMoney(row, cCr, cr);
+        store.SetMoney(row, cBal, balance);
+    }
+}
+
+std::vector<uint32_t> ReceivePayEtcTotals(ReportRowStore& store, const std::vector<uint32_t>& rows, bool groupTotals,
+                                          bool grandTotals)
+{
+    const int cAcc = store.FieldIndex(QStringLiteral("accname")), cDr = store.FieldIndex(QStringLiteral("dr")),
+              cCr = store.FieldIndex(QStringLiteral("cr")), cBal = store.FieldIndex(QStringLiteral("bal")),
+              cLabel = store.FieldIndex(QStringLiteral("RefName"));
+    std::vector<uint32_t> order;
+    if (rows.empty())
+        return order;
+    order.reserve(rows.size() + rows.size() / 4 + 2);
+    const bool broughtForward = std::any_of(rows.begin(), rows.end(), [&](uint32_t r) {
+        return store.Kind(int(r)) == ReportRowKind::BroughtForward;
+    });
+    Money groupDr, groupCr, allDr, allCr;
+    auto insert = [&](ReportRowKind kind, Money dr, Money cr, const QString& label) {
+        const int row = store.AppendRow(kind);
+        store.SetMoney(row, cDr, dr);
+        store.SetMoney(row, cCr, cr);
+        store.SetMoney(row, cBal, dr - cr);
+        store.SetText(row, cLabel, label);
+        order.push_back(uint32_t(row));
+    };
+    auto closeGroup = [&] {
+        if (groupTotals)
+            insert(ReportRowKind::GroupTotal, groupDr, groupCr, QStringLiteral("(합계)"));
+        groupDr = groupCr = Money();
+    };
+    bool started = false;
+    QString group;
+    for (uint32_t r : rows) {
+        const int row = int(r);
+        const bool opens = broughtForward ? store.Kind(row) == ReportRowKind::BroughtForward
+                                          : (!started || store.TextView(row, cAcc) != group);
+        if (opens && started)
+            closeGroup();
+        if (opens)
+            group = store.Text(row, cAcc);
+        started = true;
+        order.push_back(r);
+        if (store.Kind(row) != ReportRowKind::Data)
+            continue;
+        const Money dr = store.GetMoney(row, cDr), cr = store.GetMoney(row, cCr);
+        groupDr += dr;
+        groupCr += cr;
+        allDr += dr;
+        allCr += cr;
+    }
+    closeGroup();
+    if (grandTotals)
+        insert(ReportRowKind::GrandTotal, allDr, allCr, QStringLiteral("(누계)"));
+    return order;
+}
+
+TSQLStatement ReceivePayEtcRefStatement(const QString& findText)
+{
+    TSQLStatement sql;
+    sql.Add("select distinct a.reftype, a.refid,")
+        .Add("  case a.reftype when 1 then :partner: when 2 then :employee: when 3 then :card: when 4 then :note: end")
+        .Add("    as reftypetext, a.refalias, a.refname")
+        .Add(QLatin1String("from ") + QLatin1String(kJournalRows))
+        .Add("where (ifnull(a.refalias, '') || ifnull(a.refname, '') <> '')")
+        .Add("  and contains(ifnull(a.refalias, '') || '|' || ifnull(a.refname, ''), :find:)")
+        .Add("order by a.reftype, a.refalias")
+        .SetString("partner", QStringLiteral("거래처"))
+        .SetString("employee", QStringLiteral("사원"))
+        .SetString("card", QStringLiteral("신용카드"))
+        .SetString("note", QStringLiteral("어음"))
+        .SetString("find", findText.toLower());
+    return sql;
+}

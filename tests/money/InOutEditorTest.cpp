@@ -1,0 +1,137 @@
+#include "money/CashBankEditors.h"
+#include "money/InOutEditor.h"
+#include "money/InOutRules.h"
+#include "money/PickerDialogs.h"
+
+#include "masters/SaveQuestion.h"
+
+#include "ModalDriver.h"
+#include "data/PostingFixture.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class InOutEditorTest : public PostingFixture
+{
+protected:
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        expense = account(QStringLiteral("판매관리비"), QStringLiteral("접대비"), 1, 5, 1);
+        income = account(QStringLiteral("잡이익"), QStringLiteral("수수료수입"), 0, 6, 0);
+        SetSaveChangesAnswerer([this](const QString&) {
+            ++asked;
+            return TSaveAnswer::No;
+        });
+    }
+    void TearDown() override
+    {
+        SetSaveChangesAnswerer({});
+        PostingFixture::TearDown();
+    }
+
+    static int64_t account(const QString& group, const QString& name, int inoutType, int acct, int refType)
+    {
+        return ExecInsert(TSQLStatement("insert into inoutaccount (alias, groupname, name, inouttype, acct, reftype) "
+                                        "values (:a:, :g:, :n:, :t:, :k:, :r:)")
+                              .SetString("a", name.left(2))
+                              .SetString("g", group)
+                              .SetString("n", name)
+                              .SetInt64("t", inoutType)
+                              .SetInt64("k", acct)
+                              .SetInt64("r", refType));
+    }
+
+    int64_t expense = 0, income = 0;
+    int asked = 0;
+};
+
+// Fills a new voucher by its widgets: account and partner through their pickers, a cash line of
+// "12,500" through its dialog; saves and checks what was written.
+TEST_F(InOutEditorTest, NewVoucherThroughTheWindow)
+{
+    QPointer<TfrmInOutEditor> w = new TfrmInOutEditor;
+    w->Open(0, day(7));
+    EXPECT_EQ(w->lblTransactId->text(), QStringLiteral("(새 전표)"));
+
+    onModal<TfrmSelectInOutAccount>([&](TfrmSelectInOutAccount* p) { ChoosePickerRow(p, expense); });
+    w->btnFindInOutAccount->click();
+    EXPECT_EQ(w->eInOutAccount->text(), QStringLiteral("접대비"));
+    EXPECT_EQ(w->SlipKind(), 2);
+
+    onModal<TfrmSelectMaster>([&](TfrmSelectMaster* p) { ChoosePickerRow(p, supplier); });
+    w->btnFindRef->click();
+    EXPECT_EQ(w->eRef->text(), QStringLiteral("O'Neil 무역"));
+
+    onModal<TfrmCashEditor>([](TfrmCashEditor* d) {
+        EXPECT_EQ(d->Kind(), kCashOut); // an expense proposes paying out
+        d->eAmount->setText(QStringLiteral("12,500"));
+        d->btnOK->click();
+    });
+    w->lblCash->click();
+    ASSERT_EQ(w->ePayment->count(), 1);
+    EXPECT_EQ(w->lblPayment->text(), QStringLiteral("12,500"));
+
+    w->btnSaveNew->click();
+    // Save and add: a blank voucher dated like the saved one.
+    EXPECT_EQ(w->lblTransactId->text(), QStringLiteral("(새 전표)"));
+    EXPECT_EQ(w->eTransactDate->date(), day(7));
+    EXPECT_EQ(w->ePayment->count(), 0);
+    EXPECT_TRUE(w->eInOutAccount->text().isEmpty());
+
+    DataSet t = OpenDataSet(TSQLStatement("select t.pkid, t.amount, t.busipartid, t.busipartname, i.inoutaccountid, i.refid, "
+                                          "i.refname, i.amount from transactlog t join inout i on i.transactid=t.pkid "
+                                          "where t.transacttype=50"));
+    ASSERT_FALSE(t.Eof());
+    EXPECT_EQ(t.AsMoney(1), won(12500));
+    EXPECT_EQ(t.AsInt64(2), supplier);
+    EXPECT_EQ(t.AsString(3), QStringLiteral("O'Neil 무역"));
+    EXPECT_EQ(t.AsInt64(4), expense);
+    EXPECT_EQ(t.AsInt64(5), supplier);
+    EXPECT_EQ(t.AsString(6), QStringLiteral("O'Neil 무역"));
+    EXPECT_EQ(t.AsMoney(7), won(12500));
+    const int64_t id = t.AsInt64(0);
+    EXPECT_EQ(QueryCurrency(TSQLStatement("select dr from receivepay2 where transactid=:t:").SetInt64("t", id)), won(12500));
+
+    // A blank voucher still asks (its header is not stored); 취소 never does.
+    w->close();
+    EXPECT_EQ(asked, 1);
+}
+
+// Closing asks when only the account changed, and not when nothing did.
+TEST_F(InOutEditorTest, CloseQuestionSeesTheAccountAlone)
+{
+    TVoucherDocument doc(kInOutVoucher, day(9));
+    doc.InOut.AccountId = income;
+    doc.InOut.Amount = won(100);
+    addSettlements(doc, {pay(201, 100)});
+    doc.Save();
+
+    QPointer<TfrmInOutEditor> w = ShowInOutEditor(doc.TransactId());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->SlipKind(), 1);
+    EXPECT_FALSE(InOutNeedsSaving(w->Document()));
+    TInOutAccount other;
+    other.PKId = expense;
+    TdmBLL::GetInOutAccountRecord(other);
+    w->ChooseAccount(other);
+    EXPECT_TRUE(InOutNeedsSaving(w->Document()));
+    w->close();
+    EXPECT_EQ(asked, 1);
+
+    QPointer<TfrmInOutEditor> again = ShowInOutEditor(doc.TransactId());
+    ASSERT_TRUE(again);
+    again->close();
+    EXPECT_EQ(asked, 1);
+}
+
+} // namespace
