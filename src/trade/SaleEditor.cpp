@@ -6,9 +6,12 @@
 #include "trade/rules/Barcode.h"
 
 #include "shell/common/MessageNotifier.h"
+#include "taxdocs/SaleTaxBill.h"
 
+#include "data/Notifier.h"
 #include "data/Rights.h"
 
+#include <QAction>
 #include <QItemSelectionModel>
 #include <QTableView>
 
@@ -40,6 +43,18 @@ TVoucherEditorTexts saleTexts()
 TfrmSaleEditor::TfrmSaleEditor() : TVoucherEditor(kSaleVoucher, saleTexts())
 {
     setObjectName(QStringLiteral("frmSaleEditor"));
+    actPrintTaxbill->setEnabled(true);
+    connect(actPrintTaxbill, &QAction::triggered, this, [this] { RunGuarded([this] { printTaxBill(); }); });
+}
+
+void TfrmSaleEditor::printTaxBill()
+{
+    // The bill is made from the stored voucher, so what is on screen must be stored first.
+    if (Changed || Document().TransactId() <= 0) {
+        if (!AppNotifier().Ask(texts().Title, kSaveBeforeTaxBillQuestion, true) || !SaveSlip())
+            return;
+    }
+    PrintTaxBillOfSale(Document().TransactId());
 }
 
 bool TfrmSaleEditor::editLine(int lineIndex)

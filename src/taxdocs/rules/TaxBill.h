@@ -28,6 +28,12 @@ struct TTaxBillItemLine
     bool operator==(const TTaxBillItemLine&) const = default;
 };
 
+// The cells of an item line in their stored and shown order.
+enum TaxBillItemColumn { kColMonth, kColDate, kColName, kColQuantity, kColUnitPrice, kColPrice, kColTax };
+inline constexpr int kTaxBillItemColumns = 7;
+QString& ItemCell(TTaxBillItemLine& line, int column);
+const QString& ItemCell(const TTaxBillItemLine& line, int column);
+
 inline constexpr int kTaxBillItemLines = 4;
 inline constexpr int kTaxBillRemarkLimit = 90;
 
@@ -82,6 +88,9 @@ QString NextTaxBillNo(Database& db, const QString& month);
 
 // True for "yyyy-mm-NNNN" with digits in every place.
 bool IsWellFormedTaxBillNo(const QString& number);
+
+// An amount rounded to whole won, half away from zero, as bills store and print their totals.
+Money RoundWholeWon(Money amount);
 
 // 공란수: 10 minus the digits of the supply rounded to whole won (a minus sign counts).
 int TaxBillBlankCount(Money supply);

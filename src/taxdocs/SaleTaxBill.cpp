@@ -1,0 +1,11 @@
+#include "taxdocs/SaleTaxBill.h"
+
+#include "data/Rights.h"
+#include "taxdocs/rules/TaxBill.h"
+
+int64_t PrintTaxBillOfSale(int64_t transactId)
+{
+    if (NoPermission(kTaxBillPrintRight))
+        return 0;
+    return BuildTaxBillFromSale(transactId);
+}
