@@ -159,9 +159,8 @@ TfrmPublishTaxBill::TfrmPublishTaxBill(QWidget* parent) : QMainWindow(parent)
     tools->addSeparator();
     // The tool bar names the actions more briefly than the menu.
     const auto toolButton = [tools](QAction* a, const QString& text) {
+        a->setIconText(text);
         tools->addAction(a);
-        if (auto* b = qobject_cast<QToolButton*>(tools->widgetForAction(a)))
-            b->setText(text);
     };
     toolButton(actNew, QStringLiteral("새로 발행"));
     toolButton(actEdit, QStringLiteral("수정"));

@@ -162,7 +162,7 @@ TfrmTaxBillEditor::TfrmTaxBillEditor(QWidget* parent) : QDialog(parent)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(PageControl1, &QTabWidget::currentChanged, this,
             [this](int index) { RunGuarded([this, index] { pageChanged(index); }); });
-    resize(470, 440);
+    resize(540, 460);
 }
 
 QWidget* TfrmTaxBillEditor::buildSettingsTab()
