@@ -125,11 +125,19 @@ void DrawFormText(QPainter& painter, const QRectF& rect, const QString& text, Fo
     case FormAlign::C1N: flags = Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip; break;
     case FormAlign::R1N: flags = Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip; break;
     }
+    // Qt leaves trailing blanks out of a line's alignment: keep their room by narrowing the place.
+    QRectF place = rect;
     QString shown = text;
-    // Trailing blanks do not count in the alignment of a line; a no-break space does.
-    if ((flags & Qt::AlignRight) && shown.endsWith(u' '))
-        shown[shown.size() - 1] = QChar(0x00A0);
-    painter.drawText(rect, flags, shown);
+    if (flags & Qt::AlignRight) {
+        qsizetype end = shown.size();
+        while (end > 0 && shown[end - 1] == u' ')
+            --end;
+        if (end < shown.size()) {
+            place.setRight(place.right() - FormTextWidth(painter.font(), shown.mid(end)));
+            shown.truncate(end);
+        }
+    }
+    painter.drawText(place, flags, shown);
 }
 
 void DrawFormBackground(QPainter& painter, const TFormBackground& background, const TCaptionFonts& fonts,

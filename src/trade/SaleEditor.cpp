@@ -5,10 +5,14 @@
 #include "trade/SalePriceAdjust.h"
 #include "trade/rules/Barcode.h"
 
+#include "taxdocs/InvoicePreview.h"
+
 #include "shell/common/MessageNotifier.h"
 
+#include "data/Notifier.h"
 #include "data/Rights.h"
 
+#include <QAction>
 #include <QItemSelectionModel>
 #include <QTableView>
 
@@ -40,6 +44,23 @@ TVoucherEditorTexts saleTexts()
 TfrmSaleEditor::TfrmSaleEditor() : TVoucherEditor(kSaleVoucher, saleTexts())
 {
     setObjectName(QStringLiteral("frmSaleEditor"));
+    actPrintInvoice->setEnabled(true);
+    connect(actPrintInvoice, &QAction::triggered, this, [this] { RunGuarded([this] { printInvoice(); }); });
+}
+
+void TfrmSaleEditor::printInvoice()
+{
+    // The statement is drawn from the stored voucher, so unsaved changes are saved first.
+    if (Changed) {
+        const bool save = AppNotifier().Ask(
+            QStringLiteral("매출전표"),
+            QStringLiteral("거래명세표를 인쇄하기 전에 변경된 내용을 저장해야 합니다. 지금 저장하시겠습니까?"), true);
+        const bool saved = save && SaveSlip();
+        CloseWithoutAsking = false;
+        if (!saved)
+            return;
+    }
+    PrintSaleInvoice(Document().TransactId());
 }
 
 bool TfrmSaleEditor::editLine(int lineIndex)

@@ -19,6 +19,9 @@ protected:
     bool scanItem(const QString& barcode) override;
     void editMemo() override;
     void adjustPrices() override;
+
+private:
+    void printInvoice();
 };
 
 // The openers: the voucher with that id, or a new one (id 0) dated today or on `date`. Nothing
