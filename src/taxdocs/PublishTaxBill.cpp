@@ -11,6 +11,7 @@
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 #include "taxdocs/TaxBillEditor.h"
+#include "taxdocs/TaxbillPreview.h"
 #include "taxdocs/rules/TaxBill.h"
 
 #include <QAction>
@@ -356,8 +357,8 @@ void TfrmPublishTaxBill::deleteFocused()
 void TfrmPublishTaxBill::printFocused()
 {
     const int64_t id = FocusedId();
-    if (id <= 0)
-        return;
+    if (id > 0)
+        PrintTaxBillById(id);
 }
 
 void TfrmPublishTaxBill::changeCondition()

@@ -21,7 +21,9 @@ protected:
     void adjustPrices() override;
 
 private:
+    bool saveBeforePrinting(const QString& question);
     void printTaxBill();
+    void printInvoice();
 };
 
 // The openers: the voucher with that id, or a new one (id 0) dated today or on `date`. Nothing

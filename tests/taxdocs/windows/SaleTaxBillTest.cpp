@@ -1,7 +1,10 @@
+#include "ModalDriver.h"
 #include "data/PostingFixture.h"
 
 #include "data/Rights.h"
+#include "data/Settings.h"
 #include "taxdocs/SaleTaxBill.h"
+#include "taxdocs/TaxbillPreview.h"
 #include "taxdocs/rules/TaxBill.h"
 #include "trade/SaleEditor.h"
 
@@ -13,6 +16,12 @@ namespace {
 class SaleTaxBillTest : public PostingFixture
 {
 protected:
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        TaxBillShowPreview = 1;
+    }
+
     void TearDown() override
     {
         if (window)
@@ -40,10 +49,16 @@ TEST_F(SaleTaxBillTest, TheSaleWindowMakesItsBill)
     window = ShowSaleEditor(sale);
     ASSERT_TRUE(window);
     ASSERT_TRUE(printAction()->isEnabled());
+    int64_t previewed = 0;
+    onModal<TfrmTaxbillPreview>([&previewed](TfrmTaxbillPreview* p) {
+        previewed = p->Bill.PKId;
+        p->reject();
+    });
     printAction()->trigger();
     EXPECT_TRUE(notices.questions.empty());
     const int64_t id = linkOf(sale);
     ASSERT_GT(id, 0);
+    EXPECT_EQ(previewed, id);
     EXPECT_EQ(LoadTaxBill(id).TaxBillNo, QStringLiteral("2025-03-0001"));
     EXPECT_EQ(LoadTaxBill(id).SupplyPrice, won(2000));
 

@@ -6,6 +6,7 @@
 #include "shell/common/GridLayout.h"
 #include "taxdocs/PublishTaxBill.h"
 #include "taxdocs/TaxBillEditor.h"
+#include "taxdocs/TaxbillPreview.h"
 #include "taxdocs/rules/TaxBill.h"
 
 #include <QAction>
@@ -289,6 +290,16 @@ TEST_F(TaxBillWindowsTest, ListSortsDeletesOnYesAndKeepsItsColumns)
     EXPECT_EQ(ids(), (std::vector<int64_t>{a, c, b})); // equal totals by date, then number
     emit header->sectionClicked(totalColumn);
     EXPECT_EQ(ids(), (std::vector<int64_t>{b, c, a}));
+
+    // Printing previews the focused bill and leaves the list as it is.
+    w->VT->setCurrentIndex(w->Model->index(1, 0));
+    int64_t previewed = 0;
+    onModal<TfrmTaxbillPreview>([&previewed](TfrmTaxbillPreview* p) {
+        previewed = p->Bill.PKId;
+        p->reject();
+    });
+    w->actPrint->trigger();
+    EXPECT_EQ(previewed, c);
 
     // No keeps the bill; the question carries the window's title.
     w->VT->setCurrentIndex(w->Model->index(0, 0));
