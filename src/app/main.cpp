@@ -17,6 +17,7 @@
 #include "shell/Startup.h"
 #include "stock/CalcStockValue.h"
 #include "stock/Register.h"
+#include "taxdocs/Register.h"
 #include "trade/Register.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
     RegisterPriceWindows();
     RegisterTradeWindows();
     RegisterMoneyWindows();
+    RegisterTaxDocWindows();
     // The shell's setting dialogs choose their partners and zip codes with the master pickers.
     ShellPickers().selectBusiPart = [](const QString& prompt, const QString& filter, const QString& findText,
                                        bool alwaysShow, TBusiPartRecord& record) {

@@ -6,12 +6,17 @@
 #include "trade/rules/Quotes.h"
 #include "trade/rules/TaxTypes.h"
 
+#include "taxdocs/InvoicePreview.h"
+#include "taxdocs/SaleTaxBill.h"
+
 #include "masters/Pickers.h"
 #include "shell/common/MessageNotifier.h"
 
 #include "data/Common.h"
+#include "data/Notifier.h"
 #include "data/Rights.h"
 
+#include <QAction>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTableView>
@@ -44,6 +49,34 @@ TVoucherEditorTexts saleTexts()
 TfrmSaleEditor::TfrmSaleEditor() : TVoucherEditor(kSaleVoucher, saleTexts())
 {
     setObjectName(QStringLiteral("frmSaleEditor"));
+    actPrintTaxbill->setEnabled(true);
+    actPrintInvoice->setEnabled(true);
+    connect(actPrintTaxbill, &QAction::triggered, this, [this] { RunGuarded([this] { printTaxBill(); }); });
+    connect(actPrintInvoice, &QAction::triggered, this, [this] { RunGuarded([this] { printInvoice(); }); });
+}
+
+bool TfrmSaleEditor::saveBeforePrinting(const QString& question)
+{
+    // The documents are drawn from the stored voucher, so what is on screen is stored first.
+    if (!Changed && Document().TransactId() > 0)
+        return true;
+    const bool saved = AppNotifier().Ask(texts().Title, question, true) && SaveSlip();
+    // The window stays open after this save: closing it later still asks as usual.
+    CloseWithoutAsking = false;
+    return saved;
+}
+
+void TfrmSaleEditor::printTaxBill()
+{
+    if (saveBeforePrinting(kSaveBeforeTaxBillQuestion))
+        PrintTaxBillOfSale(Document().TransactId());
+}
+
+void TfrmSaleEditor::printInvoice()
+{
+    if (saveBeforePrinting(
+            QStringLiteral("거래명세표를 인쇄하기 전에 변경된 내용을 저장해야 합니다. 지금 저장하시겠습니까?")))
+        PrintSaleInvoice(Document().TransactId());
 }
 
 void TfrmSaleEditor::editMemo()

@@ -17,6 +17,11 @@ public:
 protected:
     void editMemo() override;
     void adjustPrices() override;
+
+private:
+    bool saveBeforePrinting(const QString& question);
+    void printTaxBill();
+    void printInvoice();
 };
 
 // The openers: the voucher with that id, or a new one (id 0) dated today or on `date`. Nothing

@@ -303,7 +303,7 @@ void TVoucherEditor::buildActions()
     actPrintInvoice = action("actPrintInvoice", QString(), {QKeySequence(Qt::CTRL | Qt::Key_I)});
     actPrintTaxbill = action("actPrintTaxbill", QString(), {QKeySequence(Qt::CTRL | Qt::Key_T)});
     actAdjustPrice = action("actAdjustPrice", QString());
-    // The statement and the tax invoice have no printout in this build.
+    // Only the sale prints a statement or a tax invoice; its window enables them.
     actPrintInvoice->setEnabled(false);
     actPrintTaxbill->setEnabled(false);
 

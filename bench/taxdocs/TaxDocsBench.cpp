@@ -1,0 +1,125 @@
+// Tax bills on a business place holding 100,000 of them (a year of 2024, a few hundred a day,
+// numbered month by month):
+// - the next serial of a month, read through the number index (µs per call), and the same
+//   answer taken the long way, as a scan of the month's numbers (ours ÷ scan);
+// - a save that allocates its serial and stores the bill in one transaction (µs per bill);
+// - the tax-bill list of a period holding 10,000 bills, read and sorted, against its bare query
+//   stepped with every value read as text (ours ÷ bare).
+
+#include "taxdocs/rules/TaxBill.h"
+#include "taxdocs/rules/TaxBillList.h"
+
+#include "BenchPlace.h"
+#include "BenchTiming.h"
+#include "data/Database.h"
+#include "data/Dbacc.h"
+#include "data/Schema.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kBills = 100000;
+
+void fillBills(Database& db)
+{
+    Transaction t(db);
+    const QDate first(2024, 1, 1);
+    const int days = first.daysTo(QDate(2024, 12, 31)) + 1;
+    int sequence = 0;
+    int month = 0;
+    for (int i = 0; i < kBills; ++i) {
+        const QDate day = first.addDays(qint64(i) * days / kBills);
+        if (day.month() != month) {
+            month = day.month();
+            sequence = 0;
+        }
+        ++sequence;
+        ExecSQL(db, TSQLStatement("insert into taxbill (taxbillno, published, pubtype, customerid, rname, "
+                                  "supplyprice, tax, totalprice) values (:n:, :p:, 0, :c:, :r:, :s:, :t:, :g:)")
+                        .SetString("n", day.toString(QStringLiteral("yyyy-MM-")) + QStringLiteral("%1").arg(sequence, 4, 10, QLatin1Char('0')))
+                        .SetString("p", day.toString(QStringLiteral("yyyy-MM-dd")))
+                        .SetInt64("c", 1 + i % 2000)
+                        .SetString("r", QStringLiteral("거래처%1 주식회사").arg(i % 2000))
+                        .SetMoney("s", Money::fromInt(10000 + (i * 37) % 900000))
+                        .SetMoney("t", Money::fromInt(1000 + (i * 37) % 90000))
+                        .SetMoney("g", Money::fromInt(11000 + (i * 37) % 990000)));
+    }
+    t.Commit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    Database db;
+    db.Open(dir.path() + QStringLiteral("/default.mdb"), OpenMode::Shared, true);
+    CreateSchema(db);
+    WriteTemplateRows(db);
+    SetDBConnection(&db);
+    fillBills(db);
+    ExecSQL(db, TSQLStatement("analyze"));
+
+    // Serial of a month with about 8,300 bills.
+    const QString month = QStringLiteral("2024-07");
+    QString next;
+    constexpr int kCalls = 2000;
+    const double probeUs = BestMs(5, [&] {
+        for (int i = 0; i < kCalls; ++i)
+            next = NextTaxBillNo(db, month);
+    }) * 1000.0 / kCalls;
+    const TSQLStatement scan("select max(cast(substr(taxbillno,9,4) as integer))+1 from taxbill "
+                             "where substr(taxbillno,1,7) = :m:");
+    int64_t scanned = 0;
+    const double scanUs = BestMs(3, [&] {
+        for (int i = 0; i < 50; ++i)
+            scanned = QueryInteger(db, TSQLStatement(scan).SetString("m", month));
+    }) * 1000.0 / 50;
+    std::printf("next serial of %s: %s (scan gives %04lld)\n", qPrintable(month), qPrintable(next),
+                static_cast<long long>(scanned));
+    PrintValue("taxbill_next_serial", probeUs, "us");
+    PrintRatio("taxbill_next_serial_vs_month_scan", probeUs / scanUs, 3);
+
+    // Saves that allocate: each one its own immediate transaction, as two workstations would.
+    constexpr int kSaves = 200;
+    const double saveMs = TimeMs([&] {
+        for (int i = 0; i < kSaves; ++i) {
+            TTaxBill b;
+            b.Published = QStringLiteral("2025-01-15");
+            b.SupplyPrice = Money::fromInt(1000);
+            SaveTaxBill(db, b, {true, std::nullopt});
+        }
+    });
+    PrintValue("taxbill_save_with_serial", saveMs * 1000.0 / kSaves, "us");
+
+    // The list of the first 10,000 bills of the year.
+    const QDate from(2024, 1, 1);
+    const QDate to = QDate::fromString(
+        QueryString(db, TSQLStatement("select published from taxbill order by published, taxbillno limit 1 offset 9999")),
+        QStringLiteral("yyyy-MM-dd"));
+    const TSQLStatement bare = TSQLStatement(
+        "select pkid, taxbillno, published, customerid, rorn, rname, supplyprice, tax, totalprice from taxbill "
+        "where (published >= :f: and published <= :t:) order by published, taxbillno")
+                                   .SetString("f", from.toString(QStringLiteral("yyyy-MM-dd")))
+                                   .SetString("t", to.toString(QStringLiteral("yyyy-MM-dd")));
+    size_t rows = 0;
+    int bareRows = 0;
+    double oursMs = 1e300, bareMs = 1e300;
+    for (int run = 0; run < 7; ++run) {
+        bareMs = std::min(bareMs, TimeMs([&] { bareRows = ReadRowsAsText(bare); }));
+        oursMs = std::min(oursMs, TimeMs([&] {
+            std::vector<TTaxBillListRow> list = LoadTaxBillList(db, from, to, 0);
+            SortTaxBillList(list, QStringLiteral("taxbillno"), false);
+            rows = list.size();
+        }));
+    }
+    std::printf("list rows: %zu (bare %d), ours %.2f ms, bare %.2f ms\n", rows, bareRows, oursMs, bareMs);
+    PrintRatio("taxbill_list_10000", oursMs / bareMs);
+    SetDBConnection(nullptr);
+    return 0;
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Installs the openers of the tax-bill windows.
+void RegisterTaxDocWindows();

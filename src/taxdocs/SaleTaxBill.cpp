@@ -1,0 +1,14 @@
+#include "taxdocs/SaleTaxBill.h"
+
+#include "data/Rights.h"
+#include "taxdocs/TaxbillPreview.h"
+#include "taxdocs/rules/TaxBill.h"
+
+int64_t PrintTaxBillOfSale(int64_t transactId)
+{
+    if (NoPermission(kTaxBillPrintRight))
+        return 0;
+    const int64_t id = BuildTaxBillFromSale(transactId);
+    PrintTaxBillById(id);
+    return id;
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "taxdocs/rules/TaxBillLines.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QButtonGroup;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QToolButton;
+
+// The modal window in which a tax bill is typed, or built from chosen sales of one partner.
+class TfrmTaxBillEditor : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmTaxBillEditor(QWidget* parent = nullptr);
+
+    void InitNewTaxBill();
+    // Raises AppError for an unknown id.
+    void LoadTaxBill(int64_t id);
+    // True when the bill was stored; a failure is shown and the window keeps every entry.
+    bool SaveTaxBill();
+    void LoadSaleList();
+    void BuildItemLines();
+
+    int64_t TaxBillId = 0;
+    const TTaxBillLines& Lines() const { return m_lines; }
+    const std::vector<TTaxBillSale>& Sales() const { return m_sales; }
+    int PubType() const;
+
+    QTabWidget* PageControl1;
+    QDateEdit* ePublished;
+    QLineEdit* eTaxBillNo0;
+    QLineEdit* eTaxBillNo1;
+    QButtonGroup* ePubType;
+    QButtonGroup* ePaymentType;
+    QLineEdit* eCustomer;
+    QToolButton* btnFindCustomer;
+    QLineEdit* eRORN;
+    QLineEdit* eRName;
+    QLineEdit* eROwner;
+    QLineEdit* eRAddress1;
+    QLineEdit* eRAddress2;
+    QLineEdit* eRBusinessType;
+    QLineEdit* eRBusinessItem;
+    QDateEdit* eSaleDate1;
+    QDateEdit* eSaleDate2;
+    QComboBox* eTaxType1;
+    QComboBox* eTaxType2;
+    QLabel* lblSelectAll;
+    QLabel* lblSelectNone;
+    QLabel* lblGetSaleList;
+    QListWidget* eSaleList;
+    QLabel* lblTaxType;
+    QComboBox* eTaxType;
+    QLabel* lblItemType;
+    QComboBox* eItemType;
+    QLabel* Label26;
+    QTableWidget* eItem;
+    QLabel* lblSupplyPrice;
+    QLabel* lblTax;
+    QLabel* lblTotalPrice;
+    QPlainTextEdit* eRemark;
+    QPushButton* btnSaveNew;
+    QPushButton* btnSave;
+    QPushButton* btnCancel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildSettingsTab();
+    QWidget* buildReceiverTab();
+    QWidget* buildSalesTab();
+    QWidget* buildContentTab();
+
+    void showNextTaxBillNo();
+    void setNumber(const QString& number);
+    void applyPubType();
+    void findCustomer();
+    void pageChanged(int index);
+    void taxType1Changed();
+    void taxType2Changed();
+    void saleChecked(QListWidgetItem* item);
+    void itemKeyEnter();
+    void taxTypeChanged();
+    void showTotals();
+    void readGrid();
+    void writeGrid();
+    void clearItems();
+    void save(bool andNew);
+    TTaxBill billFromWindow() const;
+
+    TTaxBillLines m_lines;
+    std::vector<TTaxBillSale> m_sales;
+    int64_t m_customerId = 0;
+    QString m_customerShortName;
+    bool m_saleListStale = true;
+    // The digits proposed for a new bill: left as they are, the save takes the next free number.
+    QString m_proposedNo;
+    bool m_loading = false;
+    bool m_bulkTick = false;
+};
+
+// The editor for a new bill; the id of the bill last saved by "저장후닫기", else 0.
+int64_t NewTaxBill(QWidget* parent = nullptr);
+// The editor for an existing bill; its id.
+int64_t EditTaxBill(int64_t id, QWidget* parent = nullptr);

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "data/Money.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class Database;
+
+// One item line of a bill as it is printed: every cell is display text. Numeric cells may
+// carry thousands separators ("1,234,500") or be plain digits; empty means no value.
+struct TTaxBillItemLine
+{
+    QString Month;     // "mm"
+    QString Date;      // "dd"
+    QString Name;      // item name, "||", specification (printed on two lines)
+    QString Quantity;
+    QString UnitPrice;
+    QString Price;     // supply price of the line
+    QString Tax;
+
+    bool IsEmpty() const;
+    bool operator==(const TTaxBillItemLine&) const = default;
+};
+
+// The cells of an item line in their stored and shown order.
+enum TaxBillItemColumn { kColMonth, kColDate, kColName, kColQuantity, kColUnitPrice, kColPrice, kColTax };
+inline constexpr int kTaxBillItemColumns = 7;
+QString& ItemCell(TTaxBillItemLine& line, int column);
+const QString& ItemCell(const TTaxBillItemLine& line, int column);
+
+inline constexpr int kTaxBillItemLines = 4;
+inline constexpr int kTaxBillRemarkLimit = 90;
+
+// How a bill was made (pubtype).
+enum TaxBillPubType { kPubTyped = 0, kPubFromSales = 1 };
+// Receipt or claim (paymenttype).
+enum TaxBillPaymentType { kPaymentReceipt = 0, kPaymentClaim = 1 };
+// How the item lines were made (itemtype): typed, all sales in one line, one line per sale.
+enum TaxBillItemType { kItemsTyped = -1, kItemsCombined = 0, kItemsPerSale = 1 };
+// The bill's VAT codes count from 0; a voucher's from 1.
+enum TaxBillVatType { kVatAdded = 0, kVatIncluded = 1, kVatZeroRate = 2, kVatExempt = 3, kVatNone = 4 };
+
+// The row of table taxbill.
+struct TTaxBill
+{
+    int64_t PKId = 0;
+    QString TaxBillNo;      // yyyy-mm-NNNN
+    QString Published;      // yyyy-mm-dd
+    int PubType = kPubTyped;
+    int PaymentType = kPaymentClaim;
+    int ItemType = kItemsTyped;
+    int64_t CustomerId = 0; // BusiPart.PKId, 0 = none
+    QString SaleDate1, SaleDate2;
+    int TaxType1 = kVatAdded, TaxType2 = kVatAdded;
+    QString ROrn, RName, ROwner, RAddress1, RAddress2, RBusinessType, RBusinessItem;
+    QString PubYear, PubMonth, PubDate;
+    int NumberOfBlank = 0;
+    Money SupplyPrice, Tax, TotalPrice;
+    QString Remark;
+    std::array<TTaxBillItemLine, kTaxBillItemLines> Items;
+
+    // Printed on the form without VAT when that option is on; on the VAT form its tax stays empty.
+    bool IsTaxExempt() const { return TaxType1 == kVatExempt && TaxType2 == kVatExempt; }
+};
+
+// Code lists, in the order of their codes (VAT list from code 0).
+const QStringList& TaxBillPubTypeNames();     // "직접 입력하여 작성", "거래를 선택하여 작성"
+const QStringList& TaxBillPaymentTypeNames(); // "해당 금액을 영수", "해당 금액을 청구"
+const QStringList& TaxBillPaymentTexts();     // as printed: "이 금액을 영수함.", "이 금액을 청구함."
+const QStringList& TaxBillItemTypeNames();    // combined, per sale (codes 0 and 1)
+const QStringList& TaxBillVatTypeNames();     // "부가세별도" … "부가세없음"
+
+// The bill with that id; raises AppError when there is none.
+TTaxBill LoadTaxBill(int64_t id);
+TTaxBill LoadTaxBill(Database& db, int64_t id);
+std::optional<TTaxBill> FindTaxBill(Database& db, int64_t id);
+
+// The next serial of a month ("yyyy-mm"): the largest well-formed number of the month plus
+// one, "0001" for an empty month. Raises AppError when the month has used 9999.
+QString NextTaxBillNo(const QString& month);
+QString NextTaxBillNo(Database& db, const QString& month);
+
+// True for "yyyy-mm-NNNN" with digits in every place.
+bool IsWellFormedTaxBillNo(const QString& number);
+
+// An amount rounded to whole won, half away from zero, as bills store and print their totals.
+Money RoundWholeWon(Money amount);
+
+// 공란수: 10 minus the digits of the supply rounded to whole won (a minus sign counts).
+int TaxBillBlankCount(Money supply);
+
+// The checks every stored bill passes: serial form, remark length, supply neither negative
+// nor wider than the form's ten boxes. Raises AppError with the message.
+void CheckTaxBill(const TTaxBill& bill);
+
+// How a save treats the serial and the sale links.
+struct TTaxBillSaveOptions
+{
+    // Take the next serial of the issue month inside the save (a new bill whose proposed
+    // number the user left as it was); otherwise the bill's own serial is checked as unused.
+    bool AllocateNumber = false;
+    // Sales to point at the bill after every old link is removed; nullopt keeps the links.
+    std::optional<std::vector<int64_t>> LinkedSales;
+};
+
+// Inserts (PKId 0) or updates the bill in one immediate transaction with its sale links;
+// fills PKId, TaxBillNo and the derived date/blank fields. Raises AppError and changes
+// nothing on failure.
+void SaveTaxBill(TTaxBill& bill, const TTaxBillSaveOptions& options = {});
+void SaveTaxBill(Database& db, TTaxBill& bill, const TTaxBillSaveOptions& options = {});
+
+// Removes the bill and every sale link to it, in one transaction.
+void DeleteTaxBill(int64_t id);
+void DeleteTaxBill(Database& db, int64_t id);
+
+// Creates or refreshes the bill of a saved sale and links it; returns its id. Raises AppError
+// for an unknown sale.
+int64_t BuildTaxBillFromSale(int64_t transactId);
+int64_t BuildTaxBillFromSale(Database& db, int64_t transactId);
+
+inline const QString kTaxBillNotFoundMessage = QStringLiteral("세금계산서를 찾을 수 없습니다.");
+inline const QString kTaxBillSaleNotFoundMessage = QStringLiteral("세금계산서를 발행할 매출전표를 찾을 수 없습니다.");

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "taxdocs/rules/TaxBill.h"
+
+#include <QDate>
+
+class Database;
+
+// A sale offered to a bill built from chosen sales.
+struct TTaxBillSale
+{
+    int64_t TransactId = 0;
+    QDate TransactDate;
+    QString Text;       // the sale's first item, " 외" when it has more lines
+    Money ItemPrice, Tax;
+    bool Checked = false;
+
+    // "(yyyy-mm-dd)text supply, tax" as the sale list shows it.
+    QString Caption() const;
+};
+
+// The partner's sales of the period and VAT range (bill codes, from 0) that have no bill or
+// belong to bill `billId`, by date and voucher; those of the bill are ticked.
+std::vector<TTaxBillSale> LoadTaxBillSales(Database& db, int64_t partnerId, const QDate& from, const QDate& to,
+                                           int vatFrom, int vatTo, int64_t billId);
+
+// A VAT range may not mix taxed sales with zero-rated or exempt ones.
+bool IsAcceptedVatRange(int vatFrom, int vatTo);
+inline const QString kMixedVatRangeMessage =
+    QStringLiteral("일반세액처리거래와 영세/면세율처리거래의 세금계산서를 한번에 발행할 수 없습니다.");
+
+// The four item lines and the three totals of a bill.
+struct TTaxBillLines
+{
+    std::array<TTaxBillItemLine, kTaxBillItemLines> Items;
+    Money SupplyTotal, TaxTotal, GrandTotal;
+};
+
+// The lines of a bill built from the ticked sales: one combined line (kItemsCombined) or one
+// line per sale with the rest gathered in the fourth (kItemsPerSale).
+TTaxBillLines BuildTaxBillLines(const std::vector<TTaxBillSale>& sales, int itemType, int vatFrom, int vatTo);
+
+// Enter in column `column` of a typed bill: recomputes the rows whose needed cells are numbers
+// by the VAT kind and updates the totals. False, with nothing changed, when the column computes
+// nothing or no row has the cells it needs: one stray Enter must not zero a bill's amounts.
+bool RecalcTypedLines(TTaxBillLines& lines, int column, int vatType);
+// A new VAT kind of a typed bill: every row again from quantity × unit price; false, with
+// nothing changed, when no row has both.
+bool RecalcTypedLinesForVat(TTaxBillLines& lines, int vatType);
+
+// An amount of a cell: separators removed; nullopt for an empty or non-numeric text.
+std::optional<Money> CellAmount(const QString& text);

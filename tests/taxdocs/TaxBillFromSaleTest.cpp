@@ -1,0 +1,157 @@
+#include "data/PostingFixture.h"
+
+#include "data/Errors.h"
+#include "data/Settings.h"
+#include "taxdocs/rules/TaxBill.h"
+
+class TaxBillFromSaleTest : public PostingFixture
+{
+protected:
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        TaxBillItemType = 0;
+        TaxBillShowItemShortName = 1;
+        ExecSQL(TSQLStatement("update busipart set legalname='(주)한빛상사', orn='123-45-67890', ownername='홍길동', "
+                              "address1='서울', address2='중구', businesstype='도소매', businessitem='철물' "
+                              "where pkid=:p:")
+                    .SetInt64("p", customer));
+        ExecSQL(TSQLStatement("update item set subitemname='M8', shortname='BT' where pkid=:i:").SetInt64("i", itemA));
+    }
+
+    void TearDown() override
+    {
+        TaxBillItemType = 0;
+        TaxBillShowItemShortName = 1;
+        PostingFixture::TearDown();
+    }
+
+    int64_t saleAtRate(int64_t rate, std::vector<TVoucherLine> lines)
+    {
+        TVoucherDocument doc(10, day(20));
+        doc.SetPartner(customer);
+        doc.SetEmployee(employee);
+        doc.SetTax(1, won(rate));
+        for (const TVoucherLine& l : lines)
+            doc.AddLine(l);
+        return save(doc).TransactId;
+    }
+
+    static int64_t linkOf(int64_t transactId)
+    {
+        return QueryInteger(TSQLStatement("select taxbillno from sale where transactid=:t:").SetInt64("t", transactId));
+    }
+};
+
+TEST_F(TaxBillFromSaleTest, NewBillIsNumberedFilledAndLinked)
+{
+    const int64_t sale =
+        postSale(day(4), customer, {line(itemA, 3, 1000), line(itemB, 2, 500), line(itemB, 1, 500)}).TransactId;
+    const int64_t id = BuildTaxBillFromSale(sale);
+    EXPECT_EQ(linkOf(sale), id);
+
+    const TTaxBill b = LoadTaxBill(id);
+    EXPECT_EQ(b.TaxBillNo, QStringLiteral("2025-03-0001"));
+    EXPECT_EQ(b.Published, QStringLiteral("2025-03-04"));
+    EXPECT_EQ(b.PubType, kPubTyped);
+    EXPECT_EQ(b.ItemType, kItemsCombined);
+    EXPECT_EQ(b.PaymentType, kPaymentClaim);
+    EXPECT_EQ(b.CustomerId, customer);
+    EXPECT_EQ(b.TaxType1, kVatAdded);
+    EXPECT_EQ(b.TaxType2, kVatAdded);
+    EXPECT_EQ(b.RName, QStringLiteral("(주)한빛상사"));
+    EXPECT_EQ(b.ROrn, QStringLiteral("123-45-67890"));
+    EXPECT_EQ(b.RBusinessItem, QStringLiteral("철물"));
+    EXPECT_EQ(b.PubYear, QStringLiteral("2025"));
+    EXPECT_EQ(b.PubMonth, QStringLiteral("03"));
+    EXPECT_EQ(b.PubDate, QStringLiteral("04"));
+    EXPECT_EQ(b.SupplyPrice, won(4500));
+    EXPECT_EQ(b.Tax, won(450));
+    EXPECT_EQ(b.TotalPrice, won(4950));
+    EXPECT_EQ(b.NumberOfBlank, 6);
+    EXPECT_EQ(b.Items[0], (TTaxBillItemLine{"03", "04", QStringLiteral("볼트||M8 BT"), "3", "1,000", "3,000", "300"}));
+    EXPECT_EQ(b.Items[1], (TTaxBillItemLine{"", "", QStringLiteral("외 2 품목"), "", "", "1,500", "150"}));
+    EXPECT_TRUE(b.Items[2].IsEmpty());
+
+    // A second sale of the month takes the next number.
+    const int64_t next = BuildTaxBillFromSale(postSale(day(5), customer, {line(itemA, 1, 1000)}).TransactId);
+    EXPECT_EQ(LoadTaxBill(next).TaxBillNo, QStringLiteral("2025-03-0002"));
+}
+
+TEST_F(TaxBillFromSaleTest, PrintingAgainRebuildsATypedBillUnderItsNumber)
+{
+    const int64_t sale = postSale(day(4), customer, {line(itemA, 1, 1000)}, {pay(201, 1100)}).TransactId;
+    const int64_t id = BuildTaxBillFromSale(sale);
+    EXPECT_EQ(LoadTaxBill(id).PaymentType, kPaymentReceipt);
+    ExecSQL(TSQLStatement("update taxbill set remark='손댐', supplyprice=1 where pkid=:p:").SetInt64("p", id));
+    ExecSQL(TSQLStatement("update transactlog set entered='2025-04-02' where pkid=:p:").SetInt64("p", sale));
+
+    EXPECT_EQ(BuildTaxBillFromSale(sale), id);
+    const TTaxBill b = LoadTaxBill(id);
+    EXPECT_EQ(b.TaxBillNo, QStringLiteral("2025-03-0001")); // the old month's number stays
+    EXPECT_EQ(b.Published, QStringLiteral("2025-04-02"));
+    EXPECT_EQ(b.Remark, QString());
+    EXPECT_EQ(b.SupplyPrice, won(1000));
+    EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from taxbill")), 1);
+
+    // A bill made from chosen sales is printed as it stands.
+    ExecSQL(TSQLStatement("update taxbill set pubtype=1, remark='고정' where pkid=:p:").SetInt64("p", id));
+    EXPECT_EQ(BuildTaxBillFromSale(sale), id);
+    EXPECT_EQ(LoadTaxBill(id).Remark, QStringLiteral("고정"));
+
+    // A link to a bill that is gone counts as none.
+    ExecSQL(TSQLStatement("delete from taxbill"));
+    const int64_t fresh = BuildTaxBillFromSale(sale);
+    EXPECT_NE(fresh, id);
+    EXPECT_EQ(linkOf(sale), fresh);
+    EXPECT_EQ(LoadTaxBill(fresh).TaxBillNo, QStringLiteral("2025-04-0001"));
+}
+
+TEST_F(TaxBillFromSaleTest, ItemLinesByTheOption)
+{
+    TaxBillShowItemShortName = 0;
+    TaxBillItemType = 1;
+    std::vector<TVoucherLine> six;
+    for (int i = 1; i <= 6; ++i)
+        six.push_back(line(itemA, i, 1000));
+    const TTaxBill b = LoadTaxBill(BuildTaxBillFromSale(postSale(day(4), customer, six).TransactId));
+    EXPECT_EQ(b.Items[0].Name, QStringLiteral("볼트||M8"));
+    EXPECT_EQ(b.Items[2].Price, QStringLiteral("3,000"));
+    EXPECT_EQ(b.Items[3], (TTaxBillItemLine{"", "", QStringLiteral("외 3 품목"), "", "", "15,000", "1,500"}));
+
+    const TTaxBill four = LoadTaxBill(BuildTaxBillFromSale(
+        postSale(day(4), customer, {line(itemA, 1, 10), line(itemA, 1, 20), line(itemA, 1, 30), line(itemA, 1, 40)})
+            .TransactId));
+    EXPECT_EQ(four.Items[3].Price, QStringLiteral("40"));
+
+    // A returned line counts against the bill, a free one shows no price.
+    const TTaxBill mixed = LoadTaxBill(BuildTaxBillFromSale(
+        postSale(day(4), customer,
+                 {line(itemA, 5, 1000), line(itemA, 1, 1000, "소매가", "환입"), line(itemB, 2, 500, "소매가", "기증")})
+            .TransactId));
+    EXPECT_EQ(mixed.Items[1].Price, QStringLiteral("-1,000"));
+    EXPECT_EQ(mixed.Items[1].Tax, QStringLiteral("-100"));
+    EXPECT_EQ(mixed.Items[2].UnitPrice, QStringLiteral("0"));
+    EXPECT_EQ(mixed.Items[2].Price, QStringLiteral("0"));
+    EXPECT_EQ(mixed.SupplyPrice, won(4000));
+}
+
+TEST_F(TaxBillFromSaleTest, AnotherRateIsSplitAtTenPercent)
+{
+    const TTaxBill b = LoadTaxBill(BuildTaxBillFromSale(saleAtRate(5, {line(itemA, 100, 1000)})));
+    EXPECT_EQ(b.SupplyPrice, won(95455));
+    EXPECT_EQ(b.Tax, won(9545));
+    EXPECT_EQ(b.TotalPrice, won(105000));
+    EXPECT_EQ(b.Items[0].Price, QStringLiteral("95,455"));
+    EXPECT_EQ(b.Items[0].Tax, QStringLiteral("9,545"));
+    EXPECT_EQ(b.Items[0].UnitPrice, QStringLiteral("955"));
+}
+
+TEST_F(TaxBillFromSaleTest, BadSalesAreRefusedAndLeaveNothing)
+{
+    EXPECT_THROW(BuildTaxBillFromSale(987654), AppError);
+    const int64_t refund = postSale(day(4), customer, {line(itemA, 1, 1000, "소매가", "환입")}).TransactId;
+    EXPECT_THROW(BuildTaxBillFromSale(refund), AppError);
+    EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from taxbill")), 0);
+    EXPECT_EQ(linkOf(refund), 0);
+}

@@ -1,0 +1,196 @@
+#include "support/TestSupport.h"
+
+#include "data/Errors.h"
+#include "taxdocs/rules/TaxBill.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+TTaxBill typedBill(const QString& number, int64_t supply = 1000)
+{
+    TTaxBill b;
+    b.TaxBillNo = number;
+    b.Published = number.left(7) + QStringLiteral("-15");
+    b.SupplyPrice = Money::fromInt(supply);
+    b.Tax = Money::fromInt(supply / 10);
+    b.TotalPrice = b.SupplyPrice + b.Tax;
+    return b;
+}
+
+// Writes a serial as older data may hold it, past the checks of a save.
+void storeRawNumber(const QString& number)
+{
+    ExecSQL(TSQLStatement("insert into taxbill (taxbillno, published) values (:n:, '2024-05-01')").SetString("n", number));
+}
+
+int64_t count(const QString& sql)
+{
+    return QueryInteger(TSQLStatement(sql));
+}
+
+} // namespace
+
+TEST(TaxBillRecord, UnknownIdIsAnError)
+{
+    TestDatabase db;
+    EXPECT_THROW(LoadTaxBill(12345), AppError);
+    EXPECT_FALSE(FindTaxBill(db.db(), 12345).has_value());
+}
+
+TEST(TaxBillRecord, NextNumberOfTheMonth)
+{
+    struct Case
+    {
+        const char* what;
+        QStringList stored;
+        QString expected; // empty: refused
+    };
+    const std::vector<Case> cases = {
+        {"empty month", {}, "2024-05-0001"},
+        {"other months do not count", {"2024-04-0007", "2024-06-0003", "2024-5-0009"}, "2024-05-0001"},
+        {"a gap is not filled", {"2024-05-0001", "2024-05-0002", "2024-05-0004", "2024-05-0005"}, "2024-05-0006"},
+        {"the highest deleted is taken again", {"2024-05-0001", "2024-05-0002", "2024-05-0003"}, "2024-05-0004"},
+        {"a typed high number leads", {"2024-05-0001", "2024-05-0100", "2024-05-0007"}, "2024-05-0101"},
+        // Taken as text "99" would be the largest and every later bill would get 0100 again.
+        {"malformed serials are stepped over",
+         {"2024-05-0100", "2024-05-99", "2024-05-0a12", "2024-05-10000", "2024-05-9999x", "2024-05-"},
+         "2024-05-0101"},
+        {"9999 is the last of a month", {"2024-05-9998"}, "2024-05-9999"},
+        {"the 10,000th is refused", {"2024-05-0001", "2024-05-9999"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDatabase db;
+        for (const QString& n : c.stored)
+            storeRawNumber(n);
+        if (c.expected.isEmpty())
+            EXPECT_THROW(NextTaxBillNo(QStringLiteral("2024-05")), AppError);
+        else
+            EXPECT_EQ(NextTaxBillNo(QStringLiteral("2024-05")), c.expected);
+    }
+    TestDatabase db;
+    EXPECT_THROW(NextTaxBillNo(QStringLiteral("2024-5")), AppError);
+}
+
+TEST(TaxBillRecord, BlankCountUsesWholeWon)
+{
+    const std::vector<std::pair<const char*, int>> cases = {
+        {"1234567", 3}, {"0", 9}, {"1234.5", 6}, {"1234.4", 6}, {"9999999999", 0}, {"10000000000", -1},
+        {"0.4", 9},     {"0.5", 9}, {"-1", 8},
+    };
+    for (const auto& [text, blanks] : cases)
+        EXPECT_EQ(TaxBillBlankCount(*Money::parse(QString::fromLatin1(text))), blanks) << text;
+}
+
+TEST(TaxBillRecord, SaveStoresTheRowAndRefusesBadBills)
+{
+    TestDatabase db;
+    TTaxBill b = typedBill(QStringLiteral("2024-05-0001"), 1234567);
+    b.Remark = QString(90, u'가');
+    b.RName = QStringLiteral("한빛's :rname: 상사");
+    b.Items[0] = {"05", "15", QStringLiteral("볼트||M8"), "3", "1,000", "3000", "300"};
+    SaveTaxBill(b);
+    ASSERT_GT(b.PKId, 0);
+    const TTaxBill read = LoadTaxBill(b.PKId);
+    EXPECT_EQ(read.NumberOfBlank, 3);
+    EXPECT_EQ(read.RName, b.RName);
+    EXPECT_EQ(read.Remark, b.Remark);
+    EXPECT_EQ(read.Items[0], b.Items[0]);
+    EXPECT_EQ(read.TotalPrice, Money::fromInt(1234567 + 123456));
+
+    struct Bad
+    {
+        const char* what;
+        std::function<void(TTaxBill&)> change;
+    };
+    const std::vector<Bad> bad = {
+        {"remark over 90", [](TTaxBill& x) { x.Remark = QString(91, u'가'); }},
+        {"negative supply", [](TTaxBill& x) { x.SupplyPrice = Money::fromInt(-1); }},
+        {"supply over ten digits", [](TTaxBill& x) { x.SupplyPrice = Money::fromInt(10000000000); }},
+        {"three digits", [](TTaxBill& x) { x.TaxBillNo = QStringLiteral("2024-05-012"); }},
+        {"letters", [](TTaxBill& x) { x.TaxBillNo = QStringLiteral("2024-05-00O2"); }},
+        {"number used by another bill", [](TTaxBill& x) { x.TaxBillNo = QStringLiteral("2024-05-0001"); }},
+    };
+    for (const Bad& c : bad) {
+        SCOPED_TRACE(c.what);
+        TTaxBill x = typedBill(QStringLiteral("2024-05-0002"));
+        c.change(x);
+        EXPECT_THROW(SaveTaxBill(x), AppError);
+        EXPECT_EQ(x.PKId, 0);
+        EXPECT_EQ(count("select count(*) from taxbill"), 1);
+    }
+    // Saving a bill again under its own number is no duplicate.
+    TTaxBill again = read;
+    again.Remark = QStringLiteral("고침");
+    SaveTaxBill(again);
+    EXPECT_EQ(LoadTaxBill(b.PKId).Remark, QStringLiteral("고침"));
+}
+
+TEST(TaxBillRecord, SaveLinksAndUnlinksSales)
+{
+    TestDatabase db;
+    for (int t : {101, 102, 103})
+        ExecSQL(TSQLStatement("insert into sale (transactid, taxbillno) values (:t:, 0)").SetInt64("t", t));
+    TTaxBill b = typedBill(QStringLiteral("2024-05-0001"));
+    SaveTaxBill(b, {false, std::vector<int64_t>{101, 102, 103}});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from sale where taxbillno=%1").arg(b.PKId)), 3);
+
+    SaveTaxBill(b, {false, std::vector<int64_t>{102}});
+    EXPECT_EQ(count(QStringLiteral("select group_concat(transactid) from sale where taxbillno=%1").arg(b.PKId)), 102);
+
+    // A failed save changes no link.
+    TTaxBill broken = b;
+    broken.Remark = QString(91, u'x');
+    EXPECT_THROW(SaveTaxBill(broken, {false, std::vector<int64_t>{}}), AppError);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from sale where taxbillno=%1").arg(b.PKId)), 1);
+
+    SaveTaxBill(b, {false, std::vector<int64_t>{101, 102, 103}});
+    DeleteTaxBill(b.PKId);
+    EXPECT_EQ(count("select count(*) from taxbill"), 0);
+    EXPECT_EQ(count("select count(*) from sale where taxbillno<>0"), 0);
+}
+
+TEST(TaxBillRecord, AllocationInsideTheSaveTakesTheNextFreeNumber)
+{
+    TestDatabase db;
+    storeRawNumber(QStringLiteral("2024-05-0004"));
+    TTaxBill b = typedBill(QStringLiteral("2024-05-0001"));
+    SaveTaxBill(b, {true, std::nullopt});
+    EXPECT_EQ(b.TaxBillNo, QStringLiteral("2024-05-0005"));
+    EXPECT_EQ(LoadTaxBill(b.PKId).TaxBillNo, QStringLiteral("2024-05-0005"));
+}
+
+TEST(TaxBillRecord, TwoConnectionsNeverShareANumber)
+{
+    TestDatabase place;
+    const QString file = place.file();
+    constexpr int kPerConnection = 500;
+    std::vector<QString> failures;
+    std::mutex failuresLock;
+    const auto worker = [&](int id) {
+        Database db;
+        db.Open(file);
+        for (int i = 0; i < kPerConnection; ++i) {
+            TTaxBill b = typedBill(QStringLiteral("2024-05-0000"));
+            b.RName = QStringLiteral("작업%1").arg(id);
+            try {
+                SaveTaxBill(db, b, {true, std::nullopt});
+            } catch (const AppError& e) {
+                std::lock_guard lock(failuresLock);
+                failures.push_back(e.message());
+            }
+        }
+    };
+    std::thread a(worker, 1), b(worker, 2);
+    a.join();
+    b.join();
+    EXPECT_EQ(failures.size(), 0u) << (failures.empty() ? std::string() : failures.front().toStdString());
+    EXPECT_EQ(count("select count(*) from taxbill"), 2 * kPerConnection);
+    EXPECT_EQ(count("select count(distinct taxbillno) from taxbill"), 2 * kPerConnection);
+    EXPECT_EQ(count("select max(taxbillno) = '2024-05-1000' from taxbill"), 1);
+}

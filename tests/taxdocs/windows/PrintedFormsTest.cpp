@@ -1,0 +1,469 @@
+#include "taxdocs/InvoicePreview.h"
+#include "taxdocs/TaxbillPreview.h"
+
+#include "ModalDriver.h"
+#include "TestSupport.h"
+#include "data/Common.h"
+#include "data/Errors.h"
+#include "data/Rights.h"
+#include "data/IniFile.h"
+#include "data/Settings.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString runTool(const QString& tool, const QStringList& args)
+{
+    QProcess p;
+    p.start(tool, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A word of `pdftotext -bbox`, in millimetres from the page's top-left corner.
+struct PdfWord
+{
+    QString text;
+    double left, top, right, bottom;
+    double centreX() const { return (left + right) / 2; }
+    double centreY() const { return (top + bottom) / 2; }
+};
+
+std::vector<PdfWord> pdfWords(const QString& file)
+{
+    const QString html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    constexpr double mm = 25.4 / 72;
+    std::vector<PdfWord> out;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        out.push_back({m.captured(5), m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm,
+                       m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm});
+    }
+    return out;
+}
+
+std::vector<PdfWord> wordsNamed(const std::vector<PdfWord>& words, const QString& text)
+{
+    std::vector<PdfWord> out;
+    for (const PdfWord& w : words)
+        if (w.text == text)
+            out.push_back(w);
+    return out;
+}
+
+QImage pageImage(const TPageDocument& doc, int page = 0)
+{
+    QImage image(420, 594, QImage::Format_RGB32); // 0.5 mm a pixel
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    doc.PaintPage(painter, page, QRectF(0, 0, image.width(), image.height()));
+    return image;
+}
+
+int pixelsLike(const QImage& image, const std::function<bool(QColor)>& test)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += test(image.pixelColor(x, y));
+    return n;
+}
+
+bool reddish(QColor c)
+{
+    return c.red() > 200 && c.green() < 120 && c.blue() < 120;
+}
+
+QString pdfText(const TPageDocument& doc, const QTemporaryDir& dir, int from = 1, int to = -1)
+{
+    const QString file = dir.filePath(QStringLiteral("text.pdf"));
+    doc.WritePdf(file, from, to);
+    QString text = runTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    text.removeIf([](QChar c) { return c != QLatin1Char('\f') && (c.isSpace() || c.unicode() < 0x20); });
+    return text;
+}
+
+// Keeps what a print would have sent to the printer.
+class RecordingPrinter : public IFormPrinter
+{
+public:
+    RecordingPrinter() { SetFormPrinter(this); }
+    ~RecordingPrinter() override { SetFormPrinter(nullptr); }
+
+    std::optional<std::pair<int, int>> Choose(QWidget*, int pageCount, bool withRange) override
+    {
+        asked = true;
+        offeredPages = pageCount;
+        offeredRange = withRange;
+        return answer;
+    }
+    void Print(const TPageDocument& paper, int from, int to) override
+    {
+        printed = true;
+        printedFrom = from;
+        printedTo = to;
+        pages.clear();
+        for (int i = 0; i < paper.PageCount(); ++i)
+            pages.push_back(paper.Page(i));
+        title = paper.Title();
+        copy = std::make_unique<TPageDocument>();
+        for (int i = 0; i < paper.PageCount(); ++i) {
+            QPainter& p = copy->NewPage();
+            p.drawPicture(0, 0, paper.Page(i));
+        }
+        copy->EndDocument();
+    }
+
+    std::optional<std::pair<int, int>> answer = std::make_pair(1, -1);
+    bool asked = false, printed = false, offeredRange = false;
+    int offeredPages = 0, printedFrom = 0, printedTo = 0;
+    std::vector<QPicture> pages;
+    QString title;
+    std::unique_ptr<TPageDocument> copy;
+};
+
+TTaxBill sampleBill()
+{
+    TTaxBill b;
+    b.PKId = 1;
+    b.TaxBillNo = QStringLiteral("2025-05-0007");
+    b.Published = QStringLiteral("2025-05-20");
+    b.PubMonth = QStringLiteral("05");
+    b.PubDate = QStringLiteral("20");
+    b.PaymentType = kPaymentClaim;
+    b.ROrn = QStringLiteral("222-22-22222");
+    b.RName = QStringLiteral("한빛상사");
+    b.ROwner = QStringLiteral("이사장");
+    b.RAddress1 = QStringLiteral("수원시 팔달구");
+    b.RAddress2 = QStringLiteral("1번지");
+    b.SupplyPrice = Money::fromInt(1234567);
+    b.Tax = Money::fromInt(123457);
+    b.TotalPrice = Money::fromInt(1358024);
+    b.Items[0] = {QStringLiteral("05"), QStringLiteral("20"), QStringLiteral("볼펜||0.5mm 흑색"), QStringLiteral("1,200"),
+                  QStringLiteral("1028.8"), QStringLiteral("1234567"), QStringLiteral("123457")};
+    return b;
+}
+
+TTaxBillSupplier sampleSupplier()
+{
+    return {QStringLiteral("123-45-67890"), QStringLiteral("우리상사"), QStringLiteral("김대표"), QStringLiteral("서울시 중구"),
+            QStringLiteral("2층"), QStringLiteral("도소매"), QStringLiteral("문구")};
+}
+
+class PrintedFormsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InstallPrintFonts();
+        ResetSettingsToDefaults();
+        CustomIniFileName = dir.filePath(QStringLiteral("custom.ini"));
+    }
+    void TearDown() override
+    {
+        CustomIniFileName.clear();
+        ResetSettingsToDefaults();
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(PrintedFormsTest, TaxBillTextsLandInTheirPlacesOnBothCopiesMovedByTheMargins)
+{
+    TTaxBillPrintSettings settings;
+    settings.MarginTopCm = 0.5;
+    settings.MarginLeftCm = -0.3;
+    TPageDocument doc;
+    DrawTaxBill(doc, sampleBill(), sampleSupplier(), TaxBillForm::Vat, settings, true);
+    ASSERT_EQ(doc.PageCount(), 1);
+    const QString file = dir.filePath(QStringLiteral("bill.pdf"));
+    doc.WritePdf(file);
+    const std::vector<PdfWord> words = pdfWords(file);
+    constexpr double dx = -3.0, dy = 5.0, copy = 148.3, tolerance = 0.3;
+
+    // The serial: centred in 146.2–189.0 × 17.9–26.2 mm, less 1 mm at each side and 1 mm higher.
+    const auto serials = wordsNamed(words, QStringLiteral("2025-05-0007"));
+    ASSERT_EQ(serials.size(), 2u);
+    for (size_t c = 0; c < 2; ++c) {
+        EXPECT_NEAR(serials[c].centreX(), (147.2 + 188.0) / 2 + dx, tolerance);
+        EXPECT_NEAR(serials[c].centreY(), (16.9 + 25.2) / 2 + dy + c * copy, tolerance);
+    }
+    // The total: right-aligned at 54.1 mm less the inset, one blank before the edge.
+    const auto totals = wordsNamed(words, QStringLiteral("1,358,024"));
+    ASSERT_EQ(totals.size(), 2u);
+    const double blank = FormTextWidth(FormFont(settings.FontName, 350), QStringLiteral(" ")) / 100;
+    for (size_t c = 0; c < 2; ++c) {
+        EXPECT_NEAR(totals[c].right, 53.1 - blank + dx, tolerance);
+        EXPECT_NEAR(totals[c].centreY(), (122.8 + 131.2) / 2 + dy + c * copy, tolerance);
+    }
+    // The supply digits 1 … 7 fill the seven rightmost boxes; the blank box shows 3.
+    for (int digit = 1; digit <= 7; ++digit) {
+        const TDigitBox box = TaxBillDigitBoxes(Money::fromInt(1234567), kSupplyDigitsRight)[size_t(7 - digit)];
+        const double centre = (box.Left + box.Right) / 20.0 + dx;
+        bool found = false;
+        for (const PdfWord& w : wordsNamed(words, QString::number(digit)))
+            found = found || (std::abs(w.centreX() - centre) < tolerance && std::abs(w.centreY() - (77.15 + dy)) < 1.0);
+        EXPECT_TRUE(found) << "digit " << digit;
+    }
+    bool blankCount = false;
+    for (const PdfWord& w : wordsNamed(words, QStringLiteral("3")))
+        blankCount = blankCount || std::abs(w.centreX() - (54.05 + dx)) < tolerance;
+    EXPECT_TRUE(blankCount);
+    // The quantity as the display format shows it, and the name on two lines.
+    EXPECT_EQ(wordsNamed(words, QStringLiteral("1,200")).size(), 2u);
+    const auto pens = wordsNamed(words, QStringLiteral("볼펜"));
+    std::vector<PdfWord> specs; // (the PDF keeps a blank as a control character)
+    for (const PdfWord& w : words)
+        if (w.text.startsWith(QStringLiteral("0.5mm")) && w.text.endsWith(QStringLiteral("흑색")))
+            specs.push_back(w);
+    ASSERT_EQ(pens.size(), 2u);
+    ASSERT_EQ(specs.size(), 2u);
+    EXPECT_GT(specs[0].top, pens[0].bottom - 0.5);
+    EXPECT_NEAR(specs[0].left, pens[0].left, tolerance);
+    int claims = 0;
+    for (const PdfWord& w : words)
+        claims += w.text.endsWith(QStringLiteral("청구함."));
+    EXPECT_EQ(claims, 2);
+}
+
+TEST_F(PrintedFormsTest, PaperFollowsTheFormAndColourOptionsWhileThePreviewKeepsBoth)
+{
+    const auto draw = [](bool forScreen) {
+        auto doc = std::make_unique<TPageDocument>();
+        DrawTaxBill(*doc, sampleBill(), sampleSupplier(), TaxBillForm::Vat, TTaxBillPrintSettings(), forScreen);
+        return doc;
+    };
+    TaxBillUseForm = 1;
+    UseColor = 0;
+    const auto preview = draw(true);
+    EXPECT_TRUE(pdfText(*preview, dir).contains(QStringLiteral("공급받는자")));
+    EXPECT_GT(pixelsLike(pageImage(*preview), reddish), 500);
+    const auto paper = draw(false);
+    const QString paperText = pdfText(*paper, dir);
+    EXPECT_FALSE(paperText.contains(QStringLiteral("공급받는자")));
+    EXPECT_TRUE(paperText.contains(QStringLiteral("2025-05-0007")));
+
+    TaxBillUseForm = 0;
+    const auto black = draw(false);
+    EXPECT_TRUE(pdfText(*black, dir).contains(QStringLiteral("공급받는자")));
+    EXPECT_EQ(pixelsLike(pageImage(*black), reddish), 0);
+    UseColor = 1;
+    EXPECT_GT(pixelsLike(pageImage(*draw(false)), reddish), 500);
+}
+
+TEST_F(PrintedFormsTest, AnExemptBillOnTheVatFormHasNoTaxAndItsTitleBlankedOut)
+{
+    TTaxBill bill = sampleBill();
+    bill.TaxType1 = bill.TaxType2 = kVatExempt;
+    bill.Tax = Money::fromInt(777777);
+    bill.Items[0].Tax = QStringLiteral("999");
+    TPageDocument vat;
+    DrawTaxBill(vat, bill, sampleSupplier(), TaxBillForm::Vat, TTaxBillPrintSettings(), true);
+    const QString text = pdfText(vat, dir);
+    EXPECT_FALSE(text.contains(QStringLiteral("999")));
+    EXPECT_FALSE(text.contains(QStringLiteral("777")));
+    // The discs over the title's first two characters (45–51 mm across, 14–20 mm down).
+    const QImage image = pageImage(vat);
+    EXPECT_EQ(image.pixelColor(96, 34), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(96, 34 + 296), QColor(Qt::black));
+
+    TPageDocument exempt;
+    DrawTaxBill(exempt, bill, sampleSupplier(), TaxBillForm::Exempt, TTaxBillPrintSettings(), true);
+    const QString exemptText = pdfText(exempt, dir);
+    EXPECT_TRUE(exemptText.contains(QStringLiteral("계산서")));
+    EXPECT_FALSE(exemptText.contains(QStringLiteral("세금계산서")));
+    EXPECT_FALSE(exemptText.contains(QStringLiteral("999")));
+    EXPECT_NE(pageImage(exempt).pixelColor(96, 34), QColor(Qt::black));
+}
+
+TEST_F(PrintedFormsTest, AmountsTheFormCannotHoldAndUnreadableSealsAreRefused)
+{
+    TTaxBill bill = sampleBill();
+    bill.SupplyPrice = Money::fromInt(-1000);
+    TPageDocument doc;
+    EXPECT_THROW(DrawTaxBill(doc, bill, sampleSupplier(), TaxBillForm::Vat, TTaxBillPrintSettings(), true), AppError);
+    bill.SupplyPrice = Money::fromInt(12345678901);
+    EXPECT_THROW(DrawTaxBill(doc, bill, sampleSupplier(), TaxBillForm::Vat, TTaxBillPrintSettings(), true), AppError);
+    EXPECT_EQ(doc.PageCount(), 0);
+
+    QFile junk(dir.filePath(QStringLiteral("seal.jpg")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("no picture");
+    junk.close();
+    SealImage = junk.fileName();
+    EXPECT_THROW(DrawTaxBill(doc, sampleBill(), sampleSupplier(), TaxBillForm::Vat, TTaxBillPrintSettings(), true),
+                 AppError);
+    SealImage = dir.filePath(QStringLiteral("missing.png")); // a missing file is skipped
+    TPageDocument drawn;
+    DrawTaxBill(drawn, sampleBill(), sampleSupplier(), TaxBillForm::Vat, TTaxBillPrintSettings(), true);
+    EXPECT_EQ(drawn.PageCount(), 1);
+}
+
+TEST_F(PrintedFormsTest, TaxBillSettingsOfTheExemptFormWriteOnlyTheirSection)
+{
+    TfrmTaxbillPrinterSetting dialog(kTaxBillExemptSection);
+    EXPECT_EQ(dialog.Tabs.eFont->currentText(), QStringLiteral("굴림체"));
+    dialog.Tabs.eMarginTop->setValue(0.5);
+    dialog.Tabs.eMarginLeft->setValue(-0.3);
+    dialog.btnOK->click();
+    IniFile ini(LayoutFileName());
+    EXPECT_EQ(ini.ReadString(kTaxBillExemptSection, QStringLiteral("MarginTop"), QString()), QStringLiteral("0.5"));
+    EXPECT_EQ(ini.ReadString(kTaxBillExemptSection, QStringLiteral("MarginLeft"), QString()), QStringLiteral("-0.3"));
+    EXPECT_EQ(ini.ReadInteger(kTaxBillExemptSection, QStringLiteral("FormType"), -1), 0);
+    EXPECT_FALSE(ini.SectionExists(kTaxBillVatSection));
+    const TTaxBillPrintSettings read = ReadTaxBillPrintSettings(ini, TaxBillForm::Exempt);
+    EXPECT_EQ(read.MarginTop(), 500);
+    EXPECT_EQ(read.MarginLeft(), -300);
+
+    TfrmTaxbillPrinterSetting cancelled(kTaxBillVatSection);
+    cancelled.Tabs.eMarginTop->setValue(2);
+    cancelled.btnCancel->click();
+    EXPECT_FALSE(IniFile(LayoutFileName()).SectionExists(kTaxBillVatSection));
+}
+
+namespace {
+
+class StatementWindowTest : public PrintedFormsTest
+{
+protected:
+    void SetUp() override
+    {
+        PrintedFormsTest::SetUp();
+        ExecSQL(TSQLStatement("insert into userinfo (LegalName, ORN) values (:n:, '123-45-67890')")
+                    .SetString("n", QStringLiteral("우리상사")));
+        const int64_t buyer = ExecInsert(TSQLStatement("insert into busipart (alias, legalname) values ('C1', :n:)")
+                                             .SetString("n", QStringLiteral("한빛상사")));
+        const int64_t item = ExecInsert(TSQLStatement("insert into item (alias, itemname) values ('B-1', :n:)")
+                                            .SetString("n", QStringLiteral("볼트")));
+        voucher = ExecInsert(TSQLStatement("insert into transactlog (entered, transacttype, busipartid) values "
+                                           "('2025-05-10', 10, :bp:)")
+                                 .SetInt64("bp", buyer));
+        ExecSQL(TSQLStatement("insert into sale (transactid, discount) values (:t:, 100)").SetInt64("t", voucher));
+        for (int i = 1; i <= 60; ++i)
+            ExecSQL(TSQLStatement("insert into inventorytrack (transactid, itemno, itemid, invtype2, quantityout, "
+                                  "unitprice, supplyprice, tax) values (:t:, :n:, :i:, :ty:, 1, 1000, 1000, 100)")
+                        .SetInt64("t", voucher)
+                        .SetInt64("n", i)
+                        .SetInt64("i", item)
+                        .SetString("ty", QStringLiteral("매출")));
+    }
+
+    TestDatabase db;
+    int64_t voucher = 0;
+};
+
+} // namespace
+
+TEST_F(StatementWindowTest, PrintingARangeDrawsThePaperCopyAgainWithoutTheForm)
+{
+    RecordingPrinter printer;
+    printer.answer = std::make_pair(2, 3);
+    TfrmInvoicePreview window(voucher);
+    window.Redraw();
+    ASSERT_EQ(window.Document().PageCount(), 5); // 60 lines and the discount, 13 a page
+    const QString preview = pdfText(window.Document(), dir, 1, 1);
+    EXPECT_TRUE(preview.contains(QStringLiteral("거래일자")));
+    EXPECT_TRUE(preview.contains(QStringLiteral("2025-05-000001")));
+    window.btnPrint->click();
+    ASSERT_TRUE(printer.printed);
+    EXPECT_TRUE(printer.offeredRange);
+    EXPECT_EQ(printer.offeredPages, 5);
+    EXPECT_EQ(printer.printedFrom, 2);
+    EXPECT_EQ(printer.printedTo, 3);
+    ASSERT_EQ(printer.copy->PageCount(), 5);
+    const QString paper = pdfText(*printer.copy, dir, 2, 2);
+    EXPECT_FALSE(paper.contains(QStringLiteral("거래일자"))); // InvoiceUseForm 1: data only
+    EXPECT_TRUE(paper.contains(QStringLiteral("상품코드")));    // the column captions are data
+    EXPECT_TRUE(paper.contains(QStringLiteral("2025-05-000001")));
+    EXPECT_EQ(pixelsLike(pageImage(*printer.copy, 1), reddish), 0);
+
+    for (int i = 0; i < 30; ++i)
+        window.SpeedButton3->click();
+    EXPECT_EQ(window.Zoom(), 200);
+    for (int i = 0; i < 50; ++i)
+        window.SpeedButton4->click();
+    EXPECT_EQ(window.Zoom(), 10);
+}
+
+TEST_F(StatementWindowTest, SettingsApplyAtOnceAndOkStoresTheDialogsColumnDefaults)
+{
+    TfrmInvoicePreview window(voucher);
+    window.Redraw();
+    EXPECT_EQ(window.Layout.ItemLeft(1), 110);
+    {
+        TfrmInvoicePrinterSetting dialog(&window);
+        dialog.Tabs.eFormType->setCurrentIndex(1);
+        dialog.Button3->click(); // 적용
+        EXPECT_EQ(window.Document().PageCount(), 2); // the full sheet: 48 lines a page
+        dialog.Button2->click(); // 취소 keeps what was applied
+    }
+    IniFile ini(LayoutFileName());
+    EXPECT_EQ(ini.ReadInteger(kStatementSection, QStringLiteral("FormType"), -1), 1);
+    EXPECT_EQ(ini.ReadString(kStatementSection, QStringLiteral("Item1Left"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(kStatementSection, QStringLiteral("Item9Left"), QString()), QStringLiteral("30"));
+    EXPECT_EQ(window.Layout.ItemLeft(9), 3000);
+
+    RecordingNotifier notices;
+    TfrmInvoicePrinterSetting refused(&window);
+    refused.eItemLeft[7]->setValue(25.0); // the tax column's right edge off the page
+    refused.Button1->click();
+    EXPECT_TRUE(refused.isVisible() || refused.result() != QDialog::Accepted);
+    ASSERT_EQ(notices.notices.size(), 1u);
+    EXPECT_EQ(IniFile(LayoutFileName()).ReadString(kStatementSection, QStringLiteral("Item8Left"), QString()),
+              QStringLiteral("19.9"));
+}
+
+TEST_F(StatementWindowTest, DirectPrintingAndRights)
+{
+    RecordingPrinter printer;
+    InvoiceShowPreview = 0;
+    PrintSaleInvoice(voucher);
+    EXPECT_FALSE(printer.asked); // the statement goes to the printer without a dialog
+    ASSERT_TRUE(printer.printed);
+    EXPECT_EQ(printer.copy->PageCount(), 5);
+    EXPECT_THROW(PrintSaleInvoice(voucher + 1000), AppError);
+
+    // A tax bill printed directly still asks for the printer; Cancel prints nothing.
+    ExecSQL(TSQLStatement("insert into taxbill (taxbillno, published, pubmonth, pubdate, supplyprice, tax, totalprice, "
+                          "taxtype1, taxtype2) values ('2025-05-0001', '2025-05-10', '05', '10', 1000, 100, 1100, 0, 0)"));
+    const int64_t bill = QueryInteger(TSQLStatement("select max(pkid) from taxbill"));
+    TaxBillShowPreview = 0;
+    printer.printed = false;
+    printer.answer = std::nullopt;
+    PrintTaxBillById(bill);
+    EXPECT_TRUE(printer.asked);
+    EXPECT_FALSE(printer.offeredRange);
+    EXPECT_FALSE(printer.printed);
+    printer.answer = std::make_pair(1, -1);
+    PrintTaxBillById(bill);
+    ASSERT_TRUE(printer.printed);
+    EXPECT_EQ(printer.title, QStringLiteral("세금계산서 2025-05-0001"));
+
+    UseSecureMode = 1;
+    UserRights.clear();
+    UserRights.insert(QStringLiteral("ADMIN"), QStringLiteral("N"));
+    UserRights.insert(QStringLiteral("5101"), QStringLiteral("N"));
+    UserRights.insert(QStringLiteral("5102"), QStringLiteral("N"));
+    RecordingNotifier notices;
+    printer.printed = false;
+    PrintTaxBillById(bill);
+    PrintSaleInvoice(voucher);
+    EXPECT_FALSE(printer.printed);
+    EXPECT_EQ(notices.notices.size(), 2u);
+    UseSecureMode = 0;
+    UserRights.clear();
+}

@@ -1,0 +1,334 @@
+#include "ModalDriver.h"
+#include "data/PostingFixture.h"
+
+#include "data/IniFile.h"
+#include "masters/PickerWindows.h"
+#include "shell/common/GridLayout.h"
+#include "taxdocs/PublishTaxBill.h"
+#include "taxdocs/TaxBillEditor.h"
+#include "taxdocs/TaxbillPreview.h"
+#include "taxdocs/rules/TaxBill.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class TaxBillWindowsTest : public PostingFixture
+{
+protected:
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        ExecSQL(TSQLStatement("update busipart set legalname='(주)한빛상사', orn='123-45-67890' where pkid=:p:")
+                    .SetInt64("p", customer));
+    }
+
+    static void choosePartner(int64_t id)
+    {
+        onModal<TfrmSelectMaster>([id](TfrmSelectMaster* p) { ChoosePickerRow(p, id); });
+    }
+
+    static void setCell(QTableWidget* grid, int row, int column, const QString& text)
+    {
+        grid->item(row, column)->setText(text);
+    }
+
+    static void enterIn(TfrmTaxBillEditor& e, int row, int column)
+    {
+        e.eItem->setCurrentCell(row, column);
+        QTest::keyClick(e.eItem, Qt::Key_Return);
+    }
+
+    static QString cell(TfrmTaxBillEditor& e, int row, int column) { return e.eItem->item(row, column)->text(); }
+
+    static int64_t count(const QString& sql) { return QueryInteger(TSQLStatement(sql)); }
+
+    static QString thisMonth() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM")); }
+
+    static int64_t storeBill(const QString& number, const QString& published, int64_t total, const QString& name)
+    {
+        TTaxBill b;
+        b.TaxBillNo = number;
+        b.Published = published;
+        b.SupplyPrice = Money::fromInt(total);
+        b.TotalPrice = Money::fromInt(total);
+        b.RName = name;
+        SaveTaxBill(b);
+        return b.PKId;
+    }
+
+    RecordingNotifier notices;
+};
+
+TEST_F(TaxBillWindowsTest, TypedBillIsComputedOnEnterAndSaved)
+{
+    TfrmTaxBillEditor e;
+    e.InitNewTaxBill();
+    e.show();
+    // A new bill starts as one built from sales, claiming, VAT 부가세별도 ~ 부가세포함, next number.
+    EXPECT_EQ(e.PubType(), kPubFromSales);
+    EXPECT_EQ(e.ePaymentType->checkedId(), kPaymentClaim);
+    EXPECT_EQ(e.eTaxType1->currentIndex(), kVatAdded);
+    EXPECT_EQ(e.eTaxType2->currentIndex(), kVatIncluded);
+    EXPECT_EQ(e.eTaxBillNo0->text() + e.eTaxBillNo1->text(), thisMonth() + QStringLiteral("-0001"));
+
+    e.ePubType->button(kPubTyped)->click();
+    EXPECT_FALSE(e.PageControl1->isTabVisible(2));
+    e.PageControl1->setCurrentIndex(1);
+    choosePartner(customer);
+    e.btnFindCustomer->click();
+    EXPECT_EQ(e.eRName->text(), QStringLiteral("(주)한빛상사"));
+
+    e.PageControl1->setCurrentIndex(3);
+    setCell(e.eItem, 0, kColName, QStringLiteral("볼트||M8"));
+    setCell(e.eItem, 0, kColQuantity, QStringLiteral("3"));
+    setCell(e.eItem, 0, kColUnitPrice, QStringLiteral("1,000"));
+    setCell(e.eItem, 1, kColName, QStringLiteral("운반비"));
+    setCell(e.eItem, 1, kColPrice, QStringLiteral("500"));
+    enterIn(e, 0, kColUnitPrice);
+    EXPECT_EQ(cell(e, 0, kColPrice), QStringLiteral("3000"));
+    EXPECT_EQ(cell(e, 0, kColTax), QStringLiteral("300"));
+    EXPECT_EQ(e.eItem->currentColumn(), kColPrice);
+    // The row without a quantity is left as it is and out of the totals.
+    EXPECT_EQ(cell(e, 1, kColPrice), QStringLiteral("500"));
+    EXPECT_EQ(e.lblTotalPrice->text(), QStringLiteral("3,300"));
+
+    e.eTaxType->setCurrentIndex(kVatIncluded);
+    emit e.eTaxType->activated(kVatIncluded);
+    EXPECT_EQ(cell(e, 0, kColPrice), QStringLiteral("2727"));
+    EXPECT_EQ(cell(e, 0, kColTax), QStringLiteral("273"));
+
+    e.eRemark->setPlainText(QString(95, u'가'));
+    EXPECT_EQ(e.eRemark->toPlainText().size(), kTaxBillRemarkLimit);
+    e.btnSave->click();
+    EXPECT_EQ(e.result(), QDialog::Accepted);
+    ASSERT_GT(e.TaxBillId, 0);
+
+    const TTaxBill b = LoadTaxBill(e.TaxBillId);
+    EXPECT_EQ(b.TaxBillNo, thisMonth() + QStringLiteral("-0001"));
+    EXPECT_EQ(b.PubType, kPubTyped);
+    EXPECT_EQ(b.ItemType, kItemsTyped);
+    EXPECT_EQ(b.TaxType1, kVatIncluded);
+    EXPECT_EQ(b.CustomerId, customer);
+    EXPECT_EQ(b.SupplyPrice, won(2727));
+    EXPECT_EQ(b.Tax, won(273));
+    EXPECT_EQ(b.TotalPrice, won(3000));
+    EXPECT_EQ(b.NumberOfBlank, 6);
+    EXPECT_EQ(b.PubYear.size(), 2);
+    EXPECT_EQ(b.Items[0].Quantity, QStringLiteral("3"));
+    EXPECT_EQ(b.Items[1].Name, QStringLiteral("운반비"));
+}
+
+TEST_F(TaxBillWindowsTest, BillFromSalesTicksLinksAndSurvivesAStrayEnter)
+{
+    const int64_t first = postSale(day(3), customer, {line(itemA, 10, 1000)}).TransactId;
+    const int64_t second = postSale(day(5), customer, {line(itemA, 20, 1000), line(itemB, 1, 500)}).TransactId;
+    const int64_t elsewhere = postSale(day(6), customer, {line(itemA, 1, 1000)}).TransactId;
+    const int64_t other = BuildTaxBillFromSale(elsewhere);
+
+    TfrmTaxBillEditor e;
+    e.InitNewTaxBill();
+    e.show();
+    e.ePublished->setDate(day(31));
+    EXPECT_EQ(e.eTaxBillNo0->text() + e.eTaxBillNo1->text(), QStringLiteral("2025-03-0002"));
+    e.PageControl1->setCurrentIndex(1);
+    choosePartner(customer);
+    e.btnFindCustomer->click();
+    e.eSaleDate1->setDate(day(1));
+    e.eSaleDate2->setDate(day(31));
+    e.PageControl1->setCurrentIndex(2);
+    ASSERT_EQ(e.eSaleList->count(), 2); // the sale billed elsewhere is not offered
+    EXPECT_EQ(e.eSaleList->item(1)->text(), QStringLiteral("(2025-03-05)볼트   외 20,500, 2,050"));
+    e.eSaleList->item(0)->setCheckState(Qt::Checked);
+    e.eSaleList->item(1)->setCheckState(Qt::Checked);
+    e.PageControl1->setCurrentIndex(3);
+    EXPECT_EQ(e.lblTotalPrice->text(), QStringLiteral("33,550"));
+    EXPECT_EQ(cell(e, 0, kColName), QStringLiteral("볼트   외"));
+
+    // Enter computes nothing in a bill built from sales.
+    enterIn(e, 0, kColQuantity);
+    EXPECT_EQ(cell(e, 0, kColPrice), QStringLiteral("30500"));
+    EXPECT_EQ(e.lblTotalPrice->text(), QStringLiteral("33,550"));
+
+    e.btnSave->click();
+    ASSERT_EQ(e.result(), QDialog::Accepted);
+    const int64_t id = e.TaxBillId;
+    const auto linkOf = [](int64_t t) {
+        return QueryInteger(TSQLStatement("select taxbillno from sale where transactid=:t:").SetInt64("t", t));
+    };
+    EXPECT_EQ(linkOf(first), id);
+    EXPECT_EQ(linkOf(second), id);
+    EXPECT_EQ(linkOf(elsewhere), other);
+    const TTaxBill b = LoadTaxBill(id);
+    EXPECT_EQ(b.TaxBillNo, QStringLiteral("2025-03-0002"));
+    EXPECT_EQ(b.TotalPrice, won(33550));
+    EXPECT_EQ(b.SaleDate2, QStringLiteral("2025-03-31"));
+
+    // Opened again: its own sales ticked, saved from the first tab it keeps them.
+    const int64_t third = postSale(day(7), customer, {line(itemB, 2, 500)}).TransactId;
+    TfrmTaxBillEditor again;
+    again.LoadTaxBill(id);
+    again.show();
+    again.eRemark->setPlainText(QStringLiteral("재발행"));
+    again.btnSave->click();
+    EXPECT_EQ(linkOf(first), id);
+    EXPECT_EQ(linkOf(second), id);
+    EXPECT_EQ(linkOf(third), 0);
+    ASSERT_EQ(again.Sales().size(), 3u);
+    EXPECT_TRUE(again.Sales()[0].Checked);
+    EXPECT_TRUE(again.Sales()[1].Checked);
+    EXPECT_FALSE(again.Sales()[2].Checked);
+
+    // Saved as a typed bill it lets go of every sale.
+    TfrmTaxBillEditor typed;
+    typed.LoadTaxBill(id);
+    typed.show();
+    typed.ePubType->button(kPubTyped)->click();
+    typed.btnSave->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from sale where taxbillno=%1").arg(id)), 0);
+}
+
+TEST_F(TaxBillWindowsTest, FailedSaveKeepsTheWindowAndLinksNothing)
+{
+    const int64_t sale = postSale(day(3), customer, {line(itemA, 1, 1000)}).TransactId;
+    storeBill(QStringLiteral("2025-03-0007"), QStringLiteral("2025-03-02"), 100, QStringLiteral("다른곳"));
+
+    TfrmTaxBillEditor e;
+    e.InitNewTaxBill();
+    e.show();
+    e.ePublished->setDate(day(20));
+    e.PageControl1->setCurrentIndex(1);
+    choosePartner(customer);
+    e.btnFindCustomer->click();
+    e.eSaleDate1->setDate(day(1));
+    e.PageControl1->setCurrentIndex(2);
+    ASSERT_EQ(e.eSaleList->count(), 1);
+    e.eSaleList->item(0)->setCheckState(Qt::Checked);
+    e.eTaxBillNo1->setText(QStringLiteral("0007"));
+    e.btnSave->click();
+
+    EXPECT_NE(e.result(), QDialog::Accepted);
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(e.TaxBillId, 0);
+    ASSERT_FALSE(notices.notices.empty());
+    EXPECT_TRUE(notices.notices.back().text.contains(QStringLiteral("2025-03-0007")));
+    EXPECT_EQ(count(QStringLiteral("select taxbillno from sale where transactid=%1").arg(sale)), 0);
+    EXPECT_EQ(count("select count(*) from taxbill"), 1);
+    // Everything typed is still there: a corrected number saves.
+    EXPECT_EQ(e.eSaleList->item(0)->checkState(), Qt::Checked);
+    e.eTaxBillNo1->setText(QStringLiteral("0008"));
+    e.btnSave->click();
+    EXPECT_EQ(e.result(), QDialog::Accepted);
+    EXPECT_EQ(count(QStringLiteral("select taxbillno from sale where transactid=%1").arg(sale)), e.TaxBillId);
+}
+
+TEST_F(TaxBillWindowsTest, VatRangeMayNotMixTaxedAndExempt)
+{
+    TfrmTaxBillEditor e;
+    e.InitNewTaxBill();
+    const auto choose = [&e](QComboBox* box, int index) {
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    };
+    choose(e.eTaxType1, kVatIncluded);
+    EXPECT_EQ(e.eTaxType2->currentIndex(), kVatIncluded);
+    choose(e.eTaxType2, kVatZeroRate);
+    EXPECT_EQ(e.eTaxType2->currentIndex(), kVatIncluded);
+    ASSERT_EQ(notices.notices.size(), 1u);
+    EXPECT_EQ(notices.notices[0].text, kMixedVatRangeMessage);
+    choose(e.eTaxType1, kVatZeroRate);
+    choose(e.eTaxType2, kVatExempt);
+    EXPECT_EQ(e.eTaxType2->currentIndex(), kVatExempt);
+    choose(e.eTaxType1, kVatNone);
+    choose(e.eTaxType2, kVatNone);
+    EXPECT_EQ(notices.notices.size(), 1u);
+}
+
+TEST_F(TaxBillWindowsTest, ListSortsDeletesOnYesAndKeepsItsColumns)
+{
+    const QString month = thisMonth();
+    const int64_t a = storeBill(month + "-0001", month + "-01", 5000, QStringLiteral("가나상사"));
+    const int64_t b = storeBill(month + "-0002", month + "-02", 7000, QStringLiteral("다라상사"));
+    const int64_t c = storeBill(month + "-0003", month + "-02", 5000, QStringLiteral("마바상사"));
+    storeBill("2001-01-0001", "2001-01-01", 1, QStringLiteral("옛날"));
+    ExecSQL(TSQLStatement("update taxbill set rname=:n: where pkid=:p:")
+                .SetString("n", QString(20, u'한'))
+                .SetInt64("p", c));
+
+    QPointer<TfrmPublishTaxBill> w = new TfrmPublishTaxBill;
+    w->show();
+    QCoreApplication::processEvents();
+    const auto ids = [&w] {
+        std::vector<int64_t> out;
+        for (const TTaxBillListRow& r : w->Model->Rows())
+            out.push_back(r.PKId);
+        return out;
+    };
+    EXPECT_EQ(ids(), (std::vector<int64_t>{c, b, a})); // this month, newest number first
+    EXPECT_EQ(w->lblBp->text(), QStringLiteral("(전체업체)"));
+    EXPECT_EQ(w->Model->Rows()[0].RName, QString(15, u'한'));
+    EXPECT_EQ(w->Model->data(w->Model->index(1, 5), Qt::DisplayRole).toString(), QStringLiteral("7,000"));
+
+    QHeaderView* header = w->VT->horizontalHeader();
+    const int totalColumn = FindFieldColumn(w->Model, QStringLiteral("totalprice"));
+    emit header->sectionClicked(totalColumn);
+    EXPECT_EQ(ids(), (std::vector<int64_t>{a, c, b})); // equal totals by date, then number
+    emit header->sectionClicked(totalColumn);
+    EXPECT_EQ(ids(), (std::vector<int64_t>{b, c, a}));
+
+    // Printing previews the focused bill and leaves the list as it is.
+    w->VT->setCurrentIndex(w->Model->index(1, 0));
+    int64_t previewed = 0;
+    onModal<TfrmTaxbillPreview>([&previewed](TfrmTaxbillPreview* p) {
+        previewed = p->Bill.PKId;
+        p->reject();
+    });
+    w->actPrint->trigger();
+    EXPECT_EQ(previewed, c);
+
+    // No keeps the bill; the question carries the window's title.
+    w->VT->setCurrentIndex(w->Model->index(0, 0));
+    notices.answers = {false, true};
+    w->actDelete->trigger();
+    ASSERT_EQ(notices.questions.size(), 1u);
+    EXPECT_EQ(notices.questions[0].caption, QStringLiteral("세금계산서 관리"));
+    EXPECT_EQ(notices.questions[0].text, kDeleteTaxBillQuestion);
+    EXPECT_EQ(count("select count(*) from taxbill"), 4);
+    w->VT->setCurrentIndex(w->Model->index(0, 0));
+    w->actDelete->trigger();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from taxbill where pkid=%1").arg(b)), 0);
+    EXPECT_EQ(w->Model->rowCount(), 2);
+
+    // The receiver dragged to the front stays there in the next window, and sorts on a click.
+    const int nameColumn = FindFieldColumn(w->Model, QStringLiteral("rname"));
+    header->moveSection(header->visualIndex(nameColumn), 0);
+    w->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(IniFile(LayoutFileName()).ReadInteger(kTaxBillListSection, QStringLiteral("FormSerial"), 0), 2);
+
+    QPointer<TfrmPublishTaxBill> next = new TfrmPublishTaxBill;
+    next->show();
+    QCoreApplication::processEvents();
+    QHeaderView* nextHeader = next->VT->horizontalHeader();
+    EXPECT_EQ(FieldNameOf(next->Model, nextHeader->logicalIndex(0)), QStringLiteral("rname"));
+    emit nextHeader->sectionClicked(nextHeader->logicalIndex(0));
+    EXPECT_EQ(next->Model->Rows()[0].PKId, a);
+    next->close();
+}
+
+} // namespace
