@@ -366,25 +366,30 @@ std::vector<TEtcCarryOver> EtcCarryOverRules::List(int accType)
 {
     std::vector<TEtcCarryOver> rows;
     for (DataSet ds = OpenDataSet(
-             TSQLStatement("select accname, reftype, refid, refalias, refname, transactdate, dr, cr from receivepay2\n"
+             TSQLStatement("select accname, reftype, refid, refalias, refname, transactdate, case when :a: = 1 then dr "
+                           "else cr end from receivepay2\n"
                            "where transactid=:t: and acctype=:a: and accname <> :note:\n"
                            "order by accname, reftype, refalias, refname")
                  .SetInt64("t", kCarryOverTransactId)
                  .SetInt64("a", accType)
                  .SetString("note", accType == 1 ? kAccNoteReceivable : kAccNotePayable));
-         !ds.Eof(); ds.Next()) {
-        TEtcCarryOver r;
-        r.AccType = accType;
-        r.AccName = ds.AsString(0);
-        r.RefType = ds.AsInteger(1);
-        r.RefId = ds.AsInt64(2);
-        r.RefAlias = ds.AsString(3);
-        r.RefName = ds.AsString(4);
-        r.Date = ds.AsString(5);
-        r.Amount = ds.AsMoney(accType == 1 ? 6 : 7);
-        rows.push_back(std::move(r));
-    }
+         !ds.Eof(); ds.Next())
+        rows.push_back(FromRow(ds, accType));
     return rows;
+}
+
+TEtcCarryOver EtcCarryOverRules::FromRow(const DataSet& ds, int accType)
+{
+    TEtcCarryOver r;
+    r.AccType = accType;
+    r.AccName = ds.AsString(0);
+    r.RefType = ds.AsInteger(1);
+    r.RefId = ds.AsInt64(2);
+    r.RefAlias = ds.AsString(3);
+    r.RefName = ds.AsString(4);
+    r.Date = ds.AsString(5);
+    r.Amount = ds.AsMoney(6);
+    return r;
 }
 
 namespace {
@@ -403,6 +408,18 @@ TSQLStatement& bindKey(TSQLStatement& sql, const TEtcCarryOver& key)
 const QString kKeyWhere = QStringLiteral(
     "where transactid = :transactid: and accname = :accname: and reftype = :reftype: and refid = :refid: and "
     "acctype = :acctype:");
+
+// The values of an opening row besides its key.
+TSQLStatement& bindRow(TSQLStatement& sql, const TEtcCarryOver& row)
+{
+    return bindKey(sql, row)
+        .SetString("transactdate", checkedYmd(row.Date))
+        .SetString("refalias", row.RefAlias)
+        .SetString("refname", row.RefName)
+        .SetMoney("dr", row.AccType == 1 ? row.Amount : Money())
+        .SetMoney("cr", row.AccType == 1 ? Money() : row.Amount)
+        .SetString("description", kCarryOverDescription);
+}
 
 void insertEtc(const TEtcCarryOver& row)
 {
@@ -445,14 +462,7 @@ void EtcCarryOverRules::Update(const TEtcCarryOver& old, const TEtcCarryOver& ro
                                          "refname = :refname:, dr = :dr:, cr = :cr:, bal = 0, description = "
                                          ":description: ") +
                           kKeyWhere);
-        bindKey(sql, row)
-            .SetString("transactdate", checkedYmd(row.Date))
-            .SetString("refalias", row.RefAlias)
-            .SetString("refname", row.RefName)
-            .SetMoney("dr", row.AccType == 1 ? row.Amount : Money())
-            .SetMoney("cr", row.AccType == 1 ? Money() : row.Amount)
-            .SetString("description", kCarryOverDescription);
-        requireRow(ExecSQL(sql));
+        requireRow(ExecSQL(bindRow(sql, row)));
     } else {
         if (Exists(row))
             throw AppError(kDuplicateMessage);
@@ -519,12 +529,5 @@ void OpeningRowWriter::Journal(const TEtcCarryOver& row)
         "insert into receivepay2 (transactid, transactdate, accname, reftype, refid, refalias, refname, dr, cr, bal, "
         "description, acctype) values (:transactid:, :transactdate:, :accname:, :reftype:, :refid:, :refalias:, "
         ":refname:, :dr:, :cr:, 0, :description:, :acctype:)"));
-    bindKey(sql, row)
-        .SetString("transactdate", checkedYmd(row.Date))
-        .SetString("refalias", row.RefAlias)
-        .SetString("refname", row.RefName)
-        .SetMoney("dr", row.AccType == 1 ? row.Amount : Money())
-        .SetMoney("cr", row.AccType == 1 ? Money() : row.Amount)
-        .SetString("description", kCarryOverDescription);
-    ExecSQL(m_db, sql);
+    ExecSQL(m_db, bindRow(sql, row));
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class Database;
+class DataSet;
 
 // Opening balances: ordinary movement rows under the voucher id -1 without a TransactLog row.
 // Each screen first adds the rows that are missing (one statement each) and then stores every
@@ -144,6 +145,8 @@ public:
     static void Update(const TEtcCarryOver& old, const TEtcCarryOver& row);
     static void Delete(const TEtcCarryOver& row);
     static bool Exists(const TEtcCarryOver& key);
+    // A row read as accname, reftype, refid, refalias, refname, date, amount.
+    static TEtcCarryOver FromRow(const DataSet& ds, int accType);
 };
 
 // The opening rows' shapes, written on a given connection: the screens write on the shared one,

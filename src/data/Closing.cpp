@@ -21,6 +21,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -152,10 +153,17 @@ private:
         if (m_observer.Cancelled && m_observer.Cancelled())
             throw AppError(QStringLiteral("사용자가 작업을 중지하였습니다."));
     }
-    void every50(int n, const QString& line)
+    // Hands each row of the query to write (with its number from 1); the step's log line follows
+    // every 50th row. Returns the number of rows.
+    int eachRow(const TSQLStatement& query, const QString& line, const std::function<void(const DataSet&, int)>& write)
     {
-        if (n % 50 == 0)
-            rewrite(line.arg(n));
+        int n = 0;
+        for (DataSet ds = OpenDataSet(m_new, query); !ds.Eof(); ds.Next()) {
+            write(ds, ++n);
+            if (n % 50 == 0)
+                rewrite(line.arg(n));
+        }
+        return n;
     }
 
     QString templateFile() const;
@@ -335,22 +343,19 @@ void Run::carryStock()
 {
     add(QStringLiteral("상품재고자료 가져오는 중 (0)"));
     OpeningRowWriter writer(m_new);
-    int n = 0;
-    for (DataSet ds = OpenDataSet(
-             m_new, sql("select it.pkid, coalesce(a.qty, 0), coalesce(a.stockvalue, 0)\n"
-                        "from old.item it left join (\n"
-                        "  select itemid, sum(quantityin - quantityout) as qty, sum(stockvalue) as stockvalue\n"
-                        "  from old.inventorytrack where transactdate <= :c: group by itemid\n"
-                        ") a on a.itemid = it.pkid\n"
-                        "order by it.pkid"));
-         !ds.Eof(); ds.Next()) {
-        ++n;
-        const Money quantity = RoundAmount(ds.AsMoney(1));
-        const Money value = RoundAmount(ds.AsMoney(2));
-        const Money unitPrice = quantity.isZero() ? Money() : RoundAmount(value / quantity);
-        writer.Stock(ds.AsInt64(0), n, m_c, quantity, unitPrice, value, QString());
-        every50(n, QStringLiteral("상품재고이월 작성중 (%1)"));
-    }
+    const int n = eachRow(
+        sql("select it.pkid, coalesce(a.qty, 0), coalesce(a.stockvalue, 0)\n"
+            "from old.item it left join (\n"
+            "  select itemid, sum(quantityin - quantityout) as qty, sum(stockvalue) as stockvalue\n"
+            "  from old.inventorytrack where transactdate <= :c: group by itemid\n"
+            ") a on a.itemid = it.pkid\n"
+            "order by it.pkid"),
+        QStringLiteral("상품재고이월 작성중 (%1)"), [&](const DataSet& ds, int itemNo) {
+            const Money quantity = RoundAmount(ds.AsMoney(1));
+            const Money value = RoundAmount(ds.AsMoney(2));
+            const Money unitPrice = quantity.isZero() ? Money() : RoundAmount(value / quantity);
+            writer.Stock(ds.AsInt64(0), itemNo, m_c, quantity, unitPrice, value, QString());
+        });
     rewrite(QStringLiteral("상품재고이월 작성 완료 (%1)").arg(n));
     step();
 }
@@ -359,19 +364,16 @@ void Run::carryPartners()
 {
     add(QStringLiteral("미수미지급자료 가져오는 중 (0)"));
     OpeningRowWriter writer(m_new);
-    int n = 0;
-    for (DataSet ds = OpenDataSet(
-             m_new, sql("select b.pkid, coalesce(a.r, 0), coalesce(a.p, 0)\n"
-                        "from old.busipart b left join (\n"
-                        "  select busipartid, sum(receivablec - receivabled) as r, sum(debtd - debtc) as p\n"
-                        "  from old.receivepay where transactdate <= :c: group by busipartid\n"
-                        ") a on a.busipartid = b.pkid\n"
-                        "order by b.pkid"));
-         !ds.Eof(); ds.Next()) {
-        ++n;
-        writer.Partner(ds.AsInt64(0), m_c, RoundAmount(ds.AsMoney(1)), RoundAmount(ds.AsMoney(2)));
-        every50(n, QStringLiteral("미수미지급이월 작성중 (%1)"));
-    }
+    const int n = eachRow(
+        sql("select b.pkid, coalesce(a.r, 0), coalesce(a.p, 0)\n"
+            "from old.busipart b left join (\n"
+            "  select busipartid, sum(receivablec - receivabled) as r, sum(debtd - debtc) as p\n"
+            "  from old.receivepay where transactdate <= :c: group by busipartid\n"
+            ") a on a.busipartid = b.pkid\n"
+            "order by b.pkid"),
+        QStringLiteral("미수미지급이월 작성중 (%1)"), [&](const DataSet& ds, int) {
+            writer.Partner(ds.AsInt64(0), m_c, RoundAmount(ds.AsMoney(1)), RoundAmount(ds.AsMoney(2)));
+        });
     // The partners' totals are a cache of all their rows; the new file holds other rows.
     ExecSQL(m_new, TSQLStatement("update main.busipart set\n"
                                  "  totalcredit = coalesce((select sum(receivablec - receivabled) from main.receivepay r "
@@ -404,23 +406,18 @@ void Run::carryBanks()
 {
     add(QStringLiteral("은행결제자료 가져오는 중 (0)"));
     OpeningRowWriter writer(m_new);
-    int n = 0;
-    for (DataSet ds = OpenDataSet(
-             m_new,
-             sql("select a.pkid,\n"
-                 "  coalesce(sum(case when b.transacttype in (211,213) then b.amount else 0 end) + sum(case when "
-                 "b.transacttype=215 and b.refid2=a.pkid then b.amount else 0 end), 0) -\n"
-                 "  coalesce(sum(case when b.transacttype in (212,214) then b.amount else 0 end) + sum(case when "
-                 "b.transacttype=215 and b.refid=a.pkid then b.amount else 0 end), 0)\n"
-                 "from old.bankbook a join old.payment b on b.refid=a.pkid or b.refid2=a.pkid\n"
-                 "where b.transactdate <= :c: and b.transacttype in (211,212,213,214,215)\n"
-                 "group by a.pkid\n"
-                 "order by a.pkid"));
-         !ds.Eof(); ds.Next()) {
-        ++n;
-        writer.Payment(kCashToBank, m_c, 0, ds.AsMoney(1), ds.AsInt64(0));
-        every50(n, QStringLiteral("은행계좌이월 작성중 (%1)"));
-    }
+    const int n = eachRow(
+        sql("select a.pkid,\n"
+            "  coalesce(sum(case when b.transacttype in (211,213) then b.amount else 0 end) + sum(case when "
+            "b.transacttype=215 and b.refid2=a.pkid then b.amount else 0 end), 0) -\n"
+            "  coalesce(sum(case when b.transacttype in (212,214) then b.amount else 0 end) + sum(case when "
+            "b.transacttype=215 and b.refid=a.pkid then b.amount else 0 end), 0)\n"
+            "from old.bankbook a join old.payment b on b.refid=a.pkid or b.refid2=a.pkid\n"
+            "where b.transactdate <= :c: and b.transacttype in (211,212,213,214,215)\n"
+            "group by a.pkid\n"
+            "order by a.pkid"),
+        QStringLiteral("은행계좌이월 작성중 (%1)"),
+        [&](const DataSet& ds, int) { writer.Payment(kCashToBank, m_c, 0, ds.AsMoney(1), ds.AsInt64(0)); });
     rewrite(QStringLiteral("은행계좌이월 작성 완료 (%1)").arg(n));
     step();
 }
@@ -438,39 +435,33 @@ void Run::carryNotes()
                        "(select 1 from main.[note] where pkid = :id:)")
             .arg(columns.Targets.join(QStringLiteral(", ")), columns.Values.join(QStringLiteral(", ")));
     OpeningRowWriter writer(m_new);
-    int n = 0;
-    for (DataSet ds = OpenDataSet(
-             m_new,
-             sql(QStringLiteral(
-                     "select n.pkid, n.selfpublished, n.transfertoid, n.receivefromid, n.amount, n.notenumber\n"
-                     "from old.[note] n\n"
-                     "where n.pkid in (select refid from old.payment where transactdate <= :c: and transacttype in "
-                     "(221,222) and refid is not null)\n"
-                     "  and n.pkid not in (select refid from old.payment where transactdate <= :c: and transacttype "
-                     "= 223 and refid is not null)\n"
-                     "  and n.pkid not in (select refid from old.receivepay2 where transactdate <= :c: and reftype=4 "
-                     "and accname like '%어음' and description in (%1) and refid is not null)\n"
-                     "order by n.pkid")
-                     .arg(kNoteClosingEvents)));
-         !ds.Eof(); ds.Next()) {
-        ++n;
-        const int64_t noteId = ds.AsInt64(0);
-        const bool issued = ds.AsInteger(1) != 0;
-        const Money amount = ds.AsMoney(4);
-        ExecSQL(m_new, TSQLStatement(copyNote).SetInt64("id", noteId));
-        writer.Payment(issued ? kNoteIssued : kNoteReceived, m_c, issued ? ds.AsInt64(2) : ds.AsInt64(3), amount,
-                       noteId);
-        TEtcCarryOver j;
-        j.AccType = issued ? 2 : 1;
-        j.AccName = issued ? kAccNotePayable : kAccNoteReceivable;
-        j.RefType = kJournalRefNote;
-        j.RefId = noteId;
-        j.RefName = ds.AsString(5);
-        j.Date = m_c;
-        j.Amount = amount;
-        writer.Journal(j);
-        every50(n, QStringLiteral("어음이월 작성중 (%1)"));
-    }
+    eachRow(sql(QStringLiteral("select n.pkid, n.selfpublished, n.transfertoid, n.receivefromid, n.amount, n.notenumber\n"
+                               "from old.[note] n\n"
+                               "where n.pkid in (select refid from old.payment where transactdate <= :c: and "
+                               "transacttype in (221,222) and refid is not null)\n"
+                               "  and n.pkid not in (select refid from old.payment where transactdate <= :c: and "
+                               "transacttype = 223 and refid is not null)\n"
+                               "  and n.pkid not in (select refid from old.receivepay2 where transactdate <= :c: and "
+                               "reftype=4 and accname like '%어음' and description in (%1) and refid is not null)\n"
+                               "order by n.pkid")
+                    .arg(kNoteClosingEvents)),
+            QStringLiteral("어음이월 작성중 (%1)"), [&](const DataSet& ds, int) {
+                const int64_t noteId = ds.AsInt64(0);
+                const bool issued = ds.AsInteger(1) != 0;
+                const Money amount = ds.AsMoney(4);
+                ExecSQL(m_new, TSQLStatement(copyNote).SetInt64("id", noteId));
+                writer.Payment(issued ? kNoteIssued : kNoteReceived, m_c, issued ? ds.AsInt64(2) : ds.AsInt64(3),
+                               amount, noteId);
+                TEtcCarryOver j;
+                j.AccType = issued ? 2 : 1;
+                j.AccName = issued ? kAccNotePayable : kAccNoteReceivable;
+                j.RefType = kJournalRefNote;
+                j.RefId = noteId;
+                j.RefName = ds.AsString(5);
+                j.Date = m_c;
+                j.Amount = amount;
+                writer.Journal(j);
+            });
     // The note journal's amounts that belong to no note.
     for (const bool received : {true, false}) {
         TEtcCarryOver j;
@@ -498,42 +489,26 @@ void Run::carryEtc(int accType)
     const QString name = receivable ? QStringLiteral("기타채권") : QStringLiteral("기타채무");
     add(name + QStringLiteral(" 데이터 가져오는 중 (0)"));
     OpeningRowWriter writer(m_new);
-    int n = 0;
-    for (DataSet ds = OpenDataSet(
-             m_new,
-             sql(QStringLiteral(
-                     "select accname, reftype, refid, refalias, refname, sum(amt) from (\n"
-                     "  select a.accname, a.reftype, a.refid,\n"
-                     "    case a.reftype when 1 then b.alias when 2 then c.alias when 3 then d.alias else '0' end as "
-                     "refalias,\n"
-                     "    case a.reftype when 1 then b.shortname when 2 then c.fullname when 3 then d.name end as "
-                     "refname,\n"
-                     "    %1 as amt\n"
-                     "  from old.receivepay2 a\n"
-                     "    left join old.busipart b on b.pkid = a.refid\n"
-                     "    left join old.employee c on c.pkid = a.refid\n"
-                     "    left join old.creditcard d on d.pkid = a.refid\n"
-                     "  where a.transactdate <= :c: and a.acctype = :t: and a.accname <> :note:\n"
-                     ")\n"
-                     "group by accname, reftype, refid, refalias, refname\n"
-                     "order by accname, reftype, refid")
-                     .arg(receivable ? QStringLiteral("a.dr - a.cr") : QStringLiteral("a.cr - a.dr")))
-                 .SetInt64("t", accType)
-                 .SetString("note", receivable ? kAccNoteReceivable : kAccNotePayable));
-         !ds.Eof(); ds.Next()) {
-        ++n;
-        TEtcCarryOver r;
-        r.AccType = accType;
-        r.AccName = ds.AsString(0);
-        r.RefType = ds.AsInteger(1);
-        r.RefId = ds.AsInt64(2);
-        r.RefAlias = ds.AsString(3);
-        r.RefName = ds.AsString(4);
-        r.Date = m_c;
-        r.Amount = ds.AsMoney(5);
-        writer.Journal(r);
-        every50(n, name + QStringLiteral("이월 작성중 (%1)"));
-    }
+    eachRow(sql(QStringLiteral("select accname, reftype, refid, refalias, refname, :c:, sum(amt) from (\n"
+                               "  select a.accname, a.reftype, a.refid,\n"
+                               "    case a.reftype when 1 then b.alias when 2 then c.alias when 3 then d.alias else "
+                               "'0' end as refalias,\n"
+                               "    case a.reftype when 1 then b.shortname when 2 then c.fullname when 3 then d.name "
+                               "end as refname,\n"
+                               "    %1 as amt\n"
+                               "  from old.receivepay2 a\n"
+                               "    left join old.busipart b on b.pkid = a.refid\n"
+                               "    left join old.employee c on c.pkid = a.refid\n"
+                               "    left join old.creditcard d on d.pkid = a.refid\n"
+                               "  where a.transactdate <= :c: and a.acctype = :t: and a.accname <> :note:\n"
+                               ")\n"
+                               "group by accname, reftype, refid, refalias, refname\n"
+                               "order by accname, reftype, refid")
+                    .arg(receivable ? QStringLiteral("a.dr - a.cr") : QStringLiteral("a.cr - a.dr")))
+                .SetInt64("t", accType)
+                .SetString("note", receivable ? kAccNoteReceivable : kAccNotePayable),
+            name + QStringLiteral("이월 작성중 (%1)"),
+            [&](const DataSet& ds, int) { writer.Journal(EtcCarryOverRules::FromRow(ds, accType)); });
     rewrite(name + QStringLiteral("이월 작성 완료(%1)")
                        .arg(QueryInteger(m_new, TSQLStatement("select count(*) from main.receivepay2"))));
     step();
@@ -628,6 +603,10 @@ void Run::Execute()
 
     add(QStringLiteral("새 데이터베이스 연결 중 ..."));
     m_new.Open(m_newFile, OpenMode::Exclusive);
+    // The new file is nobody's until the rename and a failed run deletes it: it needs no journal,
+    // and one flush of our own before the rename stands for the engine's flushes.
+    m_new.ExecScript(QStringLiteral("pragma main.journal_mode=off; pragma main.synchronous=off; pragma "
+                                    "cache_size=-131072;"));
     ExecSQL(m_new, TSQLStatement("attach database :f: as old").SetString("f", m_oldFile));
     rewrite(QStringLiteral("새 데이터베이스 연결 ... 완료"));
 
@@ -635,6 +614,9 @@ void Run::Execute()
 
     // The whole new file is one transaction: no disk flush per row, nothing half written.
     m_tx.emplace(m_new);
+    // The bulk copies go in without the indexes, which are then built once from sorted keys.
+    for (const IndexDef& index : SchemaIndexes())
+        ExecSQL(m_new, TSQLStatement(QStringLiteral("drop index if exists main.\"%1\"").arg(index.name)));
     copyMasters();
     // Kept vouchers keep their numbers, so they go in before the opening rows take new ones.
     if (m_request.KeepLaterTransactions)
@@ -642,6 +624,8 @@ void Run::Execute()
             copyRows(t);
     for (const LaterTable& t : kLaterOpeningRows)
         copyRows(t);
+    for (const IndexDef& index : SchemaIndexes())
+        ExecSQL(m_new, TSQLStatement(CreateIndexSql(index)));
     copyNotesAfter();
     carryStock();
     carryPartners();

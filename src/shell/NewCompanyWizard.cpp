@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -155,6 +156,17 @@ void NotebookWizard::makeMemo()
     Memo1->setReadOnly(true);
     Memo1->setFont(KoreanFixedFont());
     m_log = WizardMemo(Memo1);
+}
+
+QWidget* NotebookWizard::makeRunPage(QProgressBar* bar)
+{
+    makeMemo();
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Memo1, 1);
+    layout->addWidget(bar);
+    return page;
 }
 
 void NotebookWizard::addButtons()

@@ -12,6 +12,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -73,6 +74,8 @@ protected:
 
     // The run page's log; made where the page is built so the tab order follows the pages.
     void makeMemo();
+    // The run page's contents: the log (made here) above the progress bar.
+    QWidget* makeRunPage(QProgressBar* bar);
     // The button row under the notebook, after the pages for the same reason.
     void addButtons();
     void setPage(int page);

@@ -70,15 +70,9 @@ TfrmResetWizard::TfrmResetWizard(QWidget* parent) : NotebookWizard(kCaption, kPa
         WizardColumn({text(QStringLiteral("삭제할 자료는 다음과 같습니다.")), StaticText1,
                       text(QStringLiteral("[다음] 버튼을 누르면, 삭제 작업을 시작합니다."))})));
 
-    makeMemo();
     ProgressBar = new QProgressBar;
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    auto* runPage = new QWidget;
-    auto* runLayout = new QVBoxLayout(runPage);
-    runLayout->setContentsMargins(0, 0, 0, 0);
-    runLayout->addWidget(Memo1, 1);
-    runLayout->addWidget(ProgressBar);
-    Notebook->addWidget(MakeWizardPage(QStringLiteral("자료삭제 중"), runPage));
+    Notebook->addWidget(MakeWizardPage(QStringLiteral("자료삭제 중"), makeRunPage(ProgressBar)));
 
     Notebook->addWidget(
         MakeWizardPage(QStringLiteral("자료 삭제 완료"), WizardColumn({text(QStringLiteral("삭제 작업을 완료하였습니다."))})));

@@ -88,16 +88,10 @@ TfrmCloseWizard::TfrmCloseWizard(QWidget* parent) : NotebookWizard(kCaption, kPa
         WizardColumn({text(QStringLiteral("아래와 같이 현재 사업장의 마감을 수행합니다.")),
                       text(QStringLiteral("[다음] 버튼을 누르면, 작업을 시작합니다.")), StaticText1})));
 
-    makeMemo();
     ProgressBar = new QProgressBar;
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setRange(0, 100);
-    auto* runPage = new QWidget;
-    auto* runLayout = new QVBoxLayout(runPage);
-    runLayout->setContentsMargins(0, 0, 0, 0);
-    runLayout->addWidget(Memo1, 1);
-    runLayout->addWidget(ProgressBar);
-    Notebook->addWidget(MakeWizardPage(QStringLiteral("마감 작업 중입니다."), runPage));
+    Notebook->addWidget(MakeWizardPage(QStringLiteral("마감 작업 중입니다."), makeRunPage(ProgressBar)));
 
     Label20 = new QLabel;
     Label20->setObjectName(QStringLiteral("Label20"));

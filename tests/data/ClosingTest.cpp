@@ -42,16 +42,11 @@ protected:
     {
         folder = dir.path() + QStringLiteral("/place");
         QDir().mkpath(folder);
-        {
-            Database db;
-            db.Open(mdb(), OpenMode::Shared, true);
-            CreateSchema(db);
-            WriteTemplateRows(db);
-        }
+        CreatePlaceFile(mdb());
         OpenCompany(folder, false);
         ASSERT_TRUE(DBConnectionOrNull());
     }
-    void TearDown() override { CloseDatabase(); }
+    void TearDown() override { ResetPlaceState(); }
 
     QString mdb() const { return folder + QStringLiteral("/default.mdb"); }
     QString archive() const { return folder + QStringLiteral("/마감(2025-03)"); }

@@ -56,17 +56,8 @@ struct CleanState
     }
     ~CleanState()
     {
-        CloseDatabase();
-        CompanyHooks() = CompanyCallbacks();
-        store().remove("Company");
-        store().remove("Database");
-        store().remove("Option");
-        CompanyList.clear();
-        DataFolder.clear();
-        CompanyLegalName.clear();
-        ResetSettingsToDefaults();
-        UserRights.clear();
-        CurrentUserId.clear();
+        ResetPlaceState();
+        store().sync();
     }
 };
 

@@ -29,17 +29,16 @@ struct CloseWizardFixture : ::testing::Test
         folder = dir.path() + QStringLiteral("/place");
         QDir().mkpath(folder);
         {
+            CreatePlaceFile(mdb());
             Database db;
-            db.Open(mdb(), OpenMode::Shared, true);
-            CreateSchema(db);
-            WriteTemplateRows(db);
+            db.Open(mdb());
             ExecSQL(db, TSQLStatement("insert into busipart (alias, shortname) values ('P1', '일상사')"));
             ExecSQL(db, TSQLStatement("insert into transactlog (entered) values ('2025-03-02'), ('2025-04-02')"));
         }
         OpenCompany(folder, false);
         RegisterStockWindows();
     }
-    ~CloseWizardFixture() override { CloseDatabase(); }
+    ~CloseWizardFixture() override { ResetPlaceState(); }
 
     QString mdb() const { return folder + QStringLiteral("/default.mdb"); }
     bool placeOpen() const

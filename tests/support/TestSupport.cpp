@@ -1,6 +1,11 @@
 #include "TestSupport.h"
 
+#include "data/Company.h"
+#include "data/Rights.h"
 #include "data/Schema.h"
+#include "data/Settings.h"
+
+#include <QSettings>
 
 TestDatabase::TestDatabase()
 {
@@ -14,6 +19,31 @@ TestDatabase::TestDatabase()
 TestDatabase::~TestDatabase()
 {
     SetDBConnection(m_previous);
+}
+
+void CreatePlaceFile(const QString& file)
+{
+    Database db;
+    db.Open(file, OpenMode::Shared, true);
+    CreateSchema(db);
+    WriteTemplateRows(db);
+}
+
+void ResetPlaceState()
+{
+    CloseDatabase();
+    CompanyHooks() = CompanyCallbacks();
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Tessaro", "Tessaro");
+    store.remove("Company");
+    store.remove("Database");
+    store.remove("Option");
+    store.sync();
+    CompanyList.clear();
+    DataFolder.clear();
+    CompanyLegalName.clear();
+    ResetSettingsToDefaults();
+    UserRights.clear();
+    CurrentUserId.clear();
 }
 
 RecordingNotifier::RecordingNotifier() : m_previous(SetAppNotifier(this)) {}

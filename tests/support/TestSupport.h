@@ -27,6 +27,13 @@ private:
     Database* m_previous = nullptr;
 };
 
+// Makes a business place's database file at that path (schema and template rows), closed again.
+void CreatePlaceFile(const QString& file);
+
+// Back to no business place open: the shared connection closed, the stored folder, shortcuts and
+// options removed, the settings, rights and user reset, the open and switch callbacks emptied.
+void ResetPlaceState();
+
 // Keeps every notice; answers questions from a queue (the default answer once it is empty).
 // Installed for its lifetime.
 class RecordingNotifier : public Notifier

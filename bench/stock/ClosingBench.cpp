@@ -1,0 +1,106 @@
+// Closing a month on the generated business place (about 1,000,000 stock lines, 200,000
+// vouchers over two years), against VACUUM INTO of the same file run in the same process: the
+// closing reads the whole file once, writes a new one and copies the old one into the archive, so
+// a rewrite of the file is its bare reference. Measured with the later vouchers kept (the larger
+// new file) and dropped. Prints the place's balances at the closing date before and after.
+
+#include "BenchPlace.h"
+#include "BenchTiming.h"
+
+#include "data/Closing.h"
+#include "data/Database.h"
+#include "data/Dbacc.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const QString kCloseDate = QStringLiteral("2025-12-31");
+
+QString mdb(const QString& folder)
+{
+    return folder + QStringLiteral("/default.mdb");
+}
+
+// The totals a closing must keep, read at the closing date.
+void printBalances(const char* which, const QString& file)
+{
+    Database db;
+    db.Open(file, OpenMode::ReadOnly);
+    const auto value = [&](const char* sqlText) {
+        return QueryCurrencyDef(db, TSQLStatement(sqlText).SetString("c", kCloseDate), Money()).toSqlText();
+    };
+    std::printf("%s balances at %s: stock quantity %s, stock value %s, receivable %s, payable %s, cash %s, "
+                "bank %s, notes receivable %s, vouchers %s, stock lines %s, file %.0f MB\n",
+                which, qPrintable(kCloseDate),
+                qPrintable(value("select sum(quantityin - quantityout) from inventorytrack where transactdate <= :c:")),
+                qPrintable(value("select sum(stockvalue) from inventorytrack where transactdate <= :c:")),
+                qPrintable(value("select sum(receivablec - receivabled) from receivepay where transactdate <= :c:")),
+                qPrintable(value("select sum(debtd - debtc) from receivepay where transactdate <= :c:")),
+                qPrintable(value("select sum(case transacttype when 201 then amount when 202 then -amount when 211 "
+                                 "then -amount when 212 then amount else 0 end) from payment where (transacttype in "
+                                 "(201,202) or (transacttype in (211,212) and transactid > 0)) and transactdate <= :c:")),
+                qPrintable(value("select sum(case when transacttype in (211,213) then amount when transacttype in "
+                                 "(212,214) then -amount else 0 end) from payment where transacttype between 211 and "
+                                 "214 and transactdate <= :c:")),
+                qPrintable(value("select sum(dr - cr) from receivepay2 where reftype = 4 and accname = '받을어음' and "
+                                 "transactdate <= :c:")),
+                qPrintable(value("select count(*) from transactlog")), qPrintable(value("select count(*) from inventorytrack")),
+                QFileInfo(file).size() / 1048576.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    BenchBusinessPlace();
+    QTemporaryDir dir;
+    const QString work = dir.path() + QStringLiteral("/place");
+    const QString vacuumed = dir.path() + QStringLiteral("/vacuumed.mdb");
+    const int runs = 2;
+
+    for (const bool keep : {true, false}) {
+        std::vector<double> ours, bare;
+        for (int run = 0; run < runs; ++run) {
+            QDir(work).removeRecursively();
+            CopyBenchBusinessPlace(work);
+            if (keep && run == 0)
+                printBalances("before", mdb(work));
+            ClosingRequest request;
+            request.Folder = work;
+            request.Year = 2025;
+            request.Month = 12;
+            request.KeepLaterTransactions = keep;
+            ClosingResult result;
+            ours.push_back(TimeMs([&] { result = ClosePeriod(request); }));
+            if (!result.Ok) {
+                std::fprintf(stderr, "closing failed: %s\n", qPrintable(result.Message));
+                return 1;
+            }
+            if (run == 0)
+                printBalances(keep ? "after (later vouchers kept)" : "after (later vouchers dropped)", mdb(work));
+
+            QFile::remove(vacuumed);
+            const QString original = mdb(result.ArchiveFolder);
+            bare.push_back(TimeMs([&] {
+                Database db;
+                db.Open(original, OpenMode::ReadOnly);
+                ExecSQL(db, TSQLStatement("vacuum into :f:").SetString("f", vacuumed));
+            }));
+            QFile::remove(vacuumed);
+        }
+        const char* name = keep ? "closing_keep_later" : "closing_drop_later";
+        PrintMs(BenchName("%s_ms", name), Median(ours));
+        PrintMs(BenchName("%s_vacuum_into_ms", name), Median(bare));
+        PrintRatio(BenchName("%s_vs_vacuum_into", name), Median(ours) / Median(bare));
+    }
+    return 0;
+}
