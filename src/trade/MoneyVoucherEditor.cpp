@@ -232,11 +232,7 @@ void TMoneyVoucherEditor::buildWindow()
 
 void TMoneyVoucherEditor::Open(int64_t transactId, const QDate& date)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore
-    {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    const TWaitCursor wait;
     DefaultDate = date.isValid() ? date : QDate::currentDate();
     if (transactId > 0)
         m_doc = std::make_unique<TVoucherDocument>(TVoucherDocument::Load(transactId));
@@ -367,19 +363,8 @@ bool TMoneyVoucherEditor::Pending() const
 bool TMoneyVoucherEditor::SaveSlip()
 {
     applyDiscount();
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Restore
-        {
-            ~Restore() { QApplication::restoreOverrideCursor(); }
-        } restore;
-        try {
-            m_doc->Save();
-        } catch (const std::exception& e) {
-            ShowSaveFailure(m_texts.CloseCaption, e);
-            return false;
-        }
-    }
+    if (!SaveVoucherDocument(*m_doc, m_texts.CloseCaption))
+        return false;
     CloseWithoutAsking = true;
     DefaultDate = m_doc->Date();
     lblTransactId->setText(QStringLiteral("(전표번호: %1)").arg(m_doc->TransactId()));
@@ -408,17 +393,9 @@ void TMoneyVoucherEditor::closeEvent(QCloseEvent* event)
         ask = true;
         RunGuarded([&] { ask = Pending(); });
     }
-    if (ask) {
-        switch (AskSaveChanges(this, m_texts.CloseCaption)) {
-        case TSaveAnswer::Yes:
-            if (!SaveSlip()) {
-                event->ignore();
-                return;
-            }
-            break;
-        case TSaveAnswer::No: break;
-        case TSaveAnswer::Cancel: event->ignore(); return;
-        }
+    if (!SaveBeforeLeaving(this, m_texts.CloseCaption, ask, [this] { return SaveSlip(); })) {
+        event->ignore();
+        return;
     }
     event->accept();
 }

@@ -152,6 +152,28 @@ void HoldFocusWhileUnchosen(QLineEdit* edit, int64_t chosenId)
         QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
 }
 
+TWaitCursor::TWaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+TWaitCursor::~TWaitCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+bool SaveVoucherDocument(TVoucherDocument& doc, const QString& caption)
+{
+    const TWaitCursor wait;
+    try {
+        doc.Save();
+    } catch (const std::exception& e) {
+        ShowSaveFailure(caption, e);
+        return false;
+    }
+    return true;
+}
+
 QLabel* ActionLink(QWidget* owner, const char* name, const QString& text, QAction* action)
 {
     auto* label = new QLabel(owner);
@@ -692,11 +714,7 @@ void OpenRelatedReport(int targetId, int64_t record)
 
 void TVoucherEditor::Open(int64_t transactId, const QDate& date)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore
-    {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    const TWaitCursor wait;
     DefaultDate = date.isValid() ? date : QDate::currentDate();
     if (transactId > 0)
         m_doc = std::make_unique<TVoucherDocument>(TVoucherDocument::Load(transactId));
@@ -1128,19 +1146,8 @@ bool TVoucherEditor::SaveSlip()
             SettlementsChanged();
         }
     }
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Restore
-        {
-            ~Restore() { QApplication::restoreOverrideCursor(); }
-        } restore;
-        try {
-            m_doc->Save();
-        } catch (const std::exception& e) {
-            ShowSaveFailure(m_texts.Title, e);
-            return false;
-        }
-    }
+    if (!SaveVoucherDocument(*m_doc, m_texts.Title))
+        return false;
     Changed = false;
     CloseWithoutAsking = true;
     DefaultDate = m_doc->Date();
@@ -1174,17 +1181,9 @@ bool TVoucherEditor::SaveAndNew()
 
 void TVoucherEditor::closeEvent(QCloseEvent* event)
 {
-    if (!CloseWithoutAsking) {
-        switch (AskSaveChanges(this, m_texts.Title)) {
-        case TSaveAnswer::Yes:
-            if (!SaveSlip()) {
-                event->ignore();
-                return;
-            }
-            break;
-        case TSaveAnswer::No: break;
-        case TSaveAnswer::Cancel: event->ignore(); return;
-        }
+    if (!SaveBeforeLeaving(this, m_texts.Title, !CloseWithoutAsking, [this] { return SaveSlip(); })) {
+        event->ignore();
+        return;
     }
     RunGuarded([this] { SaveGridLayout(m_texts.Title, this, SaleItemView); });
     event->accept();

@@ -275,6 +275,18 @@ QDateEdit* VoucherDateEdit(QWidget* owner);
 bool KeepsUnchosenFocus(QWidget* window, QEvent* focusOut);
 void HoldFocusWhileUnchosen(QLineEdit* edit, int64_t chosenId);
 
+// The hourglass while a voucher loads or saves.
+struct TWaitCursor
+{
+    TWaitCursor();
+    ~TWaitCursor();
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+// The save of a voucher window: the whole document in one transaction; a failure is shown under
+// the caption with the database's message and the document stays as it was. True when stored.
+bool SaveVoucherDocument(TVoucherDocument& doc, const QString& caption);
+
 // A label that runs an action, greyed while the action is disabled.
 QLabel* ActionLink(QWidget* owner, const char* name, const QString& text, QAction* action);
 // A related report of a voucher window: for the record (a partner or item) when there is one and
