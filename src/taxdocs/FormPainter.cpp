@@ -77,16 +77,6 @@ IFormPrinter*& installedPrinter()
     return printer;
 }
 
-QPushButton* toolButton(QWidget* parent, QHBoxLayout* bar, const char* name, const char* caption)
-{
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::NoFocus);
-    bar->addWidget(button);
-    return button;
-}
-
 } // namespace
 
 QFont FormFont(const QString& family, int height, bool bold, int averageWidth)
@@ -236,14 +226,14 @@ TFormPreview::TFormPreview(const QString& caption, bool withPageRange, QWidget* 
     band->setObjectName(QStringLiteral("Panel1"));
     auto* bar = new QHBoxLayout(band);
     bar->setContentsMargins(4, 4, 4, 4);
-    SpeedButton5 = toolButton(band, bar, "SpeedButton5", "프린터설정");
-    SpeedButton6 = toolButton(band, bar, "SpeedButton6", "페이지설정");
-    SpeedButton1 = toolButton(band, bar, "SpeedButton1", "이전페이지");
-    SpeedButton2 = toolButton(band, bar, "SpeedButton2", "다음페이지");
-    SpeedButton3 = toolButton(band, bar, "SpeedButton3", "확대");
-    SpeedButton4 = toolButton(band, bar, "SpeedButton4", "축소");
-    btnPrint = toolButton(band, bar, "btnPrint", "인쇄");
-    SpeedButton7 = toolButton(band, bar, "SpeedButton7", "닫기");
+    SpeedButton5 = PreviewToolButton(band, bar, "SpeedButton5", "프린터설정");
+    SpeedButton6 = PreviewToolButton(band, bar, "SpeedButton6", "페이지설정");
+    SpeedButton1 = PreviewToolButton(band, bar, "SpeedButton1", "이전페이지");
+    SpeedButton2 = PreviewToolButton(band, bar, "SpeedButton2", "다음페이지");
+    SpeedButton3 = PreviewToolButton(band, bar, "SpeedButton3", "확대");
+    SpeedButton4 = PreviewToolButton(band, bar, "SpeedButton4", "축소");
+    btnPrint = PreviewToolButton(band, bar, "btnPrint", "인쇄");
+    SpeedButton7 = PreviewToolButton(band, bar, "SpeedButton7", "닫기");
     bar->addStretch();
     layout->addWidget(band);
     m_area = new QScrollArea(this);

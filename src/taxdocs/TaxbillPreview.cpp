@@ -109,7 +109,7 @@ TfrmTaxbillPreview::TfrmTaxbillPreview(TaxBillForm form, QWidget* parent)
 void TfrmTaxbillPreview::RenderTaxBill(const TTaxBill& bill, TPageDocument& surface, bool forScreen)
 {
     Bill = bill;
-    DrawTaxBill(surface, bill, LoadTaxBillSupplier(DBConnection()), m_form, Settings, forScreen);
+    DrawTaxBill(surface, bill, LoadOwnBusiness(DBConnection()), m_form, Settings, forScreen);
 }
 
 void TfrmTaxbillPreview::render(TPageDocument& surface, bool forScreen)

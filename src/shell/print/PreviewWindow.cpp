@@ -43,7 +43,9 @@ PdfFileChooser& pdfChooser()
     return chooser;
 }
 
-QPushButton* toolButton(QWidget* parent, QHBoxLayout* bar, const char* name, const char* caption)
+} // namespace
+
+QPushButton* PreviewToolButton(QWidget* parent, QHBoxLayout* bar, const char* name, const char* caption)
 {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -52,8 +54,6 @@ QPushButton* toolButton(QWidget* parent, QHBoxLayout* bar, const char* name, con
     bar->addWidget(button);
     return button;
 }
-
-} // namespace
 
 void SetPdfFileChooser(PdfFileChooser chooser)
 {
@@ -204,15 +204,15 @@ TfrmCustomPreview2::TfrmCustomPreview2(QWidget* parent) : QDialog(parent)
     auto* band = new QWidget(this);
     auto* bar = new QHBoxLayout(band);
     bar->setContentsMargins(4, 4, 4, 4);
-    SpeedButton5 = toolButton(band, bar, "SpeedButton5", "프린터설정");
-    SpeedButton6 = toolButton(band, bar, "SpeedButton6", "페이지설정");
-    SpeedButton1 = toolButton(band, bar, "SpeedButton1", "이전페이지");
-    SpeedButton2 = toolButton(band, bar, "SpeedButton2", "다음페이지");
-    SpeedButton3 = toolButton(band, bar, "SpeedButton3", "확대");
-    SpeedButton4 = toolButton(band, bar, "SpeedButton4", "축소");
-    btnPrint = toolButton(band, bar, "btnPrint", "인쇄");
-    btnSavePdf = toolButton(band, bar, "btnSavePdf", "PDF 저장");
-    SpeedButton7 = toolButton(band, bar, "SpeedButton7", "닫기");
+    SpeedButton5 = PreviewToolButton(band, bar, "SpeedButton5", "프린터설정");
+    SpeedButton6 = PreviewToolButton(band, bar, "SpeedButton6", "페이지설정");
+    SpeedButton1 = PreviewToolButton(band, bar, "SpeedButton1", "이전페이지");
+    SpeedButton2 = PreviewToolButton(band, bar, "SpeedButton2", "다음페이지");
+    SpeedButton3 = PreviewToolButton(band, bar, "SpeedButton3", "확대");
+    SpeedButton4 = PreviewToolButton(band, bar, "SpeedButton4", "축소");
+    btnPrint = PreviewToolButton(band, bar, "btnPrint", "인쇄");
+    btnSavePdf = PreviewToolButton(band, bar, "btnSavePdf", "PDF 저장");
+    SpeedButton7 = PreviewToolButton(band, bar, "SpeedButton7", "닫기");
     bar->addStretch();
     layout->addWidget(band);
 
@@ -397,23 +397,23 @@ TfrmCustomPreview::TfrmCustomPreview(QWidget* parent) : QDialog(parent)
     auto* band = new QWidget(this);
     auto* bar = new QHBoxLayout(band);
     bar->setContentsMargins(4, 4, 4, 4);
-    btnPrint = toolButton(band, bar, "actPrint", "인쇄");
-    QPushButton* first = toolButton(band, bar, "actFirst", "◀◀");
+    btnPrint = PreviewToolButton(band, bar, "actPrint", "인쇄");
+    QPushButton* first = PreviewToolButton(band, bar, "actFirst", "◀◀");
     first->setToolTip(QStringLiteral("첫 페이지로"));
-    QPushButton* prior = toolButton(band, bar, "actPrior", "◀");
+    QPushButton* prior = PreviewToolButton(band, bar, "actPrior", "◀");
     prior->setToolTip(QStringLiteral("이전 페이지로"));
-    QPushButton* next = toolButton(band, bar, "actNext", "▶");
+    QPushButton* next = PreviewToolButton(band, bar, "actNext", "▶");
     next->setToolTip(QStringLiteral("다음 페이지로"));
-    QPushButton* last = toolButton(band, bar, "actLast", "▶▶");
+    QPushButton* last = PreviewToolButton(band, bar, "actLast", "▶▶");
     last->setToolTip(QStringLiteral("마지막 페이지로"));
     ComboBox1 = new QComboBox(band);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->addItems({QStringLiteral("페이지너비"), QStringLiteral("전체페이지"), QStringLiteral("사용자정의")});
     bar->addWidget(ComboBox1);
-    QPushButton* zoomIn = toolButton(band, bar, "actZoomIn", "확대");
-    QPushButton* zoomOut = toolButton(band, bar, "actZoomOut", "축소");
-    QPushButton* pdf = toolButton(band, bar, "btnSavePdf", "PDF 저장");
-    QPushButton* close = toolButton(band, bar, "actClose", "닫기");
+    QPushButton* zoomIn = PreviewToolButton(band, bar, "actZoomIn", "확대");
+    QPushButton* zoomOut = PreviewToolButton(band, bar, "actZoomOut", "축소");
+    QPushButton* pdf = PreviewToolButton(band, bar, "btnSavePdf", "PDF 저장");
+    QPushButton* close = PreviewToolButton(band, bar, "actClose", "닫기");
     bar->addStretch();
     layout->addWidget(band);
     auto* area = new QScrollArea(this);

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -47,6 +48,9 @@ private:
     int m_zoom = 100;
     Fit m_fit = Fit::Page;
 };
+
+// A button of a preview's tool bar: named, never the default, never taking the focus.
+QPushButton* PreviewToolButton(QWidget* parent, QHBoxLayout* bar, const char* name, const char* caption);
 
 using RenderPagesHandler = std::function<void(TPageDocument& surface, const PageProgress& progress)>;
 

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class DataSet;
+class Database;
 class IniFile;
 
 // What the printed forms are made of, in tenths of a millimetre from the top-left corner of the
@@ -77,3 +79,14 @@ double ReadIniCentimetres(const IniFile& ini, const QString& section, const QStr
 QString CentimetreText(double value);
 // Centimetres as page units (0.01 mm), rounded.
 int CentimetresToPageUnits(double cm);
+
+// A business as the forms print it: the supplier (the business place's own userinfo row) or the
+// buyer (its partner row).
+struct TFormParty
+{
+    QString ORN, PhoneNumber, LegalName, OwnerName, Address1, Address2, BusinessType, BusinessItem;
+};
+// The party of the current row, from the columns the row has.
+TFormParty ReadFormParty(const DataSet& row);
+// The business place itself: the first row of userinfo, read afresh; empty without one.
+TFormParty LoadOwnBusiness(Database& db);

@@ -276,22 +276,6 @@ const TFormBackground& TaxBillBackground(TaxBillForm form)
     return form == TaxBillForm::Vat ? vat : exempt;
 }
 
-TTaxBillSupplier LoadTaxBillSupplier(Database& db)
-{
-    TTaxBillSupplier s;
-    DataSet ds = OpenDataSet(db, TSQLStatement("select * from userinfo"));
-    if (ds.Eof())
-        return s;
-    s.ORN = ds.AsString(QStringLiteral("ORN"));
-    s.LegalName = ds.AsString(QStringLiteral("LegalName"));
-    s.OwnerName = ds.AsString(QStringLiteral("OwnerName"));
-    s.Address1 = ds.AsString(QStringLiteral("Address1"));
-    s.Address2 = ds.AsString(QStringLiteral("Address2"));
-    s.BusinessType = ds.AsString(QStringLiteral("BusinessType"));
-    s.BusinessItem = ds.AsString(QStringLiteral("BusinessItem"));
-    return s;
-}
-
 std::vector<TFormDataText> TaxBillDataTexts(const TTaxBill& bill, const TTaxBillSupplier& supplier, TaxBillForm form,
                                             bool printNumber)
 {

@@ -88,12 +88,8 @@ QString TaxBillPriceCell(const QString& stored);
 // The form background of the tax bill (captions, ruled lines, shaded areas) of one form.
 const TFormBackground& TaxBillBackground(TaxBillForm form);
 
-// The supplier block: the business place itself, read from userinfo at each drawing.
-struct TTaxBillSupplier
-{
-    QString ORN, LegalName, OwnerName, Address1, Address2, BusinessType, BusinessItem;
-};
-TTaxBillSupplier LoadTaxBillSupplier(Database& db);
+// The supplier block: the business place itself (LoadOwnBusiness), read at each drawing.
+using TTaxBillSupplier = TFormParty;
 
 // A data text of a form: its place (0.1 mm), alignment and character height (0.01 mm). When a
 // width limit is given (0.01 mm) and the text is wider in the data font, it is drawn in the

@@ -27,18 +27,6 @@ QString cmText(double value)
     return CentimetreText(value);
 }
 
-TStatementParty readParty(const DataSet& ds)
-{
-    TStatementParty p;
-    p.ORN = ds.AsString(QStringLiteral("orn"));
-    p.PhoneNumber = ds.AsString(QStringLiteral("phonenumber"));
-    p.LegalName = ds.AsString(QStringLiteral("legalname"));
-    p.OwnerName = ds.AsString(QStringLiteral("ownername"));
-    p.Address1 = ds.AsString(QStringLiteral("address1"));
-    p.Address2 = ds.AsString(QStringLiteral("address2"));
-    return p;
-}
-
 Money balance(Database& db, const QDate& date, int64_t transactId, int64_t buyerId, bool through)
 {
     const QString amount = UseBalancedCredit != 0 ? QStringLiteral("receivablec - receivabled + debtc - debtd")
@@ -179,14 +167,11 @@ TStatementData LoadStatement(Database& db, int64_t transactId)
             throw AppError(QStringLiteral("매출전표(%1)를 찾을 수 없습니다.").arg(transactId));
         data.Date = YmdStrToDate(ds.AsString(QStringLiteral("entered")));
         data.BuyerId = ds.AsInt64(QStringLiteral("busipartid"));
-        data.Buyer = readParty(ds);
+        data.Buyer = ReadFormParty(ds);
     }
     data.InvoiceNo = GetInvoiceNo(db, transactId);
-    if (UserPrint == 1) {
-        DataSet ds = OpenDataSet(db, TSQLStatement("SELECT * from userinfo"));
-        if (!ds.Eof())
-            data.Supplier = readParty(ds);
-    }
+    if (UserPrint == 1)
+        data.Supplier = LoadOwnBusiness(db);
     data.Approvals = {Approval1, Approval2, Approval3, Approval4, Approval5};
 
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "taxdocs/rules/FormLayout.h"
+
 #include "data/Money.h"
 
 #include <QDate>
@@ -54,10 +56,7 @@ struct TStatementLine
     Money Tax;         // price factor × the line's tax
 };
 
-struct TStatementParty
-{
-    QString ORN, PhoneNumber, LegalName, OwnerName, Address1, Address2;
-};
+using TStatementParty = TFormParty;
 
 // Everything a statement prints, read afresh for each drawing.
 struct TStatementData
@@ -121,5 +120,4 @@ int StatementRowTop(int row);
 inline constexpr int kStatementCopyOffset = 1483;
 // The form background of the half sheet (FormType 0) or the full sheet (1): the captions are
 // never moved by the margins; on the half sheet `Both` items go on both copies.
-struct TFormBackground;
 const TFormBackground& StatementBackground(int formType);

@@ -158,8 +158,15 @@ TTaxBill sampleBill()
 
 TTaxBillSupplier sampleSupplier()
 {
-    return {QStringLiteral("123-45-67890"), QStringLiteral("우리상사"), QStringLiteral("김대표"), QStringLiteral("서울시 중구"),
-            QStringLiteral("2층"), QStringLiteral("도소매"), QStringLiteral("문구")};
+    TTaxBillSupplier s;
+    s.ORN = QStringLiteral("123-45-67890");
+    s.LegalName = QStringLiteral("우리상사");
+    s.OwnerName = QStringLiteral("김대표");
+    s.Address1 = QStringLiteral("서울시 중구");
+    s.Address2 = QStringLiteral("2층");
+    s.BusinessType = QStringLiteral("도소매");
+    s.BusinessItem = QStringLiteral("문구");
+    return s;
 }
 
 class PrintedFormsTest : public ::testing::Test
