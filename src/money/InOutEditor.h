@@ -1,5 +1,6 @@
 #pragma once
 
+#include "money/SettlementList.h"
 #include "trade/rules/VoucherDocument.h"
 
 #include "data/BLL.h"
@@ -11,7 +12,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class TSettlementList;
+
 class QMenu;
 class QPushButton;
 class QToolButton;

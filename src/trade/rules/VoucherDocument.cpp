@@ -452,12 +452,6 @@ Money TVoucherDocument::BalanceEffect() const
     return m_totals.CardFee - m_totals.PaidTotal;
 }
 
-bool TVoucherDocument::SettlementsChanged() const
-{
-    return !m_removedSettlements.empty() ||
-           std::any_of(m_settlements.begin(), m_settlements.end(), [](const TSettlementLine& s) { return s.Modified; });
-}
-
 void TVoucherDocument::recalc()
 {
     TVoucherTotals& t = m_totals;

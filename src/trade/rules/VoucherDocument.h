@@ -190,7 +190,6 @@ public:
     // partner and employee with their names, memo, amount) differs from the document's, or a
     // settlement line was added, changed or removed. A new voucher counts as changed.
     bool HeaderChanged() const;
-    bool SettlementsChanged() const;
     // The discount differs from the stored one (a new voucher: from none).
     bool DiscountChanged() const { return m_discount != m_loadedDiscount; }
 
