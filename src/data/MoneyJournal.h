@@ -57,6 +57,9 @@ struct TJournalEntry
     QString Description;
 };
 
+// The related kinds of the money journal (reftype).
+inline constexpr int kJournalRefPartner = 1;
+inline constexpr int kJournalRefEmployee = 2;
 inline constexpr int kJournalRefCard = 3;
 inline constexpr int kJournalRefNote = 4;
 

@@ -6,6 +6,8 @@
 #include "data/Errors.h"
 #include "data/Notifier.h"
 #include "data/SettlementKinds.h"
+#include "masters/Pickers.h"
+#include "money/MoneyPickers.h"
 #include "money/NoteEditors.h"
 #include "shell/common/GridLayout.h"
 #include "shell/common/MessageNotifier.h"
@@ -20,7 +22,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -669,59 +670,42 @@ void TfrmReceivePayEtcTransferEditor::SetGroup(const QString& group, int refType
 
 void TfrmReceivePayEtcTransferEditor::ChooseGroup()
 {
-    // The account groups of the tab's side with their related kind.
-    QStringList labels;
-    std::vector<std::pair<QString, int>> groups;
-    for (DataSet ds = OpenDataSet(TSQLStatement("select groupname, max(reftype) from inoutaccount where acct in (:a:, "
-                                                ":b:) and groupname <> '' group by groupname order by groupname")
-                                      .SetInt64("a", Row.AccType == 1 ? 1 : 3)
-                                      .SetInt64("b", Row.AccType == 1 ? 2 : 4));
-         !ds.Eof(); ds.Next()) {
-        groups.emplace_back(ds.AsString(0), ds.AsInteger(1));
-        labels << ds.AsString(0);
-    }
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(this, windowTitle(), QStringLiteral("그룹명(계정)을 선택하세요."), labels,
-                                                 0, false, &ok);
-    if (!ok)
-        return;
-    for (const auto& [name, refType] : groups)
-        if (name == chosen)
-            SetGroup(name, refType);
+    // The account groups of the tab's side, without the two note groups the note screen keeps.
+    const PickerFilter filter(Row.AccType == 1 ? QStringLiteral("(acct in (1,2)) and groupname <> '받을어음'")
+                                               : QStringLiteral("(acct in (3,4)) and groupname <> '지급어음'"));
+    QString group;
+    if (SelectInOutGroup(QStringLiteral("그룹명(계정)을 선택하세요."), filter, QString(), true, group))
+        SetGroup(group, EtcCarryOverRules::GroupRefType(group));
 }
 
 void TfrmReceivePayEtcTransferEditor::ChooseRef()
 {
-    if (Row.RefType == 1) {
+    const auto take = [this](int64_t id, const QString& alias, const QString& name) {
+        Row.RefId = id;
+        Row.RefAlias = alias;
+        eRefName->setText(name);
+    };
+    switch (Row.RefType) {
+    case kJournalRefPartner: {
         TBusiPartRecord record;
-        if (PickPartner(QStringLiteral("관련 거래처를 선택하세요."), QString(), eRefName->text(), record, true)) {
-            Row.RefId = record.PKId;
-            Row.RefAlias = record.Alias;
-            eRefName->setText(record.ShortName);
-        }
+        if (PickPartner(QStringLiteral("관련 거래처를 선택하세요."), QString(), eRefName->text(), record, true))
+            take(record.PKId, record.Alias, record.ShortName);
         return;
     }
-    if (Row.RefType != 2 && Row.RefType != 3)
+    case kJournalRefEmployee: {
+        TEmployee record;
+        if (SelectEmployee(QStringLiteral("관련 사원을 선택하세요."), PickerFilter(), eRefName->text(), true, record))
+            take(record.PKId, record.Alias, record.FullName);
         return;
-    const bool employee = Row.RefType == 2;
-    std::vector<std::tuple<int64_t, QString, QString>> rows;
-    QStringList labels;
-    for (DataSet ds = OpenDataSet(TSQLStatement(employee ? "select pkid, alias, fullname from employee order by alias"
-                                                         : "select pkid, alias, name from creditcard order by alias"));
-         !ds.Eof(); ds.Next()) {
-        rows.emplace_back(ds.AsInt64(0), ds.AsString(1), ds.AsString(2));
-        labels << ds.AsString(1) + QStringLiteral("  ") + ds.AsString(2);
     }
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(
-        this, windowTitle(), employee ? QStringLiteral("관련 사원을 선택하세요.") : QStringLiteral("관련 신용카드를 선택하세요."),
-        labels, 0, false, &ok);
-    const int index = int(labels.indexOf(chosen));
-    if (!ok || index < 0)
+    case kJournalRefCard: {
+        TCreditCardRecord record;
+        if (SelectCreditCard(QStringLiteral("관련 신용카드를 선택하세요."), PickerFilter(), eRefName->text(), true, record))
+            take(record.PKId, record.Alias, record.Name);
         return;
-    Row.RefId = std::get<0>(rows[size_t(index)]);
-    Row.RefAlias = std::get<1>(rows[size_t(index)]);
-    eRefName->setText(std::get<2>(rows[size_t(index)]));
+    }
+    default: return;
+    }
 }
 
 void TfrmReceivePayEtcTransferEditor::accept()
