@@ -13,6 +13,8 @@
 #include "reports/books/LedgerRules.h"
 #include "reports/books/NoteReports.h"
 #include "reports/books/OverallStatusRules.h"
+#include "reports/books/ReceivePayEtc.h"
+#include "reports/books/ReceivePayEtcRules.h"
 #include "reports/books/TrsDetail.h"
 #include "shell/print/PageDocument.h"
 
@@ -86,6 +88,15 @@ void reports(const QDate& from, const QDate& to)
     const TReportDescription vouchers = TrsDetailReport();
     report("voucher_list_year", vouchers, year(vouchers, from, to), VoucherListStatement(from, to, anyPartner, 0),
            "isssssisms");
+    // Other receivables and payables: every journal row of both sides in the year.
+    const TReportDescription ledger = ReceivePayEtcReport();
+    TReceivePayEtcCondition all;
+    all.DateFrom = from;
+    all.DateTo = to;
+    report("receivepay_etc_ledger_year", ledger, year(ledger, from, to), ReceivePayEtcStatement(all), "siissmmisss");
+    const TReportDescription etcSummary = ReceivePayEtcSummaryReport();
+    report("receivepay_etc_summary_year", etcSummary, year(etcSummary, from, to), ReceivePayEtcSummaryStatement(all),
+           "siismm");
 }
 
 void dailySheets()

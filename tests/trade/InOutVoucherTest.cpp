@@ -216,6 +216,10 @@ TEST_F(InOutVoucherTest, WithoutAccountAndRefusedNoteLine)
     addSettlements(bad, {pay(202, 100), pay(223, 200, 0)});
     EXPECT_THROW(bad.Save(), AppError);
     EXPECT_EQ(counts(), before);
+    TVoucherDocument undated(kInOutVoucher, QDate());
+    addSettlements(undated, {pay(201, 100)});
+    EXPECT_THROW(undated.Save(), AppError);
+    EXPECT_EQ(counts(), before);
     EXPECT_TRUE(bad.IsNew());
     EXPECT_EQ(bad.Settlements().size(), 2u);
 }

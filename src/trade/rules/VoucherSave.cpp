@@ -63,6 +63,9 @@ void TVoucherDocument::Save(const TVoucherSaveOptions& options)
 
 void TVoucherDocument::write(std::vector<TCalcStockValueJob>& jobs, const TVoucherSaveOptions& options)
 {
+    // A voucher without a date would be stored under an empty one and vanish from every period.
+    if (!m_date.isValid())
+        throw AppError(kBadDateMessage);
     recalc();
     const bool wasNew = IsNew();
     writeHeader();
