@@ -1,3 +1,4 @@
+#include "ReportRowsTesting.h"
 #include "data/PostingFixture.h"
 
 #include "reports/common/ReportWindow.h"
@@ -13,23 +14,13 @@
 
 namespace {
 
-using Table = std::vector<QStringList>;
-
-std::string text(const Table& t)
-{
-    QStringList lines;
-    for (const QStringList& row : t)
-        lines << row.join(QStringLiteral(" | "));
-    return lines.join(QLatin1Char('\n')).toStdString();
-}
-
 // March: purchases of bolts from the supplier (03-01), a return of two bolts and a gift of three
 // nuts from it (03-02), bolts from a second supplier that also buys (03-02) and nuts from a
 // supplier without a code (03-03); a sale to the customer half paid in cash (03-03), a sale to
 // the second supplier (03-04), a receipt (03-05) and a payment (03-06). April: a receipt.
 // Before March: a carry-over of 700 owed by the customer, and a partner whose carry-over rows
 // settle to nothing with a binary residue.
-class BalanceBookReportsTest : public PostingFixture
+class BalanceBookReportsTest : public PostingFixture, protected ReportRowsTesting
 {
 protected:
     void SetUp() override
@@ -86,20 +77,6 @@ protected:
                     .SetMoney("rc", Money::fromDouble(receivableC))
                     .SetMoney("rd", Money::fromDouble(receivableD))
                     .SetMoney("dd", Money::fromDouble(debtD)));
-    }
-
-    static ReportConditions period(const TReportDescription& d, QDate from, QDate to)
-    {
-        ReportConditions c = DefaultConditions(d);
-        c[QStringLiteral("Date")].From = from;
-        c[QStringLiteral("Date")].To = to;
-        return c;
-    }
-
-    static Table rows(const TReportDescription& d, const ReportConditions& c, const QStringList& fields,
-                      ShownTotals shown = {})
-    {
-        return BuildTexts(BuildReportRows(d, c, shown), fields);
     }
 
     int64_t both = 0, uncoded = 0, settled = 0, idle = 0;

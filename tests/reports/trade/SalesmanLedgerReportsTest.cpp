@@ -1,5 +1,5 @@
 #include "data/PostingFixture.h"
-#include "ReportTable.h"
+#include "ReportRowsTesting.h"
 
 #include "reports/common/ReportWindow.h"
 #include "reports/trade/LineLedgers.h"
@@ -15,17 +15,12 @@
 
 namespace {
 
-std::string text(const Table& t)
-{
-    return TableText(t);
-}
-
 // Three salesmen. E01 sold to the customer in February (11,000), to C02 in March (5,500) and to
 // the partner B01 who also supplies (2,200), and took a receipt of 3,000 with an allowance of
 // 500 from the customer. E02 sold the customer three lines with a discount in March. E03 sold
 // only in April. B01 sold us goods (one line taken back) and was paid 500. The customer has an
 // opening balance of 700 in January and a carry-over of 100 on the first of March.
-class SalesmanLedgerReportsTest : public PostingFixture
+class SalesmanLedgerReportsTest : public PostingFixture, protected ReportRowsTesting
 {
 protected:
     void SetUp() override
@@ -100,12 +95,6 @@ protected:
         ReportConditions c = march(d);
         EXPECT_TRUE(SetConditionRow(*FindCondition(d, field), c[field], partnerId));
         return c;
-    }
-
-    static Table rows(const TReportDescription& d, const ReportConditions& c, const QStringList& fields,
-                      ShownTotals shown = {})
-    {
-        return BuildTexts(BuildReportRows(d, c, shown), fields);
     }
 
     static int64_t tableCount()

@@ -1,6 +1,6 @@
 #include "data/IniFile.h"
+#include "ReportRowsTesting.h"
 #include "data/PostingFixture.h"
-#include "ReportTable.h"
 
 #include "reports/common/ReportWindow.h"
 #include "reports/trade/BalanceSummary.h"
@@ -21,17 +21,12 @@
 
 namespace {
 
-std::string text(const Table& t)
-{
-    return TableText(t);
-}
-
 // March: a purchase of 20 bolts from the supplier (03-01); a sale of 10 bolts with 2 nuts taken
 // back and a discount of 1,000, half paid in cash (03-03); a sample of 4 nuts the same day; a
 // receipt by bank and cash (03-05); a payment to the supplier (03-06). April: one bolt sold
 // with an extra charge of 300 whose cost is still being calculated (04-02). Costs: the bolts
 // 6,000, the nuts taken back 800, the samples 1,600.
-class TradeReportsTest : public PostingFixture
+class TradeReportsTest : public PostingFixture, protected ReportRowsTesting
 {
 protected:
     void SetUp() override
@@ -73,20 +68,6 @@ protected:
             TInventoryController::UpdateStockValue(ds.AsInt64(0), won(v));
             ds.Next();
         }
-    }
-
-    static ReportConditions period(const TReportDescription& d, QDate from, QDate to)
-    {
-        ReportConditions c = DefaultConditions(d);
-        c[QStringLiteral("Date")].From = from;
-        c[QStringLiteral("Date")].To = to;
-        return c;
-    }
-
-    static Table rows(const TReportDescription& d, const ReportConditions& c, const QStringList& fields,
-                      ShownTotals shown = {})
-    {
-        return BuildTexts(BuildReportRows(d, c, shown), fields);
     }
 
     int64_t purchase = 0, sale1 = 0, sample = 0, receipt = 0, payment = 0, sale2 = 0;
