@@ -12,7 +12,7 @@ PickerFilter roleFilter(PartnerRole role)
     case PartnerRole::Customer: return PickerFilter::NotSupplier();
     case PartnerRole::Supplier: return PickerFilter::NotCustomer();
     case PartnerRole::SupplierNotConsumer: return PickerFilter::SupplierNotConsumer();
-    case PartnerRole::Any: break;
+    case PartnerRole::Any: return PickerFilter::None();
     }
     return PickerFilter();
 }

@@ -9,6 +9,7 @@ class TReportWindow;
 // What the trade reports share: their column kinds and the condition fields with the pickers
 // narrowed to customers or suppliers.
 
+// Any: every partner, customer or supplier.
 enum class PartnerRole { Customer, Supplier, SupplierNotConsumer, Any };
 
 // "검색기간" with the strip caption.
