@@ -161,16 +161,7 @@ void TMoneyVoucherEditor::buildWindow()
     bottom->addWidget(Label35);
     bottom->addWidget(lblRelated);
     bottom->addStretch();
-    btnSaveNew = new QPushButton(QStringLiteral("저장후추가"), this);
-    btnSaveNew->setObjectName(QStringLiteral("btnSaveNew"));
-    btnSave = new QPushButton(actSaveAndClose->text(), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnCancel = new QPushButton(QStringLiteral("취소"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {btnSaveNew, btnSave, btnCancel}) {
-        b->setAutoDefault(false);
-        bottom->addWidget(b);
-    }
+    AddVoucherButtons(this, bottom, actSaveAndClose->text(), btnSaveNew, btnSave, btnCancel);
     top->addLayout(bottom);
 
     const auto guarded = [this](QAction* a, void (TMoneyVoucherEditor::*fn)()) {

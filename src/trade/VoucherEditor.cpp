@@ -174,6 +174,21 @@ bool SaveVoucherDocument(TVoucherDocument& doc, const QString& caption)
     return true;
 }
 
+void AddVoucherButtons(QWidget* owner, QBoxLayout* row, const QString& saveText, QPushButton*& saveNew,
+                       QPushButton*& save, QPushButton*& cancel)
+{
+    const auto button = [&](const QString& text, const char* name) {
+        auto* b = new QPushButton(text, owner);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        row->addWidget(b);
+        return b;
+    };
+    saveNew = button(QStringLiteral("저장후추가"), "btnSaveNew");
+    save = button(saveText, "btnSave");
+    cancel = button(QStringLiteral("취소"), "btnCancel");
+}
+
 QLabel* ActionLink(QWidget* owner, const char* name, const QString& text, QAction* action)
 {
     auto* label = new QLabel(owner);
@@ -597,16 +612,7 @@ void TVoucherEditor::buildWindow()
     for (QLabel* l : {Label35, lblPrintInvoice, lblPrintTaxbill, lblRelated})
         bottom->addWidget(l);
     bottom->addStretch();
-    btnSaveNew = new QPushButton(QStringLiteral("저장후추가"), this);
-    btnSaveNew->setObjectName(QStringLiteral("btnSaveNew"));
-    btnSave = new QPushButton(actSaveAndClose->text(), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnCancel = new QPushButton(QStringLiteral("취소"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {btnSaveNew, btnSave, btnCancel}) {
-        b->setAutoDefault(false);
-        bottom->addWidget(b);
-    }
+    AddVoucherButtons(this, bottom, actSaveAndClose->text(), btnSaveNew, btnSave, btnCancel);
     top->addLayout(bottom);
     if (!m_texts.SaleFeatures) {
         for (QLabel* l : {lblAdjustPrice, lblPrintInvoice, lblPrintTaxbill})

@@ -15,6 +15,7 @@
 #include <memory>
 
 class QAction;
+class QBoxLayout;
 class QDateEdit;
 class QEvent;
 class QHBoxLayout;
@@ -269,6 +270,9 @@ QAction* VoucherAction(QWidget* owner, const char* name, const QString& text, co
 // The title band: the header text and the voucher number label.
 QHBoxLayout* VoucherTitleBand(QWidget* owner, const QString& header, QLabel*& voucherNo);
 QDateEdit* VoucherDateEdit(QWidget* owner);
+// "저장후추가", the save button with the given text and "취소", added to the row.
+void AddVoucherButtons(QWidget* owner, QBoxLayout* row, const QString& saveText, QPushButton*& saveNew,
+                       QPushButton*& save, QPushButton*& cancel);
 // A partner or employee typed but not chosen keeps the focus when the user leaves it, unless for
 // "취소": KeepsUnchosenFocus tells whether a focus-out is such a leave, HoldFocusWhileUnchosen
 // takes the focus back when the edit has text and no chosen id.
