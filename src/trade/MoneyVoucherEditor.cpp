@@ -81,19 +81,8 @@ void TMoneyVoucherEditor::buildWindow()
     btnFindCustomer = VoucherFindButton(this, "btnFindCustomer");
     eInCharge = VoucherEdit(this, "eInCharge");
     btnFindInCharge = VoucherFindButton(this, "btnFindInCharge");
-    const auto field = [](QLineEdit* e, QToolButton* b) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(1);
-        row->addWidget(e, 1);
-        row->addWidget(b);
-        return row;
-    };
-    head->addWidget(new QLabel(m_texts.DateCaption, this), 0, 0);
-    head->addWidget(eTransactDate, 1, 0);
-    head->addWidget(new QLabel(m_texts.PartnerCaption, this), 0, 1);
-    head->addLayout(field(eCustomer, btnFindCustomer), 1, 1);
-    head->addWidget(new QLabel(m_texts.EmployeeCaption, this), 0, 2);
-    head->addLayout(field(eInCharge, btnFindInCharge), 1, 2);
+    AddVoucherPartyColumns(head, this, {m_texts.DateCaption, m_texts.PartnerCaption, m_texts.EmployeeCaption},
+                           eTransactDate, eCustomer, btnFindCustomer, eInCharge, btnFindInCharge);
     head->setColumnStretch(1, 2);
     head->setColumnStretch(2, 1);
     top->addLayout(head);

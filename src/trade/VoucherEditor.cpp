@@ -174,6 +174,26 @@ bool SaveVoucherDocument(TVoucherDocument& doc, const QString& caption)
     return true;
 }
 
+QHBoxLayout* VoucherFieldRow(QLineEdit* edit, QToolButton* find)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(1);
+    row->addWidget(edit, 1);
+    row->addWidget(find);
+    return row;
+}
+
+void AddVoucherPartyColumns(QGridLayout* head, QWidget* owner, const QStringList& captions, QDateEdit* date,
+                            QLineEdit* partner, QToolButton* findPartner, QLineEdit* employee, QToolButton* findEmployee)
+{
+    head->addWidget(new QLabel(captions.value(0), owner), 0, 0);
+    head->addWidget(date, 1, 0);
+    head->addWidget(new QLabel(captions.value(1), owner), 0, 1);
+    head->addLayout(VoucherFieldRow(partner, findPartner), 1, 1);
+    head->addWidget(new QLabel(captions.value(2), owner), 0, 2);
+    head->addLayout(VoucherFieldRow(employee, findEmployee), 1, 2);
+}
+
 void AddVoucherButtons(QWidget* owner, QBoxLayout* row, const QString& saveText, QPushButton*& saveNew,
                        QPushButton*& save, QPushButton*& cancel)
 {
@@ -440,21 +460,10 @@ void TVoucherEditor::buildWindow()
     eTaxRate = VoucherEdit(this, "eTaxRate");
     eTaxRate->setMaximumWidth(50);
     KeepImeOff(eTaxRate);
-    const auto field = [this](QLineEdit* e, QToolButton* b) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(1);
-        row->addWidget(e, 1);
-        row->addWidget(b);
-        return row;
-    };
-    head->addWidget(new QLabel(m_texts.DateCaption, this), 0, 0);
-    head->addWidget(eTransactDate, 1, 0);
-    head->addWidget(new QLabel(m_texts.PartnerCaption, this), 0, 1);
-    head->addLayout(field(eCustomer, btnFindCustomer), 1, 1);
-    head->addWidget(new QLabel(m_texts.EmployeeCaption, this), 0, 2);
-    head->addLayout(field(eInCharge, btnFindInCharge), 1, 2);
+    AddVoucherPartyColumns(head, this, {m_texts.DateCaption, m_texts.PartnerCaption, m_texts.EmployeeCaption},
+                           eTransactDate, eCustomer, btnFindCustomer, eInCharge, btnFindInCharge);
     head->addWidget(new QLabel(QStringLiteral("부가세 처리"), this), 0, 3);
-    auto* tax = field(eTaxType, btnFindTaxType);
+    auto* tax = VoucherFieldRow(eTaxType, btnFindTaxType);
     tax->addSpacing(4);
     tax->addWidget(eTaxRate);
     tax->addWidget(new QLabel(QStringLiteral("%"), this));

@@ -17,6 +17,7 @@
 class QAction;
 class QBoxLayout;
 class QDateEdit;
+class QGridLayout;
 class QEvent;
 class QHBoxLayout;
 class QLabel;
@@ -270,6 +271,11 @@ QAction* VoucherAction(QWidget* owner, const char* name, const QString& text, co
 // The title band: the header text and the voucher number label.
 QHBoxLayout* VoucherTitleBand(QWidget* owner, const QString& header, QLabel*& voucherNo);
 QDateEdit* VoucherDateEdit(QWidget* owner);
+// An edit with its find button at its right.
+QHBoxLayout* VoucherFieldRow(QLineEdit* edit, QToolButton* find);
+// The date, the partner and the employee, each under its caption, as the header's first three columns.
+void AddVoucherPartyColumns(QGridLayout* head, QWidget* owner, const QStringList& captions, QDateEdit* date,
+                            QLineEdit* partner, QToolButton* findPartner, QLineEdit* employee, QToolButton* findEmployee);
 // "저장후추가", the save button with the given text and "취소", added to the row.
 void AddVoucherButtons(QWidget* owner, QBoxLayout* row, const QString& saveText, QPushButton*& saveNew,
                        QPushButton*& save, QPushButton*& cancel);

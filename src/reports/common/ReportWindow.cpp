@@ -441,10 +441,7 @@ void TReportWindow::BuildReportOrThrow()
         }
     }
     if (!ReadyToBuild()) {
-        if (m_build.Store)
-            ShowConditionText();
-        else
-            showUnchosenText();
+        ShowConditionText();
         showViewSwitches();
         return;
     }
@@ -648,17 +645,13 @@ void TReportWindow::FillRows(ReportRowStore& store)
 
 void TReportWindow::ShowConditionText()
 {
+    // Until a required condition has been chosen once, the strip says that nothing narrows the report.
+    const bool unchosen = !m_build.Store && !MissingCondition(m_description, Conditions).isEmpty();
     for (const ConditionField& f : m_description.Conditions)
         if (QLabel* label = f.StripCaption.isEmpty() ? nullptr : ConditionValue(QStringLiteral("lbl") + f.Name))
-            label->setText(ConditionText(f, Conditions));
-}
-
-// Until a required condition has been chosen once, the strip says that nothing narrows the report.
-void TReportWindow::showUnchosenText()
-{
-    for (const ConditionField& f : m_description.Conditions)
-        if (QLabel* label = f.StripCaption.isEmpty() ? nullptr : ConditionValue(QStringLiteral("lbl") + f.Name))
-            label->setText(f.Kind == ConditionKind::Period ? QStringLiteral("(전체기간)") : f.AllText);
+            label->setText(!unchosen                          ? ConditionText(f, Conditions)
+                           : f.Kind == ConditionKind::Period ? QStringLiteral("(전체기간)")
+                                                             : f.AllText);
 }
 
 bool TReportWindow::ReadyToBuild()

@@ -115,7 +115,6 @@ protected:
 private:
     void buildMenus();
     void loadLayout();
-    void showUnchosenText();
     void saveLayout();
     void rebuildTotals();
     void fillFieldsMenu();

@@ -133,9 +133,8 @@ TotalSwitch itemTotalSwitch()
 // The purchase summaries' dialogs: typing in a bound's edit opens it, the pickers open on every row.
 ConditionField typedBound(ConditionField f)
 {
-    f.OpenOnTyping = true;
     f.PickWithText = false;
-    return f;
+    return OpenedByTyping(f);
 }
 
 struct Member
