@@ -436,9 +436,12 @@ void TfrmInOutEditor::SaveAndNew()
 
 void TfrmInOutEditor::showRelatedReport(int which)
 {
-    // The income/expense detail and summary and the cash book, opened through their targets.
+    // The income/expense detail (of the voucher's account when one is chosen: its kind decides
+    // which lines the detail lists) and summary and the cash book, for the month up to the
+    // voucher's date.
     static const int targets[] = {110101, 120101, 60101};
-    DispatchTarget(targets[which]);
+    const QDate to = eTransactDate->date();
+    OpenPeriodTarget(targets[which], m_account.PKId, to.addMonths(-1), to);
 }
 
 void TfrmInOutEditor::closeEvent(QCloseEvent* event)
@@ -469,6 +472,12 @@ void TfrmInOutEditor::paintEvent(QPaintEvent* event)
 
 bool TfrmInOutEditor::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusOut && KeepsUnchosenFocus(this, event)) {
+        if (watched == eInOutAccount)
+            HoldFocusWhileUnchosen(eInOutAccount, m_account.PKId);
+        else if (watched == eRef)
+            HoldFocusWhileUnchosen(eRef, m_doc.InOut.RefId);
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F12 && watched == eInOutAccount) {

@@ -147,6 +147,12 @@ std::map<int, RecordOpener>& recordOpeners()
     return table;
 }
 
+std::map<int, PeriodOpener>& periodOpeners()
+{
+    static std::map<int, PeriodOpener> table;
+    return table;
+}
+
 std::function<QDate()>& dateSource()
 {
     static std::function<QDate()> source;
@@ -350,6 +356,24 @@ bool OpenRecordTarget(int id, int64_t pkid)
 bool HasRecordOpener(int id)
 {
     return recordOpeners().count(id) > 0;
+}
+
+void RegisterPeriodOpener(int id, PeriodOpener opener)
+{
+    if (opener)
+        periodOpeners()[id] = std::move(opener);
+    else
+        periodOpeners().erase(id);
+}
+
+bool OpenPeriodTarget(int id, int64_t pkid, const QDate& from, const QDate& to)
+{
+    const auto it = periodOpeners().find(id);
+    if (it == periodOpeners().end() || NoPermission(id))
+        return false;
+    const PeriodOpener opener = it->second;
+    opener(pkid, from, to);
+    return true;
 }
 
 void ParseTargetLink(const QString& link, int& id, int64_t& pkid)

@@ -84,6 +84,13 @@ void RegisterRecordOpener(int id, RecordOpener opener);
 // and the reports that trace to another report. False when refused or nothing is registered.
 bool OpenRecordTarget(int id, int64_t pkid);
 bool HasRecordOpener(int id);
+// Reports opened for a period, and for one master row where the report takes one (0: none):
+// the related reports of windows below the reports' libraries. Behind the id's right, like
+// OpenRecordTarget.
+using PeriodOpener = std::function<void(int64_t pkid, const QDate& from, const QDate& to)>;
+void RegisterPeriodOpener(int id, PeriodOpener opener);
+bool OpenPeriodTarget(int id, int64_t pkid, const QDate& from, const QDate& to);
+
 // Splits a link at its first "?"; a half that is no number gives 0.
 void ParseTargetLink(const QString& link, int& id, int64_t& pkid);
 // Opens a link's target: 1010 and 1020 behind their rights, the reports behind theirs. Ids not

@@ -137,21 +137,6 @@ QDateEdit* VoucherDateEdit(QWidget* owner)
     return e;
 }
 
-bool KeepsUnchosenFocus(QWidget* window, QEvent* event)
-{
-    auto* focus = static_cast<QFocusEvent*>(event);
-    const bool userMove = focus->reason() == Qt::TabFocusReason || focus->reason() == Qt::BacktabFocusReason ||
-                          focus->reason() == Qt::MouseFocusReason;
-    const QWidget* cancel = window->findChild<QWidget*>(QStringLiteral("btnCancel"));
-    return userMove && QApplication::focusWidget() != cancel;
-}
-
-void HoldFocusWhileUnchosen(QLineEdit* edit, int64_t chosenId)
-{
-    if (!edit->text().isEmpty() && chosenId == 0)
-        QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
-}
-
 TWaitCursor::TWaitCursor()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);

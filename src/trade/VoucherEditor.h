@@ -279,11 +279,6 @@ void AddVoucherPartyColumns(QGridLayout* head, QWidget* owner, const QStringList
 // "저장후추가", the save button with the given text and "취소", added to the row.
 void AddVoucherButtons(QWidget* owner, QBoxLayout* row, const QString& saveText, QPushButton*& saveNew,
                        QPushButton*& save, QPushButton*& cancel);
-// A partner or employee typed but not chosen keeps the focus when the user leaves it, unless for
-// "취소": KeepsUnchosenFocus tells whether a focus-out is such a leave, HoldFocusWhileUnchosen
-// takes the focus back when the edit has text and no chosen id.
-bool KeepsUnchosenFocus(QWidget* window, QEvent* focusOut);
-void HoldFocusWhileUnchosen(QLineEdit* edit, int64_t chosenId);
 
 // The hourglass while a voucher loads or saves.
 struct TWaitCursor

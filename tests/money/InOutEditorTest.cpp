@@ -4,6 +4,7 @@
 #include "money/PickerDialogs.h"
 
 #include "masters/SaveQuestion.h"
+#include "shell/Targets.h"
 
 #include "ModalDriver.h"
 #include "data/PostingFixture.h"
@@ -12,8 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -134,4 +137,86 @@ TEST_F(InOutEditorTest, CloseQuestionSeesTheAccountAlone)
     EXPECT_EQ(asked, 1);
 }
 
+// The related reports open for the month up to the voucher's date, the detail for the voucher's
+// account (0 before one is chosen).
+TEST_F(InOutEditorTest, RelatedReportsCoverTheMonthBeforeTheVoucher)
+{
+    struct Opened
+    {
+        int id;
+        int64_t pkid;
+        QDate from, to;
+    };
+    std::vector<Opened> opened;
+    for (int id : {110101, 120101, 60101})
+        RegisterPeriodOpener(id, [&opened, id](int64_t pkid, const QDate& from, const QDate& to) {
+            opened.push_back({id, pkid, from, to});
+        });
+
+    QPointer<TfrmInOutEditor> w = new TfrmInOutEditor;
+    w->Open(0, QDate(2026, 3, 31));
+    const QList<QAction*> items = w->PopupMenu1->actions();
+    ASSERT_EQ(items.size(), 4); // three reports and a separator
+    items[0]->trigger();
+    TInOutAccount chosen;
+    chosen.PKId = expense;
+    TdmBLL::GetInOutAccountRecord(chosen);
+    w->ChooseAccount(chosen);
+    items[0]->trigger();
+    items[1]->trigger();
+    items[3]->trigger();
+    for (int id : {110101, 120101, 60101})
+        RegisterPeriodOpener(id, {});
+
+    ASSERT_EQ(opened.size(), 4u);
+    const QDate from(2026, 2, 28), to(2026, 3, 31); // the same day a month before, or its month's last
+    const Opened expected[] = {{110101, 0, from, to}, {110101, expense, from, to}, {120101, expense, from, to},
+                               {60101, expense, from, to}};
+    for (size_t i = 0; i < opened.size(); ++i) {
+        EXPECT_EQ(opened[i].id, expected[i].id) << i;
+        EXPECT_EQ(opened[i].pkid, expected[i].pkid) << i;
+        EXPECT_EQ(opened[i].from, expected[i].from) << i;
+        EXPECT_EQ(opened[i].to, expected[i].to) << i;
+    }
+    w->btnCancel->click();
+}
+
+// Text typed into the account or related field without a choice keeps the focus there; an emptied
+// field, or 취소, lets it go.
+TEST_F(InOutEditorTest, UnchosenTextKeepsTheFocus)
+{
+    QPointer<TfrmInOutEditor> w = new TfrmInOutEditor;
+    w->Open(0, day(7));
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+
+    w->eInOutAccount->setFocus();
+    QTest::keyClicks(w->eInOutAccount, QStringLiteral("ent"));
+    QTest::keyClick(w->eInOutAccount, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->eInOutAccount->hasFocus());
+
+    w->eInOutAccount->clear();
+    QTest::keyClick(w->eInOutAccount, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->eInOutAccount->hasFocus());
+
+    TInOutAccount chosen;
+    chosen.PKId = expense;
+    TdmBLL::GetInOutAccountRecord(chosen);
+    w->ChooseAccount(chosen);
+    w->eRef->setFocus();
+    QTest::keyClicks(w->eRef, QStringLiteral("O'Neil"));
+    QTest::keyClick(w->eRef, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->eRef->hasFocus());
+
+    // Towards 취소 the focus may go.
+    QTest::mouseClick(w->btnCancel, Qt::LeftButton);
+    EXPECT_TRUE(w.isNull() || !w->isVisible());
+    EXPECT_EQ(asked, 0);
+}
+
 } // namespace
+

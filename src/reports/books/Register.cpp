@@ -11,6 +11,7 @@
 #include "reports/books/ReceivePayEtc.h"
 #include "reports/books/TrsDetail.h"
 #include "reports/common/ReportWindow.h"
+#include "shell/Targets.h"
 
 void RegisterBookReports()
 {
@@ -27,6 +28,14 @@ void RegisterBookReports()
     RegisterReport(TrsDetailReport);
     RegisterReport(ReceivePayEtcReport);
     RegisterReport(ReceivePayEtcSummaryReport);
+    // The income/expense window's related reports, for the month before its voucher.
+    RegisterPeriodOpener(kInoutDetailRight, [](int64_t accountId, const QDate& from, const QDate& to) {
+        ShowInoutDetailForPeriod(accountId, from, to);
+    });
+    RegisterPeriodOpener(kInoutSummaryRight,
+                         [](int64_t, const QDate& from, const QDate& to) { ShowInoutSummaryForPeriod(from, to); });
+    RegisterPeriodOpener(kCashTrackRight,
+                         [](int64_t, const QDate& from, const QDate& to) { ShowCashTrackForPeriod(from, to); });
     RegisterDailySheets();
     RegisterOverallSummary();
 }

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 bool AskText(const QString& caption, const QString& prompt, QString& text, QWidget* parent)
@@ -151,4 +153,19 @@ void SetBusyText(const QString& text)
 void SetBusyTextHandler(void (*handler)(const QString&))
 {
     g_busyHandler = handler;
+}
+
+bool KeepsUnchosenFocus(QWidget* window, QEvent* event)
+{
+    auto* focus = static_cast<QFocusEvent*>(event);
+    const bool userMove = focus->reason() == Qt::TabFocusReason || focus->reason() == Qt::BacktabFocusReason ||
+                          focus->reason() == Qt::MouseFocusReason;
+    const QWidget* cancel = window->findChild<QWidget*>(QStringLiteral("btnCancel"));
+    return userMove && QApplication::focusWidget() != cancel;
+}
+
+void HoldFocusWhileUnchosen(QLineEdit* edit, int64_t chosenId)
+{
+    if (!edit->text().isEmpty() && chosenId == 0)
+        QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
 }

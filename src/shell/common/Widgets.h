@@ -3,10 +3,14 @@
 #include <QColor>
 #include <QString>
 
+#include <cstdint>
+
 class QBoxLayout;
 class QDialog;
+class QEvent;
 class QFont;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QMenu;
 class QWidget;
@@ -38,6 +42,12 @@ void DisableIme(QWidget* control);
 void RestoreIme(QWidget* control);
 // Installs both on focus changes of the widget, once.
 void KeepImeOff(QWidget* control);
+
+// A field typed into but not chosen (a partner, an account) keeps the focus when the user leaves it,
+// unless for the window's "취소" (btnCancel): KeepsUnchosenFocus tells whether a focus-out is such
+// a leave, HoldFocusWhileUnchosen takes the focus back when the edit has text and no chosen id.
+bool KeepsUnchosenFocus(QWidget* window, QEvent* focusOut);
+void HoldFocusWhileUnchosen(QLineEdit* edit, int64_t chosenId);
 
 // The main window's busy indicator; the main window installs the function that shows it.
 void SetBusyText(const QString& text);

@@ -3,6 +3,7 @@
 #include "reports/books/BankbookTrack.h"
 #include "reports/books/BookRules.h"
 #include "reports/books/CashTrack.h"
+#include "reports/books/InoutReports.h"
 #include "reports/books/Register.h"
 #include "reports/common/ReportWindow.h"
 #ifdef TESSARO_WITH_SHELL
@@ -489,6 +490,25 @@ TEST_F(BookReportsTest, RegisterReportInstallsTheTargetAndRecordOpeners)
     EXPECT_EQ(one->ConditionValue(QStringLiteral("lblBankbook"))->text(),
               QStringLiteral("신한, 222  부터  신한, 222  까지"));
     one->close();
+}
+
+// Windows below the reports open them for a period (and an account where the report takes one).
+TEST_F(BookReportsTest, PeriodOpenersOpenTheReportsForThePeriod)
+{
+    RegisterBookReports();
+    const QDate from(2026, 2, 28), to(2026, 3, 31);
+    const std::pair<int, QString> reports[] = {{kInoutDetailRight, QStringLiteral("frmInoutDetail")},
+                                               {kInoutSummaryRight, QStringLiteral("frmInoutSummary")},
+                                               {kCashTrackRight, QStringLiteral("frmCashTrack")}};
+    for (const auto& [id, name] : reports) {
+        ASSERT_TRUE(OpenPeriodTarget(id, 0, from, to)) << id;
+        TReportWindow* w = openedReport(name);
+        ASSERT_NE(w, nullptr) << id;
+        const TConditionValue& date = w->Conditions.Get(QStringLiteral("Date"));
+        EXPECT_EQ(date.From, from) << id;
+        EXPECT_EQ(date.To, to) << id;
+        w->close();
+    }
 }
 #endif
 
