@@ -376,36 +376,22 @@ void TfrmInOutEditor::selectRelated()
 
 void TfrmInOutEditor::appendPayment(int action)
 {
-    ePayment->setFocus();
     const TInOutKinds kinds = InOutProposedKinds(m_slipKind);
-    bool added = false;
-    switch (action) {
-    case kCashAction: added = NewCashPayment(this, m_doc, kinds.Cash, Money()); break;
-    case kBankAction: added = NewBankPayment(this, m_doc, kinds.Bank, Money()); break;
-    case kNoteAction: added = NewNotePayment(this, m_doc, kinds.Note, Money()); break;
-    case kCardAction: added = NewCardPayment(this, m_doc, kinds.Card, Money()); break;
-    default: break;
-    }
-    if (!added)
-        return;
-    showPayments();
-    ePayment->setCurrentRow(ePayment->count() - 1);
+    const int kind[] = {kinds.Cash, kinds.Bank, kinds.Note, kinds.Card};
+    if (ePayment->AddLine(m_doc, kind[action], Money()))
+        calcPaymentTotal();
 }
 
 void TfrmInOutEditor::modifyPayment()
 {
-    const int64_t key = ePayment->Selected();
-    if (key != 0 && EditSettlementLine(this, m_doc, key))
-        showPayments();
+    if (ePayment->EditSelected(m_doc))
+        calcPaymentTotal();
 }
 
 void TfrmInOutEditor::deletePayment()
 {
-    const int64_t key = ePayment->Selected();
-    if (key == 0 || !ConfirmDelete(this))
-        return;
-    m_doc.DeleteSettlement(key);
-    showPayments();
+    if (ePayment->DeleteSelected(m_doc))
+        calcPaymentTotal();
 }
 
 bool TfrmInOutEditor::SaveSlip()

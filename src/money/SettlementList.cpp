@@ -1,6 +1,7 @@
 #include "money/SettlementList.h"
 
 #include "money/SettlementDialogs.h"
+#include "shell/common/Widgets.h"
 
 #include "trade/rules/VoucherDocument.h"
 #include "trade/rules/VoucherPanels.h"
@@ -97,6 +98,34 @@ int64_t TSettlementList::Selected() const
 {
     const QListWidgetItem* item = currentItem();
     return item && item->isSelected() ? item->data(Qt::UserRole).toLongLong() : 0;
+}
+
+bool TSettlementList::AddLine(TVoucherDocument& doc, int kind, Money proposed)
+{
+    setFocus();
+    if (!NewSettlementLine(window(), doc, kind, proposed))
+        return false;
+    Show(doc);
+    setCurrentRow(count() - 1);
+    return true;
+}
+
+bool TSettlementList::EditSelected(TVoucherDocument& doc)
+{
+    const int64_t key = Selected();
+    const bool edited = key != 0 && EditSettlementLine(window(), doc, key);
+    Show(doc);
+    return edited;
+}
+
+bool TSettlementList::DeleteSelected(TVoucherDocument& doc)
+{
+    const int64_t key = Selected();
+    if (key == 0 || !ConfirmDelete(window()))
+        return false;
+    doc.DeleteSettlement(key);
+    Show(doc);
+    return true;
 }
 
 bool NewSettlementLine(QWidget* parent, TVoucherDocument& doc, int kind, Money proposed)

@@ -22,6 +22,12 @@ public:
     void Show(TVoucherDocument& doc);
     // The key of the selected line; 0 when none is selected.
     int64_t Selected() const;
+    // A new line of the kind through its dialog with the proposed amount (then selected), the
+    // selected line changed through its dialog, or deleted after the question. Each lists the
+    // lines again and tells whether the document changed.
+    bool AddLine(TVoucherDocument& doc, int kind, Money proposed);
+    bool EditSelected(TVoucherDocument& doc);
+    bool DeleteSelected(TVoucherDocument& doc);
     // The window's actions behind the list's context menu.
     void SetActions(QAction* cash, QAction* bank, QAction* note, QAction* card, QAction* modify, QAction* remove);
 

@@ -300,32 +300,20 @@ void TMoneyVoucherEditor::applyDiscount()
 
 void TMoneyVoucherEditor::appendSettlement(int kind)
 {
-    ePayment->setFocus();
-    if (!NewSettlementLine(this, *m_doc, kind, Money()))
-        return;
-    ePayment->Show(*m_doc);
-    if (ePayment->count() > 0)
-        ePayment->setCurrentRow(ePayment->count() - 1);
-    showTotals();
+    if (ePayment->AddLine(*m_doc, kind, Money()))
+        showTotals();
 }
 
 void TMoneyVoucherEditor::modifySettlement()
 {
-    const QListWidgetItem* item = ePayment->currentItem();
-    if (!item || !EditSettlementLine(this, *m_doc, item->data(Qt::UserRole).toLongLong()))
-        return;
-    ePayment->Show(*m_doc);
-    showTotals();
+    if (ePayment->EditSelected(*m_doc))
+        showTotals();
 }
 
 void TMoneyVoucherEditor::deleteSettlement()
 {
-    const QListWidgetItem* item = ePayment->currentItem();
-    if (!item || !ConfirmDelete(this))
-        return;
-    m_doc->DeleteSettlement(item->data(Qt::UserRole).toLongLong());
-    ePayment->Show(*m_doc);
-    showTotals();
+    if (ePayment->DeleteSelected(*m_doc))
+        showTotals();
 }
 
 void TMoneyVoucherEditor::editMemo()

@@ -1073,16 +1073,6 @@ int TVoucherEditor::autoFocusOption() const
     return BarcodeSaleAutoFocus;
 }
 
-bool TVoucherEditor::newSettlement(int kind, Money proposed)
-{
-    return NewSettlementLine(this, *m_doc, kind, proposed);
-}
-
-bool TVoucherEditor::editSettlement(int64_t key)
-{
-    return EditSettlementLine(this, *m_doc, key);
-}
-
 // ---- lines and settlements
 
 void TVoucherEditor::deleteLine()
@@ -1097,35 +1087,26 @@ void TVoucherEditor::deleteLine()
 
 void TVoucherEditor::appendSettlement(int kind)
 {
-    ePayment->setFocus();
-    if (!newSettlement(kind, m_doc->Totals().Unpaid))
+    if (!ePayment->AddLine(*m_doc, kind, m_doc->Totals().Unpaid))
         return;
     Changed = true;
-    showSettlements();
-    if (ePayment->count() > 0)
-        ePayment->setCurrentRow(ePayment->count() - 1);
     showTotals();
     checkCreditLimit();
 }
 
 void TVoucherEditor::modifySettlement()
 {
-    const QListWidgetItem* item = ePayment->currentItem();
-    if (!item)
+    if (!ePayment->EditSelected(*m_doc))
         return;
-    if (editSettlement(item->data(Qt::UserRole).toLongLong()))
-        Changed = true;
-    showSettlements();
+    Changed = true;
     showTotals();
     checkCreditLimit();
 }
 
 void TVoucherEditor::deleteSettlement()
 {
-    const QListWidgetItem* item = ePayment->currentItem();
-    if (!item || !ConfirmDelete(this))
+    if (!ePayment->DeleteSelected(*m_doc))
         return;
-    m_doc->DeleteSettlement(item->data(Qt::UserRole).toLongLong());
     Changed = true;
     SettlementsChanged();
 }

@@ -209,8 +209,6 @@ protected:
     // A scanned item barcode; true when a line was added.
     virtual bool scanItem(const QString& barcode);
     // The settlement dialogs; true when the user confirmed.
-    virtual bool newSettlement(int kind, Money proposed);
-    virtual bool editSettlement(int64_t key);
     virtual void editMemo() {}
     virtual void adjustPrices() {}
     // The partner's last items ("상품별 최종매출 내역" and its purchase twin).
