@@ -7,7 +7,7 @@ bool PickBankbook(const QString& prompt, const QString& findText, bool alwaysSho
     return SelectBankbook(prompt, PickerFilter::None(), findText, alwaysShow, account);
 }
 
-bool PickBankbookBound(const QString& findText, TConditionValue& value, bool to)
+bool PickBankbookBound(const QString& findText, TConditionValue& value, bool to, const ReportConditions&)
 {
     TBankbookRecord& bound = to ? value.Bankbooks.To : value.Bankbooks.From;
     TBankbookRecord chosen = bound;
@@ -17,7 +17,7 @@ bool PickBankbookBound(const QString& findText, TConditionValue& value, bool to)
     return true;
 }
 
-bool PickCardBound(const QString& findText, TConditionValue& value, bool to)
+bool PickCardBound(const QString& findText, TConditionValue& value, bool to, const ReportConditions&)
 {
     TCreditCardRecord& bound = to ? value.Cards.To : value.Cards.From;
     TCreditCardRecord chosen = bound;
@@ -27,7 +27,7 @@ bool PickCardBound(const QString& findText, TConditionValue& value, bool to)
     return true;
 }
 
-bool PickInoutAccountBound(const QString& findText, TConditionValue& value, bool to)
+bool PickInoutAccountBound(const QString& findText, TConditionValue& value, bool to, const ReportConditions&)
 {
     TInOutAccount& bound = to ? value.Accounts.To : value.Accounts.From;
     TInOutAccount chosen = bound;

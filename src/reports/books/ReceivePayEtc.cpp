@@ -35,7 +35,7 @@ TReceivePayEtcCondition condition(const ReportConditions& c)
     return r;
 }
 
-bool pickGroup(const QString&, TConditionValue& value, bool to)
+bool pickGroup(const QString&, TConditionValue& value, bool to, const ReportConditions&)
 {
     QString group;
     if (!SelectReceivePayEtcAcc(QString(), QString(), true, group))
@@ -45,7 +45,7 @@ bool pickGroup(const QString&, TConditionValue& value, bool to)
     return true;
 }
 
-bool pickRef(const QString& findText, TConditionValue& value, bool to)
+bool pickRef(const QString& findText, TConditionValue& value, bool to, const ReportConditions&)
 {
     TReceivePayEtcRef ref;
     if (!SelectReceivePayEtcRef(QStringLiteral("관련된 항목을 선택하세요."), findText, true, ref))
