@@ -2,8 +2,11 @@
 
 #include "money/MoneyEditors.h"
 #include "money/PickerDialogs.h"
+#include "money/RowPicker.h"
 
 #include "shell/Targets.h"
+
+#include "data/Dbacc.h"
 
 #include <memory>
 
@@ -95,6 +98,94 @@ bool SelectInOutGroup(const QString& prompt, const PickerFilter& filter, const Q
     account.PKId = id;
     TdmBLL::GetInOutAccountRecord(account);
     group = account.GroupName;
+    return true;
+}
+
+TSQLStatement ReceivePayEtcGroupStatement(const PickerFilter& filter, const QString& findText, bool perRefType)
+{
+    TSQLStatement sql;
+    if (perRefType)
+        sql.Add("select distinct groupname, reftype,")
+            .Add("  case reftype when 1 then :partner: when 2 then :employee: when 3 then :card: when 4 then :note:")
+            .Add("    else :none: end as reftypetext")
+            .SetString("partner", QStringLiteral("거래처"))
+            .SetString("employee", QStringLiteral("사원"))
+            .SetString("card", QStringLiteral("신용카드"))
+            .SetString("note", QStringLiteral("어음"))
+            .SetString("none", QStringLiteral("없음"));
+    else
+        sql.Add("select distinct groupname");
+    sql.Add("from inoutaccount where (acct > 0 and acct < 5)");
+    // The note groups belong to the note screens.
+    if (perRefType)
+        sql.Add("and (groupname <> :notein: and groupname <> :noteout:)")
+            .SetString("notein", kAccNoteReceivable)
+            .SetString("noteout", kAccNotePayable);
+    sql.Add("and contains(ifnull(groupname, ''), :find:)").SetString("find", findText.toLower());
+    if (!filter.IsEmpty()) {
+        sql.Add(QStringLiteral("and (%1)").arg(filter.Sql(QStringLiteral("inoutaccount"))));
+        filter.Bind(sql);
+    }
+    sql.Add(perRefType ? "order by groupname, reftype" : "order by groupname");
+    return sql;
+}
+
+namespace {
+
+struct GroupRow
+{
+    QString Group;
+    int RefType = 0;
+};
+
+bool pickGroupRow(const QString& prompt, const PickerFilter& filter, const QString& findText, bool alwaysShow,
+                  bool perRefType, GroupRow& chosen)
+{
+    std::vector<GroupRow> rows;
+    TRowPickerSpec spec;
+    spec.ObjectName = perRefType ? QStringLiteral("frmSelectReceivePayEtcAcc2") : QStringLiteral("frmSelectReceivePayEtcAcc");
+    spec.Caption = QStringLiteral("계정 찾기");
+    spec.DefaultPrompt = QStringLiteral("계정을 선택하세요.");
+    spec.Columns = {{QStringLiteral("계정명"), 250}};
+    if (perRefType)
+        spec.Columns.push_back({QStringLiteral("관련항목"), 0});
+    spec.Search = [&](const QString& text) {
+        rows.clear();
+        std::vector<QStringList> shown;
+        DataSet ds = OpenDataSet(ReceivePayEtcGroupStatement(filter, text, perRefType));
+        for (; !ds.Eof(); ds.Next()) {
+            rows.push_back({ds.AsString(0), perRefType ? int(ds.AsInteger(1)) : 0});
+            shown.push_back(perRefType ? QStringList{ds.AsString(0), ds.AsString(2)} : QStringList{ds.AsString(0)});
+        }
+        return shown;
+    };
+    const int row = RunRowPicker(spec, prompt, findText, alwaysShow);
+    if (row < 0 || row >= int(rows.size()))
+        return false;
+    chosen = rows[size_t(row)];
+    return true;
+}
+
+} // namespace
+
+bool SelectReceivePayEtcAcc(const QString& prompt, const PickerFilter& filter, const QString& findText,
+                            bool alwaysShow, QString& group)
+{
+    GroupRow row;
+    if (!pickGroupRow(prompt, filter, findText, alwaysShow, false, row))
+        return false;
+    group = row.Group;
+    return true;
+}
+
+bool SelectReceivePayEtcAcc2(const QString& prompt, const PickerFilter& filter, const QString& findText,
+                             bool alwaysShow, QString& group, int& refType)
+{
+    GroupRow row;
+    if (!pickGroupRow(prompt, filter, findText, alwaysShow, true, row))
+        return false;
+    group = row.Group;
+    refType = row.RefType;
     return true;
 }
 

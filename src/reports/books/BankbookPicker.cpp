@@ -26,13 +26,3 @@ bool PickCardBound(const QString& findText, TConditionValue& value, bool to, con
     bound = chosen;
     return true;
 }
-
-bool PickInoutAccountBound(const QString& findText, TConditionValue& value, bool to, const ReportConditions&)
-{
-    TInOutAccount& bound = to ? value.Accounts.To : value.Accounts.From;
-    TInOutAccount chosen = bound;
-    if (!SelectInOutAccount(QStringLiteral("입출금항목을 선택하세요."), PickerFilter::None(), findText, true, chosen))
-        return false;
-    bound = chosen;
-    return true;
-}

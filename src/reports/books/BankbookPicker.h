@@ -12,7 +12,5 @@ bool PickBankbook(const QString& prompt, const QString& findText, bool alwaysSho
 // A bank account bound of a report condition (the From of the lower bound or of one account,
 // the To of the upper), chosen with the picker in the list.
 bool PickBankbookBound(const QString& findText, TConditionValue& value, bool to, const ReportConditions&);
-// A card or income/expense account bound of a report condition, chosen with the money books'
-// pickers.
+// A card bound of a report condition, chosen with the money books' picker.
 bool PickCardBound(const QString& findText, TConditionValue& value, bool to, const ReportConditions&);
-bool PickInoutAccountBound(const QString& findText, TConditionValue& value, bool to, const ReportConditions&);

@@ -1185,28 +1185,11 @@ bool TReportConditionDialog::pick(const ConditionField& field, const QString& ed
 
 namespace {
 
-// What a field's widgets show of its value.
-struct FieldShown
+void showText(QLineEdit* edit, const QString& text)
 {
-    QDate From, To;
-    QString FromText, ToText;
-    int Choice = 0;
-    bool Checked = false;
-};
-
-FieldShown shownOf(const ConditionField& f, const TConditionValue& v)
-{
-    FieldShown s{v.From, v.To, boundEditText(f, v, false), boundEditText(f, v, true), v.Choice, v.Checked};
-    if (f.Kind == ConditionKind::Text)
-        s.FromText = v.Text;
-    return s;
-}
-
-void setText(QLineEdit* edit, const QString& before, const QString& after)
-{
-    if (edit && before != after && edit->text() != after) {
+    if (edit && edit->text() != text) {
         const QSignalBlocker blocker(edit);
-        edit->setText(after);
+        edit->setText(text);
     }
 }
 
@@ -1217,40 +1200,37 @@ void TReportConditionDialog::fieldChanged(size_t index, bool typed)
     const ConditionField& changed = m_fields[index];
     if (!changed.Changed)
         return;
-    std::vector<FieldShown> before;
-    for (const ConditionField& f : m_fields)
-        before.push_back(shownOf(f, m_values[f.Name]));
     changed.Changed(m_values);
-    // Only what the hook rewrote is shown again: typed texts elsewhere stay, and so does the
-    // text being typed.
+    // Every value is shown again as it now stands (a typed text that chose nothing goes with
+    // it), except the text being typed.
     for (size_t i = 0; i < m_fields.size(); ++i) {
-        const FieldShown& was = before[i];
-        const FieldShown now = shownOf(m_fields[i], m_values[m_fields[i].Name]);
+        const ConditionField& f = m_fields[i];
+        const TConditionValue& v = m_values[f.Name];
         FieldWidgets& w = m_widgets[i];
         if (i != index || !typed) {
-            setText(w.From, was.FromText, now.FromText);
-            setText(w.To, was.ToText, now.ToText);
+            showText(w.From, f.Kind == ConditionKind::Text ? v.Text : boundEditText(f, v, false));
+            showText(w.To, boundEditText(f, v, true));
         }
-        const auto setDate = [](QDateEdit* edit, const QDate& date) {
+        const auto showDate = [](QDateEdit* edit, const QDate& date) {
             if (edit && edit->date() != date) {
                 const QSignalBlocker blocker(edit);
                 edit->setDate(date);
             }
         };
-        setDate(w.DateFrom, now.From);
-        setDate(w.DateTo, now.To);
-        if (w.Combo && w.Combo->currentIndex() != now.Choice) {
+        showDate(w.DateFrom, v.From);
+        showDate(w.DateTo, v.To);
+        if (w.Combo && w.Combo->currentIndex() != v.Choice) {
             const QSignalBlocker blocker(w.Combo);
-            w.Combo->setCurrentIndex(now.Choice);
+            w.Combo->setCurrentIndex(v.Choice);
         }
         for (size_t r = 0; r < w.Radios.size(); ++r)
-            if (w.Radios[r]->isChecked() != (int(r) == now.Choice)) {
+            if (w.Radios[r]->isChecked() != (int(r) == v.Choice)) {
                 const QSignalBlocker blocker(w.Radios[r]);
-                w.Radios[r]->setChecked(int(r) == now.Choice);
+                w.Radios[r]->setChecked(int(r) == v.Choice);
             }
-        if (w.Box && w.Box->isChecked() != now.Checked) {
+        if (w.Box && w.Box->isChecked() != v.Checked) {
             const QSignalBlocker blocker(w.Box);
-            w.Box->setChecked(now.Checked);
+            w.Box->setChecked(v.Checked);
         }
     }
     updateOk();

@@ -238,7 +238,7 @@ private:
     void addOneRowField(size_t index, int& y);
     void updateOk();
     bool pick(const ConditionField& field, const QString& findText, bool to);
-    // Runs the field's Changed hook and shows again what it rewrote.
+    // Runs the field's Changed hook and shows every value again.
     void fieldChanged(size_t index, bool typed = false);
 
     std::vector<ConditionField> m_fields;
