@@ -105,14 +105,8 @@ TSQLStatement ReceivePayEtcGroupStatement(const PickerFilter& filter, const QStr
 {
     TSQLStatement sql;
     if (perRefType)
-        sql.Add("select distinct groupname, reftype,")
-            .Add("  case reftype when 1 then :partner: when 2 then :employee: when 3 then :card: when 4 then :note:")
-            .Add("    else :none: end as reftypetext")
-            .SetString("partner", QStringLiteral("거래처"))
-            .SetString("employee", QStringLiteral("사원"))
-            .SetString("card", QStringLiteral("신용카드"))
-            .SetString("note", QStringLiteral("어음"))
-            .SetString("none", QStringLiteral("없음"));
+        sql.Add(QStringLiteral("select distinct groupname, reftype, %1 as reftypetext")
+                    .arg(JournalRefTypeWord(sql, QStringLiteral("reftype"), QStringLiteral("없음"))));
     else
         sql.Add("select distinct groupname");
     sql.Add("from inoutaccount where (acct > 0 and acct < 5)");
@@ -141,7 +135,6 @@ struct GroupRow
 bool pickGroupRow(const QString& prompt, const PickerFilter& filter, const QString& findText, bool alwaysShow,
                   bool perRefType, GroupRow& chosen)
 {
-    std::vector<GroupRow> rows;
     TRowPickerSpec spec;
     spec.ObjectName = perRefType ? QStringLiteral("frmSelectReceivePayEtcAcc2") : QStringLiteral("frmSelectReceivePayEtcAcc");
     spec.Caption = QStringLiteral("계정 찾기");
@@ -149,21 +142,15 @@ bool pickGroupRow(const QString& prompt, const PickerFilter& filter, const QStri
     spec.Columns = {{QStringLiteral("계정명"), 250}};
     if (perRefType)
         spec.Columns.push_back({QStringLiteral("관련항목"), 0});
-    spec.Search = [&](const QString& text) {
-        rows.clear();
-        std::vector<QStringList> shown;
-        DataSet ds = OpenDataSet(ReceivePayEtcGroupStatement(filter, text, perRefType));
-        for (; !ds.Eof(); ds.Next()) {
-            rows.push_back({ds.AsString(0), perRefType ? int(ds.AsInteger(1)) : 0});
-            shown.push_back(perRefType ? QStringList{ds.AsString(0), ds.AsString(2)} : QStringList{ds.AsString(0)});
-        }
-        return shown;
-    };
-    const int row = RunRowPicker(spec, prompt, findText, alwaysShow);
-    if (row < 0 || row >= int(rows.size()))
-        return false;
-    chosen = rows[size_t(row)];
-    return true;
+    return PickStatementRow<GroupRow>(
+        spec, prompt, findText, alwaysShow,
+        [&](const QString& text) { return ReceivePayEtcGroupStatement(filter, text, perRefType); },
+        [perRefType](const DataSet& ds) {
+            if (!perRefType)
+                return std::pair{GroupRow{ds.AsString(0), 0}, QStringList{ds.AsString(0)}};
+            return std::pair{GroupRow{ds.AsString(0), int(ds.AsInteger(1))}, QStringList{ds.AsString(0), ds.AsString(2)}};
+        },
+        chosen);
 }
 
 } // namespace

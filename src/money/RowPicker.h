@@ -1,10 +1,13 @@
 #pragma once
 
+#include "data/Dbacc.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QLineEdit;
@@ -59,3 +62,29 @@ private:
 // Runs the picker: without alwaysShow a search of exactly one row answers without the dialog.
 // The index of the row chosen in the last search, or -1 when cancelled.
 int RunRowPicker(const TRowPickerSpec& spec, const QString& prompt, const QString& findText, bool alwaysShow);
+
+// The picker over the rows of a statement made with the search text: `read` gives each row's
+// value and shown texts; true and `chosen` set when a row was chosen.
+template <class Row>
+bool PickStatementRow(TRowPickerSpec spec, const QString& prompt, const QString& findText, bool alwaysShow,
+                      const std::function<TSQLStatement(const QString& findText)>& statement,
+                      const std::function<std::pair<Row, QStringList>(const DataSet& ds)>& read, Row& chosen)
+{
+    std::vector<Row> rows;
+    spec.Search = [&](const QString& text) {
+        rows.clear();
+        std::vector<QStringList> shown;
+        DataSet ds = OpenDataSet(statement(text));
+        for (; !ds.Eof(); ds.Next()) {
+            auto [row, texts] = read(ds);
+            rows.push_back(std::move(row));
+            shown.push_back(std::move(texts));
+        }
+        return shown;
+    };
+    const int row = RunRowPicker(spec, prompt, findText, alwaysShow);
+    if (row < 0 || row >= int(rows.size()))
+        return false;
+    chosen = rows[size_t(row)];
+    return true;
+}

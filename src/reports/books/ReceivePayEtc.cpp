@@ -65,27 +65,18 @@ std::vector<TotalSwitch> switches(const QString& groupCaption)
 // The related items found in the journal, on the shared row picker.
 bool refDialog(const QString& prompt, const QString& findText, bool alwaysShow, TReceivePayEtcRef& ref)
 {
-    std::vector<TReceivePayEtcRef> rows;
     TRowPickerSpec spec;
     spec.ObjectName = QStringLiteral("frmSelectReceivePayEtcRef");
     spec.Caption = QStringLiteral("관련항목 찾기");
     spec.DefaultPrompt = QStringLiteral("관련항목을 선택하세요");
     spec.Columns = {{QStringLiteral("코드"), 84}, {QStringLiteral("관련항목명"), 165}};
-    spec.Search = [&rows](const QString& text) {
-        rows.clear();
-        std::vector<QStringList> shown;
-        DataSet ds = OpenDataSet(ReceivePayEtcRefStatement(text));
-        for (; !ds.Eof(); ds.Next()) {
-            rows.push_back({int(ds.AsInteger(0)), ds.AsInt64(1), ds.AsString(3), ds.AsString(4)});
-            shown.push_back({ds.AsString(3), ds.AsString(4)});
-        }
-        return shown;
-    };
-    const int row = RunRowPicker(spec, prompt, findText, alwaysShow);
-    if (row < 0 || row >= int(rows.size()))
-        return false;
-    ref = rows[size_t(row)];
-    return true;
+    return PickStatementRow<TReceivePayEtcRef>(
+        spec, prompt, findText, alwaysShow, ReceivePayEtcRefStatement,
+        [](const DataSet& ds) {
+            return std::pair{TReceivePayEtcRef{int(ds.AsInteger(0)), ds.AsInt64(1), ds.AsString(3), ds.AsString(4)},
+                             QStringList{ds.AsString(3), ds.AsString(4)}};
+        },
+        ref);
 }
 
 ReceivePayEtcRefPicker& refPicker()

@@ -231,17 +231,12 @@ std::vector<uint32_t> ReceivePayEtcTotals(ReportRowStore& store, const std::vect
 TSQLStatement ReceivePayEtcRefStatement(const QString& findText)
 {
     TSQLStatement sql;
-    sql.Add("select distinct a.reftype, a.refid,")
-        .Add("  case a.reftype when 1 then :partner: when 2 then :employee: when 3 then :card: when 4 then :note: end")
-        .Add("    as reftypetext, a.refalias, a.refname")
+    sql.Add(QStringLiteral("select distinct a.reftype, a.refid, %1 as reftypetext, a.refalias, a.refname")
+                .arg(JournalRefTypeWord(sql, QStringLiteral("a.reftype"))))
         .Add(QLatin1String("from ") + QLatin1String(kJournalRows))
         .Add("where (ifnull(a.refalias, '') || ifnull(a.refname, '') <> '')")
         .Add("  and contains(ifnull(a.refalias, '') || '|' || ifnull(a.refname, ''), :find:)")
         .Add("order by a.reftype, a.refalias")
-        .SetString("partner", QStringLiteral("거래처"))
-        .SetString("employee", QStringLiteral("사원"))
-        .SetString("card", QStringLiteral("신용카드"))
-        .SetString("note", QStringLiteral("어음"))
         .SetString("find", findText.toLower());
     return sql;
 }
