@@ -439,12 +439,6 @@ bool sameKey(const TEtcCarryOver& a, const TEtcCarryOver& b)
 
 } // namespace
 
-int EtcCarryOverRules::GroupRefType(const QString& group)
-{
-    return int(QueryInteger(TSQLStatement("select coalesce(max(reftype), 0) from inoutaccount where groupname=:g:")
-                                .SetString("g", group)));
-}
-
 bool EtcCarryOverRules::Exists(const TEtcCarryOver& key)
 {
     TSQLStatement sql(QStringLiteral("select count(*) from receivepay2 ") + kKeyWhere);

@@ -145,8 +145,6 @@ public:
     static void Update(const TEtcCarryOver& old, const TEtcCarryOver& row);
     static void Delete(const TEtcCarryOver& row);
     static bool Exists(const TEtcCarryOver& key);
-    // The related kind of an account group (0: none).
-    static int GroupRefType(const QString& group);
     // A row read as accname, reftype, refid, refalias, refname, date, amount.
     static TEtcCarryOver FromRow(const DataSet& ds, int accType);
 };

@@ -212,3 +212,19 @@ bool ParseCardDetailText(const QString& text, TCardDetail& detail)
     detail.CardRate = text.mid(55, 5).trimmed();
     return true;
 }
+
+QString JournalRefTypeWord(TSQLStatement& sql, const QString& column, const QString& other)
+{
+    sql.SetString("rt_partner", QStringLiteral("거래처"))
+        .SetString("rt_employee", QStringLiteral("사원"))
+        .SetString("rt_card", QStringLiteral("신용카드"))
+        .SetString("rt_note", QStringLiteral("어음"));
+    QString word = QStringLiteral("case %1 when 1 then :rt_partner: when 2 then :rt_employee: when 3 then :rt_card: "
+                                  "when 4 then :rt_note:")
+                       .arg(column);
+    if (!other.isNull()) {
+        sql.SetString("rt_other", other);
+        word += QStringLiteral(" else :rt_other:");
+    }
+    return word + QStringLiteral(" end");
+}

@@ -63,6 +63,11 @@ inline constexpr int kJournalRefEmployee = 2;
 inline constexpr int kJournalRefCard = 3;
 inline constexpr int kJournalRefNote = 4;
 
+class TSQLStatement;
+// The word of a related kind in a statement over `column`: "거래처", "사원", "신용카드", "어음",
+// and `other` (bound) for any other kind, or NULL when `other` is null. The words are bound.
+QString JournalRefTypeWord(TSQLStatement& sql, const QString& column, const QString& other = QString());
+
 // The money journal (receivepay2) and the notes with their states.
 class MoneyJournalRules
 {

@@ -215,6 +215,15 @@ PickerFilter PickerFilter::ById(int64_t id)
     return f;
 }
 
+PickerFilter PickerFilter::AndEqual(const QString& column, const QString& value) const
+{
+    PickerFilter f = *this;
+    const QString condition = QStringLiteral("(%1 = ?)").arg(column);
+    f.m_text = m_text.isEmpty() ? condition : m_text + QStringLiteral(" and ") + condition;
+    f.m_conditions.push_back({column.toLower(), QStringLiteral("="), QVariant(value), QString()});
+    return f;
+}
+
 PickerFilter PickerFilter::NotSupplier()
 {
     return PickerFilter(QStringLiteral("PartnerRoll <> '매입처'"));

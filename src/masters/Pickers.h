@@ -49,6 +49,9 @@ public:
     static PickerFilter SupplierNotConsumer(); // (PartnerRoll <> '매출처') and (PartnerRoll <> '고객')
     static PickerFilter HasAssembly();        // items with a bill of materials
 
+    // This filter and "column = value", the value bound (a name someone typed or chose).
+    PickerFilter AndEqual(const QString& column, const QString& value) const;
+
     bool IsEmpty() const { return m_text.isEmpty() && m_conditions.empty(); }
     // The caller's text as given ("" for None).
     const QString& Text() const { return m_text; }

@@ -2,8 +2,11 @@
 
 #include "money/MoneyEditors.h"
 #include "money/PickerDialogs.h"
+#include "money/RowPicker.h"
 
 #include "shell/Targets.h"
+
+#include "data/Dbacc.h"
 
 #include <memory>
 
@@ -95,6 +98,81 @@ bool SelectInOutGroup(const QString& prompt, const PickerFilter& filter, const Q
     account.PKId = id;
     TdmBLL::GetInOutAccountRecord(account);
     group = account.GroupName;
+    return true;
+}
+
+TSQLStatement ReceivePayEtcGroupStatement(const PickerFilter& filter, const QString& findText, bool perRefType)
+{
+    TSQLStatement sql;
+    if (perRefType)
+        sql.Add(QStringLiteral("select distinct groupname, reftype, %1 as reftypetext")
+                    .arg(JournalRefTypeWord(sql, QStringLiteral("reftype"), QStringLiteral("없음"))));
+    else
+        sql.Add("select distinct groupname");
+    sql.Add("from inoutaccount where (acct > 0 and acct < 5)");
+    // The note groups belong to the note screens.
+    if (perRefType)
+        sql.Add("and (groupname <> :notein: and groupname <> :noteout:)")
+            .SetString("notein", kAccNoteReceivable)
+            .SetString("noteout", kAccNotePayable);
+    sql.Add("and contains(ifnull(groupname, ''), :find:)").SetString("find", findText.toLower());
+    if (!filter.IsEmpty()) {
+        sql.Add(QStringLiteral("and (%1)").arg(filter.Sql(QStringLiteral("inoutaccount"))));
+        filter.Bind(sql);
+    }
+    sql.Add(perRefType ? "order by groupname, reftype" : "order by groupname");
+    return sql;
+}
+
+namespace {
+
+struct GroupRow
+{
+    QString Group;
+    int RefType = 0;
+};
+
+bool pickGroupRow(const QString& prompt, const PickerFilter& filter, const QString& findText, bool alwaysShow,
+                  bool perRefType, GroupRow& chosen)
+{
+    TRowPickerSpec spec;
+    spec.ObjectName = perRefType ? QStringLiteral("frmSelectReceivePayEtcAcc2") : QStringLiteral("frmSelectReceivePayEtcAcc");
+    spec.Caption = QStringLiteral("계정 찾기");
+    spec.DefaultPrompt = QStringLiteral("계정을 선택하세요.");
+    spec.Columns = {{QStringLiteral("계정명"), 250}};
+    if (perRefType)
+        spec.Columns.push_back({QStringLiteral("관련항목"), 0});
+    return PickStatementRow<GroupRow>(
+        spec, prompt, findText, alwaysShow,
+        [&](const QString& text) { return ReceivePayEtcGroupStatement(filter, text, perRefType); },
+        [perRefType](const DataSet& ds) {
+            if (!perRefType)
+                return std::pair{GroupRow{ds.AsString(0), 0}, QStringList{ds.AsString(0)}};
+            return std::pair{GroupRow{ds.AsString(0), int(ds.AsInteger(1))}, QStringList{ds.AsString(0), ds.AsString(2)}};
+        },
+        chosen);
+}
+
+} // namespace
+
+bool SelectReceivePayEtcAcc(const QString& prompt, const PickerFilter& filter, const QString& findText,
+                            bool alwaysShow, QString& group)
+{
+    GroupRow row;
+    if (!pickGroupRow(prompt, filter, findText, alwaysShow, false, row))
+        return false;
+    group = row.Group;
+    return true;
+}
+
+bool SelectReceivePayEtcAcc2(const QString& prompt, const PickerFilter& filter, const QString& findText,
+                             bool alwaysShow, QString& group, int& refType)
+{
+    GroupRow row;
+    if (!pickGroupRow(prompt, filter, findText, alwaysShow, true, row))
+        return false;
+    group = row.Group;
+    refType = row.RefType;
     return true;
 }
 

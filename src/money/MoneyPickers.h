@@ -25,6 +25,16 @@ bool SelectInOutAccount(const QString& prompt, const PickerFilter& filter, const
 // The group name of the accounts; each name once, in name order.
 bool SelectInOutGroup(const QString& prompt, const PickerFilter& filter, const QString& findText, bool alwaysShow,
                       QString& group);
+// The account groups of the receivable and payable kinds (1 to 4), each once in name order
+// ("계정 찾기"). The second leaves out the two note groups and lists a group once per related type
+// of its accounts, handing back that type too (1 partner, 2 employee, 3 card, 4 note, 0 none).
+// The filter is one of the picker filters over inoutaccount's columns.
+bool SelectReceivePayEtcAcc(const QString& prompt, const PickerFilter& filter, const QString& findText,
+                            bool alwaysShow, QString& group);
+bool SelectReceivePayEtcAcc2(const QString& prompt, const PickerFilter& filter, const QString& findText,
+                             bool alwaysShow, QString& group, int& refType);
+// Their statements: groupname, reftype, reftypetext (the second's alone has the type columns).
+TSQLStatement ReceivePayEtcGroupStatement(const PickerFilter& filter, const QString& findText, bool perRefType);
 bool SelectNote(const QString& prompt, const PickerFilter& filter, const QString& findText, bool alwaysShow,
                 TNoteRecord& record);
 // Open notes the business holds, or open notes it issued itself.

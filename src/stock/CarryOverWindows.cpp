@@ -670,12 +670,13 @@ void TfrmReceivePayEtcTransferEditor::SetGroup(const QString& group, int refType
 
 void TfrmReceivePayEtcTransferEditor::ChooseGroup()
 {
-    // The account groups of the tab's side, without the two note groups the note screen keeps.
-    const PickerFilter filter(Row.AccType == 1 ? QStringLiteral("(acct in (1,2)) and groupname <> '받을어음'")
-                                               : QStringLiteral("(acct in (3,4)) and groupname <> '지급어음'"));
+    // The account groups of the tab's side; the note groups stay with the note screen.
+    const PickerFilter filter(Row.AccType == 1 ? QStringLiteral("(acct >= 1) and (acct <= 2)")
+                                               : QStringLiteral("(acct >= 3) and (acct <= 4)"));
     QString group;
-    if (SelectInOutGroup(QStringLiteral("그룹명(계정)을 선택하세요."), filter, QString(), true, group))
-        SetGroup(group, EtcCarryOverRules::GroupRefType(group));
+    int refType = 0;
+    if (SelectReceivePayEtcAcc2(QStringLiteral("그룹명(계정)을 선택하세요."), filter, QString(), true, group, refType))
+        SetGroup(group, refType);
 }
 
 void TfrmReceivePayEtcTransferEditor::ChooseRef()

@@ -4,6 +4,7 @@
 
 #include "data/IniFile.h"
 #include "money/NoteEditors.h"
+#include "money/RowPicker.h"
 #include "stock/AssemblyEditor.h"
 #include "stock/CarryOverWindows.h"
 #include "stock/StockValueCalcWizard.h"
@@ -207,4 +208,50 @@ TEST_F(StockScreens, AssemblyLineDialogRefusesBadInputAndTheEditorSaves)
     EXPECT_EQ(head.AsMoney(1), M(120));
     EXPECT_EQ(head.AsString(2), QStringLiteral("2024-03-10"));
     EXPECT_EQ(QueryCurrency("select qty from assemblyitem"), M(2));
+}
+
+// The receivable side's group picker lists its groups without the note group, a group once per
+// related type of its accounts, and hands the chosen type to the line.
+TEST_F(StockScreens, OtherReceivablesGroupPickerGivesTheRelatedType)
+{
+    const auto account = [](const char* group, int acct, int refType) {
+        ExecSQL(TSQLStatement("insert into inoutaccount (alias, groupname, name, inouttype, acct, reftype) "
+                              "values ('X', :g:, 'n', 0, :a:, :r:)")
+                    .SetString("g", QString::fromUtf8(group))
+                    .SetInt64("a", acct)
+                    .SetInt64("r", refType));
+    };
+    account("가지급금", 1, 2);
+    account("가지급금", 2, 2);
+    account("가지급금", 1, 1);
+    account("받을어음", 1, 4);
+    account("대여'금", 2, 0);
+    account("미지급금", 3, 1);
+    account("광고비", 5, 0);
+
+    TEtcCarryOver start;
+    start.AccType = 1;
+    TfrmReceivePayEtcTransferEditor editor(start);
+    QStringList listed;
+    onModal<TfrmSelectRows>([&](TfrmSelectRows* picker) {
+        EXPECT_EQ(picker->windowTitle(), QStringLiteral("계정 찾기"));
+        for (int r = 0; r < picker->DataView->rowCount(); ++r)
+            listed << picker->DataView->item(r, 0)->text() + u':' + picker->DataView->item(r, 1)->text();
+        picker->DataView->selectRow(2);
+        picker->btnSelect->click();
+    });
+    editor.btnGroupName->click();
+    EXPECT_EQ(listed, (QStringList{"가지급금:거래처", "가지급금:사원", "대여'금:없음", "카드채권:신용카드"}));
+    EXPECT_EQ(editor.Row.AccName, QStringLiteral("대여'금"));
+    EXPECT_EQ(editor.Row.RefType, 0);
+    EXPECT_FALSE(editor.eRefName->isEnabled());
+
+    onModal<TfrmSelectRows>([](TfrmSelectRows* picker) {
+        picker->DataView->selectRow(1);
+        picker->btnSelect->click();
+    });
+    editor.btnGroupName->click();
+    EXPECT_EQ(editor.Row.AccName, QStringLiteral("가지급금"));
+    EXPECT_EQ(editor.Row.RefType, 2);
+    EXPECT_TRUE(editor.eRefName->isEnabled());
 }

@@ -7,7 +7,7 @@ bool PickBankbook(const QString& prompt, const QString& findText, bool alwaysSho
     return SelectBankbook(prompt, PickerFilter::None(), findText, alwaysShow, account);
 }
 
-bool PickBankbookBound(const QString& findText, TConditionValue& value, bool to)
+bool PickBankbookBound(const QString& findText, TConditionValue& value, bool to, const ReportConditions&)
 {
     TBankbookRecord& bound = to ? value.Bankbooks.To : value.Bankbooks.From;
     TBankbookRecord chosen = bound;
@@ -17,21 +17,11 @@ bool PickBankbookBound(const QString& findText, TConditionValue& value, bool to)
     return true;
 }
 
-bool PickCardBound(const QString& findText, TConditionValue& value, bool to)
+bool PickCardBound(const QString& findText, TConditionValue& value, bool to, const ReportConditions&)
 {
     TCreditCardRecord& bound = to ? value.Cards.To : value.Cards.From;
     TCreditCardRecord chosen = bound;
     if (!SelectCreditCard(QStringLiteral("신용카드를 선택하세요."), PickerFilter::None(), findText, true, chosen))
-        return false;
-    bound = chosen;
-    return true;
-}
-
-bool PickInoutAccountBound(const QString& findText, TConditionValue& value, bool to)
-{
-    TInOutAccount& bound = to ? value.Accounts.To : value.Accounts.From;
-    TInOutAccount chosen = bound;
-    if (!SelectInOutAccount(QStringLiteral("입출금항목을 선택하세요."), PickerFilter::None(), findText, true, chosen))
         return false;
     bound = chosen;
     return true;

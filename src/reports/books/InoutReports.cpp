@@ -2,7 +2,8 @@
 
 #include "data/BLL.h"
 #include "reports/books/LedgerRules.h"
-#include "reports/books/BankbookPicker.h"
+#include "reports/books/ReceivePayEtc.h"
+#include "money/MoneyPickers.h"
 #include "reports/common/ReportWindow.h"
 
 namespace {
@@ -11,26 +12,94 @@ const QString kDate = QStringLiteral("Date");
 const QString kAcct = QStringLiteral("Acct");
 const QString kGroup = QStringLiteral("GroupName");
 const QString kAccount = QStringLiteral("InoutAccount");
+const QString kRef = QStringLiteral("Ref");
 
 int accountKind(const ReportConditions& c)
 {
     return c.Get(kAcct).Choice == 1 ? kIncomeKind : kExpenseKind;
 }
 
-// The conditions both reports share; the group stands on its own strip label.
-std::vector<ConditionField> conditions()
+// The group in force: only the group picker sets it; the field's text may differ.
+QString accountGroup(const ReportConditions& c)
+{
+    const TTaggedBound& group = c.Get(kGroup).Tagged.From;
+    return group.PKId > 0 ? group.Name : QString();
+}
+
+void dropAccounts(ReportConditions& c)
+{
+    c[kAccount].Accounts = {};
+}
+
+// The accounts of the kind, and of the group named in the group field when it holds one.
+bool pickAccount(const QString& findText, TConditionValue& value, bool to, const ReportConditions& c)
+{
+    PickerFilter filter(QStringLiteral("Acct=%1").arg(accountKind(c)));
+    if (const QString group = c.Get(kGroup).Text; !group.isEmpty())
+        filter = filter.AndEqual(QStringLiteral("groupname"), group);
+    TInOutAccount& bound = to ? value.Accounts.To : value.Accounts.From;
+    TInOutAccount chosen = bound;
+    if (!SelectInOutAccount(QString(), filter, findText, true, chosen))
+        return false;
+    bound = chosen;
+    return true;
+}
+
+bool pickGroup(const QString&, TConditionValue& value, bool, const ReportConditions& c)
+{
+    QString group;
+    if (!SelectInOutGroup(QString(), PickerFilter(QStringLiteral("Acct=%1").arg(accountKind(c))), QString(), true,
+                          group))
+        return false;
+    value.Text = group;
+    value.Tagged.From = {1, 0, QString(), group};
+    return true;
+}
+
+// The dialog both reports share: another kind or group opens the account range; the kind's strip
+// text names the group. The related range is the detail's alone.
+std::vector<ConditionField> conditions(bool detail)
 {
     ConditionField kind = MakeCondition(ConditionKind::Choice, kAcct, QStringLiteral("항목구분"), QStringLiteral("항목구분:"));
     kind.Choices = {QStringLiteral("비용"), QStringLiteral("수익")};
-    ConditionField group =
-        MakeCondition(ConditionKind::Text, kGroup, QStringLiteral("입출금그룹"), QStringLiteral("입출금그룹:"));
-    group.AllText = QStringLiteral("(전체그룹)");
+    kind.WidgetName = QStringLiteral("eAcct");
+    kind.StripText = [](const ReportConditions& c) {
+        QString text = accountKind(c) == kExpenseKind ? QStringLiteral("비용") : QStringLiteral("수익");
+        if (const QString group = accountGroup(c); !group.isEmpty())
+            text += QStringLiteral(" (") + group + u')';
+        return text;
+    };
+    kind.Changed = dropAccounts;
+    if (!detail)
+        kind.Printed = PrintedLine::Never;
+    ConditionField group = MakeCondition(ConditionKind::Text, kGroup, QStringLiteral("입출금그룹"));
+    group.Pick = pickGroup;
+    group.PickWithText = false;
+    // Emptying the field clears the group; typing another name leaves it to the picker.
+    group.Changed = [](ReportConditions& c) {
+        if (c[kGroup].Text.isEmpty())
+            c[kGroup].Tagged = {};
+        dropAccounts(c);
+    };
     ConditionField accounts =
         MakeCondition(ConditionKind::Accounts, kAccount, QStringLiteral("입출금항목"), QStringLiteral("검색항목:"));
     accounts.AllText = QStringLiteral("(전체항목)");
-    accounts.Pick = PickInoutAccountBound;
-    return {MakeCondition(ConditionKind::Period, kDate, QStringLiteral("검색기간"), QStringLiteral("검색기간:")), kind,
-            group, accounts};
+    accounts.Pick = pickAccount;
+    accounts.PickWithText = false;
+    accounts.OpenOnTyping = true;
+    std::vector<ConditionField> fields{
+        MakeCondition(ConditionKind::Period, kDate, QStringLiteral("검색기간"), QStringLiteral("검색기간:")), kind,
+        group, accounts};
+    if (detail) {
+        ConditionField ref =
+            MakeCondition(ConditionKind::Tagged, kRef, QStringLiteral("관련항목"), QStringLiteral("관련항목:"));
+        ref.Pick = PickReceivePayEtcRefBound;
+        ref.OpenOnTyping = true;
+        ref.AllText = QStringLiteral("(전체항목)");
+        ref.Printed = PrintedLine::Never;
+        fields.push_back(ref);
+    }
+    return fields;
 }
 
 } // namespace
@@ -51,11 +120,11 @@ TReportDescription InoutDetailReport()
                         {QStringLiteral("Income"), QStringLiteral("수익"), 64, true},
                         {QStringLiteral("Remark"), QStringLiteral("적요"), 64, true},
                         {QStringLiteral("TransactId"), QStringLiteral("전표번호"), 64, true}};
-    d.Conditions = conditions();
+    d.Conditions = conditions(true);
     d.ConditionObjectName = QStringLiteral("frmInoutDetailCondition");
     d.Fill = [](ReportRowStore& store, const ReportConditions& c) {
-        FillInoutDetail(store, c.Get(kDate).From, c.Get(kDate).To, accountKind(c), c.Get(kGroup).Text,
-                        c.Get(kAccount).Accounts);
+        FillInoutDetail(store, c.Get(kDate).From, c.Get(kDate).To, accountKind(c), accountGroup(c),
+                        c.Get(kAccount).Accounts, c.Get(kRef).Tagged);
     };
     d.LabelField = QStringLiteral("Name");
     d.DateField = QStringLiteral("TransactDate");
@@ -77,10 +146,10 @@ TReportDescription InoutSummaryReport()
                         {QStringLiteral("groupname"), QStringLiteral("그룹명"), 128, true},
                         {QStringLiteral("Name"), QStringLiteral("항목명"), 128, true},
                         {QStringLiteral("Amount"), QStringLiteral("합계금액"), 64, true}};
-    d.Conditions = conditions();
+    d.Conditions = conditions(false);
     d.ConditionObjectName = QStringLiteral("frmInoutDetailCondition");
     d.Statement = [](const ReportConditions& c) {
-        return InoutSummaryStatement(c.Get(kDate).From, c.Get(kDate).To, accountKind(c), c.Get(kGroup).Text,
+        return InoutSummaryStatement(c.Get(kDate).From, c.Get(kDate).To, accountKind(c), accountGroup(c),
                                      c.Get(kAccount).Accounts);
     };
     d.LabelField = QStringLiteral("Name");

@@ -5,6 +5,7 @@
 #include "data/Dbacc.h"
 #include "data/SettlementKinds.h"
 #include "reports/books/BookRules.h"
+#include "reports/books/ReceivePayEtcRules.h"
 #include "reports/common/ReportQuery.h"
 
 #include <iterator>
@@ -178,7 +179,7 @@ void addAccountConditions(TSQLStatement& sql, const char* table, int accountKind
 } // namespace
 
 TSQLStatement InoutDetailStatement(const QDate& dateFrom, const QDate& dateTo, int accountKind, const QString& group,
-                                   const TBoundRange<TInOutAccount>& accounts)
+                                   const TBoundRange<TInOutAccount>& accounts, const TBoundRange<TTaggedBound>& related)
 {
     // The related party is the voucher line's own: one row per income or expense line.
     TSQLStatement sql;
@@ -190,15 +191,23 @@ TSQLStatement InoutDetailStatement(const QDate& dateFrom, const QDate& dateTo, i
         .Add("where (0=0)");
     addPeriod(sql, "a.transactdate", dateFrom, dateTo);
     addAccountConditions(sql, "b", accountKind, group, accounts);
+    if (!related.Open()) {
+        // The voucher's related party as its journal row keeps it; a voucher with two such rows
+        // is still listed once.
+        sql.Add("and exists (select 1 from receivepay2 d where d.transactid=a.transactid and d.acctype=0");
+        AddRelatedRange(sql, QStringLiteral("d."), related.From, related.To, true);
+        sql.Add(")");
+    }
     sql.Add("order by a.transactdate, a.transactid, a.pkid");
     return sql;
 }
 
 void FillInoutDetail(ReportRowStore& store, const QDate& dateFrom, const QDate& dateTo, int accountKind,
-                     const QString& group, const TBoundRange<TInOutAccount>& accounts)
+                     const QString& group, const TBoundRange<TInOutAccount>& accounts,
+                     const TBoundRange<TTaggedBound>& related)
 {
     enum { cDate, cId, cAccount, cGroup, cName, cRef, cExpense, cIncome, cRemark };
-    const TSQLStatement sql = InoutDetailStatement(dateFrom, dateTo, accountKind, group, accounts);
+    const TSQLStatement sql = InoutDetailStatement(dateFrom, dateTo, accountKind, group, accounts, related);
     DataSet ds = OpenDataSet(sql);
     for (; !ds.Eof(); ds.Next()) {
         const int row = store.AppendRow();

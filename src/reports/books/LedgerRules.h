@@ -39,10 +39,13 @@ TSQLStatement NotesPerPartnerStatement(int kind, const QDate& dateFrom, const QD
 inline constexpr int kExpenseKind = 5;
 inline constexpr int kIncomeKind = 6;
 std::vector<ReportColumn> InoutDetailColumns();
+// The related range compares "type|code|name" of the voucher's own journal row (side 0).
 TSQLStatement InoutDetailStatement(const QDate& dateFrom, const QDate& dateTo, int accountKind, const QString& group,
-                                   const TBoundRange<TInOutAccount>& accounts);
+                                   const TBoundRange<TInOutAccount>& accounts,
+                                   const TBoundRange<TTaggedBound>& related = {});
 void FillInoutDetail(ReportRowStore& store, const QDate& dateFrom, const QDate& dateTo, int accountKind,
-                     const QString& group, const TBoundRange<TInOutAccount>& accounts);
+                     const QString& group, const TBoundRange<TInOutAccount>& accounts,
+                     const TBoundRange<TTaggedBound>& related);
 std::vector<ReportColumn> InoutSummaryColumns();
 TSQLStatement InoutSummaryStatement(const QDate& dateFrom, const QDate& dateTo, int accountKind, const QString& group,
                                     const TBoundRange<TInOutAccount>& accounts);

@@ -72,7 +72,7 @@ TReportDescription notesPerPartner(int kind)
                             column("transactdate", "발생일", 64),   column("Payer", "지급인(지)", 128)};
     ConditionField bp = partners(kBusiPart, QStringLiteral("검색업체:"));
     // Received notes come from customers, issued ones go to suppliers.
-    bp.Pick = [received](const QString&, TConditionValue& value, bool to) {
+    bp.Pick = [received](const QString&, TConditionValue& value, bool to, const ReportConditions&) {
         TBusiPartRecord& bound = to ? value.Partners.To : value.Partners.From;
         TBusiPartRecord chosen = bound;
         if (!SelectBusiPart(QString(), received ? PickerFilter::NotSupplier() : PickerFilter::NotCustomer(), QString(),

@@ -28,11 +28,14 @@ struct TReceivePayEtcRef
     QString RefName;
 };
 
-// The pickers of the other receivables and payables (prompt, filter, find text, always show,
-// result; false leaves the result untouched): a related item found in the journal, and an account
-// group of the receivable/payable kinds (codes 1 to 4).
+// The related-item picker of the other receivables and payables (prompt, find text, always show,
+// result; false leaves the result untouched): a related item found in the journal. The account
+// group pickers are the money books' (SelectReceivePayEtcAcc).
 bool SelectReceivePayEtcRef(const QString& prompt, const QString& findText, bool alwaysShow, TReceivePayEtcRef& ref);
-bool SelectReceivePayEtcAcc(const QString& prompt, const QString& findText, bool alwaysShow, QString& group);
+
+// A related-item bound of a condition field (Tagged: PKId the related id, Type, Alias, Name)
+// chosen with SelectReceivePayEtcRef and the edit's text.
+bool PickReceivePayEtcRefBound(const QString& findText, TConditionValue& value, bool to, const ReportConditions&);
 
 // Stands in for the related-item dialog (tests); an empty function restores it.
 using ReceivePayEtcRefPicker =

@@ -21,14 +21,6 @@ const char* const kJournalRows =
     "   left join creditcard cc on r2.reftype=3 and cc.pkid=r2.refid"
     "   left join [note] nt on r2.reftype=4 and nt.pkid=r2.refid) a";
 
-QString refKey(const TTaggedBound& b, bool withName)
-{
-    QString key = QString::number(b.Type) + u'|' + b.Alias;
-    if (withName)
-        key += u'|' + b.Name;
-    return key;
-}
-
 // The period, the group bounds and the related bounds (type|code|name of the current master;
 // a row whose master is gone has no name and falls out of any related range).
 void addWhere(TSQLStatement& sql, const TReceivePayEtcCondition& c)
@@ -40,15 +32,29 @@ void addWhere(TSQLStatement& sql, const TReceivePayEtcCondition& c)
         sql.Add("and (a.accname >= :accfrom:)").SetString("accfrom", c.AccFrom.Name);
     if (c.AccTo.PKId > 0)
         sql.Add("and (a.accname <= :accto:)").SetString("accto", c.AccTo.Name);
-    if (c.RefFrom.PKId > 0)
-        sql.Add("and ((a.reftype || '|' || a.refalias || '|' || a.refname) >= :reffrom:)")
-            .SetString("reffrom", refKey(c.RefFrom, true));
-    if (c.RefTo.PKId > 0)
-        sql.Add("and ((a.reftype || '|' || a.refalias || '|' || a.refname) <= :refto:)")
-            .SetString("refto", refKey(c.RefTo, true));
+    AddRelatedRange(sql, QStringLiteral("a."), c.RefFrom, c.RefTo, true);
 }
 
 } // namespace
+
+void AddRelatedRange(TSQLStatement& sql, const QString& prefix, const TTaggedBound& from, const TTaggedBound& to,
+                     bool withName)
+{
+    QString column = QStringLiteral("(%1reftype || '|' || %1refalias").arg(prefix);
+    if (withName)
+        column += QStringLiteral(" || '|' || %1refname").arg(prefix);
+    column += u')';
+    const auto key = [withName](const TTaggedBound& b) {
+        QString k = QString::number(b.Type) + u'|' + b.Alias;
+        if (withName)
+            k += u'|' + b.Name;
+        return k;
+    };
+    if (from.PKId > 0)
+        sql.Add(QStringLiteral("and (%1 >= :reffrom:)").arg(column)).SetString("reffrom", key(from));
+    if (to.PKId > 0)
+        sql.Add(QStringLiteral("and (%1 <= :refto:)").arg(column)).SetString("refto", key(to));
+}
 
 std::vector<ReportColumn> ReceivePayEtcColumns()
 {
@@ -82,10 +88,7 @@ Money ReceivePayEtcOpening(const QString& group, const TReceivePayEtcCondition& 
         .SetString("cardout", kAccCardPayable)
         .SetString("datefrom", DateToYmdStr(c.DateFrom))
         .SetString("group", group);
-    if (c.RefFrom.PKId > 0)
-        sql.Add("and ((reftype || '|' || refalias) >= :reffrom:)").SetString("reffrom", refKey(c.RefFrom, false));
-    if (c.RefTo.PKId > 0)
-        sql.Add("and ((reftype || '|' || refalias) <= :refto:)").SetString("refto", refKey(c.RefTo, false));
+    AddRelatedRange(sql, QString(), c.RefFrom, c.RefTo, false);
     return QueryCurrencyDef(sql, Money());
 }
 
@@ -228,17 +231,12 @@ std::vector<uint32_t> ReceivePayEtcTotals(ReportRowStore& store, const std::vect
 TSQLStatement ReceivePayEtcRefStatement(const QString& findText)
 {
     TSQLStatement sql;
-    sql.Add("select distinct a.reftype, a.refid,")
-        .Add("  case a.reftype when 1 then :partner: when 2 then :employee: when 3 then :card: when 4 then :note: end")
-        .Add("    as reftypetext, a.refalias, a.refname")
+    sql.Add(QStringLiteral("select distinct a.reftype, a.refid, %1 as reftypetext, a.refalias, a.refname")
+                .arg(JournalRefTypeWord(sql, QStringLiteral("a.reftype"))))
         .Add(QLatin1String("from ") + QLatin1String(kJournalRows))
         .Add("where (ifnull(a.refalias, '') || ifnull(a.refname, '') <> '')")
         .Add("  and contains(ifnull(a.refalias, '') || '|' || ifnull(a.refname, ''), :find:)")
         .Add("order by a.reftype, a.refalias")
-        .SetString("partner", QStringLiteral("거래처"))
-        .SetString("employee", QStringLiteral("사원"))
-        .SetString("card", QStringLiteral("신용카드"))
-        .SetString("note", QStringLiteral("어음"))
         .SetString("find", findText.toLower());
     return sql;
 }

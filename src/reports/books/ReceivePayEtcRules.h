@@ -19,6 +19,11 @@ struct TReceivePayEtcCondition
     TTaggedBound RefFrom, RefTo; // Type, PKId (the related id), Alias, Name
 };
 
+// The related range over journal columns (`prefix` + reftype, refalias, refname): the bound's
+// "type|code|name" compared as text, or "type|code" without the name. Open bounds add nothing.
+void AddRelatedRange(TSQLStatement& sql, const QString& prefix, const TTaggedBound& from, const TTaggedBound& to,
+                     bool withName);
+
 // Ledger: transactdate, RefType, RefId, RefAlias, RefName, dr, cr, bal, transactid, accname,
 // name, remark.
 std::vector<ReportColumn> ReceivePayEtcColumns();

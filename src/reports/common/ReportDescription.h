@@ -84,7 +84,7 @@ enum class ConditionKind : uint8_t {
     Cards,     // a credit card range
     Accounts,  // an income/expense account range
     Tagged,    // a range of bounds that are no master rows (account groups, related items); needs Pick
-    Text,      // a free text: e<Name>
+    Text,      // a free text: e<Name>; with a Pick, its find button btnFind<Name> beside it
     Partner,   // one partner: e<Name>, btnFind<Name>
     Check,     // a check box: chk<Name>
     Choice,    // one of a few kinds: cmb<Name>, or the radio buttons named in RadioNames
@@ -146,10 +146,15 @@ struct ConditionField
     // The strip text when it is not the kind's usual one (it may read other fields).
     std::function<QString(const ReportConditions& conditions)> StripText;
     // Chooses the row of a bound with the edit's text into `value` (the From of the lower bound
-    // or of a one-row field, the To of the upper); true when one was chosen. The dialog then
-    // applies the range rule (a lower bound chosen sets the upper too). When empty the pickers of
-    // ConditionPickers() serve.
-    std::function<bool(const QString& findText, TConditionValue& value, bool to)> Pick;
+    // or of a one-row field, the To of the upper; the Text of a text field); true when one was
+    // chosen. `conditions` are the dialog's values as they stand (a picker narrowed by another
+    // field); `value` is this field's among them. The dialog then applies the range rule (a lower
+    // bound chosen sets the upper too). When empty the pickers of ConditionPickers() serve.
+    std::function<bool(const QString& findText, TConditionValue& value, bool to, const ReportConditions& conditions)>
+        Pick;
+    // Runs in the dialog after the field's value changed (a pick, typing, another entry chosen);
+    // it may rewrite any field's value, and the dialog then shows every value again.
+    std::function<void(ReportConditions& conditions)> Changed;
 };
 
 ConditionField MakeCondition(ConditionKind kind, const QString& name, const QString& caption,

@@ -36,6 +36,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QFontMetrics>
@@ -934,8 +935,11 @@ void TReportConditionDialog::BuildFields(const std::vector<ConditionField>& fiel
 {
     m_fields = fields;
     m_values = values;
+    m_widgets.assign(m_fields.size(), FieldWidgets());
     int y = 4;
-    for (const ConditionField& f : m_fields) {
+    for (size_t index = 0; index < m_fields.size(); ++index) {
+        const ConditionField& f = m_fields[index];
+        FieldWidgets& w = m_widgets[index];
         const QString name = f.Name;
         switch (f.Kind) {
         case ConditionKind::Period:
@@ -943,18 +947,24 @@ void TReportConditionDialog::BuildFields(const std::vector<ConditionField>& fiel
             AddLabel(QStringLiteral("lbl%1From").arg(name), f.Caption, 8, y, 240);
             y += 16;
             if (f.Kind == ConditionKind::Period) {
-                QDateEdit* from = AddDateEdit(QStringLiteral("e%1From").arg(name), 8, y, 240);
-                from->setDate(m_values[name].From);
-                connect(from, &QDateEdit::dateChanged, this, [this, name](const QDate& d) { m_values[name].From = d; });
+                w.DateFrom = AddDateEdit(QStringLiteral("e%1From").arg(name), 8, y, 240);
+                w.DateFrom->setDate(m_values[name].From);
+                connect(w.DateFrom, &QDateEdit::dateChanged, this, [this, index](const QDate& d) {
+                    m_values[m_fields[index].Name].From = d;
+                    fieldChanged(index);
+                });
                 if (!m_firstControl)
-                    m_firstControl = from;
+                    m_firstControl = w.DateFrom;
                 y += 24;
             }
-            QDateEdit* to = AddDateEdit(QStringLiteral("e%1To").arg(name), 8, y, 240);
-            to->setDate(m_values[name].To);
-            connect(to, &QDateEdit::dateChanged, this, [this, name](const QDate& d) { m_values[name].To = d; });
+            w.DateTo = AddDateEdit(QStringLiteral("e%1To").arg(name), 8, y, 240);
+            w.DateTo->setDate(m_values[name].To);
+            connect(w.DateTo, &QDateEdit::dateChanged, this, [this, index](const QDate& d) {
+                m_values[m_fields[index].Name].To = d;
+                fieldChanged(index);
+            });
             if (!m_firstControl)
-                m_firstControl = to;
+                m_firstControl = w.DateTo;
             y += 28;
             break;
         }
@@ -964,16 +974,36 @@ void TReportConditionDialog::BuildFields(const std::vector<ConditionField>& fiel
         case ConditionKind::Bankbooks:
         case ConditionKind::Cards:
         case ConditionKind::Accounts:
-        case ConditionKind::Tagged: addRangeField(f, y); break;
+        case ConditionKind::Tagged: addRangeField(index, y); break;
         case ConditionKind::Bankbook:
-        case ConditionKind::Partner: addOneRowField(f, y); break;
+        case ConditionKind::Partner: addOneRowField(index, y); break;
         case ConditionKind::Text: {
             AddLabel(QStringLiteral("lbl") + name, f.Caption, 8, y, 240);
-            QLineEdit* edit = AddEdit(QStringLiteral("e") + name, 8, y + 16, 240);
-            edit->setText(m_values[name].Text);
-            connect(edit, &QLineEdit::textChanged, this, [this, name](const QString& t) { m_values[name].Text = t; });
+            w.From = AddEdit(QStringLiteral("e") + name, 8, y + 16, f.Pick ? 220 : 240);
+            w.From->setText(m_values[name].Text);
+            connect(w.From, &QLineEdit::textChanged, this, [this, index](const QString& t) {
+                m_values[m_fields[index].Name].Text = t;
+                fieldChanged(index, true);
+            });
+            if (f.Pick) {
+                QToolButton* find = AddFindButton(QStringLiteral("btnFind") + name, w.From);
+                connect(find, &QToolButton::clicked, this, [this, index] {
+                    RunGuarded([&] {
+                        const ConditionField& f = m_fields[index];
+                        QLineEdit* edit = m_widgets[index].From;
+                        edit->setFocus();
+                        if (!pick(f, edit->text(), false))
+                            return;
+                        {
+                            const QSignalBlocker blocker(edit);
+                            edit->setText(m_values[f.Name].Text);
+                        }
+                        fieldChanged(index);
+                    });
+                });
+            }
             if (!m_firstControl)
-                m_firstControl = edit;
+                m_firstControl = w.From;
             y += 44;
             break;
         }
@@ -985,11 +1015,14 @@ void TReportConditionDialog::BuildFields(const std::vector<ConditionField>& fiel
             }
             if (f.CheckColumn > 0)
                 y -= 24; // beside the previous box
-            auto* box = new QCheckBox(f.Caption, Page);
-            box->setObjectName(f.WidgetName.isEmpty() ? QStringLiteral("chk") + name : f.WidgetName);
-            box->setGeometry(8 + f.CheckColumn * kCheckWidth, y, box->sizeHint().width(), 20);
-            box->setChecked(m_values[name].Checked);
-            connect(box, &QCheckBox::toggled, this, [this, name](bool on) { m_values[name].Checked = on; });
+            w.Box = new QCheckBox(f.Caption, Page);
+            w.Box->setObjectName(f.WidgetName.isEmpty() ? QStringLiteral("chk") + name : f.WidgetName);
+            w.Box->setGeometry(8 + f.CheckColumn * kCheckWidth, y, w.Box->sizeHint().width(), 20);
+            w.Box->setChecked(m_values[name].Checked);
+            connect(w.Box, &QCheckBox::toggled, this, [this, index](bool on) {
+                m_values[m_fields[index].Name].Checked = on;
+                fieldChanged(index);
+            });
             y += 24;
             break;
         }
@@ -1003,21 +1036,27 @@ void TReportConditionDialog::BuildFields(const std::vector<ConditionField>& fiel
                     radio->setGeometry(8 + i * width, y + 16, width, 20);
                     radio->setChecked(m_values[name].Choice == i);
                     radio->installEventFilter(this);
-                    connect(radio, &QRadioButton::toggled, this, [this, name, i](bool on) {
-                        if (on)
-                            m_values[name].Choice = i;
+                    connect(radio, &QRadioButton::toggled, this, [this, index, i](bool on) {
+                        if (!on)
+                            return;
+                        m_values[m_fields[index].Name].Choice = i;
+                        fieldChanged(index);
                     });
+                    w.Radios.push_back(radio);
                 }
                 y += 44;
                 break;
             }
-            auto* combo = new QComboBox(Page);
-            combo->setObjectName(f.WidgetName.isEmpty() ? QStringLiteral("cmb") + name : f.WidgetName);
-            combo->addItems(f.Choices);
-            combo->setGeometry(8, y + 16, 240, 22);
-            combo->setCurrentIndex(m_values[name].Choice);
-            combo->installEventFilter(this);
-            connect(combo, &QComboBox::currentIndexChanged, this, [this, name](int i) { m_values[name].Choice = i; });
+            w.Combo = new QComboBox(Page);
+            w.Combo->setObjectName(f.WidgetName.isEmpty() ? QStringLiteral("cmb") + name : f.WidgetName);
+            w.Combo->addItems(f.Choices);
+            w.Combo->setGeometry(8, y + 16, 240, 22);
+            w.Combo->setCurrentIndex(m_values[name].Choice);
+            w.Combo->installEventFilter(this);
+            connect(w.Combo, &QComboBox::currentIndexChanged, this, [this, index](int i) {
+                m_values[m_fields[index].Name].Choice = i;
+                fieldChanged(index);
+            });
             y += 44;
             break;
         }
@@ -1028,19 +1067,20 @@ void TReportConditionDialog::BuildFields(const std::vector<ConditionField>& fiel
     updateOk();
 }
 
-void TReportConditionDialog::addRangeField(const ConditionField& field, int& y)
+void TReportConditionDialog::addRangeField(size_t index, int& y)
 {
+    const ConditionField& field = m_fields[index];
+    FieldWidgets& w = m_widgets[index];
     const QString name = field.Name;
     AddLabel(QStringLiteral("lbl") + name, field.Caption, 8, y, 240);
-    QLineEdit* from = AddEdit(QStringLiteral("e%1From").arg(name), 8, y + 16, 220);
+    QLineEdit* from = w.From = AddEdit(QStringLiteral("e%1From").arg(name), 8, y + 16, 220);
     QToolButton* findFrom = AddFindButton(QStringLiteral("btnFind%1From").arg(name), from);
-    QLineEdit* to = AddEdit(QStringLiteral("e%1To").arg(name), 8, y + 40, 220);
+    QLineEdit* to = w.To = AddEdit(QStringLiteral("e%1To").arg(name), 8, y + 40, 220);
     QToolButton* findTo = AddFindButton(QStringLiteral("btnFind%1To").arg(name), to);
     from->setText(boundEditText(field, m_values[name], false));
     to->setText(boundEditText(field, m_values[name], true));
     if (!m_firstControl)
         m_firstControl = from;
-    const size_t index = size_t(&field - m_fields.data());
     if (field.OpenOnTyping) {
         for (const bool upper : {false, true}) {
             QLineEdit* edit = upper ? to : from;
@@ -1063,6 +1103,7 @@ void TReportConditionDialog::addRangeField(const ConditionField& field, int& y)
                 open(v.Tagged);
                 if (f.RewritesTypedText)
                     edit->setText(boundEditText(f, v, upper));
+                fieldChanged(index, true);
             });
         }
     }
@@ -1084,35 +1125,40 @@ void TReportConditionDialog::addRangeField(const ConditionField& field, int& y)
             }
             from->setText(boundEditText(f, v, false));
             to->setText(boundEditText(f, v, true));
+            fieldChanged(index);
         });
     });
     connect(findTo, &QToolButton::clicked, this, [this, index, to] {
         RunGuarded([&] {
             const ConditionField& f = m_fields[index];
             to->setFocus();
-            if (pick(f, to->text(), true))
-                to->setText(boundEditText(f, m_values[f.Name], true));
+            if (!pick(f, to->text(), true))
+                return;
+            to->setText(boundEditText(f, m_values[f.Name], true));
+            fieldChanged(index);
         });
     });
     y += 68;
 }
 
-void TReportConditionDialog::addOneRowField(const ConditionField& field, int& y)
+void TReportConditionDialog::addOneRowField(size_t index, int& y)
 {
+    const ConditionField& field = m_fields[index];
     const QString name = field.Name;
     AddLabel(QStringLiteral("lbl") + name, field.Caption, 8, y, 240);
-    QLineEdit* edit = AddEdit(QStringLiteral("e") + name, 8, y + 16, 220);
+    QLineEdit* edit = m_widgets[index].From = AddEdit(QStringLiteral("e") + name, 8, y + 16, 220);
     QToolButton* find = AddFindButton(QStringLiteral("btnFind") + name, edit);
     edit->setText(boundEditText(field, m_values[name], false));
     if (!m_firstControl)
         m_firstControl = edit;
-    const size_t index = size_t(&field - m_fields.data());
     connect(find, &QToolButton::clicked, this, [this, index, edit] {
         RunGuarded([&] {
             const ConditionField& f = m_fields[index];
             edit->setFocus();
-            if (pick(f, edit->text(), false))
+            if (pick(f, edit->text(), false)) {
                 edit->setText(boundEditText(f, m_values[f.Name], false));
+                fieldChanged(index);
+            }
             updateOk();
         });
     });
@@ -1124,7 +1170,7 @@ bool TReportConditionDialog::pick(const ConditionField& field, const QString& ed
     TConditionValue& v = m_values[field.Name];
     const QString findText = field.PickWithText ? editText : QString();
     if (field.Pick)
-        return field.Pick(findText, v, to);
+        return field.Pick(findText, v, to, m_values);
     const TConditionPickers& p = ConditionPickers();
     switch (field.Kind) {
     case ConditionKind::Partners:
@@ -1135,6 +1181,59 @@ bool TReportConditionDialog::pick(const ConditionField& field, const QString& ed
     case ConditionKind::Bankbook: return pickInto(p.Bankbook, field.PickPrompt, findText, v.Bankbooks, to);
     default: return false;
     }
+}
+
+namespace {
+
+void showText(QLineEdit* edit, const QString& text)
+{
+    if (edit && edit->text() != text) {
+        const QSignalBlocker blocker(edit);
+        edit->setText(text);
+    }
+}
+
+} // namespace
+
+void TReportConditionDialog::fieldChanged(size_t index, bool typed)
+{
+    const ConditionField& changed = m_fields[index];
+    if (!changed.Changed)
+        return;
+    changed.Changed(m_values);
+    // Every value is shown again as it now stands (a typed text that chose nothing goes with
+    // it), except the text being typed.
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const ConditionField& f = m_fields[i];
+        const TConditionValue& v = m_values[f.Name];
+        FieldWidgets& w = m_widgets[i];
+        if (i != index || !typed) {
+            showText(w.From, f.Kind == ConditionKind::Text ? v.Text : boundEditText(f, v, false));
+            showText(w.To, boundEditText(f, v, true));
+        }
+        const auto showDate = [](QDateEdit* edit, const QDate& date) {
+            if (edit && edit->date() != date) {
+                const QSignalBlocker blocker(edit);
+                edit->setDate(date);
+            }
+        };
+        showDate(w.DateFrom, v.From);
+        showDate(w.DateTo, v.To);
+        if (w.Combo && w.Combo->currentIndex() != v.Choice) {
+            const QSignalBlocker blocker(w.Combo);
+            w.Combo->setCurrentIndex(v.Choice);
+        }
+        for (size_t r = 0; r < w.Radios.size(); ++r)
+            if (w.Radios[r]->isChecked() != (int(r) == v.Choice)) {
+                const QSignalBlocker blocker(w.Radios[r]);
+                w.Radios[r]->setChecked(int(r) == v.Choice);
+            }
+        if (w.Box && w.Box->isChecked() != v.Checked) {
+            const QSignalBlocker blocker(w.Box);
+            w.Box->setChecked(v.Checked);
+        }
+    }
+    updateOk();
 }
 
 void TReportConditionDialog::updateOk()

@@ -13,7 +13,10 @@
 #include <vector>
 
 class QAction;
+class QCheckBox;
+class QComboBox;
 class QDateEdit;
+class QRadioButton;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -219,12 +222,27 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void addRangeField(const ConditionField& field, int& y);
-    void addOneRowField(const ConditionField& field, int& y);
+    // The widgets of one field (those its kind has).
+    struct FieldWidgets
+    {
+        QDateEdit* DateFrom = nullptr;
+        QDateEdit* DateTo = nullptr;
+        QLineEdit* From = nullptr; // a range's lower edit; a one-row or text field's edit
+        QLineEdit* To = nullptr;
+        QComboBox* Combo = nullptr;
+        std::vector<QRadioButton*> Radios;
+        QCheckBox* Box = nullptr;
+    };
+
+    void addRangeField(size_t index, int& y);
+    void addOneRowField(size_t index, int& y);
     void updateOk();
     bool pick(const ConditionField& field, const QString& findText, bool to);
+    // Runs the field's Changed hook and shows every value again.
+    void fieldChanged(size_t index, bool typed = false);
 
     std::vector<ConditionField> m_fields;
+    std::vector<FieldWidgets> m_widgets;
     ReportConditions m_values;
     QWidget* m_firstControl = nullptr;
 };

@@ -28,7 +28,7 @@ ConditionField PartnerRangeField(const QString& name, PartnerRole role, const QS
 {
     ConditionField f = MakeCondition(ConditionKind::Partners, name, QStringLiteral("검색업체"), stripCaption);
     f.AllText = QStringLiteral("(전체업체)");
-    f.Pick = [role](const QString&, TConditionValue& value, bool to) {
+    f.Pick = [role](const QString&, TConditionValue& value, bool to, const ReportConditions&) {
         TBusiPartRecord& bound = to ? value.Partners.To : value.Partners.From;
         TBusiPartRecord chosen = bound;
         if (!SelectBusiPart(QString(), roleFilter(role), QString(), true, chosen))

@@ -7,11 +7,16 @@
 #include "reports/common/ReportWindow.h"
 #include "shell/Targets.h"
 
+#include "ModalDriver.h"
 #include "data/MoneyJournal.h"
 #include "data/PostingFixture.h"
+#include "money/PickerDialogs.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -215,8 +220,12 @@ TEST_F(LedgerReportsTest, IncomeAndExpense)
               (Table{{"이자수익", "0", "9"}, {"(누계)", "0", "9"}}));
     // A group with an apostrophe is a value like any other.
     c[QStringLiteral("Acct")].Choice = 0;
-    c[QStringLiteral("GroupName")].Text = QStringLiteral("판'관");
+    c[QStringLiteral("GroupName")].Tagged.From = {1, 0, QString(), QStringLiteral("판'관")};
     EXPECT_EQ(rowsOf(detail, c, {"Name"}, {false, false, false, true}), (Table{{"광고비"}}));
+    // The group field's text alone is no group: only the picker sets one.
+    c[QStringLiteral("GroupName")] = {};
+    c[QStringLiteral("GroupName")].Text = QStringLiteral("판'관");
+    EXPECT_EQ(rowsOf(detail, c, {"Name"}, {false, false, false, false}).size(), 3u);
 
     // The summary in code order: "판'관" (X2) cuts "경비" into two runs, each with its total.
     const TReportDescription summary = InoutSummaryReport();
@@ -240,6 +249,117 @@ TEST_F(LedgerReportsTest, IncomeAndExpense)
     ASSERT_TRUE(ReadBoundRow(x3));
     one[QStringLiteral("InoutAccount")].Accounts.SetBoth(x3);
     EXPECT_EQ(rowsOf(summary, one, {"Name", "Amount"}, {false, false, false, false}), (Table{{"전력비", "70"}}));
+}
+
+// The related range compares the voucher's journal row (type|code|name), names with
+// apostrophes included.
+TEST_F(LedgerReportsTest, IncomeAndExpenseRelatedRange)
+{
+    const int64_t fee = account("X1", QStringLiteral("경비"), QStringLiteral("접대비"), 5, 1);
+    ExecSQL(TSQLStatement("update inoutaccount set reftype=1 where pkid=:id:").SetInt64("id", fee));
+    const auto post = [&](const QDate& date, int64_t partnerId, int64_t amount) {
+        const TBusiPartRecord p = partnerRow(partnerId);
+        TVoucherDocument doc(50, date);
+        doc.InOut.AccountId = fee;
+        doc.InOut.RefId = partnerId;
+        doc.InOut.RefAlias = p.Alias;
+        doc.InOut.RefName = p.ShortName;
+        doc.InOut.Amount = won(amount);
+        save(doc);
+    };
+    post(day(2), customer, 100);
+    post(day(3), supplier, 200);
+    post(day(4), customer, 300);
+    const auto bound = [&](int64_t partnerId) {
+        const TBusiPartRecord p = partnerRow(partnerId);
+        return TTaggedBound{partnerId, 1, p.Alias, p.ShortName};
+    };
+    const TReportDescription detail = InoutDetailReport();
+    const auto rows = [&](const TTaggedBound& from, const TTaggedBound& to) {
+        ReportConditions c = period(detail, day(1), day(31));
+        c[QStringLiteral("Ref")].Tagged = {from, to};
+        return rowsOf(detail, c, {"TransactDate", "refname", "Expense"}, {false, false, false, false});
+    };
+    const Table all{{"2025-03-02", "한빛's 상사", "100"}, {"2025-03-03", "O'Neil 무역", "200"},
+                    {"2025-03-04", "한빛's 상사", "300"}};
+    EXPECT_EQ(rows({}, {}), all);
+    EXPECT_EQ(rows(bound(customer), bound(customer)), (Table{all[0], all[2]}));
+    EXPECT_EQ(rows(bound(supplier), bound(supplier)), Table{all[1]});
+    // "1|O'N|…" sorts before "1|한빛'|…": from the supplier on, both partners.
+    EXPECT_EQ(rows(bound(supplier), {}), all);
+    EXPECT_EQ(rows({}, bound(supplier)), Table{all[1]});
+}
+
+// The shared dialog: the group picker lists the kind's groups, the account picker the kind's
+// accounts of the group; another kind or group opens the account range. The summary has no
+// related row.
+TEST_F(LedgerReportsTest, IncomeAndExpenseConditionDialog)
+{
+    const int64_t rent = account("X1", QStringLiteral("경비"), QStringLiteral("임차료"), 5, 1);
+    const int64_t ads = account("X2", QStringLiteral("판'관"), QStringLiteral("광고비"), 5, 1);
+    account("X3", QStringLiteral("판'관"), QStringLiteral("판촉비"), 5, 1);
+    const int64_t interest = account("Y1", QStringLiteral("금융"), QStringLiteral("이자수익"), 6, 0);
+    (void)rent;
+
+    const TReportDescription d = InoutDetailReport();
+    TReportConditionDialog dialog;
+    dialog.BuildFields(d.Conditions, DefaultConditions(d));
+    const auto edit = [&](const char* name) { return dialog.findChild<QLineEdit*>(QString::fromUtf8(name)); };
+    const auto button = [&](const char* name) { return dialog.findChild<QToolButton*>(QString::fromUtf8(name)); };
+    const auto values = [&](const char* name) { return dialog.Values().Get(QString::fromUtf8(name)); };
+    auto* kind = dialog.findChild<QComboBox*>(QStringLiteral("eAcct"));
+    ASSERT_TRUE(kind && edit("eGroupName") && button("btnFindGroupName") && edit("eRefFrom") && button("btnFindRefTo"));
+
+    int groupRows = -1;
+    onModal<TfrmSelectInoutAccountGroup>([&](TfrmSelectInoutAccountGroup* picker) {
+        groupRows = picker->DataView->model()->rowCount();
+        ChoosePickerRow(picker, ads);
+    });
+    button("btnFindGroupName")->click();
+    EXPECT_EQ(groupRows, 2); // 경비, 판'관; not 금융
+    EXPECT_EQ(edit("eGroupName")->text(), QStringLiteral("판'관"));
+    EXPECT_EQ(ConditionText(d.Conditions[1], dialog.Values()), QStringLiteral("비용 (판'관)"));
+
+    int accountRows = -1;
+    onModal<TfrmSelectInOutAccount>([&](TfrmSelectInOutAccount* picker) {
+        accountRows = picker->DataView->model()->rowCount();
+        ChoosePickerRow(picker, ads);
+    });
+    button("btnFindInoutAccountFrom")->click();
+    EXPECT_EQ(accountRows, 2); // the two accounts of 판'관
+    EXPECT_EQ(edit("eInoutAccountTo")->text(), QStringLiteral("광고비"));
+    EXPECT_EQ(values("InoutAccount").Accounts.To.PKId, ads);
+
+    // Another kind opens the account range and empties its fields.
+    kind->setCurrentIndex(1);
+    EXPECT_TRUE(values("InoutAccount").Accounts.Open());
+    EXPECT_TRUE(edit("eInoutAccountFrom")->text().isEmpty());
+    EXPECT_TRUE(edit("eInoutAccountTo")->text().isEmpty());
+
+    // Emptying the group field clears the group; the income accounts of every group are offered.
+    edit("eGroupName")->clear();
+    EXPECT_TRUE(values("GroupName").Tagged.From.Name.isEmpty());
+    onModal<TfrmSelectInOutAccount>([&](TfrmSelectInOutAccount* picker) {
+        accountRows = picker->DataView->model()->rowCount();
+        ChoosePickerRow(picker, interest);
+    });
+    button("btnFindInoutAccountFrom")->click();
+    EXPECT_EQ(accountRows, 1);
+    EXPECT_EQ(values("InoutAccount").Accounts.From.PKId, interest);
+    // Typing a group name opens the range too.
+    edit("eGroupName")->setText(QStringLiteral("금"));
+    EXPECT_TRUE(values("InoutAccount").Accounts.Open());
+    EXPECT_TRUE(edit("eInoutAccountFrom")->text().isEmpty());
+    EXPECT_EQ(ConditionText(d.Conditions[1], dialog.Values()), QStringLiteral("수익"));
+
+    const TReportDescription summary = InoutSummaryReport();
+    TReportConditionDialog summaryDialog;
+    summaryDialog.BuildFields(summary.Conditions, DefaultConditions(summary));
+    EXPECT_TRUE(summaryDialog.findChild<QLineEdit*>(QStringLiteral("eGroupName")));
+    EXPECT_FALSE(summaryDialog.findChild<QLineEdit*>(QStringLiteral("eRefFrom")));
+    EXPECT_EQ(ConditionHeaderLines(summary, DefaultConditions(summary)),
+              (QStringList{QStringLiteral("검색기간: %1").arg(PeriodText(QDate::currentDate(), QDate::currentDate())),
+                           QStringLiteral("검색항목: (전체항목)")}));
 }
 
 TEST_F(LedgerReportsTest, CardLedger)

@@ -4,10 +4,13 @@
 #include "reports/common/ReportWindow.h"
 #include "shell/Targets.h"
 
+#include "ModalDriver.h"
 #include "data/PostingFixture.h"
+#include "money/RowPicker.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -203,6 +206,21 @@ TEST_F(ReceivePayEtcTest, ConditionDialogRelatedBounds)
     EXPECT_EQ(dialog.Values().Get(QStringLiteral("Ref")).Tagged.To.PKId, 0);
     EXPECT_EQ(dialog.Values().Get(QStringLiteral("Ref")).Tagged.From.PKId, employee);
     SetReceivePayEtcRefPicker({});
+
+    // An account group chosen (from the receivable and payable groups) clears both related bounds.
+    QStringList groups;
+    onModal<TfrmSelectRows>([&](TfrmSelectRows* picker) {
+        for (int r = 0; r < picker->DataView->rowCount(); ++r)
+            groups << picker->DataView->item(r, 0)->text();
+        picker->DataView->selectRow(1);
+        picker->btnSelect->click();
+    });
+    dialog.findChild<QToolButton*>(QStringLiteral("btnFindAccFrom"))->click();
+    EXPECT_EQ(groups, (QStringList{"대여금", "미지급금", "카드채권"}));
+    EXPECT_EQ(dialog.Values().Get(QStringLiteral("Acc")).Tagged.To.Name, QStringLiteral("미지급금"));
+    EXPECT_TRUE(dialog.Values().Get(QStringLiteral("Ref")).Tagged.Open());
+    EXPECT_TRUE(dialog.findChild<QLineEdit*>(QStringLiteral("eRefFrom"))->text().isEmpty());
+    EXPECT_TRUE(to->text().isEmpty());
 }
 
 TEST_F(ReceivePayEtcTest, TargetsOpenTheReports)

@@ -155,3 +155,60 @@ TEST_F(ReportDescriptionTest, OneDialogBuilderMakesEveryFieldsControls)
     // The values the dialog started from are untouched until the caller takes them.
     EXPECT_EQ(start.Get(QStringLiteral("Kind")).Choice, 0);
 }
+
+// A field's picker sees the other fields, and its Changed hook rewrites them: a choice drops the
+// partner range, a text field with a picker narrows by the choice; the rewritten values show at
+// once while the text being typed stays as typed.
+TEST_F(ReportDescriptionTest, FieldsSeeAndRewriteEachOther)
+{
+    TReportDescription d = partnerReport();
+    const QString kind = QStringLiteral("Kind"), customer = QStringLiteral("Customer"), memo = QStringLiteral("Memo");
+    ConditionField& choice = d.Conditions[3];
+    choice.Changed = [&](ReportConditions& c) {
+        c[customer].Partners = {};
+        c[memo].Text.clear();
+    };
+    ConditionField text = field(ConditionKind::Text, "Memo", "메모");
+    int kindSeen = -1;
+    text.Pick = [&](const QString& find, TConditionValue& value, bool, const ReportConditions& c) {
+        kindSeen = c.Get(kind).Choice;
+        value.Text = find + QStringLiteral("!");
+        return true;
+    };
+    text.Changed = [&](ReportConditions& c) { c[customer].Partners.To = {}; };
+    d.Conditions.push_back(text);
+    ConditionPickers().Partner = [](const QString&, const QString&, TBusiPartRecord& row) {
+        row.PKId = 2;
+        return ReadBoundRow(row);
+    };
+
+    TReportConditionDialog dialog;
+    dialog.BuildFields(d.Conditions, DefaultConditions(d));
+    dialog.show();
+    auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("cmbKind"));
+    auto* memoEdit = dialog.findChild<QLineEdit*>(QStringLiteral("eMemo"));
+    auto* from = dialog.findChild<QLineEdit*>(QStringLiteral("eCustomerFrom"));
+    auto* to = dialog.findChild<QLineEdit*>(QStringLiteral("eCustomerTo"));
+    combo->setCurrentIndex(1);
+    dialog.findChild<QToolButton*>(QStringLiteral("btnFindCustomerFrom"))->click();
+    ASSERT_EQ(to->text(), QStringLiteral("다라상사"));
+
+    memoEdit->setText(QStringLiteral("ab"));
+    dialog.findChild<QToolButton*>(QStringLiteral("btnFindMemo"))->click();
+    EXPECT_EQ(kindSeen, 1);
+    EXPECT_EQ(memoEdit->text(), QStringLiteral("ab!"));
+    EXPECT_EQ(dialog.Values().Get(memo).Text, QStringLiteral("ab!"));
+    EXPECT_EQ(from->text(), QStringLiteral("다라상사"));
+    EXPECT_TRUE(to->text().isEmpty());
+    EXPECT_EQ(dialog.Values().Get(customer).Partners.To.PKId, 0);
+
+    memoEdit->setFocus();
+    QTest::keyClick(memoEdit, Qt::Key_C);
+    EXPECT_EQ(memoEdit->text(), QStringLiteral("ab!c"));
+
+    combo->setCurrentIndex(2);
+    EXPECT_TRUE(from->text().isEmpty());
+    EXPECT_TRUE(memoEdit->text().isEmpty());
+    EXPECT_TRUE(dialog.Values().Get(customer).Partners.Open());
+    EXPECT_EQ(dialog.Values().Get(kind).Choice, 2);
+}
