@@ -25,12 +25,15 @@ TReceivePayEtcCondition condition(const ReportConditions& c)
     return r;
 }
 
-bool pickGroup(const QString&, TConditionValue& value, bool to, const ReportConditions&)
+// The edit's text is the bound until a group is chosen: a name typed and left unpicked still
+// bounds the range.
+bool pickGroup(const QString& editText, TConditionValue& value, bool to, const ReportConditions&)
 {
+    TTaggedBound& bound = to ? value.Tagged.To : value.Tagged.From;
+    bound = editText.isEmpty() ? TTaggedBound() : TTaggedBound{1, 0, QString(), editText};
     QString group;
     if (!SelectReceivePayEtcAcc(QString(), PickerFilter(), QString(), true, group))
         return false;
-    TTaggedBound& bound = to ? value.Tagged.To : value.Tagged.From;
     bound = {1, 0, QString(), group};
     return true;
 }
@@ -40,7 +43,7 @@ std::vector<ConditionField> conditions()
 {
     ConditionField acc = MakeCondition(ConditionKind::Tagged, kAcc, QStringLiteral("계정명"), QStringLiteral("입출금항목:"));
     acc.Pick = pickGroup;
-    acc.PickWithText = false;
+    acc.EmptyOpens = true;
     // Another account range asks for its related items anew.
     acc.Changed = [](ReportConditions& c) { c[kRef].Tagged = {}; };
     acc.StripText = [](const ReportConditions& c) {

@@ -136,6 +136,8 @@ struct ConditionField
     bool OpenOnTyping = false;
     // With OpenOnTyping: the edit is rewritten with the open bound's (empty) text at once.
     bool RewritesTypedText = false;
+    // Emptying a bound's edit opens that bound; other typing leaves it until a pick.
+    bool EmptyOpens = false;
     // A check box: its place in a row of check boxes (0 starts a row) and the caption above a row.
     int CheckColumn = 0;
     QString RowCaption;

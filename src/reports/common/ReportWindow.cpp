@@ -1081,13 +1081,13 @@ void TReportConditionDialog::addRangeField(size_t index, int& y)
     to->setText(boundEditText(field, m_values[name], true));
     if (!m_firstControl)
         m_firstControl = from;
-    if (field.OpenOnTyping) {
+    if (field.OpenOnTyping || field.EmptyOpens) {
         for (const bool upper : {false, true}) {
             QLineEdit* edit = upper ? to : from;
             connect(edit, &QLineEdit::textEdited, this, [this, index, upper, edit](const QString& text) {
                 const ConditionField& f = m_fields[index];
                 TConditionValue& v = m_values[f.Name];
-                if (text == boundEditText(f, v, upper))
+                if (text == boundEditText(f, v, upper) || (!f.OpenOnTyping && !text.isEmpty()))
                     return;
                 auto open = [upper, &f](auto& range) {
                     auto& bound = upper ? range.To : range.From;

@@ -221,6 +221,23 @@ TEST_F(ReceivePayEtcTest, ConditionDialogRelatedBounds)
     EXPECT_TRUE(dialog.Values().Get(QStringLiteral("Ref")).Tagged.Open());
     EXPECT_TRUE(dialog.findChild<QLineEdit*>(QStringLiteral("eRefFrom"))->text().isEmpty());
     EXPECT_TRUE(to->text().isEmpty());
+
+    // A group name typed and the picker cancelled still bounds the range; other typing leaves the
+    // bound, emptying the edit opens it.
+    QLineEdit* accTo = dialog.findChild<QLineEdit*>(QStringLiteral("eAccTo"));
+    accTo->setText(QStringLiteral("대여금"));
+    onModal<TfrmSelectRows>([](TfrmSelectRows* picker) { picker->reject(); });
+    dialog.findChild<QToolButton*>(QStringLiteral("btnFindAccTo"))->click();
+    EXPECT_EQ(dialog.Values().Get(QStringLiteral("Acc")).Tagged.To.Name, QStringLiteral("대여금"));
+    EXPECT_GT(dialog.Values().Get(QStringLiteral("Acc")).Tagged.To.PKId, 0);
+    accTo->setFocus();
+    accTo->end(false);
+    QTest::keyClick(accTo, Qt::Key_Backspace);
+    EXPECT_EQ(dialog.Values().Get(QStringLiteral("Acc")).Tagged.To.Name, QStringLiteral("대여금"));
+    accTo->selectAll();
+    QTest::keyClick(accTo, Qt::Key_Backspace);
+    EXPECT_EQ(dialog.Values().Get(QStringLiteral("Acc")).Tagged.To.PKId, 0);
+    EXPECT_EQ(dialog.Values().Get(QStringLiteral("Acc")).Tagged.From.Name, QStringLiteral("미지급금"));
 }
 
 TEST_F(ReceivePayEtcTest, TargetsOpenTheReports)
