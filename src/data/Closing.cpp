@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -337,6 +338,18 @@ void Run::checkOldFile()
                            .arg(m_c, firstOpening.left(10)));
 }
 
+// The table's definition with its indexes and triggers as the file stores them.
+QString tableShape(Database& db, const QString& schema, const QString& table)
+{
+    return QueryStringDef(db,
+                          TSQLStatement(QStringLiteral("select group_concat(sql, ';') from (select sql from "
+                                                       "%1.sqlite_master where tbl_name = :t: collate nocase order by "
+                                                       "type, name)")
+                                            .arg(schema))
+                              .SetString("t", table),
+                          QString());
+}
+
 void Run::copyMasters()
 {
     for (const MasterTable& m : kMasterTables) {
@@ -345,10 +358,16 @@ void Run::copyMasters()
         add(caption + QStringLiteral(" 가져오는 중 (0)"));
         // The template's own rows of these tables go.
         ExecSQL(m_new, TSQLStatement(QStringLiteral("delete from main.[%1]").arg(def->name)));
-        const CopyColumns columns = MatchCopyColumns(m_new, QStringLiteral("old"), def->name, *def, true);
-        ExecSQL(m_new, TSQLStatement(QStringLiteral("insert into main.[%1] (%2) select %3 from old.[%1]")
-                                         .arg(def->name, columns.Targets.join(QStringLiteral(", ")),
-                                              columns.Values.join(QStringLiteral(", ")))));
+        if (tableShape(m_new, QStringLiteral("main"), def->name) == tableShape(m_new, QStringLiteral("old"), def->name)) {
+            // A table defined alike on both sides is copied by the engine page by page, its
+            // indexes along with it in their order, with no sort.
+            ExecSQL(m_new, TSQLStatement(QStringLiteral("insert into main.[%1] select * from old.[%1]").arg(def->name)));
+        } else {
+            const CopyColumns columns = MatchCopyColumns(m_new, QStringLiteral("old"), def->name, *def, true);
+            ExecSQL(m_new, TSQLStatement(QStringLiteral("insert into main.[%1] (%2) select %3 from old.[%1]")
+                                             .arg(def->name, columns.Targets.join(QStringLiteral(", ")),
+                                                  columns.Values.join(QStringLiteral(", ")))));
+        }
         const int64_t count =
             QueryInteger(m_new, TSQLStatement(QStringLiteral("select count(*) from main.[%1]").arg(def->name)));
         rewrite(caption + QStringLiteral(" 가져오기 ... 완료(%1)").arg(count));
@@ -680,9 +699,17 @@ void Run::Execute()
 
     // The whole new file is one transaction: no disk flush per row, nothing half written.
     m_tx.emplace(m_new);
-    // The bulk copies go in without the indexes, which are then built once from sorted keys.
-    for (const IndexDef& index : SchemaIndexes())
+    // The rows copied by a condition go in without their tables' indexes, which are then built
+    // once from sorted keys. The master tables, copied whole, keep theirs.
+    std::vector<IndexDef> dropped;
+    for (const IndexDef& index : SchemaIndexes()) {
+        if (std::any_of(std::begin(kMasterTables), std::end(kMasterTables), [&](const MasterTable& m) {
+                return index.table.compare(QLatin1String(m.table), Qt::CaseInsensitive) == 0;
+            }))
+            continue;
         ExecSQL(m_new, TSQLStatement(QStringLiteral("drop index if exists main.\"%1\"").arg(index.name)));
+        dropped.push_back(index);
+    }
     copyMasters();
     // Kept vouchers keep their numbers, so they go in before the opening rows take new ones.
     if (m_request.KeepLaterTransactions)
@@ -690,7 +717,7 @@ void Run::Execute()
             copyRows(t);
     for (const LaterTable& t : kLaterOpeningRows)
         copyRows(t);
-    for (const IndexDef& index : SchemaIndexes())
+    for (const IndexDef& index : dropped)
         ExecSQL(m_new, TSQLStatement(CreateIndexSql(index)));
     copyNotesAfter();
     carryStock();

@@ -475,3 +475,27 @@ TEST_F(ClosingTest, StoppingTheRunLeavesNoArchiveBehind)
     EXPECT_EQ(bytes(mdb()), original);
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), entries);
 }
+
+// A master table defined alike in both files is copied as it is; one the old file defines
+// otherwise goes column by column into the template's definition.
+TEST_F(ClosingTest, MasterTablesComeAcrossWhetherOrNotTheirDefinitionsMatch)
+{
+    fill();
+    ExecSQL(TSQLStatement("alter table busipart add column extra text"));
+    ExecSQL(TSQLStatement("update busipart set extra = 'x'"));
+    QStringList items, partners;
+    {
+        Database old;
+        old.Open(mdb(), OpenMode::ReadOnly);
+        items = rows(old, "select * from item order by pkid");
+        partners = rows(old, "select pkid, alias, shortname from busipart order by pkid");
+    }
+    const ClosingResult r = close(true);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+
+    Database db;
+    db.Open(mdb(), OpenMode::ReadOnly);
+    EXPECT_EQ(rows(db, "select * from item order by pkid"), items);
+    EXPECT_EQ(rows(db, "select pkid, alias, shortname from busipart order by pkid"), partners);
+    EXPECT_EQ(rows(db, "select count(*) from pragma_table_info('busipart') where name = 'extra'"), QStringList{"0"});
+}
