@@ -118,7 +118,7 @@ void syncPath(const QString& path)
 constexpr QCryptographicHash::Algorithm kCopyDigest = QCryptographicHash::Blake2b_256;
 
 // Copies the file into a new one and returns the digest of the bytes copied, computed on the way;
-// empty when the copy failed or was stopped.
+// empty when the copy failed or was stopped (a stopped run reads no verdict).
 QByteArray copyFileHashing(const QString& from, const QString& to, const std::atomic<bool>& stop)
 {
     QFile in(from);
@@ -163,8 +163,6 @@ QString copyIntoArchive(const QString& oldFile, const QString& archiveFolder, co
                         const std::atomic<bool>& stop)
 {
     const QByteArray original = copyFileHashing(oldFile, copy, stop);
-    if (stop)
-        return QStringLiteral("사용자가 작업을 중지하였습니다.");
     if (original.isEmpty())
         return QStringLiteral("보관용 데이터 파일을 만들 수 없습니다. 디스크 공간을 확인하십시오.\n") + copy;
     syncPath(copy);
