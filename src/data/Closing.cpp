@@ -448,12 +448,12 @@ void Run::carryPartners()
         QStringLiteral("미수미지급이월 작성중 (%1)"), [&](const DataSet& ds, int) {
             writer.Partner(ds.AsInt64(0), m_c, RoundAmount(ds.AsMoney(1)), RoundAmount(ds.AsMoney(2)));
         });
-    // The partners' totals are a cache of all their rows; the new file holds other rows.
-    ExecSQL(m_new, TSQLStatement("update main.busipart set\n"
-                                 "  totalcredit = coalesce((select sum(receivablec - receivabled) from main.receivepay r "
-                                 "where r.busipartid = busipart.pkid), 0),\n"
-                                 "  totaldebt = coalesce((select sum(debtd - debtc) from main.receivepay r where "
-                                 "r.busipartid = busipart.pkid), 0)"));
+    // The partners' totals are a cache of all their rows; the new file holds other rows, at least
+    // the opening row of every partner.
+    ExecSQL(m_new, TSQLStatement("update main.busipart set totalcredit = coalesce(a.r, 0), totaldebt = coalesce(a.p, 0)\n"
+                                 "from (select busipartid, sum(receivablec - receivabled) as r, sum(debtd - debtc) as p "
+                                 "from main.receivepay group by busipartid) a\n"
+                                 "where a.busipartid = busipart.pkid"));
     rewrite(QStringLiteral("미수미지급이월 작성 완료 (%1)").arg(n));
     step();
 }
@@ -697,8 +697,8 @@ void Run::Execute()
 
     // The whole new file is one transaction: no disk flush per row, nothing half written.
     m_tx.emplace(m_new);
-    // The rows copied by a condition go in without their tables' indexes, which are then built
-    // once from sorted keys. The master tables, copied whole, keep theirs.
+    // The rows copied by a condition and the opening rows go in without their tables' indexes,
+    // which are then built once from sorted keys. The master tables, copied whole, keep theirs.
     std::vector<IndexDef> dropped;
     for (const IndexDef& index : SchemaIndexes()) {
         if (std::any_of(std::begin(kMasterTables), std::end(kMasterTables), [&](const MasterTable& m) {
@@ -715,8 +715,6 @@ void Run::Execute()
             copyRows(t);
     for (const LaterTable& t : kLaterOpeningRows)
         copyRows(t);
-    for (const IndexDef& index : dropped)
-        ExecSQL(m_new, TSQLStatement(CreateIndexSql(index)));
     copyNotesAfter();
     carryStock();
     carryPartners();
@@ -725,6 +723,8 @@ void Run::Execute()
     carryNotes();
     carryEtc(1);
     carryEtc(2);
+    for (const IndexDef& index : dropped)
+        ExecSQL(m_new, TSQLStatement(CreateIndexSql(index)));
     m_tx->Commit();
     m_tx.reset();
     ExecSQL(m_new, TSQLStatement("detach database old"));
