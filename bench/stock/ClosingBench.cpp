@@ -2,7 +2,8 @@
 // vouchers over two years), against VACUUM INTO of the same file run in the same process: the
 // closing reads the whole file once, writes a new one and copies the old one into the archive, so
 // a rewrite of the file is its bare reference. Measured with the later vouchers kept (the larger
-// new file) and dropped. Prints the place's balances at the closing date before and after.
+// new file) and dropped. Prints the place's balances at the closing date before and after, and
+// the time of each step of the first run (a step runs from its log line to the next one).
 
 #include "BenchPlace.h"
 #include "BenchTiming.h"
@@ -12,6 +13,7 @@
 #include "data/Dbacc.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,6 +58,37 @@ void printBalances(const char* which, const QString& file)
                 QFileInfo(file).size() / 1048576.0);
 }
 
+// Each step's log line with the time until the next line, printed when the closing ends.
+struct StepTimer
+{
+    QElapsedTimer clock;
+    std::vector<std::pair<QString, double>> steps;
+
+    ClosingObserver Observer()
+    {
+        ClosingObserver o;
+        o.Add = [this](const QString& line) {
+            lap();
+            steps.emplace_back(line, 0.0);
+        };
+        clock.start();
+        return o;
+    }
+    void lap()
+    {
+        if (!steps.empty())
+            steps.back().second = double(clock.nsecsElapsed()) / 1e6;
+        clock.restart();
+    }
+    void Print(const char* name)
+    {
+        lap();
+        for (const auto& [line, ms] : steps)
+            if (ms >= 20)
+                std::printf("  %s step %-40s %9.1f ms\n", name, qPrintable(line), ms);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -80,7 +113,11 @@ int main(int argc, char** argv)
             request.Month = 12;
             request.KeepLaterTransactions = keep;
             ClosingResult result;
-            ours.push_back(TimeMs([&] { result = ClosePeriod(request); }));
+            StepTimer steps;
+            const ClosingObserver observer = run == 0 ? steps.Observer() : ClosingObserver();
+            ours.push_back(TimeMs([&] { result = ClosePeriod(request, observer); }));
+            if (run == 0)
+                steps.Print(keep ? "keep" : "drop");
             if (!result.Ok) {
                 std::fprintf(stderr, "closing failed: %s\n", qPrintable(result.Message));
                 return 1;

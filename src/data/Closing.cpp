@@ -20,8 +20,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -111,15 +114,62 @@ void syncPath(const QString& path)
     ::close(fd);
 }
 
+// The digest that compares the archive copy with the old file.
+constexpr QCryptographicHash::Algorithm kCopyDigest = QCryptographicHash::Blake2b_256;
+
+// Copies the file into a new one and returns the digest of the bytes copied, computed on the way;
+// empty when the copy failed or was stopped (a stopped run reads no verdict).
+QByteArray copyFileHashing(const QString& from, const QString& to, const std::atomic<bool>& stop)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return QByteArray();
+    out.setPermissions(in.permissions());
+    QCryptographicHash hash(kCopyDigest);
+    QByteArray buffer(4 << 20, Qt::Uninitialized);
+    for (;;) {
+        if (stop)
+            return QByteArray();
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0)
+            return QByteArray();
+        if (n == 0)
+            break;
+        hash.addData(QByteArrayView(buffer.constData(), n));
+        if (out.write(buffer.constData(), n) != n)
+            return QByteArray();
+    }
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        return QByteArray();
+    return hash.result();
+}
+
 QByteArray fileHash(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash hash(kCopyDigest);
     if (!hash.addData(&f))
         return QByteArray();
     return hash.result();
+}
+
+// The old file copied into the archive folder, on disk, read back and compared with what was
+// read from the old file. Returns the failure's message, "" when the copy is good.
+QString copyIntoArchive(const QString& oldFile, const QString& archiveFolder, const QString& copy,
+                        const std::atomic<bool>& stop)
+{
+    const QByteArray original = copyFileHashing(oldFile, copy, stop);
+    if (original.isEmpty())
+        return QStringLiteral("보관용 데이터 파일을 만들 수 없습니다. 디스크 공간을 확인하십시오.\n") + copy;
+    syncPath(copy);
+    syncPath(archiveFolder);
+    if (original != fileHash(copy))
+        return QStringLiteral("보관용 데이터 파일이 원본과 같지 않습니다. 디스크 공간을 확인하십시오.\n") + copy;
+    return QString();
 }
 
 class Run
@@ -180,6 +230,7 @@ private:
     void carryNotes();
     void carryEtc(int accType);
     void checkNewFile();
+    void startArchive();
     void archive();
     void cleanUp();
 
@@ -195,6 +246,10 @@ private:
     Database m_new; // the new file, with the old one attached as "old"
     std::optional<Transaction> m_tx;
     QString m_archiveFolder;
+    // The archive copy runs beside the build: it only reads the old file, which nobody writes
+    // while its lock is held. Its result is the failure's message, "" when the copy is good.
+    std::future<QString> m_archiveCopy;
+    std::atomic<bool> m_stopArchive = false;
     bool m_madeArchiveFolder = false;
     bool m_archiveCopied = false;
     bool m_renamed = false;
@@ -281,6 +336,18 @@ void Run::checkOldFile()
                            .arg(m_c, firstOpening.left(10)));
 }
 
+// The table's definition with its indexes and triggers as the file stores them.
+QString tableShape(Database& db, const QString& schema, const QString& table)
+{
+    return QueryStringDef(db,
+                          TSQLStatement(QStringLiteral("select group_concat(sql, ';') from (select sql from "
+                                                       "%1.sqlite_master where tbl_name = :t: collate nocase order by "
+                                                       "type, name)")
+                                            .arg(schema))
+                              .SetString("t", table),
+                          QString());
+}
+
 void Run::copyMasters()
 {
     for (const MasterTable& m : kMasterTables) {
@@ -289,10 +356,16 @@ void Run::copyMasters()
         add(caption + QStringLiteral(" 가져오는 중 (0)"));
         // The template's own rows of these tables go.
         ExecSQL(m_new, TSQLStatement(QStringLiteral("delete from main.[%1]").arg(def->name)));
-        const CopyColumns columns = MatchCopyColumns(m_new, QStringLiteral("old"), def->name, *def, true);
-        ExecSQL(m_new, TSQLStatement(QStringLiteral("insert into main.[%1] (%2) select %3 from old.[%1]")
-                                         .arg(def->name, columns.Targets.join(QStringLiteral(", ")),
-                                              columns.Values.join(QStringLiteral(", ")))));
+        if (tableShape(m_new, QStringLiteral("main"), def->name) == tableShape(m_new, QStringLiteral("old"), def->name)) {
+            // A table defined alike on both sides is copied by the engine page by page, its
+            // indexes along with it in their order, with no sort.
+            ExecSQL(m_new, TSQLStatement(QStringLiteral("insert into main.[%1] select * from old.[%1]").arg(def->name)));
+        } else {
+            const CopyColumns columns = MatchCopyColumns(m_new, QStringLiteral("old"), def->name, *def, true);
+            ExecSQL(m_new, TSQLStatement(QStringLiteral("insert into main.[%1] (%2) select %3 from old.[%1]")
+                                             .arg(def->name, columns.Targets.join(QStringLiteral(", ")),
+                                                  columns.Values.join(QStringLiteral(", ")))));
+        }
         const int64_t count =
             QueryInteger(m_new, TSQLStatement(QStringLiteral("select count(*) from main.[%1]").arg(def->name)));
         rewrite(caption + QStringLiteral(" 가져오기 ... 완료(%1)").arg(count));
@@ -339,6 +412,7 @@ void Run::copyNotesAfter()
     step();
 }
 
+// One pass over the stock lines: reading them in item order through an index costs a lookup per line.
 void Run::carryStock()
 {
     add(QStringLiteral("상품재고자료 가져오는 중 (0)"));
@@ -347,7 +421,7 @@ void Run::carryStock()
         sql("select it.pkid, coalesce(a.qty, 0), coalesce(a.stockvalue, 0)\n"
             "from old.item it left join (\n"
             "  select itemid, sum(quantityin - quantityout) as qty, sum(stockvalue) as stockvalue\n"
-            "  from old.inventorytrack where transactdate <= :c: group by itemid\n"
+            "  from old.inventorytrack not indexed where transactdate <= :c: group by itemid\n"
             ") a on a.itemid = it.pkid\n"
             "order by it.pkid"),
         QStringLiteral("상품재고이월 작성중 (%1)"), [&](const DataSet& ds, int itemNo) {
@@ -374,12 +448,12 @@ void Run::carryPartners()
         QStringLiteral("미수미지급이월 작성중 (%1)"), [&](const DataSet& ds, int) {
             writer.Partner(ds.AsInt64(0), m_c, RoundAmount(ds.AsMoney(1)), RoundAmount(ds.AsMoney(2)));
         });
-    // The partners' totals are a cache of all their rows; the new file holds other rows.
-    ExecSQL(m_new, TSQLStatement("update main.busipart set\n"
-                                 "  totalcredit = coalesce((select sum(receivablec - receivabled) from main.receivepay r "
-                                 "where r.busipartid = busipart.pkid), 0),\n"
-                                 "  totaldebt = coalesce((select sum(debtd - debtc) from main.receivepay r where "
-                                 "r.busipartid = busipart.pkid), 0)"));
+    // The partners' totals are a cache of all their rows; the new file holds other rows, at least
+    // the opening row of every partner.
+    ExecSQL(m_new, TSQLStatement("update main.busipart set totalcredit = coalesce(a.r, 0), totaldebt = coalesce(a.p, 0)\n"
+                                 "from (select busipartid, sum(receivablec - receivabled) as r, sum(debtd - debtc) as p "
+                                 "from main.receivepay group by busipartid) a\n"
+                                 "where a.busipartid = busipart.pkid"));
     rewrite(QStringLiteral("미수미지급이월 작성 완료 (%1)").arg(n));
     step();
 }
@@ -527,26 +601,28 @@ void Run::checkNewFile()
     step();
 }
 
-// The old file, copied into the archive folder and compared with the copy; then the new file
-// takes its name in one rename.
-void Run::archive()
+// The archive folder, and the old file's copy into it started.
+void Run::startArchive()
 {
-    add(QStringLiteral("보관용 데이터 파일 복사 중 ..."));
     m_archiveFolder = ClosingArchiveFolder(m_request.Folder, m_c);
     if (!QDir().mkdir(m_archiveFolder))
         throw AppError(QStringLiteral("보관용 데이터 폴더를 만들 수 없습니다. 폴더의 쓰기 권한과 디스크 공간을 "
                                       "확인하십시오.\n") +
                        m_archiveFolder);
     m_madeArchiveFolder = true;
-    const QString copy = fileIn(m_archiveFolder, kDatabaseName);
     m_archiveCopied = true;
-    if (!QFile::copy(m_oldFile, copy))
-        throw AppError(QStringLiteral("보관용 데이터 파일을 만들 수 없습니다. 디스크 공간을 확인하십시오.\n") + copy);
-    syncPath(copy);
-    syncPath(m_archiveFolder);
-    const QByteArray original = fileHash(m_oldFile);
-    if (original.isEmpty() || original != fileHash(copy))
-        throw AppError(QStringLiteral("보관용 데이터 파일이 원본과 같지 않습니다. 디스크 공간을 확인하십시오.\n") + copy);
+    m_archiveCopy = std::async(std::launch::async, copyIntoArchive, m_oldFile, m_archiveFolder,
+                               fileIn(m_archiveFolder, kDatabaseName), std::cref(m_stopArchive));
+}
+
+// The archive copy waited for and its verdict taken; then the new file takes the old one's name
+// in one rename.
+void Run::archive()
+{
+    add(QStringLiteral("보관용 데이터 파일 복사 중 ..."));
+    const QString failure = m_archiveCopy.get();
+    if (!failure.isEmpty())
+        throw AppError(failure);
     rewrite(QStringLiteral("보관용 데이터 파일 복사 ... 완료"));
     step();
 
@@ -562,6 +638,10 @@ void Run::archive()
 // copy that never became one. The place's own file is never touched here.
 void Run::cleanUp()
 {
+    if (m_archiveCopy.valid()) {
+        m_stopArchive = true;
+        m_archiveCopy.wait();
+    }
     m_tx.reset();
     m_new.Close();
     if (!m_renamed) {
@@ -605,18 +685,29 @@ void Run::Execute()
     m_new.Open(m_newFile, OpenMode::Exclusive);
     // The new file is nobody's until the rename and a failed run deletes it: it needs no journal,
     // and one flush of our own before the rename stands for the engine's flushes.
+    // The page cache stays small: the engine sorts an index's keys in memory up to the cache's size,
+    // and many small sorted runs merged are about twice as fast as one large sort.
     m_new.ExecScript(QStringLiteral("pragma main.journal_mode=off; pragma main.synchronous=off; pragma "
-                                    "cache_size=-131072;"));
+                                    "main.cache_size=-8192;"));
     ExecSQL(m_new, TSQLStatement("attach database :f: as old").SetString("f", m_oldFile));
     rewrite(QStringLiteral("새 데이터베이스 연결 ... 완료"));
 
     checkOldFile();
+    startArchive();
 
     // The whole new file is one transaction: no disk flush per row, nothing half written.
     m_tx.emplace(m_new);
-    // The bulk copies go in without the indexes, which are then built once from sorted keys.
-    for (const IndexDef& index : SchemaIndexes())
+    // The rows copied by a condition and the opening rows go in without their tables' indexes,
+    // which are then built once from sorted keys. The master tables, copied whole, keep theirs.
+    std::vector<IndexDef> dropped;
+    for (const IndexDef& index : SchemaIndexes()) {
+        if (std::any_of(std::begin(kMasterTables), std::end(kMasterTables), [&](const MasterTable& m) {
+                return index.table.compare(QLatin1String(m.table), Qt::CaseInsensitive) == 0;
+            }))
+            continue;
         ExecSQL(m_new, TSQLStatement(QStringLiteral("drop index if exists main.\"%1\"").arg(index.name)));
+        dropped.push_back(index);
+    }
     copyMasters();
     // Kept vouchers keep their numbers, so they go in before the opening rows take new ones.
     if (m_request.KeepLaterTransactions)
@@ -624,8 +715,6 @@ void Run::Execute()
             copyRows(t);
     for (const LaterTable& t : kLaterOpeningRows)
         copyRows(t);
-    for (const IndexDef& index : SchemaIndexes())
-        ExecSQL(m_new, TSQLStatement(CreateIndexSql(index)));
     copyNotesAfter();
     carryStock();
     carryPartners();
@@ -634,6 +723,8 @@ void Run::Execute()
     carryNotes();
     carryEtc(1);
     carryEtc(2);
+    for (const IndexDef& index : dropped)
+        ExecSQL(m_new, TSQLStatement(CreateIndexSql(index)));
     m_tx->Commit();
     m_tx.reset();
     ExecSQL(m_new, TSQLStatement("detach database old"));

@@ -10,8 +10,8 @@
 // unchanged, in the archive folder "마감(yyyy-mm)" (or "마감(yyyy-mm)(k)") beside it.
 //
 // Nothing may be lost whatever fails: the new file is built beside the old one ("defaultnew.mdb")
-// in one transaction and checked, the old file is copied into the archive and the copy compared
-// with it, and only then does one rename put the new file in place. Until that rename the place's
+// in one transaction and checked, the old file is copied into the archive meanwhile and the copy
+// compared with it, and only then does one rename put the new file in place. Until that rename the place's
 // file is only read; on any failure it is left exactly as it was and the half-built file goes.
 // The old file's lock is held exclusively from the first read to the rename, so no other program
 // opens the place in between.

@@ -43,7 +43,12 @@ CopyColumns MatchCopyColumns(Database& target, const QString& schema, const QStr
         case ColumnType::Counter: result.Values << QStringLiteral("cast(%1 as integer)").arg(from); break;
         case ColumnType::Integer:
         case ColumnType::Boolean: result.Values << QStringLiteral("coalesce(cast(%1 as integer), 0)").arg(from); break;
-        case ColumnType::Real: result.Values << QStringLiteral("coalesce(round(%1, 4), 0)").arg(from); break;
+        // round() goes through text and costs more than the rest of the copy; a whole number,
+        // most amounts and quantities, needs none.
+        case ColumnType::Real:
+            result.Values << QStringLiteral("coalesce(case when %1 = cast(%1 as integer) then %1 else round(%1, 4) end, 0)")
+                                 .arg(from);
+            break;
         case ColumnType::Text: result.Values << QStringLiteral("cast(%1 as text)").arg(from); break;
         }
     }

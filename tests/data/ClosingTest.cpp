@@ -426,8 +426,8 @@ TEST_F(ClosingTest, FailuresLeaveThePlaceAsItWas)
          "다른 프로그램이나 사용자가", true},
         {"before the opening rows", 2024, 12, {}, {}, "초기 이월자료의 일자(2025-01-01)보다 앞섭니다", true},
         {"failing insert", 2025, 3, failingTemplate, {}, "disk I/O error", true},
-        // A dangling link under the archive's name: the folder cannot be made after the new
-        // file was built.
+        // A dangling link under the archive's name: the folder cannot be made once the
+        // connection is closed.
         {"archive folder not creatable", 2025, 3, {},
          [&] { QFile::link(folder + QStringLiteral("/nowhere"), archive()); }, "보관용 데이터 폴더를 만들 수 없습니다",
          true},
@@ -452,4 +452,50 @@ TEST_F(ClosingTest, FailuresLeaveThePlaceAsItWas)
         QFile::remove(archive());
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), entries);
     }
+}
+
+// The archive copy runs while the new file is built: stopping the run half-way must stop the copy
+// and take it away with the half-built file.
+TEST_F(ClosingTest, StoppingTheRunLeavesNoArchiveBehind)
+{
+    fill();
+    const QByteArray original = bytes(mdb());
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    ClosingRequest request;
+    request.Folder = folder;
+    request.Year = 2025;
+    request.Month = 3;
+    int asked = 0;
+    ClosingObserver observer;
+    observer.Cancelled = [&] { return ++asked == 3; };
+    const ClosingResult r = ClosePeriod(request, observer);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(r.Message.contains(QStringLiteral("사용자가 작업을 중지하였습니다."))) << r.Message.toStdString();
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(bytes(mdb()), original);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), entries);
+}
+
+// A master table defined alike in both files is copied as it is; one the old file defines
+// otherwise goes column by column into the template's definition.
+TEST_F(ClosingTest, MasterTablesComeAcrossWhetherOrNotTheirDefinitionsMatch)
+{
+    fill();
+    ExecSQL(TSQLStatement("alter table busipart add column extra text"));
+    ExecSQL(TSQLStatement("update busipart set extra = 'x'"));
+    QStringList items, partners;
+    {
+        Database old;
+        old.Open(mdb(), OpenMode::ReadOnly);
+        items = rows(old, "select * from item order by pkid");
+        partners = rows(old, "select pkid, alias, shortname from busipart order by pkid");
+    }
+    const ClosingResult r = close(true);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+
+    Database db;
+    db.Open(mdb(), OpenMode::ReadOnly);
+    EXPECT_EQ(rows(db, "select * from item order by pkid"), items);
+    EXPECT_EQ(rows(db, "select pkid, alias, shortname from busipart order by pkid"), partners);
+    EXPECT_EQ(rows(db, "select count(*) from pragma_table_info('busipart') where name = 'extra'"), QStringList{"0"});
 }
