@@ -83,6 +83,7 @@ TfrmCloseWizard::TfrmCloseWizard(QWidget* parent) : NotebookWizard(kCaption, kPa
     StaticText1 = new QLabel;
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setTextFormat(Qt::PlainText);
+    StaticText1->setWordWrap(true);
     Notebook->addWidget(MakeWizardPage(
         QStringLiteral("마감 정보 요약"),
         WizardColumn({text(QStringLiteral("아래와 같이 현재 사업장의 마감을 수행합니다.")),
