@@ -1,35 +1,21 @@
 #include "trade/MoneyVoucherEditor.h"
 
-#include "trade/VoucherEditor.h"
-
-#include "money/SettlementDialogs.h"
-
-#include "masters/SaveQuestion.h"
-#include "shell/Remark.h"
 #include "shell/common/Help.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 
 #include "data/BLL.h"
 #include "data/Common.h"
-#include "data/Company.h"
 #include "data/Rights.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCalendarWidget>
-#include <QCloseEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
-#include <QScreen>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 

@@ -8,7 +8,6 @@
 #include "trade/rules/TaxTypes.h"
 
 #include "masters/LastSaleOfItems.h"
-#include "masters/SaveQuestion.h"
 #include "shell/Targets.h"
 #include "shell/common/GridLayout.h"
 #include "shell/common/MessageNotifier.h"
@@ -16,16 +15,12 @@
 
 #include "data/BLL.h"
 #include "data/Common.h"
-#include "data/Company.h"
 #include "data/Errors.h"
 #include "data/Notifier.h"
 #include "data/Settings.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCalendarWidget>
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -34,13 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
-#include <QPainter>
-#include <QPushButton>
-#include <QScreen>
-#include <QSignalBlocker>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
