@@ -105,15 +105,6 @@ void TMoneyVoucherEditor::buildWindow()
     connect(lblRelated, &QLabel::linkActivated, this, [this, related] { PopupMenuUnder(lblRelated, related); });
 }
 
-void TMoneyVoucherEditor::Open(int64_t transactId, const QDate& date)
-{
-    const TWaitCursor wait;
-    loadDocument(transactId, date);
-    showDocument();
-    CloseWithoutAsking = false;
-    showWindow();
-}
-
 void TMoneyVoucherEditor::showDocument()
 {
     showHeader();

@@ -25,8 +25,6 @@ public:
     TMoneyVoucherEditor(int kind, TMoneyVoucherTexts texts);
     ~TMoneyVoucherEditor() override;
 
-    // Loads the voucher (0: a new one dated `date`, today when invalid) and shows the window.
-    void Open(int64_t transactId, const QDate& date);
     // The whole voucher in one transaction; on failure the user is told and every entry stays.
     bool SaveSlip() override;
     // The close question is asked when the header, the discount or a settlement line differs
@@ -34,6 +32,7 @@ public:
     bool Pending() const;
 
 protected:
+    void showLoaded() override { showDocument(); }
     void showNewDocument() override;
     void showTotals() override;
     void showCustomerInfo() override;

@@ -458,18 +458,18 @@ void TVoucherEditor::openRelated(int targetId, bool withPartner, bool withItem)
 
 // ---- opening and showing
 
-void TVoucherEditor::Open(int64_t transactId, const QDate& date)
+void TVoucherEditor::showLoaded()
 {
-    const TWaitCursor wait;
-    loadDocument(transactId, date);
     m_itemInfos.Clear();
     m_itemInfos.AddLinesOf(*m_doc);
     showDocument();
     Changed = m_doc->IsNew() || std::any_of(m_doc->Lines().begin(), m_doc->Lines().end(), [](const TVoucherLine& l) {
                   return l.State == TVoucherLine::Changed;
               });
-    CloseWithoutAsking = false;
-    showWindow();
+}
+
+void TVoucherEditor::shown()
+{
     if (autoFocusOption() == 0)
         eBpBarcode->setFocus();
     else if (autoFocusOption() == 1)

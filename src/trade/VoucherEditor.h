@@ -95,9 +95,6 @@ public:
     TVoucherEditor(int kind, TVoucherEditorTexts texts);
     ~TVoucherEditor() override;
 
-    // Loads the voucher (0: a new one dated `date`, today when invalid) and shows the window.
-    // Raises when a stored voucher cannot be read.
-    void Open(int64_t transactId, const QDate& date);
     bool SaveSlip() override;
 
     const TPartnerInfo& PartnerInfo() const { return m_partner; }
@@ -172,6 +169,8 @@ protected:
     void checkCreditLimit();
     void checkStock();
 
+    void showLoaded() override;
+    void shown() override;
     void showKindHeader() override;
     void showNewDocument() override;
     void showTotals() override;

@@ -326,13 +326,21 @@ void TVoucherWindow::wireCommon()
         w->installEventFilter(this);
 }
 
-void TVoucherWindow::loadDocument(int64_t transactId, const QDate& date)
+void TVoucherWindow::Open(int64_t transactId, const QDate& date)
 {
+    const TWaitCursor wait;
     DefaultDate = date.isValid() ? date : QDate::currentDate();
     if (transactId > 0)
         m_doc = std::make_unique<TVoucherDocument>(TVoucherDocument::Load(transactId));
     else
         m_doc = std::make_unique<TVoucherDocument>(m_kind, DefaultDate);
+    showLoaded();
+    CloseWithoutAsking = false;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    show();
+    eTransactDate->setFocus();
+    shown();
 }
 
 void TVoucherWindow::showHeader()
@@ -355,14 +363,6 @@ void TVoucherWindow::showVoucherNo()
 {
     lblTransactId->setText(m_doc->IsNew() ? QStringLiteral("(새 전표)")
                                           : QStringLiteral("(전표번호: %1)").arg(m_doc->TransactId()));
-}
-
-void TVoucherWindow::showWindow()
-{
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-    show();
-    eTransactDate->setFocus();
 }
 
 bool TVoucherWindow::storeDocument()

@@ -53,6 +53,9 @@ public:
     TVoucherWindow(int kind, TVoucherWindowTexts texts);
     ~TVoucherWindow() override;
 
+    // Loads the voucher (0: a new one dated `date`, today when invalid) and shows the window.
+    // Raises when a stored voucher cannot be read.
+    void Open(int64_t transactId, const QDate& date);
     // The save of the whole voucher. On failure the user is told and the window keeps every
     // entry; true when the voucher was stored.
     virtual bool SaveSlip() = 0;
@@ -111,17 +114,16 @@ protected:
     // After the window is built: the shared wiring and key handling.
     void wireCommon();
 
-    // A stored voucher (id > 0) or a new one dated `date` (today when invalid) becomes the document.
-    void loadDocument(int64_t transactId, const QDate& date);
     // The header fields from the document, with the kind's own in showKindHeader.
     void showHeader();
     virtual void showKindHeader() {}
     void showVoucherNo();
-    // Centred on the screen, the date focused.
-    void showWindow();
     // The document stored; true when it was. The partner's figures are read again.
     bool storeDocument();
 
+    // The voucher Open loaded, before the window shows; shown() after it shows with the date focused.
+    virtual void showLoaded() = 0;
+    virtual void shown() {}
     // The new voucher after "저장후추가".
     virtual void showNewDocument() = 0;
     virtual void showTotals() = 0;
