@@ -1,7 +1,6 @@
 #include "trade/PurchaseEditor.h"
 
 #include "reports/trade/LastPurchases.h"
-#include "shell/Remark.h"
 #include "shell/common/Help.h"
 #include "shell/common/MessageNotifier.h"
 
@@ -60,16 +59,6 @@ TfrmPurchaseEditor::TfrmPurchaseEditor() : TVoucherEditor(kPurchaseVoucher, purc
     eCustomer->setObjectName(QStringLiteral("eSupplier"));
     btnFindCustomer->setObjectName(QStringLiteral("btnFindSupplier"));
     eSaleCost->setObjectName(QStringLiteral("ePurchaseCost"));
-}
-
-void TfrmPurchaseEditor::editMemo()
-{
-    TVoucherDocument& doc = Document();
-    QString text = doc.SlipRemark;
-    if (!EditRemark(text, this) || text == doc.SlipRemark)
-        return;
-    doc.SlipRemark = text;
-    Changed = true;
 }
 
 void TfrmPurchaseEditor::showLastOfItems(int64_t partnerId)

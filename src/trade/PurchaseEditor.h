@@ -15,7 +15,6 @@ public:
     TfrmPurchaseEditor();
 
 protected:
-    void editMemo() override;
     void showLastOfItems(int64_t partnerId) override;
     int autoFocusOption() const override;
 };

@@ -8,7 +8,6 @@
 #include "trade/rules/TaxTypes.h"
 
 #include "masters/LastSaleOfItems.h"
-#include "masters/SaveQuestion.h"
 #include "shell/Targets.h"
 #include "shell/common/GridLayout.h"
 #include "shell/common/MessageNotifier.h"
@@ -16,16 +15,12 @@
 
 #include "data/BLL.h"
 #include "data/Common.h"
-#include "data/Company.h"
 #include "data/Errors.h"
 #include "data/Notifier.h"
 #include "data/Settings.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCalendarWidget>
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -34,13 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
-#include <QPainter>
-#include <QPushButton>
-#include <QScreen>
-#include <QSignalBlocker>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -66,153 +55,7 @@ QString whole(Money m)
     return m.format(0, true);
 }
 
-bool isEnter(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-
 } // namespace
-
-QLabel* VoucherValueLabel(QWidget* owner, const char* name)
-{
-    auto* label = new QLabel(owner);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setMinimumWidth(80);
-    return label;
-}
-
-QLineEdit* VoucherEdit(QWidget* owner, const char* name)
-{
-    auto* e = new QLineEdit(owner);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
-
-QToolButton* VoucherFindButton(QWidget* owner, const char* name)
-{
-    auto* b = new QToolButton(owner);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(QStringLiteral("..."));
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QAction* VoucherAction(QWidget* owner, const char* name, const QString& text, const QList<QKeySequence>& keys)
-{
-    auto* a = new QAction(text, owner);
-    a->setObjectName(QString::fromLatin1(name));
-    if (!keys.isEmpty()) {
-        a->setShortcuts(keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-        owner->addAction(a);
-    }
-    return a;
-}
-
-QHBoxLayout* VoucherTitleBand(QWidget* owner, const QString& header, QLabel*& voucherNo)
-{
-    auto* band = new QHBoxLayout;
-    auto* title = new QLabel(header, owner);
-    title->setObjectName(QStringLiteral("lblHeader"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    title->setFont(bold);
-    voucherNo = new QLabel(owner);
-    voucherNo->setObjectName(QStringLiteral("lblTransactId"));
-    band->addWidget(title);
-    band->addWidget(voucherNo);
-    band->addStretch();
-    band->setContentsMargins(4, 2, 4, 6);
-    return band;
-}
-
-QDateEdit* VoucherDateEdit(QWidget* owner)
-{
-    auto* e = new QDateEdit(owner);
-    e->setObjectName(QStringLiteral("eTransactDate"));
-    e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    e->setCalendarPopup(true);
-    return e;
-}
-
-TWaitCursor::TWaitCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-TWaitCursor::~TWaitCursor()
-{
-    QApplication::restoreOverrideCursor();
-}
-
-bool SaveVoucherDocument(TVoucherDocument& doc, const QString& caption)
-{
-    const TWaitCursor wait;
-    try {
-        doc.Save();
-    } catch (const std::exception& e) {
-        ShowSaveFailure(caption, e);
-        return false;
-    }
-    return true;
-}
-
-QHBoxLayout* VoucherFieldRow(QLineEdit* edit, QToolButton* find)
-{
-    auto* row = new QHBoxLayout;
-    row->setSpacing(1);
-    row->addWidget(edit, 1);
-    row->addWidget(find);
-    return row;
-}
-
-void AddVoucherPartyColumns(QGridLayout* head, QWidget* owner, const QStringList& captions, QDateEdit* date,
-                            QLineEdit* partner, QToolButton* findPartner, QLineEdit* employee, QToolButton* findEmployee)
-{
-    head->addWidget(new QLabel(captions.value(0), owner), 0, 0);
-    head->addWidget(date, 1, 0);
-    head->addWidget(new QLabel(captions.value(1), owner), 0, 1);
-    head->addLayout(VoucherFieldRow(partner, findPartner), 1, 1);
-    head->addWidget(new QLabel(captions.value(2), owner), 0, 2);
-    head->addLayout(VoucherFieldRow(employee, findEmployee), 1, 2);
-}
-
-void AddVoucherButtons(QWidget* owner, QBoxLayout* row, const QString& saveText, QPushButton*& saveNew,
-                       QPushButton*& save, QPushButton*& cancel)
-{
-    const auto button = [&](const QString& text, const char* name) {
-        auto* b = new QPushButton(text, owner);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        row->addWidget(b);
-        return b;
-    };
-    saveNew = button(QStringLiteral("저장후추가"), "btnSaveNew");
-    save = button(saveText, "btnSave");
-    cancel = button(QStringLiteral("취소"), "btnCancel");
-}
-
-QLabel* ActionLink(QWidget* owner, const char* name, const QString& text, QAction* action)
-{
-    auto* label = new QLabel(owner);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::RichText);
-    const auto follow = [label, action, text] {
-        label->setEnabled(action->isEnabled());
-        label->setText(action->isEnabled() ? QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped())
-                                           : text.toHtmlEscaped());
-    };
-    follow();
-    QObject::connect(action, &QAction::changed, label, follow);
-    QObject::connect(label, &QLabel::linkActivated, action, [action] {
-        if (action->isEnabled())
-            action->trigger();
-    });
-    return label;
-}
-
 
 // ---- line model
 
@@ -293,14 +136,8 @@ QVariant TVoucherLineModel::headerData(int section, Qt::Orientation orientation,
 
 // ---- window
 
-TVoucherEditor::TVoucherEditor(int kind, TVoucherEditorTexts texts) : m_kind(kind), m_texts(std::move(texts))
+TVoucherEditor::TVoucherEditor(int kind, TVoucherEditorTexts texts) : TVoucherWindow(kind, texts), m_texts(std::move(texts))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    setWindowTitle(CompanyLegalName.isEmpty() ? m_texts.Title
-                                              : QStringLiteral("%1 - %2").arg(m_texts.Title, CompanyLegalName));
-    m_doc = std::make_unique<TVoucherDocument>(kind, QDate::currentDate());
     m_itemInfos.SetPurchase(m_doc->Traits().LineTypes == LineTypeTable::Purchase);
     buildActions();
     buildWindow();
@@ -327,21 +164,10 @@ void TVoucherEditor::buildActions()
     const auto action = [this](const char* name, const QString& text, const QList<QKeySequence>& keys = {}) {
         return VoucherAction(this, name, text, keys);
     };
-    actSelectCustomer = action("actSelectCustomer", QString());
-    actSelectInCharge = action("actSelectInCharge", QString());
     actSelectTaxType = action("actSelectTaxType", QString());
     actNewSaleItem = action("actNewSaleItem", QStringLiteral("신규 %1 추가").arg(m_texts.LineNoun));
     actEditSaleItem = action("actEditSaleItem", QStringLiteral("선택된 %1 수정").arg(m_texts.LineNoun));
     actDeleteSaleItem = action("actDeleteSaleItem", QStringLiteral("선택된 %1 삭제").arg(m_texts.LineNoun));
-    actAppendCash = action("actAppendCash", QStringLiteral("현금"), {QKeySequence(Qt::CTRL | Qt::Key_1)});
-    actAppendBank = action("actAppendBank", QStringLiteral("은행"), {QKeySequence(Qt::CTRL | Qt::Key_2)});
-    actAppendNote = action("actAppendNote", QStringLiteral("어음"), {QKeySequence(Qt::CTRL | Qt::Key_3)});
-    actAppendCard = action("actAppendCard", QStringLiteral("카드"), {QKeySequence(Qt::CTRL | Qt::Key_4)});
-    actModifyPayment = action("actModifyPayment", QStringLiteral("선택된 대금결제 수정"));
-    actDeletePayment = action("actDeletePayment", QStringLiteral("선택된 대금결제 삭제"));
-    actSaveAndClose = action("actSaveAndClose", QStringLiteral("저장후닫기(&S)"),
-                             {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::Key_F11)});
-    actEditMemo = action("actEditMemo", QString(), {QKeySequence(Qt::CTRL | Qt::Key_M)});
     actPrintInvoice = action("actPrintInvoice", QString(), {QKeySequence(Qt::CTRL | Qt::Key_I)});
     actPrintTaxbill = action("actPrintTaxbill", QString(), {QKeySequence(Qt::CTRL | Qt::Key_T)});
     actAdjustPrice = action("actAdjustPrice", QString());
@@ -352,12 +178,8 @@ void TVoucherEditor::buildActions()
     const auto guarded = [this](QAction* a, void (TVoucherEditor::*fn)()) {
         connect(a, &QAction::triggered, this, [this, fn] { RunGuarded([this, fn] { (this->*fn)(); }); });
     };
-    guarded(actSelectCustomer, &TVoucherEditor::selectCustomer);
-    guarded(actSelectInCharge, &TVoucherEditor::selectInCharge);
     guarded(actSelectTaxType, &TVoucherEditor::selectTaxType);
     guarded(actDeleteSaleItem, &TVoucherEditor::deleteLine);
-    guarded(actModifyPayment, &TVoucherEditor::modifySettlement);
-    guarded(actDeletePayment, &TVoucherEditor::deleteSettlement);
     connect(actNewSaleItem, &QAction::triggered, this, [this] {
         RunGuarded([this] {
             SaleItemView->setFocus();
@@ -374,19 +196,6 @@ void TVoucherEditor::buildActions()
             LinesChanged(line);
         });
     });
-    const std::pair<QAction*, int> appends[] = {{actAppendCash, m_doc->Traits().CashKind},
-                                                {actAppendBank, m_doc->Traits().BankKind},
-                                                {actAppendNote, m_doc->Traits().NoteKind},
-                                                {actAppendCard, m_doc->Traits().CardKind}};
-    for (const auto& [a, kind] : appends) {
-        const int k = kind;
-        connect(a, &QAction::triggered, this, [this, k] { RunGuarded([this, k] { appendSettlement(k); }); });
-    }
-    connect(actSaveAndClose, &QAction::triggered, this, [this] {
-        if (SaveSlip())
-            close();
-    });
-    connect(actEditMemo, &QAction::triggered, this, [this] { RunGuarded([this] { editMemo(); }); });
     connect(actAdjustPrice, &QAction::triggered, this, [this] {
         RunGuarded([this] {
             if (Lines->rowCount() > 0)
@@ -433,11 +242,7 @@ void TVoucherEditor::buildWindow()
 
     // Header fields.
     auto* head = new QGridLayout;
-    eTransactDate = VoucherDateEdit(this);
-    eCustomer = VoucherEdit(this, "eCustomer");
-    btnFindCustomer = VoucherFindButton(this, "btnFindCustomer");
-    eInCharge = VoucherEdit(this, "eInCharge");
-    btnFindInCharge = VoucherFindButton(this, "btnFindInCharge");
+    buildPartyColumns(head);
     eTaxType = VoucherEdit(this, "eTaxType");
     eTaxType->setReadOnly(true);
     eTaxType->setMinimumWidth(80);
@@ -445,8 +250,6 @@ void TVoucherEditor::buildWindow()
     eTaxRate = VoucherEdit(this, "eTaxRate");
     eTaxRate->setMaximumWidth(50);
     KeepImeOff(eTaxRate);
-    AddVoucherPartyColumns(head, this, {m_texts.DateCaption, m_texts.PartnerCaption, m_texts.EmployeeCaption},
-                           eTransactDate, eCustomer, btnFindCustomer, eInCharge, btnFindInCharge);
     head->addWidget(new QLabel(QStringLiteral("부가세 처리"), this), 0, 3);
     auto* tax = VoucherFieldRow(eTaxType, btnFindTaxType);
     tax->addSpacing(4);
@@ -491,19 +294,7 @@ void TVoucherEditor::buildWindow()
     middle->addLayout(linesBox, 3);
 
     auto* payBox = new QVBoxLayout;
-    auto* payHead = new QHBoxLayout;
-    payHead->addWidget(new QLabel(QStringLiteral("대금결제"), this));
-    payHead->addStretch();
-    lblCash = ActionLink(this, "lblCash", QStringLiteral("현금"), actAppendCash);
-    lblBank = ActionLink(this, "lblBank", QStringLiteral("은행"), actAppendBank);
-    lblNote = ActionLink(this, "lblNote", QStringLiteral("어음"), actAppendNote);
-    lblCard = ActionLink(this, "lblCard", QStringLiteral("카드"), actAppendCard);
-    for (QLabel* l : {lblCash, lblBank, lblNote, lblCard})
-        payHead->addWidget(l);
-    payBox->addLayout(payHead);
-    ePayment = new TSettlementList(this);
-    ePayment->SetActions(actAppendCash, actAppendBank, actAppendNote, actAppendCard, actModifyPayment, actDeletePayment);
-    payBox->addWidget(ePayment, 1);
+    buildSettlements(payBox);
 
     // Totals under the settlements.
     auto* totals = new QGridLayout;
@@ -597,17 +388,9 @@ void TVoucherEditor::buildWindow()
     }
 
     // The bottom row.
-    auto* bottom = new QHBoxLayout;
-    Label35 = ActionLink(this, "Label35", QStringLiteral("메모사항"), actEditMemo);
     lblPrintInvoice = ActionLink(this, "lblPrintInvoice", QStringLiteral("거래명세표"), actPrintInvoice);
     lblPrintTaxbill = ActionLink(this, "lblPrintTaxbill", QStringLiteral("세금계산서"), actPrintTaxbill);
-    lblRelated = new QLabel(QStringLiteral("<a href=\"#\">관련항목 &gt;&gt;</a>"), this);
-    lblRelated->setObjectName(QStringLiteral("lblRelated"));
-    for (QLabel* l : {Label35, lblPrintInvoice, lblPrintTaxbill, lblRelated})
-        bottom->addWidget(l);
-    bottom->addStretch();
-    AddVoucherButtons(this, bottom, actSaveAndClose->text(), btnSaveNew, btnSave, btnCancel);
-    top->addLayout(bottom);
+    top->addLayout(buildBottomRow({lblPrintInvoice, lblPrintTaxbill}));
     if (!m_texts.SaleFeatures) {
         for (QLabel* l : {lblAdjustPrice, lblPrintInvoice, lblPrintTaxbill})
             l->hide();
@@ -619,36 +402,9 @@ void TVoucherEditor::buildWindow()
     }
 
     // Wiring.
-    connect(btnFindCustomer, &QToolButton::clicked, actSelectCustomer, &QAction::trigger);
-    connect(btnFindInCharge, &QToolButton::clicked, actSelectInCharge, &QAction::trigger);
+    wireCommon();
     connect(btnFindTaxType, &QToolButton::clicked, actSelectTaxType, &QAction::trigger);
-    connect(btnSave, &QPushButton::clicked, actSaveAndClose, &QAction::trigger);
-    connect(btnSaveNew, &QPushButton::clicked, this, [this] { SaveAndNew(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] {
-        CloseWithoutAsking = true;
-        close();
-    });
     connect(lblRelated, &QLabel::linkActivated, this, [this] { PopupMenuUnder(lblRelated, PopupMenu3); });
-    connect(eTransactDate, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        if (m_loading)
-            return;
-        m_doc->SetDate(d);
-        Changed = true;
-    });
-    connect(eCustomer, &QLineEdit::textEdited, this, [this] {
-        if (m_customerTag == 0)
-            return;
-        m_customerTag = 0;
-        m_doc->SetPartner(0);
-        m_partner = LoadPartnerInfo(0);
-        Changed = true;
-        showCustomerInfo();
-    });
-    connect(eInCharge, &QLineEdit::textEdited, this, [this] {
-        m_inChargeTag = 0;
-        m_doc->SetEmployee(0);
-        Changed = true;
-    });
     connect(eDiscount, &QLineEdit::textEdited, this, [this] { Changed = true; });
     connect(eSaleCost, &QLineEdit::textEdited, this, [this] { Changed = true; });
     connect(SaleItemView, &QTableView::doubleClicked, actEditSaleItem, &QAction::trigger);
@@ -657,9 +413,7 @@ void TVoucherEditor::buildWindow()
             showItemInfo();
     });
     connect(SaleItemView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateLineLinks(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{eTransactDate, eCustomer, eInCharge, eTaxType, eTaxRate,
-                                                      eBpBarcode, eItemBarcode, eDiscount, eSaleCost, SaleItemView,
-                                                      ePayment})
+    for (QWidget* w : std::initializer_list<QWidget*>{eTaxType, eTaxRate, eBpBarcode, eItemBarcode, eSaleCost, SaleItemView})
         w->installEventFilter(this);
 }
 
@@ -702,35 +456,20 @@ void TVoucherEditor::openRelated(int targetId, bool withPartner, bool withItem)
     OpenRelatedReport(targetId, record);
 }
 
-void OpenRelatedReport(int targetId, int64_t record)
-{
-    if (record > 0 && HasRecordOpener(targetId))
-        OpenRecordTarget(targetId, record);
-    else
-        DispatchTarget(targetId);
-}
-
 // ---- opening and showing
 
-void TVoucherEditor::Open(int64_t transactId, const QDate& date)
+void TVoucherEditor::showLoaded()
 {
-    const TWaitCursor wait;
-    DefaultDate = date.isValid() ? date : QDate::currentDate();
-    if (transactId > 0)
-        m_doc = std::make_unique<TVoucherDocument>(TVoucherDocument::Load(transactId));
-    else
-        m_doc = std::make_unique<TVoucherDocument>(m_kind, DefaultDate);
     m_itemInfos.Clear();
     m_itemInfos.AddLinesOf(*m_doc);
     showDocument();
     Changed = m_doc->IsNew() || std::any_of(m_doc->Lines().begin(), m_doc->Lines().end(), [](const TVoucherLine& l) {
                   return l.State == TVoucherLine::Changed;
               });
-    CloseWithoutAsking = false;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-    show();
-    eTransactDate->setFocus();
+}
+
+void TVoucherEditor::shown()
+{
     if (autoFocusOption() == 0)
         eBpBarcode->setFocus();
     else if (autoFocusOption() == 1)
@@ -749,24 +488,13 @@ void TVoucherEditor::showDocument()
     showTotals();
 }
 
-void TVoucherEditor::showHeader()
+void TVoucherEditor::showKindHeader()
 {
-    m_loading = true;
     const TVoucherDocument& d = *m_doc;
-    lblTransactId->setText(d.IsNew() ? QStringLiteral("(새 전표)")
-                                     : QStringLiteral("(전표번호: %1)").arg(d.TransactId()));
-    eTransactDate->setDate(d.Date());
-    m_customerTag = d.PartnerId();
-    eCustomer->setText(d.PartnerName());
-    m_inChargeTag = d.EmployeeId();
-    eInCharge->setText(d.EmployeeId() > 0 ? TdmBLL::GetEmployeeName(d.EmployeeId()) : QString());
     eTaxType->setText(TaxTypeName(d.TaxType()));
     eTaxRate->setText(d.TaxRate().toSqlText());
     eTaxRate->setEnabled(TaxRateEditable(d.TaxType()));
-    eDiscount->setText(d.Totals().Discount.toSqlText());
     eSaleCost->setText(d.Totals().AdditionalCost.toSqlText());
-    m_partner = LoadPartnerInfo(d.PartnerId());
-    m_loading = false;
 }
 
 void TVoucherEditor::showSettlements()
@@ -916,26 +644,10 @@ void TVoucherEditor::SetPartner(const TBusiPartRecord& partner)
     showItemInfo();
 }
 
-void TVoucherEditor::selectCustomer()
+void TVoucherEditor::choosePartner(const TBusiPartRecord& partner)
 {
-    eCustomer->setFocus();
-    TBusiPartRecord r;
-    if (!SelectBusiPart(m_texts.PartnerPrompt, m_texts.PartnerFilter, eCustomer->text(), true, r))
-        return;
-    SetPartner(r);
+    SetPartner(partner);
     Lines->Refresh();
-}
-
-void TVoucherEditor::selectInCharge()
-{
-    eInCharge->setFocus();
-    TEmployee e;
-    if (!SelectEmployee(m_texts.EmployeePrompt, PickerFilter::None(), eInCharge->text(), true, e))
-        return;
-    m_inChargeTag = e.PKId;
-    eInCharge->setText(e.FullName);
-    m_doc->SetEmployee(e.PKId);
-    Changed = true;
 }
 
 void TVoucherEditor::selectTaxType()
@@ -1085,30 +797,17 @@ void TVoucherEditor::deleteLine()
     LinesChanged();
 }
 
-void TVoucherEditor::appendSettlement(int kind)
+Money TVoucherEditor::offeredSettlement() const
 {
-    if (!ePayment->AddLine(*m_doc, kind, m_doc->Totals().Unpaid))
-        return;
+    return m_doc->Totals().Unpaid;
+}
+
+void TVoucherEditor::settlementsEdited()
+{
+    // The list has shown the change already.
     Changed = true;
     showTotals();
     checkCreditLimit();
-}
-
-void TVoucherEditor::modifySettlement()
-{
-    if (!ePayment->EditSelected(*m_doc))
-        return;
-    Changed = true;
-    showTotals();
-    checkCreditLimit();
-}
-
-void TVoucherEditor::deleteSettlement()
-{
-    if (!ePayment->DeleteSelected(*m_doc))
-        return;
-    Changed = true;
-    SettlementsChanged();
 }
 
 // ---- save and close
@@ -1127,14 +826,10 @@ bool TVoucherEditor::SaveSlip()
             SettlementsChanged();
         }
     }
-    if (!SaveVoucherDocument(*m_doc, m_texts.Title))
+    if (!storeDocument())
         return false;
     Changed = false;
-    CloseWithoutAsking = true;
-    DefaultDate = m_doc->Date();
-    m_partner = LoadPartnerInfo(m_doc->PartnerId());
     const int line = CurrentLine();
-    lblTransactId->setText(QStringLiteral("(전표번호: %1)").arg(m_doc->TransactId()));
     Lines->Refresh();
     if (Lines->rowCount() > 0)
         SaleItemView->setCurrentIndex(Lines->index(std::max(0, std::min(line, Lines->rowCount() - 1)), 0));
@@ -1144,49 +839,34 @@ bool TVoucherEditor::SaveSlip()
     return true;
 }
 
-bool TVoucherEditor::SaveAndNew()
+void TVoucherEditor::showNewDocument()
 {
-    if (!SaveSlip())
-        return false;
-    m_doc = std::make_unique<TVoucherDocument>(m_kind, DefaultDate);
     m_itemInfos.Clear();
     DefaultPartnerUsed = false;
     showDocument();
     showCustomerInfo();
     showItemInfo();
     Changed = false;
-    CloseWithoutAsking = false;
     eBpBarcode->setFocus();
-    return true;
 }
 
 void TVoucherEditor::closeEvent(QCloseEvent* event)
 {
-    if (!SaveBeforeLeaving(this, m_texts.Title, !CloseWithoutAsking, [this] { return SaveSlip(); })) {
-        event->ignore();
-        return;
-    }
-    RunGuarded([this] { SaveGridLayout(m_texts.Title, this, SaleItemView); });
-    event->accept();
+    TVoucherWindow::closeEvent(event);
+    if (event->isAccepted())
+        RunGuarded([this] { SaveGridLayout(m_texts.Title, this, SaleItemView); });
 }
 
 bool TVoucherEditor::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {
-        // A partner or salesperson typed but not chosen keeps the focus, unless the user is
-        // leaving for "취소".
-        const bool userMove = KeepsUnchosenFocus(this, event);
-        if (watched == eTaxRate && !m_loading && userMove)
+        if (watched == eTaxRate && !m_loading && KeepsUnchosenFocus(this, event))
             RunGuarded([this] { applyTaxRate(); });
         if (watched == eDiscount && !m_loading)
             RunGuarded([this] { applyDiscount(); });
         if (watched == eSaleCost && !m_loading)
             RunGuarded([this] { applySaleCost(); });
-        if (userMove && watched == eCustomer)
-            HoldFocusWhileUnchosen(eCustomer, m_customerTag);
-        if (userMove && watched == eInCharge)
-            HoldFocusWhileUnchosen(eInCharge, m_inChargeTag);
-        return QWidget::eventFilter(watched, event);
+        return TVoucherWindow::eventFilter(watched, event);
     }
     if (event->type() == QEvent::FocusIn && watched == ePayment) {
         if (!ePayment->currentItem() && ePayment->count() > 0)
@@ -1194,28 +874,11 @@ bool TVoucherEditor::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
+        return TVoucherWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape && watched != eDiscount && watched != eSaleCost) {
-        close();
-        return true;
-    }
-    if (key->key() == Qt::Key_F12) {
-        if (watched == eCustomer)
-            actSelectCustomer->trigger();
-        else if (watched == eInCharge)
-            actSelectInCharge->trigger();
-        else if (watched == eTaxType || watched == eTaxRate)
-            actSelectTaxType->trigger();
-        else if (watched == eTransactDate) {
-            QKeyEvent open(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier);
-            QApplication::sendEvent(eTransactDate, &open);
-        } else
-            return QWidget::eventFilter(watched, event);
-        return true;
-    }
+    // The amounts take digits only; Enter applies them and Esc stays in them.
     if (watched == eDiscount || watched == eSaleCost) {
-        if (isEnter(key)) {
+        if (IsEnterKey(key)) {
             RunGuarded([this, watched] {
                 if (watched == eDiscount)
                     applyDiscount();
@@ -1229,16 +892,28 @@ bool TVoucherEditor::eventFilter(QObject* watched, QEvent* event)
             return true;
         return QWidget::eventFilter(watched, event);
     }
-    if (watched == eBpBarcode && isEnter(key)) {
+    if (watched == eTaxType || watched == eTaxRate) {
+        if (key->key() == Qt::Key_F12) {
+            actSelectTaxType->trigger();
+            return true;
+        }
+        if (IsEnterKey(key)) {
+            if (watched == eTaxRate && !applyTaxRate())
+                return true;
+            focusNextChild();
+            return true;
+        }
+    }
+    if (watched == eBpBarcode && IsEnterKey(key)) {
         RunGuarded([this] { partnerBarcode(); });
         return true;
     }
-    if (watched == eItemBarcode && isEnter(key)) {
+    if (watched == eItemBarcode && IsEnterKey(key)) {
         RunGuarded([this] { itemBarcode(); });
         return true;
     }
     if (watched == SaleItemView) {
-        if (isEnter(key) && Lines->rowCount() > 0) {
+        if (IsEnterKey(key) && Lines->rowCount() > 0) {
             actEditSaleItem->trigger();
             return true;
         }
@@ -1250,33 +925,7 @@ bool TVoucherEditor::eventFilter(QObject* watched, QEvent* event)
             actDeleteSaleItem->trigger();
             return true;
         }
-        return QWidget::eventFilter(watched, event);
     }
-    if (watched == ePayment) {
-        if (isEnter(key)) {
-            actModifyPayment->trigger();
-            return true;
-        }
-        if (key->key() == Qt::Key_Delete) {
-            actDeletePayment->trigger();
-            return true;
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-    if (isEnter(key) && (watched == eTransactDate || watched == eCustomer || watched == eInCharge ||
-                         watched == eTaxType || watched == eTaxRate)) {
-        if (watched == eTransactDate && eTransactDate->calendarWidget() && eTransactDate->calendarWidget()->isVisible())
-            return QWidget::eventFilter(watched, event);
-        if (watched == eTaxRate && !applyTaxRate())
-            return true;
-        focusNextChild();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    return TVoucherWindow::eventFilter(watched, event);
 }
 
-void TVoucherEditor::paintEvent(QPaintEvent* event)
-{
-    QWidget::paintEvent(event);
-    PaintTitleGradient(this);
-}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "money/SettlementList.h"
+#include "trade/VoucherWindow.h"
 #include "trade/rules/VoucherDocument.h"
 #include "trade/rules/SaleLines.h"
 #include "trade/rules/VoucherPanels.h"
@@ -55,21 +55,13 @@ private:
 };
 
 // What a kind's editor says; what it does is the kind's traits row.
-struct TVoucherEditorTexts
+struct TVoucherEditorTexts : TVoucherWindowTexts
 {
-    QString Title;          // window title and the caption of its questions ("매출전표")
-    QString Header;         // the text on the title band ("상품판매")
-    QString DateCaption;
-    QString PartnerCaption;
-    QString EmployeeCaption;
     QString LinesCaption;
     QString LineNoun;       // "매출품목": the line actions' captions
     QString LineMenuNoun;   // "매출상품": the grid menu's entries
     QString CostCaption;    // "제비용(+):"
     QString TotalCaption;   // "매출액:"
-    QString PartnerPrompt;
-    PickerFilter PartnerFilter;
-    QString EmployeePrompt;
     QString TaxPrompt;
     QString CashQuestion;   // asked by the save when something is unpaid
     QString LineTypeField = QStringLiteral("SaleType"); // the kind column's field in the layout
@@ -93,26 +85,18 @@ struct TVoucherEditorTexts
     };
 };
 
-// A voucher window: header, item lines, settlement lines, totals, partner and item panels, over
-// one voucher document. The kinds' editors are this window with their texts and their line
-// editors; the rules live in the document.
-class TVoucherEditor : public QWidget
+// A voucher window with item lines: the tax fields, barcodes, lines, totals, partner and item
+// panels around the shared voucher window parts. The kinds' editors are this window with their
+// texts and their line editors; the rules live in the document.
+class TVoucherEditor : public TVoucherWindow
 {
     Q_OBJECT
 public:
     TVoucherEditor(int kind, TVoucherEditorTexts texts);
     ~TVoucherEditor() override;
 
-    // Loads the voucher (0: a new one dated `date`, today when invalid) and shows the window.
-    // Raises when a stored voucher cannot be read.
-    void Open(int64_t transactId, const QDate& date);
-    // The save of the whole voucher. On failure the user is told and the window keeps every
-    // entry; true when the voucher was stored.
-    bool SaveSlip();
-    // Saves and starts a new voucher on the saved date.
-    bool SaveAndNew();
+    bool SaveSlip() override;
 
-    TVoucherDocument& Document() { return *m_doc; }
     const TPartnerInfo& PartnerInfo() const { return m_partner; }
     TItemInfoCache& ItemInfos() { return m_itemInfos; }
     // After the lines or settlements were changed from outside the window's own actions (a line
@@ -125,43 +109,27 @@ public:
     // The line current in the grid, as an index into the document's lines; -1 for none.
     int CurrentLine() const;
 
-    bool Changed = false;
-    bool CloseWithoutAsking = false;
-    QDate DefaultDate;
     // The partner came from the default partner of barcode sales, not from the user: scans keep
     // the no-partner price kind until a partner barcode is read.
     bool DefaultPartnerUsed = false;
 
-    QDateEdit* eTransactDate;
-    QLineEdit* eCustomer;
-    QToolButton* btnFindCustomer;
-    QLineEdit* eInCharge;
-    QToolButton* btnFindInCharge;
     QLineEdit* eTaxType;
     QToolButton* btnFindTaxType;
     QLineEdit* eTaxRate;
     QLineEdit* eBpBarcode;
     QLineEdit* eItemBarcode;
-    QLabel* lblTransactId;
     QTableView* SaleItemView;
     TVoucherLineModel* Lines;
     QLabel* lblItemCount;
-    TSettlementList* ePayment;
-    QLineEdit* eDiscount;
     QLineEdit* eSaleCost;
     QLineEdit* eCardFee;
     QLabel* lblItemPrice;
     QLabel* lblTax;
     QLabel* lblSum;
     QLabel* lblTotalPrice;
-    QLabel* lblPayment;
     QLabel* lblCredit;
-    QLabel* lblCustomerInfoPhone;
     QLabel* lblCustomerInfoFax;
-    QLabel* lblCustomerInfoLastTransact;
-    QLabel* lblCustomerInfoTotalCredit;
     QLabel* lblCustomerInfoTotalDebt;
-    QLabel* lblCustomerInfoCreditLimit;
     QLabel* ItemInfoLastSale;
     QLabel* ItemInfoLastPrice;
     QLabel* ItemInfoOnHand;
@@ -172,33 +140,14 @@ public:
     QLabel* lblModifyItem;
     QLabel* lblDeleteItem;
     QLabel* lblAdjustPrice;
-    QLabel* lblCash;
-    QLabel* lblBank;
-    QLabel* lblNote;
-    QLabel* lblCard;
-    QLabel* Label35;
     QLabel* lblPrintInvoice;
     QLabel* lblPrintTaxbill;
-    QLabel* lblRelated;
-    QPushButton* btnSaveNew;
-    QPushButton* btnSave;
-    QPushButton* btnCancel;
     QMenu* PopupMenu3;
 
-    QAction* actSelectCustomer;
-    QAction* actSelectInCharge;
     QAction* actSelectTaxType;
     QAction* actNewSaleItem;
     QAction* actEditSaleItem;
     QAction* actDeleteSaleItem;
-    QAction* actAppendCash;
-    QAction* actAppendBank;
-    QAction* actAppendNote;
-    QAction* actAppendCard;
-    QAction* actModifyPayment;
-    QAction* actDeletePayment;
-    QAction* actSaveAndClose;
-    QAction* actEditMemo;
     QAction* actPrintInvoice;
     QAction* actPrintTaxbill;
     QAction* actAdjustPrice;
@@ -208,8 +157,7 @@ protected:
     virtual bool editLine(int lineIndex);
     // A scanned item barcode; true when a line was added.
     virtual bool scanItem(const QString& barcode);
-    // The settlement dialogs; true when the user confirmed.
-    virtual void editMemo() {}
+    // The price adjustment of the sale.
     virtual void adjustPrices() {}
     // The partner's last items ("상품별 최종매출 내역" and its purchase twin).
     virtual void showLastOfItems(int64_t partnerId);
@@ -221,23 +169,26 @@ protected:
     void checkCreditLimit();
     void checkStock();
 
+    void showLoaded() override;
+    void shown() override;
+    void showKindHeader() override;
+    void showNewDocument() override;
+    void showTotals() override;
+    void showCustomerInfo() override;
+    void choosePartner(const TBusiPartRecord& partner) override;
+    Money offeredSettlement() const override;
+    void settlementsEdited() override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void buildWindow();
     void buildActions();
     void buildRelatedMenu();
     void showDocument();
-    void showHeader();
     void showSettlements();
-    void showTotals();
-    void showCustomerInfo();
     void showItemInfo();
     void updateLineLinks();
-    void selectCustomer();
-    void selectInCharge();
     void selectTaxType();
     bool applyTaxRate();
     void applyDiscount();
@@ -245,55 +196,10 @@ private:
     void partnerBarcode();
     void itemBarcode();
     void deleteLine();
-    void appendSettlement(int kind);
-    void modifySettlement();
-    void deleteSettlement();
     void openRelated(int targetId, bool withPartner, bool withItem);
 
-    int m_kind;
     TVoucherEditorTexts m_texts;
-    std::unique_ptr<TVoucherDocument> m_doc;
-    TPartnerInfo m_partner;
     TItemInfoCache m_itemInfos;
-    int64_t m_customerTag = 0;
-    int64_t m_inChargeTag = 0;
-    bool m_loading = false;
 };
-
-// The pieces every voucher window is built of.
-QLabel* VoucherValueLabel(QWidget* owner, const char* name);
-QLineEdit* VoucherEdit(QWidget* owner, const char* name);
-QToolButton* VoucherFindButton(QWidget* owner, const char* name);
-// An action of the window; with keys it is the window's shortcut.
-QAction* VoucherAction(QWidget* owner, const char* name, const QString& text, const QList<QKeySequence>& keys = {});
-// The title band: the header text and the voucher number label.
-QHBoxLayout* VoucherTitleBand(QWidget* owner, const QString& header, QLabel*& voucherNo);
-QDateEdit* VoucherDateEdit(QWidget* owner);
-// An edit with its find button at its right.
-QHBoxLayout* VoucherFieldRow(QLineEdit* edit, QToolButton* find);
-// The date, the partner and the employee, each under its caption, as the header's first three columns.
-void AddVoucherPartyColumns(QGridLayout* head, QWidget* owner, const QStringList& captions, QDateEdit* date,
-                            QLineEdit* partner, QToolButton* findPartner, QLineEdit* employee, QToolButton* findEmployee);
-// "저장후추가", the save button with the given text and "취소", added to the row.
-void AddVoucherButtons(QWidget* owner, QBoxLayout* row, const QString& saveText, QPushButton*& saveNew,
-                       QPushButton*& save, QPushButton*& cancel);
-
-// The hourglass while a voucher loads or saves.
-struct TWaitCursor
-{
-    TWaitCursor();
-    ~TWaitCursor();
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-// The save of a voucher window: the whole document in one transaction; a failure is shown under
-// the caption with the database's message and the document stays as it was. True when stored.
-bool SaveVoucherDocument(TVoucherDocument& doc, const QString& caption);
-
-// A label that runs an action, greyed while the action is disabled.
-QLabel* ActionLink(QWidget* owner, const char* name, const QString& text, QAction* action);
-// A related report of a voucher window: for the record (a partner or item) when there is one and
-// the report opens for one, else the report as its menu entry opens it.
-void OpenRelatedReport(int targetId, int64_t record);
 
 inline const QString kBadTaxRateMessage = QStringLiteral("부가세율이 정확하게 입력되지 않았습니다.");

@@ -3,6 +3,7 @@
 
 #include "trade/MoneyVoucherEditor.h"
 #include "trade/PurchaseEditor.h"
+#include "trade/SaleEditor.h"
 #include "trade/Register.h"
 #include "trade/SaleLineEditor.h"
 
@@ -208,4 +209,54 @@ TEST_F(PurchaseWindowTest, PaymentWindowKeepsItsEntriesWhenTheSaveFails)
     settle();
     EXPECT_TRUE(w.isNull());
     EXPECT_EQ(count("select count(*) from payment where transacttype=202"), 1);
+}
+
+// The party fields behave alike in every voucher window: F12 opens the picker, Enter moves on,
+// typing drops the chosen partner and then holds the focus, Esc asks the close question.
+TEST_F(PurchaseWindowTest, EveryVoucherWindowSharesItsPartyKeys)
+{
+    const struct
+    {
+        const char* name;
+        std::function<TVoucherWindow*()> open;
+        int64_t partner;
+        QString title;
+    } windows[] = {
+        {"sale", [] { return ShowSaleEditor(0); }, customer, QStringLiteral("매출전표")},
+        {"purchase", [] { return ShowPurchaseEditor(0); }, supplier, QStringLiteral("매입전표")},
+        {"receipt", [] { return ShowReceiveEditor(0); }, customer, QStringLiteral("수금전표")},
+        {"payment", [] { return ShowPayEditor(0); }, supplier, QStringLiteral("지급전표")},
+    };
+    for (const auto& c : windows) {
+        SCOPED_TRACE(c.name);
+        QPointer<TVoucherWindow> w = c.open();
+        ASSERT_FALSE(w.isNull());
+        const int64_t partner = c.partner;
+        onModal<TfrmSelectBusiPart>([partner](TfrmSelectBusiPart* p) { ChoosePickerRow(p, partner); });
+        QTest::keyClick(w->eCustomer, Qt::Key_F12);
+        EXPECT_EQ(w->Document().PartnerId(), partner);
+        EXPECT_EQ(w->focusWidget(), w->eCustomer);
+        QTest::keyClick(w->eCustomer, Qt::Key_Return);
+        EXPECT_EQ(w->focusWidget(), w->eInCharge);
+
+        QTest::keyClicks(w->eCustomer, QStringLiteral("x"));
+        EXPECT_EQ(w->Document().PartnerId(), 0);
+        // Focus-outs reach an active window only.
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        w->eCustomer->setFocus();
+        QTest::keyClick(w->eCustomer, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->focusWidget(), w->eCustomer);
+
+        asked.clear();
+        answer = TSaveAnswer::Cancel;
+        QTest::keyClick(w->eInCharge, Qt::Key_Escape);
+        EXPECT_EQ(asked, std::vector<QString>{c.title});
+        ASSERT_FALSE(w.isNull());
+        w->CloseWithoutAsking = true;
+        w->close();
+        settle();
+        EXPECT_TRUE(w.isNull());
+    }
 }

@@ -1,0 +1,484 @@
+#include "trade/VoucherWindow.h"
+
+#include "masters/SaveQuestion.h"
+#include "shell/Remark.h"
+#include "shell/Targets.h"
+#include "shell/common/MessageNotifier.h"
+#include "shell/common/Widgets.h"
+
+#include "data/BLL.h"
+#include "data/Company.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+
+QLabel* VoucherValueLabel(QWidget* owner, const char* name)
+{
+    auto* label = new QLabel(owner);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setMinimumWidth(80);
+    return label;
+}
+
+QLineEdit* VoucherEdit(QWidget* owner, const char* name)
+{
+    auto* e = new QLineEdit(owner);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+}
+
+QToolButton* VoucherFindButton(QWidget* owner, const char* name)
+{
+    auto* b = new QToolButton(owner);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QStringLiteral("..."));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QAction* VoucherAction(QWidget* owner, const char* name, const QString& text, const QList<QKeySequence>& keys)
+{
+    auto* a = new QAction(text, owner);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!keys.isEmpty()) {
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        owner->addAction(a);
+    }
+    return a;
+}
+
+QHBoxLayout* VoucherTitleBand(QWidget* owner, const QString& header, QLabel*& voucherNo)
+{
+    auto* band = new QHBoxLayout;
+    auto* title = new QLabel(header, owner);
+    title->setObjectName(QStringLiteral("lblHeader"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    title->setFont(bold);
+    voucherNo = new QLabel(owner);
+    voucherNo->setObjectName(QStringLiteral("lblTransactId"));
+    band->addWidget(title);
+    band->addWidget(voucherNo);
+    band->addStretch();
+    band->setContentsMargins(4, 2, 4, 6);
+    return band;
+}
+
+QDateEdit* VoucherDateEdit(QWidget* owner)
+{
+    auto* e = new QDateEdit(owner);
+    e->setObjectName(QStringLiteral("eTransactDate"));
+    e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    e->setCalendarPopup(true);
+    return e;
+}
+
+TWaitCursor::TWaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+TWaitCursor::~TWaitCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+bool SaveVoucherDocument(TVoucherDocument& doc, const QString& caption)
+{
+    const TWaitCursor wait;
+    try {
+        doc.Save();
+    } catch (const std::exception& e) {
+        ShowSaveFailure(caption, e);
+        return false;
+    }
+    return true;
+}
+
+QHBoxLayout* VoucherFieldRow(QLineEdit* edit, QToolButton* find)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(1);
+    row->addWidget(edit, 1);
+    row->addWidget(find);
+    return row;
+}
+
+void AddVoucherPartyColumns(QGridLayout* head, QWidget* owner, const QStringList& captions, QDateEdit* date,
+                            QLineEdit* partner, QToolButton* findPartner, QLineEdit* employee, QToolButton* findEmployee)
+{
+    head->addWidget(new QLabel(captions.value(0), owner), 0, 0);
+    head->addWidget(date, 1, 0);
+    head->addWidget(new QLabel(captions.value(1), owner), 0, 1);
+    head->addLayout(VoucherFieldRow(partner, findPartner), 1, 1);
+    head->addWidget(new QLabel(captions.value(2), owner), 0, 2);
+    head->addLayout(VoucherFieldRow(employee, findEmployee), 1, 2);
+}
+
+void AddVoucherButtons(QWidget* owner, QBoxLayout* row, const QString& saveText, QPushButton*& saveNew,
+                       QPushButton*& save, QPushButton*& cancel)
+{
+    const auto button = [&](const QString& text, const char* name) {
+        auto* b = new QPushButton(text, owner);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        row->addWidget(b);
+        return b;
+    };
+    saveNew = button(QStringLiteral("저장후추가"), "btnSaveNew");
+    save = button(saveText, "btnSave");
+    cancel = button(QStringLiteral("취소"), "btnCancel");
+}
+
+QLabel* ActionLink(QWidget* owner, const char* name, const QString& text, QAction* action)
+{
+    auto* label = new QLabel(owner);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::RichText);
+    const auto follow = [label, action, text] {
+        label->setEnabled(action->isEnabled());
+        label->setText(action->isEnabled() ? QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped())
+                                           : text.toHtmlEscaped());
+    };
+    follow();
+    QObject::connect(action, &QAction::changed, label, follow);
+    QObject::connect(label, &QLabel::linkActivated, action, [action] {
+        if (action->isEnabled())
+            action->trigger();
+    });
+    return label;
+}
+
+void OpenRelatedReport(int targetId, int64_t record)
+{
+    if (record > 0 && HasRecordOpener(targetId))
+        OpenRecordTarget(targetId, record);
+    else
+        DispatchTarget(targetId);
+}
+
+bool IsEnterKey(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+TVoucherWindow::TVoucherWindow(int kind, TVoucherWindowTexts texts) : m_kind(kind), m_windowTexts(std::move(texts))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    const QString caption = m_windowTexts.Caption.isEmpty() ? m_windowTexts.Title : m_windowTexts.Caption;
+    setWindowTitle(CompanyLegalName.isEmpty() ? caption : QStringLiteral("%1 - %2").arg(caption, CompanyLegalName));
+    m_doc = std::make_unique<TVoucherDocument>(kind, QDate::currentDate());
+    buildActions();
+}
+
+TVoucherWindow::~TVoucherWindow() = default;
+
+void TVoucherWindow::buildActions()
+{
+    const auto action = [this](const char* name, const QString& text, const QList<QKeySequence>& keys = {}) {
+        return VoucherAction(this, name, text, keys);
+    };
+    actSelectCustomer = action("actSelectCustomer", QString());
+    actSelectInCharge = action("actSelectInCharge", QString());
+    actAppendCash = action("actAppendCash", QStringLiteral("현금"), {QKeySequence(Qt::CTRL | Qt::Key_1)});
+    actAppendBank = action("actAppendBank", QStringLiteral("은행"), {QKeySequence(Qt::CTRL | Qt::Key_2)});
+    actAppendNote = action("actAppendNote", QStringLiteral("어음"), {QKeySequence(Qt::CTRL | Qt::Key_3)});
+    actAppendCard = action("actAppendCard", QStringLiteral("카드"), {QKeySequence(Qt::CTRL | Qt::Key_4)});
+    actModifyPayment = action("actModifyPayment", m_windowTexts.ModifySettlementText);
+    actDeletePayment = action("actDeletePayment", m_windowTexts.DeleteSettlementText);
+    actSaveAndClose = action("actSaveAndClose", m_windowTexts.SaveAndCloseText,
+                             {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::Key_F11)});
+    actEditMemo = action("actEditMemo", QString(), {QKeySequence(Qt::CTRL | Qt::Key_M)});
+
+    const auto guarded = [this](QAction* a, auto fn) {
+        connect(a, &QAction::triggered, this, [this, fn] { RunGuarded([this, fn] { fn(this); }); });
+    };
+    guarded(actSelectCustomer, [](TVoucherWindow* w) { w->selectCustomer(); });
+    guarded(actSelectInCharge, [](TVoucherWindow* w) { w->selectInCharge(); });
+    guarded(actModifyPayment, [](TVoucherWindow* w) {
+        if (w->ePayment->EditSelected(*w->m_doc))
+            w->settlementsEdited();
+    });
+    guarded(actDeletePayment, [](TVoucherWindow* w) {
+        if (w->ePayment->DeleteSelected(*w->m_doc))
+            w->settlementsEdited();
+    });
+    guarded(actEditMemo, [](TVoucherWindow* w) { w->editMemo(); });
+    const TVoucherKindTraits& traits = m_doc->Traits();
+    const std::pair<QAction*, int> appends[] = {{actAppendCash, traits.CashKind},
+                                                {actAppendBank, traits.BankKind},
+                                                {actAppendNote, traits.NoteKind},
+                                                {actAppendCard, traits.CardKind}};
+    for (const auto& [a, kind] : appends) {
+        const int k = kind;
+        guarded(a, [k](TVoucherWindow* w) {
+            if (w->ePayment->AddLine(*w->m_doc, k, w->offeredSettlement()))
+                w->settlementsEdited();
+        });
+    }
+    connect(actSaveAndClose, &QAction::triggered, this, [this] {
+        if (SaveSlip())
+            close();
+    });
+}
+
+void TVoucherWindow::buildPartyColumns(QGridLayout* head)
+{
+    eTransactDate = VoucherDateEdit(this);
+    eCustomer = VoucherEdit(this, "eCustomer");
+    btnFindCustomer = VoucherFindButton(this, "btnFindCustomer");
+    eInCharge = VoucherEdit(this, "eInCharge");
+    btnFindInCharge = VoucherFindButton(this, "btnFindInCharge");
+    AddVoucherPartyColumns(head, this,
+                           {m_windowTexts.DateCaption, m_windowTexts.PartnerCaption, m_windowTexts.EmployeeCaption},
+                           eTransactDate, eCustomer, btnFindCustomer, eInCharge, btnFindInCharge);
+}
+
+void TVoucherWindow::buildSettlements(QBoxLayout* box)
+{
+    auto* payHead = new QHBoxLayout;
+    payHead->addWidget(new QLabel(QStringLiteral("대금결제"), this));
+    payHead->addStretch();
+    lblCash = ActionLink(this, "lblCash", QStringLiteral("현금"), actAppendCash);
+    lblBank = ActionLink(this, "lblBank", QStringLiteral("은행"), actAppendBank);
+    lblNote = ActionLink(this, "lblNote", QStringLiteral("어음"), actAppendNote);
+    lblCard = ActionLink(this, "lblCard", QStringLiteral("카드"), actAppendCard);
+    const std::pair<QLabel*, const char*> hints[] = {{lblCash, "현금처리를 합니다. (Ctrl+1)"},
+                                                     {lblBank, "은행처리를 합니다. (Ctrl+2)"},
+                                                     {lblNote, "어음처리를 합니다. (Ctrl+3)"},
+                                                     {lblCard, "카드처리를 합니다. (Ctrl+4)"}};
+    for (const auto& [label, hint] : hints) {
+        if (m_windowTexts.SettlementHints)
+            label->setToolTip(QString::fromUtf8(hint));
+        payHead->addWidget(label);
+    }
+    box->addLayout(payHead);
+    ePayment = new TSettlementList(this);
+    ePayment->SetActions(actAppendCash, actAppendBank, actAppendNote, actAppendCard, actModifyPayment, actDeletePayment);
+    box->addWidget(ePayment, 1);
+}
+
+QHBoxLayout* TVoucherWindow::buildBottomRow(const QList<QLabel*>& links)
+{
+    auto* bottom = new QHBoxLayout;
+    Label35 = ActionLink(this, "Label35", QStringLiteral("메모사항"), actEditMemo);
+    lblRelated = new QLabel(QStringLiteral("<a href=\"#\">관련항목 &gt;&gt;</a>"), this);
+    lblRelated->setObjectName(QStringLiteral("lblRelated"));
+    bottom->addWidget(Label35);
+    for (QLabel* l : links)
+        bottom->addWidget(l);
+    bottom->addWidget(lblRelated);
+    bottom->addStretch();
+    AddVoucherButtons(this, bottom, actSaveAndClose->text(), btnSaveNew, btnSave, btnCancel);
+    return bottom;
+}
+
+void TVoucherWindow::wireCommon()
+{
+    connect(btnFindCustomer, &QToolButton::clicked, actSelectCustomer, &QAction::trigger);
+    connect(btnFindInCharge, &QToolButton::clicked, actSelectInCharge, &QAction::trigger);
+    connect(btnSave, &QPushButton::clicked, actSaveAndClose, &QAction::trigger);
+    connect(btnSaveNew, &QPushButton::clicked, this, [this] { SaveAndNew(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] {
+        CloseWithoutAsking = true;
+        close();
+    });
+    connect(eTransactDate, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (m_loading)
+            return;
+        m_doc->SetDate(d);
+        Changed = true;
+    });
+    // A typed name is never taken as a partner or employee: typing drops the chosen one.
+    connect(eCustomer, &QLineEdit::textEdited, this, [this] {
+        if (m_customerTag == 0)
+            return;
+        m_customerTag = 0;
+        Changed = true;
+        RunGuarded([this] {
+            m_doc->SetPartner(0);
+            m_partner = LoadPartnerInfo(0);
+            showCustomerInfo();
+        });
+    });
+    connect(eInCharge, &QLineEdit::textEdited, this, [this] {
+        m_inChargeTag = 0;
+        m_doc->SetEmployee(0);
+        Changed = true;
+    });
+    for (QWidget* w : std::initializer_list<QWidget*>{eTransactDate, eCustomer, eInCharge, eDiscount, ePayment})
+        w->installEventFilter(this);
+}
+
+void TVoucherWindow::Open(int64_t transactId, const QDate& date)
+{
+    const TWaitCursor wait;
+    DefaultDate = date.isValid() ? date : QDate::currentDate();
+    if (transactId > 0)
+        m_doc = std::make_unique<TVoucherDocument>(TVoucherDocument::Load(transactId));
+    else
+        m_doc = std::make_unique<TVoucherDocument>(m_kind, DefaultDate);
+    showLoaded();
+    CloseWithoutAsking = false;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    show();
+    eTransactDate->setFocus();
+    shown();
+}
+
+void TVoucherWindow::showHeader()
+{
+    m_loading = true;
+    const TVoucherDocument& d = *m_doc;
+    showVoucherNo();
+    eTransactDate->setDate(d.Date());
+    m_customerTag = d.PartnerId();
+    eCustomer->setText(d.PartnerName());
+    m_inChargeTag = d.EmployeeId();
+    eInCharge->setText(d.EmployeeId() > 0 ? TdmBLL::GetEmployeeName(d.EmployeeId()) : QString());
+    eDiscount->setText(d.Totals().Discount.toSqlText());
+    showKindHeader();
+    m_partner = LoadPartnerInfo(d.PartnerId());
+    m_loading = false;
+}
+
+void TVoucherWindow::showVoucherNo()
+{
+    lblTransactId->setText(m_doc->IsNew() ? QStringLiteral("(새 전표)")
+                                          : QStringLiteral("(전표번호: %1)").arg(m_doc->TransactId()));
+}
+
+bool TVoucherWindow::storeDocument()
+{
+    if (!SaveVoucherDocument(*m_doc, m_windowTexts.Title))
+        return false;
+    CloseWithoutAsking = true;
+    DefaultDate = m_doc->Date();
+    m_partner = LoadPartnerInfo(m_doc->PartnerId());
+    showVoucherNo();
+    return true;
+}
+
+bool TVoucherWindow::SaveAndNew()
+{
+    if (!SaveSlip())
+        return false;
+    m_doc = std::make_unique<TVoucherDocument>(m_kind, DefaultDate);
+    CloseWithoutAsking = false;
+    showNewDocument();
+    return true;
+}
+
+void TVoucherWindow::selectCustomer()
+{
+    eCustomer->setFocus();
+    TBusiPartRecord r;
+    if (SelectBusiPart(m_windowTexts.PartnerPrompt, m_windowTexts.PartnerFilter, eCustomer->text(), true, r))
+        choosePartner(r);
+}
+
+void TVoucherWindow::selectInCharge()
+{
+    eInCharge->setFocus();
+    TEmployee e;
+    if (!SelectEmployee(m_windowTexts.EmployeePrompt, PickerFilter::None(), eInCharge->text(), true, e))
+        return;
+    m_inChargeTag = e.PKId;
+    eInCharge->setText(e.FullName);
+    m_doc->SetEmployee(e.PKId);
+    Changed = true;
+}
+
+void TVoucherWindow::editMemo()
+{
+    QString text = m_doc->SlipRemark;
+    if (!EditRemark(text, this) || text == m_doc->SlipRemark)
+        return;
+    m_doc->SlipRemark = text;
+    Changed = true;
+}
+
+void TVoucherWindow::closeEvent(QCloseEvent* event)
+{
+    const bool ask = !CloseWithoutAsking && unsavedOnClose();
+    if (!SaveBeforeLeaving(this, m_windowTexts.Title, ask, [this] { return SaveSlip(); })) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool TVoucherWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        // A partner or employee typed but not chosen keeps the focus, unless the user is leaving
+        // for "취소".
+        if (KeepsUnchosenFocus(this, event)) {
+            if (watched == eCustomer)
+                HoldFocusWhileUnchosen(eCustomer, m_customerTag);
+            if (watched == eInCharge)
+                HoldFocusWhileUnchosen(eInCharge, m_inChargeTag);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    if (key->key() == Qt::Key_F12) {
+        if (watched == eCustomer)
+            actSelectCustomer->trigger();
+        else if (watched == eInCharge)
+            actSelectInCharge->trigger();
+        else if (watched == eTransactDate) {
+            QKeyEvent open(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier);
+            QApplication::sendEvent(eTransactDate, &open);
+        } else
+            return QWidget::eventFilter(watched, event);
+        return true;
+    }
+    if (watched == ePayment) {
+        if (IsEnterKey(key)) {
+            actModifyPayment->trigger();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete) {
+            actDeletePayment->trigger();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (IsEnterKey(key) && (watched == eTransactDate || watched == eCustomer || watched == eInCharge || watched == eDiscount)) {
+        if (watched == eTransactDate && eTransactDate->calendarWidget() && eTransactDate->calendarWidget()->isVisible())
+            return QWidget::eventFilter(watched, event);
+        focusNextChild();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TVoucherWindow::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    PaintTitleGradient(this);
+}

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "money/SettlementList.h"
+#include "trade/rules/VoucherDocument.h"
+#include "trade/rules/VoucherPanels.h"
+
+#include "masters/Pickers.h"
+
+#include <QDate>
+#include <QKeySequence>
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QBoxLayout;
+class QDateEdit;
+class QGridLayout;
+class QHBoxLayout;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+// What every voucher window says; each kind of window adds its own texts.
+struct TVoucherWindowTexts
+{
+    QString Title;   // the close question's and the save's caption; the window title when Caption is empty
+    QString Caption; // the window title before the business place's name
+    QString Header;  // the text on the title band
+    QString DateCaption;
+    QString PartnerCaption;
+    QString EmployeeCaption;
+    QString PartnerPrompt;
+    PickerFilter PartnerFilter;
+    QString EmployeePrompt;
+    // The settlement and save actions' captions and the settlement links' hints, which the
+    // item voucher windows and the receipt and payment windows word differently.
+    QString ModifySettlementText = QStringLiteral("선택된 대금결제 수정");
+    QString DeleteSettlementText = QStringLiteral("선택된 대금결제 삭제");
+    QString SaveAndCloseText = QStringLiteral("저장후닫기(&S)");
+    bool SettlementHints = false;
+};
+
+// A voucher window over one voucher document: the date, partner and employee, the settlement
+// lines, the discount, memo and related links, the save buttons, their actions and keys and the
+// close question. The kinds' windows lay these out among their own parts.
+class TVoucherWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    TVoucherWindow(int kind, TVoucherWindowTexts texts);
+    ~TVoucherWindow() override;
+
+    // Loads the voucher (0: a new one dated `date`, today when invalid) and shows the window.
+    // Raises when a stored voucher cannot be read.
+    void Open(int64_t transactId, const QDate& date);
+    // The save of the whole voucher. On failure the user is told and the window keeps every
+    // entry; true when the voucher was stored.
+    virtual bool SaveSlip() = 0;
+    // Saves and starts a new voucher on the saved date.
+    bool SaveAndNew();
+
+    TVoucherDocument& Document() { return *m_doc; }
+
+    // An entry the user made since the last save (the item voucher windows ask about it).
+    bool Changed = false;
+    bool CloseWithoutAsking = false;
+    QDate DefaultDate;
+
+    QDateEdit* eTransactDate;
+    QLineEdit* eCustomer;
+    QToolButton* btnFindCustomer;
+    QLineEdit* eInCharge;
+    QToolButton* btnFindInCharge;
+    QLabel* lblTransactId;
+    TSettlementList* ePayment;
+    QLineEdit* eDiscount;
+    QLabel* lblPayment;
+    QLabel* lblCustomerInfoPhone;
+    QLabel* lblCustomerInfoLastTransact;
+    QLabel* lblCustomerInfoTotalCredit;
+    QLabel* lblCustomerInfoCreditLimit;
+    QLabel* lblCash;
+    QLabel* lblBank;
+    QLabel* lblNote;
+    QLabel* lblCard;
+    QLabel* Label35;
+    QLabel* lblRelated;
+    QPushButton* btnSaveNew;
+    QPushButton* btnSave;
+    QPushButton* btnCancel;
+
+    QAction* actSelectCustomer;
+    QAction* actSelectInCharge;
+    QAction* actAppendCash;
+    QAction* actAppendBank;
+    QAction* actAppendNote;
+    QAction* actAppendCard;
+    QAction* actModifyPayment;
+    QAction* actDeletePayment;
+    QAction* actSaveAndClose;
+    QAction* actEditMemo;
+
+protected:
+    // The pieces, built where the kind's layout places them (the order makes the tab order).
+    // The date, partner and employee with their find buttons, as the header's first three columns.
+    void buildPartyColumns(QGridLayout* head);
+    // The "대금결제" links above the settlement list, both added to the box.
+    void buildSettlements(QBoxLayout* box);
+    // The memo link, the given links, "관련항목 >>" and the save buttons.
+    QHBoxLayout* buildBottomRow(const QList<QLabel*>& links = {});
+    // After the window is built: the shared wiring and key handling.
+    void wireCommon();
+
+    // The header fields from the document, with the kind's own in showKindHeader.
+    void showHeader();
+    virtual void showKindHeader() {}
+    void showVoucherNo();
+    // The document stored; true when it was. The partner's figures are read again.
+    bool storeDocument();
+
+    // The voucher Open loaded, before the window shows; shown() after it shows with the date focused.
+    virtual void showLoaded() = 0;
+    virtual void shown() {}
+    // The new voucher after "저장후추가".
+    virtual void showNewDocument() = 0;
+    virtual void showTotals() = 0;
+    virtual void showCustomerInfo() = 0;
+    // The partner the picker returned.
+    virtual void choosePartner(const TBusiPartRecord& partner) = 0;
+    // The amount a new settlement line offers.
+    virtual Money offeredSettlement() const { return Money(); }
+    // After a settlement line was added, changed or deleted.
+    virtual void settlementsEdited() { showTotals(); }
+    // The memo of the slip.
+    virtual void editMemo();
+    // Whether closing asks to save (CloseWithoutAsking aside).
+    virtual bool unsavedOnClose() { return true; }
+
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+    int m_kind;
+    std::unique_ptr<TVoucherDocument> m_doc;
+    TPartnerInfo m_partner;
+    int64_t m_customerTag = 0;
+    int64_t m_inChargeTag = 0;
+    bool m_loading = false;
+
+private:
+    void buildActions();
+    void selectCustomer();
+    void selectInCharge();
+
+    TVoucherWindowTexts m_windowTexts;
+};
+
+// The pieces every voucher window is built of.
+QLabel* VoucherValueLabel(QWidget* owner, const char* name);
+QLineEdit* VoucherEdit(QWidget* owner, const char* name);
+QToolButton* VoucherFindButton(QWidget* owner, const char* name);
+// An action of the window; with keys it is the window's shortcut.
+QAction* VoucherAction(QWidget* owner, const char* name, const QString& text, const QList<QKeySequence>& keys = {});
+// The title band: the header text and the voucher number label.
+QHBoxLayout* VoucherTitleBand(QWidget* owner, const QString& header, QLabel*& voucherNo);
+QDateEdit* VoucherDateEdit(QWidget* owner);
+// An edit with its find button at its right.
+QHBoxLayout* VoucherFieldRow(QLineEdit* edit, QToolButton* find);
+// The date, the partner and the employee, each under its caption, as the header's first three columns.
+void AddVoucherPartyColumns(QGridLayout* head, QWidget* owner, const QStringList& captions, QDateEdit* date,
+                            QLineEdit* partner, QToolButton* findPartner, QLineEdit* employee, QToolButton* findEmployee);
+// "저장후추가", the save button with the given text and "취소", added to the row.
+void AddVoucherButtons(QWidget* owner, QBoxLayout* row, const QString& saveText, QPushButton*& saveNew,
+                       QPushButton*& save, QPushButton*& cancel);
+
+// The hourglass while a voucher loads or saves.
+struct TWaitCursor
+{
+    TWaitCursor();
+    ~TWaitCursor();
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+// The save of a voucher window: the whole document in one transaction; a failure is shown under
+// the caption with the database's message and the document stays as it was. True when stored.
+bool SaveVoucherDocument(TVoucherDocument& doc, const QString& caption);
+
+// A label that runs an action, greyed while the action is disabled.
+QLabel* ActionLink(QWidget* owner, const char* name, const QString& text, QAction* action);
+// A related report of a voucher window: for the record (a partner or item) when there is one and
+// the report opens for one, else the report as its menu entry opens it.
+void OpenRelatedReport(int targetId, int64_t record);
+// Return or the keypad's Enter.
+bool IsEnterKey(const QKeyEvent* key);
