@@ -2,6 +2,7 @@
 // one transaction), against the bare prepared statements that write the same rows, on a copy of the
 // generated business place.
 
+#include "BareStatements.h"
 #include "BenchPlace.h"
 #include "BenchTiming.h"
 #include "trade/rules/VoucherDocument.h"
@@ -27,67 +28,33 @@ namespace {
 const int kLines = 200;
 const int kRounds = qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 15;
 
-struct RawStatements
+struct RawStatements : BareStatements
 {
-    sqlite3* db;
     sqlite3_stmt *header, *sale, *receivepay, *payment, *line, *priceInsert, *priceUpdate, *totals;
 
-    sqlite3_stmt* prepare(const char* sql)
+    explicit RawStatements(sqlite3* handle) : BareStatements(handle)
     {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "%s\n%s\n", sqlite3_errmsg(db), sql);
-            std::exit(1);
-        }
-        return s;
-    }
-
-    explicit RawStatements(sqlite3* handle) : db(handle)
-    {
-        header = prepare("insert into transactlog (entered, transacttype, amount, busipartid, busipartname, inchargeid, "
+        header = Prepare("insert into transactlog (entered, transacttype, amount, busipartid, busipartname, inchargeid, "
                          "inchargename, remark) values (?1, 10, ?2, ?3, ?4, ?5, ?6, '')");
-        sale = prepare("insert into sale (transactid, taxtype, taxrate, itemprice, tax, salecost, discount, cardfee, "
+        sale = Prepare("insert into sale (transactid, taxtype, taxrate, itemprice, tax, salecost, discount, cardfee, "
                        "totalprice, taxbillno, invoiceno, remark) values (?1, 1, 10, ?2, ?3, 0, 0, 0, ?4, 0, 0, '')");
-        receivepay = prepare("insert into receivepay (transactid, transactdate, busipartid, receivablec, receivabled, "
+        receivepay = Prepare("insert into receivepay (transactid, transactdate, busipartid, receivablec, receivabled, "
                              "debtc, debtd) values (?1, ?2, ?3, ?4, ?5, 0, 0)");
-        payment = prepare("insert into payment (transactid, transactdate, transacttype, busipartid, amount, refid, "
+        payment = Prepare("insert into payment (transactid, transactdate, transacttype, busipartid, amount, refid, "
                           "refid2, opposite) values (?1, ?2, ?5, ?3, ?4, ?6, 0, '')");
-        line = prepare("insert into inventorytrack (transactdate, transactid, itemno, itemid, invtype, invtype2, "
+        line = Prepare("insert into inventorytrack (transactdate, transactid, itemno, itemid, invtype, invtype2, "
                        "pricetype, quantityin, quantityout, unitprice, supplyprice, tax, stockvalue, skey, inouttype, "
                        "stockvaluestate) values (?1, ?2, ?3, ?4, '매출', '매출', '소매가', 0, ?5, ?6, ?7, ?8, 0, ?9, 3, 1)");
-        priceInsert = prepare("insert into prctable (itemid, busipartid, pricetype, price, transactid, itemno, skey) "
+        priceInsert = Prepare("insert into prctable (itemid, busipartid, pricetype, price, transactid, itemno, skey) "
                               "select ?1, ?2, '소매가', ?3, ?4, ?5, ?6 where not exists (select 1 from prctable where "
                               "itemid=?1 and busipartid=?2 and pricetype='소매가')");
-        priceUpdate = prepare("update prctable set price=?3, transactid=?4, itemno=?5, skey=?6 where itemid=?1 and "
+        priceUpdate = Prepare("update prctable set price=?3, transactid=?4, itemno=?5, skey=?6 where itemid=?1 and "
                               "busipartid=?2 and pricetype='소매가' and skey<?6");
-        totals = prepare("update busipart set totalcredit=(select sum(receivablec-receivabled) from receivepay where "
+        totals = Prepare("update busipart set totalcredit=(select sum(receivablec-receivabled) from receivepay where "
                          "busipartid=?1), totaldebt=(select sum(debtd-debtc) from receivepay where busipartid=?1) "
                          "where pkid=?1");
     }
-    ~RawStatements()
-    {
-        for (sqlite3_stmt* s : {header, sale, receivepay, payment, line, priceInsert, priceUpdate, totals})
-            sqlite3_finalize(s);
-    }
 };
-
-void run(sqlite3_stmt* s)
-{
-    while (sqlite3_step(s) == SQLITE_ROW) {
-    }
-    sqlite3_reset(s);
-}
-
-void text(sqlite3_stmt* s, int i, const QString& v)
-{
-    const QByteArray b = v.toUtf8();
-    sqlite3_bind_text(s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-}
-
-void exec(sqlite3* db, const char* sql)
-{
-    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-}
 
 struct Figures
 {
@@ -127,30 +94,30 @@ void writeRaw(RawStatements& raw, const BenchVoucher& spec, const QString& partn
         figures.push_back(f);
     }
     const Money total = supply + tax;
-    exec(raw.db, "begin immediate");
-    text(raw.header, 1, ymd);
+    raw.Exec("begin immediate");
+    BindText(raw.header, 1, ymd);
     sqlite3_bind_double(raw.header, 2, total.toDouble());
     sqlite3_bind_int64(raw.header, 3, spec.partnerId);
-    text(raw.header, 4, partnerName);
+    BindText(raw.header, 4, partnerName);
     sqlite3_bind_int64(raw.header, 5, spec.employeeId);
-    text(raw.header, 6, employeeName);
-    run(raw.header);
+    BindText(raw.header, 6, employeeName);
+    BareRun(raw.header);
     const int64_t id = sqlite3_last_insert_rowid(raw.db);
     sqlite3_bind_int64(raw.sale, 1, id);
     sqlite3_bind_double(raw.sale, 2, supply.toDouble());
     sqlite3_bind_double(raw.sale, 3, tax.toDouble());
     sqlite3_bind_double(raw.sale, 4, total.toDouble());
-    run(raw.sale);
+    BareRun(raw.sale);
     sqlite3_bind_int64(raw.receivepay, 1, id);
-    text(raw.receivepay, 2, ymd);
+    BindText(raw.receivepay, 2, ymd);
     sqlite3_bind_int64(raw.receivepay, 3, spec.partnerId);
     sqlite3_bind_double(raw.receivepay, 4, total.toDouble());
     sqlite3_bind_double(raw.receivepay, 5, (spec.cash + spec.bank).toDouble());
-    run(raw.receivepay);
+    BareRun(raw.receivepay);
     for (size_t i = 0; i < spec.lines.size(); ++i) {
         const BenchLine& l = spec.lines[i];
         const QString skey = SortKey(ymd, id, int64_t(i) + 1);
-        text(raw.line, 1, ymd);
+        BindText(raw.line, 1, ymd);
         sqlite3_bind_int64(raw.line, 2, id);
         sqlite3_bind_int64(raw.line, 3, int64_t(i) + 1);
         sqlite3_bind_int64(raw.line, 4, l.itemId);
@@ -158,33 +125,33 @@ void writeRaw(RawStatements& raw, const BenchVoucher& spec, const QString& partn
         sqlite3_bind_double(raw.line, 6, l.unitPrice.toDouble());
         sqlite3_bind_double(raw.line, 7, figures[i].supply.toDouble());
         sqlite3_bind_double(raw.line, 8, figures[i].tax.toDouble());
-        text(raw.line, 9, skey);
-        run(raw.line);
+        BindText(raw.line, 9, skey);
+        BareRun(raw.line);
         for (sqlite3_stmt* s : {raw.priceInsert, raw.priceUpdate}) {
             sqlite3_bind_int64(s, 1, l.itemId);
             sqlite3_bind_int64(s, 2, spec.partnerId);
             sqlite3_bind_double(s, 3, l.unitPrice.toDouble());
             sqlite3_bind_int64(s, 4, id);
             sqlite3_bind_int64(s, 5, int64_t(i) + 1);
-            text(s, 6, skey);
+            BindText(s, 6, skey);
         }
-        run(raw.priceInsert);
+        BareRun(raw.priceInsert);
         if (sqlite3_changes(raw.db) == 0)
-            run(raw.priceUpdate);
+            BareRun(raw.priceUpdate);
     }
     for (const auto& [kind, amount, ref] : {std::tuple{kCashIn, spec.cash, int64_t(0)},
                                             std::tuple{kBankIn, spec.bank, spec.bankbookId}}) {
         sqlite3_bind_int64(raw.payment, 1, id);
-        text(raw.payment, 2, ymd);
+        BindText(raw.payment, 2, ymd);
         sqlite3_bind_int64(raw.payment, 3, spec.partnerId);
         sqlite3_bind_double(raw.payment, 4, amount.toDouble());
         sqlite3_bind_int64(raw.payment, 5, kind);
         sqlite3_bind_int64(raw.payment, 6, ref);
-        run(raw.payment);
+        BareRun(raw.payment);
     }
     sqlite3_bind_int64(raw.totals, 1, spec.partnerId);
-    run(raw.totals);
-    exec(raw.db, "commit");
+    BareRun(raw.totals);
+    raw.Exec("commit");
 }
 
 // The same voucher as the sale window would hold and save it.
@@ -221,11 +188,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString folder = CopyBenchBusinessPlace(dir.path());
     Database db;
-    OpenBenchPlace(db, folder);
-    AmountFraction = 0;
-    AmountFPDigit = 0;
+    OpenWholeWonCopy(db, dir.path());
 
     std::vector<int64_t> customers, items;
     for (DataSet ds = OpenDataSet(TSQLStatement("select pkid from busipart where partnerroll<>'매입처' order by pkid"));

@@ -6,6 +6,7 @@
 
 #include "trade/rules/VoucherDocument.h"
 
+#include "BareStatements.h"
 #include "BenchPlace.h"
 #include "BenchTiming.h"
 #include "data/Common.h"
@@ -59,56 +60,36 @@ int64_t saveDocument(const Place& p)
 }
 
 // The same rows, inserted bare.
-struct BareSave
+struct BareSave : BareStatements
 {
-    sqlite3* db;
-    sqlite3_stmt *header = nullptr, *inout = nullptr, *payment = nullptr, *journal = nullptr;
+    sqlite3_stmt *header, *inout, *payment, *journal;
 
-    explicit BareSave(sqlite3* handle) : db(handle)
+    explicit BareSave(sqlite3* handle) : BareStatements(handle)
     {
-        prepare(header, "insert into transactlog (entered, transacttype, amount, busipartid, busipartname, inchargeid, "
+        header = Prepare("insert into transactlog (entered, transacttype, amount, busipartid, busipartname, inchargeid, "
                         "remark) values ('2027-02-01', 50, ?1, ?2, '거래처', 0, '')");
-        prepare(inout, "insert into inout (transactid, transactdate, inoutaccountid, reftype, refid, refalias, refname, "
+        inout = Prepare("insert into inout (transactid, transactdate, inoutaccountid, reftype, refid, refalias, refname, "
                        "amount) values (?1, '2027-02-01', ?2, 1, ?3, '', '거래처', ?4)");
-        prepare(payment, "insert into payment (transactid, transactdate, transacttype, busipartid, amount, refid, refid2, "
+        payment = Prepare("insert into payment (transactid, transactdate, transacttype, busipartid, amount, refid, refid2, "
                          "opposite) values (?1, '2027-02-01', ?2, ?3, ?4, ?5, 0, '')");
-        prepare(journal, "insert into receivepay2 (transactid, transactdate, accname, reftype, refid, refalias, refname, "
+        journal = Prepare("insert into receivepay2 (transactid, transactdate, accname, reftype, refid, refalias, refname, "
                          "dr, cr, bal, description, acctype) values (?1, '2027-02-01', ?2, ?3, ?4, '', '', ?5, ?6, 0, '', ?7)");
     }
-    ~BareSave()
-    {
-        for (sqlite3_stmt* s : {header, inout, payment, journal})
-            sqlite3_finalize(s);
-    }
-    void prepare(sqlite3_stmt*& s, const char* sql)
-    {
-        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
-            std::exit(1);
-        }
-    }
-    static void step(sqlite3_stmt* s)
-    {
-        if (sqlite3_step(s) != SQLITE_DONE)
-            std::exit(2);
-        sqlite3_reset(s);
-    }
-    void exec(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
     void run(const Place& p)
     {
-        exec("begin immediate");
+        Exec("begin immediate");
         double total = 0;
         for (int i = 0; i < kLines; ++i)
             total += 1000 + i;
         sqlite3_bind_double(header, 1, total);
         sqlite3_bind_int64(header, 2, p.partner);
-        step(header);
+        BareRun(header);
         const int64_t id = sqlite3_last_insert_rowid(db);
         sqlite3_bind_int64(inout, 1, id);
         sqlite3_bind_int64(inout, 2, p.account);
         sqlite3_bind_int64(inout, 3, p.partner);
         sqlite3_bind_double(inout, 4, total);
-        step(inout);
+        BareRun(inout);
         double card1 = 0, card2 = 0;
         for (int i = 0; i < kLines; ++i) {
             const int kind = lineKind(i);
@@ -119,7 +100,7 @@ struct BareSave
             sqlite3_bind_int64(payment, 3, p.partner);
             sqlite3_bind_double(payment, 4, 1000 + i);
             sqlite3_bind_int64(payment, 5, ref);
-            step(payment);
+            BareRun(payment);
         }
         const struct
         {
@@ -138,9 +119,9 @@ struct BareSave
             sqlite3_bind_double(journal, 5, r.dr);
             sqlite3_bind_double(journal, 6, r.cr);
             sqlite3_bind_int(journal, 7, r.accType);
-            step(journal);
+            BareRun(journal);
         }
-        exec("commit");
+        Exec("commit");
     }
 };
 
@@ -150,11 +131,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString folder = CopyBenchBusinessPlace(dir.path());
     Database db;
-    OpenBenchPlace(db, folder);
-    AmountFraction = 0;
-    AmountFPDigit = 0;
+    OpenWholeWonCopy(db, dir.path());
 
     Place p;
     p.account = ExecInsert(TSQLStatement("insert into inoutaccount (alias, groupname, name, inouttype, acct, reftype) "

@@ -1,5 +1,6 @@
 #include "BenchPlace.h"
 
+#include "data/Common.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
 
@@ -69,6 +70,13 @@ void OpenBenchPlace(Database& db, const QString& folder)
 {
     db.Open(folder + QStringLiteral("/default.mdb"));
     SetDBConnection(&db);
+}
+
+void OpenWholeWonCopy(Database& db, const QString& targetFolder)
+{
+    OpenBenchPlace(db, CopyBenchBusinessPlace(targetFolder));
+    AmountFraction = 0;
+    AmountFPDigit = 0;
 }
 
 int StepRows(const TSQLStatement& sql)

@@ -18,6 +18,8 @@ QString BenchBusinessPlace();
 QString CopyBenchBusinessPlace(const QString& targetFolder);
 // Opens the place's default.mdb, shared, as the connection the data rules use.
 void OpenBenchPlace(Database& db, const QString& folder);
+// A private copy of the place opened, with amounts in whole won as the save benchmarks post them.
+void OpenWholeWonCopy(Database& db, const QString& targetFolder);
 
 // Bare references: a statement's rows stepped to the end; stepped with every value read as the
 // stored UTF-8 bytes; stepped with every value read as text, as a grid shows it.

@@ -2,6 +2,7 @@
 // settlement lines (cash, bank, card), through the voucher document against the bare prepared
 // statements that write the same rows, side by side on a copy of the generated business place.
 
+#include "BareStatements.h"
 #include "BenchPlace.h"
 #include "BenchTiming.h"
 #include "trade/rules/VoucherDocument.h"
@@ -27,68 +28,35 @@ namespace {
 const int kLines = 200;
 const int kRounds = qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 15;
 
-struct Raw
+struct Raw : BareStatements
 {
-    sqlite3* db;
-    std::vector<sqlite3_stmt*> all;
     sqlite3_stmt *header, *purchase, *receivepay, *payment, *line, *priceInsert, *priceUpdate, *journal, *totals;
 
-    sqlite3_stmt* prepare(const char* sql)
+    explicit Raw(sqlite3* handle) : BareStatements(handle)
     {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "%s\n%s\n", sqlite3_errmsg(db), sql);
-            std::exit(1);
-        }
-        all.push_back(s);
-        return s;
-    }
-
-    explicit Raw(sqlite3* handle) : db(handle)
-    {
-        header = prepare("insert into transactlog (entered, transacttype, amount, busipartid, busipartname, inchargeid, "
+        header = Prepare("insert into transactlog (entered, transacttype, amount, busipartid, busipartname, inchargeid, "
                          "inchargename, remark) values (?1, ?7, ?2, ?3, ?4, ?5, ?6, '')");
-        purchase = prepare("insert into purchase (transactid, taxtype, taxrate, itemprice, tax, purchasecost, discount, "
+        purchase = Prepare("insert into purchase (transactid, taxtype, taxrate, itemprice, tax, purchasecost, discount, "
                            "cardfee, totalprice) values (?1, 1, 10, ?2, ?3, 0, 0, 0, ?4)");
-        receivepay = prepare("insert into receivepay (transactid, transactdate, busipartid, receivablec, receivabled, "
+        receivepay = Prepare("insert into receivepay (transactid, transactdate, busipartid, receivablec, receivabled, "
                              "debtc, debtd) values (?1, ?2, ?3, 0, 0, ?5, ?4)");
-        payment = prepare("insert into payment (transactid, transactdate, transacttype, busipartid, amount, refid, "
+        payment = Prepare("insert into payment (transactid, transactdate, transacttype, busipartid, amount, refid, "
                           "refid2, opposite) values (?1, ?2, ?5, ?3, ?4, ?6, 0, ?7)");
-        line = prepare("insert into inventorytrack (transactdate, transactid, itemno, itemid, invtype, invtype2, "
+        line = Prepare("insert into inventorytrack (transactdate, transactid, itemno, itemid, invtype, invtype2, "
                        "pricetype, quantityin, quantityout, unitprice, supplyprice, tax, stockvalue, skey, inouttype, "
                        "stockvaluestate) values (?1, ?2, ?3, ?4, '매입', '매입', '매입단가', ?5, 0, ?6, ?7, ?8, ?10, ?9, 1, 0)");
-        priceInsert = prepare("insert into prctable (itemid, busipartid, pricetype, price, transactid, itemno, skey) "
+        priceInsert = Prepare("insert into prctable (itemid, busipartid, pricetype, price, transactid, itemno, skey) "
                               "select ?1, ?2, '매입단가', ?3, ?4, ?5, ?6 where not exists (select 1 from prctable where "
                               "itemid=?1 and busipartid=?2 and pricetype='매입단가')");
-        priceUpdate = prepare("update prctable set price=?3, transactid=?4, itemno=?5, skey=?6 where itemid=?1 and "
+        priceUpdate = Prepare("update prctable set price=?3, transactid=?4, itemno=?5, skey=?6 where itemid=?1 and "
                               "busipartid=?2 and pricetype='매입단가' and skey<?6");
-        journal = prepare("insert into receivepay2 (transactid, transactdate, accname, reftype, refid, refalias, refname, "
+        journal = Prepare("insert into receivepay2 (transactid, transactdate, accname, reftype, refid, refalias, refname, "
                           "dr, cr, bal, description, acctype) values (?1, ?2, '카드채무', 3, ?3, ?4, ?5, 0, ?6, 0, ?7, 2)");
-        totals = prepare("update busipart set totalcredit=(select sum(receivablec-receivabled) from receivepay where "
+        totals = Prepare("update busipart set totalcredit=(select sum(receivablec-receivabled) from receivepay where "
                          "busipartid=?1), totaldebt=(select sum(debtd-debtc) from receivepay where busipartid=?1) "
                          "where pkid=?1");
     }
-    ~Raw()
-    {
-        for (sqlite3_stmt* s : all)
-            sqlite3_finalize(s);
-    }
 };
-
-void run(sqlite3_stmt* s)
-{
-    while (sqlite3_step(s) == SQLITE_ROW) {
-    }
-    sqlite3_reset(s);
-}
-
-void text(sqlite3_stmt* s, int i, const QString& v)
-{
-    const QByteArray b = v.toUtf8();
-    sqlite3_bind_text(s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-}
-
-void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 struct Settlement
 {
@@ -109,14 +77,14 @@ struct Spec
 
 int64_t rawHeader(Raw& raw, const Spec& spec, int kind, Money amount)
 {
-    text(raw.header, 1, DateToYmdStr(spec.date));
+    BindText(raw.header, 1, DateToYmdStr(spec.date));
     sqlite3_bind_double(raw.header, 2, amount.toDouble());
     sqlite3_bind_int64(raw.header, 3, spec.partnerId);
-    text(raw.header, 4, spec.partnerName);
+    BindText(raw.header, 4, spec.partnerName);
     sqlite3_bind_int64(raw.header, 5, spec.employeeId);
-    text(raw.header, 6, spec.employeeName);
+    BindText(raw.header, 6, spec.employeeName);
     sqlite3_bind_int64(raw.header, 7, kind);
-    run(raw.header);
+    BareRun(raw.header);
     return sqlite3_last_insert_rowid(raw.db);
 }
 
@@ -124,36 +92,36 @@ void rawSettlements(Raw& raw, const Spec& spec, int64_t id, Money charged, Money
 {
     const QString ymd = DateToYmdStr(spec.date);
     sqlite3_bind_int64(raw.receivepay, 1, id);
-    text(raw.receivepay, 2, ymd);
+    BindText(raw.receivepay, 2, ymd);
     sqlite3_bind_int64(raw.receivepay, 3, spec.partnerId);
     sqlite3_bind_double(raw.receivepay, 4, charged.toDouble());
     sqlite3_bind_double(raw.receivepay, 5, settled.toDouble());
-    run(raw.receivepay);
+    BareRun(raw.receivepay);
     for (const Settlement& s : spec.settlements) {
         if (s.kind == kCardOut) {
             TCreditCardRecord card;
             card.PKId = s.ref;
             TdmBLL::GetCreditCardRecord(card);
             sqlite3_bind_int64(raw.journal, 1, id);
-            text(raw.journal, 2, ymd);
+            BindText(raw.journal, 2, ymd);
             sqlite3_bind_int64(raw.journal, 3, s.ref);
-            text(raw.journal, 4, card.Alias);
-            text(raw.journal, 5, card.Name);
+            BindText(raw.journal, 4, card.Alias);
+            BindText(raw.journal, 5, card.Name);
             sqlite3_bind_double(raw.journal, 6, s.amount.toDouble());
-            text(raw.journal, 7, spec.partnerName);
-            run(raw.journal);
+            BindText(raw.journal, 7, spec.partnerName);
+            BareRun(raw.journal);
         }
         sqlite3_bind_int64(raw.payment, 1, id);
-        text(raw.payment, 2, ymd);
+        BindText(raw.payment, 2, ymd);
         sqlite3_bind_int64(raw.payment, 3, spec.partnerId);
         sqlite3_bind_double(raw.payment, 4, s.amount.toDouble());
         sqlite3_bind_int64(raw.payment, 5, s.kind);
         sqlite3_bind_int64(raw.payment, 6, s.ref);
-        text(raw.payment, 7, s.opposite);
-        run(raw.payment);
+        BindText(raw.payment, 7, s.opposite);
+        BareRun(raw.payment);
     }
     sqlite3_bind_int64(raw.totals, 1, spec.partnerId);
-    run(raw.totals);
+    BareRun(raw.totals);
 }
 
 Money paid(const Spec& spec)
@@ -177,17 +145,17 @@ void rawPurchase(Raw& raw, const Spec& spec)
         figures.emplace_back(s, t);
     }
     const Money total = supply + tax;
-    exec(raw.db, "begin immediate");
+    raw.Exec("begin immediate");
     const int64_t id = rawHeader(raw, spec, kPurchaseVoucher, total);
     sqlite3_bind_int64(raw.purchase, 1, id);
     sqlite3_bind_double(raw.purchase, 2, supply.toDouble());
     sqlite3_bind_double(raw.purchase, 3, tax.toDouble());
     sqlite3_bind_double(raw.purchase, 4, total.toDouble());
-    run(raw.purchase);
+    BareRun(raw.purchase);
     for (size_t i = 0; i < spec.lines.size(); ++i) {
         const auto& [item, qty, price] = spec.lines[i];
         const QString skey = SortKey(ymd, id, int64_t(i) + 1);
-        text(raw.line, 1, ymd);
+        BindText(raw.line, 1, ymd);
         sqlite3_bind_int64(raw.line, 2, id);
         sqlite3_bind_int64(raw.line, 3, int64_t(i) + 1);
         sqlite3_bind_int64(raw.line, 4, item);
@@ -195,31 +163,31 @@ void rawPurchase(Raw& raw, const Spec& spec)
         sqlite3_bind_double(raw.line, 6, price.toDouble());
         sqlite3_bind_double(raw.line, 7, figures[i].first.toDouble());
         sqlite3_bind_double(raw.line, 8, figures[i].second.toDouble());
-        text(raw.line, 9, skey);
+        BindText(raw.line, 9, skey);
         sqlite3_bind_double(raw.line, 10, figures[i].first.toDouble());
-        run(raw.line);
+        BareRun(raw.line);
         for (sqlite3_stmt* s : {raw.priceInsert, raw.priceUpdate}) {
             sqlite3_bind_int64(s, 1, item);
             sqlite3_bind_int64(s, 2, spec.partnerId);
             sqlite3_bind_double(s, 3, price.toDouble());
             sqlite3_bind_int64(s, 4, id);
             sqlite3_bind_int64(s, 5, int64_t(i) + 1);
-            text(s, 6, skey);
+            BindText(s, 6, skey);
         }
-        run(raw.priceInsert);
+        BareRun(raw.priceInsert);
         if (sqlite3_changes(raw.db) == 0)
-            run(raw.priceUpdate);
+            BareRun(raw.priceUpdate);
     }
     rawSettlements(raw, spec, id, total, paid(spec));
-    exec(raw.db, "commit");
+    raw.Exec("commit");
 }
 
 void rawPayment(Raw& raw, const Spec& spec)
 {
-    exec(raw.db, "begin immediate");
+    raw.Exec("begin immediate");
     const int64_t id = rawHeader(raw, spec, kPaymentVoucher, paid(spec));
     rawSettlements(raw, spec, id, Money(), paid(spec));
-    exec(raw.db, "commit");
+    raw.Exec("commit");
 }
 
 // The voucher as its window holds it when the user saves.
@@ -255,11 +223,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString folder = CopyBenchBusinessPlace(dir.path());
     Database db;
-    OpenBenchPlace(db, folder);
-    AmountFraction = 0;
-    AmountFPDigit = 0;
+    OpenWholeWonCopy(db, dir.path());
     StockValueIncludeTax = 0;
 
     std::vector<int64_t> suppliers, items;

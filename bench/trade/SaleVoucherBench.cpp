@@ -124,11 +124,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     CustomIniFileName = dir.path() + QStringLiteral("/custom.ini");
-    const QString folder = CopyBenchBusinessPlace(dir.path());
     Database db;
-    OpenBenchPlace(db, folder);
-    AmountFraction = 0;
-    AmountFPDigit = 0;
+    OpenWholeWonCopy(db, dir.path());
     NullProgress quiet;
 
     std::vector<int64_t> items;
