@@ -8,6 +8,7 @@
 #include "data/Dbacc.h"
 #include "data/Notifier.h"
 #include "data/Schema.h"
+#include "data/Settings.h"
 #include "data/TableWriters.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -590,35 +592,19 @@ void Generator::assembly(const QDate& date)
         return;
     Item& product = m_items[m_rng.pick(m_assembled)];
     const Money qty = money(m_rng.range(1, 10));
+    // The assembly window's document: one line per assembled item, posted by the save (parts out
+    // at their cost, the product in at the sum), as the program posts it.
     TVoucherDocument doc(kAssemblyVoucher, date);
-    doc.SetEmployee(employee());
-    TVoucherLine head;
-    head.ItemId = product.id;
-    head.Quantity = qty;
-    head.LineType = kAssemblyIn;
-    head.PresetStockValue = true;
-    std::vector<TVoucherLine> parts;
-    Money total;
-    for (const auto& [partIndex, perUnit] : product.parts) {
-        Item& part = m_items[partIndex];
-        TVoucherLine line;
-        line.ItemId = part.id;
-        line.Quantity = perUnit * qty;
-        line.LineType = kAssemblyOut;
-        line.PresetStockValue = true;
-        const Money cost = issueCost(part, line.Quantity);
-        line.StockValue = -cost;
-        line.UnitPrice = DivideOrZero(cost, line.Quantity);
-        total += cost;
-        parts.push_back(line);
-    }
-    head.StockValue = total;
-    head.UnitPrice = DivideOrZero(total, qty);
-    doc.AddLine(head);
-    for (const TVoucherLine& line : parts)
-        doc.AddLine(line);
-    receive(product, qty, total);
+    TVoucherLine line;
+    line.ItemId = product.id;
+    line.Quantity = qty;
+    doc.AddLine(line);
     post(doc);
+    // The running pools follow what the posting took out and brought in.
+    for (const auto& [partIndex, perUnit] : product.parts)
+        issueCost(m_items[partIndex], perUnit * qty);
+    receive(product, qty, doc.Totals().Total);
+    m_stats.StockLines += int64_t(product.parts.size()); // the parts' rows beside the product's
 }
 
 void Generator::voucher(const QDate& date)
@@ -674,6 +660,12 @@ GeneratorStats Generator::run()
     timer.start();
     m_options.LastPrices = m_sizes.PriceTableLineByLine;
     m_options.PartnerTotals = false;
+    // Assemblies are costed as the place will be: by moving average, the option finish() stores.
+    struct ValuationScope
+    {
+        int saved = std::exchange(StockValuation, 1);
+        ~ValuationScope() { StockValuation = saved; }
+    } valuation;
     Database& db = DBConnection();
     {
         Transaction tx(db);

@@ -5,7 +5,6 @@
 #include "data/Database.h"
 #include "data/Dbacc.h"
 #include "data/Errors.h"
-#include "data/Services.h"
 #include "data/TableWriters.h"
 
 namespace {
@@ -137,19 +136,9 @@ int StockAdjustmentRules::Save(const QDate& openedDate, const QDate& date, const
     return count;
 }
 
-TAssemblyVoucher AssemblyVoucherRules::Load(int64_t transactId)
+std::vector<TAssemblyVoucherLine> AssemblyVoucherRules::LoadLines(int64_t transactId)
 {
-    TAssemblyVoucher v;
-    {
-        DataSet ds = OpenDataSet(
-            TSQLStatement("select entered, remark, amount from transactlog where pkid=:id:").SetInt64("id", transactId));
-        if (ds.Eof())
-            throw AppError(QStringLiteral("전표를 찾을 수 없습니다. 다른 사용자가 삭제했을 수 있습니다."));
-        v.Id = transactId;
-        v.Date = YmdStrToDate(ds.AsString(0));
-        v.Remark = ds.AsString(1);
-        v.Amount = ds.AsMoney(2);
-    }
+    std::vector<TAssemblyVoucherLine> lines;
     for (DataSet ds = OpenDataSet(
              TSQLStatement("select a.itemno, a.itemid, b.itemname, b.subitemname, b.shortname, b.stockunit, a.qty "
                            "from assemblyitem a left join item b on a.itemid=b.pkid where a.asmno=:id: "
@@ -164,57 +153,38 @@ TAssemblyVoucher AssemblyVoucherRules::Load(int64_t transactId)
         l.ShortName = ds.AsString(4);
         l.StockUnit = ds.AsString(5);
         l.Quantity = ds.AsMoney(6);
-        v.Lines.push_back(std::move(l));
+        lines.push_back(std::move(l));
     }
-    return v;
+    // Each line's product row follows its parts, so the products in stock-row order are the
+    // lines in their order.
+    size_t i = 0;
+    for (DataSet ds = OpenDataSet(TSQLStatement("select stockvalue from inventorytrack where transactid=:id: and "
+                                                "invtype2='조립입고' order by itemno")
+                                      .SetInt64("id", transactId));
+         !ds.Eof() && i < lines.size(); ds.Next())
+        lines[i++].Value = ds.AsMoney(0);
+    return lines;
 }
 
-Money AssemblyVoucherRules::StoredQuantity(Money quantity)
+Money AssemblyVoucherRules::Stored(Money value)
 {
-    return twoDecimals(quantity);
+    return twoDecimals(value);
 }
 
-void AssemblyVoucherRules::Save(TAssemblyVoucher& voucher)
+void AssemblyVoucherRules::WriteLines(int64_t transactId, const QDate& date, std::vector<TAssemblyVoucherLine>& lines)
 {
-    if (!voucher.Date.isValid())
-        throw AppError(kBadDateMessage);
-    for (const TAssemblyVoucherLine& l : voucher.Lines)
+    for (const TAssemblyVoucherLine& l : lines)
         if (l.ItemId <= 0)
             throw AppError(kAssemblyNoItemMessage.arg(l.ItemNo));
-    const QString ymd = DateToYmdStr(voucher.Date);
-    int64_t id = voucher.Id;
-    Money total;
-    {
-        Transaction tx(DBConnection());
-        if (id == 0) {
-            id = TTransactLogController::Insert(ymd, 70, Money(), 0, 0, voucher.Remark);
-        } else {
-            if (ExecSQL(TSQLStatement("update transactlog set entered=:d:, remark=:r:, amount=0 where pkid=:id:")
-                            .SetString("d", ymd)
-                            .SetString("r", voucher.Remark)
-                            .SetInt64("id", id)) == 0)
-                throw AppError(QStringLiteral("전표를 찾을 수 없습니다. 다른 사용자가 삭제했을 수 있습니다."));
-            ExecSQL(TSQLStatement("delete from assemblyitem where asmno=:id:").SetInt64("id", id));
-            ExecSQL(TSQLStatement("delete from inventorytrack where transactid=:id:").SetInt64("id", id));
-        }
-        for (const TAssemblyVoucherLine& l : voucher.Lines) {
-            const Money quantity = StoredQuantity(l.Quantity);
-            ExecSQL(TSQLStatement("insert into assemblyitem (asmno, itemno, itemid, qty) values (:a:, :n:, :i:, :q:)")
-                        .SetInt64("a", id)
-                        .SetInt64("n", l.ItemNo)
-                        .SetInt64("i", l.ItemId)
-                        .SetMoney("q", quantity));
-            total += StockCostingRules::PostAssembly(id, l.ItemId, voucher.Date, quantity);
-        }
-        ExecSQL(TSQLStatement("update transactlog set amount=:a:, busipartid=0, busipartname='', inchargeid=0, "
-                              "inchargename='' where pkid=:id:")
-                    .SetMoney("a", twoDecimals(total))
-                    .SetInt64("id", id));
-        tx.Commit();
+    ExecSQL(TSQLStatement("delete from assemblyitem where asmno=:id:").SetInt64("id", transactId));
+    ExecSQL(TSQLStatement("delete from inventorytrack where transactid=:id:").SetInt64("id", transactId));
+    for (TAssemblyVoucherLine& l : lines) {
+        l.Quantity = Stored(l.Quantity);
+        ExecSQL(TSQLStatement("insert into assemblyitem (asmno, itemno, itemid, qty) values (:a:, :n:, :i:, :q:)")
+                    .SetInt64("a", transactId)
+                    .SetInt64("n", l.ItemNo)
+                    .SetInt64("i", l.ItemId)
+                    .SetMoney("q", l.Quantity));
+        l.Value = StockCostingRules::PostAssembly(transactId, l.ItemId, date, l.Quantity);
     }
-    voucher.Id = id;
-    voucher.Amount = twoDecimals(total);
-    for (TAssemblyVoucherLine& l : voucher.Lines)
-        l.Quantity = StoredQuantity(l.Quantity);
-    ReloadJournal(id);
 }

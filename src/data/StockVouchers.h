@@ -9,9 +9,9 @@
 #include <vector>
 
 // Stock adjustments (one per date: inventorytrack rows under the adjustment id plus one
-// invadjust log row) and assembly vouchers (kind 70: TransactLog, assemblyitem and the stock
-// rows PostAssembly writes). Every save and delete is one transaction: a failure leaves the
-// database as it was.
+// invadjust log row) and the lines of assembly vouchers (kind 70: assemblyitem and the stock
+// rows PostAssembly writes; the voucher document writes the header around them). Every save and
+// delete is one transaction: a failure leaves the database as it was.
 
 inline constexpr int64_t kAdjustmentTransactId = 2147483647;
 inline const QString kAdjustmentInvType = QStringLiteral("조정");
@@ -58,28 +58,22 @@ struct TAssemblyVoucherLine
     int64_t ItemId = 0;
     QString ItemName, SubItemName, ShortName, StockUnit;
     Money Quantity;
-};
-
-struct TAssemblyVoucher
-{
-    int64_t Id = 0; // 0 for a new voucher
-    QDate Date;
-    QString Remark;
-    std::vector<TAssemblyVoucherLine> Lines;
-    Money Amount; // the total cost, known after a save
+    Money Value; // the cost value of the product that came in, known once posted
 };
 
 class AssemblyVoucherRules
 {
 public:
-    static TAssemblyVoucher Load(int64_t transactId);
-    // Writes the header, the lines and their stock rows in one transaction (an edit re-posts
-    // every line at the voucher's date), then reloads the journal on the voucher. Quantities
-    // are rounded once to the two decimals the line table keeps, before posting and storing.
-    // A line without an item or whose item has no bill of materials is refused.
-    static void Save(TAssemblyVoucher& voucher);
-    // The quantity as it is stored and posted.
-    static Money StoredQuantity(Money quantity);
+    // The lines of a stored voucher, with the value each one's product came in at.
+    static std::vector<TAssemblyVoucherLine> LoadLines(int64_t transactId);
+    // Replaces the voucher's lines and stock rows: each line is stored and posted by
+    // PostAssembly at the date (parts out at cost, the product in at their sum), in the order
+    // given. Runs inside the caller's transaction; fills in each line's value. A line without an
+    // item or whose item has no bill of materials is refused.
+    static void WriteLines(int64_t transactId, const QDate& date, std::vector<TAssemblyVoucherLine>& lines);
+    // Quantities and the voucher's amount as they are stored: two decimals, so a quantity is
+    // rounded once and its line and stock rows agree.
+    static Money Stored(Money value);
 };
 
 inline const QString kAssemblyNoItemMessage = QStringLiteral("%1번 줄에 조립할 상품이 선택되지 않았습니다.");

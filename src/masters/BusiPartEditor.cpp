@@ -9,6 +9,7 @@
 #include "masters/ZipCode.h"
 #include "shell/common/CodeSuggest.h"
 #include "shell/common/Help.h"
+#include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 
@@ -118,8 +119,19 @@ void TfrmBusinessPartnerEditor::build()
     lblPosition = new QLabel(PageControl1);
     lblPosition->setObjectName(QStringLiteral("lblPosition"));
     PageControl1->setCornerWidget(lblPosition, Qt::TopRightCorner);
+    buildGeneralTab();
+    buildContactTab();
+    buildProofTab();
+    buildOtherTab();
+    layout->addWidget(PageControl1, 1);
+    buildButtons(layout);
+    resize(420, 360);
+    wire();
+    buildKeys();
+}
 
-    // 일반
+void TfrmBusinessPartnerEditor::buildGeneralTab()
+{
     auto* general = new QWidget;
     auto* g = new QFormLayout(general);
     eBarcode = EditorField(general, "eBarcode", 30);
@@ -156,8 +168,10 @@ void TfrmBusinessPartnerEditor::build()
         l->setPalette(p);
     }
     PageControl1->addTab(general, QStringLiteral("일반"));
+}
 
-    // 연락처
+void TfrmBusinessPartnerEditor::buildContactTab()
+{
     auto* contact = new QWidget;
     auto* c = new QFormLayout(contact);
     auto* zipRow = new QHBoxLayout;
@@ -186,8 +200,10 @@ void TfrmBusinessPartnerEditor::build()
     eEMailAddress = EditorField(contact, "eEMailAddress", 50);
     c->addRow(QStringLiteral("E메일주소"), eEMailAddress);
     PageControl1->addTab(contact, QStringLiteral("연락처"));
+}
 
-    // 증빙
+void TfrmBusinessPartnerEditor::buildProofTab()
+{
     auto* proof = new QWidget;
     auto* p = new QFormLayout(proof);
     eLegalName = EditorField(proof, "eLegalName", 50);
@@ -201,8 +217,10 @@ void TfrmBusinessPartnerEditor::build()
     eBusinessItem = EditorField(proof, "eBusinessItem", 30);
     p->addRow(QStringLiteral("종목"), eBusinessItem);
     PageControl1->addTab(proof, QStringLiteral("증빙"));
+}
 
-    // 기타
+void TfrmBusinessPartnerEditor::buildOtherTab()
+{
     auto* other = new QWidget;
     auto* o = new QFormLayout(other);
     eCreditLimit = EditorField(other, "eCreditLimit", 20);
@@ -218,8 +236,10 @@ void TfrmBusinessPartnerEditor::build()
     inchargeRow->addWidget(btnFindIncharge);
     o->addRow(QStringLiteral("담당자(영업사원)"), inchargeRow);
     PageControl1->addTab(other, QStringLiteral("기타"));
-    layout->addWidget(PageControl1, 1);
+}
 
+void TfrmBusinessPartnerEditor::buildButtons(QVBoxLayout* layout)
+{
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     btnSaveAndNew = new QPushButton(QStringLiteral("저장후 추가"), this);
@@ -232,15 +252,16 @@ void TfrmBusinessPartnerEditor::build()
         b->setAutoDefault(false);
         b->setDefault(false);
         buttons->addWidget(b);
-        b->installEventFilter(this);
     }
     layout->addLayout(buttons);
     actSaveAndClose = new QAction(QStringLiteral("저장후 닫기"), this);
     actSaveAndClose->setObjectName(QStringLiteral("actSaveAndClose"));
     actSaveAndClose->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::Key_F11)});
     addAction(actSaveAndClose);
-    resize(420, 360);
+}
 
+void TfrmBusinessPartnerEditor::wire()
+{
     connect(actSaveAndClose, &QAction::triggered, this, [this] {
         if (btnSaveAndClose->isEnabled())
             RunGuarded([this] { actSaveAndCloseExecute(); });
@@ -260,7 +281,6 @@ void TfrmBusinessPartnerEditor::build()
                          eFaxNumber, eHomepageAddress, eEMailAddress, eLegalName, eOwnerName, eORN, eBusinessType,
                          eBusinessItem, eCreditLimit, eIncharge}) {
         connect(e, &QLineEdit::textChanged, this, changed);
-        e->installEventFilter(this);
     }
     connect(eAlias, &QLineEdit::textEdited, this, [this](const QString& text) {
         // Codes are written in capitals.
@@ -298,8 +318,6 @@ void TfrmBusinessPartnerEditor::build()
         ListBox2->hide();
         eAlias->setFocus();
     });
-    ListBox1->installEventFilter(this);
-    ListBox2->installEventFilter(this);
     eZipCode->installEventFilter(this);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         // Leaving 일반 passes the code.
@@ -645,156 +663,113 @@ void TfrmBusinessPartnerEditor::paintEvent(QPaintEvent* event)
 
 bool TfrmBusinessPartnerEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn) {
-        if (watched == eAlias) {
-            ListBox2->hide();
-        } else if ((watched == eShortName || watched == ePartnerRoll) && !m_codeConfirmed) {
-            if (!ConfirmCode())
-                return true;
-        }
-    } else if (event->type() == QEvent::MouseButtonPress && watched == eZipCode) {
+    // A click on the zip code panel goes on to the address.
+    if (watched == eZipCode && event->type() == QEvent::MouseButtonPress) {
         eAddress1->setFocus();
         return true;
     }
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-
-    auto* key = static_cast<QKeyEvent*>(event);
-    const int k = key->key();
-    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
-    const auto guarded = [](const std::function<void()>& f) {
-        RunGuarded(f);
-        return true;
-    };
-
-    if (watched == btnSaveAndNew || watched == btnSaveAndClose || watched == btnCancel) {
-        if (k == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
-        return QDialog::eventFilter(watched, event);
-    }
-    if (watched == eBarcode) {
-        if (enter || k == Qt::Key_Down)
-            return guarded([this] { CheckBarcode(); });
-        if (k == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
-        return false;
-    }
-    if (watched == eAlias) {
-        if (enter) {
-            eShortName->setFocus();
-            return true;
-        }
-        if (k == Qt::Key_Escape) {
-            if (ListBox2->isVisible())
-                ListBox2->hide();
-            else
-                reject();
-            return true;
-        }
-        if (k == Qt::Key_Up) {
-            eBarcode->setFocus();
-            return true;
-        }
-        if (k == Qt::Key_Down) {
-            if (ListBox2->isVisible()) {
-                FocusList(ListBox2);
-            } else {
-                eShortName->setFocus();
-            }
-            return true;
-        }
-        if (k == Qt::Key_F12 && m_new) {
-            runSuggestions();
-            return true;
-        }
-        return false;
-    }
-    if (watched == ListBox2) {
-        if (enter) {
-            if (QListWidgetItem* item = ListBox2->currentItem())
-                if (item->text() != kCodeAvailable && item->text() != kCodeDuplicate) {
-                    eAlias->setText(item->text());
-                    ListBox2->hide();
-                }
-            eAlias->setFocus();
-            return true;
-        }
-        if (k == Qt::Key_Escape) {
-            ListBox2->hide();
-            eAlias->setFocus();
-            return true;
-        }
-        return false;
-    }
-    if (watched == eShortName) {
-        if (enter || k == Qt::Key_Down) {
-            ePartnerRoll->setFocus();
-            return true;
-        }
-        if (k == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
-        return false;
-    }
-    if (watched == ePartnerRoll) {
-        if (k == Qt::Key_F12)
-            return guarded([this] { btnFindPartnerRollClick(); });
-        if (k == Qt::Key_Escape) {
-            if (ListBox1->isVisible())
-                ListBox1->hide();
-            else
-                reject();
-            return true;
-        }
-        if (k == Qt::Key_Down && ListBox1->isVisible()) {
-            FocusList(ListBox1);
-            return true;
-        }
-        if (enter || k == Qt::Key_Down) {
-            QPushButton* next = m_new ? btnSaveAndNew : btnSaveAndClose;
-            (next->isEnabled() ? next : btnCancel)->setFocus();
-            return true;
-        }
-        return false;
-    }
-    if (watched == ListBox1) {
-        if (enter) {
-            if (QListWidgetItem* item = ListBox1->currentItem())
-                ePartnerRoll->setText(item->text());
-            ListBox1->hide();
-            ePartnerRoll->setFocus();
-            return true;
-        }
-        if (k == Qt::Key_Escape) {
-            ListBox1->hide();
-            ePartnerRoll->setFocus();
-            return true;
-        }
-        return false;
-    }
-    if (auto* e = qobject_cast<QLineEdit*>(watched)) {
-        if (watched == eCreditLimit && !key->text().isEmpty() && !enter && k != Qt::Key_Escape &&
-            !IsNumericKey(key->text().front()))
-            return true;
-        if (enter) {
-            focusNextChild();
-            return true;
-        }
-        if (k == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
-        if (k == Qt::Key_F12 && e == eIncharge)
-            return guarded([this] { btnFindInchargeClick(); });
-        if (k == Qt::Key_F12 && e == eAddress1)
-            return guarded([this] { btnFindZipCodeClick(); });
-    }
     return QDialog::eventFilter(watched, event);
+}
+
+void TfrmBusinessPartnerEditor::buildKeys()
+{
+    auto* k = new TKeyTable(this);
+    const auto guarded = [](void (TfrmBusinessPartnerEditor::*fn)(), TfrmBusinessPartnerEditor* w) {
+        return [fn, w] { RunGuarded([fn, w] { (w->*fn)(); }); };
+    };
+    const auto reject = [this] { this->reject(); };
+    // Esc closes a shown list first, then the window.
+    const auto hideOrReject = [this](QListWidget* list) {
+        return [this, list] {
+            if (list->isVisible())
+                list->hide();
+            else
+                this->reject();
+        };
+    };
+    // A code is confirmed before the fields behind it.
+    k->OnFocusIn(eAlias, [this] {
+        ListBox2->hide();
+        return false;
+    });
+    for (QWidget* field : {static_cast<QWidget*>(eShortName), static_cast<QWidget*>(ePartnerRoll)})
+        k->OnFocusIn(field, [this] { return !m_codeConfirmed && !ConfirmCode(); });
+
+    k->On({btnSaveAndNew, btnSaveAndClose, btnCancel}, Qt::Key_Escape, reject);
+
+    k->On(eBarcode, TKey::Enter, guarded(&TfrmBusinessPartnerEditor::CheckBarcode, this));
+    k->On(eBarcode, Qt::Key_Down, guarded(&TfrmBusinessPartnerEditor::CheckBarcode, this));
+    k->On(eBarcode, Qt::Key_Escape, reject);
+
+    k->On(eAlias, TKey::Enter, TKeyTable::Focus(eShortName));
+    k->On(eAlias, Qt::Key_Escape, hideOrReject(ListBox2));
+    k->On(eAlias, Qt::Key_Up, TKeyTable::Focus(eBarcode));
+    k->On(eAlias, Qt::Key_Down, [this] {
+        if (ListBox2->isVisible())
+            FocusList(ListBox2);
+        else
+            eShortName->setFocus();
+    });
+    k->When(eAlias, Qt::Key_F12, [this](QKeyEvent&) {
+        if (m_new)
+            runSuggestions();
+        return m_new;
+    });
+    k->On(ListBox2, TKey::Enter, [this] {
+        if (QListWidgetItem* item = ListBox2->currentItem())
+            if (item->text() != kCodeAvailable && item->text() != kCodeDuplicate) {
+                eAlias->setText(item->text());
+                ListBox2->hide();
+            }
+        eAlias->setFocus();
+    });
+    k->On(ListBox2, Qt::Key_Escape, [this] {
+        ListBox2->hide();
+        eAlias->setFocus();
+    });
+
+    k->On(eShortName, TKey::Enter, TKeyTable::Focus(ePartnerRoll));
+    k->On(eShortName, Qt::Key_Down, TKeyTable::Focus(ePartnerRoll));
+    k->On(eShortName, Qt::Key_Escape, reject);
+
+    k->On(ePartnerRoll, Qt::Key_F12, guarded(&TfrmBusinessPartnerEditor::btnFindPartnerRollClick, this));
+    k->On(ePartnerRoll, Qt::Key_Escape, hideOrReject(ListBox1));
+    k->When(ePartnerRoll, Qt::Key_Down, [this](QKeyEvent&) {
+        if (ListBox1->isVisible())
+            FocusList(ListBox1);
+        return ListBox1->isVisible();
+    });
+    // On to the save button the window offers, or to "취소" when it is greyed.
+    const auto toButtons = [this] {
+        QPushButton* next = m_new ? btnSaveAndNew : btnSaveAndClose;
+        (next->isEnabled() ? next : btnCancel)->setFocus();
+    };
+    k->On(ePartnerRoll, TKey::Enter, toButtons);
+    k->On(ePartnerRoll, Qt::Key_Down, toButtons);
+    k->On(ListBox1, TKey::Enter, [this] {
+        if (QListWidgetItem* item = ListBox1->currentItem())
+            ePartnerRoll->setText(item->text());
+        ListBox1->hide();
+        ePartnerRoll->setFocus();
+    });
+    k->On(ListBox1, Qt::Key_Escape, [this] {
+        ListBox1->hide();
+        ePartnerRoll->setFocus();
+    });
+
+    // The credit limit takes digits only.
+    k->When(eCreditLimit, TKey::AnyKey, [](QKeyEvent& key) {
+        const bool control = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter || key.key() == Qt::Key_Escape;
+        return !key.text().isEmpty() && !control && !IsNumericKey(key.text().front());
+    });
+    k->On(eIncharge, Qt::Key_F12, guarded(&TfrmBusinessPartnerEditor::btnFindInchargeClick, this));
+    k->On(eAddress1, Qt::Key_F12, guarded(&TfrmBusinessPartnerEditor::btnFindZipCodeClick, this));
+    const std::initializer_list<QWidget*> plain = {eAddress1,  eAddress2,  ePhoneNumber,     eCellPhone,
+                                                   eFaxNumber, eHomepageAddress, eEMailAddress, eLegalName,
+                                                   eOwnerName, eORN,       eBusinessType,    eBusinessItem,
+                                                   eCreditLimit, eIncharge};
+    k->On(plain, TKey::Enter, TKeyTable::NextField(this));
+    k->On(plain, Qt::Key_Escape, reject);
 }
 
 // Openers.

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QVBoxLayout;
 class QTabWidget;
 class QToolButton;
 
@@ -111,6 +112,14 @@ protected:
 
 private:
     void build();
+    void buildGeneralTab();
+    void buildContactTab();
+    void buildProofTab();
+    void buildOtherTab();
+    void buildButtons(QVBoxLayout* layout);
+    void wire();
+    // The keys of every field, as one table.
+    void buildKeys();
     void BuildCodeList();
     void LoadFields();
     void SetNewMode(bool isNew);

@@ -10,6 +10,7 @@
 #include "masters/ZipCode.h"
 #include "shell/common/CodeSuggest.h"
 #include "shell/common/Help.h"
+#include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 
@@ -218,10 +219,86 @@ void TfrmEmployeeEditor::buildWindow()
             SetModified(true);
     });
 
-    for (QWidget* w : std::initializer_list<QWidget*>{eAlias, ListBox2, eFullName, eDivisionName, ListBox1, eZipCode,
-                                                       eAddress1, eAddress2, eHomePhone, eCellPhone, eSSN, eHireDate,
-                                                       btnSaveAndNew, btnSaveAndClose, btnCancel})
-        w->installEventFilter(this);
+    eZipCode->installEventFilter(this);
+    buildKeys();
+}
+
+void TfrmEmployeeEditor::buildKeys()
+{
+    auto* k = new TKeyTable(this);
+    // The code is confirmed before the fields behind it; the zip code panel hands on to the address.
+    for (QWidget* field : {static_cast<QWidget*>(eFullName), static_cast<QWidget*>(eDivisionName)})
+        k->OnFocusIn(field, [this] {
+            confirmCode();
+            return false;
+        });
+    k->OnFocusIn(eZipCode, [this] {
+        eAddress1->setFocus();
+        return false;
+    });
+
+    // Esc closes a shown list first (back to its field), else the window.
+    k->When(eAlias, Qt::Key_Escape, [this](QKeyEvent&) {
+        if (!ListBox2->isVisible())
+            return false;
+        ListBox2->hide();
+        return true;
+    });
+    const auto closeDivisions = [this] {
+        ListBox1->hide();
+        eDivisionName->setFocus();
+    };
+    k->When(eDivisionName, Qt::Key_Escape, [this, closeDivisions](QKeyEvent&) {
+        if (!ListBox1->isVisible())
+            return false;
+        closeDivisions();
+        return true;
+    });
+    k->On(ListBox1, Qt::Key_Escape, closeDivisions);
+    k->On(ListBox2, Qt::Key_Escape, [this] {
+        ListBox2->hide();
+        eAlias->setFocus();
+    });
+    k->Watch({eAddress2, btnSaveAndNew, btnSaveAndClose, btnCancel});
+    k->Everywhere(Qt::Key_Escape, [this] { reject(); });
+
+    k->On(eAlias, TKey::Enter, TKeyTable::Focus(eFullName));
+    k->On(eAlias, Qt::Key_Down, [this] {
+        if (ListBox2->isVisible())
+            FocusList(ListBox2);
+        else
+            eFullName->setFocus();
+    });
+    k->When(eAlias, Qt::Key_F12, [this](QKeyEvent&) {
+        if (m_new)
+            refreshSuggestions();
+        return m_new;
+    });
+    k->On(ListBox2, TKey::Enter, [this] { takeSuggestion(); });
+    k->On(ListBox1, TKey::Enter, [this] { takeDivision(); });
+
+    k->On(eDivisionName, Qt::Key_F12, [this] { btnFindDivisionNameClick(); });
+    k->When(eDivisionName, Qt::Key_Down, [this](QKeyEvent&) {
+        if (ListBox1->isVisible())
+            FocusList(ListBox1);
+        return ListBox1->isVisible();
+    });
+    k->On(eDivisionName, TKey::Enter, [this] { focusSaveButton(); });
+    k->On(eDivisionName, Qt::Key_Down, [this] { focusSaveButton(); });
+
+    // Enter walks the fields in their order and ends on the save button.
+    const std::pair<QWidget*, QWidget*> next[] = {{eFullName, eDivisionName}, {eHomePhone, eCellPhone},
+                                                  {eCellPhone, eAddress1},     {eAddress1, eAddress2},
+                                                  {eSSN, eHireDate}};
+    for (const auto& [from, to] : next)
+        k->On(from, TKey::Enter, TKeyTable::Focus(to));
+    k->On({eAddress2, eHireDate}, TKey::Enter, [this] { focusSaveButton(); });
+    k->On(eHireDate, Qt::Key_F12, [this] {
+        // The date box opens its calendar on F4; F12 is this window's key for it.
+        QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+        QApplication::sendEvent(eHireDate, &f4);
+    });
+    k->On(eAddress1, Qt::Key_F12, [this] { RunGuarded([this] { btnFindZipCodeClick(); }); });
 }
 
 void TfrmEmployeeEditor::buildCodeLists()
@@ -524,102 +601,8 @@ void TfrmEmployeeEditor::focusSaveButton()
 
 bool TfrmEmployeeEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn) {
-        if (watched == eFullName || watched == eDivisionName)
-            confirmCode();
-        if (watched == eZipCode) {
-            eAddress1->setFocus();
-            return false;
-        }
-    }
+    // A click on the zip code panel looks the address up.
     if (event->type() == QEvent::MouseButtonPress && watched == eZipCode) {
-        RunGuarded([this] { btnFindZipCodeClick(); });
-        return true;
-    }
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (key == Qt::Key_Escape) {
-        if (watched == eAlias && ListBox2->isVisible()) {
-            ListBox2->hide();
-            return true;
-        }
-        if ((watched == eDivisionName && ListBox1->isVisible()) || watched == ListBox1) {
-            ListBox1->hide();
-            eDivisionName->setFocus();
-            return true;
-        }
-        if (watched == ListBox2) {
-            ListBox2->hide();
-            eAlias->setFocus();
-            return true;
-        }
-        reject();
-        return true;
-    }
-    if (watched == eAlias) {
-        if (enter) {
-            eFullName->setFocus();
-            return true;
-        }
-        if (key == Qt::Key_Down) {
-            if (ListBox2->isVisible()) {
-                FocusList(ListBox2);
-            } else {
-                eFullName->setFocus();
-            }
-            return true;
-        }
-        if (key == Qt::Key_F12 && m_new) {
-            refreshSuggestions();
-            return true;
-        }
-    } else if (watched == ListBox2 && enter) {
-        takeSuggestion();
-        return true;
-    } else if (watched == ListBox1 && enter) {
-        takeDivision();
-        return true;
-    } else if (watched == eDivisionName) {
-        if (key == Qt::Key_F12) {
-            btnFindDivisionNameClick();
-            return true;
-        }
-        if (key == Qt::Key_Down && ListBox1->isVisible()) {
-            FocusList(ListBox1);
-            return true;
-        }
-        if (enter || key == Qt::Key_Down) {
-            focusSaveButton();
-            return true;
-        }
-    } else if (enter) {
-        QWidget* next = nullptr;
-        if (watched == eFullName)
-            next = eDivisionName;
-        else if (watched == eHomePhone)
-            next = eCellPhone;
-        else if (watched == eCellPhone)
-            next = eAddress1;
-        else if (watched == eAddress1)
-            next = eAddress2;
-        else if (watched == eSSN)
-            next = eHireDate;
-        if (next) {
-            next->setFocus();
-            return true;
-        }
-        if (watched == eAddress2 || watched == eHireDate) {
-            focusSaveButton();
-            return true;
-        }
-    } else if (key == Qt::Key_F12 && watched == eHireDate) {
-        // The date box opens its calendar on F4; F12 is this window's key for it.
-        QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
-        QApplication::sendEvent(eHireDate, &f4);
-        return true;
-    } else if (key == Qt::Key_F12 && watched == eAddress1) {
         RunGuarded([this] { btnFindZipCodeClick(); });
         return true;
     }

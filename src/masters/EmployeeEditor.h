@@ -88,6 +88,8 @@ protected:
 
 private:
     void buildWindow();
+    // The keys of every field, as one table.
+    void buildKeys();
     void buildCodeLists();
     void setNewMode(bool isNew);
     void showHeader(const QString& text);

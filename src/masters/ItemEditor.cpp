@@ -7,6 +7,7 @@
 #include "masters/SaveQuestion.h"
 #include "shell/common/CodeSuggest.h"
 #include "shell/common/Help.h"
+#include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 
@@ -108,7 +109,6 @@ void TfrmItemEditor::buildWindow()
     for (QPushButton* b : {btnSaveAndNew, btnSaveAndNew2, btnSaveAndClose, btnCancel}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
-        b->installEventFilter(this);
     }
     top->addLayout(buttons);
     resize(400, 330);
@@ -129,11 +129,88 @@ void TfrmItemEditor::buildWindow()
             if (!m_loading)
                 setModified(true);
         });
-        e->installEventFilter(this);
     }
     for (QLineEdit* e : {ePurchasePrice, eWholesalePrice, eRetailPrice, eOptimalStock})
         KeepImeOff(e);
-    ListBox2->installEventFilter(this);
+    buildKeys();
+}
+
+void TfrmItemEditor::buildKeys()
+{
+    auto* k = new TKeyTable(this);
+    // The name questions wait until the focus has settled, and never for the way out; a price
+    // that is no number becomes 0.
+    for (QLineEdit* name : {eItemName, eSubItemName})
+        k->OnFocusOut(name, [this, name](QFocusEvent&) {
+            if (m_loading || m_asking)
+                return;
+            QTimer::singleShot(0, this, [this, name] {
+                if (QApplication::focusWidget() == btnCancel || !isVisible() || m_asking)
+                    return;
+                m_asking = true;
+                if (name == eItemName)
+                    CheckItemName();
+                else
+                    CheckSubItemName();
+                m_asking = false;
+            });
+        });
+    for (QLineEdit* price : {ePurchasePrice, eWholesalePrice, eRetailPrice, eOptimalStock})
+        k->OnFocusOut(price, [this, price](QFocusEvent&) {
+            if (!m_loading && !m_asking && !Money::parse(price->text()))
+                price->setText(QStringLiteral("0"));
+        });
+
+    // Esc closes the code suggestions first (back to the code), else the window.
+    const auto closeSuggestions = [this](QKeyEvent&) {
+        if (!ListBox2->isVisible())
+            return false;
+        ListBox2->hide();
+        eAlias->setFocus();
+        return true;
+    };
+    k->When({eAlias, ListBox2}, Qt::Key_Escape, closeSuggestions);
+    k->Watch({eBarcode, btnSaveAndNew, btnSaveAndNew2, btnSaveAndClose, btnCancel});
+    k->Everywhere(Qt::Key_Escape, [this] { reject(); });
+
+    k->On(ListBox2, TKey::Enter, [this] { takeSuggestion(); });
+    k->On(eBarcode, TKey::Enter, [this] { RunGuarded([this] { CheckBarcode(); }); });
+    k->On(eBarcode, Qt::Key_Down, [this] { RunGuarded([this] { CheckBarcode(); }); });
+    k->On(eAlias, TKey::Enter, TKeyTable::Focus(eItemName));
+    k->On(eAlias, Qt::Key_Down, [this] {
+        if (ListBox2->isVisible())
+            FocusList(ListBox2);
+        else
+            eItemName->setFocus();
+    });
+    k->On(eAlias, Qt::Key_Up, TKeyTable::Focus(eBarcode));
+    k->When(eAlias, Qt::Key_F12, [this](QKeyEvent&) {
+        if (m_mode == Mode::Edit)
+            return false;
+        refreshSuggestions();
+        return true;
+    });
+
+    // Enter and Down go to the next field (the last of a group to the default button), Up back.
+    struct Step
+    {
+        QWidget* from;
+        QWidget* next; // nullptr: the default button
+        QWidget* prior;
+    };
+    const Step steps[] = {
+        {eItemName, eSubItemName, eAlias},       {eSubItemName, eShortName, eItemName},
+        {eShortName, eStockUnit, eSubItemName},  {eStockUnit, nullptr, eShortName},
+        {ePurchasePrice, eWholesalePrice, nullptr}, {eWholesalePrice, eRetailPrice, ePurchasePrice},
+        {eRetailPrice, nullptr, eWholesalePrice}, {eOptimalStock, nullptr, nullptr},
+    };
+    for (const Step& step : steps) {
+        const auto forward = [this, next = step.next] { (next ? next : defaultButton())->setFocus(); };
+        k->On(step.from, TKey::Enter, forward);
+        k->On(step.from, Qt::Key_Down, forward);
+        if (step.prior)
+            k->On(step.from, Qt::Key_Up, TKeyTable::Focus(step.prior));
+    }
 }
 
 void TfrmItemEditor::buildLists()
@@ -440,103 +517,6 @@ QPushButton* TfrmItemEditor::defaultButton() const
 {
     QPushButton* b = m_mode == Mode::Edit ? btnSaveAndClose : btnSaveAndNew;
     return b->isEnabled() ? b : btnCancel;
-}
-
-bool TfrmItemEditor::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusOut && !m_loading && !m_asking) {
-        // The questions wait until the focus has settled, and never for the way out.
-        QLineEdit* edit = qobject_cast<QLineEdit*>(watched);
-        if (edit == eItemName || edit == eSubItemName) {
-            QTimer::singleShot(0, this, [this, edit] {
-                if (QApplication::focusWidget() == btnCancel || !isVisible() || m_asking)
-                    return;
-                m_asking = true;
-                if (edit == eItemName)
-                    CheckItemName();
-                else
-                    CheckSubItemName();
-                m_asking = false;
-            });
-        } else if (edit == ePurchasePrice || edit == eWholesalePrice || edit == eRetailPrice ||
-                   edit == eOptimalStock) {
-            if (!Money::parse(edit->text()))
-                edit->setText(QStringLiteral("0"));
-        }
-    }
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    const bool down = key == Qt::Key_Down;
-    if (key == Qt::Key_Escape) {
-        if ((watched == eAlias || watched == ListBox2) && ListBox2->isVisible()) {
-            ListBox2->hide();
-            eAlias->setFocus();
-            return true;
-        }
-        reject();
-        return true;
-    }
-    if (watched == ListBox2) {
-        if (enter) {
-            takeSuggestion();
-            return true;
-        }
-        return QDialog::eventFilter(watched, event);
-    }
-    if (watched == eBarcode && (enter || down)) {
-        RunGuarded([this] { CheckBarcode(); });
-        return true;
-    }
-    if (watched == eAlias) {
-        if (enter) {
-            eItemName->setFocus();
-            return true;
-        }
-        if (down) {
-            if (ListBox2->isVisible()) {
-                FocusList(ListBox2);
-            } else {
-                eItemName->setFocus();
-            }
-            return true;
-        }
-        if (key == Qt::Key_Up) {
-            eBarcode->setFocus();
-            return true;
-        }
-        if (key == Qt::Key_F12 && m_mode != Mode::Edit) {
-            refreshSuggestions();
-            return true;
-        }
-        return QDialog::eventFilter(watched, event);
-    }
-    struct Step
-    {
-        QWidget* from;
-        QWidget* next; // nullptr: the default button
-        QWidget* prior;
-    };
-    const Step steps[] = {
-        {eItemName, eSubItemName, eAlias},       {eSubItemName, eShortName, eItemName},
-        {eShortName, eStockUnit, eSubItemName},  {eStockUnit, nullptr, eShortName},
-        {ePurchasePrice, eWholesalePrice, nullptr}, {eWholesalePrice, eRetailPrice, ePurchasePrice},
-        {eRetailPrice, nullptr, eWholesalePrice}, {eOptimalStock, nullptr, nullptr},
-    };
-    for (const Step& s : steps) {
-        if (watched != s.from)
-            continue;
-        if (enter || down) {
-            (s.next ? s.next : defaultButton())->setFocus();
-            return true;
-        }
-        if (key == Qt::Key_Up && s.prior) {
-            s.prior->setFocus();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmItemEditor::paintEvent(QPaintEvent* event)

@@ -82,11 +82,12 @@ public slots:
     void reject() override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void buildWindow();
+    // The keys of every field, as one table.
+    void buildKeys();
     void buildLists();
     void loadRow();
     void prepareNew();

@@ -9,6 +9,7 @@
 #include "shell/common/GridExport.h"
 #include "shell/common/GridLayout.h"
 #include "shell/common/Help.h"
+#include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 #include "shell/print/PrintSetup.h"
@@ -123,10 +124,9 @@ void TfrmMasterList::buildWindow()
 
     m_hintShown = !m_description.FindHint.isEmpty();
     eFind->setText(m_description.FindHint);
-    eFind->installEventFilter(this);
     findPanel->installEventFilter(this);
-    DataView->installEventFilter(this);
     DataView->viewport()->installEventFilter(this);
+    buildKeys();
 
     connect(DataView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { SyncCurrent(); });
     connect(Model, &QAbstractItemModel::modelReset, this, [this] {
@@ -632,48 +632,45 @@ bool TfrmMasterList::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == eFind->parentWidget() && event->type() == QEvent::Resize)
         resizeFindPanel();
-    if (watched == eFind) {
-        if (event->type() == QEvent::FocusIn && m_hintShown) {
+    else if (watched == DataView->viewport() && event->type() == QEvent::MouseButtonRelease)
+        m_lastRelease = static_cast<QMouseEvent*>(event)->position().toPoint();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMasterList::buildKeys()
+{
+    auto* k = new TKeyTable(this);
+    // The hint in the find box goes when the box is entered; Enter there finds the next row.
+    k->OnFocusIn(eFind, [this] {
+        if (m_hintShown) {
             m_hintShown = false;
             eFind->clear();
-        } else if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                RunGuarded([this] { FindNext(); });
-                return true;
-            }
         }
-    } else if (watched == DataView && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (!Data->IsEmpty())
-                RunGuarded([this] { EditRecord(); });
-            return true;
-        case Qt::Key_Insert: RunGuarded([this] { NewRecord(); }); return true;
-        case Qt::Key_Delete:
-            if (!Data->IsEmpty())
-                RunGuarded([this] { DeleteRecord(); });
-            return true;
-        case Qt::Key_F3:
-            if (!m_description.F3Anywhere) {
-                RunGuarded([this] { FindNext(); });
-                return true;
-            }
-            break;
-        case Qt::Key_F6:
-            if (m_description.F6ToFind) {
-                eFind->setFocus();
-                return true;
-            }
-            break;
-        default: break;
-        }
-    } else if (watched == DataView->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        m_lastRelease = static_cast<QMouseEvent*>(event)->position().toPoint();
-    }
-    return QMainWindow::eventFilter(watched, event);
+        return false;
+    });
+    k->On(eFind, TKey::Enter, [this] { RunGuarded([this] { FindNext(); }); });
+    // In the grid Enter edits, Insert adds and Delete deletes a row; F3 finds the next row where
+    // the window's own F3 does not, and F6 goes to the find box where the list says so.
+    k->On(DataView, TKey::Enter, [this] {
+        if (!Data->IsEmpty())
+            RunGuarded([this] { EditRecord(); });
+    });
+    k->On(DataView, Qt::Key_Insert, [this] { RunGuarded([this] { NewRecord(); }); });
+    k->On(DataView, Qt::Key_Delete, [this] {
+        if (!Data->IsEmpty())
+            RunGuarded([this] { DeleteRecord(); });
+    });
+    k->When(DataView, Qt::Key_F3, [this](QKeyEvent&) {
+        if (m_description.F3Anywhere)
+            return false;
+        RunGuarded([this] { FindNext(); });
+        return true;
+    });
+    k->When(DataView, Qt::Key_F6, [this](QKeyEvent&) {
+        if (m_description.F6ToFind)
+            eFind->setFocus();
+        return m_description.F6ToFind;
+    });
 }
 
 // Opening.

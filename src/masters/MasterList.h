@@ -164,6 +164,8 @@ protected:
 private:
     void buildWindow();
     void buildMenus();
+    // The keys of the find box and the grid, as one table.
+    void buildKeys();
     void fillFieldsMenu();
     void applySort();
     void showCurrent();

@@ -3,6 +3,7 @@
 #include "data/Notifier.h"
 #include "data/Rights.h"
 #include "masters/BusiPartEditor.h"
+#include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/Targets.h"
 #include "shell/common/Widgets.h"
@@ -132,8 +133,7 @@ TfrmSelectMaster::TfrmSelectMaster(PickerQuery* query, QWidget* parent) : QDialo
     connect(DataView, &QTableView::doubleClicked, this, [this] { ConfirmSelection(); });
     connect(lblRelated, &QLabel::linkActivated, this, [this] { lblRelatedClick(); });
     connect(Label35, &QLabel::linkActivated, this, [this] { RunGuarded([this] { Label35Click(); }); });
-    eFind->installEventFilter(this);
-    DataView->installEventFilter(this);
+    buildKeys();
 }
 
 void TfrmSelectMaster::finishSetup(bool f3Searches)
@@ -235,40 +235,22 @@ void TfrmSelectMaster::runOnRow(const std::function<void(int64_t id)>& editor, i
     Requery(keepRow ? id : CurrentId());
 }
 
-bool TfrmSelectMaster::eventFilter(QObject* watched, QEvent* event)
+void TfrmSelectMaster::buildKeys()
 {
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (watched == DataView) {
-        if (enter && (key->modifiers() & Qt::AltModifier)) {
-            RunGuarded([this] { EditCurrent(); });
-            return true;
-        }
-        if (enter) {
-            ConfirmSelection();
-            return true;
-        }
-        if (key->key() == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
-        if (key->key() == Qt::Key_Insert) {
-            RunGuarded([this] { NewRow(); });
-            return true;
-        }
-    } else if (watched == eFind) {
-        if (enter) {
-            RunGuarded([this] { actFindExecute(); });
-            return true;
-        }
-        if (key->key() == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    auto* k = new TKeyTable(this);
+    k->On(DataView, TKey(TKey::Enter, Qt::AltModifier), [this] { RunGuarded([this] { EditCurrent(); }); });
+    k->On(DataView, TKey::Enter, [this] { ConfirmSelection(); });
+    k->On(DataView, Qt::Key_Insert, [this] { RunGuarded([this] { NewRow(); }); });
+    k->On(eFind, TKey::Enter, [this] { RunGuarded([this] { actFindExecute(); }); });
+    // Down goes to the list's first row: the row the user sees on top is the one Enter takes.
+    k->When(eFind, Qt::Key_Down, [this](QKeyEvent&) {
+        if (m_query->RowCount() == 0)
+            return false;
+        DataView->setCurrentIndex(m_model->index(0, 0));
+        DataView->setFocus();
+        return true;
+    });
+    k->On({eFind, DataView}, Qt::Key_Escape, [this] { reject(); });
 }
 
 namespace {

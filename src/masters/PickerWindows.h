@@ -71,11 +71,12 @@ public:
     QAction* mnuDelete = nullptr;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // Alt+Enter and Insert in the grid.
     virtual void EditCurrent() = 0;
     virtual void NewRow() = 0;
     void finishSetup(bool f3Searches);
+    // Enter, Esc, Insert and Alt+Enter in the grid; Enter, Esc and Down in the find box.
+    void buildKeys();
     // The related menu's new, edit and delete: run behind the list's right, then reload the list.
     // keepRow keeps the row that was current before the editor ran; otherwise the one current after.
     void runNew(const std::function<void()>& editor, int right);

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Dbacc.h"
 #include "data/Errors.h"
+#include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 
 #include <QAbstractTableModel>
@@ -194,8 +195,9 @@ TfrmSelectZipCode::TfrmSelectZipCode(std::vector<TZipCodeRow> rows, QWidget* par
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(Label35, &QLabel::linkActivated, this, [this] { Label35Click(); });
     connect(DataView, &QTableView::doubleClicked, this, [this] { choose(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{eFind, DataView, btnOk, Button2, Label2, panel})
+    for (QWidget* w : std::initializer_list<QWidget*>{Label2, panel})
         w->installEventFilter(this);
+    buildKeys();
     btnOk->setEnabled(false);
     eFind->setFocus();
 }
@@ -251,47 +253,36 @@ void TfrmSelectZipCode::choose()
 
 bool TfrmSelectZipCode::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn) {
-        if (watched == eFind)
-            btnOk->setEnabled(false);
-        else if (watched == DataView)
-            btnOk->setEnabled(ShownRows() > 0);
-    } else if (event->type() == QEvent::MouseButtonPress && (watched == Label2 || watched == eFind->parentWidget())) {
+    // A click on the label "검색:" or on the find panel goes to the find box.
+    if (event->type() == QEvent::MouseButtonPress && (watched == Label2 || watched == eFind->parentWidget())) {
         eFind->setFocus();
         return true;
-    } else if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (key->key() == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
-        if (watched == eFind) {
-            if (enter) {
-                btnFindNextClick();
-                return true;
-            }
-            if (key->key() == Qt::Key_Down) {
-                DataView->setFocus();
-                return true;
-            }
-        } else if (watched == DataView) {
-            if (enter) {
-                choose();
-                return true;
-            }
-            if (key->key() == Qt::Key_F3) {
-                btnFindNextClick();
-                return true;
-            }
-            if (key->key() == Qt::Key_F6) {
-                eFind->setFocus();
-                eFind->selectAll();
-                return true;
-            }
-        }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TfrmSelectZipCode::buildKeys()
+{
+    auto* k = new TKeyTable(this);
+    // "선택" is offered while the list has the focus and rows.
+    k->OnFocusIn(eFind, [this] {
+        btnOk->setEnabled(false);
+        return false;
+    });
+    k->OnFocusIn(DataView, [this] {
+        btnOk->setEnabled(ShownRows() > 0);
+        return false;
+    });
+    k->On(eFind, TKey::Enter, [this] { btnFindNextClick(); });
+    k->On(eFind, Qt::Key_Down, TKeyTable::Focus(DataView));
+    k->On(DataView, TKey::Enter, [this] { choose(); });
+    k->On(DataView, Qt::Key_F3, [this] { btnFindNextClick(); });
+    k->On(DataView, Qt::Key_F6, [this] {
+        eFind->setFocus();
+        eFind->selectAll();
+    });
+    k->Watch({btnOk, Button2});
+    k->Everywhere(Qt::Key_Escape, [this] { reject(); });
 }
 
 void SelectZipCode(QString& address, QString& zipCode)

@@ -65,6 +65,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The keys of the find box, the list and the buttons, as one table.
+    void buildKeys();
     class Model;
     class Filter;
     void choose();

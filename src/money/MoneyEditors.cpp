@@ -5,6 +5,7 @@
 
 #include "shell/common/CodeSuggest.h"
 #include "shell/common/Help.h"
+#include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 
@@ -114,7 +115,6 @@ void TfrmMoneyMasterEditor::buildWindow()
         QPalette p = list->palette();
         p.setColor(QPalette::Base, listColour);
         list->setPalette(p);
-        list->installEventFilter(this);
     }
     for (const TMoneyEditorField& f : m_description.Fields) {
         QWidget* box = nullptr;
@@ -168,10 +168,10 @@ void TfrmMoneyMasterEditor::buildWindow()
                 form->addRow(QString(), ListBox1);
             }
         }
-        box->installEventFilter(this);
         m_boxes.push_back(box);
     }
     PageControl1->addTab(general, QStringLiteral("일반"));
+    buildKeys();
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -410,58 +410,59 @@ void TfrmMoneyMasterEditor::focusNext(QWidget* from)
     focusSaveButton();
 }
 
-bool TfrmMoneyMasterEditor::eventFilter(QObject* watched, QEvent* event)
+void TfrmMoneyMasterEditor::buildKeys()
 {
-    if (event->type() == QEvent::FocusIn) {
-        if (watched != m_code && watched != ListBox1)
-            ListBox1->hide();
-        if (watched != m_names && watched != ListBox2)
-            ListBox2->hide();
-    }
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (watched == ListBox1 || watched == ListBox2) {
-        QLineEdit* owner = watched == ListBox1 ? m_code : m_names;
-        if (enter) {
-            watched == ListBox1 ? takeSuggestion() : takeName();
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            static_cast<QWidget*>(watched)->hide();
-            owner->setFocus();
-            return true;
-        }
-        return QDialog::eventFilter(watched, event);
-    }
-    auto* box = qobject_cast<QWidget*>(watched);
-    QListWidget* list = box == m_code ? ListBox1 : box == m_names ? ListBox2 : nullptr;
-    if (key == Qt::Key_Escape) {
-        if (list && list->isVisible())
+    auto* k = new TKeyTable(this);
+    // A list is shown only while its box or the list itself has the focus.
+    std::vector<QWidget*> fields = m_boxes;
+    fields.push_back(ListBox1);
+    fields.push_back(ListBox2);
+    for (QWidget* field : fields)
+        k->OnFocusIn(field, [this, field] {
+            if (field != m_code && field != ListBox1)
+                ListBox1->hide();
+            if (field != m_names && field != ListBox2)
+                ListBox2->hide();
+            return false;
+        });
+    // In a list Enter takes the row and Esc goes back to its box.
+    for (QListWidget* list : {ListBox1, ListBox2}) {
+        k->On(list, TKey::Enter, [this, list] { list == ListBox1 ? takeSuggestion() : takeName(); });
+        k->On(list, Qt::Key_Escape, [this, list] {
             list->hide();
-        else
-            reject();
-        return true;
+            (list == ListBox1 ? m_code : m_names)->setFocus();
+        });
     }
-    if (key == Qt::Key_F12 && box == m_code) {
-        if (m_new)
-            refreshSuggestions();
-        return true;
+    // In a box Esc closes its shown list, else the window; F12 proposes codes or opens the names;
+    // Down goes into a shown list; Enter and Down move on.
+    const auto listOf = [this](QWidget* box) -> QListWidget* {
+        return box == m_code ? ListBox1 : box == m_names ? ListBox2 : nullptr;
+    };
+    for (QWidget* box : m_boxes) {
+        k->On(box, Qt::Key_Escape, [this, box, listOf] {
+            QListWidget* list = listOf(box);
+            if (list && list->isVisible())
+                list->hide();
+            else
+                reject();
+        });
+        if (box == m_code)
+            k->On(box, Qt::Key_F12, [this] {
+                if (m_new)
+                    refreshSuggestions();
+            });
+        if (box == m_names)
+            k->On(box, Qt::Key_F12, [this] { m_namesButton->click(); });
+        k->When(box, Qt::Key_Down, [box, listOf](QKeyEvent&) {
+            QListWidget* list = listOf(box);
+            if (!list || !list->isVisible())
+                return false;
+            FocusList(list);
+            return true;
+        });
+        k->On(box, TKey::Enter, [this, box] { focusNext(box); });
+        k->On(box, Qt::Key_Down, [this, box] { focusNext(box); });
     }
-    if (key == Qt::Key_F12 && box == m_names) {
-        m_namesButton->click();
-        return true;
-    }
-    if (key == Qt::Key_Down && list && list->isVisible()) {
-        FocusList(list);
-        return true;
-    }
-    if (enter || key == Qt::Key_Down) {
-        focusNext(box);
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmMoneyMasterEditor::paintEvent(QPaintEvent* event)

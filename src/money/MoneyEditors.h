@@ -93,11 +93,12 @@ public slots:
     void reject() override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void buildWindow();
+    // The keys of every box and list, as one table.
+    void buildKeys();
     void refreshSuggestions();
     void takeSuggestion();
     void showNames(bool shown);

@@ -77,3 +77,20 @@ bool EditSettlementLine(QWidget* parent, TVoucherDocument& doc, int64_t settleme
     }
     return false;
 }
+
+bool NewSettlementLine(QWidget* parent, TVoucherDocument& doc, int kind, Money proposed)
+{
+    // Kinds come in decades: 20x cash, 21x bank, 22x notes, 23x cards.
+    switch (kind / 10) {
+    case 20: return NewCashPayment(parent, doc, kind, proposed);
+    case 21: return NewBankPayment(parent, doc, kind, proposed);
+    case 22: return NewNotePayment(parent, doc, kind, proposed);
+    case 23: return NewCardPayment(parent, doc, kind, proposed);
+    default: return false;
+    }
+}
+
+TSettlementDialogs SettlementLineDialogs()
+{
+    return {NewSettlementLine, EditSettlementLine};
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vouchers/SettlementList.h"
+
 #include <cstdint>
 
 class TVoucherDocument;
@@ -21,3 +23,7 @@ bool NewCardPayment(QWidget* parent, TVoucherDocument& doc, int kind, Money prop
 bool EditCardPayment(QWidget* parent, TVoucherDocument& doc, int64_t settlementKey);
 // Opens the Edit dialog that fits the line's kind.
 bool EditSettlementLine(QWidget* parent, TVoucherDocument& doc, int64_t settlementKey);
+// The settlement dialog of the kind's group for a new line with the proposed amount.
+bool NewSettlementLine(QWidget* parent, TVoucherDocument& doc, int kind, Money proposed);
+// The two above, as a voucher window hands them to its settlement list.
+TSettlementDialogs SettlementLineDialogs();

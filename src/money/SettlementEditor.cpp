@@ -2,6 +2,7 @@
 
 #include "money/SettlementRules.h"
 
+#include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 
@@ -25,7 +26,7 @@
 #include <algorithm>
 
 TfrmSettlementEditor::TfrmSettlementEditor(QWidget* parent, const QString& title, std::vector<int> kinds)
-    : QDialog(parent), m_kinds(std::move(kinds))
+    : QDialog(parent), m_kinds(std::move(kinds)), m_keys(new TKeyTable(this))
 {
     setWindowTitle(kSettlementCaption);
     setModal(true);
@@ -59,7 +60,14 @@ TfrmSettlementEditor::TfrmSettlementEditor(QWidget* parent, const QString& title
         row->setData(Qt::UserRole, k);
     }
     eTransactTypeList->hide();
-    eTransactTypeList->installEventFilter(this);
+    // The kind list: Enter takes the row, Esc goes back to the box, and leaving it closes it.
+    m_keys->On(eTransactTypeList, TKey::Enter, [this] { takeListRow(); });
+    m_keys->On(eTransactTypeList, Qt::Key_Escape, TKeyTable::Focus(eTransactType));
+    m_keys->OnFocusOut(eTransactTypeList, [this](QFocusEvent&) { showKindList(false); });
+    m_keys->OnFocusOut(eTransactType, [this](QFocusEvent&) {
+        if (!eTransactTypeList->hasFocus())
+            showKindList(false);
+    });
     connect(eTransactTypeList, &QListWidget::itemDoubleClicked, this, [this] { takeListRow(); });
     connect(btnFindTransactType, &QToolButton::clicked, this, [this] {
         if (!eTransactType->hasFocus())
@@ -97,6 +105,9 @@ void TfrmSettlementEditor::addAmountRow(bool numericKeys, bool imeOff)
     eAmount->setAlignment(Qt::AlignRight);
     lblAmount = addRow(QStringLiteral("금액은 얼마입니까?"), eAmount);
     watch(eAmount);
+    m_keys->When(eAmount, TKey::AnyKey, [this](QKeyEvent& key) {
+        return m_numericAmount && !key.text().isEmpty() && !IsNumericKey(key.text().at(0));
+    });
     if (imeOff)
         KeepImeOff(eAmount);
 }
@@ -137,7 +148,36 @@ void TfrmSettlementEditor::finishLayout()
 
 void TfrmSettlementEditor::watch(QWidget* field)
 {
-    field->installEventFilter(this);
+    // F12 opens the kind list in the kind box and the box's own picker elsewhere; Esc closes the
+    // shown list, else the dialog; Up and Down go into the shown list, else to the field before
+    // or after; Enter does the box's own part or moves on.
+    const auto listShown = [this, field] { return field == eTransactType && eTransactTypeList->isVisible(); };
+    m_keys->On(field, Qt::Key_F12, [this, field] {
+        if (field == eTransactType)
+            showKindList(!eTransactTypeList->isVisible());
+        else
+            f12In(field);
+    });
+    m_keys->On(field, Qt::Key_Escape, [this, listShown] {
+        if (listShown())
+            showKindList(false);
+        else
+            reject();
+    });
+    for (const bool down : {false, true})
+        m_keys->On(field, down ? Qt::Key_Down : Qt::Key_Up, [this, listShown, down] {
+            if (listShown()) {
+                eTransactTypeList->setFocus();
+                if (!eTransactTypeList->currentItem())
+                    eTransactTypeList->setCurrentRow(0);
+            } else {
+                (down ? TKeyTable::NextField(this) : TKeyTable::PreviousField(this))();
+            }
+        });
+    m_keys->On(field, TKey::Enter, [this, field] {
+        if (!enterIn(field))
+            TKeyTable::NextField(this)();
+    });
 }
 
 int TfrmSettlementEditor::Kind() const
@@ -200,70 +240,6 @@ void TfrmSettlementEditor::takeListRow()
         eTransactType->setText(row->text());
     if (!m_listKeepsFocus)
         eTransactType->setFocus();
-}
-
-bool TfrmSettlementEditor::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == eTransactTypeList) {
-        if (event->type() == QEvent::FocusOut)
-            showKindList(false);
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                takeListRow();
-                return true;
-            }
-            if (key == Qt::Key_Escape) {
-                eTransactType->setFocus();
-                return true;
-            }
-        }
-        return QDialog::eventFilter(watched, event);
-    }
-    auto* field = qobject_cast<QWidget*>(watched);
-    if (field == eTransactType && event->type() == QEvent::FocusOut && !eTransactTypeList->hasFocus())
-        showKindList(false);
-    if (!field || event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    const bool listShown = field == eTransactType && eTransactTypeList->isVisible();
-    switch (key->key()) {
-    case Qt::Key_F12:
-        if (field == eTransactType)
-            showKindList(!eTransactTypeList->isVisible());
-        else
-            f12In(field);
-        return true;
-    case Qt::Key_Escape:
-        if (listShown)
-            showKindList(false);
-        else
-            reject();
-        return true;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (listShown) {
-            eTransactTypeList->setFocus();
-            if (!eTransactTypeList->currentItem())
-                eTransactTypeList->setCurrentRow(0);
-            return true;
-        }
-        if (key->key() == Qt::Key_Up)
-            focusPreviousChild();
-        else
-            focusNextChild();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!enterIn(field))
-            focusNextChild();
-        return true;
-    default:
-        break;
-    }
-    if (field == eAmount && m_numericAmount && !key->text().isEmpty() && !IsNumericKey(key->text().at(0)))
-        return true;
-    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmSettlementEditor::paintEvent(QPaintEvent* event)

@@ -16,6 +16,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class TKeyTable;
 
 // What the four settlement-line dialogs share: the header band, the kind box with its drop-down
 // list (a kind may also be typed), the amount box, the related menu under "관련항목 >>", OK and
@@ -71,7 +72,6 @@ protected:
     // The list keeps the focus after Enter (the card dialog).
     bool m_listKeepsFocus = false;
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -80,6 +80,7 @@ private:
 
     QGridLayout* m_body;
     std::vector<int> m_kinds;
+    TKeyTable* m_keys;
     bool m_numericAmount = false;
 };
 

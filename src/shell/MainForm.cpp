@@ -15,6 +15,7 @@
 #include "shell/QuickSearch.h"
 #include "shell/Targets.h"
 #include "shell/common/Help.h"
+#include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 #include "shell/print/PrintSetup.h"
@@ -484,7 +485,6 @@ void TfrmMain::buildJournalPane()
     ListDate->setObjectName(QStringLiteral("ListDate"));
     ListDate->setCalendarPopup(true);
     ListDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    ListDate->installEventFilter(this);
     auto* label5 = new QLabel(QStringLiteral("에 일어난 "), TrsView);
     label5->setObjectName(QStringLiteral("Label5"));
     ListTransactType = new QComboBox(TrsView);
@@ -520,7 +520,6 @@ void TfrmMain::buildJournalPane()
     TransactView->horizontalHeader()->setStretchLastSection(true);
     for (size_t i = 0; i < JournalColumns().size(); ++i)
         TransactView->setColumnWidth(int(i), JournalColumns()[i].width);
-    TransactView->installEventFilter(this);
     TransactView->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(TransactView, 1);
 
@@ -557,6 +556,18 @@ void TfrmMain::buildJournalPane()
     connect(TransactView, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             RunGuarded([this] { OpenSelectedVoucher(); });
+    });
+    // The journal's keys. The date is chosen in its calendar only (F12 or its button): a date
+    // typed digit by digit would reload the journal at every complete date and hand the focus to
+    // the grid, where the next Enter opens whatever voucher is selected. Tab still leaves it.
+    auto* keys = new TKeyTable(this);
+    keys->On(TransactView, TKey::Enter, [this] { RunGuarded([this] { OpenSelectedVoucher(); }); });
+    keys->On(TransactView, Qt::Key_Delete, [this] { RunGuarded([this] { DeleteSelectedVoucher(); }); });
+    keys->On(ListDate, Qt::Key_F12, TKeyTable::Calendar(ListDate));
+    keys->When(ListDate, TKey::AnyKey, [](QKeyEvent& key) {
+        const bool leaves = key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab;
+        const bool opensCalendar = key.key() == Qt::Key_Down && (key.modifiers() & Qt::AltModifier);
+        return !leaves && !opensCalendar;
     });
     connect(ListDate, &QDateEdit::dateChanged, this, [this](const QDate& date) {
         // A failed reload keeps the old rows.
@@ -1105,24 +1116,6 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
             break;
         default: ShowSearchTab(); break;
         }
-        return true;
-    }
-    if (watched == TransactView && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            RunGuarded([this] { OpenSelectedVoucher(); });
-            return true;
-        }
-        if (key == Qt::Key_Delete) {
-            RunGuarded([this] { DeleteSelectedVoucher(); });
-            return true;
-        }
-    }
-    if (watched == ListDate && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F12) {
-        // F12 opens the calendar, as the date fields of the editors do.
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier);
-        QApplication::sendEvent(ListDate, &down);
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

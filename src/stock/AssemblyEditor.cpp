@@ -4,16 +4,17 @@
 #include "data/Common.h"
 #include "data/Notifier.h"
 #include "data/Rights.h"
+#include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 #include "stock/StockValueCalcWizard.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,21 +24,28 @@
 
 namespace {
 
-QLabel* linkLabel(const QString& text, const QString& verb, const char* name, QWidget* parent)
+QLabel* linkLabel(const QString& text, const QString& verb, const char* name, QWidget* parent, QAction* action)
 {
-    auto* label = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
+    QLabel* label = ActionLink(parent, name, text, action);
     label->setToolTip(QStringLiteral("상품을 \"%1\"합니다.").arg(verb));
     return label;
 }
 
 const QString kNoItemChosen = QStringLiteral("조립할 상품을 선택하십시오.");
 
+TVoucherWindowTexts assemblyTexts()
+{
+    TVoucherWindowTexts t;
+    t.Title = kAssemblyCaption;
+    t.SaveAndCloseText = QStringLiteral("저장");
+    t.NewVoucherNo = QStringLiteral("(새로등록)");
+    return t;
+}
+
 } // namespace
 
-TfrmAssemblyItemEditor::TfrmAssemblyItemEditor(std::vector<TAssemblyVoucherLine>& lines, int editing,
-                                               QWidget* parent)
-    : QDialog(parent), m_lines(lines), m_editing(editing)
+TfrmAssemblyItemEditor::TfrmAssemblyItemEditor(TVoucherDocument& doc, int editing, QWidget* parent)
+    : QDialog(parent), m_doc(doc), m_editing(editing)
 {
     setObjectName(QStringLiteral("TfrmAssemblyItemEditor"));
     setWindowTitle(kAssemblyCaption);
@@ -85,7 +93,7 @@ TfrmAssemblyItemEditor::TfrmAssemblyItemEditor(std::vector<TAssemblyVoucherLine>
     top->addLayout(buttons);
 
     if (m_editing >= 0) {
-        m_line = m_lines[size_t(m_editing)];
+        m_line = m_doc.Lines()[size_t(m_editing)];
         eItem->setText(m_line.ItemName);
         eSubItem->setText(m_line.SubItemName);
         eShortName->setText(m_line.ShortName);
@@ -141,21 +149,18 @@ bool TfrmAssemblyItemEditor::Store()
         AppNotifier().Show(windowTitle(), kNoItemChosen, Notifier::Icon::Warning);
         return false;
     }
-    TAssemblyVoucherLine line = m_line;
+    TVoucherLine line = m_line;
     line.Quantity = *quantity;
-    if (m_editing >= 0) {
-        line.ItemNo = m_editing + 1;
-        m_lines[size_t(m_editing)] = line;
-    } else {
-        line.ItemNo = int64_t(m_lines.size()) + 1;
-        m_lines.push_back(line);
-    }
+    if (m_editing >= 0)
+        m_doc.ChangeLine(m_editing, line);
+    else
+        m_doc.AddLine(line);
     return true;
 }
 
 void TfrmAssemblyItemEditor::clear()
 {
-    m_line = TAssemblyVoucherLine();
+    m_line = TVoucherLine();
     eItem->clear();
     eSubItem->clear();
     eShortName->clear();
@@ -164,37 +169,63 @@ void TfrmAssemblyItemEditor::clear()
     eItem->setFocus();
 }
 
-TfrmAssemblyEditor::TfrmAssemblyEditor(const TAssemblyVoucher& voucher, QWidget* parent)
-    : QDialog(parent), Voucher(voucher)
+TfrmAssemblyEditor::TfrmAssemblyEditor() : TVoucherWindow(kAssemblyVoucher, assemblyTexts())
 {
     setObjectName(QStringLiteral("TfrmAssemblyEditor"));
-    setWindowTitle(kAssemblyCaption);
     resize(640, 420);
+    actAppendItem = VoucherAction(this, "actAppendItem", QStringLiteral("추가"));
+    actModifyItem = VoucherAction(this, "actModifyItem", QStringLiteral("수정"));
+    actDeleteItem = VoucherAction(this, "actDeleteItem", QStringLiteral("삭제"));
+    connect(actAppendItem, &QAction::triggered, this, [this] { RunGuarded([this] { AddAssemblyLine(); }); });
+    connect(actModifyItem, &QAction::triggered, this, [this] { RunGuarded([this] { EditAssemblyLine(); }); });
+    connect(actDeleteItem, &QAction::triggered, this, [this] { RunGuarded([this] { DeleteAssemblyLine(); }); });
+
     auto* top = new QVBoxLayout(this);
+    buildHead(top);
+    buildLines(top);
+    buildBottomParts();
+    // The assembly has no "저장후추가".
+    btnSaveNew->hide();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+    top->addLayout(buttons);
+
+    buildKeys();
+    wireCommon();
+    connect(eRemark, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!m_loading)
+            m_doc->SlipRemark = text;
+    });
+    connect(ItemView, &QTreeWidget::itemDoubleClicked, actModifyItem, &QAction::trigger);
+}
+
+// The date, the memo and the voucher number in one row.
+void TfrmAssemblyEditor::buildHead(QVBoxLayout* top)
+{
     auto* head = new QHBoxLayout;
     head->addWidget(new QLabel(QStringLiteral("일자"), this));
-    eAsmDate = new QDateEdit(this);
-    eAsmDate->setObjectName(QStringLiteral("eAsmDate"));
-    eAsmDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    eAsmDate->setCalendarPopup(true);
-    eAsmDate->setDate(Voucher.Date.isValid() ? Voucher.Date : QDate::currentDate());
-    head->addWidget(eAsmDate);
+    head->addWidget(buildDate("eAsmDate"));
     head->addWidget(new QLabel(QStringLiteral("적요"), this));
-    eRemark = new QLineEdit(Voucher.Remark, this);
-    eRemark->setObjectName(QStringLiteral("eRemark"));
+    eRemark = VoucherEdit(this, "eRemark");
     eRemark->setMaxLength(30);
     head->addWidget(eRemark, 1);
-    lblAsmNo = new QLabel(Voucher.Id == 0 ? QStringLiteral("(새로등록)") : QStringLiteral("(전표번호: %1)").arg(Voucher.Id),
-                          this);
+    lblAsmNo = new QLabel(this);
     lblAsmNo->setObjectName(QStringLiteral("lblAsmNo"));
+    lblTransactId = lblAsmNo;
     head->addWidget(lblAsmNo);
     top->addLayout(head);
+}
 
+// The line links and the grid of assembled items.
+void TfrmAssemblyEditor::buildLines(QVBoxLayout* top)
+{
     auto* links = new QHBoxLayout;
     links->addStretch();
-    lblAppendItem = linkLabel(QStringLiteral("추가"), QStringLiteral("입력"), "lblAppendItem", this);
-    lblModifyItem = linkLabel(QStringLiteral("수정"), QStringLiteral("수정"), "lblModifyItem", this);
-    lblDeleteItem = linkLabel(QStringLiteral("삭제"), QStringLiteral("삭제"), "lblDeleteItem", this);
+    lblAppendItem = linkLabel(QStringLiteral("추가"), QStringLiteral("입력"), "lblAppendItem", this, actAppendItem);
+    lblModifyItem = linkLabel(QStringLiteral("수정"), QStringLiteral("수정"), "lblModifyItem", this, actModifyItem);
+    lblDeleteItem = linkLabel(QStringLiteral("삭제"), QStringLiteral("삭제"), "lblDeleteItem", this, actDeleteItem);
     for (QLabel* l : {lblAppendItem, lblModifyItem, lblDeleteItem})
         links->addWidget(l);
     top->addLayout(links);
@@ -211,121 +242,92 @@ TfrmAssemblyEditor::TfrmAssemblyEditor(const TAssemblyVoucher& voucher, QWidget*
     for (int c = 1; c < 7; ++c)
         ItemView->setColumnWidth(c, widths[c]);
     top->addWidget(ItemView, 1);
+}
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnSave = new QPushButton(QStringLiteral("저장"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnCancel = new QPushButton(QStringLiteral("취소"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {btnSave, btnCancel}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    top->addLayout(buttons);
+// In the grid Insert adds, Enter changes and Delete deletes a line; Enter moves on from the
+// memo (the date and Esc are the shared rows).
+void TfrmAssemblyEditor::buildKeys()
+{
+    TKeyTable& k = keys();
+    k.On(ItemView, Qt::Key_Insert, TKeyTable::Trigger(actAppendItem));
+    k.On(ItemView, TKey::Enter, TKeyTable::Trigger(actModifyItem));
+    k.On(ItemView, Qt::Key_Delete, TKeyTable::Trigger(actDeleteItem));
+    k.On(eRemark, TKey::Enter, TKeyTable::NextField(this));
+}
 
-    connect(lblAppendItem, &QLabel::linkActivated, this, [this] { RunGuarded([this] { AddAssemblyLine(); }); });
-    connect(lblModifyItem, &QLabel::linkActivated, this, [this] { RunGuarded([this] { EditAssemblyLine(); }); });
-    connect(lblDeleteItem, &QLabel::linkActivated, this, [this] { RunGuarded([this] { DeleteAssemblyLine(); }); });
-    connect(btnSave, &QPushButton::clicked, this, [this] { RunGuarded([this] { Save(); }); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ItemView, &QTreeWidget::itemDoubleClicked, this, [this] { RunGuarded([this] { EditAssemblyLine(); }); });
+void TfrmAssemblyEditor::showLoaded()
+{
+    showHeader();
+    m_loading = true;
+    eRemark->setText(m_doc->SlipRemark);
+    m_loading = false;
     ShowLines(0);
 }
 
-void TfrmAssemblyEditor::ShowLines(int current)
+void TfrmAssemblyEditor::ShowLines(int currentLine)
 {
     ItemView->clear();
-    for (const TAssemblyVoucherLine& l : Voucher.Lines) {
+    QTreeWidgetItem* current = nullptr;
+    const std::vector<TVoucherLine>& lines = m_doc->Lines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TVoucherLine& l = lines[i];
+        if (l.State == TVoucherLine::Deleted)
+            continue;
         auto* row = new QTreeWidgetItem(ItemView, {QString::number(l.ItemId), QString::number(l.ItemNo), l.ItemName,
                                                    l.SubItemName, l.ShortName, l.StockUnit, l.Quantity.toSqlText()});
+        row->setData(0, Qt::UserRole, int(i));
         row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         row->setTextAlignment(5, Qt::AlignCenter);
+        if (int(i) == currentLine || !current)
+            current = row;
     }
-    if (current >= 0 && current < ItemView->topLevelItemCount())
-        ItemView->setCurrentItem(ItemView->topLevelItem(current));
+    if (current && currentLine >= 0)
+        ItemView->setCurrentItem(current);
+}
+
+int TfrmAssemblyEditor::CurrentLine() const
+{
+    const QTreeWidgetItem* item = ItemView->currentItem();
+    return item ? item->data(0, Qt::UserRole).toInt() : -1;
 }
 
 void TfrmAssemblyEditor::AddAssemblyLine()
 {
-    TfrmAssemblyItemEditor dialog(Voucher.Lines, -1, this);
+    TfrmAssemblyItemEditor dialog(*m_doc, -1, this);
     dialog.exec();
-    ShowLines(int(Voucher.Lines.size()) - 1);
+    ShowLines(int(m_doc->Lines().size()) - 1);
 }
 
 void TfrmAssemblyEditor::EditAssemblyLine()
 {
-    const int index = ItemView->currentItem() ? ItemView->indexOfTopLevelItem(ItemView->currentItem()) : -1;
-    if (index < 0)
+    const int line = CurrentLine();
+    if (line < 0)
         return;
-    TfrmAssemblyItemEditor dialog(Voucher.Lines, index, this);
+    TfrmAssemblyItemEditor dialog(*m_doc, line, this);
     dialog.exec();
-    ShowLines(index);
+    ShowLines(line);
 }
 
 void TfrmAssemblyEditor::DeleteAssemblyLine()
 {
-    const int index = ItemView->currentItem() ? ItemView->indexOfTopLevelItem(ItemView->currentItem()) : -1;
-    if (index < 0 || !AppNotifier().Ask(QStringLiteral("삭제 확인"), QStringLiteral("정말 삭제하시겠습니까?"), false))
+    const int line = CurrentLine();
+    if (line < 0 || !AppNotifier().Ask(QStringLiteral("삭제 확인"), QStringLiteral("정말 삭제하시겠습니까?"), false))
         return;
     // The other lines keep their numbers.
-    Voucher.Lines.erase(Voucher.Lines.begin() + index);
-    ShowLines(std::min(index, int(Voucher.Lines.size()) - 1));
+    const int row = ItemView->indexOfTopLevelItem(ItemView->currentItem());
+    m_doc->DeleteLine(line);
+    ShowLines();
+    const int rows = ItemView->topLevelItemCount();
+    if (rows > 0)
+        ItemView->setCurrentItem(ItemView->topLevelItem(std::min(row, rows - 1)));
 }
 
-void TfrmAssemblyEditor::Save()
+TfrmAssemblyEditor* NewAssembly(const QDate& date)
 {
-    TAssemblyVoucher work = Voucher;
-    work.Date = eAsmDate->date();
-    work.Remark = eRemark->text();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        AssemblyVoucherRules::Save(work);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
-    Voucher = work;
-    accept();
+    return OpenVoucherWindow<TfrmAssemblyEditor>(kAssemblyVoucher, 0, date);
 }
 
-void TfrmAssemblyEditor::keyPressEvent(QKeyEvent* event)
+TfrmAssemblyEditor* EditAssembly(int64_t transactId)
 {
-    if (ItemView->hasFocus()) {
-        switch (event->key()) {
-        case Qt::Key_Insert: RunGuarded([this] { AddAssemblyLine(); }); return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter: RunGuarded([this] { EditAssemblyLine(); }); return;
-        case Qt::Key_Delete: RunGuarded([this] { DeleteAssemblyLine(); }); return;
-        default: break;
-        }
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        (eRemark->hasFocus() || eAsmDate->hasFocus())) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void NewAssembly(const QDate& date)
-{
-    if (NoPermission(70))
-        return;
-    TAssemblyVoucher voucher;
-    voucher.Date = date.isValid() ? date : QDate::currentDate();
-    TfrmAssemblyEditor editor(voucher, QApplication::activeWindow());
-    editor.exec();
-}
-
-void EditAssembly(int64_t transactId)
-{
-    if (NoPermission(70))
-        return;
-    TAssemblyVoucher voucher;
-    if (!RunGuarded([&] { voucher = AssemblyVoucherRules::Load(transactId); }))
-        return;
-    TfrmAssemblyEditor editor(voucher, QApplication::activeWindow());
-    editor.exec();
+    return OpenVoucherWindow<TfrmAssemblyEditor>(kAssemblyVoucher, transactId, QDate());
 }

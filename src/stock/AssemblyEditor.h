@@ -1,22 +1,18 @@
 #pragma once
 
-#include "data/StockVouchers.h"
+#include "vouchers/VoucherWindow.h"
 
 #include <QDialog>
 
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QToolButton;
 class QTreeWidget;
+class QVBoxLayout;
 
-// The line dialog: one assembled item and its quantity.
+// The line dialog: one assembled item and its quantity, written into the voucher document.
 class TfrmAssemblyItemEditor : public QDialog
 {
 public:
-    // editing: the line to change (its item id included), else nullptr for a new line.
-    TfrmAssemblyItemEditor(std::vector<TAssemblyVoucherLine>& lines, int editing, QWidget* parent = nullptr);
+    // editing: the document's index of the line to change, else -1 for a new line.
+    TfrmAssemblyItemEditor(TVoucherDocument& doc, int editing, QWidget* parent = nullptr);
 
     QLineEdit* eItem;
     QToolButton* btnItem;
@@ -29,48 +25,59 @@ public:
     QPushButton* btnCancel;
 
     void ChooseItem();
-    // Takes the line into the list; false (and nothing changed) for a bad quantity or no item.
+    // Takes the line into the document; false (and nothing changed) for a bad quantity or no item.
     bool Store();
     int Editing() const { return m_editing; }
 
 private:
     void clear();
 
-    std::vector<TAssemblyVoucherLine>& m_lines;
+    TVoucherDocument& m_doc;
     int m_editing;
-    TAssemblyVoucherLine m_line;
+    TVoucherLine m_line;
 };
 
-class TfrmAssemblyEditor : public QDialog
+// The assembly voucher window (kind 70, "조립/생산"): date, memo and the assembled items over one
+// voucher document, whose save posts each item (parts out at cost, the product in).
+class TfrmAssemblyEditor : public TVoucherWindow
 {
+    Q_OBJECT
 public:
-    explicit TfrmAssemblyEditor(const TAssemblyVoucher& voucher, QWidget* parent = nullptr);
+    TfrmAssemblyEditor();
 
-    QDateEdit* eAsmDate;
     QLineEdit* eRemark;
     QLabel* lblAsmNo;
     QTreeWidget* ItemView;
     QLabel* lblAppendItem;
     QLabel* lblModifyItem;
     QLabel* lblDeleteItem;
-    QPushButton* btnSave;
-    QPushButton* btnCancel;
-
-    TAssemblyVoucher Voucher;
+    QAction* actAppendItem;
+    QAction* actModifyItem;
+    QAction* actDeleteItem;
 
     void AddAssemblyLine();
     void EditAssemblyLine();
     void DeleteAssemblyLine();
-    // Writes the voucher and closes with OK; an error keeps the editor open.
-    void Save();
-    void ShowLines(int current = -1);
+    // Lists the document's lines, the given document line current.
+    void ShowLines(int currentLine = -1);
+    // The document's index of the current row's line; -1 for none.
+    int CurrentLine() const;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void showLoaded() override;
+    void showNewDocument() override { showLoaded(); }
+    void showTotals() override {}
+    // Closing never asks: the voucher is stored by "저장" alone.
+    bool unsavedOnClose() override { return false; }
+
+private:
+    void buildHead(QVBoxLayout* top);
+    void buildLines(QVBoxLayout* top);
+    void buildKeys();
 };
 
 // The openers: right 70 first. A new voucher takes the given date (today when invalid).
-void NewAssembly(const QDate& date = QDate());
-void EditAssembly(int64_t transactId);
+TfrmAssemblyEditor* NewAssembly(const QDate& date = QDate());
+TfrmAssemblyEditor* EditAssembly(int64_t transactId);
 
 inline const QString kAssemblyCaption = QStringLiteral("조립/생산");

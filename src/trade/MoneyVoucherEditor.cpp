@@ -1,5 +1,7 @@
 #include "trade/MoneyVoucherEditor.h"
 
+#include "money/SettlementDialogs.h"
+
 #include "shell/common/Help.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
@@ -34,7 +36,7 @@ TVoucherWindowTexts moneyWindowTexts(TVoucherWindowTexts texts)
 } // namespace
 
 TMoneyVoucherEditor::TMoneyVoucherEditor(int kind, TMoneyVoucherTexts texts)
-    : TVoucherWindow(kind, moneyWindowTexts(texts)), m_texts(std::move(texts))
+    : TVoucherWindow(kind, moneyWindowTexts(texts), SettlementLineDialogs()), m_texts(std::move(texts))
 {
     SetHelpContext(this, m_texts.HelpContext);
     buildWindow();
@@ -96,6 +98,12 @@ void TMoneyVoucherEditor::buildWindow()
     Label35->setToolTip(QStringLiteral("이 거래에 대한 메모사항을 입력합니다. (Ctrl+M)"));
 
     wireCommon();
+    // The document follows the discount as it is typed (a text that is no number counts as 0),
+    // so the close question and a save read the same figure.
+    connect(eDiscount, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!m_loading)
+            m_doc->SetDiscount(Money::parse(text.trimmed()).value_or(Money()));
+    });
     auto* related = new QMenu(this);
     related->setObjectName(QStringLiteral("PopupMenu1"));
     for (const auto& [caption, target] : m_texts.Related) {
@@ -146,25 +154,16 @@ void TMoneyVoucherEditor::choosePartner(const TBusiPartRecord& partner)
     showCustomerInfo();
 }
 
-void TMoneyVoucherEditor::applyDiscount()
-{
-    // A text that is no number counts as 0.
-    m_doc->SetDiscount(Money::parse(eDiscount->text().trimmed()).value_or(Money()));
-}
 
 bool TMoneyVoucherEditor::Pending() const
 {
     return m_doc->HeaderChanged() || m_doc->SettlementsChanged() || m_doc->DiscountChanged();
 }
 
-bool TMoneyVoucherEditor::SaveSlip()
+void TMoneyVoucherEditor::showSaved()
 {
-    applyDiscount();
-    if (!storeDocument())
-        return false;
     ePayment->Show(*m_doc);
     showCustomerInfo();
-    return true;
 }
 
 void TMoneyVoucherEditor::showNewDocument()
@@ -175,7 +174,6 @@ void TMoneyVoucherEditor::showNewDocument()
 
 bool TMoneyVoucherEditor::unsavedOnClose()
 {
-    applyDiscount();
     bool ask = true;
     RunGuarded([&] { ask = Pending(); });
     return ask;
@@ -183,75 +181,43 @@ bool TMoneyVoucherEditor::unsavedOnClose()
 
 namespace {
 
-TMoneyVoucherTexts receiveTexts()
+// The receipt and the payment say the same with their own verb and trade.
+TMoneyVoucherTexts moneyVoucherTexts(bool receipt)
 {
+    const QString verb = receipt ? QStringLiteral("수금") : QStringLiteral("지급");
+    const QString trade = receipt ? QStringLiteral("매출") : QStringLiteral("매입");
     TMoneyVoucherTexts t;
-    t.Caption = QStringLiteral("수금 전표");
-    t.Title = QStringLiteral("수금전표");
-    t.Header = QStringLiteral("외상대 수금");
-    t.DateCaption = QStringLiteral("수금한 날짜");
-    t.PartnerCaption = QStringLiteral("수금한 거래처");
-    t.EmployeeCaption = QStringLiteral("수금담당");
-    t.DiscountCaption = QStringLiteral("수금시 에누리");
-    t.PanelCaption = QStringLiteral("수금하는 업체는...");
-    t.PanelHint = QStringLiteral("수금거래와 관련된 정보를 보여줍니다.");
-    t.BalanceCaption = QStringLiteral("미수금액:");
-    t.PartnerPrompt = QStringLiteral("수금한 업체를 선택하세요.");
-    t.PartnerFilter = PickerFilter::NotSupplier();
-    t.EmployeePrompt = QStringLiteral("수금을 담당하는 사원을 선택하세요.");
-    t.HelpContext = 6003;
-    t.Related = {{QStringLiteral("최근 수금 현황"), 40101},
-                 {QStringLiteral("수금집계표"), 40201},
-                 {QStringLiteral("최근 매출 현황"), 20101},
-                 {QStringLiteral("매출처원장"), 20201}};
+    t.Caption = receipt ? QStringLiteral("수금 전표") : QStringLiteral("지급전표");
+    t.Title = verb + QStringLiteral("전표");
+    t.Header = QStringLiteral("외상대 ") + verb;
+    t.DateCaption = verb + QStringLiteral("한 날짜");
+    t.PartnerCaption = verb + QStringLiteral("한 거래처");
+    t.EmployeeCaption = verb + QStringLiteral("담당");
+    t.DiscountCaption = verb + QStringLiteral("시 에누리");
+    t.PanelCaption = verb + QStringLiteral("하는 업체는...");
+    t.PanelHint = verb + QStringLiteral("거래와 관련된 정보를 보여줍니다.");
+    t.BalanceCaption = receipt ? QStringLiteral("미수금액:") : QStringLiteral("미지급금액:");
+    t.PartnerPrompt = verb + QStringLiteral("한 업체를 선택하세요.");
+    t.PartnerFilter = receipt ? PickerFilter::NotSupplier() : PickerFilter::NotCustomer();
+    t.EmployeePrompt = verb + QStringLiteral("을 담당하는 사원을 선택하세요.");
+    t.HelpContext = receipt ? 6003 : 6004;
+    const int reports = receipt ? 40101 : 50101;
+    const int trades = receipt ? 20101 : 30101;
+    t.Related = {{QStringLiteral("최근 %1 현황").arg(verb), reports},
+                 {verb + QStringLiteral("집계표"), reports + 100},
+                 {QStringLiteral("최근 %1 현황").arg(trade), trades},
+                 {trade + QStringLiteral("처원장"), trades + 100}};
     return t;
-}
-
-TMoneyVoucherTexts payTexts()
-{
-    TMoneyVoucherTexts t;
-    t.Caption = QStringLiteral("지급전표");
-    t.Title = QStringLiteral("지급전표");
-    t.Header = QStringLiteral("외상대 지급");
-    t.DateCaption = QStringLiteral("지급한 날짜");
-    t.PartnerCaption = QStringLiteral("지급한 거래처");
-    t.EmployeeCaption = QStringLiteral("지급담당");
-    t.DiscountCaption = QStringLiteral("지급시 에누리");
-    t.PanelCaption = QStringLiteral("지급하는 업체는...");
-    t.PanelHint = QStringLiteral("지급거래와 관련된 정보를 보여줍니다.");
-    t.BalanceCaption = QStringLiteral("미지급금액:");
-    t.PartnerPrompt = QStringLiteral("지급한 업체를 선택하세요.");
-    t.PartnerFilter = PickerFilter::NotCustomer();
-    t.EmployeePrompt = QStringLiteral("지급을 담당하는 사원을 선택하세요.");
-    t.HelpContext = 6004;
-    t.Related = {{QStringLiteral("최근 지급 현황"), 50101},
-                 {QStringLiteral("지급집계표"), 50201},
-                 {QStringLiteral("최근 매입 현황"), 30101},
-                 {QStringLiteral("매입처원장"), 30201}};
-    return t;
-}
-
-template <class Editor>
-Editor* openEditor(int right, int64_t transactId, const QDate& date)
-{
-    if (NoPermission(right))
-        return nullptr;
-    auto* w = new Editor;
-    if (!RunGuarded([&] { w->Open(transactId, date); })) {
-        delete w;
-        return nullptr;
-    }
-    return w;
 }
 
 } // namespace
 
-TfrmReceiveEditor::TfrmReceiveEditor() : TMoneyVoucherEditor(kReceiptVoucher, receiveTexts())
+TfrmReceiveEditor::TfrmReceiveEditor() : TMoneyVoucherEditor(kReceiptVoucher, moneyVoucherTexts(true))
 {
     setObjectName(QStringLiteral("frmReceiveEditor"));
 }
 
-TfrmPayEditor::TfrmPayEditor() : TMoneyVoucherEditor(kPaymentVoucher, payTexts())
+TfrmPayEditor::TfrmPayEditor() : TMoneyVoucherEditor(kPaymentVoucher, moneyVoucherTexts(false))
 {
     setObjectName(QStringLiteral("frmPayEditor"));
     eCustomer->setObjectName(QStringLiteral("eSupplier"));
@@ -265,7 +231,7 @@ TfrmPayEditor::TfrmPayEditor() : TMoneyVoucherEditor(kPaymentVoucher, payTexts()
 
 TfrmReceiveEditor* ShowReceiveEditorOnDate(int64_t transactId, const QDate& date)
 {
-    return openEditor<TfrmReceiveEditor>(kReceiptVoucher, transactId, date);
+    return OpenVoucherWindow<TfrmReceiveEditor>(kReceiptVoucher, transactId, date);
 }
 
 TfrmReceiveEditor* ShowReceiveEditor(int64_t transactId)
@@ -275,7 +241,7 @@ TfrmReceiveEditor* ShowReceiveEditor(int64_t transactId)
 
 TfrmPayEditor* ShowPayEditorOnDate(int64_t transactId, const QDate& date)
 {
-    return openEditor<TfrmPayEditor>(kPaymentVoucher, transactId, date);
+    return OpenVoucherWindow<TfrmPayEditor>(kPaymentVoucher, transactId, date);
 }
 
 TfrmPayEditor* ShowPayEditor(int64_t transactId)

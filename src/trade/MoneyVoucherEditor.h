@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trade/VoucherWindow.h"
+#include "vouchers/VoucherWindow.h"
 
 #include <QDate>
 
@@ -25,8 +25,6 @@ public:
     TMoneyVoucherEditor(int kind, TMoneyVoucherTexts texts);
     ~TMoneyVoucherEditor() override;
 
-    // The whole voucher in one transaction; on failure the user is told and every entry stays.
-    bool SaveSlip() override;
     // The close question is asked when the header, the discount or a settlement line differs
     // from what is stored (a new voucher always).
     bool Pending() const;
@@ -38,11 +36,11 @@ protected:
     void showCustomerInfo() override;
     void choosePartner(const TBusiPartRecord& partner) override;
     bool unsavedOnClose() override;
+    void showSaved() override;
 
 private:
     void buildWindow();
     void showDocument();
-    void applyDiscount();
 
     TMoneyVoucherTexts m_texts;
 };

@@ -73,14 +73,7 @@ int TfrmPurchaseEditor::autoFocusOption() const
 
 TfrmPurchaseEditor* ShowPurchaseEditorOnDate(int64_t transactId, const QDate& date)
 {
-    if (NoPermission(kPurchaseVoucherRight))
-        return nullptr;
-    auto* w = new TfrmPurchaseEditor;
-    if (!RunGuarded([&] { w->Open(transactId, date); })) {
-        delete w;
-        return nullptr;
-    }
-    return w;
+    return OpenVoucherWindow<TfrmPurchaseEditor>(kPurchaseVoucherRight, transactId, date);
 }
 
 TfrmPurchaseEditor* ShowPurchaseEditor(int64_t transactId)

@@ -7,6 +7,7 @@
 #include "masters/Pickers.h"
 #include "masters/SaveQuestion.h"
 #include "masters/UnitPricePicker.h"
+#include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 
@@ -38,11 +39,6 @@
 namespace {
 
 const QString kEditorCaption = QStringLiteral("견적서");
-
-bool isEnter(const QKeyEvent* k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
 
 QToolButton* findButton(QWidget* parent, const char* name)
 {
@@ -289,11 +285,27 @@ TfrmQuoteEditor::TfrmQuoteEditor(const TQuote& quote, QWidget* parent) : QDialog
         connect(p.button, &QToolButton::clicked, this,
                 [this, e, caption, code] { RunGuarded([&] { SelectPhrase(e, caption, code); }); });
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{eEntered, eCustomer, eCustomerAtte, eTaxType, eQuoteValidity,
-                                                       ePayCondition, eDeliveryDate, eDeliveryPlace, eQuoteCondition,
-                                                       ItemView})
-        w->installEventFilter(this);
+    buildKeys();
     eCustomer->setFocus();
+}
+
+void TfrmQuoteEditor::buildKeys()
+{
+    auto* k = new TKeyTable(this);
+    // In the grid Enter changes, Insert adds and Delete deletes a line.
+    k->On(ItemView, TKey::Enter, [this] { RunGuarded([this] { ModifyItem(); }); });
+    k->On(ItemView, Qt::Key_Insert, [this] { RunGuarded([this] { AppendItem(); }); });
+    k->On(ItemView, Qt::Key_Delete, [this] { RunGuarded([this] { DeleteItem(); }); });
+    // F12 runs a field's find button; Enter moves on, from the last field to the grid.
+    const std::pair<QWidget*, QToolButton*> finds[] = {
+        {eCustomer, btnCustomer},         {eTaxType, btnTaxType},           {eQuoteValidity, btnQuoteValidity},
+        {ePayCondition, btnPayCondition}, {eDeliveryDate, btnDeliveryDate}, {eDeliveryPlace, btnDeliveryPlace},
+        {eQuoteCondition, btnQuoteCondition}};
+    for (const auto& [field, button] : finds)
+        k->On(field, Qt::Key_F12, [button = button] { button->click(); });
+    k->On(eQuoteCondition, TKey::Enter, TKeyTable::Focus(ItemView));
+    k->On({eEntered, eCustomer, eCustomerAtte, eTaxType, eQuoteValidity, ePayCondition, eDeliveryDate, eDeliveryPlace},
+          TKey::Enter, TKeyTable::NextField(this));
 }
 
 TQuote TfrmQuoteEditor::Quote()
@@ -475,50 +487,6 @@ void TfrmQuoteEditor::SelectPhrase(QLineEdit* e, const QString& caption, const Q
         e->setText(phrase);
 }
 
-bool TfrmQuoteEditor::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    auto* k = static_cast<QKeyEvent*>(event);
-    if (watched == ItemView) {
-        if (isEnter(k)) {
-            RunGuarded([this] { ModifyItem(); });
-            return true;
-        }
-        if (k->key() == Qt::Key_Insert) {
-            RunGuarded([this] { AppendItem(); });
-            return true;
-        }
-        if (k->key() == Qt::Key_Delete) {
-            RunGuarded([this] { DeleteItem(); });
-            return true;
-        }
-        return QDialog::eventFilter(watched, event);
-    }
-    if (k->key() == Qt::Key_F12) {
-        QToolButton* button = watched == eCustomer         ? btnCustomer
-                              : watched == eTaxType        ? btnTaxType
-                              : watched == eQuoteValidity  ? btnQuoteValidity
-                              : watched == ePayCondition   ? btnPayCondition
-                              : watched == eDeliveryDate   ? btnDeliveryDate
-                              : watched == eDeliveryPlace  ? btnDeliveryPlace
-                              : watched == eQuoteCondition ? btnQuoteCondition
-                                                           : nullptr;
-        if (button) {
-            button->click();
-            return true;
-        }
-    }
-    if (isEnter(k)) {
-        QWidget* next = watched == eQuoteCondition ? static_cast<QWidget*>(ItemView) : nullptr;
-        if (next)
-            next->setFocus();
-        else
-            focusNextChild();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 TfrmQuoteItemEditor::TfrmQuoteItemEditor(int64_t customerId, int taxType, std::vector<TQuoteLine>& lines, int index,
                                          QWidget* parent)
@@ -584,8 +552,20 @@ TfrmQuoteItemEditor::TfrmQuoteItemEditor(int64_t customerId, int taxType, std::v
         }
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    for (QWidget* w : {eItem, eQuantity, eUnitPrice})
-        w->installEventFilter(this);
+    // F12 finds the item or its price; Enter in an item not chosen yet finds it too, else Enter
+    // moves on: item, quantity, price, "저장후추가".
+    auto* k = new TKeyTable(this);
+    k->On(eItem, Qt::Key_F12, [this] { RunGuarded([this] { SelectItem(); }); });
+    k->When(eItem, TKey::Enter, [this](QKeyEvent&) {
+        if (m_itemId > 0)
+            return false;
+        RunGuarded([this] { SelectItem(); });
+        return true;
+    });
+    k->On(eUnitPrice, Qt::Key_F12, [this] { RunGuarded([this] { SelectUnitPrice(); }); });
+    k->On(eItem, TKey::Enter, TKeyTable::Focus(eQuantity));
+    k->On(eQuantity, TKey::Enter, TKeyTable::Focus(eUnitPrice));
+    k->On(eUnitPrice, TKey::Enter, TKeyTable::Focus(btnSaveAndNew));
 }
 
 void TfrmQuoteItemEditor::startNew()
@@ -649,28 +629,6 @@ bool TfrmQuoteItemEditor::WriteLine()
     return true;
 }
 
-bool TfrmQuoteItemEditor::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        if (watched == eItem && (k->key() == Qt::Key_F12 || (isEnter(k) && m_itemId <= 0))) {
-            RunGuarded([this] { SelectItem(); });
-            return true;
-        }
-        if (watched == eUnitPrice && k->key() == Qt::Key_F12) {
-            RunGuarded([this] { SelectUnitPrice(); });
-            return true;
-        }
-        if (isEnter(k)) {
-            (watched == eItem ? static_cast<QWidget*>(eQuantity)
-             : watched == eQuantity ? static_cast<QWidget*>(eUnitPrice)
-                                    : static_cast<QWidget*>(btnSaveAndNew))
-                ->setFocus();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 bool NewQuoteItem(int64_t customerId, int taxType, std::vector<TQuoteLine>& lines, QWidget* parent)
 {

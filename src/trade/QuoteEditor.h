@@ -79,10 +79,9 @@ public:
     QPushButton* btnSave;
     QPushButton* btnCancel;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    // The keys of the header fields and the grid, as one table.
+    void buildKeys();
     void showLines(int current = -1);
     void showTotals();
 
@@ -118,9 +117,6 @@ public:
     QPushButton* btnSaveAndNew;
     QPushButton* btnSaveAndClose;
     QPushButton* btnCancel;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void startNew();

@@ -103,14 +103,7 @@ void TfrmSaleEditor::adjustPrices()
 
 TfrmSaleEditor* ShowSaleEditorOnDate(int64_t transactId, const QDate& date)
 {
-    if (NoPermission(kSaleVoucherRight))
-        return nullptr;
-    auto* w = new TfrmSaleEditor;
-    if (!RunGuarded([&] { w->Open(transactId, date); })) {
-        delete w;
-        return nullptr;
-    }
-    return w;
+    return OpenVoucherWindow<TfrmSaleEditor>(kSaleVoucherRight, transactId, date);
 }
 
 TfrmSaleEditor* ShowSaleEditor(int64_t transactId)

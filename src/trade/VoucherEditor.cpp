@@ -10,6 +10,7 @@
 #include "masters/LastSaleOfItems.h"
 #include "shell/Targets.h"
 #include "shell/common/GridLayout.h"
+#include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 
@@ -136,7 +137,8 @@ QVariant TVoucherLineModel::headerData(int section, Qt::Orientation orientation,
 
 // ---- window
 
-TVoucherEditor::TVoucherEditor(int kind, TVoucherEditorTexts texts) : TVoucherWindow(kind, texts), m_texts(std::move(texts))
+TVoucherEditor::TVoucherEditor(int kind, TVoucherEditorTexts texts)
+    : TVoucherWindow(kind, texts, SettlementLineDialogs()), m_texts(std::move(texts))
 {
     m_itemInfos.SetPurchase(m_doc->Traits().LineTypes == LineTypeTable::Purchase);
     buildActions();
@@ -401,20 +403,77 @@ void TVoucherEditor::buildWindow()
         SaleItemView->setSelectionMode(QAbstractItemView::SingleSelection);
     }
 
-    // Wiring.
+    // Wiring: the window's own keys first, then the shared ones.
+    buildKeys();
     wireCommon();
     connect(btnFindTaxType, &QToolButton::clicked, actSelectTaxType, &QAction::trigger);
     connect(lblRelated, &QLabel::linkActivated, this, [this] { PopupMenuUnder(lblRelated, PopupMenu3); });
-    connect(eDiscount, &QLineEdit::textEdited, this, [this] { Changed = true; });
-    connect(eSaleCost, &QLineEdit::textEdited, this, [this] { Changed = true; });
+    // The document follows the amounts as they are typed, so the totals, the close question and
+    // a save all read the same figures.
+    for (QLineEdit* e : {eDiscount, eSaleCost, eTaxRate})
+        connect(e, &QLineEdit::textChanged, this, [this, e] {
+            if (m_loading)
+                return;
+            RunGuarded([this, e] {
+                if (e == eDiscount)
+                    takeDiscount();
+                else if (e == eSaleCost)
+                    takeSaleCost();
+                else
+                    takeTaxRate();
+            });
+        });
     connect(SaleItemView, &QTableView::doubleClicked, actEditSaleItem, &QAction::trigger);
     connect(SaleItemView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (isVisible())
             showItemInfo();
     });
     connect(SaleItemView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateLineLinks(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{eTaxType, eTaxRate, eBpBarcode, eItemBarcode, eSaleCost, SaleItemView})
-        w->installEventFilter(this);
+}
+
+void TVoucherEditor::buildKeys()
+{
+    TKeyTable& k = keys();
+    // The amounts take digits only (the discount a percent sign too); Enter shows the amount the
+    // document took and stays, leaving the field does the same, and Esc stays in them.
+    for (QLineEdit* amount : {eDiscount, eSaleCost}) {
+        k.When(amount, TKey::AnyKey, [amount, this](QKeyEvent& key) {
+            const QString t = key.text();
+            return !t.isEmpty() && t[0].isPrint() && !IsNumericKey(t[0]) && !(amount == eDiscount && t[0] == u'%');
+        });
+        k.On(amount, TKey::Enter, [this] { showAmounts(); });
+        k.On(amount, Qt::Key_Escape, [] {});
+        k.OnFocusOut(amount, [this](QFocusEvent&) {
+            if (!m_loading)
+                showAmounts();
+        });
+    }
+    k.On({eTaxType, eTaxRate}, Qt::Key_F12, TKeyTable::Trigger(actSelectTaxType));
+    k.On(eTaxType, TKey::Enter, TKeyTable::NextField(this));
+    k.On(eTaxRate, TKey::Enter, [this] {
+        if (checkTaxRate())
+            TKeyTable::NextField(this)();
+    });
+    k.OnFocusOut(eTaxRate, [this](QFocusEvent& event) {
+        if (!m_loading && KeepsUnchosenFocus(this, &event))
+            checkTaxRate();
+    });
+    k.On(eBpBarcode, TKey::Enter, [this] { RunGuarded([this] { partnerBarcode(); }); });
+    k.On(eItemBarcode, TKey::Enter, [this] { RunGuarded([this] { itemBarcode(); }); });
+    k.When(SaleItemView, TKey::Enter, [this](QKeyEvent&) {
+        if (Lines->rowCount() == 0)
+            return false;
+        actEditSaleItem->trigger();
+        return true;
+    });
+    k.On(SaleItemView, Qt::Key_Insert, TKeyTable::Trigger(actNewSaleItem));
+    k.On(SaleItemView, Qt::Key_Delete, TKeyTable::Trigger(actDeleteSaleItem));
+    // The settlement list starts on its first line.
+    k.OnFocusIn(ePayment, [this] {
+        if (!ePayment->currentItem() && ePayment->count() > 0)
+            ePayment->setCurrentRow(0);
+        return false;
+    });
 }
 
 void TVoucherEditor::buildRelatedMenu()
@@ -668,45 +727,50 @@ void TVoucherEditor::selectTaxType()
     LinesChanged(CurrentLine());
 }
 
-bool TVoucherEditor::applyTaxRate()
+bool TVoucherEditor::checkTaxRate()
 {
-    // The whole rate is checked before any line is split again: all lines or none.
-    const std::optional<Money> rate = Money::parse(eTaxRate->text().trimmed());
-    if (!rate) {
-        AppNotifier().Show(m_texts.Title, kBadTaxRateMessage, Notifier::Icon::Warning);
-        QTimer::singleShot(0, eTaxRate, [this] {
-            eTaxRate->setFocus();
-            eTaxRate->selectAll();
-        });
-        return false;
-    }
-    if (*rate != m_doc->TaxRate()) {
-        m_doc->SetTax(m_doc->TaxType(), *rate);
-        Changed = true;
-        LinesChanged(CurrentLine());
-    }
-    return true;
+    if (Money::parse(eTaxRate->text().trimmed()))
+        return true;
+    AppNotifier().Show(m_texts.Title, kBadTaxRateMessage, Notifier::Icon::Warning);
+    QTimer::singleShot(0, eTaxRate, [this] {
+        eTaxRate->setFocus();
+        eTaxRate->selectAll();
+    });
+    return false;
 }
 
-void TVoucherEditor::applyDiscount()
+void TVoucherEditor::takeTaxRate()
+{
+    // Every line is split again by a whole rate; a rate still being typed waits for its digits.
+    const std::optional<Money> rate = Money::parse(eTaxRate->text().trimmed());
+    if (!rate || *rate == m_doc->TaxRate())
+        return;
+    m_doc->SetTax(m_doc->TaxType(), *rate);
+    Changed = true;
+    LinesChanged(CurrentLine());
+}
+
+void TVoucherEditor::takeDiscount()
 {
     const Money before = m_doc->Totals().Discount;
-    const Money discount = m_doc->SetDiscountText(eDiscount->text().isEmpty() ? QStringLiteral("0") : eDiscount->text());
-    eDiscount->setText(discount.toSqlText());
-    if (discount != before)
+    if (m_doc->SetDiscountText(eDiscount->text().isEmpty() ? QStringLiteral("0") : eDiscount->text()) != before)
         Changed = true;
     showTotals();
 }
 
-void TVoucherEditor::applySaleCost()
+void TVoucherEditor::takeSaleCost()
 {
     const Money before = m_doc->Totals().AdditionalCost;
-    const Money cost = Money::fromInt(StrToMoney(eSaleCost->text()).units());
-    m_doc->SetAdditionalCost(cost);
-    eSaleCost->setText(cost.toSqlText());
-    if (cost != before)
+    m_doc->SetAdditionalCost(Money::fromInt(StrToMoney(eSaleCost->text()).units()));
+    if (m_doc->Totals().AdditionalCost != before)
         Changed = true;
     showTotals();
+}
+
+void TVoucherEditor::showAmounts()
+{
+    eDiscount->setText(m_doc->Totals().Discount.toSqlText());
+    eSaleCost->setText(m_doc->Totals().AdditionalCost.toSqlText());
 }
 
 // ---- barcodes
@@ -812,13 +876,11 @@ void TVoucherEditor::settlementsEdited()
 
 // ---- save and close
 
-bool TVoucherEditor::SaveSlip()
+bool TVoucherEditor::readyToSave()
 {
-    // A discount or cost still being typed counts before the unpaid amount is offered as cash.
-    applyDiscount();
-    applySaleCost();
-    if (!applyTaxRate())
+    if (!checkTaxRate())
         return false;
+    showAmounts();
     if (m_doc->Totals().Unpaid.sign() > 0 && m_doc->Traits().CashKind != 0 && ConfirmPaymentCashOnSaving == 1) {
         ePayment->setFocus();
         if (AppNotifier().Ask(m_texts.Title, m_texts.CashQuestion, true) && m_doc->AddCashForUnpaid()) {
@@ -826,9 +888,11 @@ bool TVoucherEditor::SaveSlip()
             SettlementsChanged();
         }
     }
-    if (!storeDocument())
-        return false;
-    Changed = false;
+    return true;
+}
+
+void TVoucherEditor::showSaved()
+{
     const int line = CurrentLine();
     Lines->Refresh();
     if (Lines->rowCount() > 0)
@@ -836,7 +900,6 @@ bool TVoucherEditor::SaveSlip()
     showSettlements();
     showTotals();
     showCustomerInfo();
-    return true;
 }
 
 void TVoucherEditor::showNewDocument()
@@ -856,76 +919,3 @@ void TVoucherEditor::closeEvent(QCloseEvent* event)
     if (event->isAccepted())
         RunGuarded([this] { SaveGridLayout(m_texts.Title, this, SaleItemView); });
 }
-
-bool TVoucherEditor::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusOut) {
-        if (watched == eTaxRate && !m_loading && KeepsUnchosenFocus(this, event))
-            RunGuarded([this] { applyTaxRate(); });
-        if (watched == eDiscount && !m_loading)
-            RunGuarded([this] { applyDiscount(); });
-        if (watched == eSaleCost && !m_loading)
-            RunGuarded([this] { applySaleCost(); });
-        return TVoucherWindow::eventFilter(watched, event);
-    }
-    if (event->type() == QEvent::FocusIn && watched == ePayment) {
-        if (!ePayment->currentItem() && ePayment->count() > 0)
-            ePayment->setCurrentRow(0);
-        return QWidget::eventFilter(watched, event);
-    }
-    if (event->type() != QEvent::KeyPress)
-        return TVoucherWindow::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    // The amounts take digits only; Enter applies them and Esc stays in them.
-    if (watched == eDiscount || watched == eSaleCost) {
-        if (IsEnterKey(key)) {
-            RunGuarded([this, watched] {
-                if (watched == eDiscount)
-                    applyDiscount();
-                else
-                    applySaleCost();
-            });
-            return true;
-        }
-        const QString t = key->text();
-        if (!t.isEmpty() && t[0].isPrint() && !IsNumericKey(t[0]) && !(watched == eDiscount && t[0] == u'%'))
-            return true;
-        return QWidget::eventFilter(watched, event);
-    }
-    if (watched == eTaxType || watched == eTaxRate) {
-        if (key->key() == Qt::Key_F12) {
-            actSelectTaxType->trigger();
-            return true;
-        }
-        if (IsEnterKey(key)) {
-            if (watched == eTaxRate && !applyTaxRate())
-                return true;
-            focusNextChild();
-            return true;
-        }
-    }
-    if (watched == eBpBarcode && IsEnterKey(key)) {
-        RunGuarded([this] { partnerBarcode(); });
-        return true;
-    }
-    if (watched == eItemBarcode && IsEnterKey(key)) {
-        RunGuarded([this] { itemBarcode(); });
-        return true;
-    }
-    if (watched == SaleItemView) {
-        if (IsEnterKey(key) && Lines->rowCount() > 0) {
-            actEditSaleItem->trigger();
-            return true;
-        }
-        if (key->key() == Qt::Key_Insert) {
-            actNewSaleItem->trigger();
-            return true;
-        }
-        if (key->key() == Qt::Key_Delete) {
-            actDeleteSaleItem->trigger();
-            return true;
-        }
-    }
-    return TVoucherWindow::eventFilter(watched, event);
-}
-

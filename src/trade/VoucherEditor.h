@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trade/VoucherWindow.h"
+#include "vouchers/VoucherWindow.h"
 #include "trade/rules/VoucherDocument.h"
 #include "trade/rules/SaleLines.h"
 #include "trade/rules/VoucherPanels.h"
@@ -95,8 +95,6 @@ public:
     TVoucherEditor(int kind, TVoucherEditorTexts texts);
     ~TVoucherEditor() override;
 
-    bool SaveSlip() override;
-
     const TPartnerInfo& PartnerInfo() const { return m_partner; }
     TItemInfoCache& ItemInfos() { return m_itemInfos; }
     // After the lines or settlements were changed from outside the window's own actions (a line
@@ -178,11 +176,13 @@ protected:
     void choosePartner(const TBusiPartRecord& partner) override;
     Money offeredSettlement() const override;
     void settlementsEdited() override;
+    bool readyToSave() override;
+    void showSaved() override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();
+    void buildKeys();
     void buildActions();
     void buildRelatedMenu();
     void showDocument();
@@ -190,9 +190,14 @@ private:
     void showItemInfo();
     void updateLineLinks();
     void selectTaxType();
-    bool applyTaxRate();
-    void applyDiscount();
-    void applySaleCost();
+    // A tax rate that is no number is refused with a message, the focus back in the field.
+    bool checkTaxRate();
+    // The typed rate, discount or cost taken into the document.
+    void takeTaxRate();
+    void takeDiscount();
+    void takeSaleCost();
+    // The discount and cost fields show the amounts the document holds.
+    void showAmounts();
     void partnerBarcode();
     void itemBarcode();
     void deleteLine();

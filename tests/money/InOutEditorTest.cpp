@@ -80,7 +80,7 @@ TEST_F(InOutEditorTest, NewVoucherThroughTheWindow)
         d->eAmount->setText(QStringLiteral("12,500"));
         d->btnOK->click();
     });
-    w->lblCash->click();
+    emit w->lblCash->linkActivated(QStringLiteral("#"));
     ASSERT_EQ(w->ePayment->count(), 1);
     EXPECT_EQ(w->lblPayment->text(), QStringLiteral("12,500"));
 

@@ -3,6 +3,7 @@
 
 #include "data/Errors.h"
 #include "data/StockVouchers.h"
+#include "trade/rules/VoucherDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -182,13 +183,23 @@ struct Assemblies : ::testing::Test
                     .SetMoney("q", M(qty)));
     }
 
-    TAssemblyVoucherLine line(int no, const char* item, double qty)
+    TVoucherLine line(const char* item, double qty)
     {
-        TAssemblyVoucherLine l;
-        l.ItemNo = no;
+        TVoucherLine l;
         l.ItemId = items[item];
         l.Quantity = M(qty);
         return l;
+    }
+
+    // The assembly window's document, saved.
+    TVoucherDocument saved(const char* date, std::initializer_list<TVoucherLine> lines, const QString& remark = {})
+    {
+        TVoucherDocument doc(kAssemblyVoucher, D(date));
+        doc.SlipRemark = remark;
+        for (const TVoucherLine& l : lines)
+            doc.AddLine(l);
+        doc.Save();
+        return doc;
     }
 
     std::vector<QString> stockRows(int64_t id)
@@ -226,83 +237,83 @@ struct Assemblies : ::testing::Test
 
 TEST_F(Assemblies, TwoLinesPostComponentsThenProductAndStoreTheTotal)
 {
-    TAssemblyVoucher v;
-    v.Date = D("2024-05-05");
-    v.Remark = QStringLiteral("생산");
-    v.Lines = {line(1, "A", 3), line(2, "D", 1)};
-    AssemblyVoucherRules::Save(v);
-    ASSERT_GT(v.Id, 0);
+    const TVoucherDocument v = saved("2024-05-05", {line("A", 3), line("D", 1)}, QStringLiteral("생산"));
+    ASSERT_GT(v.TransactId(), 0);
 
     const QString b = QString::number(items["B"]), c = QString::number(items["C"]), a = QString::number(items["A"]),
                   d = QString::number(items["D"]), e = QString::number(items["E"]);
-    EXPECT_EQ(stockRows(v.Id), (std::vector<QString>{
-                                   "1 " + b + " 조립출고 0 6 -60",
-                                   "2 " + c + " 조립출고 0 3 -90",
-                                   "3 " + a + " 조립입고 3 0 150",
-                                   "4 " + e + " 조립출고 0 1 -7",
-                                   "5 " + d + " 조립입고 1 0 7",
-                               }));
-    EXPECT_EQ(v.Amount, M(157));
+    EXPECT_EQ(stockRows(v.TransactId()), (std::vector<QString>{
+                                             "1 " + b + " 조립출고 0 6 -60",
+                                             "2 " + c + " 조립출고 0 3 -90",
+                                             "3 " + a + " 조립입고 3 0 150",
+                                             "4 " + e + " 조립출고 0 1 -7",
+                                             "5 " + d + " 조립입고 1 0 7",
+                                         }));
+    EXPECT_EQ(v.Totals().Total, M(157));
     DataSet head = OpenDataSet(TSQLStatement("select transacttype, amount, busipartid, remark from transactlog "
                                              "where pkid=:id:")
-                                   .SetInt64("id", v.Id));
+                                   .SetInt64("id", v.TransactId()));
     EXPECT_EQ(head.AsInt64(0), 70);
     EXPECT_EQ(head.AsMoney(1), M(157));
     EXPECT_EQ(head.AsInt64(2), 0);
     EXPECT_EQ(head.AsString(3), QStringLiteral("생산"));
 
-    const TAssemblyVoucher loaded = AssemblyVoucherRules::Load(v.Id);
-    ASSERT_EQ(loaded.Lines.size(), 2u);
-    EXPECT_EQ(loaded.Lines[1].ItemId, items["D"]);
-    EXPECT_EQ(loaded.Lines[1].Quantity, M(1));
-    EXPECT_EQ(loaded.Date, D("2024-05-05"));
+    const TVoucherDocument loaded = TVoucherDocument::Load(v.TransactId());
+    ASSERT_EQ(loaded.Lines().size(), 2u);
+    EXPECT_EQ(loaded.Lines()[1].ItemId, items["D"]);
+    EXPECT_EQ(loaded.Lines()[1].ItemNo, 2);
+    EXPECT_EQ(loaded.Lines()[1].Quantity, M(1));
+    EXPECT_EQ(loaded.Date(), D("2024-05-05"));
+    EXPECT_EQ(loaded.Totals().Total, M(157));
 }
 
 TEST_F(Assemblies, ResavingKeepsTheStockAndAMovedDateIsCostedAgain)
 {
-    TAssemblyVoucher v;
-    v.Date = D("2024-05-05");
-    v.Lines = {line(1, "A", 1.126)};
-    AssemblyVoucherRules::Save(v);
+    const TVoucherDocument v = saved("2024-05-05", {line("A", 1.126)});
     // Rounded once: the line and its stock rows agree, so a re-save changes nothing.
     EXPECT_EQ(QueryCurrency("select qty from assemblyitem"), M(1.13));
-    const std::vector<QString> first = stockRows(v.Id);
-    TAssemblyVoucher again = AssemblyVoucherRules::Load(v.Id);
-    AssemblyVoucherRules::Save(again);
-    EXPECT_EQ(stockRows(v.Id), first);
-    EXPECT_EQ(again.Amount, v.Amount);
+    const std::vector<QString> first = stockRows(v.TransactId());
+    TVoucherDocument again = TVoucherDocument::Load(v.TransactId());
+    again.SlipRemark = QStringLiteral("다시");
+    again.Save();
+    EXPECT_EQ(stockRows(v.TransactId()), first);
+    EXPECT_EQ(again.Totals().Total, v.Totals().Total);
 
     // After the second receipt of B at 20 the average is 15.
-    again.Date = D("2024-05-11");
-    AssemblyVoucherRules::Save(again);
+    again.SetDate(D("2024-05-11"));
+    again.Save();
     EXPECT_EQ(QueryCurrency(TSQLStatement("select stockvalue from inventorytrack where transactid=:t: and itemno=1")
-                                .SetInt64("t", v.Id)),
+                                .SetInt64("t", v.TransactId())),
               M(-33.9));
-    EXPECT_EQ(QueryString(TSQLStatement("select entered from transactlog where pkid=:t:").SetInt64("t", v.Id)),
+    EXPECT_EQ(QueryString(TSQLStatement("select entered from transactlog where pkid=:t:").SetInt64("t", v.TransactId())),
               QStringLiteral("2024-05-11"));
 }
 
 TEST_F(Assemblies, ABadLineLeavesTheVoucherAsItWas)
 {
-    TAssemblyVoucher v;
-    v.Date = D("2024-05-05");
-    v.Lines = {line(1, "A", 2)};
-    AssemblyVoucherRules::Save(v);
+    const TVoucherDocument v = saved("2024-05-05", {line("A", 2)});
     const QString before = dump();
 
-    TAssemblyVoucher edit = AssemblyVoucherRules::Load(v.Id);
-    edit.Lines.push_back(line(2, "B", 1)); // no bill of materials
-    EXPECT_THROW(AssemblyVoucherRules::Save(edit), AppError);
+    TVoucherDocument edit = TVoucherDocument::Load(v.TransactId());
+    const int added = edit.AddLine(line("B", 1)); // no bill of materials
+    EXPECT_THROW(edit.Save(), AppError);
     EXPECT_EQ(dump(), before);
 
-    edit.Lines.back() = line(2, "A", 1);
-    edit.Lines.back().ItemId = 0; // no item chosen
-    EXPECT_THROW(AssemblyVoucherRules::Save(edit), AppError);
+    TVoucherLine none = line("A", 1);
+    none.ItemId = 0; // no item chosen
+    edit.ChangeLine(added, none);
+    EXPECT_THROW(edit.Save(), AppError);
     EXPECT_EQ(dump(), before);
+    EXPECT_EQ(edit.LiveLineCount(), 2); // the window keeps both lines
 
-    TAssemblyVoucher empty;
-    empty.Date = D("2024-05-06");
-    AssemblyVoucherRules::Save(empty);
-    EXPECT_EQ(QueryCurrency(TSQLStatement("select amount from transactlog where pkid=:t:").SetInt64("t", empty.Id)),
+    // A line deleted: the other keeps its number.
+    edit.DeleteLine(0);
+    edit.ChangeLine(added, line("D", 1));
+    edit.Save();
+    EXPECT_EQ(QueryInteger(TSQLStatement("select itemno from assemblyitem where asmno=:t:").SetInt64("t", v.TransactId())),
+              2);
+
+    const TVoucherDocument empty = saved("2024-05-06", {});
+    EXPECT_EQ(QueryCurrency(TSQLStatement("select amount from transactlog where pkid=:t:").SetInt64("t", empty.TransactId())),
               Money());
 }

@@ -14,10 +14,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -181,28 +183,29 @@ TEST_F(StockScreens, AssemblyLineDialogRefusesBadInputAndTheEditorSaves)
         record.ItemName = QStringLiteral("볼트");
         return true;
     });
-    TAssemblyVoucher voucher;
-    voucher.Date = D("2024-03-10");
-    TfrmAssemblyEditor editor(voucher);
-    EXPECT_EQ(editor.lblAsmNo->text(), QStringLiteral("(새로등록)"));
+    QPointer<TfrmAssemblyEditor> editor = NewAssembly(D("2024-03-10"));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->lblAsmNo->text(), QStringLiteral("(새로등록)"));
+    EXPECT_EQ(editor->eTransactDate->objectName(), QStringLiteral("eAsmDate"));
 
-    TfrmAssemblyItemEditor dialog(editor.Voucher.Lines, -1, &editor);
+    TfrmAssemblyItemEditor dialog(editor->Document(), -1);
     dialog.eQty->setText(QStringLiteral("2"));
     QTest::mouseClick(dialog.btnSaveClose, Qt::LeftButton); // no item chosen yet
     dialog.eQty->setText(QStringLiteral("둘"));
     QTest::mouseClick(dialog.btnItem, Qt::LeftButton);
     QTest::mouseClick(dialog.btnSaveClose, Qt::LeftButton); // no number
     EXPECT_EQ(notifier.notices.size(), 2u);
-    EXPECT_TRUE(editor.Voucher.Lines.empty());
+    EXPECT_EQ(editor->Document().LiveLineCount(), 0);
     dialog.eQty->setText(QStringLiteral("2"));
     QTest::mouseClick(dialog.btnSaveClose, Qt::LeftButton);
-    ASSERT_EQ(editor.Voucher.Lines.size(), 1u);
-    EXPECT_EQ(editor.Voucher.Lines[0].ItemNo, 1);
+    ASSERT_EQ(editor->Document().LiveLineCount(), 1);
+    EXPECT_EQ(editor->Document().Lines()[0].ItemNo, 1);
     SetItemPicker(nullptr);
 
-    editor.ShowLines(0);
-    QTest::mouseClick(editor.btnSave, Qt::LeftButton);
-    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    editor->ShowLines(0);
+    EXPECT_EQ(editor->ItemView->topLevelItemCount(), 1);
+    QTest::mouseClick(editor->btnSave, Qt::LeftButton);
+    EXPECT_TRUE(editor.isNull() || !editor->isVisible()); // saved and closed
     DataSet head = OpenDataSet("select transacttype, amount, entered from transactlog");
     EXPECT_EQ(head.AsInt64(0), 70);
     EXPECT_EQ(head.AsMoney(1), M(120));

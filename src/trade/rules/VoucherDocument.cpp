@@ -1,5 +1,7 @@
 #include "trade/rules/VoucherDocument.h"
 
+#include "data/StockVouchers.h"
+
 #include "trade/rules/LineTypes.h"
 
 #include "data/BLL.h"
@@ -130,6 +132,27 @@ void TVoucherDocument::loadLines()
     m_lines.clear();
     if (!m_traits->HasLines)
         return;
+    if (m_traits->AssemblyLines) {
+        int row = 0;
+        for (const TAssemblyVoucherLine& a : AssemblyVoucherRules::LoadLines(m_transactId)) {
+            TVoucherLine l;
+            l.SeqNo = ++row;
+            l.ItemNo = a.ItemNo;
+            l.ItemId = a.ItemId;
+            l.ItemName = a.ItemName;
+            l.SubItemName = a.SubItemName;
+            l.ShortName = a.ShortName;
+            l.StockUnit = a.StockUnit;
+            l.Quantity = a.Quantity;
+            l.StockValue = a.Value;
+            priceLine(l);
+            l.State = TVoucherLine::Unchanged;
+            m_nextItemNo = std::max(m_nextItemNo, l.ItemNo + 1);
+            m_lines.push_back(l);
+        }
+        m_nextSeqNo = row + 1;
+        return;
+    }
     DataSet ds = OpenDataSet(TSQLStatement()
                                  .Add("select a.pkid, a.itemno, a.itemid, a.invtype2, a.pricetype, a.quantityin,")
                                  .Add("  a.quantityout, a.unitprice, a.supplyprice, a.tax, a.stockvalue, a.skey,")
@@ -212,9 +235,10 @@ void TVoucherDocument::priceLine(TVoucherLine& line) const
         line.PriceFactor = 0;
         line.StockFactor = 0;
         if (m_traits->AssemblyLines) {
-            const bool product = line.LineType == kAssemblyIn;
-            line.QuantityIn = product ? line.Quantity : Money();
-            line.QuantityOut = product ? Money() : line.Quantity;
+            // The assembled item comes in; its parts are the posting's business.
+            line.Quantity = AssemblyVoucherRules::Stored(line.Quantity);
+            line.QuantityIn = line.Quantity;
+            line.QuantityOut = Money();
         }
         return;
     }
@@ -310,8 +334,6 @@ int TVoucherDocument::AddLine(TVoucherLine line)
     line.State = TVoucherLine::New;
     line.SeqNo = m_nextSeqNo++;
     line.ItemNo = m_nextItemNo++;
-    if (m_traits->AssemblyLines && line.LineType.isEmpty())
-        line.LineType = LiveLineCount() == 0 ? kAssemblyIn : kAssemblyOut;
     priceLine(line);
     m_lines.push_back(line);
     recalc();
@@ -326,8 +348,6 @@ void TVoucherDocument::ChangeLine(int index, TVoucherLine line)
     line.ItemNo = old.ItemNo;
     line.SKey = old.SKey;
     line.State = old.State == TVoucherLine::New ? TVoucherLine::New : TVoucherLine::Changed;
-    if (m_traits->AssemblyLines && line.LineType.isEmpty())
-        line.LineType = old.LineType;
     priceLine(line);
     m_lines[size_t(index)] = line;
     recalc();
@@ -482,10 +502,11 @@ void TVoucherDocument::recalc()
     case VoucherTotalRule::InOut: t.Total = InOut.Amount; break;
     case VoucherTotalRule::Settlements: t.Total = plain; break;
     case VoucherTotalRule::AssemblyValue: {
-        const auto product = std::find_if(m_lines.begin(), m_lines.end(), [](const TVoucherLine& l) {
-            return l.State != TVoucherLine::Deleted && l.LineType == kAssemblyIn;
-        });
-        t.Total = product == m_lines.end() ? Money() : product->StockValue;
+        Money value;
+        for (const TVoucherLine& l : m_lines)
+            if (l.State != TVoucherLine::Deleted)
+                value += l.StockValue;
+        t.Total = AssemblyVoucherRules::Stored(value);
         break;
     }
     }

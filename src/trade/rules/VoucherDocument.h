@@ -41,8 +41,9 @@ struct TVoucherLine
     Money QuantityIn;
     Money QuantityOut;
     int State = New;
-    // A cost value known when the line is entered (an assembly, data brought in): it is written
-    // with the line and no stock-value job is queued for it.
+    // A cost value known when the line is entered (data brought in): it is written with the line
+    // and no stock-value job is queued for it. An assembly line's value is its product's, which
+    // the save's posting gives it.
     bool PresetStockValue = false;
 };
 
@@ -204,6 +205,7 @@ private:
     void write(std::vector<TCalcStockValueJob>& jobs, const TVoucherSaveOptions& options);
     void writeHeader();
     void writeLines(std::vector<TCalcStockValueJob>& jobs, bool lastPrices);
+    void writeAssemblyLines();
     void writeJournalAndNotes();
     void refuseSecondEndorsement(const TSettlementLine& line, const QString& number) const;
     void addInOutJournal(std::vector<TJournalEntry>& keyed);

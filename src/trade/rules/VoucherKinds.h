@@ -13,10 +13,6 @@ inline constexpr int kInOutVoucher = 50;
 inline constexpr int kNoteHandlingVoucher = 60;
 inline constexpr int kAssemblyVoucher = 70;
 
-// The line types of an assembly: the product comes in, its parts go out.
-inline const QString kAssemblyIn = QStringLiteral("조립입고");
-inline const QString kAssemblyOut = QStringLiteral("조립출고");
-
 // Which type table gives a line its price and stock factors.
 enum class LineTypeTable { None, Sale, Purchase };
 
@@ -29,7 +25,7 @@ enum class VoucherTotalRule {
     Paid,          // the paid total of the settlement lines
     InOut,         // the income/expense line's amount
     Settlements,   // the plain sum of the settlement lines
-    AssemblyValue, // the cost value of the assembled product
+    AssemblyValue, // the cost value of the assembled products
 };
 
 // Everything that makes one voucher kind differ from another: the one voucher document reads
@@ -41,7 +37,7 @@ struct TVoucherKindTraits
     QString Caption;        // the window's caption, used in the save's messages
     LineTypeTable LineTypes;
     bool HasLines;          // item lines in inventorytrack
-    bool AssemblyLines;     // the first line is the product, the rest its parts
+    bool AssemblyLines;     // the lines are assembled items, each posted by PostAssembly (parts out, product in)
     QString InvType;        // inventorytrack.invtype
     bool TradeRow;          // a sale or purchase row with the amounts
     bool PurchaseRow;       // that row is the purchase row (else the sale row)

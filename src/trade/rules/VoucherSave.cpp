@@ -6,6 +6,7 @@
 #include "data/Dbacc.h"
 #include "data/Errors.h"
 #include "data/Settings.h"
+#include "data/StockVouchers.h"
 #include "data/TableWriters.h"
 
 #include <algorithm>
@@ -86,6 +87,13 @@ void TVoucherDocument::write(std::vector<TCalcStockValueJob>& jobs, const TVouch
         TdmBLL::SaveReceivePay(m_transactId, m_date, m_partnerId, amounts);
     }
     writeLines(jobs, options.LastPrices);
+    if (m_traits->AssemblyLines) {
+        // The amount is the products' cost, known once the lines are posted.
+        recalc();
+        ExecSQL(TSQLStatement("update transactlog set amount=:a: where pkid=:id:")
+                    .SetMoney("a", m_totals.Total)
+                    .SetInt64("id", m_transactId));
+    }
     if (!wasNew)
         TdmBLL::DeleteJournalOfTransaction(m_transactId);
     writeJournalAndNotes();
@@ -177,9 +185,11 @@ void TVoucherDocument::writeLines(std::vector<TCalcStockValueJob>& jobs, bool la
 {
     if (!m_traits->HasLines)
         return;
+    if (m_traits->AssemblyLines) {
+        writeAssemblyLines();
+        return;
+    }
     const QString ymd = DateToYmdStr(m_date);
-    if (m_traits->AssemblyLines && !IsNew())
-        ExecSQL(TSQLStatement("delete from assemblyitem where asmno=:a:").SetInt64("a", m_transactId));
     for (TVoucherLine& l : m_lines) {
         if (l.State == TVoucherLine::Deleted) {
             TInventoryController::Delete(l.PKId);
@@ -187,12 +197,6 @@ void TVoucherDocument::writeLines(std::vector<TCalcStockValueJob>& jobs, bool la
                 TPrcTableController::Remove(m_transactId, l.ItemNo, l.SKey);
             continue;
         }
-        if (m_traits->AssemblyLines && l.LineType != kAssemblyIn)
-            ExecSQL(TSQLStatement("insert into assemblyitem (asmno, itemno, itemid, qty) values (:a:, :n:, :i:, :q:)")
-                        .SetInt64("a", m_transactId)
-                        .SetInt64("n", l.ItemNo)
-                        .SetInt64("i", l.ItemId)
-                        .SetMoney("q", l.Quantity));
         if (l.State == TVoucherLine::Unchanged)
             continue;
         TInventoryLine row;
@@ -232,6 +236,28 @@ void TVoucherDocument::writeLines(std::vector<TCalcStockValueJob>& jobs, bool la
     m_lines.erase(std::remove_if(m_lines.begin(), m_lines.end(),
                                  [](const TVoucherLine& l) { return l.State == TVoucherLine::Deleted; }),
                   m_lines.end());
+}
+
+void TVoucherDocument::writeAssemblyLines()
+{
+    // Every line is posted again at the voucher's date: a part's cost depends on its place.
+    m_lines.erase(std::remove_if(m_lines.begin(), m_lines.end(),
+                                 [](const TVoucherLine& l) { return l.State == TVoucherLine::Deleted; }),
+                  m_lines.end());
+    std::vector<TAssemblyVoucherLine> posted;
+    for (const TVoucherLine& l : m_lines) {
+        TAssemblyVoucherLine a;
+        a.ItemNo = l.ItemNo;
+        a.ItemId = l.ItemId;
+        a.Quantity = l.Quantity;
+        posted.push_back(a);
+    }
+    AssemblyVoucherRules::WriteLines(m_transactId, m_date, posted);
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        m_lines[i].Quantity = posted[i].Quantity;
+        m_lines[i].StockValue = posted[i].Value;
+        m_lines[i].State = TVoucherLine::Unchanged;
+    }
 }
 
 void TVoucherDocument::refuseSecondEndorsement(const TSettlementLine& line, const QString& number) const

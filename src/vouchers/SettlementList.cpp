@@ -1,6 +1,5 @@
-#include "money/SettlementList.h"
+#include "vouchers/SettlementList.h"
 
-#include "money/SettlementDialogs.h"
 #include "shell/common/Widgets.h"
 
 #include "trade/rules/VoucherDocument.h"
@@ -48,7 +47,8 @@ public:
 
 } // namespace
 
-TSettlementList::TSettlementList(QWidget* parent) : QListWidget(parent)
+TSettlementList::TSettlementList(TSettlementDialogs dialogs, QWidget* parent)
+    : QListWidget(parent), m_dialogs(std::move(dialogs))
 {
     setObjectName(QStringLiteral("ePayment"));
     setItemDelegate(new SettlementDelegate(this));
@@ -103,7 +103,7 @@ int64_t TSettlementList::Selected() const
 bool TSettlementList::AddLine(TVoucherDocument& doc, int kind, Money proposed)
 {
     setFocus();
-    if (!NewSettlementLine(window(), doc, kind, proposed))
+    if (!m_dialogs.New || !m_dialogs.New(window(), doc, kind, proposed))
         return false;
     Show(doc);
     setCurrentRow(count() - 1);
@@ -113,7 +113,7 @@ bool TSettlementList::AddLine(TVoucherDocument& doc, int kind, Money proposed)
 bool TSettlementList::EditSelected(TVoucherDocument& doc)
 {
     const int64_t key = Selected();
-    const bool edited = key != 0 && EditSettlementLine(window(), doc, key);
+    const bool edited = key != 0 && m_dialogs.Edit && m_dialogs.Edit(window(), doc, key);
     Show(doc);
     return edited;
 }
@@ -126,16 +126,4 @@ bool TSettlementList::DeleteSelected(TVoucherDocument& doc)
     doc.DeleteSettlement(key);
     Show(doc);
     return true;
-}
-
-bool NewSettlementLine(QWidget* parent, TVoucherDocument& doc, int kind, Money proposed)
-{
-    // Kinds come in decades: 20x cash, 21x bank, 22x notes, 23x cards.
-    switch (kind / 10) {
-    case 20: return NewCashPayment(parent, doc, kind, proposed);
-    case 21: return NewBankPayment(parent, doc, kind, proposed);
-    case 22: return NewNotePayment(parent, doc, kind, proposed);
-    case 23: return NewCardPayment(parent, doc, kind, proposed);
-    default: return false;
-    }
 }

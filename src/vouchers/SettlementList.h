@@ -5,9 +5,19 @@
 #include <QListWidget>
 
 #include <cstdint>
+#include <functional>
 
 class QAction;
 class TVoucherDocument;
+
+// The settlement-line dialogs the list opens: a new line of the kind with the proposed amount,
+// and the line under a key changed. Each window hands over the money library's dialogs; true
+// when the user confirmed and the document changed.
+struct TSettlementDialogs
+{
+    std::function<bool(QWidget* parent, TVoucherDocument& doc, int kind, Money proposed)> New;
+    std::function<bool(QWidget* parent, TVoucherDocument& doc, int64_t key)> Edit;
+};
 
 // The settlement list of every voucher window: one entry per settlement line of the document
 // (its text left, shortened with "..." when the amount would not fit, the amount right), each
@@ -16,7 +26,7 @@ class TSettlementList : public QListWidget
 {
     Q_OBJECT
 public:
-    explicit TSettlementList(QWidget* parent = nullptr);
+    TSettlementList(TSettlementDialogs dialogs, QWidget* parent = nullptr);
 
     // Lists the document's lines again, keeping the selected one.
     void Show(TVoucherDocument& doc);
@@ -32,10 +42,8 @@ public:
     void SetActions(QAction* cash, QAction* bank, QAction* note, QAction* card, QAction* modify, QAction* remove);
 
 private:
+    TSettlementDialogs m_dialogs;
     QAction* m_adds[4] = {};
     QAction* m_modify = nullptr;
     QAction* m_remove = nullptr;
 };
-
-// The settlement dialog of the kind's group for a new line with the proposed amount.
-bool NewSettlementLine(QWidget* parent, TVoucherDocument& doc, int kind, Money proposed);

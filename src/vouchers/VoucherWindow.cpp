@@ -1,8 +1,9 @@
-#include "trade/VoucherWindow.h"
+#include "vouchers/VoucherWindow.h"
 
 #include "masters/SaveQuestion.h"
 #include "shell/Remark.h"
 #include "shell/Targets.h"
+#include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 
@@ -11,7 +12,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -97,18 +97,6 @@ TWaitCursor::~TWaitCursor()
     QApplication::restoreOverrideCursor();
 }
 
-bool SaveVoucherDocument(TVoucherDocument& doc, const QString& caption)
-{
-    const TWaitCursor wait;
-    try {
-        doc.Save();
-    } catch (const std::exception& e) {
-        ShowSaveFailure(caption, e);
-        return false;
-    }
-    return true;
-}
-
 QHBoxLayout* VoucherFieldRow(QLineEdit* edit, QToolButton* find)
 {
     auto* row = new QHBoxLayout;
@@ -136,7 +124,8 @@ void AddVoucherButtons(QWidget* owner, QBoxLayout* row, const QString& saveText,
         auto* b = new QPushButton(text, owner);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
-        row->addWidget(b);
+        if (row)
+            row->addWidget(b);
         return b;
     };
     saveNew = button(QStringLiteral("저장후추가"), "btnSaveNew");
@@ -176,7 +165,8 @@ bool IsEnterKey(const QKeyEvent* key)
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 
-TVoucherWindow::TVoucherWindow(int kind, TVoucherWindowTexts texts) : m_kind(kind), m_windowTexts(std::move(texts))
+TVoucherWindow::TVoucherWindow(int kind, TVoucherWindowTexts texts, TSettlementDialogs dialogs)
+    : m_kind(kind), m_windowTexts(std::move(texts)), m_dialogs(std::move(dialogs)), m_keys(new TKeyTable(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -204,7 +194,7 @@ void TVoucherWindow::buildActions()
     actDeletePayment = action("actDeletePayment", m_windowTexts.DeleteSettlementText);
     actSaveAndClose = action("actSaveAndClose", m_windowTexts.SaveAndCloseText,
                              {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::Key_F11)});
-    actEditMemo = action("actEditMemo", QString(), {QKeySequence(Qt::CTRL | Qt::Key_M)});
+    actEditMemo = action("actEditMemo", m_windowTexts.MemoText, {QKeySequence(Qt::CTRL | Qt::Key_M)});
 
     const auto guarded = [this](QAction* a, auto fn) {
         connect(a, &QAction::triggered, this, [this, fn] { RunGuarded([this, fn] { fn(this); }); });
@@ -220,15 +210,12 @@ void TVoucherWindow::buildActions()
             w->settlementsEdited();
     });
     guarded(actEditMemo, [](TVoucherWindow* w) { w->editMemo(); });
-    const TVoucherKindTraits& traits = m_doc->Traits();
-    const std::pair<QAction*, int> appends[] = {{actAppendCash, traits.CashKind},
-                                                {actAppendBank, traits.BankKind},
-                                                {actAppendNote, traits.NoteKind},
-                                                {actAppendCard, traits.CardKind}};
-    for (const auto& [a, kind] : appends) {
-        const int k = kind;
-        guarded(a, [k](TVoucherWindow* w) {
-            if (w->ePayment->AddLine(*w->m_doc, k, w->offeredSettlement()))
+    const std::pair<QAction*, int> appends[] = {{actAppendCash, 0}, {actAppendBank, 1}, {actAppendNote, 2},
+                                                {actAppendCard, 3}};
+    for (const auto& [a, group] : appends) {
+        const int g = group;
+        guarded(a, [g](TVoucherWindow* w) {
+            if (w->ePayment->AddLine(*w->m_doc, w->settlementKinds()[size_t(g)], w->offeredSettlement()))
                 w->settlementsEdited();
         });
     }
@@ -238,9 +225,16 @@ void TVoucherWindow::buildActions()
     });
 }
 
-void TVoucherWindow::buildPartyColumns(QGridLayout* head)
+QDateEdit* TVoucherWindow::buildDate(const char* name)
 {
     eTransactDate = VoucherDateEdit(this);
+    eTransactDate->setObjectName(QString::fromLatin1(name));
+    return eTransactDate;
+}
+
+void TVoucherWindow::buildPartyColumns(QGridLayout* head)
+{
+    buildDate();
     eCustomer = VoucherEdit(this, "eCustomer");
     btnFindCustomer = VoucherFindButton(this, "btnFindCustomer");
     eInCharge = VoucherEdit(this, "eInCharge");
@@ -250,11 +244,8 @@ void TVoucherWindow::buildPartyColumns(QGridLayout* head)
                            eTransactDate, eCustomer, btnFindCustomer, eInCharge, btnFindInCharge);
 }
 
-void TVoucherWindow::buildSettlements(QBoxLayout* box)
+void TVoucherWindow::buildSettlementParts()
 {
-    auto* payHead = new QHBoxLayout;
-    payHead->addWidget(new QLabel(QStringLiteral("대금결제"), this));
-    payHead->addStretch();
     lblCash = ActionLink(this, "lblCash", QStringLiteral("현금"), actAppendCash);
     lblBank = ActionLink(this, "lblBank", QStringLiteral("은행"), actAppendBank);
     lblNote = ActionLink(this, "lblNote", QStringLiteral("어음"), actAppendNote);
@@ -263,36 +254,59 @@ void TVoucherWindow::buildSettlements(QBoxLayout* box)
                                                      {lblBank, "은행처리를 합니다. (Ctrl+2)"},
                                                      {lblNote, "어음처리를 합니다. (Ctrl+3)"},
                                                      {lblCard, "카드처리를 합니다. (Ctrl+4)"}};
-    for (const auto& [label, hint] : hints) {
-        if (m_windowTexts.SettlementHints)
+    if (m_windowTexts.SettlementHints)
+        for (const auto& [label, hint] : hints)
             label->setToolTip(QString::fromUtf8(hint));
-        payHead->addWidget(label);
-    }
-    box->addLayout(payHead);
-    ePayment = new TSettlementList(this);
+    ePayment = new TSettlementList(m_dialogs, this);
     ePayment->SetActions(actAppendCash, actAppendBank, actAppendNote, actAppendCard, actModifyPayment, actDeletePayment);
+}
+
+void TVoucherWindow::buildSettlements(QBoxLayout* box)
+{
+    buildSettlementParts();
+    auto* payHead = new QHBoxLayout;
+    payHead->addWidget(new QLabel(QStringLiteral("대금결제"), this));
+    payHead->addStretch();
+    for (QLabel* label : {lblCash, lblBank, lblNote, lblCard})
+        payHead->addWidget(label);
+    box->addLayout(payHead);
     box->addWidget(ePayment, 1);
+}
+
+std::array<int, 4> TVoucherWindow::settlementKinds() const
+{
+    const TVoucherKindTraits& t = m_doc->Traits();
+    return {t.CashKind, t.BankKind, t.NoteKind, t.CardKind};
+}
+
+void TVoucherWindow::buildBottomParts()
+{
+    Label35 = ActionLink(this, "Label35", QStringLiteral("메모사항"), actEditMemo);
+    lblRelated = new QLabel(QStringLiteral("<a href=\"#\">관련항목 &gt;&gt;</a>"), this);
+    lblRelated->setObjectName(QStringLiteral("lblRelated"));
+    AddVoucherButtons(this, nullptr, actSaveAndClose->text(), btnSaveNew, btnSave, btnCancel);
 }
 
 QHBoxLayout* TVoucherWindow::buildBottomRow(const QList<QLabel*>& links)
 {
+    buildBottomParts();
     auto* bottom = new QHBoxLayout;
-    Label35 = ActionLink(this, "Label35", QStringLiteral("메모사항"), actEditMemo);
-    lblRelated = new QLabel(QStringLiteral("<a href=\"#\">관련항목 &gt;&gt;</a>"), this);
-    lblRelated->setObjectName(QStringLiteral("lblRelated"));
     bottom->addWidget(Label35);
     for (QLabel* l : links)
         bottom->addWidget(l);
     bottom->addWidget(lblRelated);
     bottom->addStretch();
-    AddVoucherButtons(this, bottom, actSaveAndClose->text(), btnSaveNew, btnSave, btnCancel);
+    for (QPushButton* b : {btnSaveNew, btnSave, btnCancel})
+        bottom->addWidget(b);
     return bottom;
 }
 
 void TVoucherWindow::wireCommon()
 {
-    connect(btnFindCustomer, &QToolButton::clicked, actSelectCustomer, &QAction::trigger);
-    connect(btnFindInCharge, &QToolButton::clicked, actSelectInCharge, &QAction::trigger);
+    if (btnFindCustomer)
+        connect(btnFindCustomer, &QToolButton::clicked, actSelectCustomer, &QAction::trigger);
+    if (btnFindInCharge)
+        connect(btnFindInCharge, &QToolButton::clicked, actSelectInCharge, &QAction::trigger);
     connect(btnSave, &QPushButton::clicked, actSaveAndClose, &QAction::trigger);
     connect(btnSaveNew, &QPushButton::clicked, this, [this] { SaveAndNew(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] {
@@ -300,30 +314,62 @@ void TVoucherWindow::wireCommon()
         close();
     });
     connect(eTransactDate, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        if (m_loading)
+        if (m_loading || !d.isValid())
             return;
         m_doc->SetDate(d);
         Changed = true;
     });
     // A typed name is never taken as a partner or employee: typing drops the chosen one.
-    connect(eCustomer, &QLineEdit::textEdited, this, [this] {
-        if (m_customerTag == 0)
-            return;
-        m_customerTag = 0;
-        Changed = true;
-        RunGuarded([this] {
-            m_doc->SetPartner(0);
-            m_partner = LoadPartnerInfo(0);
-            showCustomerInfo();
+    if (eCustomer)
+        connect(eCustomer, &QLineEdit::textEdited, this, [this] {
+            if (m_customerTag == 0)
+                return;
+            m_customerTag = 0;
+            Changed = true;
+            RunGuarded([this] {
+                m_doc->SetPartner(0);
+                m_partner = LoadPartnerInfo(0);
+                showCustomerInfo();
+            });
         });
+    if (eInCharge)
+        connect(eInCharge, &QLineEdit::textEdited, this, [this] {
+            m_inChargeTag = 0;
+            m_doc->SetEmployee(0);
+            Changed = true;
+        });
+
+    // The keys every voucher window shares: Esc closes from any field, Enter moves on from the
+    // header's fields (in the date's open calendar it picks the day), F12 opens the field's
+    // picker or calendar, and in the settlement list Enter changes and Delete deletes the line.
+    // A partner or employee typed but not chosen keeps the focus, unless the user is leaving
+    // for "취소".
+    TKeyTable& k = keys();
+    k.Everywhere(Qt::Key_Escape, TKeyTable::Close(this));
+    k.On(eTransactDate, Qt::Key_F12, TKeyTable::Calendar(eTransactDate));
+    k.When(eTransactDate, TKey::Enter, [this](QKeyEvent&) {
+        if (TKeyTable::CalendarOpen(eTransactDate))
+            return false;
+        TKeyTable::NextField(this)();
+        return true;
     });
-    connect(eInCharge, &QLineEdit::textEdited, this, [this] {
-        m_inChargeTag = 0;
-        m_doc->SetEmployee(0);
-        Changed = true;
-    });
-    for (QWidget* w : std::initializer_list<QWidget*>{eTransactDate, eCustomer, eInCharge, eDiscount, ePayment})
-        w->installEventFilter(this);
+    const std::pair<QLineEdit*, QAction*> parties[] = {{eCustomer, actSelectCustomer}, {eInCharge, actSelectInCharge}};
+    for (const auto& [field, pick] : parties) {
+        if (!field)
+            continue;
+        k.On(field, Qt::Key_F12, TKeyTable::Trigger(pick));
+        k.On(field, TKey::Enter, TKeyTable::NextField(this));
+        k.OnFocusOut(field, [this, field = field](QFocusEvent& event) {
+            if (KeepsUnchosenFocus(this, &event))
+                HoldFocusWhileUnchosen(field, field == eCustomer ? m_customerTag : m_inChargeTag);
+        });
+    }
+    if (eDiscount)
+        k.On(eDiscount, TKey::Enter, TKeyTable::NextField(this));
+    if (ePayment) {
+        k.On(ePayment, TKey::Enter, TKeyTable::Trigger(actModifyPayment));
+        k.On(ePayment, Qt::Key_Delete, TKeyTable::Trigger(actDeletePayment));
+    }
 }
 
 void TVoucherWindow::Open(int64_t transactId, const QDate& date)
@@ -350,10 +396,13 @@ void TVoucherWindow::showHeader()
     showVoucherNo();
     eTransactDate->setDate(d.Date());
     m_customerTag = d.PartnerId();
-    eCustomer->setText(d.PartnerName());
     m_inChargeTag = d.EmployeeId();
-    eInCharge->setText(d.EmployeeId() > 0 ? TdmBLL::GetEmployeeName(d.EmployeeId()) : QString());
-    eDiscount->setText(d.Totals().Discount.toSqlText());
+    if (eCustomer)
+        eCustomer->setText(d.PartnerName());
+    if (eInCharge)
+        eInCharge->setText(d.EmployeeId() > 0 ? TdmBLL::GetEmployeeName(d.EmployeeId()) : QString());
+    if (eDiscount)
+        eDiscount->setText(d.Totals().Discount.toSqlText());
     showKindHeader();
     m_partner = LoadPartnerInfo(d.PartnerId());
     m_loading = false;
@@ -361,18 +410,29 @@ void TVoucherWindow::showHeader()
 
 void TVoucherWindow::showVoucherNo()
 {
-    lblTransactId->setText(m_doc->IsNew() ? QStringLiteral("(새 전표)")
+    lblTransactId->setText(m_doc->IsNew() ? m_windowTexts.NewVoucherNo
                                           : QStringLiteral("(전표번호: %1)").arg(m_doc->TransactId()));
 }
 
-bool TVoucherWindow::storeDocument()
+bool TVoucherWindow::SaveSlip()
 {
-    if (!SaveVoucherDocument(*m_doc, m_windowTexts.Title))
+    if (!readyToSave())
         return false;
+    {
+        const TWaitCursor wait;
+        try {
+            m_doc->Save();
+        } catch (const std::exception& e) {
+            ShowSaveFailure(m_windowTexts.Title, e);
+            return false;
+        }
+    }
     CloseWithoutAsking = true;
+    Changed = false;
     DefaultDate = m_doc->Date();
     m_partner = LoadPartnerInfo(m_doc->PartnerId());
     showVoucherNo();
+    showSaved();
     return true;
 }
 
@@ -423,58 +483,6 @@ void TVoucherWindow::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
-}
-
-bool TVoucherWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusOut) {
-        // A partner or employee typed but not chosen keeps the focus, unless the user is leaving
-        // for "취소".
-        if (KeepsUnchosenFocus(this, event)) {
-            if (watched == eCustomer)
-                HoldFocusWhileUnchosen(eCustomer, m_customerTag);
-            if (watched == eInCharge)
-                HoldFocusWhileUnchosen(eInCharge, m_inChargeTag);
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-    if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape) {
-        close();
-        return true;
-    }
-    if (key->key() == Qt::Key_F12) {
-        if (watched == eCustomer)
-            actSelectCustomer->trigger();
-        else if (watched == eInCharge)
-            actSelectInCharge->trigger();
-        else if (watched == eTransactDate) {
-            QKeyEvent open(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier);
-            QApplication::sendEvent(eTransactDate, &open);
-        } else
-            return QWidget::eventFilter(watched, event);
-        return true;
-    }
-    if (watched == ePayment) {
-        if (IsEnterKey(key)) {
-            actModifyPayment->trigger();
-            return true;
-        }
-        if (key->key() == Qt::Key_Delete) {
-            actDeletePayment->trigger();
-            return true;
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-    if (IsEnterKey(key) && (watched == eTransactDate || watched == eCustomer || watched == eInCharge || watched == eDiscount)) {
-        if (watched == eTransactDate && eTransactDate->calendarWidget() && eTransactDate->calendarWidget()->isVisible())
-            return QWidget::eventFilter(watched, event);
-        focusNextChild();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TVoucherWindow::paintEvent(QPaintEvent* event)
