@@ -16,6 +16,7 @@
 #include "data/Rights.h"
 
 #include <QAction>
+#include <QFocusEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>

@@ -21,6 +21,7 @@
 #include "data/Settings.h"
 
 #include <QAction>
+#include <QFocusEvent>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>

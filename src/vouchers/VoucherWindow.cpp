@@ -11,6 +11,7 @@
 #include "data/Company.h"
 
 #include <QAction>
+#include <QFocusEvent>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateEdit>
