@@ -85,7 +85,11 @@ double StrToAmount(const QString& text)
 
 Money StrToMoney(const QString& text)
 {
-    return Money::parse(text).value_or(Money());
+    bool outOfRange = false;
+    const std::optional<Money> value = Money::parse(text, &outOfRange);
+    if (outOfRange)
+        throw MoneyError(kMoneyOutOfRangeMessage);
+    return value.value_or(Money());
 }
 
 QVariant MoneyVariant(Money value)
@@ -100,13 +104,14 @@ Money VariantToMoney(const QVariant& value)
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: return Money::fromInt(value.toLongLong());
+    case QMetaType::LongLong: return Money::fromInt(value.toLongLong());
+    case QMetaType::ULongLong:
+        if (value.toULongLong() > uint64_t(std::numeric_limits<int64_t>::max()))
+            throw MoneyError(kMoneyOutOfRangeMessage);
+        return Money::fromInt(value.toLongLong());
+    // NaN and infinity are no amount either: they raise like any value out of range.
     case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = value.toDouble();
-        return std::isfinite(d) ? Money::fromDouble(d) : Money();
-    }
+    case QMetaType::Float: return Money::fromDouble(value.toDouble());
     case QMetaType::QString: return StrToMoney(value.toString());
     default: return Money();
     }

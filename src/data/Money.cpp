@@ -11,7 +11,7 @@ using i128 = __int128;
 
 [[noreturn]] void overflow()
 {
-    throw MoneyError(QStringLiteral("금액이 허용 범위를 벗어났습니다."));
+    throw MoneyError(kMoneyOutOfRangeMessage);
 }
 
 int64_t checked(i128 v)
@@ -52,8 +52,11 @@ Money Money::fromDouble(double value)
     return fromRaw(std::llround(scaled));
 }
 
-std::optional<Money> Money::parse(QStringView text)
+std::optional<Money> Money::parse(QStringView text, bool* outOfRange)
 {
+    if (outOfRange)
+        *outOfRange = false;
+    bool tooLarge = false;
     text = text.trimmed();
     if (text.isEmpty())
         return std::nullopt;
@@ -82,9 +85,11 @@ std::optional<Money> Money::parse(QStringView text)
         anyDigit = true;
         const int digit = c.unicode() - u'0';
         if (!inFraction) {
-            whole = whole * 10 + digit;
+            // Past the type's range the digits are still read, to tell a number from other text.
+            if (!tooLarge)
+                whole = whole * 10 + digit;
             if (whole > i128(std::numeric_limits<int64_t>::max()))
-                return std::nullopt;
+                tooLarge = true;
         } else if (fracDigits < 4) {
             frac = frac * 10 + digit;
             ++fracDigits;
@@ -97,11 +102,14 @@ std::optional<Money> Money::parse(QStringView text)
         return std::nullopt;
     for (int k = std::min(fracDigits, 4); k < 4; ++k)
         frac *= 10;
-    i128 raw = whole * Scale + frac + (roundUp ? 1 : 0);
+    i128 raw = tooLarge ? 0 : whole * Scale + frac + (roundUp ? 1 : 0);
     if (negative)
         raw = -raw;
-    if (raw > std::numeric_limits<int64_t>::max() || raw < std::numeric_limits<int64_t>::min())
+    if (tooLarge || raw > std::numeric_limits<int64_t>::max() || raw < std::numeric_limits<int64_t>::min()) {
+        if (outOfRange)
+            *outOfRange = true;
         return std::nullopt;
+    }
     return fromRaw(int64_t(raw));
 }
 

@@ -340,7 +340,13 @@ TfrmItemEditor::SaveResult TfrmItemEditor::SaveRecord()
 {
     if (!m_modified || m_readOnly)
         return SaveResult::Nothing;
-    TItemFields f = fieldsFromBoxes();
+    TItemFields f;
+    try {
+        f = fieldsFromBoxes();
+    } catch (const std::exception& error) {
+        ShowSaveFailure(kItemEditorTitle, error);
+        return SaveResult::Failed;
+    }
     if (FindSameNameItem(f.ItemName, f.SubItemName, f.ShortName, f.PKId) &&
         !AppNotifier().Ask(QString(), kSameItemSave, false))
         return SaveResult::Declined;
@@ -460,7 +466,9 @@ bool TfrmItemEditor::eventFilter(QObject* watched, QEvent* event)
             });
         } else if (edit == ePurchasePrice || edit == eWholesalePrice || edit == eRetailPrice ||
                    edit == eOptimalStock) {
-            if (!Money::parse(edit->text()))
+            // Text that is no number becomes 0; an amount out of range stays, for the save to refuse.
+            bool outOfRange = false;
+            if (!Money::parse(edit->text(), &outOfRange) && !outOfRange)
                 edit->setText(QStringLiteral("0"));
         }
     }

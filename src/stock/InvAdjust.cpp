@@ -138,11 +138,14 @@ void TfrmInvAdjustEditor::cellChanged(int row, int column)
     if (m_filling || (column != ColQuantity && column != ColPrice))
         return;
     m_filling = true;
-    // Text that is no number counts as 0.
-    const Money value = RoundAmount(StrToMoney(text(ItemView, row, column)));
-    ItemView->item(row, column)->setText(FormatAmount(value));
-    if (column == ColQuantity)
-        ItemView->item(row, ColAfter)->setText(FormatAmount(StrToMoney(text(ItemView, row, ColOnHand)) + value));
+    // Text that is no number counts as 0; an amount out of range is told and stays as typed, so
+    // the save refuses it too.
+    RunGuarded([&] {
+        const Money value = RoundAmount(StrToMoney(text(ItemView, row, column)));
+        ItemView->item(row, column)->setText(FormatAmount(value));
+        if (column == ColQuantity)
+            ItemView->item(row, ColAfter)->setText(FormatAmount(StrToMoney(text(ItemView, row, ColOnHand)) + value));
+    });
     m_filling = false;
 }
 

@@ -148,8 +148,8 @@ void TMoneyVoucherEditor::choosePartner(const TBusiPartRecord& partner)
 
 void TMoneyVoucherEditor::applyDiscount()
 {
-    // A text that is no number counts as 0.
-    m_doc->SetDiscount(Money::parse(eDiscount->text().trimmed()).value_or(Money()));
+    // A text that is no number counts as 0; an amount out of range raises.
+    m_doc->SetDiscount(StrToMoney(eDiscount->text()));
 }
 
 bool TMoneyVoucherEditor::Pending() const
@@ -159,7 +159,8 @@ bool TMoneyVoucherEditor::Pending() const
 
 bool TMoneyVoucherEditor::SaveSlip()
 {
-    applyDiscount();
+    if (!RunGuarded([this] { applyDiscount(); }))
+        return false;
     if (!storeDocument())
         return false;
     ePayment->Show(*m_doc);
@@ -175,9 +176,11 @@ void TMoneyVoucherEditor::showNewDocument()
 
 bool TMoneyVoucherEditor::unsavedOnClose()
 {
-    applyDiscount();
     bool ask = true;
-    RunGuarded([&] { ask = Pending(); });
+    RunGuarded([&] {
+        applyDiscount();
+        ask = Pending();
+    });
     return ask;
 }
 

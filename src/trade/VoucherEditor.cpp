@@ -814,9 +814,13 @@ void TVoucherEditor::settlementsEdited()
 
 bool TVoucherEditor::SaveSlip()
 {
-    // A discount or cost still being typed counts before the unpaid amount is offered as cash.
-    applyDiscount();
-    applySaleCost();
+    // A discount or cost still being typed counts before the unpaid amount is offered as cash;
+    // one out of range is told and nothing is saved.
+    if (!RunGuarded([this] {
+            applyDiscount();
+            applySaleCost();
+        }))
+        return false;
     if (!applyTaxRate())
         return false;
     if (m_doc->Totals().Unpaid.sign() > 0 && m_doc->Traits().CashKind != 0 && ConfirmPaymentCashOnSaving == 1) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct RoundingOptions
@@ -95,6 +97,48 @@ TEST(Formats, NumbersAndDatesIgnoreTheLocale)
     EXPECT_TRUE(IsNumericKey(QChar(8)));
     EXPECT_FALSE(IsNumericKey(u'a'));
     EXPECT_FALSE(IsNumericKey(u','));
+}
+
+// A typed amount is 0 only when it is no number; one the money type cannot hold is refused with
+// the Korean message instead of passing for 0.
+TEST(Formats, AmountsOutOfRangeRaiseWhereTextThatIsNoNumberIsZero)
+{
+    const struct
+    {
+        const char* text;
+        int64_t raw; // -1: refused
+    } texts[] = {
+        {"1,234.5", 12345000},
+        {"", 0},
+        {"만원", 0},
+        {"12a", 0},
+        {"922337203685477.5807", std::numeric_limits<int64_t>::max()},
+        {"922337203685477.5808", -1},
+        {"99999999999999999", -1},
+        {"-99999999999999999", -1},
+        {"123456789012345678901234567890", -1},
+    };
+    for (const auto& c : texts) {
+        SCOPED_TRACE(c.text);
+        if (c.raw < 0) {
+            try {
+                StrToMoney(QString::fromUtf8(c.text));
+                ADD_FAILURE() << "no error";
+            } catch (const MoneyError& e) {
+                EXPECT_EQ(e.message(), kMoneyOutOfRangeMessage);
+            }
+            EXPECT_THROW(VariantToMoney(QVariant(QString::fromUtf8(c.text))), MoneyError);
+        } else {
+            EXPECT_EQ(StrToMoney(QString::fromUtf8(c.text)).raw(), c.raw);
+        }
+    }
+    for (const QVariant& v : {QVariant(std::numeric_limits<double>::quiet_NaN()),
+                              QVariant(std::numeric_limits<double>::infinity()), QVariant(1e17),
+                              QVariant(std::numeric_limits<qulonglong>::max()),
+                              QVariant(std::numeric_limits<qlonglong>::max())})
+        EXPECT_THROW(VariantToMoney(v), MoneyError) << v.toString().toStdString();
+    EXPECT_EQ(VariantToMoney(QVariant(2.5)).raw(), 25000);
+    EXPECT_EQ(VariantToMoney(QVariant()).raw(), 0);
 }
 
 TEST(Codes, SettlementKindsAndTaxTypes)

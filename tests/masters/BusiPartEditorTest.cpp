@@ -318,3 +318,29 @@ TEST(BusiPartEditor, AnEmptyBarcodeIsNeverADuplicate)
     EXPECT_TRUE(notes.notices.empty());
     EXPECT_TRUE(movedOn);
 }
+
+// A credit limit too large for the money type is told, the window stays with the text as typed,
+// and the stored limit is untouched (it used to be stored as 0 without a word).
+TEST(BusiPartEditor, ACreditLimitOutOfRangeIsToldAndNothingIsStored)
+{
+    TestDatabase db;
+    RecordingNotifier notes;
+    const int64_t id = addPartner("A1", "한도");
+    ExecSQL(TSQLStatement("update busipart set creditlimit = 5000 where pkid = :p:").SetInt64("p", id));
+    TMasterTable table(BusiPartTableSpec());
+    table.Open();
+    bool stayed = false;
+    QString typed;
+    onEditor([&](TfrmBusinessPartnerEditor* e) {
+        e->eCreditLimit->setText(QStringLiteral("99999999999999999"));
+        e->actSaveAndCloseExecute();
+        stayed = e->isVisible() && e->IsModified();
+        typed = e->eCreditLimit->text();
+    });
+    EditBusiPart(table);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(typed, QStringLiteral("99999999999999999"));
+    ASSERT_EQ(notes.notices.size(), 1u);
+    EXPECT_TRUE(notes.notices[0].text.contains(kMoneyOutOfRangeMessage)) << notes.notices[0].text.toStdString();
+    EXPECT_EQ(QueryInteger(TSQLStatement("select creditlimit from busipart where pkid = :p:").SetInt64("p", id)), 5000);
+}

@@ -207,6 +207,22 @@ TEST_F(ItemEditor, NumberFieldsTurnLettersIntoZeroAndAnEditKeepsTheTaxHandling)
               QStringList{QStringLiteral("1500|0|0|1")});
 }
 
+// A price too large for the money type is not turned into 0 on leaving the box: the save tells
+// it, the window stays and nothing is written.
+TEST_F(ItemEditor, APriceOutOfRangeIsToldAndNothingIsWritten)
+{
+    auto editor = open(TfrmItemEditor::Mode::Edit, pen);
+    editor->eRetailPrice->setText(QStringLiteral("99999999999999999"));
+    leave(editor->eRetailPrice);
+    EXPECT_EQ(editor->eRetailPrice->text(), QStringLiteral("99999999999999999"));
+    editor->btnSaveAndClose->click();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->IsModified());
+    ASSERT_EQ(notes.notices.size(), 1u);
+    EXPECT_TRUE(notes.notices[0].text.contains(kMoneyOutOfRangeMessage)) << notes.notices[0].text.toStdString();
+    EXPECT_EQ(rows("select retailprice from item where subitemname='흑'"), QStringList{QStringLiteral("0")});
+}
+
 TEST_F(ItemEditor, ADeclinedSameNameQuestionWritesNothingButTheAddButtonsGoOn)
 {
     auto editor = open(TfrmItemEditor::Mode::NewItem, 0);

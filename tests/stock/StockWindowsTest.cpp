@@ -83,6 +83,27 @@ TEST_F(StockScreens, AdjustmentEditorTypesAndSaves)
     EXPECT_EQ(QueryInteger("select itemid from inventorytrack where transactid=2147483647"), a);
 }
 
+// A quantity too large for the money type is told where it is typed, stays as typed, and the
+// save refuses it with the window open and nothing stored.
+TEST_F(StockScreens, AdjustmentQuantityOutOfRangeIsToldAndNotSaved)
+{
+    TfrmInvAdjustEditor editor{QDate()};
+    editor.Entered->setDate(D("2024-03-05"));
+    editor.show();
+    QTableWidget* grid = editor.findChild<QTableWidget*>(QStringLiteral("ItemView"));
+    type(grid, 0, 6, QStringLiteral("99999999999999999"));
+    EXPECT_EQ(grid->item(0, 6)->text(), QStringLiteral("99999999999999999"));
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_EQ(notifier.notices[0].text, kMoneyOutOfRangeMessage);
+
+    QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    EXPECT_TRUE(editor.isVisible());
+    ASSERT_EQ(notifier.notices.size(), 2u);
+    EXPECT_EQ(notifier.notices[1].text, kMoneyOutOfRangeMessage);
+    EXPECT_EQ(QueryInteger("select count(*) from inventorytrack where transactid=2147483647"), 0);
+    EXPECT_EQ(QueryInteger("select count(*) from invadjust"), 0);
+}
+
 TEST_F(StockScreens, OpeningStockGridStoresEditsAndRefusesBadText)
 {
     TfrmCarryOverGrid screen(StockCarryOverConfig());
