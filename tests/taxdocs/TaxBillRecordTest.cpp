@@ -115,6 +115,8 @@ TEST(TaxBillRecord, SaveStoresTheRowAndRefusesBadBills)
         {"three digits", [](TTaxBill& x) { x.TaxBillNo = QStringLiteral("2024-05-012"); }},
         {"letters", [](TTaxBill& x) { x.TaxBillNo = QStringLiteral("2024-05-00O2"); }},
         {"number used by another bill", [](TTaxBill& x) { x.TaxBillNo = QStringLiteral("2024-05-0001"); }},
+        {"a day the calendar lacks", [](TTaxBill& x) { x.Published = QStringLiteral("2024-02-30"); }},
+        {"no issue date", [](TTaxBill& x) { x.Published.clear(); }},
     };
     for (const Bad& c : bad) {
         SCOPED_TRACE(c.what);

@@ -5,6 +5,8 @@
 #include "data/Settings.h"
 #include "data/Errors.h"
 
+#include <QDate>
+
 namespace {
 
 const char* const kItemFields[] = {"month", "date", "name", "quantity", "unitprice", "price", "tax"};
@@ -252,6 +254,9 @@ int TaxBillBlankCount(Money supply)
 
 void CheckTaxBill(const TTaxBill& bill)
 {
+    // A day the calendar lacks (2025-02-30) would be stored and printed as the bill's date.
+    if (!QDate::fromString(bill.Published, QStringLiteral("yyyy-MM-dd")).isValid())
+        throw AppError(QStringLiteral("발행일자가 올바른 날짜가 아닙니다: %1").arg(bill.Published));
     if (!IsWellFormedTaxBillNo(bill.TaxBillNo))
         throw AppError(QStringLiteral("세금계산서 일련번호는 '년-월-' 다음에 숫자 네 자리로 입력하십시오."));
     if (bill.Remark.size() > kTaxBillRemarkLimit)
