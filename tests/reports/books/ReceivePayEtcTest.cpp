@@ -114,6 +114,26 @@ TEST_F(ReceivePayEtcTest, LedgerOpensEachGroupAndRunsItsBalance)
     EXPECT_EQ(february[1], (QStringList{"2025-02-28", "대여금", "", "한빛's 상사", "500,000", "0", "500,000", "(초기이월)"}));
 }
 
+// A closing carries the card receivable as an opening row like any other group's: the period
+// after it starts from that balance, not from 0.
+TEST_F(ReceivePayEtcTest, CardGroupsOpenFromTheJournalLikeEveryOtherGroup)
+{
+    ExecSQL(TSQLStatement("insert into receivepay2 (transactid, transactdate, accname, reftype, refid, refalias, "
+                          "refname, dr, cr, bal, description, acctype) values (-1, '2025-02-28', :g:, 3, :c:, 'C1', "
+                          ":n:, 30000, 0, 0, '초기이월', 1)")
+                .SetString("g", kAccCardReceivable)
+                .SetInt64("c", card)
+                .SetString("n", QStringLiteral("신한카드")));
+    postSale(day(2), customer, {line(itemA, 1, 1000)}, {cardPay(231, 1100, card, "0", "0")});
+    const TReportDescription d = ReceivePayEtcReport();
+    ReportConditions c = period(d, day(1), day(31));
+    c[QStringLiteral("Acc")].Tagged.SetBoth({1, 0, QString(), kAccCardReceivable});
+    const Table rows = rowsOf(d, c, ledgerFields);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (QStringList{"2025-03-01", "카드채권", "", "(전일이월)", "", "", "30,000", ""}));
+    EXPECT_EQ(rows[1][6], QStringLiteral("31,100"));
+}
+
 TEST_F(ReceivePayEtcTest, BoundsNarrowRowsAndOpeningAndNeverBreakTheQuery)
 {
     const TReportDescription d = ReceivePayEtcReport();
