@@ -41,6 +41,16 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
 
+// A full disk or a failing one told in Korean, with the engine's text as the detail.
+QString withDiskMessage(int rc, const QString& message)
+{
+    switch (rc & 0xff) {
+    case SQLITE_FULL: return kDbDiskFullMessage + QStringLiteral("\n\n") + message;
+    case SQLITE_IOERR: return kDbDiskErrorMessage + QStringLiteral("\n\n") + message;
+    default: return message;
+    }
+}
+
 bool isInsert(sqlite3_stmt* stmt)
 {
     const char* sql = sqlite3_sql(stmt);
@@ -274,7 +284,7 @@ void Database::RaiseError(int rc, const QString& context)
         message += QStringLiteral("\n\n") + context;
     if (primary == SQLITE_CORRUPT)
         throw DbUnusableError(kDbDamagedMessage + QStringLiteral("\n\n") + message, rc);
-    throw DbError(message, rc);
+    throw DbError(withDiskMessage(rc, message), rc);
 }
 
 PreparedStatement Database::Prepare(const QString& sql)
@@ -340,7 +350,7 @@ void Database::ExecScript(const QString& sql)
             throw DbError(kDbBusyMessage, rc);
         if ((rc & 0xff) == SQLITE_CORRUPT)
             throw DbUnusableError(kDbDamagedMessage + QStringLiteral("\n\n") + message, rc);
-        throw DbError(message, rc);
+        throw DbError(withDiskMessage(rc, message), rc);
     }
 }
 
