@@ -10,6 +10,30 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+const QString kOutOfRangeMessage = QStringLiteral("금액이 허용 범위를 벗어났습니다.");
+
+// The form Money::parse reads: a sign, digits with "," between them, one decimal point.
+bool isDecimalText(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = !t.isEmpty() && (t[0] == u'-' || t[0] == u'+') ? 1 : 0;
+    bool digit = false, point = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c == u'.' && !point)
+            point = true;
+        else if (c != u',' || point)
+            return false;
+    }
+    return digit;
+}
+
+} // namespace
+
 int AmountFraction = 0;
 int AmountFPDigit = 0;
 
@@ -85,11 +109,12 @@ double StrToAmount(const QString& text)
 
 Money StrToMoney(const QString& text)
 {
-    bool outOfRange = false;
-    const std::optional<Money> value = Money::parse(text, &outOfRange);
-    if (outOfRange)
-        throw MoneyError(kMoneyOutOfRangeMessage);
-    return value.value_or(Money());
+    if (const std::optional<Money> value = Money::parse(text))
+        return *value;
+    // A number the parse refused is one too large for the money type: that is refused, not 0.
+    if (isDecimalText(text))
+        throw MoneyError(kOutOfRangeMessage);
+    return Money();
 }
 
 QVariant MoneyVariant(Money value)
@@ -107,7 +132,7 @@ Money VariantToMoney(const QVariant& value)
     case QMetaType::LongLong: return Money::fromInt(value.toLongLong());
     case QMetaType::ULongLong:
         if (value.toULongLong() > uint64_t(std::numeric_limits<int64_t>::max()))
-            throw MoneyError(kMoneyOutOfRangeMessage);
+            throw MoneyError(kOutOfRangeMessage);
         return Money::fromInt(value.toLongLong());
     // NaN and infinity are no amount either: they raise like any value out of range.
     case QMetaType::Double:

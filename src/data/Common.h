@@ -30,14 +30,12 @@ QString FormatAmount(Money value);
 QString FormatAmount(Money value, int decimals);
 // Removes every "," and converts; text that is no number gives 0. Never locale-bound.
 double StrToAmount(const QString& text);
-// The user's text of an amount, exactly (Money::parse); text that is no number gives 0, a
-// number too large for the money type raises MoneyError.
+// The user's text of an amount, exactly (Money::parse); text that is no number gives 0.
 Money StrToMoney(const QString& text);
 // An amount carried in a QVariant from an edit to the bound parameter, exact on the way.
 QVariant MoneyVariant(Money value);
 // A QVariant as an amount: one MoneyVariant made, a number as the database gives it (taken to
-// 0.0001) or the text of one; null and anything else give 0. A number out of the money type's
-// range, NaN and infinity raise MoneyError.
+// 0.0001) or the text of one; null and anything else give 0.
 Money VariantToMoney(const QVariant& value);
 // Keys a number field accepts: backspace, Enter, Esc, "+", "-", digits and the decimal point.
 bool IsNumericKey(QChar key);

@@ -45,8 +45,12 @@ constexpr int kBusyTimeoutMs = 10000;
 QString withDiskMessage(int rc, const QString& message)
 {
     switch (rc & 0xff) {
-    case SQLITE_FULL: return kDbDiskFullMessage + QStringLiteral("\n\n") + message;
-    case SQLITE_IOERR: return kDbDiskErrorMessage + QStringLiteral("\n\n") + message;
+    case SQLITE_FULL:
+        return QStringLiteral("디스크 공간이 부족하여 자료를 기록하지 못했습니다. 디스크 공간을 확인하십시오.\n\n") +
+               message;
+    case SQLITE_IOERR:
+        return QStringLiteral("디스크에서 자료를 읽거나 쓰는 중 오류가 발생하였습니다. 디스크 상태를 확인하십시오.\n\n") +
+               message;
     default: return message;
     }
 }

@@ -147,8 +147,3 @@ inline const QString kDbInUseMessage =
     QStringLiteral("다른 프로그램이나 사용자가 데이터베이스를 사용하고 있습니다.");
 inline const QString kDbDamagedMessage = QStringLiteral("데이터 파일이 손상되었습니다. 백업에서 복원하십시오.");
 inline const QString kDbNotOpenMessage = QStringLiteral("열려 있는 데이터베이스가 없습니다.");
-// Above the engine's own text, which follows as the detail.
-inline const QString kDbDiskFullMessage =
-    QStringLiteral("디스크 공간이 부족하여 자료를 기록하지 못했습니다. 디스크 공간을 확인하십시오.");
-inline const QString kDbDiskErrorMessage =
-    QStringLiteral("디스크에서 자료를 읽거나 쓰는 중 오류가 발생하였습니다. 디스크 상태를 확인하십시오.");

@@ -11,7 +11,7 @@ using i128 = __int128;
 
 [[noreturn]] void overflow()
 {
-    throw MoneyError(kMoneyOutOfRangeMessage);
+    throw MoneyError(QStringLiteral("금액이 허용 범위를 벗어났습니다."));
 }
 
 int64_t checked(i128 v)
@@ -52,11 +52,8 @@ Money Money::fromDouble(double value)
     return fromRaw(std::llround(scaled));
 }
 
-std::optional<Money> Money::parse(QStringView text, bool* outOfRange)
+std::optional<Money> Money::parse(QStringView text)
 {
-    if (outOfRange)
-        *outOfRange = false;
-    bool tooLarge = false;
     text = text.trimmed();
     if (text.isEmpty())
         return std::nullopt;
@@ -85,11 +82,9 @@ std::optional<Money> Money::parse(QStringView text, bool* outOfRange)
         anyDigit = true;
         const int digit = c.unicode() - u'0';
         if (!inFraction) {
-            // Past the type's range the digits are still read, to tell a number from other text.
-            if (!tooLarge)
-                whole = whole * 10 + digit;
+            whole = whole * 10 + digit;
             if (whole > i128(std::numeric_limits<int64_t>::max()))
-                tooLarge = true;
+                return std::nullopt;
         } else if (fracDigits < 4) {
             frac = frac * 10 + digit;
             ++fracDigits;
@@ -102,14 +97,11 @@ std::optional<Money> Money::parse(QStringView text, bool* outOfRange)
         return std::nullopt;
     for (int k = std::min(fracDigits, 4); k < 4; ++k)
         frac *= 10;
-    i128 raw = tooLarge ? 0 : whole * Scale + frac + (roundUp ? 1 : 0);
+    i128 raw = whole * Scale + frac + (roundUp ? 1 : 0);
     if (negative)
         raw = -raw;
-    if (tooLarge || raw > std::numeric_limits<int64_t>::max() || raw < std::numeric_limits<int64_t>::min()) {
-        if (outOfRange)
-            *outOfRange = true;
+    if (raw > std::numeric_limits<int64_t>::max() || raw < std::numeric_limits<int64_t>::min())
         return std::nullopt;
-    }
     return fromRaw(int64_t(raw));
 }
 

@@ -21,9 +21,8 @@ public:
     // Rounds to 0.0001 (half away from zero); NaN, infinity and out-of-range values raise.
     static Money fromDouble(double value);
     // Exact decimal text such as "-1234.5" or "1,234,567.8901"; more than four decimals are
-    // rounded half away. Anything else gives nullopt; so does a number too large for the type,
-    // which sets *outOfRange when given.
-    static std::optional<Money> parse(QStringView text, bool* outOfRange = nullptr);
+    // rounded half away. Anything else gives nullopt.
+    static std::optional<Money> parse(QStringView text);
 
     constexpr int64_t raw() const { return m_raw; }
     double toDouble() const { return double(m_raw) / double(Scale); }
@@ -53,8 +52,6 @@ public:
 private:
     int64_t m_raw = 0;
 };
-
-inline const QString kMoneyOutOfRangeMessage = QStringLiteral("금액이 허용 범위를 벗어났습니다.");
 
 // amount × percent / 100 in whole units cut toward zero, computed exactly on the ticks: a card
 // fee at its rate, a discount typed as a percentage.

@@ -2,6 +2,7 @@
 
 #include "data/BLL.h"
 #include "data/Common.h"
+#include "data/Errors.h"
 #include "data/Notifier.h"
 #include "masters/EmployeeEditor.h"
 #include "masters/SaveQuestion.h"
@@ -467,9 +468,13 @@ bool TfrmItemEditor::eventFilter(QObject* watched, QEvent* event)
         } else if (edit == ePurchasePrice || edit == eWholesalePrice || edit == eRetailPrice ||
                    edit == eOptimalStock) {
             // Text that is no number becomes 0; an amount out of range stays, for the save to refuse.
-            bool outOfRange = false;
-            if (!Money::parse(edit->text(), &outOfRange) && !outOfRange)
-                edit->setText(QStringLiteral("0"));
+            if (!Money::parse(edit->text())) {
+                try {
+                    StrToMoney(edit->text());
+                    edit->setText(QStringLiteral("0"));
+                } catch (const MoneyError&) {
+                }
+            }
         }
     }
     if (event->type() != QEvent::KeyPress)

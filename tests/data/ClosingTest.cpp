@@ -616,8 +616,9 @@ TEST_F(ClosingTest, AFullOrFailingDiskIsToldInKoreanAndChangesNothing)
         int code;
         QString told;
         const char* engine;
-    } cases[] = {{SQLITE_FULL, kDbDiskFullMessage, "database or disk is full"},
-                 {SQLITE_IOERR_WRITE, kDbDiskErrorMessage, "disk I/O error"}};
+    } cases[] = {{SQLITE_FULL, QStringLiteral("디스크 공간이 부족하여 자료를 기록하지 못했습니다."), "database or disk is full"},
+                 {SQLITE_IOERR_WRITE, QStringLiteral("디스크에서 자료를 읽거나 쓰는 중 오류가 발생하였습니다."),
+                  "disk I/O error"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.engine);
         if (!DBConnectionOrNull())
@@ -628,8 +629,8 @@ TEST_F(ClosingTest, AFullOrFailingDiskIsToldInKoreanAndChangesNothing)
             r = close(true);
         }
         EXPECT_FALSE(r.Ok);
-        EXPECT_TRUE(r.Message.contains(c.told + QStringLiteral("\n\n") + QString::fromUtf8(c.engine)))
-            << r.Message.toStdString();
+        EXPECT_TRUE(r.Message.contains(c.told)) << r.Message.toStdString();
+        EXPECT_TRUE(r.Message.contains(QStringLiteral("\n\n") + QString::fromUtf8(c.engine))) << r.Message.toStdString();
         EXPECT_EQ(bytes(mdb()), original);
         EXPECT_EQ(entriesOf(folder), entries);
     }

@@ -125,7 +125,7 @@ TEST(Formats, AmountsOutOfRangeRaiseWhereTextThatIsNoNumberIsZero)
                 StrToMoney(QString::fromUtf8(c.text));
                 ADD_FAILURE() << "no error";
             } catch (const MoneyError& e) {
-                EXPECT_EQ(e.message(), kMoneyOutOfRangeMessage);
+                EXPECT_EQ(e.message(), QStringLiteral("금액이 허용 범위를 벗어났습니다."));
             }
             EXPECT_THROW(VariantToMoney(QVariant(QString::fromUtf8(c.text))), MoneyError);
         } else {

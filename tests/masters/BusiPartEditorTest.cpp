@@ -341,6 +341,6 @@ TEST(BusiPartEditor, ACreditLimitOutOfRangeIsToldAndNothingIsStored)
     EXPECT_TRUE(stayed);
     EXPECT_EQ(typed, QStringLiteral("99999999999999999"));
     ASSERT_EQ(notes.notices.size(), 1u);
-    EXPECT_TRUE(notes.notices[0].text.contains(kMoneyOutOfRangeMessage)) << notes.notices[0].text.toStdString();
+    EXPECT_TRUE(notes.notices[0].text.contains(QStringLiteral("금액이 허용 범위를 벗어났습니다."))) << notes.notices[0].text.toStdString();
     EXPECT_EQ(QueryInteger(TSQLStatement("select creditlimit from busipart where pkid = :p:").SetInt64("p", id)), 5000);
 }

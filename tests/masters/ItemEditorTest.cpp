@@ -219,7 +219,7 @@ TEST_F(ItemEditor, APriceOutOfRangeIsToldAndNothingIsWritten)
     EXPECT_TRUE(editor->isVisible());
     EXPECT_TRUE(editor->IsModified());
     ASSERT_EQ(notes.notices.size(), 1u);
-    EXPECT_TRUE(notes.notices[0].text.contains(kMoneyOutOfRangeMessage)) << notes.notices[0].text.toStdString();
+    EXPECT_TRUE(notes.notices[0].text.contains(QStringLiteral("금액이 허용 범위를 벗어났습니다."))) << notes.notices[0].text.toStdString();
     EXPECT_EQ(rows("select retailprice from item where subitemname='흑'"), QStringList{QStringLiteral("0")});
 }
 

@@ -94,12 +94,12 @@ TEST_F(StockScreens, AdjustmentQuantityOutOfRangeIsToldAndNotSaved)
     type(grid, 0, 6, QStringLiteral("99999999999999999"));
     EXPECT_EQ(grid->item(0, 6)->text(), QStringLiteral("99999999999999999"));
     ASSERT_EQ(notifier.notices.size(), 1u);
-    EXPECT_EQ(notifier.notices[0].text, kMoneyOutOfRangeMessage);
+    EXPECT_EQ(notifier.notices[0].text, QStringLiteral("금액이 허용 범위를 벗어났습니다."));
 
     QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
     EXPECT_TRUE(editor.isVisible());
     ASSERT_EQ(notifier.notices.size(), 2u);
-    EXPECT_EQ(notifier.notices[1].text, kMoneyOutOfRangeMessage);
+    EXPECT_EQ(notifier.notices[1].text, QStringLiteral("금액이 허용 범위를 벗어났습니다."));
     EXPECT_EQ(QueryInteger("select count(*) from inventorytrack where transactid=2147483647"), 0);
     EXPECT_EQ(QueryInteger("select count(*) from invadjust"), 0);
 }

@@ -95,9 +95,8 @@ Money RoundWholeWon(Money amount);
 // 공란수: 10 minus the digits of the supply rounded to whole won (a minus sign counts).
 int TaxBillBlankCount(Money supply);
 
-// The checks every stored bill passes: serial form, an issue date the calendar has, remark
-// length, supply neither negative nor wider than the form's ten boxes. Raises AppError with the
-// message.
+// The checks every stored bill passes: serial form, remark length, supply neither negative
+// nor wider than the form's ten boxes. Raises AppError with the message.
 void CheckTaxBill(const TTaxBill& bill);
 
 // How a save treats the serial and the sale links.
