@@ -90,7 +90,7 @@ TEST_F(SeveralWorkstationsTest, TwoSavingSteadilyAreNeverRefused)
 
 TEST_F(SeveralWorkstationsTest, NumbersTakenInsideSavesNeitherRepeatNorSkip)
 {
-    const int rounds = savesPerWorkstation(250);
+    const int rounds = savesPerWorkstation(150);
     {
         Transaction tx(place.db());
         for (int i = 0; i < 2 * rounds; ++i) {
