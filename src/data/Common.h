@@ -47,6 +47,11 @@ QDate YmdStrToDate(const QString& text);
 // True when the text is a date; otherwise tells the user so and gives false.
 bool CheckDateText(const QString& text);
 inline const QString kBadDateMessage = QStringLiteral("날짜가 정확하게 입력되지 않았습니다.");
+// A stored voucher deleted or changed by another workstation since it was loaded is not saved over.
+inline const QString kVoucherGoneMessage =
+    QStringLiteral("다른 컴퓨터에서 이 전표가 삭제되었습니다. 저장하지 않았습니다.");
+inline const QString kVoucherChangedMessage =
+    QStringLiteral("다른 컴퓨터에서 이 전표가 변경되었습니다. 저장하지 않았습니다.\n전표를 닫고 다시 열어 주십시오.");
 
 // VAT types 1..5 ("부가세별도" ...); TaxTypeNames()[code - 1].
 const QStringList& TaxTypeNames();

@@ -142,13 +142,15 @@ TAssemblyVoucher AssemblyVoucherRules::Load(int64_t transactId)
     TAssemblyVoucher v;
     {
         DataSet ds = OpenDataSet(
-            TSQLStatement("select entered, remark, amount from transactlog where pkid=:id:").SetInt64("id", transactId));
+            TSQLStatement("select entered, remark, amount, revision from transactlog where pkid=:id:")
+                .SetInt64("id", transactId));
         if (ds.Eof())
             throw AppError(QStringLiteral("전표를 찾을 수 없습니다. 다른 사용자가 삭제했을 수 있습니다."));
         v.Id = transactId;
         v.Date = YmdStrToDate(ds.AsString(0));
         v.Remark = ds.AsString(1);
         v.Amount = ds.AsMoney(2);
+        v.Revision = ds.AsInt64(3);
     }
     for (DataSet ds = OpenDataSet(
              TSQLStatement("select a.itemno, a.itemid, b.itemname, b.subitemname, b.shortname, b.stockunit, a.qty "
@@ -184,16 +186,23 @@ void AssemblyVoucherRules::Save(TAssemblyVoucher& voucher)
     const QString ymd = DateToYmdStr(voucher.Date);
     int64_t id = voucher.Id;
     Money total;
+    int64_t revision = 0;
     {
         Transaction tx(DBConnection());
         if (id == 0) {
             id = TTransactLogController::Insert(ymd, 70, Money(), 0, 0, voucher.Remark);
         } else {
-            if (ExecSQL(TSQLStatement("update transactlog set entered=:d:, remark=:r:, amount=0 where pkid=:id:")
-                            .SetString("d", ymd)
-                            .SetString("r", voucher.Remark)
-                            .SetInt64("id", id)) == 0)
+            DataSet stored =
+                OpenDataSet(TSQLStatement("select revision from transactlog where pkid=:id:").SetInt64("id", id));
+            if (stored.Eof())
                 throw AppError(QStringLiteral("전표를 찾을 수 없습니다. 다른 사용자가 삭제했을 수 있습니다."));
+            if (stored.AsInt64(0) != voucher.Revision)
+                throw AppError(kVoucherChangedMessage);
+            stored = DataSet();
+            ExecSQL(TSQLStatement("update transactlog set entered=:d:, remark=:r:, amount=0 where pkid=:id:")
+                        .SetString("d", ymd)
+                        .SetString("r", voucher.Remark)
+                        .SetInt64("id", id));
             ExecSQL(TSQLStatement("delete from assemblyitem where asmno=:id:").SetInt64("id", id));
             ExecSQL(TSQLStatement("delete from inventorytrack where transactid=:id:").SetInt64("id", id));
         }
@@ -207,12 +216,14 @@ void AssemblyVoucherRules::Save(TAssemblyVoucher& voucher)
             total += StockCostingRules::PostAssembly(id, l.ItemId, voucher.Date, quantity);
         }
         ExecSQL(TSQLStatement("update transactlog set amount=:a:, busipartid=0, busipartname='', inchargeid=0, "
-                              "inchargename='' where pkid=:id:")
+                              "inchargename='', revision=ifnull(revision, 0)+1 where pkid=:id:")
                     .SetMoney("a", twoDecimals(total))
                     .SetInt64("id", id));
+        revision = QueryInteger(TSQLStatement("select revision from transactlog where pkid=:id:").SetInt64("id", id));
         tx.Commit();
     }
     voucher.Id = id;
+    voucher.Revision = revision;
     voucher.Amount = twoDecimals(total);
     for (TAssemblyVoucherLine& l : voucher.Lines)
         l.Quantity = StoredQuantity(l.Quantity);

@@ -67,6 +67,7 @@ struct TAssemblyVoucher
     QString Remark;
     std::vector<TAssemblyVoucherLine> Lines;
     Money Amount; // the total cost, known after a save
+    int64_t Revision = 0; // as loaded or last saved; a save refuses a voucher saved elsewhere since
 };
 
 class AssemblyVoucherRules
@@ -76,7 +77,8 @@ public:
     // Writes the header, the lines and their stock rows in one transaction (an edit re-posts
     // every line at the voucher's date), then reloads the journal on the voucher. Quantities
     // are rounded once to the two decimals the line table keeps, before posting and storing.
-    // A line without an item or whose item has no bill of materials is refused.
+    // A line without an item or whose item has no bill of materials is refused, and so is a
+    // voucher deleted or saved by another workstation since it was loaded.
     static void Save(TAssemblyVoucher& voucher);
     // The quantity as it is stored and posted.
     static Money StoredQuantity(Money quantity);

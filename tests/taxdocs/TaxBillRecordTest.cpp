@@ -180,19 +180,12 @@ TEST(TaxBillRecord, TwoConnectionsNeverShareANumber)
         for (int i = 0; i < kPerConnection; ++i) {
             TTaxBill b = typedBill(QStringLiteral("2024-05-0000"));
             b.RName = QStringLiteral("작업%1").arg(id);
-            // On a loaded machine one connection may wait out the busy timeout; the user is told
-            // to try again, and does. Any other failure is one.
-            for (int attempt = 0;; ++attempt) {
-                try {
-                    SaveTaxBill(db, b, {true, std::nullopt});
-                    break;
-                } catch (const AppError& e) {
-                    if (e.message() == kDbBusyMessage && attempt < 5)
-                        continue;
-                    std::lock_guard lock(failuresLock);
-                    failures.push_back(e.message());
-                    break;
-                }
+            // Writers take turns: not even a busy refusal is expected.
+            try {
+                SaveTaxBill(db, b, {true, std::nullopt});
+            } catch (const AppError& e) {
+                std::lock_guard lock(failuresLock);
+                failures.push_back(e.message());
             }
         }
     };

@@ -29,11 +29,13 @@ Money receiptValue(const TVoucherLine& l, int taxType)
 
 QString TVoucherDocument::StoredStamp(int64_t transactId)
 {
-    // What another workstation's save or deletion changes: the header, the lines' quantities and
-    // amounts, the settlement rows. The cost values the stock queue writes are left out.
+    // Every save raises the revision, whatever it changed (a memo, a discount, a tax type, a
+    // settlement's kind or text). The figures beside it catch a writer that does not. The cost
+    // values the stock queue writes are left out.
     return QueryStringDef(
         TSQLStatement()
-            .Add("select t.entered || '|' || t.amount || '|' || t.busipartid || '|' || t.inchargeid || '|' ||")
+            .Add("select t.revision || '|' || t.entered || '|' || t.amount || '|' || t.busipartid || '|' ||")
+            .Add("  t.inchargeid || '|' ||")
             .Add("  ifnull(t.remark, '') || '|' ||")
             .Add("  (select count(*) || ':' || total(itemno) || ':' || total(itemid) || ':' || total(quantityout) || ':' ||")
             .Add("     total(quantityin) || ':' || total(unitprice) || ':' || total(supplyprice) || ':' || total(tax)")
@@ -165,9 +167,10 @@ void TVoucherDocument::writeHeader()
             InvoiceNo = 0;
         }
     }
-    // The journal lists the names as they were when the voucher was saved.
+    // The journal lists the names as they were when the voucher was saved; the revision tells
+    // every workstation holding the voucher that it changed.
     ExecSQL(TSQLStatement("update transactlog set busipartname=:bp:, inchargename=(select fullname from employee "
-                          "where pkid=:emp:) where pkid=:id:")
+                          "where pkid=:emp:), revision=ifnull(revision, 0)+1 where pkid=:id:")
                 .SetString("bp", m_partnerName)
                 .SetInt64("emp", m_employeeId)
                 .SetInt64("id", m_transactId));
