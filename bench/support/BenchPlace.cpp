@@ -28,7 +28,7 @@ QString BenchBusinessPlace()
     const GeneratorSizes sizes = BenchSizes();
     // Raised whenever the generator writes different rows or the schema changes, so a kept place is
     // made again.
-    const int generatorVersion = 3;
+    const int generatorVersion = 4;
     const QString stamp = QStringLiteral("%1-%2-%3-%4-v%5")
                               .arg(sizes.Partners)
                               .arg(sizes.Items)
