@@ -244,7 +244,8 @@ TEST_F(QuotesTest, AddresseeKeepsLeftOfTheIssuerBlock)
     // A short name is centred in that room as before.
     TQuoteDocument shortName;
     shortName.Quote.CustomerName = QStringLiteral("한빛");
-    for (const TQuoteDrawOp& op : LayoutQuote(shortName).front().Ops)
+    const std::vector<TQuotePage> pages = LayoutQuote(shortName);
+    for (const TQuoteDrawOp& op : pages.front().Ops)
         if (op.Text == QStringLiteral("한빛")) {
             EXPECT_GT(op.Rect.left(), roomLeft + 2000);
         }
