@@ -388,7 +388,10 @@ TEST_F(DailySheetTest, PrintedCompositeIndexStandsClearOfItsChange)
     };
     // The index of today and its change (the words also appear in the period summary above).
     const auto index = find(QStringLiteral("3,693,957,186"));
-    const auto change = find(QStringLiteral("2,595,279,279"));
+    std::vector<PdfWord> change; // the PDF may keep the mark and the figure as one word
+    for (const PdfWord& w : words)
+        if (w.Text.endsWith(QStringLiteral("2,595,279,279")))
+            change.push_back(w);
     ASSERT_FALSE(index.empty());
     ASSERT_FALSE(change.empty());
     const PdfWord& lastIndex = index.back();
@@ -397,7 +400,7 @@ TEST_F(DailySheetTest, PrintedCompositeIndexStandsClearOfItsChange)
     EXPECT_LT(lastIndex.Right + 3.0, lastChange.Left);
     bool mark = false;
     for (const PdfWord& w : words)
-        if (w.Text.startsWith(QStringLiteral("▲")) && std::abs(w.CentreY() - lastChange.CentreY()) < 1.0) {
+        if (w.Text.contains(QStringLiteral("▲")) && std::abs(w.CentreY() - lastChange.CentreY()) < 1.0) {
             mark = true;
             EXPECT_GT(w.Left, lastIndex.Right + 3.0);
         }
