@@ -9,6 +9,7 @@
 #include "stock/CarryOverWindows.h"
 #include "stock/StockValueCalcWizard.h"
 #include "stock/InvAdjust.h"
+#include "shell/print/PreviewWindow.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -275,4 +276,28 @@ TEST_F(StockScreens, OtherReceivablesGroupPickerGivesTheRelatedType)
     EXPECT_EQ(editor.Row.AccName, QStringLiteral("가지급금"));
     EXPECT_EQ(editor.Row.RefType, 2);
     EXPECT_TRUE(editor.eRefName->isEnabled());
+}
+
+TEST_F(StockScreens, AdjustmentPrintoutPreviewsEveryColumnAndClosesOnce)
+{
+    TfrmInvAdjustEditor editor{QDate()};
+    editor.Entered->setDate(D("2024-03-05"));
+    QTableWidget* grid = editor.findChild<QTableWidget*>(QStringLiteral("ItemView"));
+    grid->item(0, 6)->setText(QStringLiteral("-2"));
+    QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    ASSERT_EQ(editor.result(), QDialog::Accepted);
+
+    TfrmInvAdjust list;
+    list.Reload();
+    ASSERT_GE(list.DataView->rowCount(), 1);
+    list.DataView->setCurrentCell(0, 0);
+    ASSERT_TRUE(list.CurrentDate().isValid());
+    int pages = 0;
+    onModal<TfrmCustomPreview2>([&pages](TfrmCustomPreview2* p) {
+        p->BuildPages();
+        pages = p->Document().PageCount();
+        p->SpeedButton7->click();
+    });
+    list.Print();
+    EXPECT_EQ(pages, 1);
 }

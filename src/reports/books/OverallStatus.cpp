@@ -6,6 +6,7 @@
 #include "data/Settings.h"
 #include "reports/common/ReportWindow.h"
 #include "shell/common/GridLayout.h"
+#include "shell/print/FittedText.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/print/PageDocument.h"
 #include "shell/print/PreviewWindow.h"
@@ -545,14 +546,18 @@ void LayoutOverallStatusPage(TPageDocument& document, const TOverallStatus& s, c
     }
     text(128, H - 124, QStringLiteral("%1 이전 종합지수").arg(s.From.toString(QStringLiteral("yyyy-MM-dd"))));
     text(128, H - 50, QStringLiteral("%1 현재 종합지수").arg(s.To.toString(QStringLiteral("yyyy-MM-dd"))));
-    text(504, H - 50, QStringLiteral("등락"));
+    // Each index is right-aligned in the box beside its caption and the change stands clear of
+    // the box, so even an index of many digits never runs into its change mark.
+    text(524, H - 50, QStringLiteral("등락"));
     p.setFont(font(5, true, "Arial"));
-    p.drawText(QRectF(at(320, H - 96), QSizeF(180 * u, 24 * u)), Qt::AlignLeft | Qt::AlignVCenter,
-               OverallAmount(s.IndexBefore()));
-    p.drawText(QRectF(at(320, H - 22), QSizeF(180 * u, 24 * u)), Qt::AlignLeft | Qt::AlignVCenter,
-               OverallAmount(s.IndexEnd()));
-    p.drawText(QRectF(at(504, H - 22), QSizeF(300 * u, 24 * u)), Qt::AlignLeft | Qt::AlignVCenter,
-               FormatChange(s.IndexEnd() - s.IndexBefore()));
+    const auto index = [&](double y, const QString& t) {
+        DrawFittedText(p, QRectF(at(300, y), QSizeF(204 * u, 24 * u)), Qt::AlignRight | Qt::AlignVCenter, t,
+                       TextFit::ShrinkOnly);
+    };
+    index(H - 96, OverallAmount(s.IndexBefore()));
+    index(H - 22, OverallAmount(s.IndexEnd()));
+    DrawFittedText(p, QRectF(at(524, H - 22), QSizeF(300 * u, 24 * u)), Qt::AlignLeft | Qt::AlignVCenter,
+                   FormatChange(s.IndexEnd() - s.IndexBefore()), TextFit::ShrinkOnly);
     document.EndDocument();
 }
 

@@ -7,11 +7,15 @@
 #include "data/PostingFixture.h"
 #include "data/Settings.h"
 #include "shell/print/PageDocument.h"
+#include "shell/print/PreviewWindow.h"
+#include "ModalDriver.h"
+#include "PdfWords.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
@@ -332,6 +336,75 @@ TEST_F(DailySheetTest, OverallStatus)
     const QString text = pdfText(file);
     for (const char* expected : {"종합업무현황", "테스트상사", "기간내업무요약", "전일대비현황", "-국민은행,123-45", "종합지수"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DailySheetTest, PreviewsOfTheSheetsAndTheOverallStatusCloseOnce)
+{
+    for (bool detailed : {false, true}) {
+        SCOPED_TRACE(detailed ? "detail" : "summary");
+        TfrmDailySheet window(detailed);
+        window.SheetDate = day(10);
+        ASSERT_TRUE(window.BuildSheet());
+        onModal<TfrmCustomPreview2>([](TfrmCustomPreview2* p) {
+            p->BuildPages();
+            EXPECT_GE(p->Document().PageCount(), 1);
+            p->SpeedButton7->click();
+        });
+        window.actPreviewExecute();
+    }
+    TfrmOverallSummary summary;
+    summary.DateFrom = summary.DateTo = day(10);
+    ASSERT_TRUE(summary.BuildReport());
+    onModal<TfrmCustomPreview>([](TfrmCustomPreview* p) {
+        p->BuildPages();
+        EXPECT_EQ(p->Document().PageCount(), 1);
+        p->findChild<QPushButton*>(QStringLiteral("actClose"))->click();
+    });
+    summary.PrintSummaryPage(true);
+}
+
+TEST_F(DailySheetTest, PrintedCompositeIndexStandsClearOfItsChange)
+{
+    TOverallStatus s;
+    s.From = s.To = day(10);
+    s.CashBefore = Money::fromInt(1098677907);
+    s.CashEnd = Money::fromInt(3693957186);
+    TPageDocument page;
+    LayoutOverallStatusPage(page, s, QStringLiteral("테스트상사"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("overall.pdf"));
+    page.WritePdf(file);
+    const std::vector<PdfWord> words = PdfWords(file);
+    const auto find = [&](const QString& text) {
+        std::vector<PdfWord> out;
+        for (const PdfWord& w : words)
+            if (w.Text == text)
+                out.push_back(w);
+        return out;
+    };
+    // The index of today and its change (the words also appear in the period summary above).
+    const auto index = find(QStringLiteral("3,693,957,186"));
+    std::vector<PdfWord> change; // the PDF may keep the mark and the figure as one word
+    for (const PdfWord& w : words)
+        if (w.Text.endsWith(QStringLiteral("2,595,279,279")))
+            change.push_back(w);
+    ASSERT_FALSE(index.empty());
+    ASSERT_FALSE(change.empty());
+    const PdfWord& lastIndex = index.back();
+    const PdfWord& lastChange = change.back();
+    EXPECT_NEAR(lastIndex.CentreY(), lastChange.CentreY(), 1.0);
+    EXPECT_LT(lastIndex.Right + 3.0, lastChange.Left);
+    bool mark = false;
+    for (const PdfWord& w : words)
+        if (w.Text.contains(QStringLiteral("▲")) && std::abs(w.CentreY() - lastChange.CentreY()) < 1.0) {
+            mark = true;
+            EXPECT_GT(w.Left, lastIndex.Right + 3.0);
+        }
+    EXPECT_TRUE(mark);
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "reports/common/InventoryCondition.h"
 #include "reports/common/ReportWindow.h"
+#include "reports/common/TotalRows.h"
+#include "shell/print/PreviewWindow.h"
+#include "ModalDriver.h"
+#include "PdfWords.h"
 #include "reports/stock/StockReports.h"
 #include "reports/stock/StockRules.h"
 #ifdef TESSARO_WITH_SHELL
@@ -27,6 +31,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -712,3 +717,54 @@ TEST_F(StockReportsTest, EveryStockReportOpensFromItsTarget)
     one->close();
 }
 #endif
+
+// Widened amount columns make the summary wider than the paper: its printout still holds every
+// shown column, and the grand total with all its figures.
+TEST_F(StockReportsTest, PrintedSummaryHoldsEveryColumnAndTheGrandTotal)
+{
+    ReportConditions c = period(InventorySummaryReport(), "2026-03-01", "2026-03-31");
+    TReportWindow* w = OpenReport(InventorySummaryReport(), &c);
+    ASSERT_NE(w, nullptr);
+    for (int col = 0; col < w->Data->columnCount(); ++col)
+        if (!w->DataView->isColumnHidden(col))
+            w->DataView->setColumnWidth(col, std::max(w->DataView->columnWidth(col), 140));
+    const int totalRow = w->Data->rowCount() - 1;
+    ASSERT_EQ(w->Data->data(w->Data->index(totalRow, 0), kRowKindRole).toInt(), int(ReportRowKind::GrandTotal));
+    QStringList figures;
+    QStringList captions;
+    for (int visual = 0; visual < w->DataView->horizontalHeader()->count(); ++visual) {
+        const int col = w->DataView->horizontalHeader()->logicalIndex(visual);
+        if (w->DataView->isColumnHidden(col))
+            continue;
+        captions << w->Data->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QString t = w->Data->data(w->Data->index(totalRow, col), Qt::DisplayRole).toString().trimmed();
+        if (!t.isEmpty() && t != kGrandTotalLabel)
+            figures << t;
+    }
+    for (const char* title : {"기간내출고", "재고수량", "재고금액", "적정재고"})
+        EXPECT_TRUE(captions.join(u'|').contains(QString::fromUtf8(title))) << title;
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("stock.pdf"));
+    onModal<TfrmCustomPreview2>([&file](TfrmCustomPreview2* p) {
+        p->BuildPages();
+        p->Document().WritePdf(file);
+        p->SpeedButton7->click();
+    });
+    w->actPreviewExecute();
+    w->close();
+
+    const QString text = PdfLayoutText(file);
+    QString printedCaptions = text;
+    printedCaptions.remove(QLatin1Char(' '));
+    for (const QString& caption : captions)
+        EXPECT_TRUE(printedCaptions.contains(QString(caption).remove(QLatin1Char(' ')))) << caption.toStdString();
+    QString line;
+    for (const QString& l : text.split(u'\n'))
+        if (l.contains(kGrandTotalLabel))
+            line = l;
+    ASSERT_FALSE(line.isEmpty());
+    QStringList printed = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    printed.removeAll(kGrandTotalLabel);
+    EXPECT_EQ(printed, figures) << line.toStdString();
+}

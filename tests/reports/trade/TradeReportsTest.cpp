@@ -3,6 +3,10 @@
 #include "data/PostingFixture.h"
 
 #include "reports/common/ReportWindow.h"
+#include "reports/common/TotalRows.h"
+#include "shell/print/PreviewWindow.h"
+#include "ModalDriver.h"
+#include "PdfWords.h"
 #include "reports/trade/BalanceSummary.h"
 #include "reports/trade/LastPurchases.h"
 #include "reports/trade/PartnerLedger.h"
@@ -16,6 +20,9 @@
 #include "data/TableWriters.h"
 
 #include <QAction>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QLabel>
 
@@ -459,4 +466,53 @@ TEST_F(TradeReportsTest, WindowsShowPendingCostsSwitchWithoutSqlAndAskForTheirPa
         EXPECT_EQ(notifier.notices[0].text, QStringLiteral("매출처를 선택하세요."));
     }
     ledger->close();
+}
+
+// The sale detail is wider than portrait paper once its amount columns are widened: its
+// preview still prints every shown column, and the grand total with all its figures.
+TEST_F(TradeReportsTest, PrintedSaleDetailHoldsEveryColumnAndTheGrandTotal)
+{
+    TReportWindow* w = ShowSaleDetailForPeriod(customer, kMarch, kApril30);
+    ASSERT_NE(w, nullptr);
+    QAction* grand = w->findChild<QAction*>(QStringLiteral("mnuShowTotal"));
+    ASSERT_NE(grand, nullptr);
+    if (!grand->isChecked())
+        grand->trigger();
+    for (int c = 0; c < w->Data->columnCount(); ++c)
+        if (!w->DataView->isColumnHidden(c))
+            w->DataView->setColumnWidth(c, std::max(w->DataView->columnWidth(c), 120));
+
+    int totalRow = -1;
+    for (int r = 0; r < w->Data->rowCount(); ++r)
+        if (w->Data->data(w->Data->index(r, 0), kRowKindRole).toInt() == int(ReportRowKind::GrandTotal))
+            totalRow = r;
+    ASSERT_GE(totalRow, 0);
+    QStringList figures; // every figure of the grand total, left to right
+    for (int visual = 0; visual < w->DataView->horizontalHeader()->count(); ++visual) {
+        const int c = w->DataView->horizontalHeader()->logicalIndex(visual);
+        const QString t = w->Data->data(w->Data->index(totalRow, c), Qt::DisplayRole).toString().trimmed();
+        if (!w->DataView->isColumnHidden(c) && !t.isEmpty() && t != kGrandTotalLabel)
+            figures << t;
+    }
+    ASSERT_GE(figures.size(), 6); // quantity, supply, tax, total, cost, profit
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sale.pdf"));
+    onModal<TfrmCustomPreview2>([&file](TfrmCustomPreview2* p) {
+        p->BuildPages();
+        EXPECT_GT(p->Document().PaperWidth(), p->Document().PaperHeight()); // turned: no orientation chosen
+        p->Document().WritePdf(file);
+        p->SpeedButton7->click();
+    });
+    w->actPreviewExecute();
+    w->close();
+
+    QString line;
+    for (const QString& l : PdfLayoutText(file).split(u'\n'))
+        if (l.contains(kGrandTotalLabel))
+            line = l;
+    ASSERT_FALSE(line.isEmpty());
+    QStringList printed = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    printed.removeAll(kGrandTotalLabel);
+    EXPECT_EQ(printed, figures) << line.toStdString();
 }
