@@ -334,8 +334,9 @@ TEST_F(DailySheetTest, OverallStatus)
         EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff) << list->objectName().toStdString();
         EXPECT_GE(list->minimumHeight(), 4 * line) << list->objectName().toStdString();
         EXPECT_LE(list->maximumHeight(), 5 * line + 2 * list->frameWidth()) << list->objectName().toStdString();
-        if (list->count() > 0)
+        if (list->count() > 0) {
             EXPECT_EQ(list->visualItemRect(list->item(0)).height(), line);
+        }
     }
     QStringList menus;
     for (QAction* a : window->menuBar()->actions())
