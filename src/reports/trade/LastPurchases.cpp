@@ -34,6 +34,8 @@ TReportDescription LastPurchaseOfItemsReport()
     d.Title = QStringLiteral("상품별 최종매입 내역");
     d.Section = QStringLiteral("상품별최종매입내역");
     d.ObjectName = QStringLiteral("frmLastPurchaseOfItems");
+    // Opened only from the purchase window, whose page tells it.
+    d.HelpContext = 6002;
     d.Columns = {IntegerColumn("itemid"),   TextColumn("alias"),        TextColumn("itemname"),
                  TextColumn("subitemname"), TextColumn("shortname"),    TextColumn("transactdate", 10),
                  MoneyColumn("price", NumberFormat::Amount),     MoneyColumn("quantity", NumberFormat::Amount)};

@@ -6,12 +6,14 @@
 
 #include "data/PostingFixture.h"
 #include "data/Settings.h"
+#include "shell/common/Help.h"
 #include "shell/print/PageDocument.h"
 #include "shell/print/PreviewWindow.h"
 #include "ModalDriver.h"
 #include "PdfWords.h"
 
 #include <QLabel>
+#include <QMenuBar>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -197,10 +199,13 @@ TEST_F(DailySheetTest, AFailedBuildKeepsTheSheetShown)
 {
     RecordingNotifier notes;
     auto* window = new TfrmDailySheet(true);
+    // The strip names the day from the start, never a period.
+    EXPECT_EQ(window->lblDate->text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     window->SheetDate = day(10);
     ASSERT_TRUE(window->BuildSheet());
     const QString page = window->DataView->toHtml();
     EXPECT_TRUE(window->actPrint->isEnabled());
+    EXPECT_EQ(window->lblDate->text(), QStringLiteral("2025-03-10"));
 
     // A list query fails in the middle of the next day's build.
     ExecSQL(TSQLStatement("alter table inout rename to inout_gone"));
@@ -208,6 +213,7 @@ TEST_F(DailySheetTest, AFailedBuildKeepsTheSheetShown)
     EXPECT_FALSE(window->BuildSheet());
     ASSERT_FALSE(notes.notices.empty());
     EXPECT_EQ(window->DataView->toHtml(), page);
+    EXPECT_EQ(window->lblDate->text(), QStringLiteral("2025-03-10")); // the day of the sheet shown
     ASSERT_TRUE(window->Sheet().has_value());
     EXPECT_EQ(window->Sheet()->Day, day(10));
     EXPECT_EQ(window->Sheet()->Sales.size(), 2u);
@@ -278,10 +284,10 @@ TEST(OverallStatusFormats, ChangesAndFittedNames)
     EXPECT_EQ(FormatChange(Money::fromInt(1500)), QStringLiteral("▲ 1,500"));
     EXPECT_EQ(FormatChange(Money::fromInt(-1500)), QStringLiteral("▼ 1,500"));
     EXPECT_EQ(FormatChange(Money()), QStringLiteral("0"));
-    // One unit per character: the name shrinks with "..." until it and the amount fit.
+    // One unit per character: the name shrinks with "…" until it and the amount fit.
     auto width = [](const QString& t) { return int(t.size()); };
     EXPECT_EQ(FitListName(QStringLiteral("국민은행,123-45"), width, 5, 40), QStringLiteral("국민은행,123-45"));
-    EXPECT_EQ(FitListName(QStringLiteral("국민은행,123-45"), width, 5, 20), QStringLiteral("국민은행..."));
+    EXPECT_EQ(FitListName(QStringLiteral("국민은행,123-45"), width, 5, 20), QStringLiteral("국민은행,1…"));
     EXPECT_EQ(FitListName(QStringLiteral("국민은행"), width, 5, 10), QString());
 }
 
@@ -324,6 +330,24 @@ TEST_F(DailySheetTest, OverallStatus)
     EXPECT_EQ(window->Figure(QStringLiteral("SalesRevenue"))->text(), QStringLiteral("11,000"));
     EXPECT_EQ(window->CashEqvDetail->count(), 1);
     EXPECT_EQ(window->ReceivableDetail->count(), 2); // 외상매출금 and 대여금
+    // The lists: a line is one text line with a margin, four or five lines show, and a line never
+    // scrolls sideways; the window has the report windows' view and help menus and pictures.
+    for (QListWidget* list : window->findChildren<QListWidget*>()) {
+        const int line = StatusListLineHeight(list->fontMetrics());
+        EXPECT_EQ(line, list->fontMetrics().height() + 6);
+        EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff) << list->objectName().toStdString();
+        EXPECT_GE(list->minimumHeight(), 4 * line) << list->objectName().toStdString();
+        EXPECT_LE(list->maximumHeight(), 5 * line + 2 * list->frameWidth()) << list->objectName().toStdString();
+        if (list->count() > 0) {
+            EXPECT_EQ(list->visualItemRect(list->item(0)).height(), line);
+        }
+    }
+    QStringList menus;
+    for (QAction* a : window->menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"파일", "편집", "보기", "도움말"}));
+    EXPECT_EQ(HelpContextOf(window), kOverallSummaryHelp);
+    EXPECT_FALSE(window->actChangeCondition->icon().isNull());
     delete window;
 
     TPageDocument page;
