@@ -263,6 +263,12 @@ bool TfrmSelectMaster::eventFilter(QObject* watched, QEvent* event)
             RunGuarded([this] { actFindExecute(); });
             return true;
         }
+        // Down goes to the list's first row: the row the user sees on top is the one Enter takes.
+        if (key->key() == Qt::Key_Down && m_query->RowCount() > 0) {
+            DataView->setCurrentIndex(m_model->index(0, 0));
+            DataView->setFocus();
+            return true;
+        }
         if (key->key() == Qt::Key_Escape) {
             reject();
             return true;

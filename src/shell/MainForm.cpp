@@ -1118,12 +1118,20 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (watched == ListDate && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F12) {
-        // F12 opens the calendar, as the date fields of the editors do.
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier);
-        QApplication::sendEvent(ListDate, &down);
-        return true;
+    if (watched == ListDate && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F12) {
+            // F12 opens the calendar, as the date fields of the editors do.
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier);
+            QApplication::sendEvent(ListDate, &down);
+            return true;
+        }
+        // The date is chosen in its calendar only: a date typed digit by digit would reload the
+        // journal at every complete date and hand the focus to the grid, where the next Enter
+        // opens whatever voucher is selected. Tab still leaves the field.
+        const bool leaves = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        const bool opensCalendar = key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier);
+        return !leaves && !opensCalendar;
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -206,6 +206,27 @@ TEST(PickerDialog, SeveralMatchesOpenTheDialogWithTheFindText)
     EXPECT_EQ(r.PKId, f.h8); // second by code: G7, H8
 }
 
+// Down from the find box lands on the list's first row, whichever row was current, so Enter
+// then takes the partner shown on top.
+TEST(PickerDialog, DownFromTheFindBoxLandsOnTheFirstRow)
+{
+    PartnerFixture f;
+    bool gridFocused = false;
+    withDialog<TfrmSelectBusiPart>([&](TfrmSelectBusiPart* d) {
+        d->DataView->setCurrentIndex(d->DataView->model()->index(1, 0));
+        d->eFind->setFocus();
+        QTest::keyClick(d->eFind, Qt::Key_Down);
+        gridFocused = d->DataView->hasFocus();
+        QTest::keyClick(d->DataView, Qt::Key_Return);
+        if (d->isVisible())
+            d->reject();
+    });
+    TBusiPartRecord r;
+    ASSERT_TRUE(SelectBusiPart({}, {}, QStringLiteral("상점"), true, r));
+    EXPECT_TRUE(gridFocused);
+    EXPECT_EQ(r.PKId, f.g7); // first by code: G7, H8
+}
+
 TEST(PickerDialog, EnterOnAnEmptyListKeepsTheWindowAndEscCancels)
 {
     PartnerFixture f;

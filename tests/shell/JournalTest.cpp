@@ -174,6 +174,32 @@ TEST_F(JournalFixture, EveryKindOpensThroughTheVoucherOpenerOfItsEditor)
     EXPECT_TRUE(notes.notices.empty());
 }
 
+// The date is chosen in the calendar only: digits and Enter typed into it neither move the
+// journal to another day nor open the voucher selected in the grid.
+TEST_F(JournalFixture, TheDateTakesNoTypingAndEnterThereOpensNothing)
+{
+    std::vector<int64_t> opened;
+    for (VoucherEditor e : {VoucherEditor::Sale, VoucherEditor::Purchase, VoucherEditor::Receive, VoucherEditor::Pay,
+                            VoucherEditor::InOut, VoucherEditor::Assembly})
+        TdmBLL::RegisterVoucherOpener(e, [&opened](int64_t id, const QDate&) { opened.push_back(id); });
+    {
+        TfrmMain window;
+        window.show();
+        window.ListDate->setDate(kDay);
+        window.TransactView->setCurrentIndex(window.journalModel()->index(0, 0));
+        window.ListDate->setFocus();
+        QTest::keyClicks(window.ListDate, QStringLiteral("20260303"));
+        QTest::keyClick(window.ListDate, Qt::Key_Up);
+        QTest::keyClick(window.ListDate, Qt::Key_Return);
+        EXPECT_EQ(window.ListDate->date(), kDay);
+        EXPECT_EQ(window.journalModel()->rowCount(), 7);
+    }
+    for (VoucherEditor e : {VoucherEditor::Sale, VoucherEditor::Purchase, VoucherEditor::Receive, VoucherEditor::Pay,
+                            VoucherEditor::InOut, VoucherEditor::Assembly})
+        TdmBLL::RegisterVoucherOpener(e, nullptr);
+    EXPECT_TRUE(opened.empty());
+}
+
 class JournalDeletion : public ::testing::Test
 {
 protected:
