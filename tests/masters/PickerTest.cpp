@@ -216,7 +216,7 @@ TEST(PickerDialog, DownFromTheFindBoxLandsOnTheFirstRow)
         d->DataView->setCurrentIndex(d->DataView->model()->index(1, 0));
         d->eFind->setFocus();
         QTest::keyClick(d->eFind, Qt::Key_Down);
-        gridFocused = d->DataView->hasFocus();
+        gridFocused = d->focusWidget() == d->DataView;
         QTest::keyClick(d->DataView, Qt::Key_Return);
         if (d->isVisible())
             d->reject();
