@@ -187,7 +187,7 @@ void AssemblyVoucherRules::Save(TAssemblyVoucher& voucher)
     {
         Transaction tx(DBConnection());
         if (id == 0) {
-            id = TTransactLogController::Insert(ymd, 70, Money(), 0, 0, voucher.Remark);
+            id = TTransactLogController::Insert({.Entered = ymd, .TransactType = 70, .Remark = voucher.Remark});
         } else {
             if (ExecSQL(TSQLStatement("update transactlog set entered=:d:, remark=:r:, amount=0 where pkid=:id:")
                             .SetString("d", ymd)

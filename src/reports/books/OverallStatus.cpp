@@ -10,10 +10,8 @@
 #include "shell/print/PageDocument.h"
 #include "shell/print/PreviewWindow.h"
 #include "shell/print/PrintSetup.h"
-#ifdef TESSARO_WITH_SHELL
 #include "shell/ProgressDlg.h"
 #include "shell/Targets.h"
-#endif
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -569,7 +567,5 @@ TfrmOverallSummary* ShowOverallSummary()
 
 void RegisterOverallSummary()
 {
-#ifdef TESSARO_WITH_SHELL
     RegisterTargetOpener(kOverallSummaryRight, [] { ShowOverallSummary(); });
-#endif
 }

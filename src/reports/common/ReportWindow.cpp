@@ -6,10 +6,8 @@
 #include "data/IniFile.h"
 #include "data/Notifier.h"
 #include "data/Rights.h"
-#ifdef TESSARO_WITH_SHELL
 #include "shell/MainForm.h"
 #include "shell/Targets.h"
-#endif
 #include "shell/common/GridExport.h"
 #include "shell/common/GridLayout.h"
 #include "shell/common/Help.h"
@@ -168,14 +166,10 @@ TReportWindow* OpenReportForRecord(const TReportDescription& description, int64_
 
 void RegisterReport(const ReportMaker& make)
 {
-#ifdef TESSARO_WITH_SHELL
     const TReportDescription description = make();
     RegisterTargetOpener(description.RightId, [make] { OpenReport(make()); });
     if (!description.RecordCondition.isEmpty())
         RegisterRecordOpener(description.RightId, [make](int64_t id) { OpenReportForRecord(make(), id); });
-#else
-    (void)make;
-#endif
 }
 
 TReportWindow::TReportWindow(TReportDescription description, QWidget* parent)
@@ -625,10 +619,8 @@ void TReportWindow::TrackSource(int storeRow)
         return;
     }
     if (m_description.TraceTarget > 0) {
-#ifdef TESSARO_WITH_SHELL
         const int key = store->FieldIndex(m_description.TraceField);
         OpenRecordTarget(m_description.TraceTarget, key >= 0 ? store->Int(storeRow, key) : 0);
-#endif
         return;
     }
     if (store->Kind(storeRow) != ReportRowKind::Data)
@@ -1277,7 +1269,5 @@ bool TReportConditionDialog::eventFilter(QObject* watched, QEvent* event)
 void RegisterReportMachinery()
 {
     InstallPrintSupport();
-#ifdef TESSARO_WITH_SHELL
     MainHooks().executePrinterSetup = [] { ExecutePrinterSetup(QApplication::activeWindow()); };
-#endif
 }

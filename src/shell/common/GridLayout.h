@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ModelRoles.h"
+
 #include <QString>
 #include <QStringList>
 #include <QList>
@@ -10,9 +12,6 @@ class QAbstractItemModel;
 class QTableView;
 class QWidget;
 
-// The role under which a grid model's horizontal header gives a column's field name; a model
-// without it is matched by its header text.
-inline constexpr int kFieldNameRole = 0x0100 + 77; // Qt::UserRole + 77
 
 // The model column whose field name is `field` (case ignored), or -1.
 int FindFieldColumn(const QAbstractItemModel* model, const QString& field);

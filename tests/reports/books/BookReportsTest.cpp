@@ -6,9 +6,7 @@
 #include "reports/books/InoutReports.h"
 #include "reports/books/Register.h"
 #include "reports/common/ReportWindow.h"
-#ifdef TESSARO_WITH_SHELL
 #include "shell/Targets.h"
-#endif
 
 #include "TestSupport.h"
 #include "data/BLL.h"
@@ -433,7 +431,6 @@ TEST_F(BookReportsTest, BankMovementReportAsksForAnAccountFirst)
     w->close();
 }
 
-#ifdef TESSARO_WITH_SHELL
 TEST_F(BookReportsTest, BalanceTracesEveryRowToTheAccountsMovements)
 {
     RegisterBookReports();
@@ -510,7 +507,6 @@ TEST_F(BookReportsTest, PeriodOpenersOpenTheReportsForThePeriod)
         w->close();
     }
 }
-#endif
 
 TEST_F(BookReportsTest, BalanceDialogBoundsAndTheAccountPicker)
 {

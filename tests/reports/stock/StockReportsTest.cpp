@@ -2,9 +2,7 @@
 #include "reports/common/ReportWindow.h"
 #include "reports/stock/StockReports.h"
 #include "reports/stock/StockRules.h"
-#ifdef TESSARO_WITH_SHELL
 #include "shell/Targets.h"
-#endif
 
 #include "data/PostingFixture.h"
 #include "data/StockFixture.h"
@@ -683,7 +681,6 @@ TEST_F(StockReportsTest, OtherDetailsRefuseToBuildWithoutAKind)
     w->close();
 }
 
-#ifdef TESSARO_WITH_SHELL
 TEST_F(StockReportsTest, EveryStockReportOpensFromItsTarget)
 {
     RegisterStockReports();
@@ -711,4 +708,3 @@ TEST_F(StockReportsTest, EveryStockReportOpensFromItsTarget)
     EXPECT_EQ(one->Data->rowCount(), 2);
     one->close();
 }
-#endif
