@@ -44,14 +44,14 @@ endfunction()
 # library's header (cmake/CheckLayers.cmake). The list of sources is written once every library
 # of the tree is known.
 function(tessaro_layer_test name)
-    set(list_file ${CMAKE_BINARY_DIR}/layers/libraries.txt)
-    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tessaro_write_layer_list ${list_file})
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tessaro_write_layer_list)
     add_test(NAME ${name}
-        COMMAND ${CMAKE_COMMAND} -DLIBRARIES=${list_file} -DSOURCE_ROOT=${PROJECT_SOURCE_DIR}/src
+        COMMAND ${CMAKE_COMMAND} -DLIBRARIES=${CMAKE_BINARY_DIR}/layers/libraries.txt
+        -DSOURCE_ROOT=${PROJECT_SOURCE_DIR}/src
         -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
 endfunction()
 
-function(tessaro_write_layer_list list_file)
+function(tessaro_write_layer_list)
     get_property(sources GLOBAL PROPERTY TESSARO_LIBRARY_SOURCES)
     set(text "")
     foreach(entry ${sources})
@@ -67,7 +67,7 @@ function(tessaro_write_layer_list list_file)
             endif()
         endforeach()
     endforeach()
-    file(CONFIGURE OUTPUT ${list_file} CONTENT "${text}" @ONLY)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layers/libraries.txt CONTENT "${text}" @ONLY)
 endfunction()
 
 # tessaro_test(name core|widgets SOURCES ... LIBS ...): one GoogleTest executable, each test a CTest case.
