@@ -164,8 +164,22 @@ TReportWindow* OpenReportForRecord(const TReportDescription& description, int64_
     return OpenReport(description, &conditions);
 }
 
+namespace {
+std::vector<ReportMaker>& registeredReports()
+{
+    static std::vector<ReportMaker> makers;
+    return makers;
+}
+} // namespace
+
+const std::vector<ReportMaker>& RegisteredReports()
+{
+    return registeredReports();
+}
+
 void RegisterReport(const ReportMaker& make)
 {
+    registeredReports().push_back(make);
     const TReportDescription description = make();
     RegisterTargetOpener(description.RightId, [make] { OpenReport(make()); });
     if (!description.RecordCondition.isEmpty())
@@ -404,18 +418,9 @@ void TReportWindow::SetSwitch(ReportRowKind kind, bool on)
 
 ShownTotals TReportWindow::Shown() const
 {
-    ShownTotals shown;
-    shown.Day = SwitchOn(ReportRowKind::DayTotal);
-    shown.Month = SwitchOn(ReportRowKind::MonthTotal);
-    shown.Grand = SwitchOn(ReportRowKind::GrandTotal);
-    shown.Group = SwitchOn(ReportRowKind::GroupTotal);
-    shown.SubGroup = SwitchOn(ReportRowKind::SubGroupTotal);
-    // Reports without a switch for their per-voucher rows always show them.
-    shown.VoucherEnd = true;
-    for (size_t i = 0; i < m_description.Switches.size(); ++i)
-        if (m_description.Switches[i].Kind == ReportRowKind::Adjustment)
-            shown.VoucherEnd = SwitchOn(ReportRowKind::Adjustment);
-    return shown;
+    return ShownBySwitches(m_description, [this](size_t i) {
+        return SwitchActions[i]->isChecked() != m_description.Switches[i].HidesWhenChecked;
+    });
 }
 
 bool TReportWindow::BuildReport()

@@ -169,6 +169,8 @@ TReportWindow* OpenReportForRecord(const TReportDescription& description, int64_
 // menus, links and traces use to open it for one partner, item or account.
 using ReportMaker = std::function<TReportDescription()>;
 void RegisterReport(const ReportMaker& make);
+// Every report RegisterReport installed, in order: the tests build each.
+const std::vector<ReportMaker>& RegisteredReports();
 
 template <class Window, class Prepare>
 Window* OpenReportWindow(int rightId, Prepare prepare)

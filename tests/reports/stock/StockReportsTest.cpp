@@ -1,3 +1,4 @@
+#include "reports/EveryReport.h"
 #include "reports/common/InventoryCondition.h"
 #include "reports/common/ReportWindow.h"
 #include "reports/stock/StockReports.h"
@@ -33,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 // Failures show the texts.
 void PrintTo(const QString& text, std::ostream* os)
 {
@@ -48,9 +51,9 @@ QDate ymd(const char* text)
     return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
 }
 
-Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields, ShownTotals shown = {})
+Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields, std::optional<ShownTotals> shown = std::nullopt)
 {
-    return BuildTexts(BuildReportRows(d, c, shown), fields);
+    return BuildTexts(shown ? BuildReportRows(d, c, *shown) : BuildReportRows(d, c), fields);
 }
 
 TReportWindow* openedReport(const QString& objectName)
@@ -707,4 +710,10 @@ TEST_F(StockReportsTest, EveryStockReportOpensFromItsTarget)
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(one->Data->rowCount(), 2);
     one->close();
+}
+
+TEST_F(StockReportsTest, EveryRegisteredReportBuilds)
+{
+    RegisterStockReports();
+    BuildEveryRegisteredReport(a);
 }
