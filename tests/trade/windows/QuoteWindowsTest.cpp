@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         PostingFixture::SetUp();
-        SetSaveChangesAnswerer([](const QString&) { return TSaveAnswer::No; });
+        notifier.choice = Notifier::Answer::No;
     }
     void TearDown() override
     {
@@ -45,7 +45,6 @@ protected:
                 windows.emplace_back(w);
         for (const QPointer<QWidget>& w : windows)
             delete w.data();
-        SetSaveChangesAnswerer({});
         PostingFixture::TearDown();
     }
 
