@@ -21,6 +21,9 @@ build_tree() {
     local dir=$1 type=$2; shift 2
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     export CCACHE_BASEDIR="$ROOT"
+    # Debug builds would otherwise hash the build folder's path, so a fresh clone elsewhere (CI) or a
+    # second work tree never reused what an earlier build of the same sources left in the cache.
+    export CCACHE_NOHASHDIR=1
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
     cmake --build "$dir" -j "$(nproc)"
 }
