@@ -9,7 +9,7 @@
 // - the salesman summary over one year.
 
 #include "reports/trade/BalanceSummary.h"
-#include "reports/trade/LastPurchases.h"
+#include "reports/trade/LastTrades.h"
 #include "reports/trade/LineLedgers.h"
 #include "reports/trade/PartnerLedger.h"
 #include "reports/trade/SaleDetail.h"

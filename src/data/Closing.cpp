@@ -496,7 +496,12 @@ void Run::carryStock()
             const Money quantity = RoundAmount(ds.AsMoney(1));
             const Money value = RoundAmount(ds.AsMoney(2));
             const Money unitPrice = quantity.isZero() ? Money() : RoundAmount(value / quantity);
-            writer.Stock(ds.AsInt64(0), itemNo, m_c, quantity, unitPrice, value, QString());
+            writer.Stock({.ItemId = ds.AsInt64(0),
+                          .ItemNo = itemNo,
+                          .Ymd = m_c,
+                          .Quantity = quantity,
+                          .UnitPrice = unitPrice,
+                          .Value = value});
         });
     rewrite(QStringLiteral("상품재고이월 작성 완료 (%1)").arg(n));
     step();

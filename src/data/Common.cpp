@@ -37,12 +37,6 @@ bool isDecimalText(const QString& text)
 int AmountFraction = 0;
 int AmountFPDigit = 0;
 
-double RoundHalfAway(double x)
-{
-    const double whole = std::trunc(x);
-    return whole + std::trunc((x - whole) * 2.0);
-}
-
 Money RoundToDigits(int digits, int mode, Money x)
 {
     // The steps run on the ticks of the scaled value, so 0.091 scaled by ten is exactly 0.91
@@ -58,7 +52,7 @@ Money RoundToDigits(int digits, int mode, Money x)
     case 1: a += 4100; break;
     default: a += 100; break;
     }
-    // RoundHalfAway on ticks: the whole part plus the whole part of twice the fraction.
+    // Half away from zero on ticks: the whole part plus the whole part of twice the fraction.
     const __int128 whole = a / Money::Scale;
     const __int128 units = whole + (a - whole * Money::Scale) * 2 / Money::Scale;
     const __int128 result = units * Money::Scale / power;
@@ -96,15 +90,6 @@ QString FormatAmount(Money value, int decimals)
 QString FormatAmount(Money value)
 {
     return FormatAmount(value, std::clamp(AmountFPDigit, 0, 4));
-}
-
-double StrToAmount(const QString& text)
-{
-    QString plain = text;
-    plain.remove(u',');
-    bool ok = false;
-    const double v = plain.trimmed().toDouble(&ok); // QString::toDouble is locale-independent
-    return ok && std::isfinite(v) ? v : 0.0;
 }
 
 Money StrToMoney(const QString& text)

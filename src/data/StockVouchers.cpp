@@ -190,7 +190,7 @@ void AssemblyVoucherRules::Save(TAssemblyVoucher& voucher)
     {
         Transaction tx(DBConnection());
         if (id == 0) {
-            id = TTransactLogController::Insert(ymd, 70, Money(), 0, 0, voucher.Remark);
+            id = TTransactLogController::Insert({.Entered = ymd, .TransactType = 70, .Remark = voucher.Remark});
         } else {
             DataSet stored =
                 OpenDataSet(TSQLStatement("select revision from transactlog where pkid=:id:").SetInt64("id", id));

@@ -4,9 +4,9 @@
 #include "data/Common.h"
 #include "data/Notifier.h"
 #include "data/Rights.h"
+#include "masters/Pickers.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
-#include "stock/StockValueCalcWizard.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -115,8 +115,7 @@ TfrmAssemblyItemEditor::TfrmAssemblyItemEditor(std::vector<TAssemblyVoucherLine>
 void TfrmAssemblyItemEditor::ChooseItem()
 {
     TItemRecord record;
-    if (!PickItem(QString(), QStringLiteral("pkid in (select distinct itemid from itemasm)"), eItem->text(), record,
-                  true))
+    if (!SelectItem(QString(), PickerFilter::HasAssembly(), eItem->text(), true, record))
         return;
     m_line.ItemId = record.PKId;
     m_line.ItemName = record.ItemName;

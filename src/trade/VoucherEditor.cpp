@@ -7,7 +7,7 @@
 #include "trade/rules/Barcode.h"
 #include "trade/rules/TaxTypes.h"
 
-#include "masters/LastSaleOfItems.h"
+#include "reports/trade/LastTrades.h"
 #include "shell/Targets.h"
 #include "shell/common/GridLayout.h"
 #include "shell/common/MessageNotifier.h"

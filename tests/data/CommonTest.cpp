@@ -60,9 +60,6 @@ TEST(Rounding, RoundAmountFollowsTheOptions)
 
 TEST(Rounding, HalfAwayAndSafeTrunc)
 {
-    EXPECT_EQ(RoundHalfAway(2.5), 3);
-    EXPECT_EQ(RoundHalfAway(-2.5), -3);
-    EXPECT_EQ(RoundHalfAway(2.4), 2);
     EXPECT_EQ(RoundToDigits(0, 1, Money::fromInt(2) + Money::fromRaw(900)), Money::fromInt(3)); // up from 0.09
     EXPECT_EQ(SafeTrunc(2.9999999999), 3);
     EXPECT_EQ(SafeTrunc(2.5), 2);
@@ -76,9 +73,6 @@ TEST(Formats, NumbersAndDatesIgnoreTheLocale)
     EXPECT_EQ(AmountDisplayFormat(), QStringLiteral(",0.00"));
     EXPECT_EQ(FormatAmount(Money::fromDouble(1234567.5)), QStringLiteral("1,234,567.50"));
     EXPECT_EQ(FormatAmount(Money::fromDouble(-1234.5), 0), QStringLiteral("-1,235"));
-    EXPECT_DOUBLE_EQ(StrToAmount(QStringLiteral("1,234,567.5")), 1234567.5);
-    EXPECT_EQ(StrToAmount(QString()), 0);
-    EXPECT_EQ(StrToAmount(QStringLiteral("만원")), 0);
     QLocale::setDefault(QLocale::c());
 
     EXPECT_EQ(DateToYmdStr(QDate()), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));

@@ -112,7 +112,7 @@ TEST_F(BalanceScenarios, ReceiptWithCardFeeAndDiscount)
 
 TEST_F(BalanceScenarios, JournalWritersUpsertByKeyAndLeaveCardAndNoteEntriesAlone)
 {
-    const int64_t t = TTransactLogController::Insert("2025-03-01", 50, won(100), 0, 0, "");
+    const int64_t t = TTransactLogController::Insert({.Entered = "2025-03-01", .TransactType = 50, .Amount = won(100)});
     const auto cardEntry = [&](int64_t transactId, Money dr, Money cr, const QString& description) {
         return TJournalEntry{transactId, 1, day(1), "카드채권", 3, card, "C1", "신한카드", dr, cr, description};
     };

@@ -3,6 +3,7 @@
 #include "data/StockFixture.h"
 
 #include "data/IniFile.h"
+#include "masters/Pickers.h"
 #include "money/NoteEditors.h"
 #include "money/RowPicker.h"
 #include "stock/AssemblyEditor.h"
@@ -197,11 +198,9 @@ TEST_F(StockScreens, AssemblyLineDialogRefusesBadInputAndTheEditorSaves)
                 .SetInt64("a", a)
                 .SetInt64("b", b));
     Receipt(b, "2024-03-01", 901, 1, 10, 30);
-    SetItemPicker([this](const QString&, const QString& filter, const QString&, TItemRecord& record, bool) {
-        EXPECT_EQ(filter, QStringLiteral("pkid in (select distinct itemid from itemasm)"));
-        record.PKId = a;
-        record.ItemName = QStringLiteral("볼트");
-        return true;
+    SetPickerStandIn([this](PickerKind, const QString&, const PickerQuery& rows) {
+        EXPECT_EQ(rows.Filter().Text(), QStringLiteral("pkid in (select distinct itemid from itemasm)"));
+        return a;
     });
     TAssemblyVoucher voucher;
     voucher.Date = D("2024-03-10");
@@ -220,7 +219,7 @@ TEST_F(StockScreens, AssemblyLineDialogRefusesBadInputAndTheEditorSaves)
     QTest::mouseClick(dialog.btnSaveClose, Qt::LeftButton);
     ASSERT_EQ(editor.Voucher.Lines.size(), 1u);
     EXPECT_EQ(editor.Voucher.Lines[0].ItemNo, 1);
-    SetItemPicker(nullptr);
+    SetPickerStandIn(nullptr);
 
     editor.ShowLines(0);
     QTest::mouseClick(editor.btnSave, Qt::LeftButton);

@@ -12,9 +12,7 @@
 #include "shell/print/PageDocument.h"
 #include "shell/print/PreviewWindow.h"
 #include "shell/print/PrintSetup.h"
-#ifdef TESSARO_WITH_SHELL
 #include "shell/Targets.h"
-#endif
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -257,8 +255,6 @@ TfrmDailySheet* ShowDailySummary3()
 
 void RegisterDailySheets()
 {
-#ifdef TESSARO_WITH_SHELL
     RegisterTargetOpener(kDailySummaryRight, [] { ShowDailySummary2(); });
     RegisterTargetOpener(kDailyDetailRight, [] { ShowDailySummary3(); });
-#endif
 }

@@ -12,10 +12,8 @@
 #include "shell/print/PageDocument.h"
 #include "shell/print/PreviewWindow.h"
 #include "shell/print/PrintSetup.h"
-#ifdef TESSARO_WITH_SHELL
 #include "shell/ProgressDlg.h"
 #include "shell/Targets.h"
-#endif
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -604,7 +602,5 @@ TfrmOverallSummary* ShowOverallSummary()
 
 void RegisterOverallSummary()
 {
-#ifdef TESSARO_WITH_SHELL
     RegisterTargetOpener(kOverallSummaryRight, [] { ShowOverallSummary(); });
-#endif
 }

@@ -6,10 +6,8 @@
 #include "data/IniFile.h"
 #include "data/Notifier.h"
 #include "data/Rights.h"
-#ifdef TESSARO_WITH_SHELL
 #include "shell/MainForm.h"
 #include "shell/Targets.h"
-#endif
 #include "shell/common/GridExport.h"
 #include "shell/common/GridLayout.h"
 #include "shell/common/Help.h"
@@ -200,14 +198,10 @@ const std::vector<ReportMaker>& RegisteredReports()
 void RegisterReport(const ReportMaker& make)
 {
     registeredReports().push_back(make);
-#ifdef TESSARO_WITH_SHELL
     const TReportDescription description = make();
     RegisterTargetOpener(description.RightId, [make] { OpenReport(make()); });
     if (!description.RecordCondition.isEmpty())
         RegisterRecordOpener(description.RightId, [make](int64_t id) { OpenReportForRecord(make(), id); });
-#else
-    (void)make;
-#endif
 }
 
 TReportWindow::TReportWindow(TReportDescription description, QWidget* parent)
@@ -423,18 +417,9 @@ void TReportWindow::SetSwitch(ReportRowKind kind, bool on)
 
 ShownTotals TReportWindow::Shown() const
 {
-    ShownTotals shown;
-    shown.Day = SwitchOn(ReportRowKind::DayTotal);
-    shown.Month = SwitchOn(ReportRowKind::MonthTotal);
-    shown.Grand = SwitchOn(ReportRowKind::GrandTotal);
-    shown.Group = SwitchOn(ReportRowKind::GroupTotal);
-    shown.SubGroup = SwitchOn(ReportRowKind::SubGroupTotal);
-    // Reports without a switch for their per-voucher rows always show them.
-    shown.VoucherEnd = true;
-    for (size_t i = 0; i < m_description.Switches.size(); ++i)
-        if (m_description.Switches[i].Kind == ReportRowKind::Adjustment)
-            shown.VoucherEnd = SwitchOn(ReportRowKind::Adjustment);
-    return shown;
+    return ShownBySwitches(m_description, [this](size_t i) {
+        return SwitchActions[i]->isChecked() != m_description.Switches[i].HidesWhenChecked;
+    });
 }
 
 bool TReportWindow::BuildReport()
@@ -638,10 +623,8 @@ void TReportWindow::TrackSource(int storeRow)
         return;
     }
     if (m_description.TraceTarget > 0) {
-#ifdef TESSARO_WITH_SHELL
         const int key = store->FieldIndex(m_description.TraceField);
         OpenRecordTarget(m_description.TraceTarget, key >= 0 ? store->Int(storeRow, key) : 0);
-#endif
         return;
     }
     if (store->Kind(storeRow) != ReportRowKind::Data)
@@ -1290,7 +1273,5 @@ bool TReportConditionDialog::eventFilter(QObject* watched, QEvent* event)
 void RegisterReportMachinery()
 {
     InstallPrintSupport();
-#ifdef TESSARO_WITH_SHELL
     MainHooks().executePrinterSetup = [] { ExecutePrinterSetup(QApplication::activeWindow()); };
-#endif
 }

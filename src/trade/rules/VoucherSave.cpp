@@ -135,8 +135,14 @@ void TVoucherDocument::writeHeader()
     amounts.CardFee = m_totals.CardFee;
     amounts.TotalPrice = m_totals.Total;
     amounts.Remark = TradeRemark;
+    const TTransactLogRow logRow{.Entered = ymd,
+                                 .TransactType = Kind(),
+                                 .Amount = m_totals.Total,
+                                 .BusiPartId = m_partnerId,
+                                 .InChargeId = m_employeeId,
+                                 .Remark = SlipRemark};
     if (IsNew()) {
-        m_transactId = TTransactLogController::Insert(ymd, Kind(), m_totals.Total, m_partnerId, m_employeeId, SlipRemark);
+        m_transactId = TTransactLogController::Insert(logRow);
         if (m_traits->TradeRow) {
             amounts.TaxBillNo = TaxBillNo;
             amounts.InvoiceNo = InvoiceNo;
@@ -154,7 +160,7 @@ void TVoucherDocument::writeHeader()
             throw AppError(kVoucherGoneMessage);
         if (StoredStamp(m_transactId) != m_storedStamp)
             throw AppError(kVoucherChangedMessage);
-        TTransactLogController::Update(m_transactId, ymd, Kind(), m_totals.Total, m_partnerId, m_employeeId, SlipRemark);
+        TTransactLogController::Update(m_transactId, logRow);
         if (m_traits->TradeRow) {
             if (m_traits->PurchaseRow)
                 TPurchaseController::Update(m_transactId, amounts);
@@ -227,7 +233,13 @@ void TVoucherDocument::writeLines(std::vector<TCalcStockValueJob>& jobs, bool la
         if (row.StockValueState == 1)
             jobs.push_back({l.PKId, l.ItemId, m_date, m_transactId, l.ItemNo, l.QuantityIn, l.QuantityOut, row.SKey});
         if (lastPrices && m_traits->KeepsLastPrices && m_partnerId > 0)
-            TPrcTableController::Save(l.ItemId, m_partnerId, row.SKey, l.ItemNo, m_transactId, l.UnitPrice, l.PriceType);
+            TPrcTableController::Save({.ItemId = l.ItemId,
+                                       .BusiPartId = m_partnerId,
+                                       .PriceType = l.PriceType,
+                                       .Price = l.UnitPrice,
+                                       .TransactId = m_transactId,
+                                       .ItemNo = l.ItemNo,
+                                       .SKey = row.SKey});
         l.SKey = row.SKey;
         l.StockValue = row.StockValue;
         l.State = TVoucherLine::Unchanged;

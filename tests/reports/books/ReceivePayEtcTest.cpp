@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using Table = std::vector<QStringList>;
@@ -77,9 +79,9 @@ protected:
     }
 
     static Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields,
-                        ShownTotals shown = {})
+                        std::optional<ShownTotals> shown = std::nullopt)
     {
-        return BuildTexts(BuildReportRows(d, c, shown), fields);
+        return BuildTexts(shown ? BuildReportRows(d, c, *shown) : BuildReportRows(d, c), fields);
     }
 
     int64_t lend = 0, repaid = 0, owed = 0;
@@ -201,12 +203,14 @@ TEST_F(ReceivePayEtcTest, RelatedItemsOfTheJournalForThePicker)
 TEST_F(ReceivePayEtcTest, ConditionDialogRelatedBounds)
 {
     QString searched;
-    SetReceivePayEtcRefPicker([&](const QString& prompt, const QString& findText, bool alwaysShow, TReceivePayEtcRef& ref) {
+    SetRowPickerStandIn([&](const TRowPickerSpec&, const QString& prompt, const QString& findText,
+                            const std::vector<QStringList>& rows) {
         EXPECT_EQ(prompt, QStringLiteral("관련된 항목을 선택하세요."));
-        EXPECT_TRUE(alwaysShow);
         searched = findText;
-        ref = {2, employee, QStringLiteral("E01"), QStringLiteral("김영업")};
-        return true;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].value(1) == QStringLiteral("김영업"))
+                return int(i);
+        return -1;
     });
     const TReportDescription d = ReceivePayEtcReport();
     TReportConditionDialog dialog;
@@ -225,7 +229,7 @@ TEST_F(ReceivePayEtcTest, ConditionDialogRelatedBounds)
     QTest::keyClick(to, Qt::Key_Backspace);
     EXPECT_EQ(dialog.Values().Get(QStringLiteral("Ref")).Tagged.To.PKId, 0);
     EXPECT_EQ(dialog.Values().Get(QStringLiteral("Ref")).Tagged.From.PKId, employee);
-    SetReceivePayEtcRefPicker({});
+    SetRowPickerStandIn({});
 
     // An account group chosen (from the receivable and payable groups) clears both related bounds.
     QStringList groups;

@@ -1,3 +1,4 @@
+#include "reports/EveryReport.h"
 #include "reports/common/InventoryCondition.h"
 #include "reports/common/ReportWindow.h"
 #include "reports/common/TotalRows.h"
@@ -6,9 +7,7 @@
 #include "PdfWords.h"
 #include "reports/stock/StockReports.h"
 #include "reports/stock/StockRules.h"
-#ifdef TESSARO_WITH_SHELL
 #include "shell/Targets.h"
-#endif
 
 #include "data/PostingFixture.h"
 #include "data/StockFixture.h"
@@ -40,6 +39,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 // Failures show the texts.
 void PrintTo(const QString& text, std::ostream* os)
 {
@@ -55,9 +56,9 @@ QDate ymd(const char* text)
     return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
 }
 
-Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields, ShownTotals shown = {})
+Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields, std::optional<ShownTotals> shown = std::nullopt)
 {
-    return BuildTexts(BuildReportRows(d, c, shown), fields);
+    return BuildTexts(shown ? BuildReportRows(d, c, *shown) : BuildReportRows(d, c), fields);
 }
 
 TReportWindow* openedReport(const QString& objectName)
@@ -688,7 +689,6 @@ TEST_F(StockReportsTest, OtherDetailsRefuseToBuildWithoutAKind)
     w->close();
 }
 
-#ifdef TESSARO_WITH_SHELL
 TEST_F(StockReportsTest, EveryStockReportOpensFromItsTarget)
 {
     RegisterStockReports();
@@ -716,7 +716,6 @@ TEST_F(StockReportsTest, EveryStockReportOpensFromItsTarget)
     EXPECT_EQ(one->Data->rowCount(), 2);
     one->close();
 }
-#endif
 
 // Widened amount columns make the summary wider than the paper: its printout still holds every
 // shown column, and the grand total with all its figures.
@@ -767,4 +766,10 @@ TEST_F(StockReportsTest, PrintedSummaryHoldsEveryColumnAndTheGrandTotal)
     QStringList printed = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     printed.removeAll(kGrandTotalLabel);
     EXPECT_EQ(printed, figures) << line.toStdString();
+}
+
+TEST_F(StockReportsTest, EveryRegisteredReportBuilds)
+{
+    RegisterStockReports();
+    BuildEveryRegisteredReport(a);
 }

@@ -2,15 +2,17 @@
 #include "ReportRowsTesting.h"
 #include "data/PostingFixture.h"
 
+#include "reports/EveryReport.h"
 #include "reports/common/ReportWindow.h"
 #include "reports/common/TotalRows.h"
 #include "shell/print/PreviewWindow.h"
 #include "ModalDriver.h"
 #include "PdfWords.h"
 #include "reports/trade/BalanceSummary.h"
-#include "reports/trade/LastPurchases.h"
+#include "reports/trade/LastTrades.h"
 #include "reports/trade/PartnerLedger.h"
 #include "reports/trade/PaymentDetail.h"
+#include "reports/trade/Register.h"
 #include "reports/trade/SaleDetail.h"
 #include "reports/trade/TradeSummary.h"
 #include "reports/trade/TaxBillReports.h"
@@ -426,6 +428,36 @@ TEST_F(TradeReportsTest, LastPurchasesShowEachItemsLatestLine)
     EXPECT_TRUE(rows(d, c, {"ItemName"}, none).empty());
 }
 
+// The last sales are the last purchases' description on the other side, in the same plain list.
+TEST_F(TradeReportsTest, LastSalesShowEachItemsLatestLineInAPlainList)
+{
+    const TReportDescription d = LastSaleOfItemsReport();
+    ReportConditions c = DefaultConditions(d);
+    c[QStringLiteral("Customer")].Partners.From.PKId = customer;
+    Table t = rows(d, c, {"ItemName", "TransactDate", "Price", "Quantity"});
+    std::sort(t.begin(), t.end());
+    EXPECT_EQ(text(t), "TODO");
+
+    TReportWindow* w = ShowLastSaleOfItems(customer);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->objectName(), QStringLiteral("frmLastSaleOfItems"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("상품별 최종매출 내역"));
+    EXPECT_EQ(w->ConditionValue(QStringLiteral("lblCustomer"))->text(), QStringLiteral("TODO"));
+    EXPECT_EQ(w->Data->rowCount(), 2);
+    int visible = 0;
+    for (int column = 0; column < w->Data->columnCount(); ++column)
+        visible += !w->DataView->isColumnHidden(column);
+    EXPECT_EQ(visible, 5);
+    w->close();
+
+    // A customer without a row shows no name and no rows.
+    TReportWindow* nobody = ShowLastSaleOfItems(99999);
+    ASSERT_NE(nobody, nullptr);
+    EXPECT_TRUE(nobody->ConditionValue(QStringLiteral("lblCustomer"))->text().isEmpty());
+    EXPECT_EQ(nobody->Data->rowCount(), 0);
+    nobody->close();
+}
+
 TEST_F(TradeReportsTest, WindowsShowPendingCostsSwitchWithoutSqlAndAskForTheirPartner)
 {
     TReportWindow* w = ShowSaleDetailForPeriod(customer, kMarch, kApril30);
@@ -515,4 +547,10 @@ TEST_F(TradeReportsTest, PrintedSaleDetailHoldsEveryColumnAndTheGrandTotal)
     QStringList printed = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     printed.removeAll(kGrandTotalLabel);
     EXPECT_EQ(printed, figures) << line.toStdString();
+}
+
+TEST_F(TradeReportsTest, EveryRegisteredReportBuilds)
+{
+    RegisterTradeReports();
+    BuildEveryRegisteredReport(customer);
 }

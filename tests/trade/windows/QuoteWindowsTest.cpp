@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         PostingFixture::SetUp();
-        SetSaveChangesAnswerer([](const QString&) { return TSaveAnswer::No; });
+        notifier.choice = Notifier::Answer::No;
     }
     void TearDown() override
     {
@@ -46,7 +46,6 @@ protected:
                 windows.emplace_back(w);
         for (const QPointer<QWidget>& w : windows)
             delete w.data();
-        SetSaveChangesAnswerer({});
         PostingFixture::TearDown();
     }
 
