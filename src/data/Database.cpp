@@ -12,6 +12,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 // Idle prepared statements of one connection, keyed by SQL text. Shared with the borrowed
@@ -76,6 +77,45 @@ QString withDiskMessage(int rc, const QString& message)
                message;
     default: return message;
     }
+}
+
+// True when the file lies on a network share (or a user-space file system, which may be one).
+bool onNetworkShare(const QByteArray& path)
+{
+    struct statfs fs {};
+    if (::statfs(path.constData(), &fs) != 0)
+        return true; // unknown: taken as the cautious case
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969UL:     // NFS
+    case 0x517BUL:     // SMB
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x65735546UL: // FUSE
+    case 0x5346414FUL: // AFS
+    case 0x00C36400UL: // Ceph
+    case 0x01021997UL: // 9P
+    case 0x73757245UL: // Coda
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A place of years of vouchers is read by reports and revaluations that visit most of its pages.
+// Its page cache grows with the file (a quarter of it, up to 256 MiB), so a long write keeps the
+// pages it changed until the commit instead of writing them out and reading them back; and on a
+// local disk the file is read through a memory map instead of one system call per page. A file
+// on a network share is not mapped: a share that goes away under a mapping ends the program
+// instead of failing a read.
+void sizePageCache(sqlite3* db, const QByteArray& path, qint64 fileBytes)
+{
+    constexpr qint64 kDefaultCacheKiB = 2000; // the engine's own default
+    constexpr qint64 kMaxCacheKiB = 256 * 1024;
+    const qint64 cacheKiB = std::clamp(fileBytes / 4 / 1024, kDefaultCacheKiB, kMaxCacheKiB);
+    QByteArray pragmas = "pragma cache_size=-" + QByteArray::number(cacheKiB) + ";";
+    if (!onNetworkShare(path))
+        pragmas += "pragma mmap_size=" + QByteArray::number(qint64(1) << 31) + ";";
+    sqlite3_exec(db, pragmas.constData(), nullptr, nullptr, nullptr);
 }
 
 bool isInsert(sqlite3_stmt* stmt)
@@ -300,6 +340,7 @@ void Database::Open(const QString& fileName, OpenMode mode, bool create)
     }
     if (mode != OpenMode::ReadOnly)
         sqlite3_exec(m_db, "pragma journal_mode=DELETE; pragma foreign_keys=OFF;", nullptr, nullptr, nullptr);
+    sizePageCache(m_db, path, QFileInfo(fileName).size());
     RegisterSqlFunctions(m_db);
 }
 

@@ -667,8 +667,11 @@ bool SelectItem(const QString& prompt, const PickerFilter& filter, const QString
 
 bool SelectBusiPartByBarcode(const PickerFilter& filter, const QString& barcode, TBusiPartRecord& record)
 {
-    TSQLStatement sql(QStringLiteral("select * from busipart"));
-    sql.Add(QStringLiteral("where barcode = :barcode:"));
+    // A scan is answered on every key of the barcode box: only what a voucher takes from the
+    // partner is read, the name of the employee in charge in the same statement.
+    TSQLStatement sql(QStringLiteral("select pkid, shortname, inchargeid,"));
+    sql.Add(QStringLiteral("  (select fullname from employee where employee.pkid = busipart.inchargeid)"));
+    sql.Add(QStringLiteral("from busipart where barcode = :barcode:"));
     sql.SetString(QStringLiteral("barcode"), barcode);
     if (!filter.IsEmpty()) {
         sql.Add(QStringLiteral("and (%1)").arg(filter.Sql(QStringLiteral("busipart"))));
@@ -678,7 +681,12 @@ bool SelectBusiPartByBarcode(const PickerFilter& filter, const QString& barcode,
     DataSet ds = OpenDataSet(sql);
     if (ds.Eof())
         return false;
-    TBusiPartRecord found = ReadBusiPartRecord(ds);
+    TBusiPartRecord found;
+    found.PKId = ds.AsInt64(0);
+    found.ShortName = ds.AsString(1);
+    found.InChargeId = ds.AsInt64(2);
+    if (found.InChargeId > 0)
+        found.InChargeName = ds.AsString(3);
     ds.Next();
     if (!ds.Eof())
         return false;

@@ -88,8 +88,9 @@ bool SelectEmployee(const QString& prompt, const PickerFilter& filter, const QSt
                     TEmployee& record);
 bool SelectItem(const QString& prompt, const PickerFilter& filter, const QString& findText, bool alwaysShow,
                 TItemRecord& record);
-// No dialog: true and record filled only when exactly one partner that passes the filter has
-// the barcode (case ignored).
+// No dialog: true only when exactly one partner that passes the filter has the barcode (case
+// ignored); the record then holds what a voucher takes from the partner: its id, short name and
+// the employee in charge (id and name).
 bool SelectBusiPartByBarcode(const PickerFilter& filter, const QString& barcode, TBusiPartRecord& record);
 
 // The record of the current row of a master query. NULL reads as "" and 0; a partner's
