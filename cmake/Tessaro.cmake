@@ -31,6 +31,43 @@ function(tessaro_library name kind)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     tessaro_warnings(${name})
     tessaro_pch(${name} ${kind})
+    # Every source with its library's kind, for the layering test.
+    foreach(source ${ARG_SOURCES})
+        if(source MATCHES "\\.(cpp|h)$")
+            get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+            set_property(GLOBAL APPEND PROPERTY TESSARO_LIBRARY_SOURCES "${kind}|${path}")
+        endif()
+    endforeach()
+endfunction()
+
+# A CTest case that fails when a core library includes a widget, GUI or print header or a widget
+# library's header (cmake/CheckLayers.cmake). The list of sources is written once every library
+# of the tree is known.
+function(tessaro_layer_test name)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tessaro_write_layer_list)
+    add_test(NAME ${name}
+        COMMAND ${CMAKE_COMMAND} -DLIBRARIES=${CMAKE_BINARY_DIR}/layers/libraries.txt
+        -DSOURCE_ROOT=${PROJECT_SOURCE_DIR}/src
+        -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
+endfunction()
+
+function(tessaro_write_layer_list)
+    get_property(sources GLOBAL PROPERTY TESSARO_LIBRARY_SOURCES)
+    set(text "")
+    foreach(entry ${sources})
+        string(REPLACE "|" ";" entry "${entry}")
+        string(APPEND text "${entry}\n")
+    endforeach()
+    # Qt's widget, GUI and print header folders, by their module folder name.
+    foreach(module Gui Widgets PrintSupport)
+        get_target_property(dirs Qt6::${module} INTERFACE_INCLUDE_DIRECTORIES)
+        foreach(dir ${dirs})
+            if(dir MATCHES "/Qt${module}$")
+                string(APPEND text "qt;${dir}\n")
+            endif()
+        endforeach()
+    endforeach()
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layers/libraries.txt CONTENT "${text}" @ONLY)
 endfunction()
 
 # tessaro_test(name core|widgets SOURCES ... LIBS ...): one GoogleTest executable, each test a CTest case.

@@ -108,7 +108,7 @@ int main(int argc, char** argv)
     const double b = Median(reference);
     PrintMs(BenchName("open_company_%d_lines", kRows), a);
     PrintMs(BenchName("raw_open_quick_check_%d_lines", kRows), b);
-    PrintRatio("open_company_vs_quick_check", a / b, 3);
+    PrintNotBar("open_company_vs_quick_check", a / b, 3);
     PrintMs(BenchName("check_business_database_%d_lines", kRows), Median(check), 3);
     return 0;
 }

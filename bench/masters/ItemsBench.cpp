@@ -16,7 +16,7 @@
 #include "data/Dbacc.h"
 
 #include <QCoreApplication>
-#include <QDir>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,7 +24,8 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString folder = CopyBenchBusinessPlace(QDir::tempPath() + QStringLiteral("/tessaro-bench-items"));
+    QTemporaryDir dir;
+    const QString folder = CopyBenchBusinessPlace(dir.path());
     Database db;
     OpenBenchPlace(db, folder);
 
@@ -80,7 +81,7 @@ int main(int argc, char** argv)
                         .SetInt64("id", id));
     });
     PrintMs("item_rename_2000_rows_row_by_row", renameRef);
-    PrintRatio("item_rename_2000_rows_vs_row_by_row", rename / renameRef);
+    PrintNotBar("item_rename_2000_rows_vs_autocommit_row_by_row", rename / renameRef);
 
     std::vector<TAssemblyLine> lines;
     for (int i = 0; i < 20; ++i) {
@@ -104,7 +105,7 @@ int main(int argc, char** argv)
         ExecSQL(TSQLStatement("update item set autoasm='Y' where pkid=:id:").SetInt64("id", ids[0]));
     });
     PrintMs("bill_save_20_lines_autocommit", billRef);
-    PrintRatio("bill_save_20_lines_vs_autocommit", bill / billRef);
+    PrintNotBar("bill_save_20_lines_vs_autocommit", bill / billRef);
 
     // The employee named on the most vouchers.
     const int64_t employee = QueryIntegerDef(

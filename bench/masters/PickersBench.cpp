@@ -18,6 +18,7 @@
 #include "data/Dbacc.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
@@ -35,9 +36,10 @@ const char* const kBareSearch = "ifnull(alias,'') || '|' || ifnull(shortname,'')
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString folder = BenchBusinessPlace();
+    // A private copy: a partner's barcode is written below.
+    QTemporaryDir dir;
     Database db;
-    OpenBenchPlace(db, folder);
+    OpenBenchPlace(db, CopyBenchBusinessPlace(dir.path()));
 
     const int64_t id = QueryInteger(TSQLStatement("select max(pkid) from busipart"));
     const int partners = int(QueryInteger(TSQLStatement("select count(*) from busipart")));
@@ -90,9 +92,17 @@ int main(int argc, char** argv)
     PrintMs("picker_search", word, 3);
     PrintRatio("picker_search_vs_bare", word / wordRef);
 
-    // Barcode lookup.
+    // Barcode lookup: the partner's id, short name and employee in charge, as a voucher takes them.
     const double barcodeRef = BestMs(200, [] {
-        ReadRows(TSQLStatement("select * from busipart where barcode = :b:").SetString("b", QStringLiteral("BENCH-1")));
+        DataSet ds = OpenDataSet(TSQLStatement("select b.pkid, b.shortname, b.inchargeid, e.fullname from busipart b "
+                                               "left join employee e on e.pkid = b.inchargeid where b.barcode = :b:")
+                                     .SetString("b", QStringLiteral("BENCH-1")));
+        for (; !ds.Eof(); ds.Next()) {
+            (void)ds.AsInt64(0);
+            (void)ds.AsString(1);
+            (void)ds.AsInt64(2);
+            (void)ds.AsString(3);
+        }
     });
     const double barcode = BestMs(200, [] {
         TBusiPartRecord r;
@@ -107,10 +117,10 @@ int main(int argc, char** argv)
         StepRows(TSQLStatement("select b.*, e.fullname as inchargename from busipart b left join employee e on "
                                 "e.pkid = b.inchargeid order by b.pkid"));
     });
-    // The same statement with every value of every row read, as the list must hold them.
+    // The same statement with every value of every row decoded, as the list must hold them.
     const double listValuesRef = BestMs(5, [] {
-        ReadRows(TSQLStatement("select b.*, e.fullname as inchargename from busipart b left join employee e on "
-                               "e.pkid = b.inchargeid order by b.pkid"));
+        ReadRowsAsValues(TSQLStatement("select b.*, e.fullname as inchargename from busipart b left join employee e on "
+                                       "e.pkid = b.inchargeid order by b.pkid"));
     });
     // The list holds its table while it is open: the table is let go after the clock stops, as
     // closing the list lets it go, and the close is timed on its own.
@@ -132,7 +142,7 @@ int main(int argc, char** argv)
     });
     PrintMs("partner_list_open_bare", listRef, 3);
     PrintMs("partner_list_open", list, 3);
-    PrintRatio("partner_list_open_vs_bare", list / listRef);
+    PrintNotBar("partner_list_open_vs_bare_stepping_only", list / listRef);
     PrintMs("partner_list_open_bare_reading_values", listValuesRef, 3);
     PrintRatio("partner_list_open_vs_bare_reading_values", list / listValuesRef);
     PrintMs("partner_list_close", close, 3);

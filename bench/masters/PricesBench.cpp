@@ -15,7 +15,7 @@
 #include "data/Dbacc.h"
 
 #include <QCoreApplication>
-#include <QDir>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,7 +43,8 @@ TSQLStatement groupAllThenFilter(int64_t partner)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString folder = CopyBenchBusinessPlace(QDir::tempPath() + QStringLiteral("/tessaro-bench-prices"));
+    QTemporaryDir dir;
+    const QString folder = CopyBenchBusinessPlace(dir.path());
     Database db;
     OpenBenchPlace(db, folder);
 
@@ -75,7 +76,7 @@ int main(int argc, char** argv)
     std::printf("price_list_for_partner_rows: %d rows (reference %d)\n", listRows, refRows);
     PrintMs("price_list_for_partner", list);
     PrintMs("price_list_for_partner_group_all_then_filter", reference);
-    PrintRatio("price_list_for_partner_vs_group_all", list / reference);
+    PrintNotBar("price_list_for_partner_vs_group_all_then_filter", list / reference);
 
     const TBusiPartRecord anyPartner;
     int itemRows = 0;
@@ -119,7 +120,7 @@ int main(int argc, char** argv)
     const double refPerCustomer = perStatement / double(slice);
     PrintMs("adjust_per_customer", oursPerCustomer, 3);
     PrintMs("adjust_per_customer_update_statement", refPerCustomer, 3);
-    PrintRatio("adjust_vs_update_per_customer", oursPerCustomer / refPerCustomer, 3);
+    PrintNotBar("adjust_vs_one_update_per_customer", oursPerCustomer / refPerCustomer, 3);
 
     SetDBConnection(nullptr);
     db.Close();

@@ -1,6 +1,6 @@
 // The purchase summaries and the receivable and payable balances on the generated business
-// place, each against the bare SQL of the same rows stepped to its end with every column read,
-// in one run:
+// place, each against the bare SQL of the same rows stepped to its end with every value decoded as
+// the build decodes it, in one run:
 // - each of the four purchase summaries over one year;
 // - the balances on one day and the period movements over one year, over all partners;
 // - the balances built while another connection holds a voucher not yet committed, and while it
@@ -12,6 +12,7 @@
 
 #include "BenchPlace.h"
 #include "BenchTiming.h"
+#include "ReportBare.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
 
@@ -40,7 +41,7 @@ double compare(const std::string& name, const TReportDescription& d, const Repor
     const TSQLStatement sql = d.Statement(c);
     double bareMs = 1e300, buildMs = 1e300;
     for (int i = 0; i < runs; ++i) {
-        bareMs = std::min(bareMs, TimeMs([&] { rows = ReadRows(sql); }));
+        bareMs = std::min(bareMs, TimeMs([&] { rows = ReadReportRows(sql, d.Columns); }));
         buildMs = std::min(buildMs, TimeMs([&] { built = int(BuildReportRows(d, c).Order.size()); }));
     }
     std::printf("%s_rows: %d rows, %d with totals\n", name.c_str(), rows, built);

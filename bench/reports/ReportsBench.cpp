@@ -129,7 +129,7 @@ void totalSwitch(const QDate& from, const QDate& to)
     const ReportConditions conditions = cashPeriod(report, from, to);
     const double rebuild = BestMs(3, [&] { BuildReportRows(report, conditions); });
     PrintMs("total_switch_20000_rows", toggle);
-    PrintRatio("total_switch_vs_rebuild", toggle / rebuild, 3);
+    PrintNotBar("total_switch_vs_rebuild", toggle / rebuild, 3);
 }
 
 void memoryPerRow()

@@ -1,5 +1,5 @@
 // The stock reports on the generated business place, each against its bare statement stepped to
-// its end with every column read, measured side by side:
+// its end with every value decoded as the build decodes it, measured side by side:
 // - the stock summary at a date (one pass of conditional aggregation over the stock lines); the
 //   three grouped scans of the older form are timed beside it for comparison;
 // - the movement report over a year, with the row store's memory per row;
@@ -11,6 +11,7 @@
 
 #include "BenchPlace.h"
 #include "BenchTiming.h"
+#include "ReportBare.h"
 #include "data/Common.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
@@ -20,31 +21,6 @@
 #include <cstdio>
 
 namespace {
-
-// Steps a statement to its end reading every column with the getter its report column takes.
-int stepAll(const TSQLStatement& sql, const std::vector<ReportColumn>& columns)
-{
-    const ReportRowStore probe(columns);
-    DataSet ds = OpenDataSet(sql);
-    std::vector<ColumnType> types;
-    for (int f = 0; f < ds.FieldCount(); ++f) {
-        const int c = probe.FieldIndex(ds.FieldName(f));
-        types.push_back(c >= 0 ? columns[size_t(c)].Type : ColumnType::Text);
-    }
-    int rows = 0;
-    for (; !ds.Eof(); ds.Next(), ++rows)
-        for (int f = 0; f < int(types.size()); ++f) {
-            if (ds.IsNull(f))
-                continue;
-            switch (types[size_t(f)]) {
-            case ColumnType::Integer: (void)ds.AsInt64(f); break;
-            case ColumnType::Money: (void)ds.AsMoney(f); break;
-            case ColumnType::Text:
-            case ColumnType::Date: (void)ds.AsString(f); break;
-            }
-        }
-    return rows;
-}
 
 ReportConditions periodOf(const TReportDescription& d, const QDate& from, const QDate& to)
 {
@@ -83,17 +59,17 @@ void summary(const QDate& day)
     double bare = 1e300, build = 1e300, three = 1e300;
     // Alternated, so both see the same state of the machine.
     for (int i = 0; i < 5; ++i) {
-        bare = std::min(bare, TimeMs([&] { rows = stepAll(sql, report.Columns); }));
+        bare = std::min(bare, TimeMs([&] { rows = ReadReportRows(sql, report.Columns); }));
         build = std::min(build, TimeMs([&] { built = int(BuildReportRows(report, c).Order.size()); }));
     }
     for (int i = 0; i < 2; ++i)
-        three = std::min(three, TimeMs([&] { stepAll(threeScans(day, day), report.Columns); }));
+        three = std::min(three, TimeMs([&] { ReadReportRows(threeScans(day, day), report.Columns); }));
     std::printf("stock_summary_rows: %d rows (%d with the total)\n", rows, built);
     PrintMs("stock_summary_bare_query", bare);
     PrintMs("stock_summary_build", build);
     PrintRatio("stock_summary_build_vs_bare_query", build / bare);
     PrintMs("stock_summary_three_grouped_scans", three);
-    PrintRatio("stock_summary_one_pass_vs_three_scans", bare / three);
+    PrintNotBar("stock_summary_one_pass_vs_three_scans", bare / three);
 }
 
 void movements(const QDate& from, const QDate& to)
@@ -105,7 +81,7 @@ void movements(const QDate& from, const QDate& to)
     double bare = 1e300, build = 1e300;
     size_t bytes = 0, built = 0;
     for (int i = 0; i < 3; ++i) {
-        bare = std::min(bare, TimeMs([&] { rows = stepAll(sql, report.Columns); }));
+        bare = std::min(bare, TimeMs([&] { rows = ReadReportRows(sql, report.Columns); }));
         build = std::min(build, TimeMs([&] {
             const ReportBuild b = BuildReportRows(report, c);
             built = b.Order.size();
@@ -128,7 +104,7 @@ void ledger(const QDate& from, const QDate& to)
     size_t built = 0;
     double bare = 1e300, build = 1e300;
     for (int i = 0; i < 3; ++i) {
-        bare = std::min(bare, TimeMs([&] { rows = stepAll(sql, report.Columns); }));
+        bare = std::min(bare, TimeMs([&] { rows = ReadReportRows(sql, report.Columns); }));
         build = std::min(build, TimeMs([&] { built = BuildReportRows(report, c).Order.size(); }));
     }
     std::printf("stock_ledger_year_rows: %d rows (%zu with brought-forward and total rows)\n", rows, built);

@@ -1,5 +1,5 @@
 // The trade reports on the generated business place, each against the bare SQL of the same rows
-// stepped to its end with every column read, in one run:
+// stepped to its end with every value decoded as the build decodes it, in one run:
 // - the sale detail over one year, and its total switches (no SQL);
 // - the ledger of the busiest customer;
 // - the receivable summary over all partners;
@@ -9,7 +9,7 @@
 // - the salesman summary over one year.
 
 #include "reports/trade/BalanceSummary.h"
-#include "reports/trade/LastPurchases.h"
+#include "reports/trade/LastTrades.h"
 #include "reports/trade/LineLedgers.h"
 #include "reports/trade/PartnerLedger.h"
 #include "reports/trade/SaleDetail.h"
@@ -18,26 +18,16 @@
 
 #include "BenchPlace.h"
 #include "BenchTiming.h"
+#include "ReportBare.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
-
-// Steps the statement to its end, reading every column as text or number.
-int stepBare(const TSQLStatement& sql)
-{
-    DataSet ds = OpenDataSet(sql);
-    int rows = 0;
-    const int fields = ds.FieldCount();
-    for (; !ds.Eof(); ds.Next(), ++rows)
-        for (int f = 0; f < fields; ++f)
-            (void)ds.AsUtf8(f);
-    return rows;
-}
 
 ReportConditions periodOf(const TReportDescription& d, const QDate& from, const QDate& to)
 {
@@ -47,23 +37,53 @@ ReportConditions periodOf(const TReportDescription& d, const QDate& from, const 
     return c;
 }
 
-void compare(const char* name, const TReportDescription& d, const ReportConditions& c,
-             const std::function<int()>& bare, int runs = 5)
+struct Measured
 {
-    int rows = 0, built = 0;
-    const double bareMs = BestMs(runs, [&] { rows = bare(); });
-    const double buildMs = BestMs(runs, [&] { built = int(BuildReportRows(d, c).Order.size()); });
-    std::printf("%s_rows: %d rows, %d with totals\n", name, rows, built);
-    PrintMs(std::string(name) + "_bare_query", bareMs);
-    PrintMs(std::string(name) + "_build", buildMs);
-    PrintRatio(std::string(name) + "_vs_bare_query", buildMs / bareMs);
+    int rows = 0;
+    double bareMs = 0, buildMs = 0;
+};
+
+// The bare statement and the build run by turns, so both see the same machine; the best of each.
+Measured compare(const std::string& name, const TReportDescription& d, const ReportConditions& c,
+                 const std::function<int()>& bare, int runs = 5)
+{
+    Measured m;
+    m.bareMs = m.buildMs = 1e300;
+    int built = 0;
+    for (int i = 0; i < runs; ++i) {
+        m.bareMs = std::min(m.bareMs, TimeMs([&] { m.rows = bare(); }));
+        m.buildMs = std::min(m.buildMs, TimeMs([&] { built = int(BuildReportRows(d, c).Order.size()); }));
+    }
+    std::printf("%s_rows: %d rows, %d with totals\n", name.c_str(), m.rows, built);
+    PrintMs(name + "_bare_query", m.bareMs);
+    PrintMs(name + "_build", m.buildMs);
+    PrintRatio(name + "_vs_bare_query", m.buildMs / m.bareMs);
+    return m;
+}
+
+// The same report over the first quarter and over the year: the time per row of each, and the
+// year's against the quarter's (1 is linear growth).
+void growth(const char* name, const TReportDescription& d, const QDate& from, const QDate& to)
+{
+    const auto statement = [&d](const ReportConditions& c) { return [&d, c] { return ReadReportRows(d.Statement(c), d.Columns); }; };
+    const ReportConditions quarterConditions = periodOf(d, from, from.addMonths(3).addDays(-1));
+    const ReportConditions yearConditions = periodOf(d, from, to);
+    const Measured quarter = compare(std::string(name) + "_quarter", d, quarterConditions, statement(quarterConditions), 3);
+    const Measured year = compare(std::string(name) + "_year", d, yearConditions, statement(yearConditions), 3);
+    const auto perRow = [](double ms, int rows) { return ms * 1000.0 / double(std::max(rows, 1)); };
+    PrintValue(std::string(name) + "_quarter_build_per_row", perRow(quarter.buildMs, quarter.rows), "us", 3);
+    PrintValue(std::string(name) + "_year_build_per_row", perRow(year.buildMs, year.rows), "us", 3);
+    PrintNotBar(std::string(name) + "_per_row_year_vs_quarter_build",
+                perRow(year.buildMs, year.rows) / perRow(quarter.buildMs, quarter.rows));
+    PrintNotBar(std::string(name) + "_per_row_year_vs_quarter_bare",
+                perRow(year.bareMs, year.rows) / perRow(quarter.bareMs, quarter.rows));
 }
 
 void saleDetail(const QDate& from, const QDate& to)
 {
     const TReportDescription d = SaleDetailReport();
     const ReportConditions c = periodOf(d, from, to);
-    compare("sale_detail_year", d, c, [&] { return stepBare(d.Statement(c)); }, 3);
+    growth("sale_detail", d, from, to);
 
     ReportBuild build = BuildReportRows(d, c);
     ShownTotals shown;
@@ -88,7 +108,8 @@ void ledger(const QDate& from, const QDate& to)
     c[QStringLiteral("Customer")].Partners.From.PKId = busiest;
     const LedgerStatements sql = PartnerLedgerStatements(true, c);
     compare("customer_ledger_busiest", d, c, [&] {
-        return stepBare(sql.BroughtForward) + stepBare(sql.ItemLines) + stepBare(sql.Movements);
+        return ReadReportRows(sql.BroughtForward, d.Columns) + ReadReportRows(sql.ItemLines, d.Columns) +
+               ReadReportRows(sql.Movements, d.Columns);
     });
 }
 
@@ -99,7 +120,8 @@ void ledgerWithLines(const QDate& from, const QDate& to)
     c[QStringLiteral("Customer")].Partners.From.PKId = busiestCustomer();
     const LedgerStatements sql = LineLedgerStatements(true, c);
     compare("customer_ledger_lines_busiest", d, c, [&] {
-        return stepBare(sql.BroughtForward) + stepBare(sql.ItemLines) + stepBare(sql.Movements);
+        return ReadReportRows(sql.BroughtForward, d.Columns) + ReadReportRows(sql.ItemLines, d.Columns) +
+               ReadReportRows(sql.Movements, d.Columns);
     });
 }
 
@@ -107,21 +129,19 @@ void salesmanSummary(const QDate& from, const QDate& to)
 {
     const TReportDescription d = SalesmanSummaryReport();
     const ReportConditions c = periodOf(d, from, to);
-    compare("salesman_summary_year", d, c, [&] { return stepBare(d.Statement(c)); }, 3);
+    compare("salesman_summary_year", d, c, [&] { return ReadReportRows(d.Statement(c), d.Columns); }, 3);
 }
 
 void receivableSummary(const QDate& from, const QDate& to)
 {
     const TReportDescription d = ReceivableSummaryReport();
     const ReportConditions c = periodOf(d, from, to);
-    compare("receivable_summary_all", d, c, [&] { return stepBare(d.Statement(c)); });
+    compare("receivable_summary_all", d, c, [&] { return ReadReportRows(d.Statement(c), d.Columns); });
 }
 
 void saleSummary(const QDate& from, const QDate& to)
 {
-    const TReportDescription d = SaleSummaryItemCustomerReport();
-    const ReportConditions c = periodOf(d, from, to);
-    compare("sale_summary_year", d, c, [&] { return stepBare(d.Statement(c)); }, 3);
+    growth("sale_summary", SaleSummaryItemCustomerReport(), from, to);
 }
 
 void lastPurchases()
@@ -131,7 +151,7 @@ void lastPurchases()
     const TReportDescription d = LastPurchaseOfItemsReport();
     ReportConditions c = DefaultConditions(d);
     c[QStringLiteral("Supplier")].Partners.From.PKId = busiest;
-    compare("last_purchases_busiest", d, c, [&] { return stepBare(LastPurchaseStatement(busiest)); });
+    compare("last_purchases_busiest", d, c, [&] { return ReadReportRows(LastPurchaseStatement(busiest), d.Columns); });
 }
 
 } // namespace

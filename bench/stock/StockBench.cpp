@@ -2,13 +2,14 @@
 // (1,000,000 lines), plus one item with 10,000 lines over five years. Measured against T, the
 // time to step "SELECT itemid, skey, quantityin, quantityout, stockvalue, stockvaluestate FROM
 // inventorytrack ORDER BY itemid, skey" to its end on the same connection:
-//   - the full recalculation (FIFO, then moving average) with every row rewritten: at most 5 T;
-//   - the same with nothing to change: at most 2 T;
+//   - the full recalculation (FIFO, then moving average) with every row rewritten: goal 3 T;
+//   - the same with nothing to change: goal 1.5 T;
 //   - one queued job on the 10,000-line item: its median time and the statements it runs.
 //
-// The generated place is kept in $TESSARO_BENCH_STOCK_DIR (default: the temporary folder) and
-// reused by later runs; each run works on a copy. BENCH_STOCK_VOUCHERS scales the place down.
+// The generated place is kept beside the program (or in $TESSARO_BENCH_STOCK_DIR) and reused by
+// later runs; each run works on a copy of its own. BENCH_STOCK_VOUCHERS scales the place down.
 
+#include "BenchPlace.h"
 #include "BenchTiming.h"
 #include "Generator.h"
 
@@ -22,10 +23,8 @@
 #include "stock/CalcStockValue.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QRegularExpression>
-#include <QSet>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -45,12 +44,6 @@ int vouchers()
     return v > 0 ? v : 200000;
 }
 
-QString placeFolder()
-{
-    const QString dir = qEnvironmentVariable("TESSARO_BENCH_STOCK_DIR");
-    return (dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/tessaro-bench-stock") : dir) +
-           QStringLiteral("/v%1").arg(vouchers());
-}
 
 // The item with 10,000 lines: a receipt of 10 and an issue of 9 in turn over five years, so
 // the receipts its issues consume lie months back.
@@ -83,33 +76,29 @@ void addBigItem()
     tx.Commit();
 }
 
-QString preparePlace()
+// The kept place (made once), copied into the run's own folder; returns the copy's file.
+QString preparePlace(const QTemporaryDir& work)
 {
-    const QString folder = placeFolder();
-    const QString file = folder + QStringLiteral("/default.mdb");
-    if (!QFile::exists(file + QStringLiteral(".done"))) {
-        QDir().mkpath(folder);
-        std::printf("# generating the business place in %s (once)\n", qPrintable(folder));
-        std::fflush(stdout);
+    const QString stamp = QStringLiteral("stock-%1-%2-v%3").arg(kItems).arg(vouchers()).arg(kBenchGeneratorVersion);
+    const QString dir = qEnvironmentVariable("TESSARO_BENCH_STOCK_DIR");
+    const QString folder = (dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir) +
+                           QStringLiteral("/generated-place-") + stamp;
+    GeneratedPlace(folder, stamp, [](const QString& into) {
         GeneratorSizes sizes;
         sizes.Items = kItems;
         sizes.Vouchers = vouchers();
-        const GeneratorStats stats = CreateGeneratedBusinessPlace(folder, sizes);
+        const GeneratorStats stats = CreateGeneratedBusinessPlace(into, sizes);
         std::printf("# %lld stock lines generated in %.1f s\n", static_cast<long long>(stats.StockLines), stats.Seconds);
         Database db;
-        db.Open(file, OpenMode::Exclusive);
+        db.Open(into + QStringLiteral("/default.mdb"), OpenMode::Exclusive);
         SetDBConnection(&db);
         addBigItem();
         SetDBConnection(nullptr);
         db.Close();
-        QFile marker(file + QStringLiteral(".done"));
-        marker.open(QIODevice::WriteOnly);
-    }
-    const QString work = folder + QStringLiteral("/work");
-    QDir(work).removeRecursively();
-    QDir().mkpath(work);
-    QFile::copy(file, work + QStringLiteral("/default.mdb"));
-    return work + QStringLiteral("/default.mdb");
+    });
+    const QString file = work.filePath(QStringLiteral("default.mdb"));
+    QFile::copy(folder + QStringLiteral("/default.mdb"), file);
+    return file;
 }
 
 double scanTime(Database& db)
@@ -207,7 +196,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     try {
-        const QString file = preparePlace();
+        QTemporaryDir work;
+        const QString file = preparePlace(work);
         Database db;
         db.Open(file, OpenMode::Shared);
         SetDBConnection(&db);
@@ -229,11 +219,15 @@ int main(int argc, char** argv)
             const RunFigures all = recalcAll();
             std::printf("recalc_%s_every_row_rewritten: %.3f s (%lld rows)\n", name, all.seconds,
                         static_cast<long long>(all.rewritten));
-            PrintRatio(BenchName("recalc_%s_every_row_rewritten_vs_T (limit 5x)", name), all.seconds / T);
+            PrintValue(BenchName("recalc_%s_every_row_rewritten_per_line", name), all.seconds * 1e6 / double(lines),
+                       "us", 2);
+            PrintRatio(BenchName("recalc_%s_every_row_rewritten_vs_T (goal 3x)", name), all.seconds / T);
             const RunFigures none = recalcAll();
             std::printf("recalc_%s_nothing_to_change: %.3f s (%lld rows)\n", name, none.seconds,
                         static_cast<long long>(none.rewritten));
-            PrintRatio(BenchName("recalc_%s_nothing_to_change_vs_T (limit 2x)", name), none.seconds / T);
+            PrintValue(BenchName("recalc_%s_nothing_to_change_per_line", name), none.seconds * 1e6 / double(lines),
+                       "us", 2);
+            PrintRatio(BenchName("recalc_%s_nothing_to_change_vs_T (goal 1.5x)", name), none.seconds / T);
         }
 
         for (int method : {0, 1}) {

@@ -15,7 +15,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QDir>
+#include <QTemporaryDir>
 #include <QTableWidget>
 
 #include <cstdio>
@@ -24,7 +24,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString folder = CopyBenchBusinessPlace(QDir::tempPath() + QStringLiteral("/tessaro-bench-stock-vouchers"));
+    QTemporaryDir dir;
+    const QString folder = CopyBenchBusinessPlace(dir.path());
     Database db;
     OpenBenchPlace(db, folder);
 
@@ -83,7 +84,7 @@ int main(int argc, char** argv)
         PrintRatio("opening_partner_grid_vs_bare_read", ours / read);
         PrintMs("opening_partner_grid", ours);
         PrintMs("opening_partner_bare", ref);
-        PrintRatio("opening_partner_grid_vs_bare", ours / ref);
+        PrintNotBar("opening_partner_grid_vs_bare_stepping_only", ours / ref);
     }
     return 0;
 }

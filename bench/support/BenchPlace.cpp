@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
 
 GeneratorSizes BenchSizes()
 {
@@ -23,37 +24,63 @@ GeneratorSizes BenchSizes()
     return sizes;
 }
 
+QString GeneratedPlace(const QString& folder, const QString& stamp,
+                       const std::function<void(const QString& folder)>& make)
+{
+    const auto ready = [&stamp](const QString& f) {
+        QFile file(f + QStringLiteral("/generated.txt"));
+        return file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).trimmed() == stamp &&
+               QFile::exists(f + QStringLiteral("/default.mdb"));
+    };
+    if (ready(folder))
+        return folder;
+    // Made under a name of this run's own and moved into place whole, so a run beside this one
+    // never opens a half-made place and two runs never write into the same file.
+    const QString part = folder + QStringLiteral(".part-%1").arg(QCoreApplication::applicationPid());
+    QDir(part).removeRecursively();
+    QDir().mkpath(part);
+    std::printf("# generating the business place (%s) in %s\n", qPrintable(stamp), qPrintable(folder));
+    std::fflush(stdout);
+    make(part);
+    QFile f(part + QStringLiteral("/generated.txt"));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(stamp.toUtf8());
+    f.close();
+    if (ready(folder)) { // another run finished first
+        QDir(part).removeRecursively();
+        return folder;
+    }
+    QDir(folder).removeRecursively();
+    if (!QDir().rename(part, folder) && !ready(folder)) {
+        std::fprintf(stderr, "cannot move %s to %s\n", qPrintable(part), qPrintable(folder));
+        std::exit(1);
+    }
+    QDir(part).removeRecursively();
+    return folder;
+}
+
 QString BenchBusinessPlace()
 {
     const GeneratorSizes sizes = BenchSizes();
-    // Raised whenever the generator writes different rows or the schema changes, so a kept place is
-    // made again.
-    const int generatorVersion = 3;
     const QString stamp = QStringLiteral("%1-%2-%3-%4-v%5")
                               .arg(sizes.Partners)
                               .arg(sizes.Items)
                               .arg(sizes.Vouchers)
                               .arg(sizes.Seed)
-                              .arg(generatorVersion);
+                              .arg(kBenchGeneratorVersion);
     QString folder = qEnvironmentVariable("TESSARO_BENCH_PLACE");
     if (folder.isEmpty())
         folder = QCoreApplication::applicationDirPath() + QStringLiteral("/generated-place-") + stamp;
-    const QString stampFile = folder + QStringLiteral("/generated.txt");
-    QFile f(stampFile);
-    if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).trimmed() == stamp &&
-        QFile::exists(folder + QStringLiteral("/default.mdb")))
-        return folder;
-    f.close();
-    std::printf("# generating the business place (%s) in %s\n", qPrintable(stamp), qPrintable(folder));
-    std::fflush(stdout);
-    QFile::remove(stampFile);
-    const GeneratorStats stats = CreateGeneratedBusinessPlace(folder, sizes);
-    std::printf("# generated %lld stock lines, %lld payments, %lld journal rows, %lld notes in %.1f s\n",
-                static_cast<long long>(stats.StockLines), static_cast<long long>(stats.Payments),
-                static_cast<long long>(stats.JournalRows), static_cast<long long>(stats.Notes), stats.Seconds);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(stamp.toUtf8());
-    return folder;
+    return GeneratedPlace(folder, stamp,
+                          [&sizes](const QString& into) {
+                              const GeneratorStats stats = CreateGeneratedBusinessPlace(into, sizes);
+                              std::printf("# generated %lld stock lines, %lld payments, %lld journal rows, %lld "
+                                          "notes in %.1f s\n",
+                                          static_cast<long long>(stats.StockLines),
+                                          static_cast<long long>(stats.Payments),
+                                          static_cast<long long>(stats.JournalRows),
+                                          static_cast<long long>(stats.Notes), stats.Seconds);
+                          });
 }
 
 QString CopyBenchBusinessPlace(const QString& targetFolder)
@@ -105,6 +132,17 @@ int ReadRowsAsText(const TSQLStatement& sql)
     for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next()) {
         for (int c = 0; c < ds.FieldCount(); ++c)
             (void)ds.AsString(c);
+        ++n;
+    }
+    return n;
+}
+
+int ReadRowsAsValues(const TSQLStatement& sql)
+{
+    int n = 0;
+    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next()) {
+        for (int c = 0; c < ds.FieldCount(); ++c)
+            (void)ds.AsVariant(c);
         ++n;
     }
     return n;

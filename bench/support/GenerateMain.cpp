@@ -1,5 +1,6 @@
 // tessaro-generate <folder> [partners items vouchers [seed]]
-// Writes a generated business place into <folder>/default.mdb for demos and measurements.
+// Writes a generated business place into <folder>/default.mdb for demos and measurements. Its
+// vouchers cover the two years up to today.
 
 #include "Generator.h"
 
@@ -7,6 +8,7 @@
 #include "data/Notifier.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
 #include <QTextStream>
 
@@ -46,11 +48,26 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     QTextStream err(stderr);
+    const QString usage = QStringLiteral("사용법: tessaro-generate <폴더> [거래처수 품목수 전표수 [시드]]\n"
+                                         "  <폴더>/default.mdb 에 오늘까지 두 해 동안의 자료를 만듭니다.\n");
+    // No option is known but help: anything else starting with "-" is a mistake, never a folder.
+    for (const QString& arg : args.mid(1)) {
+        if (arg == u"-h" || arg == u"--help") {
+            QTextStream(stdout) << usage;
+            return 0;
+        }
+        if (arg.startsWith(u'-')) {
+            err << "알 수 없는 옵션입니다: " << arg << "\n" << usage;
+            return 2;
+        }
+    }
     if (args.size() < 2 || args.size() > 6) {
-        err << "사용법: tessaro-generate <폴더> [거래처수 품목수 전표수 [시드]]\n";
+        err << usage;
         return 2;
     }
     GeneratorSizes sizes;
+    // The last day is today: a demo shows nothing dated in the future.
+    sizes.Start = QDate::currentDate().addDays(1 - sizes.Days);
     const auto number = [&](int index, auto& target) {
         if (args.size() <= index)
             return true;

@@ -85,6 +85,7 @@ struct Item
     int64_t id;
     Money purchasePrice, wholesale, retail;
     Money onHand, value; // the running stock pool
+    Money target;        // what a purchase fills the stock up to
     Money lastReceiptUnit;
     std::vector<std::pair<size_t, Money>> parts; // bill of materials: item index, quantity per unit
 };
@@ -118,11 +119,18 @@ private:
 
     Money issueCost(Item& item, Money quantity);
     void receive(Item& item, Money quantity, Money value);
+    Item& itemToSell();
     void settle(TVoucherDocument& doc, int kind, Money amount, const QDate& date);
+    // Pays from a bank account or the cash box, whichever holds the amount (the bank first
+    // when asked); false when neither does.
+    bool payOut(TVoucherDocument& doc, Money amount, const QDate& date, bool bankFirst);
+    int64_t richestBankbook() const;
     TVoucherDocument partnerVoucher(int kind, const QDate& date, const Partner& partner);
     void payWithHeldNote(TVoucherDocument& doc);
     int64_t employee() { return m_employees.empty() ? 0 : m_rng.pick(m_employees); }
     Partner& partnerFor(bool customer);
+    // A partner with something to settle, when one of a few picks has.
+    Partner& partnerOwing(bool customer);
     void post(TVoucherDocument& doc);
 
     GeneratorSizes m_sizes;
@@ -131,6 +139,10 @@ private:
     GeneratorStats m_stats;
     std::vector<int64_t> m_employees, m_bankbooks, m_cards, m_expenseAccounts;
     std::map<int64_t, Money> m_cardRates;
+    // The money as the vouchers move it: a business spends what it has, so the books never
+    // show a cash box or bank account far below zero.
+    Money m_cash;
+    std::map<int64_t, Money> m_bank;
     int64_t m_noteAccount = 0;
     std::vector<Partner> m_partners;
     std::vector<size_t> m_customers, m_suppliers;
@@ -238,7 +250,7 @@ void Generator::masters()
                 .SetMoney("rp", retail)
                 .SetMoney("opt", money(m_rng.range(0, 50)))
                 .SetString("bc", QStringLiteral("880%1").arg(1000000000LL + i)));
-        m_items.push_back({id, purchasePrice, wholesale, retail, Money(), Money(), purchasePrice, {}});
+        m_items.push_back({id, purchasePrice, wholesale, retail, Money(), Money(), Money(), purchasePrice, {}});
     }
 
     // One item in a hundred is assembled from two to four others.
@@ -270,6 +282,7 @@ void Generator::openingBalances()
             continue;
         const Money qty = money(m_rng.range(20, 300));
         const Money value = qty * item.purchasePrice;
+        item.target = qty;
         TInventoryLine opening;
         opening.TransactDate = ymd;
         opening.TransactId = -1;
@@ -308,9 +321,12 @@ void Generator::openingBalances()
                     .SetInt64("r", ref));
         ++m_stats.Payments;
     };
-    openingPayment(201, money(30000000), 0);
-    for (int64_t bank : m_bankbooks)
-        openingPayment(211, money(int64_t(m_rng.range(10, 500)) * 100000), bank);
+    m_cash = money(30000000);
+    openingPayment(201, m_cash, 0);
+    for (int64_t bank : m_bankbooks) {
+        m_bank[bank] = money(int64_t(m_rng.range(10, 500)) * 100000);
+        openingPayment(211, m_bank[bank], bank);
+    }
 }
 
 void Generator::receive(Item& item, Money quantity, Money value)
@@ -344,14 +360,62 @@ Partner& Generator::partnerFor(bool customer)
     return m_partners[pool[size_t(m_rng.skewed(int(pool.size())))]];
 }
 
+Partner& Generator::partnerOwing(bool customer)
+{
+    for (int attempt = 0;; ++attempt) {
+        Partner& p = partnerFor(customer);
+        if (attempt == 4 || (customer ? p.receivable : p.payable) >= money(10000))
+            return p;
+    }
+}
+
+// Popular items sell most; one that ran out is passed over for another, as a shop sells what
+// is on the shelf.
+Item& Generator::itemToSell()
+{
+    for (int attempt = 0;; ++attempt) {
+        Item& item = m_items[size_t(m_rng.skewed(int(m_items.size())))];
+        if (attempt == 3 || item.onHand.sign() > 0)
+            return item;
+    }
+}
+
+int64_t Generator::richestBankbook() const
+{
+    int64_t richest = 0;
+    for (const auto& [bank, balance] : m_bank)
+        if (richest == 0 || balance > m_bank.at(richest))
+            richest = bank;
+    return richest;
+}
+
+bool Generator::payOut(TVoucherDocument& doc, Money amount, const QDate& date, bool bankFirst)
+{
+    const int64_t bank = richestBankbook();
+    const bool bankCan = bank != 0 && m_bank[bank] >= amount;
+    const bool cashCan = m_cash >= amount;
+    if (!bankCan && !cashCan)
+        return false;
+    settle(doc, (bankFirst && bankCan) || !cashCan ? kBankOut : kCashOut, amount, date);
+    return true;
+}
+
 void Generator::settle(TVoucherDocument& doc, int kind, Money amount, const QDate& date)
 {
     TSettlementLine s;
     s.Kind = kind;
     s.Amount = amount;
     switch (kind) {
+    case kCashIn: m_cash += amount; break;
+    case kCashOut: m_cash -= amount; break;
     case kBankIn:
-    case kBankOut: s.RefId = m_rng.pick(m_bankbooks); break;
+        s.RefId = m_rng.pick(m_bankbooks);
+        m_bank[s.RefId] += amount;
+        break;
+    case kBankOut:
+        s.RefId = richestBankbook();
+        m_bank[s.RefId] -= amount;
+        break;
     case kCardIn:
     case kCardOut:
         // No fee on the line; the card's own rate is what its company charges.
@@ -429,7 +493,7 @@ void Generator::sale(const QDate& date)
     const int lines = m_rng.range(1, 11);
     const QString priceType = m_rng.chance(0.6) ? QStringLiteral("소매가") : QStringLiteral("도매가");
     for (int l = 0; l < lines; ++l) {
-        Item& item = m_items[size_t(m_rng.skewed(int(m_items.size())))];
+        Item& item = itemToSell();
         TVoucherLine line;
         line.ItemId = item.id;
         line.PriceType = priceType;
@@ -477,18 +541,29 @@ void Generator::purchase(const QDate& date)
     Partner& supplier = partnerFor(false);
     TVoucherDocument doc = partnerVoucher(kPurchaseVoucher, date, supplier);
     doc.SetTax(1, money(10));
+    // The supplier restocks what runs low: each picked item below half its usual stock is filled
+    // up again, so purchases follow what was sold.
     const int lines = m_rng.range(3, 13);
-    for (int l = 0; l < lines; ++l) {
-        Item& item = m_items[size_t(m_rng.skewed(int(m_items.size())))];
+    Item* lowest = nullptr;
+    for (int l = 0; l < lines || (doc.Lines().empty() && lowest); ++l) {
+        const bool fallback = l >= lines;
+        Item& item = fallback ? *lowest : m_items[size_t(m_rng.skewed(int(m_items.size())))];
         if (!item.parts.empty())
             continue;
+        const bool ret = !fallback && m_rng.chance(0.02) && item.onHand > money(5);
+        const Money missing = item.target - item.onHand;
+        if (!ret && !fallback && missing * money(2) <= item.target) {
+            // Kept in case nothing picked needs stock: then the one shortest of its stock is bought.
+            if (!lowest || missing > lowest->target - lowest->onHand)
+                lowest = &item;
+            continue;
+        }
         TVoucherLine line;
         line.ItemId = item.id;
         line.PriceType = kPurchasePriceType;
         line.UnitPrice = item.purchasePrice;
-        const bool ret = m_rng.chance(0.02) && item.onHand > money(5);
         line.LineType = ret ? QStringLiteral("환출") : QStringLiteral("매입");
-        line.Quantity = money(ret ? m_rng.range(1, 5) : m_rng.range(5, 40));
+        line.Quantity = money(ret ? m_rng.range(1, 5) : std::max<int64_t>(5, (missing.units() + 4) / 5 * 5));
         line.PresetStockValue = true;
         if (ret) {
             line.StockValue = -issueCost(item, line.Quantity);
@@ -504,10 +579,9 @@ void Generator::purchase(const QDate& date)
     const Money total = doc.Totals().Total;
     if (total.sign() > 0) {
         const int how = m_rng.range(0, 99);
-        if (how < 20) {
-            settle(doc, kCashOut, total, date);
-        } else if (how < 40) {
-            settle(doc, kBankOut, total, date);
+        if (how < 40) {
+            // Left on account when the money is not there.
+            payOut(doc, total, date, how >= 20);
         } else if (how < 47) {
             settle(doc, kNoteIssued, total, date);
         } else if (how < 52 && !m_heldNotes.empty()) {
@@ -522,7 +596,7 @@ void Generator::purchase(const QDate& date)
 
 void Generator::receipt(const QDate& date)
 {
-    Partner& customer = partnerFor(true);
+    Partner& customer = partnerOwing(true);
     const Money owed = customer.receivable;
     TVoucherDocument doc = partnerVoucher(kReceiptVoucher, date, customer);
     Money amount = money(std::max<int64_t>(10000, owed.units() * m_rng.range(30, 100) / 100 / 1000 * 1000));
@@ -537,15 +611,16 @@ void Generator::receipt(const QDate& date)
 
 void Generator::payment(const QDate& date)
 {
-    Partner& supplier = partnerFor(false);
+    Partner& supplier = partnerOwing(false);
     TVoucherDocument doc = partnerVoucher(kPaymentVoucher, date, supplier);
     const Money amount =
         money(std::max<int64_t>(10000, supplier.payable.units() * m_rng.range(30, 100) / 100 / 1000 * 1000));
     const int how = m_rng.range(0, 99);
     if (how < 10 && !m_heldNotes.empty()) {
         payWithHeldNote(doc);
-    } else {
-        settle(doc, how < 30 ? kCashOut : how < 90 ? kBankOut : kNoteIssued, amount, date);
+    } else if (how >= 90 || !payOut(doc, amount, date, how >= 30)) {
+        // Without the money at hand the supplier is paid by a note.
+        settle(doc, kNoteIssued, amount, date);
     }
     supplier.payable -= doc.Settlements().front().Amount;
     post(doc);
@@ -567,7 +642,8 @@ void Generator::inOut(const QDate& date)
     } else {
         doc.InOut.AccountId = m_rng.pick(m_expenseAccounts);
         doc.InOut.Amount = money(int64_t(m_rng.range(1, 100)) * 5000);
-        settle(doc, kCashOut, doc.InOut.Amount, date);
+        if (!payOut(doc, doc.InOut.Amount, date, false))
+            settle(doc, kCashOut, doc.InOut.Amount, date);
     }
     post(doc);
 }
@@ -578,10 +654,23 @@ void Generator::noteHandling(const QDate& date)
         return;
     TVoucherDocument doc(kNoteHandlingVoucher, date);
     TSettlementLine s;
-    s.Kind = kBankTransfer;
-    s.RefId = m_bankbooks[0];
-    s.RefId2 = m_bankbooks[1 + size_t(m_rng.range(0, int(m_bankbooks.size()) - 2))];
-    s.Amount = money(int64_t(m_rng.range(1, 50)) * 100000);
+    if (m_cash > money(20000000)) {
+        // The takings beyond the float go to the bank.
+        s.Kind = kCashToBank;
+        s.RefId = m_rng.pick(m_bankbooks);
+        s.Amount = money((m_cash - money(10000000)).units() / 100000 * 100000);
+        m_cash -= s.Amount;
+        m_bank[s.RefId] += s.Amount;
+    } else {
+        s.Kind = kBankTransfer;
+        s.RefId = richestBankbook();
+        s.RefId2 = m_rng.pick(m_bankbooks);
+        if (s.RefId2 == s.RefId)
+            s.RefId2 = m_bankbooks[s.RefId2 == m_bankbooks[0] ? 1 : 0];
+        s.Amount = money(std::max<int64_t>(1, std::min<int64_t>(m_rng.range(1, 50), m_bank[s.RefId].units() / 200000)) * 100000);
+        m_bank[s.RefId] -= s.Amount;
+        m_bank[s.RefId2] += s.Amount;
+    }
     doc.AddSettlement(s);
     post(doc);
 }

@@ -19,6 +19,8 @@ struct GeneratorSizes
     int Employees = 40;
     int Bankbooks = 6;
     int Cards = 5;
+    // Tests and benchmarks keep this fixed first day, so their data never moves; the demo starts
+    // so that the last day is today.
     QDate Start = QDate(2025, 1, 1);
     int Days = 730;
     uint64_t Seed = 20250101;
@@ -39,7 +41,9 @@ struct GeneratorStats
 
 // Fills an empty business place (schema and template rows already made) with partners, items,
 // employees, accounts, opening balances and vouchers of every kind, each voucher written through
-// the table writers and posting rules. The same seed and sizes give the same database.
+// the table writers and posting rules. The same seed and sizes give the same database. It trades
+// like a small business: sales at a margin, purchases that restock what was sold, and payments
+// only from money the cash box or a bank account holds.
 GeneratorStats GenerateBusinessPlace(Database& db, const GeneratorSizes& sizes, ProgressSink* progress = nullptr);
 
 // Creates <folder>/default.mdb from the schema (replacing a file there) and fills it.

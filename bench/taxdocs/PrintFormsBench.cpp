@@ -45,9 +45,10 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     InstallPrintFonts();
-    Database db;
-    OpenBenchPlace(db, BenchBusinessPlace());
+    // A private copy: a voucher is written into it below.
     QTemporaryDir dir;
+    Database db;
+    OpenBenchPlace(db, CopyBenchBusinessPlace(dir.filePath(QStringLiteral("place"))));
     const QString pdf = dir.filePath(QStringLiteral("form.pdf"));
 
     const int64_t sale = QueryInteger(db, TSQLStatement("select max(transactid) from sale"));

@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     std::printf("next serial of %s: %s (scan gives %04lld)\n", qPrintable(month), qPrintable(next),
                 static_cast<long long>(scanned));
     PrintValue("taxbill_next_serial", probeUs, "us");
-    PrintRatio("taxbill_next_serial_vs_month_scan", probeUs / scanUs, 3);
+    PrintNotBar("taxbill_next_serial_vs_month_scan", probeUs / scanUs, 3);
 
     // Saves that allocate: each one its own immediate transaction, as two workstations would.
     constexpr int kSaves = 200;

@@ -1,5 +1,5 @@
 // Quotations in a private database of their own: the list of 10,000 quotations against its
-// statement read bare, the next number of a month among 100,000 quotations, and the preview of
+// statement read bare (every value decoded as the list decodes it), the next number of a month among 100,000 quotations, and the preview of
 // a 200-line quotation in pages per second.
 
 #include "trade/QuoteList.h"
@@ -10,6 +10,7 @@
 
 #include "BenchPlace.h"
 #include "BenchTiming.h"
+#include "ReportBare.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
 
@@ -102,12 +103,12 @@ int main(int argc, char** argv)
     std::vector<double> ours, bare;
     for (int round = 0; round < 7; ++round) {
         ours.push_back(TimeMs([&] { rows = BuildReportRows(list, conditions, kNoTotals).Store->RowCount(); }));
-        bare.push_back(TimeMs([&] { bareRows = ReadRows(statement); }));
+        bare.push_back(TimeMs([&] { bareRows = ReadReportRows(statement, list.Columns); }));
     }
     std::printf("quote_list_rows: %d rows (bare %d)\n", rows, bareRows);
     PrintMs("quote_list_10000", Median(ours));
     PrintMs("quote_list_10000_bare", Median(bare));
-    PrintRatio("quote_list_10000", Median(ours) / Median(bare));
+    PrintRatio("quote_list_10000_vs_bare", Median(ours) / Median(bare));
 
     std::vector<double> next;
     QString number;

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -26,6 +27,8 @@ const QString kBackupDone = QStringLiteral("백업을 완료하였습니다.");
 const QString kRestoreFailed = QStringLiteral("복원에 실패하였습니다.");
 const QString kRestoreDone = QStringLiteral("복원을 완료하였습니다.");
 const QString kNothingToRestore = QStringLiteral("복원할 자료가 없습니다.");
+const QString kRestoreQuestion = QStringLiteral("%1에 만든 백업 파일(%2)로 현재 자료를 바꿉니다.\n"
+                                                "지금의 자료는 백업 폴더에 따로 보관됩니다.\n\n복원하시겠습니까?");
 const QString kCompactError = QStringLiteral("자료압축중 오류가 발생하였습니다.");
 const QString kNoDataFolder = QStringLiteral("데이터 폴더가 지정되어 있지 않습니다.");
 const QString kMissingDataFolder = QStringLiteral("데이터 폴더(%1)가 없습니다.");
@@ -176,6 +179,83 @@ QString TBackupJobs::ArchiveName(const QDateTime& time)
 QString TBackupJobs::BackupTitle(const QDateTime& time)
 {
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral("에 만든 백업파일");
+}
+
+QString TBackupJobs::FreeArchivePath(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash)
+        dot = path.size();
+    const QString stem = path.left(dot);
+    const QString extension = path.mid(dot);
+    for (qint64 n = 1;; ++n) {
+        const QString candidateStem = n == 1 ? stem : stem + QStringLiteral("-%1").arg(n);
+        if (!Exists(candidateStem + extension) && !Exists(candidateStem + QLatin1String(".002")))
+            return candidateStem + extension;
+    }
+}
+
+namespace {
+
+// One run of digits, or one other character folded to lower case.
+int CompareNatural(QStringView a, QStringView b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i;
+            qsizetype ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            qsizetype si = i;
+            qsizetype sj = j;
+            while (si + 1 < ei && a[si] == QLatin1Char('0'))
+                ++si;
+            while (sj + 1 < ej && b[sj] == QLatin1Char('0'))
+                ++sj;
+            if (ei - si != ej - sj)
+                return ei - si < ej - sj ? -1 : 1;
+            if (const int c = a.sliced(si, ei - si).compare(b.sliced(sj, ej - sj)); c != 0)
+                return c;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const char32_t ca = a[i].toCaseFolded().unicode();
+        const char32_t cb = b[j].toCaseFolded().unicode();
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
+    return 0;
+}
+
+}
+
+int TBackupJobs::CompareArchiveNames(const QString& a, const QString& b)
+{
+    const auto split = [](const QString& name) {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        return dot < 0 ? std::pair {QStringView(name), QStringView()}
+                       : std::pair {QStringView(name).left(dot), QStringView(name).mid(dot)};
+    };
+    const auto [stemA, extA] = split(a);
+    const auto [stemB, extB] = split(b);
+    if (const int c = CompareNatural(stemA, stemB); c != 0)
+        return c;
+    if (const int c = CompareNatural(extA, extB); c != 0)
+        return c;
+    // Equal but for case or leading zeros: still one fixed order.
+    return a.compare(b);
 }
 
 bool TBackupJobs::CompactData()
@@ -419,7 +499,14 @@ bool TBackupJobs::RestoreNewest()
         FPrompter.Warning(kWindowCaption, kNothingToRestore);
         return false;
     }
-    return DoRestore(newest);
+    return ConfirmRestore(newest) && DoRestore(newest);
+}
+
+bool TBackupJobs::ConfirmRestore(const QString& archive)
+{
+    const QFileInfo file(archive);
+    const QString made = file.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return FPrompter.Question(kWindowCaption, kRestoreQuestion.arg(made, file.fileName()), false);
 }
 
 QList<TBackupFileInfo> TBackupJobs::ListArchives(const QString& folder, TBackupFile& lister) const

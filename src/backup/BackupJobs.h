@@ -43,8 +43,12 @@ public:
     // volumeSize 0 writes one file; otherwise the archive is split into volumes of that size.
     bool DoBackup(const QString& target, qint32 volumeSize = 0);
     bool DoRestore(const QString& archive);
-    // Restores the newest archive of the backup folder; warns when there is none.
+    // Restores the newest archive of the backup folder after the user agreed to it; warns when
+    // there is none.
     bool RestoreNewest();
+    // Asks whether the data is to be replaced by the archive, naming when the archive was made;
+    // No is the default answer.
+    bool ConfirmRestore(const QString& archive);
     // The newest archive of the backup folder, or empty.
     QString NewestArchive() const;
     // Every archive of a folder, read by its header; an unreadable one is reported and skipped.
@@ -52,6 +56,13 @@ public:
 
     static QString ArchiveName(const QDateTime& time);
     static QString BackupTitle(const QDateTime& time);
+    // The path itself when nothing is there yet, else the first free one of "name-2.bck",
+    // "name-3.bck", ...: a backup never replaces an earlier archive (nor its volumes).
+    static QString FreeArchivePath(const QString& path);
+    // The order of archive names in the restore list: numbers by their value, other text
+    // without regard to case, the name before its extension; so "202401010000-10.bck" comes
+    // after "202401010000-9.bck", which comes after "202401010000.bck". <0, 0 or >0.
+    static int CompareArchiveNames(const QString& a, const QString& b);
 
 private:
     // The common start of both jobs: the data folder exists and this process holds it

@@ -64,6 +64,8 @@ public:
     bool operator<(const QTreeWidgetItem& other) const override
     {
         const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        if (column == 0)
+            return TBackupJobs::CompareArchiveNames(text(0), other.text(0)) < 0;
         if (column == 2)
             return Info.TotalSize < static_cast<const TArchiveItem&>(other).Info.TotalSize;
         return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
@@ -308,7 +310,8 @@ void TfrmMain::FormCreate(const QStringList& arguments)
     rbBackupDefaultFolder->setText(QStringLiteral("기본 백업 폴더 (%1)").arg(backupFolder));
     CustomBackupFolder->setText(backupFolder);
     FloppyFolder->setText(backupFolder);
-    BackupFileName->setText(TBackupJobs::ArchiveName(QDateTime::currentDateTime()));
+    FProposedName = TBackupJobs::ArchiveName(Clock());
+    BackupFileName->setText(FProposedName);
     const QString mode = arguments.value(1).toLower();
     if (mode == QLatin1String("backup") || mode == QLatin1String("restore"))
         FRunMode = mode;
@@ -414,8 +417,21 @@ void TfrmMain::actBackupWizardExecute()
 {
     if (FJobRunning)
         return;
-    const QString folder = FJobs->BackupFolder();
-    DoBackup((folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + BackupFileName->text(), 0, ProgressBar1);
+    DoBackup(BackupTarget(FJobs->BackupFolder()), 0, ProgressBar1);
+}
+
+QString TfrmMain::BackupTarget(const QString& folder)
+{
+    QString name = BackupFileName->text();
+    const bool proposed = name.trimmed().isEmpty() || name == FProposedName;
+    if (proposed)
+        name = TBackupJobs::ArchiveName(Clock());
+    const QString target = TBackupJobs::FreeArchivePath((folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + name);
+    if (proposed) {
+        FProposedName = QFileInfo(target).fileName();
+        BackupFileName->setText(FProposedName);
+    }
+    return target;
 }
 
 void TfrmMain::actRestoreWizardExecute()
@@ -425,6 +441,11 @@ void TfrmMain::actRestoreWizardExecute()
     const QString newest = FJobs->NewestArchive();
     if (newest.isEmpty()) {
         FJobs->RestoreNewest(); // warns that there is nothing to restore
+        FExitCode = 1;
+        return;
+    }
+    // A command-line run asks too: its box closes itself with No when nobody answers.
+    if (!FJobs->ConfirmRestore(newest)) {
         FExitCode = 1;
         return;
     }
@@ -450,8 +471,7 @@ void TfrmMain::btnBackupStartClick()
         FPrompter->Warning(kCaption, kNoFolder);
         return;
     }
-    DoBackup((folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + BackupFileName->text(), volumeSize,
-             ProgressBar2);
+    DoBackup(BackupTarget(folder), volumeSize, ProgressBar2);
 }
 
 void TfrmMain::btnBackupStopClick()
@@ -469,7 +489,10 @@ void TfrmMain::btnRestoreStartClick()
     QTreeWidgetItem* item = ListView1->currentItem();
     if (!item || !item->isSelected())
         return;
-    DoRestore(WithoutTrailingSlash(RestoreFolder->text()) + QLatin1Char('/') + item->text(0), ProgressBar3);
+    const QString archive = WithoutTrailingSlash(RestoreFolder->text()) + QLatin1Char('/') + item->text(0);
+    // A double click is as quick as a slip of the hand: the data is replaced only when confirmed.
+    if (FJobs->ConfirmRestore(archive))
+        DoRestore(archive, ProgressBar3);
 }
 
 void TfrmMain::UpdateFolderEdits()

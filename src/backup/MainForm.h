@@ -4,6 +4,8 @@
 #include "backup/BackupJobs.h"
 
 #include <QMainWindow>
+#include <QDateTime>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -30,6 +32,8 @@ public:
     ~TfrmMain() override;
 
     TBackupFile BackupFile;
+    // The time that names a backup; tests set their own.
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
 
     QString RunMode() const { return FRunMode; }
     TBackupJobs& Jobs() { return *FJobs; }
@@ -60,12 +64,17 @@ private:
     void ListColumnClick(int column);
     void SortList();
     void RunCommandLineJob();
+    // Where the next backup goes in the folder: the name in the edit, or, while the edit holds
+    // the name proposed by the program, a fresh one by the time of this backup; never over an
+    // earlier archive.
+    QString BackupTarget(const QString& folder);
 
     std::unique_ptr<TMessageBoxPrompter> FOwnPrompter;
     TPrompter* FPrompter;
     std::unique_ptr<TBackupJobs> FJobs;
     TBackupFile FLister;
     QString FRunMode;
+    QString FProposedName;
     int FSortColumn = 0;
     bool FSortAscending = false;
     int FHelpContext = 9001;

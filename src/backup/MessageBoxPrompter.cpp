@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <utility>
+
 QMessageBox::StandardButton TMessageBoxPrompter::Show(QMessageBox::Icon icon, const QString& caption,
                                                       const QString& text, QMessageBox::StandardButtons buttons,
                                                       QMessageBox::StandardButton defaultButton,
@@ -12,6 +14,11 @@ QMessageBox::StandardButton TMessageBoxPrompter::Show(QMessageBox::Icon icon, co
     if (FUnattended)
         TConsolePrompter::Instance().Information(caption, text);
     QMessageBox box(icon, caption, text, buttons, FParent);
+    // Named here too: the Korean Qt texts may be missing on the machine.
+    for (const auto& [button, label] : {std::pair {QMessageBox::Ok, "확인"}, std::pair {QMessageBox::Cancel, "취소"},
+                                        std::pair {QMessageBox::Yes, "예"}, std::pair {QMessageBox::No, "아니요"}})
+        if (QAbstractButton* b = box.button(button))
+            b->setText(QString::fromUtf8(label));
     box.setDefaultButton(defaultButton);
     box.setEscapeButton(escapeButton);
     if (FUnattended) {
@@ -53,9 +60,9 @@ void TMessageBoxPrompter::Warning(const QString& caption, const QString& text)
     Show(QMessageBox::Warning, caption, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-bool TMessageBoxPrompter::Question(const QString& caption, const QString& text)
+bool TMessageBoxPrompter::Question(const QString& caption, const QString& text, bool defaultYes)
 {
-    return Show(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
-                QMessageBox::No)
+    return Show(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                defaultYes ? QMessageBox::Yes : QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
 }

@@ -24,7 +24,7 @@ public:
     void Message(const QString& text) override;
     void Information(const QString& caption, const QString& text) override;
     void Warning(const QString& caption, const QString& text) override;
-    bool Question(const QString& caption, const QString& text) override;
+    bool Question(const QString& caption, const QString& text, bool defaultYes = true) override;
 
 private:
     QMessageBox::StandardButton Show(QMessageBox::Icon icon, const QString& caption, const QString& text,

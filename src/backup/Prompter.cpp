@@ -19,7 +19,7 @@ bool TConsolePrompter::OkCancel(const QString& text)
 void TConsolePrompter::Message(const QString& text) { Print(QString(), text); }
 void TConsolePrompter::Information(const QString& caption, const QString& text) { Print(caption, text); }
 void TConsolePrompter::Warning(const QString& caption, const QString& text) { Print(caption, text); }
-bool TConsolePrompter::Question(const QString& caption, const QString& text)
+bool TConsolePrompter::Question(const QString& caption, const QString& text, bool)
 {
     Print(caption, text);
     return false;

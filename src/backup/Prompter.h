@@ -15,8 +15,9 @@ public:
     virtual void Message(const QString& text) = 0;
     virtual void Information(const QString& caption, const QString& text) = 0;
     virtual void Warning(const QString& caption, const QString& text) = 0;
-    // Yes and No; true for Yes.
-    virtual bool Question(const QString& caption, const QString& text) = 0;
+    // Yes and No; true for Yes. A question whose Yes cannot be undone has No as its default,
+    // so a stray Enter answers No.
+    virtual bool Question(const QString& caption, const QString& text, bool defaultYes = true) = 0;
 };
 
 // Writes every text to standard error and answers Cancel and No: nobody is there to swap a volume.
@@ -27,7 +28,7 @@ public:
     void Message(const QString& text) override;
     void Information(const QString& caption, const QString& text) override;
     void Warning(const QString& caption, const QString& text) override;
-    bool Question(const QString& caption, const QString& text) override;
+    bool Question(const QString& caption, const QString& text, bool defaultYes = true) override;
 
     static TConsolePrompter& Instance();
 };

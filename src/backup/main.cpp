@@ -1,3 +1,4 @@
+#include "backup/KoreanTexts.h"
 #include "backup/MainForm.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vaultro"));
     QApplication::setOrganizationName(QStringLiteral("Tessaro"));
+    InstallKoreanQtTexts();
     TfrmMain form(QApplication::arguments());
     form.show();
     const int rc = QApplication::exec();

@@ -82,8 +82,6 @@ using VoucherOpener = std::function<void(int64_t transactId, const QDate& date)>
 struct TCodeSuggestions
 {
     QStringList Lines; // the status line first, then the proposals
-    // The list's height in pixels for an item height.
-    int ListHeight(int itemHeight) const { return Lines.size() > 5 ? 5 * itemHeight + 7 : int(Lines.size()) * 13 + 7; }
 };
 
 // The splash window's status line while the module is made.

@@ -479,24 +479,23 @@ void EtcCarryOverRules::Delete(const TEtcCarryOver& row)
     tx.Commit();
 }
 
-void OpeningRowWriter::Stock(int64_t itemId, int64_t itemNo, const QString& ymd, Money quantity, Money unitPrice,
-                             Money value, const QString& invType2)
+void OpeningRowWriter::Stock(const TOpeningStock& row)
 {
     ExecSQL(m_db, TSQLStatement("insert into inventorytrack (transactdate, transactid, itemno, itemid, invtype, "
                                 "invtype2, pricetype, quantityin, quantityout, unitprice, supplyprice, tax, stockvalue, "
                                 "skey, inouttype, stockvaluestate) values (:d:, :t:, :n:, :item:, :k:, :k2:, '', :q:, "
                                 "0, :p:, 0, 0, :v:, :skey:, :io:, 0)")
-                      .SetString("d", ymd)
+                      .SetString("d", row.Ymd)
                       .SetInt64("t", kCarryOverTransactId)
-                      .SetInt64("n", itemNo)
-                      .SetInt64("item", itemId)
+                      .SetInt64("n", row.ItemNo)
+                      .SetInt64("item", row.ItemId)
                       .SetString("k", kCarryOverInvType)
-                      .SetString("k2", invType2)
-                      .SetMoney("q", quantity)
-                      .SetMoney("p", unitPrice)
-                      .SetMoney("v", value)
-                      .SetString("skey", SortKey(ymd, kCarryOverTransactId, itemNo))
-                      .SetInt64("io", quantity.sign() > 0 ? 1 : quantity.sign() < 0 ? 2 : 0));
+                      .SetString("k2", row.InvType2)
+                      .SetMoney("q", row.Quantity)
+                      .SetMoney("p", row.UnitPrice)
+                      .SetMoney("v", row.Value)
+                      .SetString("skey", SortKey(row.Ymd, kCarryOverTransactId, row.ItemNo))
+                      .SetInt64("io", row.Quantity.sign() > 0 ? 1 : row.Quantity.sign() < 0 ? 2 : 0));
 }
 
 void OpeningRowWriter::Partner(int64_t partnerId, const QString& ymd, Money receivable, Money payable)

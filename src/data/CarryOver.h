@@ -149,6 +149,18 @@ public:
     static TEtcCarryOver FromRow(const DataSet& ds, int accType);
 };
 
+// One item's opening stock row.
+struct TOpeningStock
+{
+    int64_t ItemId = 0;
+    int64_t ItemNo = 0; // the line number in the opening voucher
+    QString Ymd;
+    Money Quantity;
+    Money UnitPrice;
+    Money Value;
+    QString InvType2;
+};
+
 // The opening rows' shapes, written on a given connection: the screens write on the shared one,
 // a period closing on the new file it builds.
 class OpeningRowWriter
@@ -157,8 +169,7 @@ public:
     explicit OpeningRowWriter(Database& db) : m_db(db) {}
 
     // One opening stock row; the kind follows the quantity's sign (0 for none).
-    void Stock(int64_t itemId, int64_t itemNo, const QString& ymd, Money quantity, Money unitPrice, Money value,
-               const QString& invType2);
+    void Stock(const TOpeningStock& row);
     void Partner(int64_t partnerId, const QString& ymd, Money receivable, Money payable);
     // A Payment row of the opening voucher (cash 201, bank 211, notes 221/222); returns its key.
     int64_t Payment(int kind, const QString& ymd, int64_t partnerId, Money amount, int64_t refId);

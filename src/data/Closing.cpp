@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +36,11 @@ namespace {
 
 const QString kDatabaseName = QStringLiteral("default.mdb");
 const QString kNewDatabaseName = QStringLiteral("defaultnew.mdb");
+// The archive folder is made under a hidden name of this form, ".closing-" and six letters or
+// digits, and takes the month's name only once its copy is whole and checked: a run that is
+// killed leaves nothing that looks like an archive or a business place.
+const QString kArchiveTempPrefix = QStringLiteral(".closing-");
+constexpr int kArchiveTempSuffixLength = 6;
 
 struct MasterTable
 {
@@ -114,17 +120,68 @@ void syncPath(const QString& path)
     ::close(fd);
 }
 
+bool isArchiveTempName(const QString& name)
+{
+    if (!name.startsWith(kArchiveTempPrefix) || name.size() != kArchiveTempPrefix.size() + kArchiveTempSuffixLength)
+        return false;
+    return std::all_of(name.begin() + kArchiveTempPrefix.size(), name.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    });
+}
+
+// What a killed run left of its archive: folders under the temporary name, nothing else. Called
+// with the place's file held exclusively, so no other run is making one.
+void removeLeftoverArchives(const QString& folder)
+{
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList({kArchiveTempPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries)
+        if (!entry.isSymLink() && isArchiveTempName(entry.fileName()))
+            QDir(entry.filePath()).removeRecursively();
+}
+
+// A new folder under a temporary name; "" when none could be made.
+QString makeArchiveTempFolder(const QString& folder)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = kArchiveTempPrefix;
+        for (int i = 0; i < kArchiveTempSuffixLength; ++i)
+            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof(letters) - 1))]);
+        const QString path = fileIn(folder, name);
+        if (QDir().mkdir(path))
+            return path;
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+            continue; // taken: another name
+        break;
+    }
+    return QString();
+}
+
+// The system's word for a failed file operation, as the detail below our message.
+QString detailLine(const QString& error)
+{
+    return error.isEmpty() ? QString() : QStringLiteral("\n\n") + error;
+}
+
 // The digest that compares the archive copy with the old file.
 constexpr QCryptographicHash::Algorithm kCopyDigest = QCryptographicHash::Blake2b_256;
 
 // Copies the file into a new one and returns the digest of the bytes copied, computed on the way;
-// empty when the copy failed or was stopped (a stopped run reads no verdict).
-QByteArray copyFileHashing(const QString& from, const QString& to, const std::atomic<bool>& stop)
+// empty when the copy failed (with the system's word in *error) or was stopped (a stopped run
+// reads no verdict).
+QByteArray copyFileHashing(const QString& from, const QString& to, const std::atomic<bool>& stop, QString* error)
 {
     QFile in(from);
     QFile out(to);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = in.errorString();
         return QByteArray();
+    }
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *error = out.errorString();
+        return QByteArray();
+    }
     out.setPermissions(in.permissions());
     QCryptographicHash hash(kCopyDigest);
     QByteArray buffer(4 << 20, Qt::Uninitialized);
@@ -132,17 +189,23 @@ QByteArray copyFileHashing(const QString& from, const QString& to, const std::at
         if (stop)
             return QByteArray();
         const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0)
+        if (n < 0) {
+            *error = in.errorString();
             return QByteArray();
+        }
         if (n == 0)
             break;
         hash.addData(QByteArrayView(buffer.constData(), n));
-        if (out.write(buffer.constData(), n) != n)
+        if (out.write(buffer.constData(), n) != n) {
+            *error = out.errorString();
             return QByteArray();
+        }
     }
     out.close();
-    if (out.error() != QFileDevice::NoError)
+    if (out.error() != QFileDevice::NoError) {
+        *error = out.errorString();
         return QByteArray();
+    }
     return hash.result();
 }
 
@@ -162,15 +225,20 @@ QByteArray fileHash(const QString& path)
 QString copyIntoArchive(const QString& oldFile, const QString& archiveFolder, const QString& copy,
                         const std::atomic<bool>& stop)
 {
-    const QByteArray original = copyFileHashing(oldFile, copy, stop);
+    QString error;
+    const QByteArray original = copyFileHashing(oldFile, copy, stop, &error);
     if (original.isEmpty())
-        return QStringLiteral("보관용 데이터 파일을 만들 수 없습니다. 디스크 공간을 확인하십시오.\n") + copy;
+        return QStringLiteral("보관용 데이터 파일을 만들 수 없습니다. 디스크 공간을 확인하십시오.\n") + copy +
+               detailLine(error);
     syncPath(copy);
     syncPath(archiveFolder);
     if (original != fileHash(copy))
         return QStringLiteral("보관용 데이터 파일이 원본과 같지 않습니다. 디스크 공간을 확인하십시오.\n") + copy;
     return QString();
 }
+
+const QString kArchiveFolderFailed =
+    QStringLiteral("보관용 데이터 폴더를 만들 수 없습니다. 폴더의 쓰기 권한과 디스크 공간을 확인하십시오.\n");
 
 class Run
 {
@@ -428,7 +496,12 @@ void Run::carryStock()
             const Money quantity = RoundAmount(ds.AsMoney(1));
             const Money value = RoundAmount(ds.AsMoney(2));
             const Money unitPrice = quantity.isZero() ? Money() : RoundAmount(value / quantity);
-            writer.Stock(ds.AsInt64(0), itemNo, m_c, quantity, unitPrice, value, QString());
+            writer.Stock({.ItemId = ds.AsInt64(0),
+                          .ItemNo = itemNo,
+                          .Ymd = m_c,
+                          .Quantity = quantity,
+                          .UnitPrice = unitPrice,
+                          .Value = value});
         });
     rewrite(QStringLiteral("상품재고이월 작성 완료 (%1)").arg(n));
     step();
@@ -601,14 +674,13 @@ void Run::checkNewFile()
     step();
 }
 
-// The archive folder, and the old file's copy into it started.
+// The archive folder under its temporary name, and the old file's copy into it started.
 void Run::startArchive()
 {
-    m_archiveFolder = ClosingArchiveFolder(m_request.Folder, m_c);
-    if (!QDir().mkdir(m_archiveFolder))
-        throw AppError(QStringLiteral("보관용 데이터 폴더를 만들 수 없습니다. 폴더의 쓰기 권한과 디스크 공간을 "
-                                      "확인하십시오.\n") +
-                       m_archiveFolder);
+    removeLeftoverArchives(m_request.Folder);
+    m_archiveFolder = makeArchiveTempFolder(m_request.Folder);
+    if (m_archiveFolder.isEmpty())
+        throw AppError(kArchiveFolderFailed + m_request.Folder);
     m_madeArchiveFolder = true;
     m_archiveCopied = true;
     m_archiveCopy = std::async(std::launch::async, copyIntoArchive, m_oldFile, m_archiveFolder,
@@ -623,6 +695,12 @@ void Run::archive()
     const QString failure = m_archiveCopy.get();
     if (!failure.isEmpty())
         throw AppError(failure);
+    // Whole, on disk and checked: now, and only now, it is the month's archive.
+    const QString named = ClosingArchiveFolder(m_request.Folder, m_c);
+    if (!QDir().rename(m_archiveFolder, named))
+        throw AppError(kArchiveFolderFailed + named);
+    m_archiveFolder = named;
+    syncPath(m_request.Folder);
     rewrite(QStringLiteral("보관용 데이터 파일 복사 ... 완료"));
     step();
 
@@ -676,8 +754,10 @@ void Run::Execute()
 
     add(QStringLiteral("데이터 파일 생성 ..."));
     removeDatabaseFiles(m_newFile);
-    if (!QFile::copy(templ, m_newFile))
-        throw AppError(QStringLiteral("데이터 파일을 만들 수 없습니다.\n") + m_newFile);
+    QFile source(templ);
+    if (!source.copy(m_newFile))
+        throw AppError(QStringLiteral("데이터 파일을 만들 수 없습니다. 디스크 공간을 확인하십시오.\n") + m_newFile +
+                       detailLine(source.errorString()));
     QFile::setPermissions(m_newFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
     rewrite(QStringLiteral("데이터 파일 생성 ... 완료"));
 

@@ -10,9 +10,12 @@
 // unchanged, in the archive folder "마감(yyyy-mm)" (or "마감(yyyy-mm)(k)") beside it.
 //
 // Nothing may be lost whatever fails: the new file is built beside the old one ("defaultnew.mdb")
-// in one transaction and checked, the old file is copied into the archive meanwhile and the copy
-// compared with it, and only then does one rename put the new file in place. Until that rename the place's
-// file is only read; on any failure it is left exactly as it was and the half-built file goes.
+// in one transaction and checked, the old file is copied meanwhile into a hidden folder
+// (".closing-" and six letters or digits) and the copy compared with it; only then does that
+// folder take the archive's name, and one rename put the new file in place. Until that rename the
+// place's file is only read; on any failure it is left exactly as it was and the half-built file
+// and the copy go. A run killed half-way leaves no folder under an archive's name: the next run
+// removes the hidden folders such a run left, and only those.
 // The old file's lock is held exclusively from the first read to the rename, so no other program
 // opens the place in between.
 

@@ -10,14 +10,32 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+const QString kOutOfRangeMessage = QStringLiteral("금액이 허용 범위를 벗어났습니다.");
+
+// The form Money::parse reads: a sign, digits with "," between them, one decimal point.
+bool isDecimalText(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = !t.isEmpty() && (t[0] == u'-' || t[0] == u'+') ? 1 : 0;
+    bool digit = false, point = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c == u'.' && !point)
+            point = true;
+        else if (c != u',' || point)
+            return false;
+    }
+    return digit;
+}
+
+} // namespace
+
 int AmountFraction = 0;
 int AmountFPDigit = 0;
-
-double RoundHalfAway(double x)
-{
-    const double whole = std::trunc(x);
-    return whole + std::trunc((x - whole) * 2.0);
-}
 
 Money RoundToDigits(int digits, int mode, Money x)
 {
@@ -34,7 +52,7 @@ Money RoundToDigits(int digits, int mode, Money x)
     case 1: a += 4100; break;
     default: a += 100; break;
     }
-    // RoundHalfAway on ticks: the whole part plus the whole part of twice the fraction.
+    // Half away from zero on ticks: the whole part plus the whole part of twice the fraction.
     const __int128 whole = a / Money::Scale;
     const __int128 units = whole + (a - whole * Money::Scale) * 2 / Money::Scale;
     const __int128 result = units * Money::Scale / power;
@@ -74,18 +92,14 @@ QString FormatAmount(Money value)
     return FormatAmount(value, std::clamp(AmountFPDigit, 0, 4));
 }
 
-double StrToAmount(const QString& text)
-{
-    QString plain = text;
-    plain.remove(u',');
-    bool ok = false;
-    const double v = plain.trimmed().toDouble(&ok); // QString::toDouble is locale-independent
-    return ok && std::isfinite(v) ? v : 0.0;
-}
-
 Money StrToMoney(const QString& text)
 {
-    return Money::parse(text).value_or(Money());
+    if (const std::optional<Money> value = Money::parse(text))
+        return *value;
+    // A number the parse refused is one too large for the money type: that is refused, not 0.
+    if (isDecimalText(text))
+        throw MoneyError(kOutOfRangeMessage);
+    return Money();
 }
 
 QVariant MoneyVariant(Money value)
@@ -100,13 +114,14 @@ Money VariantToMoney(const QVariant& value)
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: return Money::fromInt(value.toLongLong());
+    case QMetaType::LongLong: return Money::fromInt(value.toLongLong());
+    case QMetaType::ULongLong:
+        if (value.toULongLong() > uint64_t(std::numeric_limits<int64_t>::max()))
+            throw MoneyError(kOutOfRangeMessage);
+        return Money::fromInt(value.toLongLong());
+    // NaN and infinity are no amount either: they raise like any value out of range.
     case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = value.toDouble();
-        return std::isfinite(d) ? Money::fromDouble(d) : Money();
-    }
+    case QMetaType::Float: return Money::fromDouble(value.toDouble());
     case QMetaType::QString: return StrToMoney(value.toString());
     default: return Money();
     }

@@ -12,8 +12,6 @@
 extern int AmountFraction;
 extern int AmountFPDigit;
 
-// Halves away from zero: the whole part of x plus the whole part of twice its fraction.
-double RoundHalfAway(double x);
 // Rounds |x| at `digits` decimals (0 to 4): scaled by the digits, mode 0 drops except from a
 // remainder of 0.91, mode 1 rounds up from 0.09, mode 2 is ordinary rounding (it adds 0.01
 // first, so 0.49 of a unit rounds up). Exact on the amount's ticks; the result takes the sign of x.
@@ -28,8 +26,6 @@ QString AmountDisplayFormat();
 // An amount as the display format shows it: thousands separators, AmountFPDigit decimals.
 QString FormatAmount(Money value);
 QString FormatAmount(Money value, int decimals);
-// Removes every "," and converts; text that is no number gives 0. Never locale-bound.
-double StrToAmount(const QString& text);
 // The user's text of an amount, exactly (Money::parse); text that is no number gives 0.
 Money StrToMoney(const QString& text);
 // An amount carried in a QVariant from an edit to the bound parameter, exact on the way.
@@ -47,6 +43,11 @@ QDate YmdStrToDate(const QString& text);
 // True when the text is a date; otherwise tells the user so and gives false.
 bool CheckDateText(const QString& text);
 inline const QString kBadDateMessage = QStringLiteral("날짜가 정확하게 입력되지 않았습니다.");
+// A stored voucher deleted or changed by another workstation since it was loaded is not saved over.
+inline const QString kVoucherGoneMessage =
+    QStringLiteral("다른 컴퓨터에서 이 전표가 삭제되었습니다. 저장하지 않았습니다.");
+inline const QString kVoucherChangedMessage =
+    QStringLiteral("다른 컴퓨터에서 이 전표가 변경되었습니다. 저장하지 않았습니다.\n전표를 닫고 다시 열어 주십시오.");
 
 // VAT types 1..5 ("부가세별도" ...); TaxTypeNames()[code - 1].
 const QStringList& TaxTypeNames();

@@ -108,25 +108,6 @@ int64_t DataSet::AsInt64(int index) const
     }
 }
 
-double DataSet::AsFloat(int index) const
-{
-    checkRow(index);
-    sqlite3_stmt* stmt = m_statement.handle();
-    switch (sqlite3_column_type(stmt, index)) {
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT: return sqlite3_column_double(stmt, index);
-    case SQLITE_NULL: return 0;
-    default: {
-        const QString text = columnText(stmt, index).trimmed();
-        bool ok = false;
-        const double v = text.toDouble(&ok);
-        if (!ok)
-            notConvertible(text, "숫자");
-        return v;
-    }
-    }
-}
-
 Money DataSet::AsMoney(int index) const
 {
     checkRow(index);

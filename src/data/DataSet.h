@@ -32,7 +32,6 @@ public:
     bool IsNull(int index) const;
     int64_t AsInt64(int index) const;
     int AsInteger(int index) const { return int(AsInt64(index)); }
-    double AsFloat(int index) const;
     Money AsMoney(int index) const;
     QString AsString(int index) const;
     // Booleans are stored 1/0; anything not zero is true.
@@ -45,7 +44,6 @@ public:
     bool IsNull(const QString& name) const { return IsNull(FieldIndex(name)); }
     int64_t AsInt64(const QString& name) const { return AsInt64(FieldIndex(name)); }
     int AsInteger(const QString& name) const { return AsInteger(FieldIndex(name)); }
-    double AsFloat(const QString& name) const { return AsFloat(FieldIndex(name)); }
     Money AsMoney(const QString& name) const { return AsMoney(FieldIndex(name)); }
     QString AsString(const QString& name) const { return AsString(FieldIndex(name)); }
     bool AsBool(const QString& name) const { return AsBool(FieldIndex(name)); }

@@ -6,10 +6,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 // Idle prepared statements of one connection, keyed by SQL text. Shared with the borrowed
@@ -39,7 +42,81 @@ struct StatementCache
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 10000;
+// The writers' queue: two bytes of the queue file. A writer takes the gate, then the write byte,
+// then lets the gate go; it holds the write byte until its transaction ends. Whoever waits for
+// the write byte holds the gate meanwhile, so a writer that has just committed queues behind it
+// instead of taking the byte again before the waiting one wakes: turns alternate.
+constexpr long long kGateByte = 0;
+constexpr long long kWriteByte = 1;
+
+long long nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void unlockQueueByte(int fd, long long byte)
+{
+    struct flock fl{};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = byte;
+    fl.l_len = 1;
+    ::fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+// A full disk or a failing one told in Korean, with the engine's text as the detail.
+QString withDiskMessage(int rc, const QString& message)
+{
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("디스크 공간이 부족하여 자료를 기록하지 못했습니다. 디스크 공간을 확인하십시오.\n\n") +
+               message;
+    case SQLITE_IOERR:
+        return QStringLiteral("디스크에서 자료를 읽거나 쓰는 중 오류가 발생하였습니다. 디스크 상태를 확인하십시오.\n\n") +
+               message;
+    default: return message;
+    }
+}
+
+// True when the file lies on a network share (or a user-space file system, which may be one).
+bool onNetworkShare(const QByteArray& path)
+{
+    struct statfs fs {};
+    if (::statfs(path.constData(), &fs) != 0)
+        return true; // unknown: taken as the cautious case
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969UL:     // NFS
+    case 0x517BUL:     // SMB
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x65735546UL: // FUSE
+    case 0x5346414FUL: // AFS
+    case 0x00C36400UL: // Ceph
+    case 0x01021997UL: // 9P
+    case 0x73757245UL: // Coda
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A place of years of vouchers is read by reports and revaluations that visit most of its pages.
+// Its page cache grows with the file (a quarter of it, up to 256 MiB), so a long write keeps the
+// pages it changed until the commit instead of writing them out and reading them back; and on a
+// local disk the file is read through a memory map instead of one system call per page. A file
+// on a network share is not mapped: a share that goes away under a mapping ends the program
+// instead of failing a read.
+void sizePageCache(sqlite3* db, const QByteArray& path, qint64 fileBytes)
+{
+    constexpr qint64 kDefaultCacheKiB = 2000; // the engine's own default
+    constexpr qint64 kMaxCacheKiB = 256 * 1024;
+    const qint64 cacheKiB = std::clamp(fileBytes / 4 / 1024, kDefaultCacheKiB, kMaxCacheKiB);
+    QByteArray pragmas = "pragma cache_size=-" + QByteArray::number(cacheKiB) + ";";
+    if (!onNetworkShare(path))
+        pragmas += "pragma mmap_size=" + QByteArray::number(qint64(1) << 31) + ";";
+    sqlite3_exec(db, pragmas.constData(), nullptr, nullptr, nullptr);
+}
 
 bool isInsert(sqlite3_stmt* stmt)
 {
@@ -139,7 +216,12 @@ void PreparedStatement::Bind(int position, const SqlValue& value)
 
 bool PreparedStatement::Step()
 {
+    const bool turn = m_db->needsTurnFor(m_stmt);
+    if (turn)
+        m_db->takeWriteTurn(m_stmt);
     const int rc = sqlite3_step(m_stmt);
+    if (turn)
+        m_db->releaseWriteTurn();
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE) {
@@ -169,6 +251,19 @@ QString Database::LockFileName(const QString& databaseFile)
 {
     QFileInfo info(databaseFile);
     return info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".ldb");
+}
+
+QString Database::WriteQueueFileName(const QString& databaseFile)
+{
+    QFileInfo info(databaseFile);
+    return info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".wlk");
+}
+
+void Database::SetBusyTimeout(int milliseconds)
+{
+    m_busyTimeoutMs = std::max(0, milliseconds);
+    if (m_db)
+        sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
 }
 
 bool Database::IsInUse(const QString& databaseFile)
@@ -203,6 +298,12 @@ void Database::Open(const QString& fileName, OpenMode mode, bool create)
         }
         m_lockFd = fd;
     }
+    // An exclusive connection is alone and needs no queue. A folder where the queue file cannot
+    // be written leaves the writers to the engine's own waits.
+    if (mode == OpenMode::Shared) {
+        const QByteArray queueName = QFile::encodeName(WriteQueueFileName(fileName));
+        m_queueFd = ::open(queueName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+    }
 
     int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create)
@@ -222,7 +323,7 @@ void Database::Open(const QString& fileName, OpenMode mode, bool create)
     m_openSerial = ++nextSerial;
     m_cache = std::make_shared<StatementCache>();
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
 
     // Reading the schema is what tells a database from any other file.
     rc = sqlite3_exec(m_db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
@@ -239,6 +340,7 @@ void Database::Open(const QString& fileName, OpenMode mode, bool create)
     }
     if (mode != OpenMode::ReadOnly)
         sqlite3_exec(m_db, "pragma journal_mode=DELETE; pragma foreign_keys=OFF;", nullptr, nullptr, nullptr);
+    sizePageCache(m_db, path, QFileInfo(fileName).size());
     RegisterSqlFunctions(m_db);
 }
 
@@ -255,6 +357,11 @@ void Database::Close()
         sqlite3_close_v2(m_db); // waits for statements still borrowed
         m_db = nullptr;
     }
+    if (m_queueFd >= 0) {
+        ::close(m_queueFd); // lets the turn go, if it was held
+        m_queueFd = -1;
+    }
+    m_holdsTurn = false;
     if (m_lockFd >= 0) {
         ::close(m_lockFd);
         m_lockFd = -1;
@@ -274,7 +381,7 @@ void Database::RaiseError(int rc, const QString& context)
         message += QStringLiteral("\n\n") + context;
     if (primary == SQLITE_CORRUPT)
         throw DbUnusableError(kDbDamagedMessage + QStringLiteral("\n\n") + message, rc);
-    throw DbError(message, rc);
+    throw DbError(withDiskMessage(rc, message), rc);
 }
 
 PreparedStatement Database::Prepare(const QString& sql)
@@ -331,8 +438,26 @@ void Database::ExecScript(const QString& sql)
 {
     if (!m_db)
         throw DbError(kDbNotOpenMessage);
+    const bool turn = m_depth == 0 && m_queueFd >= 0 && !m_holdsTurn;
+    if (turn)
+        takeWriteTurn();
+    try {
+        execOrRaise(sql.toUtf8().constData());
+    } catch (...) {
+        if (turn)
+            releaseWriteTurn();
+        throw;
+    }
+    if (turn)
+        releaseWriteTurn();
+}
+
+void Database::execOrRaise(const char* sql)
+{
+    if (!m_db)
+        throw DbError(kDbNotOpenMessage);
     char* error = nullptr;
-    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
         sqlite3_free(error);
@@ -340,8 +465,86 @@ void Database::ExecScript(const QString& sql)
             throw DbError(kDbBusyMessage, rc);
         if ((rc & 0xff) == SQLITE_CORRUPT)
             throw DbUnusableError(kDbDamagedMessage + QStringLiteral("\n\n") + message, rc);
-        throw DbError(message, rc);
+        throw DbError(withDiskMessage(rc, message), rc);
     }
+}
+
+bool Database::needsTurnFor(sqlite3_stmt* stmt) const
+{
+    return m_queueFd >= 0 && m_depth == 0 && !m_holdsTurn && !sqlite3_stmt_readonly(stmt);
+}
+
+bool Database::lockQueueByte(long long byte, long long deadlineMs)
+{
+    struct flock fl{};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = byte;
+    fl.l_len = 1;
+    // The kernel's blocking wait has no time limit; a short, growing pause between tries keeps
+    // the wait bounded. The gate, not the pause, decides whose turn comes next.
+    long long pauseUs = 250;
+    for (;;) {
+        if (::fcntl(m_queueFd, F_OFD_SETLK, &fl) == 0)
+            return true;
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        if (error != EAGAIN && error != EACCES) {
+            // A file system that keeps no such locks: the engine's own waits remain.
+            ::close(m_queueFd);
+            m_queueFd = -1;
+            return true;
+        }
+        const long long now = nowMs();
+        if (now >= deadlineMs)
+            return false;
+        ::usleep(useconds_t(std::min(pauseUs, (deadlineMs - now) * 1000)));
+        pauseUs = std::min(pauseUs * 2, 4000LL);
+    }
+}
+
+bool Database::readingNow(sqlite3_stmt* except) const
+{
+    for (sqlite3_stmt* s = sqlite3_next_stmt(m_db, nullptr); s; s = sqlite3_next_stmt(m_db, s))
+        if (s != except && sqlite3_stmt_busy(s))
+            return true;
+    return false;
+}
+
+void Database::takeWriteTurn(sqlite3_stmt* except)
+{
+    if (m_queueFd < 0 || m_holdsTurn)
+        return;
+    // A connection in the middle of a read holds the file's read lock: were it to wait for the
+    // turn, the writer holding the turn could not commit. It tries once and otherwise leaves the
+    // wait to the engine, which refuses such a write at once rather than let both wait.
+    const bool reading = readingNow(except);
+    const long long deadline = nowMs() + (reading ? 0 : m_busyTimeoutMs);
+    if (!lockQueueByte(kGateByte, deadline)) {
+        if (reading)
+            return;
+        throw DbError(kDbBusyMessage, SQLITE_BUSY);
+    }
+    if (m_queueFd < 0)
+        return;
+    const bool mine = lockQueueByte(kWriteByte, deadline);
+    if (m_queueFd < 0)
+        return;
+    unlockQueueByte(m_queueFd, kGateByte);
+    if (mine)
+        m_holdsTurn = true;
+    else if (!reading)
+        throw DbError(kDbBusyMessage, SQLITE_BUSY);
+}
+
+void Database::releaseWriteTurn()
+{
+    if (!m_holdsTurn)
+        return;
+    m_holdsTurn = false;
+    if (m_queueFd >= 0)
+        unlockQueueByte(m_queueFd, kWriteByte);
 }
 
 int Database::Changes() const
@@ -358,8 +561,21 @@ void Database::noteStepDone(sqlite3_stmt* stmt)
 
 void Database::Begin()
 {
-    ExecScript(m_depth == 0 ? QStringLiteral("begin immediate")
-                            : QStringLiteral("savepoint sp%1").arg(m_depth));
+    if (m_depth > 0) {
+        execOrRaise(QByteArray("savepoint sp" + QByteArray::number(m_depth)).constData());
+        ++m_depth;
+        return;
+    }
+    if (!m_db)
+        throw DbError(kDbNotOpenMessage);
+    // The turn is held from before the write lock is asked for until the transaction ends.
+    takeWriteTurn();
+    try {
+        execOrRaise("begin immediate");
+    } catch (...) {
+        releaseWriteTurn();
+        throw;
+    }
     ++m_depth;
 }
 
@@ -367,9 +583,12 @@ void Database::Commit()
 {
     if (m_depth <= 0)
         throw DbError(QStringLiteral("진행 중인 트랜잭션이 없습니다."));
-    // A failed COMMIT leaves the transaction open for the caller's rollback.
-    ExecScript(m_depth == 1 ? QStringLiteral("commit") : QStringLiteral("release sp%1").arg(m_depth - 1));
+    // A failed COMMIT leaves the transaction open (and the turn held) for the caller's rollback.
+    execOrRaise(m_depth == 1 ? QByteArray("commit").constData()
+                             : QByteArray("release sp" + QByteArray::number(m_depth - 1)).constData());
     --m_depth;
+    if (m_depth == 0)
+        releaseWriteTurn();
 }
 
 void Database::Rollback()
@@ -379,6 +598,7 @@ void Database::Rollback()
     --m_depth;
     if (m_depth == 0) {
         sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
+        releaseWriteTurn();
     } else {
         const QByteArray name = QByteArray("sp") + QByteArray::number(m_depth);
         sqlite3_exec(m_db, ("rollback to " + name + "; release " + name).constData(), nullptr, nullptr, nullptr);

@@ -60,6 +60,11 @@ enum class OpenMode {
 // One SQLite connection with the lock-file protocol: every connection holds a shared flock
 // on the lock file beside the database ("default.ldb" beside "default.mdb") for its life;
 // an exclusive opener takes an exclusive flock without waiting.
+//
+// Writers take turns: before a write transaction begins (and around a write outside one) a
+// shared connection queues on the write-queue file beside the database ("default.wlk"), so a
+// workstation that saves steadily cannot keep another one waiting until its busy timeout runs
+// out. Readers never queue. The queue holds kernel locks only: a crashed program leaves none.
 class Database
 {
 public:
@@ -97,8 +102,15 @@ public:
     void Rollback();
     bool InTransaction() const { return m_depth > 0; }
 
+    // How long a statement waits for another connection's lock before it fails with the busy
+    // message, in milliseconds; the same bound holds for the wait in the writers' queue.
+    void SetBusyTimeout(int milliseconds);
+    int BusyTimeout() const { return m_busyTimeoutMs; }
+
     // The lock file that belongs to a database file.
     static QString LockFileName(const QString& databaseFile);
+    // The writers' queue file that belongs to a database file.
+    static QString WriteQueueFileName(const QString& databaseFile);
     // True when another process holds a lock on the database's lock file.
     static bool IsInUse(const QString& databaseFile);
 
@@ -110,12 +122,22 @@ private:
     sqlite3_stmt* prepareNew(const QString& sql);
     void noteStepDone(sqlite3_stmt* stmt);
     void noteStepFailed() { m_lastInsertId = 0; }
+    // A write outside a transaction queues like a transaction does.
+    bool needsTurnFor(sqlite3_stmt* stmt) const;
+    bool readingNow(sqlite3_stmt* except) const;
+    void takeWriteTurn(sqlite3_stmt* except = nullptr);
+    void releaseWriteTurn();
+    bool lockQueueByte(long long byte, long long deadlineMs);
+    void execOrRaise(const char* sql);
 
     sqlite3* m_db = nullptr;
     std::shared_ptr<StatementCache> m_cache;
     QString m_fileName;
     OpenMode m_mode = OpenMode::Shared;
     int m_lockFd = -1;
+    int m_queueFd = -1;
+    bool m_holdsTurn = false;
+    int m_busyTimeoutMs = 10000;
     int m_depth = 0;
     int64_t m_lastInsertId = 0;
     uint64_t m_openSerial = 0;

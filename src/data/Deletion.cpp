@@ -108,8 +108,32 @@ void deleteNoteHandling(int64_t transactId)
     DeletionRules::DeleteRowByPKId(QStringLiteral("TransactLog"), transactId);
 }
 
+// Every note a line of the voucher names: its settlement lines, its journal rows and its
+// income/expense row.
+std::vector<int64_t> notesNamedBy(int64_t transactId)
+{
+    std::vector<int64_t> notes;
+    DataSet ds = OpenDataSet(
+        TSQLStatement()
+            .Add("select refid from payment where transactid=:t: and transacttype between :firstnote: and :lastnote:")
+            .Add("  and refid > 0")
+            .Add("union select refid from receivepay2 where transactid=:t: and reftype=:noteref: and refid > 0")
+            .Add("union select refid from inout where transactid=:t: and reftype=:noteref: and refid > 0")
+            .SetInt64("t", transactId)
+            .SetInt64("firstnote", kNoteReceived)
+            .SetInt64("lastnote", kNoteDishonored)
+            .SetInt64("noteref", kJournalRefNote));
+    for (; !ds.Eof(); ds.Next())
+        notes.push_back(ds.AsInt64(0));
+    return notes;
+}
+
 void runCascade(int64_t transactId, int kind)
 {
+    // The steps rebuild a note while the voucher's own journal rows still name it; once they are
+    // gone too, a note that nothing names any more must go and the others get their state from
+    // what remains.
+    const std::vector<int64_t> notes = notesNamedBy(transactId);
     switch (kind) {
     case 10:
     case 20: deleteSaleOrPurchase(transactId, kind); break;
@@ -120,6 +144,8 @@ void runCascade(int64_t transactId, int kind)
     case 70: DeleteAssembly(transactId); break;
     default: break;
     }
+    for (int64_t note : notes)
+        MoneyJournalRules::RebuildNoteState(note);
 }
 
 bool knownKind(int kind)

@@ -9,6 +9,7 @@ class Notifier
 {
 public:
     enum class Icon { None, Information, Warning, Error, Question };
+    enum class Answer { Yes, No, Cancel };
 
     virtual ~Notifier() = default;
     virtual void Show(const QString& caption, const QString& text, Icon icon) = 0;
@@ -16,6 +17,11 @@ public:
     virtual bool Ask(const QString& caption, const QString& text, bool defaultYes) = 0;
     // An OK/Cancel question with OK preselected; true for OK.
     virtual bool Confirm(const QString& caption, const QString& text) { return Ask(caption, text, true); }
+    // A Yes/No/Cancel question with Yes preselected and Esc for Cancel ("변경된 내용을 저장하시겠습니까?").
+    virtual Answer AskYesNoCancel(const QString& caption, const QString& text)
+    {
+        return Ask(caption, text, true) ? Answer::Yes : Answer::No;
+    }
 };
 
 // The process-wide notifier. Without one installed, notices go to standard error and

@@ -96,8 +96,10 @@ std::vector<TableDef> makeTables()
         table("stockvalue", "transactid:i, itemno:i, pricesale:r, pricein:r, priceout:r, intype:i, done:i"),
         table("pricesearcheach", "customerid:i, itemid:i, pricetype, price:r, transactdate, itemno:i"),
         // Voucher and movement tables.
+        // Revision: raised by every save of the voucher, so a workstation holding an older copy
+        // sees that it is stale whatever the other save touched.
         table("TransactLog", "PKId:id, Entered, TransactType:i, Amount:r, BusiPartId:i, BusiPartName, InChargeId:i, "
-                             "InChargeName, Remark"),
+                             "InChargeName, Remark, Revision:i"),
         table("sale", "transactid:i, taxtype:i, taxrate:r, itemprice:r, tax:r, salecost:r, discount:r, cardfee:r, "
                       "totalprice:r, taxbillno:i, invoiceno:i, remark"),
         table("purchase", "transactid:i, taxtype:i, taxrate:r, itemprice:r, tax:r, purchasecost:r, discount:r, "

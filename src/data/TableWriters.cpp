@@ -148,8 +148,7 @@ void TInventoryController::Delete(int64_t pkid)
 
 // ---- TransactLog
 
-int64_t TTransactLogController::Insert(const QString& entered, int transactType, Money amount, int64_t busiPartId,
-                                       int64_t inChargeId, const QString& remark)
+int64_t TTransactLogController::Insert(const TTransactLogRow& row)
 {
     static const QString sql = lines({
         "insert into transactlog",
@@ -164,16 +163,15 @@ int64_t TTransactLogController::Insert(const QString& entered, int transactType,
         ")",
     });
     return ExecInsert(TSQLStatement(sql)
-                          .SetString("entered", entered)
-                          .SetInt64("transacttype", transactType)
-                          .SetMoney("amount", amount)
-                          .SetInt64("busipartid", busiPartId)
-                          .SetInt64("inchargeid", inChargeId)
-                          .SetString("remark", remark));
+                          .SetString("entered", row.Entered)
+                          .SetInt64("transacttype", row.TransactType)
+                          .SetMoney("amount", row.Amount)
+                          .SetInt64("busipartid", row.BusiPartId)
+                          .SetInt64("inchargeid", row.InChargeId)
+                          .SetString("remark", row.Remark));
 }
 
-void TTransactLogController::Update(int64_t pkid, const QString& entered, int transactType, Money amount,
-                                    int64_t busiPartId, int64_t inChargeId, const QString& remark)
+void TTransactLogController::Update(int64_t pkid, const TTransactLogRow& row)
 {
     static const QString sql = lines({
         "update transactlog",
@@ -185,12 +183,12 @@ void TTransactLogController::Update(int64_t pkid, const QString& entered, int tr
         "  pkid = :pkid:",
     });
     ExecSQL(TSQLStatement(sql)
-                .SetString("entered", entered)
-                .SetInt64("transacttype", transactType)
-                .SetMoney("amount", amount)
-                .SetInt64("busipartid", busiPartId)
-                .SetInt64("inchargeid", inChargeId)
-                .SetString("remark", remark)
+                .SetString("entered", row.Entered)
+                .SetInt64("transacttype", row.TransactType)
+                .SetMoney("amount", row.Amount)
+                .SetInt64("busipartid", row.BusiPartId)
+                .SetInt64("inchargeid", row.InChargeId)
+                .SetString("remark", row.Remark)
                 .SetInt64("pkid", pkid));
 }
 
@@ -297,29 +295,6 @@ void TPurchaseController::Update(int64_t transactId, const TTradeAmounts& amount
 
 // ---- prctable
 
-void TPrcTableController::Insert(int64_t itemId, int64_t busiPartId, const QString& sKey, int64_t itemNo,
-                                 int64_t transactId, Money price, const QString& priceType)
-{
-    static const QString sql = lines({
-        "insert into prctable",
-        "(",
-        "  itemid, busipartid, pricetype, price, transactid, itemno, skey",
-        ")",
-        "values",
-        "(",
-        "  :itemid:, :busipartid:, :pricetype:, :price:, :transactid:, :itemno:, :skey:",
-        ")",
-    });
-    ExecSQL(TSQLStatement(sql)
-                .SetInt64("itemid", itemId)
-                .SetInt64("busipartid", busiPartId)
-                .SetString("pricetype", priceType)
-                .SetMoney("price", price)
-                .SetInt64("transactid", transactId)
-                .SetInt64("itemno", itemNo)
-                .SetString("skey", sKey));
-}
-
 void TPrcTableController::Remove(int64_t transactId, int64_t itemNo, const QString& /*sKey*/)
 {
     static const QString sql = lines({
@@ -345,8 +320,7 @@ void TPrcTableController::Remove(int64_t transactId, int64_t itemNo, const QStri
             insertLatest(k.itemId, k.busiPartId, k.priceType, false);
 }
 
-void TPrcTableController::Save(int64_t itemId, int64_t busiPartId, const QString& sKey, int64_t itemNo,
-                               int64_t transactId, Money price, const QString& priceType)
+void TPrcTableController::Save(const TPriceLine& line)
 {
     static const QString countSql = lines({
         "select count(*) from prctable",
@@ -364,27 +338,27 @@ void TPrcTableController::Save(int64_t itemId, int64_t busiPartId, const QString
     const auto update = [&] {
         // The row takes the saved line's price only when that line sorts after the one it holds.
         ExecSQL(TSQLStatement(updateSql)
-                    .SetMoney("price", price)
-                    .SetInt64("transactid", transactId)
-                    .SetInt64("itemno", itemNo)
-                    .SetString("skey", sKey)
-                    .SetInt64("itemid", itemId)
-                    .SetInt64("busipartid", busiPartId)
-                    .SetString("pricetype", priceType));
+                    .SetMoney("price", line.Price)
+                    .SetInt64("transactid", line.TransactId)
+                    .SetInt64("itemno", line.ItemNo)
+                    .SetString("skey", line.SKey)
+                    .SetInt64("itemid", line.ItemId)
+                    .SetInt64("busipartid", line.BusiPartId)
+                    .SetString("pricetype", line.PriceType));
     };
 
-    Remove(transactId, itemNo, sKey);
-    if (keyed(itemId, busiPartId, priceType)) {
+    Remove(line.TransactId, line.ItemNo, line.SKey);
+    if (keyed(line.ItemId, line.BusiPartId, line.PriceType)) {
         // No row for the key yet: the latest line (usually the saved one) gets it; otherwise the
         // existing row is moved forward. An insert of nothing with no row leaves nothing to update.
-        if (insertLatest(itemId, busiPartId, priceType, true) == 0)
+        if (insertLatest(line.ItemId, line.BusiPartId, line.PriceType, true) == 0)
             update();
         return;
     }
     const int64_t n = QueryInteger(TSQLStatement(countSql)
-                                       .SetInt64("itemid", itemId)
-                                       .SetInt64("busipartid", busiPartId)
-                                       .SetString("pricetype", priceType));
+                                       .SetInt64("itemid", line.ItemId)
+                                       .SetInt64("busipartid", line.BusiPartId)
+                                       .SetString("pricetype", line.PriceType));
     if (n != 0)
         update();
 }

@@ -48,14 +48,23 @@ public:
     static void Delete(int64_t pkid);
 };
 
+// One transactlog row as the writers take it. The copies of the partner's and employee's names
+// are not written here.
+struct TTransactLogRow
+{
+    QString Entered; // "yyyy-mm-dd"
+    int TransactType = 0;
+    Money Amount;
+    int64_t BusiPartId = 0;
+    int64_t InChargeId = 0;
+    QString Remark; // cut to 50 characters
+};
+
 class TTransactLogController
 {
 public:
-    // The copies of the partner's and employee's names are not written here.
-    static int64_t Insert(const QString& entered, int transactType, Money amount, int64_t busiPartId,
-                          int64_t inChargeId, const QString& remark);
-    static void Update(int64_t pkid, const QString& entered, int transactType, Money amount, int64_t busiPartId,
-                       int64_t inChargeId, const QString& remark);
+    static int64_t Insert(const TTransactLogRow& row);
+    static void Update(int64_t pkid, const TTransactLogRow& row);
 };
 
 // The amounts of a sale or purchase row. The statement and tax-bill numbers are written only
@@ -91,17 +100,26 @@ public:
     static void Update(int64_t transactId, const TTradeAmounts& amounts);
 };
 
+// A stored voucher line as prctable sees it.
+struct TPriceLine
+{
+    int64_t ItemId = 0;
+    int64_t BusiPartId = 0;
+    QString PriceType;
+    Money Price;
+    int64_t TransactId = 0;
+    int64_t ItemNo = 0;
+    QString SKey;
+};
+
 // prctable keeps, per item, partner and price kind, the unit price of that partner's latest
 // voucher line of the item in that price kind.
 class TPrcTableController
 {
 public:
-    static void Insert(int64_t itemId, int64_t busiPartId, const QString& sKey, int64_t itemNo, int64_t transactId,
-                       Money price, const QString& priceType);
     // When a line is deleted or about to be rewritten: its rows fall back to the partner's
     // latest remaining line of the same item and price kind. The sort key is not needed.
     static void Remove(int64_t transactId, int64_t itemNo, const QString& sKey = QString());
     // After a voucher line is stored in inventorytrack.
-    static void Save(int64_t itemId, int64_t busiPartId, const QString& sKey, int64_t itemNo, int64_t transactId,
-                     Money price, const QString& priceType);
+    static void Save(const TPriceLine& line);
 };

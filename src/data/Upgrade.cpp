@@ -190,6 +190,17 @@ void runStep(Database& db, const Step& step, ProgressSink& progress)
     tx.Commit();
 }
 
+// The vouchers' revision column, which a save checks and raises, came after the last numbered
+// step; a file made before it gets it on its first open, whatever its version says.
+void addVoucherRevision(Database& db)
+{
+    if (FieldExists(db, QStringLiteral("TransactLog"), QStringLiteral("Revision")))
+        return;
+    Transaction tx(db);
+    addColumn(db, QStringLiteral("TransactLog"), QStringLiteral("Revision"), QStringLiteral("INTEGER DEFAULT 0"));
+    tx.Commit();
+}
+
 } // namespace
 
 bool IsVersionLess(const QString& a, const QString& b)
@@ -268,5 +279,6 @@ QStringList UpgradeDatabase(const QString& dataFolder, ProgressSink& progress)
             ran << step.version;
         }
     }
+    addVoucherRevision(db);
     return ran;
 }

@@ -6,6 +6,7 @@
 #include "data/Notifier.h"
 #include "masters/EditorChrome.h"
 #include "masters/Pickers.h"
+#include "masters/SaveQuestion.h"
 #include "masters/ZipCode.h"
 #include "shell/common/CodeSuggest.h"
 #include "shell/common/Help.h"
@@ -34,31 +35,6 @@ const QString kMoveCaption = QStringLiteral("거래처등록정보");
 const QString kBarcodeCaption = QStringLiteral("거래처정보");
 const QString kSaveFailedText = QStringLiteral("자료를 저장하는 중 오류가 발생하였습니다.");
 
-std::function<TSaveChoice(const QString&)>& saveAsker()
-{
-    static std::function<TSaveChoice(const QString&)> asker;
-    return asker;
-}
-
-TSaveChoice askSaveChanges(QWidget* parent, const QString& caption)
-{
-    if (saveAsker())
-        return saveAsker()(caption);
-    QMessageBox box(QMessageBox::Question, caption, QStringLiteral("변경된 내용을 저장하시겠습니까?"),
-                    QMessageBox::NoButton, parent);
-    QPushButton* yes = box.addButton(QStringLiteral("예"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("아니오"), QMessageBox::NoRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("취소"), QMessageBox::RejectRole);
-    box.setDefaultButton(yes);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == yes)
-        return TSaveChoice::Yes;
-    if (box.clickedButton() == no)
-        return TSaveChoice::No;
-    return TSaveChoice::Cancel;
-}
-
 QWidget* dialogParent()
 {
     if (QWidget* modal = QApplication::activeModalWidget())
@@ -67,11 +43,6 @@ QWidget* dialogParent()
 }
 
 } // namespace
-
-void SetBusiPartSaveAsker(std::function<TSaveChoice(const QString& caption)> asker)
-{
-    saveAsker() = std::move(asker);
-}
 
 TfrmBusinessPartnerEditor::TfrmBusinessPartnerEditor(TMasterTable& table, QWidget* parent)
     : QDialog(parent), m_table(table)
@@ -574,10 +545,10 @@ bool TfrmBusinessPartnerEditor::AskToSave(const QString& caption)
 {
     if (!m_modified || m_saved)
         return true;
-    switch (askSaveChanges(this, caption)) {
-    case TSaveChoice::Yes: return SaveRecord();
-    case TSaveChoice::No: return true;
-    case TSaveChoice::Cancel: return false;
+    switch (AskSaveChanges(this, caption)) {
+    case TSaveAnswer::Yes: return SaveRecord();
+    case TSaveAnswer::No: return true;
+    case TSaveAnswer::Cancel: return false;
     }
     return false;
 }

@@ -29,11 +29,6 @@ void NewBusiPart(TMasterTable* table = nullptr);
 // As NewBusiPart, with the role box on entry roleIndex of PartnerRoles() (0 to 3).
 void NewBusiPartWithRole(TMasterTable* table, int roleIndex);
 
-// "변경된 내용을 저장하시겠습니까?" with Yes, No and Cancel before the editor closes or moves on
-// with unsaved changes. Tests answer in place of the box; an empty function restores it.
-enum class TSaveChoice { Yes, No, Cancel };
-void SetBusiPartSaveAsker(std::function<TSaveChoice(const QString& caption)> asker);
-
 class TfrmBusinessPartnerEditor : public QDialog
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "data/BLL.h"
 #include "data/Common.h"
+#include "data/Errors.h"
 #include "data/Notifier.h"
 #include "masters/EmployeeEditor.h"
 #include "masters/SaveQuestion.h"
@@ -157,8 +158,14 @@ void TfrmItemEditor::buildKeys()
         });
     for (QLineEdit* price : {ePurchasePrice, eWholesalePrice, eRetailPrice, eOptimalStock})
         k->OnFocusOut(price, [this, price](QFocusEvent&) {
-            if (!m_loading && !m_asking && !Money::parse(price->text()))
+            // Text that is no number becomes 0; an amount out of range stays, for the save to refuse.
+            if (m_loading || m_asking || Money::parse(price->text()))
+                return;
+            try {
+                StrToMoney(price->text());
                 price->setText(QStringLiteral("0"));
+            } catch (const MoneyError&) {
+            }
         });
 
     // Esc closes the code suggestions first (back to the code), else the window.
@@ -417,7 +424,13 @@ TfrmItemEditor::SaveResult TfrmItemEditor::SaveRecord()
 {
     if (!m_modified || m_readOnly)
         return SaveResult::Nothing;
-    TItemFields f = fieldsFromBoxes();
+    TItemFields f;
+    try {
+        f = fieldsFromBoxes();
+    } catch (const std::exception& error) {
+        ShowSaveFailure(kItemEditorTitle, error);
+        return SaveResult::Failed;
+    }
     if (FindSameNameItem(f.ItemName, f.SubItemName, f.ShortName, f.PKId) &&
         !AppNotifier().Ask(QString(), kSameItemSave, false))
         return SaveResult::Declined;

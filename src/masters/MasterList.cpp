@@ -334,18 +334,6 @@ void TfrmMasterList::loadLayout()
         if (title != c.Caption && title == Data->FieldLabel(column))
             Model->setHeaderData(column, Qt::Horizontal, c.Caption, Qt::DisplayRole);
     }
-    // The default widths were measured for a smaller font: a column still at its default
-    // width grows to show its title and the figures of the first rows whole.
-    QHeaderView* header = DataView->horizontalHeader();
-    for (const TMasterListColumn& c : m_description.DefaultColumns) {
-        const int column = Data->FieldIndex(c.Field);
-        if (column < 0 || DataView->isColumnHidden(column) || DataView->columnWidth(column) != c.Width)
-            continue;
-        const QAbstractItemView* view = DataView;
-        const int needed = std::max(header->sectionSizeHint(column), view->sizeHintForColumn(column));
-        if (needed > c.Width)
-            DataView->setColumnWidth(column, needed);
-    }
 }
 
 void TfrmMasterList::UpdateStatus()

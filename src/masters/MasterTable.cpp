@@ -3,8 +3,8 @@
 #include "data/Common.h"
 #include "data/Dbacc.h"
 #include "data/Errors.h"
+#include "data/ModelRoles.h"
 #include "data/Schema.h"
-#include "shell/common/GridLayout.h"
 
 #include <algorithm>
 

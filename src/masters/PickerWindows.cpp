@@ -3,6 +3,8 @@
 #include "data/Notifier.h"
 #include "data/Rights.h"
 #include "masters/BusiPartEditor.h"
+#include "masters/EmployeeEditor.h"
+#include "masters/ItemEditor.h"
 #include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/Targets.h"
@@ -381,26 +383,25 @@ void TfrmSelectEmployee::UpdateDataStatus()
 {
     const bool rows = m_query->RowCount() > 0;
     const bool right = allowed(kEmployeeListRight);
-    const TPickerEditors& e = EmployeePickerEditors();
-    actNewEmp->setEnabled(right && bool(e.New));
-    actEditEmp->setEnabled(rows && right && bool(e.Edit));
-    actDeleteEmp->setEnabled(rows && right && bool(e.Delete));
+    actNewEmp->setEnabled(right);
+    actEditEmp->setEnabled(rows && right);
+    actDeleteEmp->setEnabled(rows && right);
     btnSelect->setEnabled(rows);
 }
 
 void TfrmSelectEmployee::actNewEmpExecute()
 {
-    runNew(EmployeePickerEditors().New, kEmployeeListRight);
+    runNew([] { NewEmployee(); }, kEmployeeListRight);
 }
 
 void TfrmSelectEmployee::actEditEmpExecute()
 {
-    runOnRow(EmployeePickerEditors().Edit, kEmployeeListRight, true);
+    runOnRow(EditEmployeeById, kEmployeeListRight, true);
 }
 
 void TfrmSelectEmployee::actDeleteEmpExecute()
 {
-    runOnRow(EmployeePickerEditors().Delete, kEmployeeListRight, false);
+    runOnRow(DeleteEmployeeById, kEmployeeListRight, false);
 }
 
 // Items.
@@ -432,44 +433,38 @@ void TfrmSelectItem::UpdateDataStatus()
 {
     const bool rows = m_query->RowCount() > 0;
     const bool right = allowed(kItemListRight);
-    const TPickerEditors& e = ItemPickerEditors();
-    actNewItem->setEnabled(right && bool(e.New));
-    actNewSubItem->setEnabled(rows && right && bool(e.NewSub));
-    actEdit->setEnabled(rows && right && bool(e.Edit));
-    actDelete->setEnabled(rows && right && bool(e.Delete));
-    mnuHistory->setEnabled(rows && (bool(e.History) || HasRecordOpener(10301)));
+    actNewItem->setEnabled(right);
+    actNewSubItem->setEnabled(rows && right);
+    actEdit->setEnabled(rows && right);
+    actDelete->setEnabled(rows && right);
+    mnuHistory->setEnabled(rows && HasRecordOpener(10301));
     btnSelect->setEnabled(rows);
 }
 
 void TfrmSelectItem::actNewItemExecute()
 {
-    runNew(ItemPickerEditors().New, kItemListRight);
+    runNew([] { NewItem(); }, kItemListRight);
 }
 
 void TfrmSelectItem::actNewSubItemExecute()
 {
-    runOnRow(ItemPickerEditors().NewSub, kItemListRight, false);
+    runOnRow(NewSubItemById, kItemListRight, false);
 }
 
 void TfrmSelectItem::actEditExecute()
 {
-    runOnRow(ItemPickerEditors().Edit, kItemListRight, true);
+    runOnRow(EditItemById, kItemListRight, true);
 }
 
 void TfrmSelectItem::actDeleteExecute()
 {
-    runOnRow(ItemPickerEditors().Delete, kItemListRight, false);
+    runOnRow(DeleteItemById, kItemListRight, false);
 }
 
 void TfrmSelectItem::actHistoryExecute()
 {
     if (m_query->RowCount() == 0)
         return;
-    const TPickerEditors& e = ItemPickerEditors();
-    if (e.History) {
-        e.History(CurrentId());
-        return;
-    }
     // The item's stock movements (right 10301 is tested before the report's opener).
     OpenRecordTarget(10301, CurrentId());
 }

@@ -146,6 +146,26 @@ QWidget* dialogParent()
     return QApplication::activeWindow();
 }
 
+PickerStandIn& standIn()
+{
+    static PickerStandIn f;
+    return f;
+}
+
+// The id the user chose in the dialog over the rows (0: cancelled).
+int64_t chooseInDialog(PickerKind kind, const QString& prompt, PickerQuery& query,
+                       const std::function<std::unique_ptr<TfrmSelectMaster>(PickerQuery* query, QWidget* parent)>& makeDialog)
+{
+    query.Open();
+    if (standIn())
+        return standIn()(kind, prompt, query);
+    std::unique_ptr<TfrmSelectMaster> dialog = makeDialog(&query, dialogParent());
+    dialog->SetPrompt(prompt);
+    if (dialog->exec() != QDialog::Accepted)
+        return 0;
+    return dialog->CurrentId();
+}
+
 template <class Record, class Dialog>
 bool runPicker(PickerKind kind, const QString& prompt, const PickerFilter& filter, const QString& findText,
                bool alwaysShow, Record& record, bool (*readById)(int64_t, Record&), Record (*reader)(const DataSet&))
@@ -163,12 +183,9 @@ bool runPicker(PickerKind kind, const QString& prompt, const PickerFilter& filte
             return true;
         }
     }
-    query.Open();
-    Dialog dialog(&query, dialogParent());
-    dialog.SetPrompt(prompt);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    const int64_t chosen = dialog.CurrentId();
+    const int64_t chosen = chooseInDialog(kind, prompt, query, [](PickerQuery* q, QWidget* parent) {
+        return std::unique_ptr<TfrmSelectMaster>(new Dialog(q, parent));
+    });
     Record fresh;
     if (chosen == 0 || !readById(chosen, fresh))
         return false;
@@ -192,12 +209,12 @@ int64_t RunPickerForId(PickerKind kind, const QString& prompt, const PickerFilte
         if (ds.Eof())
             return first;
     }
-    query.Open();
-    std::unique_ptr<TfrmSelectMaster> dialog = makeDialog(&query, dialogParent());
-    dialog->SetPrompt(prompt);
-    if (dialog->exec() != QDialog::Accepted)
-        return 0;
-    return dialog->CurrentId();
+    return chooseInDialog(kind, prompt, query, makeDialog);
+}
+
+void SetPickerStandIn(PickerStandIn f)
+{
+    standIn() = std::move(f);
 }
 
 // The filter.
@@ -650,8 +667,11 @@ bool SelectItem(const QString& prompt, const PickerFilter& filter, const QString
 
 bool SelectBusiPartByBarcode(const PickerFilter& filter, const QString& barcode, TBusiPartRecord& record)
 {
-    TSQLStatement sql(QStringLiteral("select * from busipart"));
-    sql.Add(QStringLiteral("where barcode = :barcode:"));
+    // A scan is answered on every key of the barcode box: only what a voucher takes from the
+    // partner is read, the name of the employee in charge in the same statement.
+    TSQLStatement sql(QStringLiteral("select pkid, shortname, inchargeid,"));
+    sql.Add(QStringLiteral("  (select fullname from employee where employee.pkid = busipart.inchargeid)"));
+    sql.Add(QStringLiteral("from busipart where barcode = :barcode:"));
     sql.SetString(QStringLiteral("barcode"), barcode);
     if (!filter.IsEmpty()) {
         sql.Add(QStringLiteral("and (%1)").arg(filter.Sql(QStringLiteral("busipart"))));
@@ -661,7 +681,12 @@ bool SelectBusiPartByBarcode(const PickerFilter& filter, const QString& barcode,
     DataSet ds = OpenDataSet(sql);
     if (ds.Eof())
         return false;
-    TBusiPartRecord found = ReadBusiPartRecord(ds);
+    TBusiPartRecord found;
+    found.PKId = ds.AsInt64(0);
+    found.ShortName = ds.AsString(1);
+    found.InChargeId = ds.AsInt64(2);
+    if (found.InChargeId > 0)
+        found.InChargeName = ds.AsString(3);
     ds.Next();
     if (!ds.Eof())
         return false;
@@ -669,14 +694,3 @@ bool SelectBusiPartByBarcode(const PickerFilter& filter, const QString& barcode,
     return true;
 }
 
-TPickerEditors& EmployeePickerEditors()
-{
-    static TPickerEditors editors;
-    return editors;
-}
-
-TPickerEditors& ItemPickerEditors()
-{
-    static TPickerEditors editors;
-    return editors;
-}

@@ -88,8 +88,9 @@ bool SelectEmployee(const QString& prompt, const PickerFilter& filter, const QSt
                     TEmployee& record);
 bool SelectItem(const QString& prompt, const PickerFilter& filter, const QString& findText, bool alwaysShow,
                 TItemRecord& record);
-// No dialog: true and record filled only when exactly one partner that passes the filter has
-// the barcode (case ignored).
+// No dialog: true only when exactly one partner that passes the filter has the barcode (case
+// ignored); the record then holds what a voucher takes from the partner: its id, short name and
+// the employee in charge (id and name).
 bool SelectBusiPartByBarcode(const PickerFilter& filter, const QString& barcode, TBusiPartRecord& record);
 
 // The record of the current row of a master query. NULL reads as "" and 0; a partner's
@@ -156,26 +157,16 @@ int64_t RunPickerForId(PickerKind kind, const QString& prompt, const PickerFilte
                        bool alwaysShow,
                        const std::function<std::unique_ptr<TfrmSelectMaster>(PickerQuery* query, QWidget* parent)>& makeDialog);
 
+// Stands in for every picker dialog of this kind of search (tests): given the picker's kind,
+// prompt and rows, the id of the row chosen, 0 for a cancel. Searches that take one row without
+// a dialog never reach it. An empty function restores the dialogs.
+using PickerStandIn = std::function<int64_t(PickerKind kind, const QString& prompt, const PickerQuery& rows)>;
+void SetPickerStandIn(PickerStandIn standIn);
+
 // The records read by id; false when no row has it.
 bool ReadBusiPartById(int64_t id, TBusiPartRecord& record);
 bool ReadEmployeeById(int64_t id, TEmployee& record);
 bool ReadItemById(int64_t id, TItemRecord& record);
-
-// The master-editor operations the employee and item pickers offer in their related menus.
-// The editors install them when the program starts; an empty slot leaves its entry disabled.
-// Each works on the row with the given id (New ignores it) and is run behind the list's
-// right (1040 employees, 1020 items) by the picker.
-struct TPickerEditors
-{
-    std::function<void()> New;
-    std::function<void(int64_t id)> NewSub; // items: a new specification of the row's item
-    std::function<void(int64_t id)> Edit;
-    std::function<void(int64_t id)> Delete;
-    // items: "선택된 품목의 최근 입출고내역"
-    std::function<void(int64_t id)> History;
-};
-TPickerEditors& EmployeePickerEditors();
-TPickerEditors& ItemPickerEditors();
 
 // The rights that guard the pickers' new, edit and delete entries.
 inline constexpr int kBusiPartListRight = 1010;

@@ -5,19 +5,12 @@
 #include "masters/Pickers.h"
 #include "reports/common/ReportDescription.h"
 #include "shell/Targets.h"
-#include "stock/StockValueCalcWizard.h"
 
 void RegisterMasterWindows()
 {
     // The dispatcher has tested right 1010 already; the opener tests it again, harmlessly.
     RegisterTargetOpener(1010, [] { ShowBusinessPartnerMain(); });
     RegisterRecordOpener(1010, [](int64_t id) { EditBusiPartById(id); });
-    SetItemPicker([](const QString& prompt, const QString& filter, const QString& findText, TItemRecord& record,
-                     bool alwaysShow) { return SelectItem(prompt, filter, findText, alwaysShow, record); });
-    SetPartnerPicker([](const QString& prompt, const QString& filter, const QString& findText,
-                        TBusiPartRecord& record, bool alwaysShow) {
-        return SelectBusiPart(prompt, filter, findText, alwaysShow, record);
-    });
     // The partner, item and employee bounds of the report conditions.
     TConditionPickers& pickers = ConditionPickers();
     pickers.Partner = [](const QString& prompt, const QString& findText, TBusiPartRecord& row) {

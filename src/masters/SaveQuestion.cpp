@@ -3,26 +3,15 @@
 #include "data/Errors.h"
 #include "data/Notifier.h"
 
-#include <QMessageBox>
 
-namespace {
-std::function<TSaveAnswer(const QString&)>& answerer()
+TSaveAnswer AskSaveChanges(QWidget* /*parent: the notifier's box sits on the active window*/, const QString& caption)
 {
-    static std::function<TSaveAnswer(const QString&)> f;
-    return f;
-}
-} // namespace
-
-TSaveAnswer AskSaveChanges(QWidget* parent, const QString& caption)
-{
-    if (answerer())
-        return answerer()(caption);
-    switch (QMessageBox::question(parent, caption, kSaveChangesQuestion,
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
-    case QMessageBox::Yes: return TSaveAnswer::Yes;
-    case QMessageBox::No: return TSaveAnswer::No;
-    default: return TSaveAnswer::Cancel;
+    switch (AppNotifier().AskYesNoCancel(caption, kSaveChangesQuestion)) {
+    case Notifier::Answer::Yes: return TSaveAnswer::Yes;
+    case Notifier::Answer::No: return TSaveAnswer::No;
+    case Notifier::Answer::Cancel: break;
     }
+    return TSaveAnswer::Cancel;
 }
 
 bool SaveBeforeLeaving(QWidget* parent, const QString& caption, bool pending, const std::function<bool()>& save)
@@ -35,11 +24,6 @@ bool SaveBeforeLeaving(QWidget* parent, const QString& caption, bool pending, co
     case TSaveAnswer::No: return true;
     }
     return true;
-}
-
-void SetSaveChangesAnswerer(std::function<TSaveAnswer(const QString&)> f)
-{
-    answerer() = std::move(f);
 }
 
 bool ShowSaveFailure(const QString& caption, const std::exception& error)

@@ -104,22 +104,50 @@ bool IsWebAddress(const QString& text)
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+namespace {
+
+// The table takes a field under any spelling of its name, so a check must see every spelling: the
+// values under the field's name in any case, taken out of the set.
+QVariantList takeField(TFieldValues& values, const QString& field)
+{
+    QVariantList taken;
+    for (auto it = values.begin(); it != values.end();) {
+        if (it.key().compare(field, Qt::CaseInsensitive) == 0) {
+            taken.append(it.value());
+            it = values.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
+}
+
+} // namespace
+
 int64_t SaveMoneyMaster(MoneyMaster master, TMasterTable& table, int64_t id, TFieldValues values)
 {
     switch (master) {
-    case MoneyMaster::Bankbook:
-        if (!IsWebAddress(values.value(QStringLiteral("Url")).toString()))
-            throw AppError(kNotWebAddress);
+    case MoneyMaster::Bankbook: {
+        const QVariantList urls = takeField(values, QStringLiteral("Url"));
+        for (const QVariant& url : urls)
+            if (!IsWebAddress(url.toString()))
+                throw AppError(kNotWebAddress);
+        if (!urls.isEmpty())
+            values.insert(QStringLiteral("Url"), urls.last());
         break;
+    }
     case MoneyMaster::CreditCard: {
-        const std::optional<Money> rate = ParseRate(values.value(QStringLiteral("FeeRate")).toString());
-        if (!rate)
-            throw AppError(kBadFeeRate);
+        const QVariantList rates = takeField(values, QStringLiteral("FeeRate"));
+        std::optional<Money> rate = Money();
+        for (const QVariant& text : rates)
+            if (!(rate = ParseRate(text.toString())))
+                throw AppError(kBadFeeRate);
         values.insert(QStringLiteral("FeeRate"), MoneyVariant(*rate));
         break;
     }
     case MoneyMaster::InOutAccount: {
         const int row = id > 0 ? table.RowOfId(id) : -1;
+        takeField(values, QStringLiteral("sysrec"));
         values.insert(QStringLiteral("sysrec"), row >= 0 && IsSystemRow(table, row) ? 1 : 0);
         break;
     }

@@ -21,25 +21,6 @@ int64_t pickId(PickerKind kind, const QString& prompt, const PickerFilter& filte
     });
 }
 
-bool bankbookDialogPicker(const QString& prompt, const QString& filter, const QString& findText, bool alwaysShow,
-                          TBankbookRecord& record)
-{
-    TBankbookRecord fresh;
-    fresh.PKId = pickId<TfrmSelectBankbook>(PickerKind::Bankbook, prompt, PickerFilter(filter), findText, alwaysShow);
-    if (fresh.PKId == 0 || !TdmBLL::GetBankbookRecord(fresh))
-        return false;
-    fresh.AccountBalance = Money();
-    fresh.DisplayText = BankbookDisplayText(fresh);
-    record = fresh;
-    return true;
-}
-
-BankbookPicker& bankbookPicker()
-{
-    static BankbookPicker picker = bankbookDialogPicker;
-    return picker;
-}
-
 // A caller's filter comes first; the restriction is joined to it.
 PickerFilter joined(const PickerFilter& filter, const QString& restriction)
 {
@@ -54,15 +35,17 @@ QString BankbookDisplayText(const TBankbookRecord& record)
     return record.BankName + QStringLiteral(", ") + record.AccountNumber;
 }
 
-void SetBankbookPicker(BankbookPicker picker)
-{
-    bankbookPicker() = picker ? std::move(picker) : BankbookPicker(bankbookDialogPicker);
-}
-
 bool SelectBankbook(const QString& prompt, const PickerFilter& filter, const QString& findText, bool alwaysShow,
                     TBankbookRecord& record)
 {
-    return bankbookPicker()(prompt, filter.Text(), findText, alwaysShow, record);
+    TBankbookRecord fresh;
+    fresh.PKId = pickId<TfrmSelectBankbook>(PickerKind::Bankbook, prompt, filter, findText, alwaysShow);
+    if (fresh.PKId == 0 || !TdmBLL::GetBankbookRecord(fresh))
+        return false;
+    fresh.AccountBalance = Money();
+    fresh.DisplayText = BankbookDisplayText(fresh);
+    record = fresh;
+    return true;
 }
 
 bool SelectCreditCard(const QString& prompt, const PickerFilter& filter, const QString& findText, bool alwaysShow,

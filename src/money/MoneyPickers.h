@@ -46,9 +46,4 @@ bool SelectIssuedNote(const QString& prompt, const PickerFilter& filter, const Q
 // The bank account as the settlement dialogs show it: "bank, account number".
 QString BankbookDisplayText(const TBankbookRecord& record);
 
-// A bank-account picker that stands in for SelectBankbook (the report tests; an empty function
-// restores the dialog).
-using BankbookPicker =
-    std::function<bool(const QString& prompt, const QString& filter, const QString& findText, bool alwaysShow,
-                       TBankbookRecord& account)>;
-void SetBankbookPicker(BankbookPicker picker);
+

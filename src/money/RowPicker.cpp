@@ -109,10 +109,25 @@ void TfrmSelectRows::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+namespace {
+RowPickerStandIn& rowStandIn()
+{
+    static RowPickerStandIn f;
+    return f;
+}
+} // namespace
+
+void SetRowPickerStandIn(RowPickerStandIn standIn)
+{
+    rowStandIn() = std::move(standIn);
+}
+
 int RunRowPicker(const TRowPickerSpec& spec, const QString& prompt, const QString& findText, bool alwaysShow)
 {
     if (!alwaysShow && spec.Search(findText).size() == 1)
         return 0;
+    if (rowStandIn())
+        return rowStandIn()(spec, prompt, findText, spec.Search(findText));
     QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
     TfrmSelectRows dialog(spec, prompt, findText, parent);
     if (dialog.exec() != QDialog::Accepted)

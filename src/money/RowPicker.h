@@ -62,6 +62,12 @@ private:
 // Runs the picker: without alwaysShow a search of exactly one row answers without the dialog.
 // The index of the row chosen in the last search, or -1 when cancelled.
 int RunRowPicker(const TRowPickerSpec& spec, const QString& prompt, const QString& findText, bool alwaysShow);
+// Stands in for the dialog (tests), like the master pickers' stand-in: given the picker, the
+// prompt, the search text and the rows it found, the index of the row chosen or -1. An empty
+// function restores the dialog.
+using RowPickerStandIn = std::function<int(const TRowPickerSpec& spec, const QString& prompt, const QString& findText,
+                                           const std::vector<QStringList>& rows)>;
+void SetRowPickerStandIn(RowPickerStandIn standIn);
 
 // The picker over the rows of a statement made with the search text: `read` gives each row's
 // value and shown texts; true and `chosen` set when a row was chosen.

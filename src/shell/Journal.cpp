@@ -1,6 +1,7 @@
 #include "shell/Journal.h"
 
 #include "data/Common.h"
+#include "data/ModelRoles.h"
 #include "data/Rights.h"
 
 #include <QHash>
@@ -242,7 +243,7 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
         return JournalColumns()[size_t(section)].title;
-    if (role == Qt::UserRole + 77) // the field name, as the layout helpers read it
+    if (role == kFieldNameRole)
         return JournalColumns()[size_t(section)].field;
     return {};
 }

@@ -570,13 +570,9 @@ void TfrmMain::buildJournalPane()
         return !leaves && !opensCalendar;
     });
     connect(ListDate, &QDateEdit::dateChanged, this, [this](const QDate& date) {
-        // A failed reload keeps the old rows.
-        if (!date.isValid() || !m_shown)
-            return;
-        try {
-            RefreshJournal();
-        } catch (const AppError&) {
-        }
+        // A failed reload keeps the old rows and says why.
+        if (date.isValid() && m_shown)
+            RunGuarded([this] { RefreshJournal(); });
     });
     connect(ListTransactType, &QComboBox::currentIndexChanged, this, [this] {
         if (m_shown)

@@ -4,10 +4,10 @@
 #include "data/Common.h"
 #include "data/Notifier.h"
 #include "data/Rights.h"
+#include "masters/Pickers.h"
 #include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
-#include "stock/StockValueCalcWizard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,8 +123,7 @@ TfrmAssemblyItemEditor::TfrmAssemblyItemEditor(TVoucherDocument& doc, int editin
 void TfrmAssemblyItemEditor::ChooseItem()
 {
     TItemRecord record;
-    if (!PickItem(QString(), QStringLiteral("pkid in (select distinct itemid from itemasm)"), eItem->text(), record,
-                  true))
+    if (!SelectItem(QString(), PickerFilter::HasAssembly(), eItem->text(), true, record))
         return;
     m_line.ItemId = record.PKId;
     m_line.ItemName = record.ItemName;

@@ -13,7 +13,6 @@
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 #include "stock/GridCells.h"
-#include "stock/StockValueCalcWizard.h"
 
 #include <QAction>
 #include <QAbstractTableModel>
@@ -474,7 +473,7 @@ TfrmNoteTransferEditor::TfrmNoteTransferEditor(const TNoteCarryOver& note, QWidg
     connect(btnBp, &QToolButton::clicked, this, [this] {
         RunGuarded([this] {
             TBusiPartRecord record;
-            if (PickPartner(QString(), QString(), eBp->text(), record, true)) {
+            if (SelectBusiPart(QString(), PickerFilter(), eBp->text(), true, record)) {
                 Note.PartnerId = record.PKId;
                 Note.PartnerName = record.ShortName;
                 eBp->setText(record.ShortName);
@@ -689,7 +688,7 @@ void TfrmReceivePayEtcTransferEditor::ChooseRef()
     switch (Row.RefType) {
     case kJournalRefPartner: {
         TBusiPartRecord record;
-        if (PickPartner(QStringLiteral("관련 거래처를 선택하세요."), QString(), eRefName->text(), record, true))
+        if (SelectBusiPart(QStringLiteral("관련 거래처를 선택하세요."), PickerFilter(), eRefName->text(), true, record))
             take(record.PKId, record.Alias, record.ShortName);
         return;
     }

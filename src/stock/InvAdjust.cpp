@@ -23,6 +23,8 @@
 #include <QShortcut>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -138,11 +140,14 @@ void TfrmInvAdjustEditor::cellChanged(int row, int column)
     if (m_filling || (column != ColQuantity && column != ColPrice))
         return;
     m_filling = true;
-    // Text that is no number counts as 0.
-    const Money value = RoundAmount(StrToMoney(text(ItemView, row, column)));
-    ItemView->item(row, column)->setText(FormatAmount(value));
-    if (column == ColQuantity)
-        ItemView->item(row, ColAfter)->setText(FormatAmount(StrToMoney(text(ItemView, row, ColOnHand)) + value));
+    // Text that is no number counts as 0; an amount out of range is told and stays as typed, so
+    // the save refuses it too.
+    RunGuarded([&] {
+        const Money value = RoundAmount(StrToMoney(text(ItemView, row, column)));
+        ItemView->item(row, column)->setText(FormatAmount(value));
+        if (column == ColQuantity)
+            ItemView->item(row, ColAfter)->setText(FormatAmount(StrToMoney(text(ItemView, row, ColOnHand)) + value));
+    });
     m_filling = false;
 }
 
@@ -323,26 +328,33 @@ void TfrmInvAdjust::Print()
     const QDate date = CurrentDate();
     if (!date.isValid())
         return;
-    TSimpleReport2 report;
+    // Printed as a grid of the window's columns: the same printout every report grid gets.
+    QStandardItemModel model;
+    const char* captions[] = {"상품코드", "품목명", "규격", "상세규격", "현재수량", "조정수량", "단가", "조정후수량"};
+    const int widths[] = {80, 120, 120, 120, 80, 80, 80, 80};
+    for (int c = 0; c < 8; ++c)
+        model.setHorizontalHeaderItem(c, new QStandardItem(QString::fromUtf8(captions[c])));
+    for (const TAdjustmentRow& r : StockAdjustmentRules::Load(date, true)) {
+        QList<QStandardItem*> cells;
+        for (const QString& text : {r.Alias, r.ItemName, r.SubItemName, r.ShortName})
+            cells << new QStandardItem(text);
+        for (Money m : {r.OnHand, r.Quantity, r.Price, r.OnHand + r.Quantity}) {
+            auto* cell = new QStandardItem(FormatAmount(m));
+            cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            cells << cell;
+        }
+        model.appendRow(cells);
+    }
+    for (int c = 4; c < 8; ++c)
+        model.setHeaderData(c, Qt::Horizontal, int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
+    QTableView grid;
+    grid.setModel(&model);
+    for (int c = 0; c < 8; ++c)
+        grid.setColumnWidth(c, widths[c]);
+    TSimpleReport report;
     report.Title = kInvAdjustCaption;
     report.Conditions = {QStringLiteral("조정일자: ") + DateToYmdStr(date)};
-    report.StringGrid.append({QString(), QStringLiteral("상품코드"), QStringLiteral("품목명"), QStringLiteral("규격"),
-                              QStringLiteral("상세규격"), QStringLiteral("현재수량"), QStringLiteral("조정수량"),
-                              QStringLiteral("단가"), QStringLiteral("조정후수량")});
-    for (const TAdjustmentRow& r : StockAdjustmentRules::Load(date, true))
-        report.StringGrid.append({QString::number(r.ItemId), r.Alias, r.ItemName, r.SubItemName, r.ShortName,
-                                  FormatAmount(r.OnHand), FormatAmount(r.Quantity), FormatAmount(r.Price),
-                                  FormatAmount(r.OnHand + r.Quantity)});
-    std::vector<TGridColumnFormat> formats(ColCount);
-    SetGridColumnFormat(formats[0], QString(), 0, false, QString(), QString(), 1, 0);
-    const char* captions[] = {"", "상품코드", "품목명", "규격", "상세규격", "현재수량", "조정수량", "단가", "조정후수량"};
-    const double fractions[] = {0, 0.10, 0.15, 0.15, 0.15, 0.10, 0.10, 0.10, 0.10};
-    for (int c = 1; c < ColCount; ++c) {
-        const bool number = c >= ColOnHand;
-        SetGridColumnFormat(formats[size_t(c)], QString::fromUtf8(captions[c]), number ? 1 : 0, true, QString(),
-                            number ? QStringLiteral(",0.") : QString(), number ? 7 : 1, fractions[c]);
-    }
-    report.SetColumnFormats(formats);
+    report.Grid = &grid;
     report.Preview();
 }
 

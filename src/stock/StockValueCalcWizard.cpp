@@ -5,6 +5,7 @@
 #include "data/Rights.h"
 #include "data/Services.h"
 #include "data/StockRecalc.h"
+#include "masters/Pickers.h"
 #include "shell/common/Looks.h"
 #include "shell/common/MessageNotifier.h"
 #include "stock/StockPicture.h"
@@ -43,47 +44,6 @@ const int kRunPage = 2;
 const int kLastPage = 3;
 const int kItemLabelWidth = 260;
 
-ItemPicker& itemPicker()
-{
-    static ItemPicker picker;
-    return picker;
-}
-
-// Until the master-data windows install their picker: every item in code order.
-bool pickFromList(TItemRecord& record)
-{
-    QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(QStringLiteral("상품 선택"));
-    auto* list = new QListWidget(&dialog);
-    list->setObjectName(QStringLiteral("lstItems"));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("확인"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("취소"));
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(list);
-    layout->addWidget(buttons);
-    for (const RecalcItemRow& row : RecalcItemRange(std::nullopt, std::nullopt)) {
-        auto* entry = new QListWidgetItem(QStringLiteral("(%1) %2 %3 %4").arg(row.Alias, row.ItemName, row.SubItemName,
-                                                                               row.ShortName).trimmed(),
-                                          list);
-        entry->setData(Qt::UserRole, qint64(row.PKId));
-    }
-    if (list->count() > 0)
-        list->setCurrentRow(0);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
-    dialog.resize(420, 360);
-    if (dialog.exec() != QDialog::Accepted || !list->currentItem())
-        return false;
-    TItemRecord chosen;
-    chosen.PKId = list->currentItem()->data(Qt::UserRole).toLongLong();
-    if (!TdmBLL::GetItemRecord(chosen))
-        return false;
-    record = chosen;
-    return true;
-}
-
 int charWidth(QChar c)
 {
     const ushort u = c.unicode();
@@ -109,38 +69,6 @@ QLabel* textLabel(const QString& text, QWidget* parent)
 }
 
 } // namespace
-
-void SetItemPicker(ItemPicker picker)
-{
-    itemPicker() = std::move(picker);
-}
-
-bool PickItem(const QString& prompt, const QString& filter, const QString& findText, TItemRecord& record,
-              bool alwaysShow)
-{
-    return itemPicker() && itemPicker()(prompt, filter, findText, record, alwaysShow);
-}
-
-namespace {
-
-PartnerPicker& partnerPicker()
-{
-    static PartnerPicker picker;
-    return picker;
-}
-
-} // namespace
-
-void SetPartnerPicker(PartnerPicker picker)
-{
-    partnerPicker() = std::move(picker);
-}
-
-bool PickPartner(const QString& prompt, const QString& filter, const QString& findText, TBusiPartRecord& record,
-                 bool alwaysShow)
-{
-    return partnerPicker() && partnerPicker()(prompt, filter, findText, record, alwaysShow);
-}
 
 // Shows one item's steps in the list box and lets the window breathe between issue rows.
 class WizardObserver : public StockRecalcObserver
@@ -396,9 +324,7 @@ void TfrmStockValueCalcWizard::pickItem(bool lower)
     QLineEdit* edit = lower ? eItemFrom : eItemTo;
     edit->setFocus();
     TItemRecord record = lower ? ItemFrom : ItemTo;
-    const bool chosen = itemPicker() ? itemPicker()(QString(), QString(), QString(), record, true)
-                                     : pickFromList(record);
-    if (!chosen)
+    if (!SelectItem(QString(), PickerFilter(), QString(), true, record))
         return;
     if (lower) {
         ItemFrom = record;

@@ -16,24 +16,6 @@ class QPushButton;
 class QStackedWidget;
 class StockRecalcEngine;
 
-// The item picker the wizard's item boxes open: (prompt, filter, find text, record, always
-// show) -> true when an item was chosen. The master-data windows install theirs; until then
-// a plain list of the items is offered.
-using ItemPicker =
-    std::function<bool(const QString& prompt, const QString& filter, const QString& findText, TItemRecord& record,
-                       bool alwaysShow)>;
-void SetItemPicker(ItemPicker picker);
-// The installed item picker; false when none is installed or nothing was chosen.
-bool PickItem(const QString& prompt, const QString& filter, const QString& findText, TItemRecord& record,
-              bool alwaysShow);
-
-// The partner picker of the stock windows (the opening notes), installed like the item picker.
-using PartnerPicker = std::function<bool(const QString& prompt, const QString& filter, const QString& findText,
-                                         TBusiPartRecord& record, bool alwaysShow)>;
-void SetPartnerPicker(PartnerPicker picker);
-bool PickPartner(const QString& prompt, const QString& filter, const QString& findText, TBusiPartRecord& record,
-                 bool alwaysShow);
-
 // The cost recalculation wizard "원가 재계산": an item range, a start page, the run with its
 // log and progress, and a last page. Each item is recalculated all or nothing; "중지" takes
 // effect between issue rows and leaves the item in work untouched.

@@ -3,6 +3,7 @@
 #include "data/Errors.h"
 #include "data/Settings.h"
 #include "shell/common/MessageNotifier.h"
+#include "shell/print/FittedText.h"
 #include "shell/print/PreviewWindow.h"
 #include "shell/print/PrintSetup.h"
 
@@ -99,23 +100,23 @@ double FormTextWidth(const QFont& font, const QString& text)
     return QFontMetricsF(font).horizontalAdvance(text);
 }
 
-void DrawFormText(QPainter& painter, const QRectF& rect, const QString& text, FormAlign align)
+QRectF DrawFormText(QPainter& painter, const QRectF& rect, const QString& text, FormAlign align)
 {
     if (text.isEmpty())
-        return;
+        return {};
     int flags = 0;
     switch (align) {
-    case FormAlign::C1: flags = Qt::AlignCenter | Qt::TextSingleLine; break;
-    case FormAlign::L1: flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine; break;
-    case FormAlign::R1: flags = Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine; break;
-    case FormAlign::L1N: flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip; break;
-    case FormAlign::W: flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap; break;
-    case FormAlign::WN: flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextDontClip; break;
-    case FormAlign::MN: flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip; break;
-    case FormAlign::C1N: flags = Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip; break;
-    case FormAlign::R1N: flags = Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip; break;
+    case FormAlign::C1:
+    case FormAlign::C1N: flags = Qt::AlignCenter; break;
+    case FormAlign::L1:
+    case FormAlign::L1N: flags = Qt::AlignLeft | Qt::AlignVCenter; break;
+    case FormAlign::R1:
+    case FormAlign::R1N: flags = Qt::AlignRight | Qt::AlignVCenter; break;
+    case FormAlign::W:
+    case FormAlign::WN: flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap; break;
+    case FormAlign::MN: flags = Qt::AlignLeft | Qt::AlignTop; break;
     }
-    // Qt leaves trailing blanks out of a line's alignment: keep their room by narrowing the place.
+    // A trailing blank of right-aligned text keeps its room: the place is narrowed by it.
     QRectF place = rect;
     QString shown = text;
     if (flags & Qt::AlignRight) {
@@ -127,7 +128,7 @@ void DrawFormText(QPainter& painter, const QRectF& rect, const QString& text, Fo
             shown.truncate(end);
         }
     }
-    painter.drawText(place, flags, shown);
+    return DrawFittedText(painter, place, flags, shown, FitFor(shown));
 }
 
 void DrawFormBackground(QPainter& painter, const TFormBackground& background, const TCaptionFonts& fonts,
@@ -222,20 +223,16 @@ TFormPreview::TFormPreview(const QString& caption, bool withPageRange, QWidget* 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* band = new QWidget(this);
-    band->setObjectName(QStringLiteral("Panel1"));
-    auto* bar = new QHBoxLayout(band);
-    bar->setContentsMargins(4, 4, 4, 4);
-    SpeedButton5 = PreviewToolButton(band, bar, "SpeedButton5", "프린터설정");
-    SpeedButton6 = PreviewToolButton(band, bar, "SpeedButton6", "페이지설정");
-    SpeedButton1 = PreviewToolButton(band, bar, "SpeedButton1", "이전페이지");
-    SpeedButton2 = PreviewToolButton(band, bar, "SpeedButton2", "다음페이지");
-    SpeedButton3 = PreviewToolButton(band, bar, "SpeedButton3", "확대");
-    SpeedButton4 = PreviewToolButton(band, bar, "SpeedButton4", "축소");
-    btnPrint = PreviewToolButton(band, bar, "btnPrint", "인쇄");
-    SpeedButton7 = PreviewToolButton(band, bar, "SpeedButton7", "닫기");
-    bar->addStretch();
-    layout->addWidget(band);
+    const TPreviewToolBar bar = AddPreviewToolBar(this, layout, QStringLiteral("Panel1"));
+    SpeedButton5 = bar.PrinterSetup;
+    SpeedButton6 = bar.PageSetup;
+    SpeedButton1 = bar.Prior;
+    SpeedButton2 = bar.Next;
+    SpeedButton3 = bar.ZoomIn;
+    SpeedButton4 = bar.ZoomOut;
+    btnPrint = bar.Print;
+    btnSavePdf = bar.SavePdf;
+    SpeedButton7 = bar.Close;
     m_area = new QScrollArea(this);
     PrintPreview1 = new TPageView(m_area);
     PrintPreview1->setObjectName(QStringLiteral("PrintPreview1"));
@@ -265,6 +262,8 @@ TFormPreview::TFormPreview(const QString& caption, bool withPageRange, QWidget* 
     });
     connect(SpeedButton6, &QPushButton::clicked, this, [this] { RunGuarded([this] { pageSettings(); }); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { RunGuarded([this] { PrintPaper(true); }); });
+    // The PDF holds what the preview shows: the form in colour with its data.
+    connect(btnSavePdf, &QPushButton::clicked, this, [this] { RunGuarded([this] { SaveDocumentAsPdf(m_document, this); }); });
     connect(SpeedButton7, &QPushButton::clicked, this, &QDialog::close);
 }
 

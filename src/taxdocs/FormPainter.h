@@ -2,6 +2,7 @@
 
 #include "taxdocs/rules/FormLayout.h"
 
+#include "shell/print/FittedText.h"
 #include "shell/print/PageDocument.h"
 
 #include <QColor>
@@ -31,9 +32,10 @@ QFont FormFont(const QString& family, int height, bool bold = false, int average
 // The width of a text in page units.
 double FormTextWidth(const QFont& font, const QString& text);
 
-// Draws a text into a rectangle of page units by an alignment code of the forms. An ampersand
-// is printed as it is; a trailing blank of right-aligned text keeps its place.
-void DrawFormText(QPainter& painter, const QRectF& rect, const QString& text, FormAlign align);
+// Draws a text into a rectangle of page units by an alignment code of the forms, always inside
+// it (shrunk, then cut; a number only shrunk). An ampersand is printed as it is; a trailing
+// blank of right-aligned text keeps its place. Returns where the text was drawn.
+QRectF DrawFormText(QPainter& painter, const QRectF& rect, const QString& text, FormAlign align);
 
 // The caption fonts of one form, in page units.
 struct TCaptionFonts
@@ -80,8 +82,8 @@ IFormPrinter& FormPrinter();
 void SetFormPrinter(IFormPrinter* printer);
 
 // The preview window of a printed form: tool bar, page view, zoom in steps of 5 between 10 and
-// 200 %, and printing, which draws the form again for paper (the paper copy follows the
-// options for paper, never the colour preview).
+// 200 %, printing, which draws the form again for paper (the paper copy follows the options for
+// paper, never the colour preview), and saving what it shows as PDF.
 class TFormPreview : public QDialog
 {
     Q_OBJECT
@@ -104,6 +106,7 @@ public:
     QPushButton* SpeedButton3; // 확대
     QPushButton* SpeedButton4; // 축소
     QPushButton* btnPrint;
+    QPushButton* btnSavePdf;
     QPushButton* SpeedButton7; // 닫기
 
 protected:

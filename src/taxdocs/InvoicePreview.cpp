@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -56,13 +57,19 @@ public:
             DrawFormText(m_painter, Rect(l, t, r, b, offset), text, align);
     }
 
-    // Left-aligned on one line, or wrapped from 1 mm lower when wider than `limit` (0.01 mm).
+    // Left-aligned on one line, or wrapped when wider than `limit` (0.01 mm).
     void FittedText(int l, int t, int r, int b, const QString& text, double limit) const
     {
         if (limit > 0 && FormTextWidth(m_painter.font(), text) > limit)
-            Text(l, t + 10, r, b + 10, text, FormAlign::WN);
+            Text(l, t, r, b, text, FormAlign::WN);
         else
             Text(l, t, r, b, text, FormAlign::L1N);
+    }
+
+    void Cell(const TStatementColumn& column, int t, int b, const QString& text, FormAlign align) const
+    {
+        if (column.Shown())
+            Text(column.Left, t, column.Right, b, text, align);
     }
 
 private:
@@ -148,9 +155,7 @@ void DrawStatement(TPageDocument& surface, const TStatementData& data, const TSt
         placement.CopyColours = {FormRed(), FormBlue()};
     }
     surface.SetTitle(QStringLiteral("거래명세표 "));
-    const int n1 = layout.ItemLeft(1), n2 = layout.ItemLeft(2), n3 = layout.ItemLeft(3), n4 = layout.ItemLeft(4),
-              n5 = layout.ItemLeft(5), n6 = layout.ItemLeft(6), n7 = layout.ItemLeft(7), n8 = layout.ItemLeft(8),
-              n9 = layout.ItemLeft(9);
+    const TStatementColumns columns = StatementColumns(layout);
     for (size_t p = 0; p < pages.size(); ++p) {
         const TStatementPage& page = pages[p];
         QPainter& painter = surface.NewPage();
@@ -165,16 +170,16 @@ void DrawStatement(TPageDocument& surface, const TStatementData& data, const TSt
             canvas.Text(845, 240, 1285, 290, QStringLiteral("페이지 %1 / %2").arg(p + 1).arg(pages.size()), FormAlign::C1N);
 
         painter.setFont(font32);
-        canvas.Text(n1, 630, n2, 671, QStringLiteral("상품코드"), FormAlign::L1N);
-        canvas.Text(n2, 630, n3, 671, QStringLiteral("품목명"), FormAlign::L1N);
-        canvas.Text(n3, 630, n4, 671, QStringLiteral("규격"), FormAlign::L1N);
-        canvas.Text(n9, 630, n9, 671, QStringLiteral("상세규격"), FormAlign::L1N);
-        canvas.Text(n4, 630, n5, 671, QStringLiteral("단위"), FormAlign::L1N);
-        canvas.Text(n4, 630, n5, 671, QStringLiteral("수량 "), FormAlign::R1N);
-        canvas.Text(n5, 630, n6, 671, QStringLiteral("단가 "), FormAlign::R1N);
-        canvas.Text(n6, 630, n7, 671, QStringLiteral("공급가액 "), FormAlign::R1N);
+        canvas.Cell(columns.Code, 630, 671, QStringLiteral("상품코드"), FormAlign::L1);
+        canvas.Cell(columns.Name, 630, 671, QStringLiteral("품목명"), FormAlign::L1);
+        canvas.Cell(columns.Spec, 630, 671, QStringLiteral("규격"), FormAlign::L1);
+        canvas.Cell(columns.Detail, 630, 671, QStringLiteral("상세규격"), FormAlign::L1);
+        canvas.Cell(columns.Unit, 630, 671, QStringLiteral("단위"), FormAlign::L1);
+        canvas.Cell(columns.Unit, 630, 671, QStringLiteral("수량"), FormAlign::R1);
+        canvas.Cell(columns.Price, 630, 671, QStringLiteral("단가"), FormAlign::R1);
+        canvas.Cell(columns.Supply, 630, 671, QStringLiteral("공급가액"), FormAlign::R1);
         if (ShowItemTax == 1)
-            canvas.Text(n7, 630, n8, 671, QStringLiteral("세액 "), FormAlign::R1N);
+            canvas.Cell(columns.Tax, 630, 671, QStringLiteral("세액"), FormAlign::R1);
 
         for (size_t r = 0; r < page.Rows.size(); ++r) {
             const TStatementRow& row = page.Rows[r];
@@ -183,16 +188,20 @@ void DrawStatement(TPageDocument& surface, const TStatementData& data, const TSt
             switch (row.Kind) {
             case StatementRowKind::Item: {
                 const TStatementLine& line = data.Lines[size_t(row.Line)];
-                canvas.Text(n1, top, n2, bottom, line.Alias, FormAlign::L1N);
-                canvas.Text(n2, top, n3, bottom, line.ItemName, FormAlign::L1N);
-                canvas.Text(n3, top, n4, bottom, line.SubItemName, FormAlign::L1N);
-                canvas.Text(n9, top, n9, bottom, line.ShortName, FormAlign::L1N);
-                canvas.Text(n4, top, n5, bottom, line.StockUnit, FormAlign::L1N);
-                canvas.Text(n4, top, n5, bottom, FormatAmount(line.Quantity) + u' ', FormAlign::R1N);
-                canvas.Text(n5, top, n6, bottom, FormatAmount(line.UnitPrice) + u' ', FormAlign::R1N);
-                canvas.Text(n6, top, n7, bottom, won(line.SupplyPrice), FormAlign::R1N);
+                canvas.Cell(columns.Code, top, bottom, line.Alias, FormAlign::L1);
+                canvas.Cell(columns.Name, top, bottom, line.ItemName, FormAlign::L1);
+                canvas.Cell(columns.Spec, top, bottom, line.SubItemName, FormAlign::L1);
+                canvas.Cell(columns.Detail, top, bottom, line.ShortName, FormAlign::L1);
+                // The unit leaves the quantity its room.
+                const QString quantity = FormatAmount(line.Quantity);
+                TStatementColumn unit = columns.Unit;
+                unit.Right -= int(std::ceil(FormTextWidth(painter.font(), quantity + QStringLiteral("  ")) / 10));
+                canvas.Cell(unit, top, bottom, line.StockUnit, FormAlign::L1);
+                canvas.Cell(columns.Unit, top, bottom, quantity, FormAlign::R1);
+                canvas.Cell(columns.Price, top, bottom, FormatAmount(line.UnitPrice), FormAlign::R1);
+                canvas.Cell(columns.Supply, top, bottom, won(line.SupplyPrice), FormAlign::R1);
                 if (ShowItemTax == 1)
-                    canvas.Text(n7, top, n8, bottom, won(line.Tax), FormAlign::R1N);
+                    canvas.Cell(columns.Tax, top, bottom, won(line.Tax), FormAlign::R1);
                 break;
             }
             case StatementRowKind::Discount:
@@ -201,11 +210,11 @@ void DrawStatement(TPageDocument& surface, const TStatementData& data, const TSt
                 const QString label = row.Kind == StatementRowKind::Discount  ? QStringLiteral("할인액")
                                       : row.Kind == StatementRowKind::SaleCost ? QStringLiteral("제비용")
                                                                                : QStringLiteral("카드수수료");
-                canvas.Text(n2, top, n3, bottom, label, FormAlign::L1N);
-                canvas.Text(n6, top, n7, bottom, won(row.Amount), FormAlign::R1N);
+                canvas.Cell(columns.Name, top, bottom, label, FormAlign::L1);
+                canvas.Cell(columns.Supply, top, bottom, won(row.Amount), FormAlign::R1);
                 break;
             }
-            case StatementRowKind::Memo: canvas.Text(100, top, 1900, bottom, data.Memo, FormAlign::C1N); break;
+            case StatementRowKind::Memo: canvas.Text(kStatementTableLeft + 10, top, kStatementTableRight - 10, bottom, data.Memo, FormAlign::C1); break;
             }
         }
 
@@ -217,9 +226,9 @@ void DrawStatement(TPageDocument& surface, const TStatementData& data, const TSt
             canvas.Text(940, t, 1234, t + 88, won(page.Total()), FormAlign::R1N);
         }
         if (ShowPreviousCredit == 1)
-            canvas.Text(1324, t, 1600, t + 88, won(data.PreviousBalance), FormAlign::R1N);
+            canvas.Text(1334, t, 1606, t + 88, won(data.PreviousBalance), FormAlign::R1N);
         if (ShowCredit == 1)
-            canvas.Text(1696, t, 1983, t + 88, won(data.BalanceAfter), FormAlign::R1N);
+            canvas.Text(1709, t, 1983, t + 88, won(data.BalanceAfter), FormAlign::R1N);
     }
     surface.EndDocument();
 }

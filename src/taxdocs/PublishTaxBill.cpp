@@ -216,12 +216,6 @@ TfrmPublishTaxBill::TfrmPublishTaxBill(QWidget* parent) : QMainWindow(parent)
         visible << true;
     }
     LoadGridLayoutVersioned(kTaxBillListSection, this, kLayoutSerial, VT, fields, captions, widths, visible);
-    const IniFile ini(LayoutFileName());
-    if (!ini.ValueExists(kTaxBillListSection, QStringLiteral("Width"))) {
-        resize(480, 350);
-        const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
-        move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
-    }
 
     const QDate today = QDate::currentDate();
     DateFrom = QDate(today.year(), today.month(), 1);

@@ -55,10 +55,10 @@ void DrawTaxBill(TPageDocument& surface, const TTaxBill& bill, const TTaxBillSup
     }
     const QFont font35 = FormFont(settings.FontName, 350);
     const QFont font32 = FormFont(settings.FontName, 320);
-    // Data texts sit 1 mm inside their place on the left and right and 1 mm higher.
     const auto place = [&origin](const QRect& form, int copy) {
-        return QRectF(origin.x() + form.left() * 10.0 + 100, origin.y() + form.top() * 10.0 - 100 + copy,
-                      form.width() * 10.0 - 200, form.height() * 10.0);
+        const QRect r = TaxBillTextPlace(form);
+        return QRectF(origin.x() + r.left() * 10.0, origin.y() + r.top() * 10.0 + copy, r.width() * 10.0,
+                      r.height() * 10.0);
     };
     for (const TFormDataText& text : texts) {
         const QFont& font = text.Height == 320 ? font32 : font35;

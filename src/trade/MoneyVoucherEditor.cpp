@@ -154,6 +154,12 @@ void TMoneyVoucherEditor::choosePartner(const TBusiPartRecord& partner)
     showCustomerInfo();
 }
 
+bool TMoneyVoucherEditor::readyToSave()
+{
+    // A discount out of range kept the document's last figure while it was typed: it is told now
+    // and nothing is saved.
+    return RunGuarded([this] { m_doc->SetDiscount(StrToMoney(eDiscount->text())); });
+}
 
 bool TMoneyVoucherEditor::Pending() const
 {

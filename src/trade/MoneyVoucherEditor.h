@@ -37,6 +37,7 @@ protected:
     void choosePartner(const TBusiPartRecord& partner) override;
     bool unsavedOnClose() override;
     void showSaved() override;
+    bool readyToSave() override;
 
 private:
     void buildWindow();

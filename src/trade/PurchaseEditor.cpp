@@ -1,6 +1,6 @@
 #include "trade/PurchaseEditor.h"
 
-#include "reports/trade/LastPurchases.h"
+#include "reports/trade/LastTrades.h"
 #include "shell/common/Help.h"
 #include "shell/common/MessageNotifier.h"
 

@@ -1,5 +1,6 @@
 #include "trade/QuotePreview.h"
 
+#include "shell/print/FittedText.h"
 #include "shell/print/PageDocument.h"
 #include "shell/print/PreviewWindow.h"
 
@@ -39,7 +40,7 @@ void paintPage(QPainter& p, const TQuotePage& page)
             p.setPen(solid);
             p.setFont(formFont(op.FontHeight));
             const QRectF r(op.Rect.topLeft(), op.Rect.bottomRight());
-            p.drawText(r, op.Align | (op.MultiLine ? 0 : int(Qt::TextSingleLine)), op.Text);
+            DrawFittedText(p, r, op.Align, op.Text, FitFor(op.Text));
             break;
         }
         }
@@ -69,11 +70,11 @@ void ShowQuotePreview(const QString& quoteNo, QWidget* parent)
         return;
     InstallPrintFonts();
     auto doc = std::make_shared<const TQuoteDocument>(LoadQuoteDocument(quoteNo));
-    // The preview frees itself when it closes.
-    auto* preview = new TfrmCustomPreview2(parent);
-    preview->setObjectName(QStringLiteral("frmQuotePreview"));
-    preview->ReportTitle = QStringLiteral("견적서 %1").arg(quoteNo);
-    preview->OnRenderPages = [doc](TPageDocument& surface, const PageProgress&) { RenderQuote(surface, *doc); };
-    preview->setWindowState(preview->windowState() | Qt::WindowMaximized);
-    preview->exec();
+    TfrmCustomPreview2 preview(parent);
+    preview.setObjectName(QStringLiteral("frmQuotePreview"));
+    preview.ReportTitle = QStringLiteral("견적서 %1").arg(quoteNo);
+    preview.SetupButtons = false; // the form keeps its own paper and fonts
+    preview.OnRenderPages = [doc](TPageDocument& surface, const PageProgress&) { RenderQuote(surface, *doc); };
+    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+    preview.exec();
 }

@@ -7,7 +7,7 @@
 #include "trade/rules/Barcode.h"
 #include "trade/rules/TaxTypes.h"
 
-#include "masters/LastSaleOfItems.h"
+#include "reports/trade/LastTrades.h"
 #include "shell/Targets.h"
 #include "shell/common/GridLayout.h"
 #include "shell/common/KeyTable.h"
@@ -879,6 +879,13 @@ void TVoucherEditor::settlementsEdited()
 
 bool TVoucherEditor::readyToSave()
 {
+    // A discount or cost out of range kept the document's last figure while it was typed: it is
+    // told now and nothing is saved.
+    if (!RunGuarded([this] {
+            takeDiscount();
+            takeSaleCost();
+        }))
+        return false;
     if (!checkTaxRate())
         return false;
     showAmounts();

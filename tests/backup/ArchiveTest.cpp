@@ -501,6 +501,8 @@ TEST(TBackupFileErrors, DamagedArchivesAreRefusedAndWriteNothingOutside)
         bool NoFolder;
     };
     auto setInt = [](QByteArray& b, qsizetype at, qint32 v) { b.replace(at, 4, Int(v)); };
+    // An absolute name outside every folder the case makes, in this process's own temporary folder.
+    const QString evil = QDir::tempPath() + QStringLiteral("/evil.bin");
     const Case cases[] = {
         {"bad block magic", "/x/data.bin", [](Handmade& h) { h.Bytes[h.CompressedAt - 2] = '3'; }, false, false},
         {"piece longer than 16384", "/x/data.bin", [&](Handmade& h) { setInt(h.Bytes, h.RawAt, 16385); }, false, false},
@@ -520,7 +522,7 @@ TEST(TBackupFileErrors, DamagedArchivesAreRefusedAndWriteNothingOutside)
         {"empty file", "/x/data.bin", [](Handmade& h) { h.Bytes.clear(); }, false, false},
         {"file part ..", "c:\\data\\..", [](Handmade&) { }, false, false},
         {"climbs out with full paths", "c:\\..\\..\\evil.bin", [](Handmade&) { }, true, false},
-        {"absolute without a folder", "/tmp/evil.bin", [](Handmade&) { }, false, true},
+        {"absolute without a folder", evil.toLocal8Bit(), [](Handmade&) { }, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -548,7 +550,7 @@ TEST(TBackupFileErrors, DamagedArchivesAreRefusedAndWriteNothingOutside)
         EXPECT_FALSE(file.Busy());
         for (const QString& f : FilesUnder(fx.Path(QString())))
             EXPECT_TRUE(f == QLatin1String("in/a.bck") || f.startsWith(QLatin1String("in/out/"))) << f.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/evil.bin")));
+        EXPECT_FALSE(QFileInfo::exists(evil));
     }
 
     // The undamaged archive restores, so the cases above fail for their damage alone.

@@ -406,3 +406,74 @@ TEST(BackupJobs, TheNextJobRemovesWhatAKilledJobLeft)
     EXPECT_FALSE(place.Jobs.DoRestore(place.Archive()));
     EXPECT_EQ(ReadAll(place.Data + QStringLiteral("/default.mdb.restore")), "left");
 }
+
+TEST(BackupJobs, ATakenArchiveNameGoesOnWithANumber)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("202401020304.bck"));
+    EXPECT_EQ(TBackupJobs::FreeArchivePath(a), a);
+    WriteAll(a, "first");
+    EXPECT_EQ(TBackupJobs::FreeArchivePath(a), dir.filePath(QStringLiteral("202401020304-2.bck")));
+    WriteAll(dir.filePath(QStringLiteral("202401020304-2.bck")), "second");
+    // The volumes of a split archive hold their name too.
+    WriteAll(dir.filePath(QStringLiteral("202401020304-3.002")), "volume");
+    EXPECT_EQ(TBackupJobs::FreeArchivePath(a), dir.filePath(QStringLiteral("202401020304-4.bck")));
+    // A name without an extension, and a folder with a dot.
+    const QString dotted = dir.filePath(QStringLiteral("v1.0"));
+    QDir().mkpath(dotted);
+    WriteAll(dotted + QStringLiteral("/plain"), "x");
+    EXPECT_EQ(TBackupJobs::FreeArchivePath(dotted + QStringLiteral("/plain")), dotted + QStringLiteral("/plain-2"));
+
+    // Backups in one minute: the second does not replace the first.
+    Place place;
+    ASSERT_TRUE(place.Jobs.DoBackup(place.Archive()));
+    const QByteArray first = ReadAll(place.Archive());
+    const QString second = TBackupJobs::FreeArchivePath(place.Archive());
+    ASSERT_TRUE(place.Jobs.DoBackup(second));
+    EXPECT_EQ(ReadAll(place.Archive()), first);
+    EXPECT_EQ(QFileInfo(second).fileName(), QStringLiteral("202401020304-2.bck"));
+}
+
+TEST(BackupJobs, ArchiveNamesSortByTheirNumbers)
+{
+    // Each row: a name that sorts before the next.
+    const QStringList ascending = {
+        QStringLiteral("202312312359.bck"), QStringLiteral("202401020304.bck"), QStringLiteral("202401020304-2.bck"),
+        QStringLiteral("202401020304-9.bck"), QStringLiteral("202401020304-10.bck"), QStringLiteral("202401020305.bck"),
+        QStringLiteral("Monthly.bck"), QStringLiteral("monthly-2.bck"), QStringLiteral("zeta.bck")};
+    for (qsizetype i = 0; i + 1 < ascending.size(); ++i) {
+        SCOPED_TRACE(ascending[i].toStdString() + " < " + ascending[i + 1].toStdString());
+        EXPECT_LT(TBackupJobs::CompareArchiveNames(ascending[i], ascending[i + 1]), 0);
+        EXPECT_GT(TBackupJobs::CompareArchiveNames(ascending[i + 1], ascending[i]), 0);
+    }
+    EXPECT_EQ(TBackupJobs::CompareArchiveNames(ascending[3], ascending[3]), 0);
+    // Leading zeros do not change a number's value; the order stays total.
+    EXPECT_LT(TBackupJobs::CompareArchiveNames(QStringLiteral("a-02.bck"), QStringLiteral("a-3.bck")), 0);
+    EXPECT_NE(TBackupJobs::CompareArchiveNames(QStringLiteral("a-02.bck"), QStringLiteral("a-2.bck")), 0);
+}
+
+TEST(BackupJobs, RestoringTheNewestAsksFirstNamingTheArchive)
+{
+    Place place;
+    ASSERT_TRUE(place.Jobs.DoBackup(place.Archive()));
+    SetModified(place.Archive(), LocalTime(2024, 1, 2, 3, 4, 0));
+    QFile::remove(place.Database());
+    MakeDatabase(place.Database(), 2);
+    const QByteArray current = ReadAll(place.Database());
+    const QString question = QStringLiteral("2024-01-02 03:04에 만든 백업 파일(202401020304.bck)로 현재 자료를 바꿉니다.\n"
+                                            "지금의 자료는 백업 폴더에 따로 보관됩니다.\n\n복원하시겠습니까?");
+    place.Prompter.Boxes.clear();
+    place.Prompter.YesAnswer = false;
+    EXPECT_FALSE(place.Jobs.RestoreNewest());
+    ASSERT_EQ(place.Prompter.Boxes.size(), 1u);
+    EXPECT_EQ(place.Prompter.Boxes[0].Kind, QStringLiteral("question, No by default"));
+    EXPECT_EQ(place.Prompter.Boxes[0].Caption, QStringLiteral("자료 백업/복원"));
+    EXPECT_EQ(place.Prompter.Boxes[0].Text, question);
+    EXPECT_EQ(ReadAll(place.Database()), current);
+
+    place.Prompter.Boxes.clear();
+    place.Prompter.YesAnswer = true;
+    EXPECT_TRUE(place.Jobs.RestoreNewest());
+    EXPECT_EQ(place.Prompter.Texts(), (QStringList {question, QStringLiteral("복원을 완료하였습니다.")}));
+    EXPECT_EQ(DatabaseNames(place.Database()).size(), 20);
+}

@@ -1,8 +1,13 @@
+// Temporary files go to a folder of the process's own, and Qt runs offscreen.
+
+#include "support/TestTempFolder.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
+    const TestTempFolder temp;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

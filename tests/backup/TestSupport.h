@@ -38,9 +38,9 @@ public:
     {
         Boxes.push_back({QStringLiteral("warning"), caption, text});
     }
-    bool Question(const QString& caption, const QString& text) override
+    bool Question(const QString& caption, const QString& text, bool defaultYes = true) override
     {
-        Boxes.push_back({QStringLiteral("question"), caption, text});
+        Boxes.push_back({defaultYes ? QStringLiteral("question") : QStringLiteral("question, No by default"), caption, text});
         return YesAnswer;
     }
     QStringList Texts() const

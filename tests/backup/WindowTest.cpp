@@ -1,12 +1,15 @@
 #include "TestSupport.h"
+#include "backup/KoreanTexts.h"
 #include "backup/MainForm.h"
 #include "backup/MessageBoxPrompter.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCommandLinkButton>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +24,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -134,10 +138,94 @@ TEST(TfrmMain, BackupThenRestoreFromTheList)
     ASSERT_EQ(list->topLevelItemCount(), 1);
     EXPECT_TRUE(list->topLevelItem(0)->isSelected());
     EXPECT_TRUE(list->topLevelItem(0)->text(1).endsWith(QStringLiteral("에 만든 백업파일")));
+    // The chosen archive replaces the data only once the user agreed.
+    const QString archive = desk.Backup() + QLatin1Char('/') + desk.Archives()[0];
+    SetModified(archive, LocalTime(2024, 3, 5, 17, 45, 0));
+    const QString question = QStringLiteral("2024-03-05 17:45에 만든 백업 파일(%1)로 현재 자료를 바꿉니다.\n"
+                                            "지금의 자료는 백업 폴더에 따로 보관됩니다.\n\n복원하시겠습니까?")
+                                 .arg(desk.Archives()[0]);
+    const QByteArray replaced = ReadAll(desk.Database());
     desk.Prompter.Boxes.clear();
+    desk.Prompter.YesAnswer = false;
+    emit list->itemDoubleClicked(list->topLevelItem(0), 0);
+    EXPECT_EQ(desk.Prompter.Texts(), QStringList {question});
+    EXPECT_EQ(ReadAll(desk.Database()), replaced);
+
+    desk.Prompter.Boxes.clear();
+    desk.Prompter.YesAnswer = true;
     Find<QPushButton>(form, "btnRestoreStart")->click();
-    EXPECT_EQ(desk.Prompter.Texts(), QStringList {QStringLiteral("복원을 완료하였습니다.")});
+    EXPECT_EQ(desk.Prompter.Texts(), (QStringList {question, QStringLiteral("복원을 완료하였습니다.")}));
     EXPECT_EQ(DatabaseNames(desk.Database()), names);
+}
+
+TEST(TfrmMain, EachBackupGetsItsOwnArchive)
+{
+    Desk desk;
+    TfrmMain form({QStringLiteral("vaultro")}, &desk.Prompter);
+    form.show();
+    auto* name = Find<QLineEdit>(form, "BackupFileName");
+    QDateTime now(QDate(2024, 1, 2), QTime(3, 4, 5));
+    form.Clock = [&now] { return now; };
+    // Named by the time of each backup, not of the window's start; within one minute a
+    // number is added and the earlier archive stays as it was.
+    Find<QCommandLinkButton>(form, "btnBackupWizard")->click();
+    EXPECT_EQ(name->text(), QStringLiteral("202401020304.bck"));
+    const QByteArray first = ReadAll(desk.Backup() + QStringLiteral("/202401020304.bck"));
+    ASSERT_FALSE(first.isEmpty());
+    now = now.addSecs(30);
+    Find<QCommandLinkButton>(form, "btnBackupWizard")->click();
+    EXPECT_EQ(name->text(), QStringLiteral("202401020304-2.bck"));
+    now = now.addSecs(30);
+    Find<QTabWidget>(form, "PageControl1")->setCurrentIndex(1);
+    Find<QPushButton>(form, "btnBackupStart")->click();
+    EXPECT_EQ(name->text(), QStringLiteral("202401020305.bck"));
+    EXPECT_EQ(ReadAll(desk.Backup() + QStringLiteral("/202401020304.bck")), first);
+
+    // A name of the user's own is kept, and a second backup under it does not replace the first.
+    name->setText(QStringLiteral("월말.bck"));
+    Find<QPushButton>(form, "btnBackupStart")->click();
+    const QByteArray monthEnd = ReadAll(desk.Backup() + QStringLiteral("/월말.bck"));
+    ASSERT_FALSE(monthEnd.isEmpty());
+    Find<QPushButton>(form, "btnBackupStart")->click();
+    EXPECT_EQ(name->text(), QStringLiteral("월말.bck"));
+    EXPECT_EQ(ReadAll(desk.Backup() + QStringLiteral("/월말.bck")), monthEnd);
+    EXPECT_TRUE(QFileInfo::exists(desk.Backup() + QStringLiteral("/월말-2.bck")));
+
+    // The restore list shows the newest of the minute first.
+    Find<QTabWidget>(form, "PageControl1")->setCurrentIndex(2);
+    auto* list = Find<QTreeWidget>(form, "ListView1");
+    QStringList shown;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        shown << list->topLevelItem(i)->text(0);
+    EXPECT_EQ(shown, (QStringList {QStringLiteral("월말-2.bck"), QStringLiteral("월말.bck"), QStringLiteral("202401020305.bck"),
+                                   QStringLiteral("202401020304-2.bck"), QStringLiteral("202401020304.bck")}));
+}
+
+TEST(TfrmMain, TheNewestArchiveReplacesTheDataOnlyWhenConfirmed)
+{
+    Desk desk;
+    TfrmMain form({QStringLiteral("vaultro")}, &desk.Prompter);
+    form.show();
+    Find<QCommandLinkButton>(form, "btnBackupWizard")->click();
+    ASSERT_EQ(desk.Archives().size(), 1);
+    SetModified(desk.Backup() + QLatin1Char('/') + desk.Archives()[0], LocalTime(2024, 12, 31, 23, 59, 0));
+    QFile::remove(desk.Database());
+    MakeDatabase(desk.Database(), 3);
+    const QByteArray current = ReadAll(desk.Database());
+
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        desk.Prompter.Boxes.clear();
+        desk.Prompter.YesAnswer = yes;
+        Find<QCommandLinkButton>(form, "btnRestoreWizard")->click();
+        ASSERT_FALSE(desk.Prompter.Boxes.empty());
+        EXPECT_EQ(desk.Prompter.Boxes[0].Kind, QStringLiteral("question, No by default"));
+        EXPECT_TRUE(desk.Prompter.Boxes[0].Text.startsWith(QStringLiteral("2024-12-31 23:59에 만든 백업 파일(%1)")
+                                                               .arg(desk.Archives()[0])));
+        EXPECT_EQ(desk.Prompter.Boxes.size(), yes ? 2u : 1u);
+        EXPECT_EQ(ReadAll(desk.Database()) == current, !yes);
+    }
+    EXPECT_EQ(DatabaseNames(desk.Database()).size(), 20);
 }
 
 TEST(TfrmMain, StoppingABackupLeavesNoArchive)
@@ -184,6 +272,9 @@ TEST(TfrmMain, ArchiveListSortsByColumnWithSizesAsNumbers)
     WriteAll(desk.Backup() + QStringLiteral("/202401010000.bck"), header("b", 9));
     WriteAll(desk.Backup() + QStringLiteral("/202402010000.bck"), header("A", 10000));
     WriteAll(desk.Backup() + QStringLiteral("/202403010000.bck"), header("c", 500));
+    // Later backups of one minute.
+    WriteAll(desk.Backup() + QStringLiteral("/202403010000-2.bck"), header("d", 1));
+    WriteAll(desk.Backup() + QStringLiteral("/202403010000-10.bck"), header("e", 2));
     TfrmMain form({QStringLiteral("vaultro")}, &desk.Prompter);
     form.show();
     auto* list = Find<QTreeWidget>(form, "ListView1");
@@ -194,16 +285,24 @@ TEST(TfrmMain, ArchiveListSortsByColumnWithSizesAsNumbers)
         return texts;
     };
     // At start: file names descending, the newest first.
-    EXPECT_EQ(column(0), (QStringList {QStringLiteral("202403010000.bck"), QStringLiteral("202402010000.bck"),
+    EXPECT_EQ(column(0), (QStringList {QStringLiteral("202403010000-10.bck"), QStringLiteral("202403010000-2.bck"),
+                                       QStringLiteral("202403010000.bck"), QStringLiteral("202402010000.bck"),
                                        QStringLiteral("202401010000.bck")}));
-    EXPECT_EQ(column(2), (QStringList {QStringLiteral("500"), QStringLiteral("10,000"), QStringLiteral("9")}));
+    EXPECT_EQ(column(2), (QStringList {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("500"),
+                                       QStringLiteral("10,000"), QStringLiteral("9")}));
     QHeaderView* header2 = list->header();
     emit header2->sectionClicked(2);
-    EXPECT_EQ(column(2), (QStringList {QStringLiteral("9"), QStringLiteral("500"), QStringLiteral("10,000")}));
+    EXPECT_EQ(column(2), (QStringList {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("9"),
+                                       QStringLiteral("500"), QStringLiteral("10,000")}));
     emit header2->sectionClicked(2);
-    EXPECT_EQ(column(2), (QStringList {QStringLiteral("10,000"), QStringLiteral("500"), QStringLiteral("9")}));
+    EXPECT_EQ(column(2), (QStringList {QStringLiteral("10,000"), QStringLiteral("500"), QStringLiteral("9"),
+                                       QStringLiteral("2"), QStringLiteral("1")}));
     emit header2->sectionClicked(1);
-    EXPECT_EQ(column(1), (QStringList {QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(column(1), (QStringList {QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c"),
+                                       QStringLiteral("d"), QStringLiteral("e")}));
+    emit header2->sectionClicked(0);
+    EXPECT_EQ(column(0).first(), QStringLiteral("202401010000.bck"));
+    EXPECT_EQ(column(0).last(), QStringLiteral("202403010000-10.bck"));
 }
 
 TEST(TfrmMain, CommandLineRunsEndTheProgram)
@@ -215,12 +314,16 @@ TEST(TfrmMain, CommandLineRunsEndTheProgram)
         QStringList Boxes;
         int Archives;
         int ExitCode;
+        bool Yes = true;
     };
+    const QString question = QStringLiteral("2024-01-01 00:00에 만든 백업 파일(202401010000.bck)로 현재 자료를 바꿉니다.\n"
+                                            "지금의 자료는 백업 폴더에 따로 보관됩니다.\n\n복원하시겠습니까?");
     const Case cases[] = {
         {"BACKUP", false, false, {}, 1, 0},
         {"Backup", true, false, {QStringLiteral("데이터를 사용중이므로 백업을 할 수 없습니다.")}, 0, 1},
         {"restore", false, false, {QStringLiteral("복원할 자료가 없습니다.")}, 0, 1},
-        {"RESTORE", false, true, {}, 1, 0},
+        {"RESTORE", false, true, {question}, 1, 0},
+        {"restore", false, true, {question}, 1, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Argument);
@@ -228,8 +331,10 @@ TEST(TfrmMain, CommandLineRunsEndTheProgram)
         if (c.WithArchive) {
             TfrmMain maker({QStringLiteral("vaultro"), QStringLiteral("backup")}, &desk.Prompter);
             maker.Jobs().DoBackup(desk.Backup() + QStringLiteral("/202401010000.bck"));
+            SetModified(desk.Backup() + QStringLiteral("/202401010000.bck"), LocalTime(2024, 1, 1, 0, 0, 0));
             MakeDatabase(desk.Data + QStringLiteral("/scratch.mdb"), 1);
         }
+        desk.Prompter.YesAnswer = c.Yes;
         const QByteArray before = ReadAll(desk.Database());
         std::unique_ptr<TLockHolder> holder;
         if (c.LockHeld)
@@ -241,7 +346,7 @@ TEST(TfrmMain, CommandLineRunsEndTheProgram)
         EXPECT_EQ(desk.Prompter.Texts(), c.Boxes);
         EXPECT_EQ(desk.Archives().size(), c.Archives);
         EXPECT_EQ(form.ExitCode(), c.ExitCode);
-        if (QString::fromLatin1(c.Argument).toLower() == QLatin1String("restore") && !c.WithArchive) {
+        if (QString::fromLatin1(c.Argument).toLower() == QLatin1String("restore") && (!c.WithArchive || !c.Yes)) {
             EXPECT_EQ(ReadAll(desk.Database()), before);
         }
     }
@@ -324,4 +429,63 @@ TEST(TfrmMain, CommandLineFailuresDoNotWaitOnABox)
     EXPECT_EQ(form.ExitCode(), 1);
     EXPECT_EQ(ReadAll(desk.Database()), before);
     TMessageBoxPrompter::UnattendedTimeoutMs = timeout;
+}
+
+TEST(TMessageBoxPrompter, BoxesAndTheFolderDialogSpeakKorean)
+{
+    ASSERT_TRUE(InstallKoreanQtTexts());
+    struct Case {
+        const char* What;
+        std::function<void(TMessageBoxPrompter&)> Show;
+        QStringList Buttons; // sorted
+        QString Default;
+    };
+    const Case cases[] = {
+        {"notice", [](TMessageBoxPrompter& p) { p.Message(QStringLiteral("알림")); }, {QStringLiteral("확인")},
+         QStringLiteral("확인")},
+        {"error", [](TMessageBoxPrompter& p) { p.Error(QStringLiteral("오류")); }, {QStringLiteral("확인")},
+         QStringLiteral("확인")},
+        {"volume", [](TMessageBoxPrompter& p) { p.OkCancel(QStringLiteral("다음 디스크")); },
+         {QStringLiteral("취소"), QStringLiteral("확인")}, QStringLiteral("확인")},
+        {"question", [](TMessageBoxPrompter& p) { p.Question(QStringLiteral("자료 백업/복원"), QStringLiteral("?")); },
+         {QStringLiteral("아니요"), QStringLiteral("예")}, QStringLiteral("예")},
+        {"risky question",
+         [](TMessageBoxPrompter& p) { p.Question(QStringLiteral("자료 백업/복원"), QStringLiteral("?"), false); },
+         {QStringLiteral("아니요"), QStringLiteral("예")}, QStringLiteral("아니요")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        QStringList buttons;
+        QString defaultText;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (!box || !box->isVisible())
+                    continue;
+                for (QAbstractButton* b : box->buttons())
+                    buttons << b->text();
+                if (box->defaultButton())
+                    defaultText = box->defaultButton()->text();
+                box->escapeButton()->click();
+            }
+        });
+        TMessageBoxPrompter prompter;
+        c.Show(prompter);
+        buttons.sort();
+        EXPECT_EQ(buttons, c.Buttons);
+        EXPECT_EQ(defaultText, c.Default);
+    }
+
+    // The folder picker is Qt's own dialog here, in Korean too.
+    QFileDialog dialog(nullptr, QStringLiteral("자료 백업/복원"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    QStringList texts;
+    for (QAbstractButton* b : box->buttons())
+        texts << b->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("취소"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("&Choose"))) << texts.join(QLatin1Char('|')).toStdString();
 }

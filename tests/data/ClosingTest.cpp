@@ -18,7 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <csignal>
 #include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -256,6 +262,50 @@ QStringList balancesAt(Database& db)
                   "group by accname having sum(dr-cr) <> 0 order by accname");
     return b;
 }
+
+// Every entry of the folder, hidden ones included.
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::Name);
+}
+
+// A file system on which every write to the file being built fails with the given code, as a full
+// or failing disk makes it fail; every other file is written as usual.
+class FailingWrites
+{
+public:
+    explicit FailingWrites(int code)
+    {
+        s_code = code;
+        s_base = sqlite3_vfs_find(nullptr);
+        s_vfs = *s_base;
+        s_vfs.zName = "failing-writes";
+        s_vfs.xOpen = &open;
+        sqlite3_vfs_register(&s_vfs, 1);
+    }
+    ~FailingWrites()
+    {
+        sqlite3_vfs_unregister(&s_vfs);
+        sqlite3_vfs_register(s_base, 1);
+    }
+
+private:
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+    {
+        const int rc = s_base->xOpen(s_base, name, file, flags, outFlags);
+        if (rc == SQLITE_OK && name && QByteArray(name).endsWith("/defaultnew.mdb") && file->pMethods) {
+            s_methods = *file->pMethods;
+            s_methods.xWrite = [](sqlite3_file*, const void*, int, sqlite3_int64) { return s_code; };
+            file->pMethods = &s_methods;
+        }
+        return rc;
+    }
+
+    static inline int s_code = SQLITE_OK;
+    static inline sqlite3_vfs* s_base = nullptr;
+    static inline sqlite3_vfs s_vfs{};
+    static inline sqlite3_io_methods s_methods{};
+};
 
 } // namespace
 
@@ -498,4 +548,90 @@ TEST_F(ClosingTest, MasterTablesComeAcrossWhetherOrNotTheirDefinitionsMatch)
     EXPECT_EQ(rows(db, "select * from item order by pkid"), items);
     EXPECT_EQ(rows(db, "select pkid, alias, shortname from busipart order by pkid"), partners);
     EXPECT_EQ(rows(db, "select count(*) from pragma_table_info('busipart') where name = 'extra'"), QStringList{"0"});
+}
+
+// A run killed half-way (here at its first step, its archive copy under way) leaves no folder
+// under an archive's name, which would pass for the month's archive and push the real one to
+// "(1)"; the next run removes what it left and nothing that only looks alike.
+TEST_F(ClosingTest, AKilledRunLeavesNoArchiveAndTheNextRunClearsWhatItLeft)
+{
+    fill();
+    const QByteArray original = bytes(mdb());
+    QDir().mkpath(folder + QStringLiteral("/.closing-keep"));
+    QDir().mkpath(folder + QStringLiteral("/.closing-abc123/inner"));
+    QFile::link(folder + QStringLiteral("/.closing-keep"), folder + QStringLiteral("/.closing-Link01"));
+    QDir().mkpath(folder + QStringLiteral("/마감(2025-02)"));
+    {
+        QFile f(folder + QStringLiteral("/.closing-file01"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QStringList others = entriesOf(folder);
+    others.removeOne(QStringLiteral(".closing-abc123")); // of our form: a killed run's
+    CloseDatabase(); // no connection crosses the fork
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(60);
+        ClosingRequest request;
+        request.Folder = folder;
+        request.Year = 2025;
+        request.Month = 3;
+        ClosingObserver observer;
+        observer.Cancelled = [] {
+            ::raise(SIGKILL);
+            return false;
+        };
+        ClosePeriod(request, observer);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_EQ(bytes(mdb()), original);
+    for (const QString& entry : entriesOf(folder))
+        EXPECT_FALSE(entry.startsWith(QStringLiteral("마감(2025-03)"))) << entry.toStdString();
+
+    reopen();
+    const ClosingResult r = close(true);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    EXPECT_EQ(r.ArchiveFolder, archive());
+    EXPECT_EQ(bytes(archive() + QStringLiteral("/default.mdb")), original);
+    QStringList expected = others + QStringList{QStringLiteral("마감(2025-03)")};
+    expected.sort();
+    QStringList after = entriesOf(folder);
+    after.sort();
+    EXPECT_EQ(after, expected);
+}
+
+// A full or failing disk under the new file: told in Korean with the engine's text below it, and
+// the place as it was.
+TEST_F(ClosingTest, AFullOrFailingDiskIsToldInKoreanAndChangesNothing)
+{
+    fill();
+    const QByteArray original = bytes(mdb());
+    const QStringList entries = entriesOf(folder);
+    const struct
+    {
+        int code;
+        QString told;
+        const char* engine;
+    } cases[] = {{SQLITE_FULL, QStringLiteral("디스크 공간이 부족하여 자료를 기록하지 못했습니다."), "database or disk is full"},
+                 {SQLITE_IOERR_WRITE, QStringLiteral("디스크에서 자료를 읽거나 쓰는 중 오류가 발생하였습니다."),
+                  "disk I/O error"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.engine);
+        if (!DBConnectionOrNull())
+            reopen();
+        ClosingResult r;
+        {
+            const FailingWrites disk(c.code);
+            r = close(true);
+        }
+        EXPECT_FALSE(r.Ok);
+        EXPECT_TRUE(r.Message.contains(c.told)) << r.Message.toStdString();
+        EXPECT_TRUE(r.Message.contains(QStringLiteral("\n\n") + QString::fromUtf8(c.engine))) << r.Message.toStdString();
+        EXPECT_EQ(bytes(mdb()), original);
+        EXPECT_EQ(entriesOf(folder), entries);
+    }
 }

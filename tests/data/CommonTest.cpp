@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct RoundingOptions
@@ -58,9 +60,6 @@ TEST(Rounding, RoundAmountFollowsTheOptions)
 
 TEST(Rounding, HalfAwayAndSafeTrunc)
 {
-    EXPECT_EQ(RoundHalfAway(2.5), 3);
-    EXPECT_EQ(RoundHalfAway(-2.5), -3);
-    EXPECT_EQ(RoundHalfAway(2.4), 2);
     EXPECT_EQ(RoundToDigits(0, 1, Money::fromInt(2) + Money::fromRaw(900)), Money::fromInt(3)); // up from 0.09
     EXPECT_EQ(SafeTrunc(2.9999999999), 3);
     EXPECT_EQ(SafeTrunc(2.5), 2);
@@ -74,9 +73,6 @@ TEST(Formats, NumbersAndDatesIgnoreTheLocale)
     EXPECT_EQ(AmountDisplayFormat(), QStringLiteral(",0.00"));
     EXPECT_EQ(FormatAmount(Money::fromDouble(1234567.5)), QStringLiteral("1,234,567.50"));
     EXPECT_EQ(FormatAmount(Money::fromDouble(-1234.5), 0), QStringLiteral("-1,235"));
-    EXPECT_DOUBLE_EQ(StrToAmount(QStringLiteral("1,234,567.5")), 1234567.5);
-    EXPECT_EQ(StrToAmount(QString()), 0);
-    EXPECT_EQ(StrToAmount(QStringLiteral("만원")), 0);
     QLocale::setDefault(QLocale::c());
 
     EXPECT_EQ(DateToYmdStr(QDate()), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
@@ -95,6 +91,48 @@ TEST(Formats, NumbersAndDatesIgnoreTheLocale)
     EXPECT_TRUE(IsNumericKey(QChar(8)));
     EXPECT_FALSE(IsNumericKey(u'a'));
     EXPECT_FALSE(IsNumericKey(u','));
+}
+
+// A typed amount is 0 only when it is no number; one the money type cannot hold is refused with
+// the Korean message instead of passing for 0.
+TEST(Formats, AmountsOutOfRangeRaiseWhereTextThatIsNoNumberIsZero)
+{
+    const struct
+    {
+        const char* text;
+        int64_t raw; // -1: refused
+    } texts[] = {
+        {"1,234.5", 12345000},
+        {"", 0},
+        {"만원", 0},
+        {"12a", 0},
+        {"922337203685477.5807", std::numeric_limits<int64_t>::max()},
+        {"922337203685477.5808", -1},
+        {"99999999999999999", -1},
+        {"-99999999999999999", -1},
+        {"123456789012345678901234567890", -1},
+    };
+    for (const auto& c : texts) {
+        SCOPED_TRACE(c.text);
+        if (c.raw < 0) {
+            try {
+                StrToMoney(QString::fromUtf8(c.text));
+                ADD_FAILURE() << "no error";
+            } catch (const MoneyError& e) {
+                EXPECT_EQ(e.message(), QStringLiteral("금액이 허용 범위를 벗어났습니다."));
+            }
+            EXPECT_THROW(VariantToMoney(QVariant(QString::fromUtf8(c.text))), MoneyError);
+        } else {
+            EXPECT_EQ(StrToMoney(QString::fromUtf8(c.text)).raw(), c.raw);
+        }
+    }
+    for (const QVariant& v : {QVariant(std::numeric_limits<double>::quiet_NaN()),
+                              QVariant(std::numeric_limits<double>::infinity()), QVariant(1e17),
+                              QVariant(std::numeric_limits<qulonglong>::max()),
+                              QVariant(std::numeric_limits<qlonglong>::max())})
+        EXPECT_THROW(VariantToMoney(v), MoneyError) << v.toString().toStdString();
+    EXPECT_EQ(VariantToMoney(QVariant(2.5)).raw(), 25000);
+    EXPECT_EQ(VariantToMoney(QVariant()).raw(), 0);
 }
 
 TEST(Codes, SettlementKindsAndTaxTypes)

@@ -3,9 +3,15 @@
 #include "data/Errors.h"
 #include "data/Schema.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -190,6 +196,104 @@ TEST(LockFile, SharedAndExclusiveOpeningsAcrossProcesses)
     Database db;
     db.Open(file, OpenMode::Exclusive);
     EXPECT_TRUE(db.IsOpen());
+}
+
+// A writer that saves steadily lets a waiting one in: turns alternate, so the other's wait is
+// one transaction, never the whole busy timeout.
+TEST(WriteTurns, ASteadyWriterLetsTheOtherIn)
+{
+    TestDatabase place;
+    std::atomic<bool> stop{false};
+    std::atomic<int> steady{0};
+    QString steadyFailure;
+    std::thread writer([&] {
+        try {
+            Database db;
+            db.Open(place.file());
+            while (!stop) {
+                db.Begin();
+                ExecSQL(db, TSQLStatement("update [ver] set dbkey='steady'"));
+                db.Commit();
+                ++steady;
+            }
+        } catch (const AppError& e) {
+            steadyFailure = e.message();
+        }
+    });
+    Database mine;
+    mine.Open(place.file());
+    mine.SetBusyTimeout(2000);
+    while (steady < 3 && steadyFailure.isEmpty())
+        std::this_thread::yield();
+    int saved = 0;
+    try {
+        for (; saved < 40; ++saved) {
+            mine.Begin();
+            ExecSQL(mine, TSQLStatement("update [ver] set dbkey='mine'"));
+            mine.Commit();
+            ExecSQL(mine, TSQLStatement("update [ver] set dbkey='mine alone'")); // a write outside a transaction
+        }
+    } catch (const AppError& e) {
+        ADD_FAILURE() << "refused after " << saved << " saves: " << e.message().toStdString();
+    }
+    stop = true;
+    writer.join();
+    EXPECT_TRUE(steadyFailure.isEmpty()) << steadyFailure.toStdString();
+}
+
+// One that holds the lock for the whole wait, through the queue or past it, is told with the
+// busy message, and nothing is left begun; reading never waits in the queue.
+TEST(WriteTurns, ALockHeldForTheWholeWaitIsToldAndReadersPass)
+{
+    TestDatabase place;
+    sqlite3* outside = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(place.file()).constData(), &outside, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    Database other;
+    other.Open(place.file());
+    struct Case
+    {
+        const char* name;
+        std::function<void()> hold, release;
+    } cases[] = {
+        {"a connection's transaction",
+         [&] {
+             other.Begin();
+             ExecSQL(other, TSQLStatement("update [ver] set dbkey='other'"));
+         },
+         [&] { other.Commit(); }},
+        {"a writer outside the queue", [&] { sqlite3_exec(outside, "begin immediate", nullptr, nullptr, nullptr); },
+         [&] { sqlite3_exec(outside, "commit", nullptr, nullptr, nullptr); }},
+    };
+    Database mine;
+    mine.Open(place.file());
+    mine.SetBusyTimeout(300);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.hold();
+        for (const std::function<void()>& write : std::initializer_list<std::function<void()>>{
+                 [&] { mine.Begin(); },
+                 [&] { ExecSQL(mine, TSQLStatement("update [ver] set dbkey='mine'")); },
+             }) {
+            QElapsedTimer timer;
+            timer.start();
+            try {
+                write();
+                ADD_FAILURE() << "wrote while the lock was held";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.message(), kDbBusyMessage);
+            }
+            EXPECT_GE(timer.elapsed(), 290);
+            EXPECT_LT(timer.elapsed(), 5000);
+            EXPECT_FALSE(mine.InTransaction());
+        }
+        EXPECT_EQ(QueryInteger(mine, TSQLStatement("select count(*) from [ver]")), 1);
+        c.release();
+        mine.Begin();
+        ExecSQL(mine, TSQLStatement("update [ver] set dbkey='mine'"));
+        mine.Commit();
+    }
+    sqlite3_close(outside);
 }
 
 TEST(SqlFunctions, LowerCaseOfEveryScript)

@@ -2,9 +2,15 @@
 #include "TestSupport.h"
 
 #include "data/BLL.h"
+#include "data/Common.h"
+#include "data/Database.h"
+#include "data/Dbacc.h"
 #include "data/Schema.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -132,4 +138,82 @@ TEST(Generator, WritesAnInternallyConsistentBusinessPlace)
     EXPECT_EQ(count("select count(*) from inventorytrack where stockvaluestate <> 0"), 0);
     // Names carry apostrophes and Korean, and survived.
     EXPECT_GT(count("select count(*) from busipart where shortname like '%''%'"), 0);
+}
+
+TEST(Generator, LooksLikeASmallBusinessThatPaysWhatItHas)
+{
+    TestDatabase place;
+    GeneratorSizes sizes = smallSizes(7);
+    sizes.Days = 240;
+    GenerateBusinessPlace(place.db(), sizes);
+    const QDate last = sizes.Start.addDays(sizes.Days - 1);
+
+    // Month by month the cash box and every bank account hold money, and the trade leaves the
+    // business richer than it started.
+    std::vector<int64_t> bankbooks;
+    for (DataSet ds = OpenDataSet(TSQLStatement("select pkid from bankbook")); !ds.Eof(); ds.Next())
+        bankbooks.push_back(ds.AsInt64(0));
+    const auto money = [](QDate day, const std::vector<int64_t>& banks) {
+        Money sum = TdmBLL::GetCashBalanceBefore(day.addDays(1));
+        for (int64_t b : banks)
+            sum += TdmBLL::GetBankbookBalance(b, day);
+        return sum;
+    };
+    const Money opening = money(sizes.Start.addDays(-1), bankbooks);
+    for (QDate day = sizes.Start; day <= last; day = day.addMonths(1)) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        EXPECT_GE(TdmBLL::GetCashBalanceBefore(day.addDays(1)).sign(), 0);
+        for (int64_t b : bankbooks)
+            EXPECT_GE(TdmBLL::GetBankbookBalance(b, day).sign(), 0) << "bankbook " << b;
+    }
+    EXPECT_GT(money(last, bankbooks), opening);
+    // Receivables are owed to the business, not by it.
+    EXPECT_GT(QueryCurrency(TSQLStatement("select total(receivablec-receivabled) from receivepay")).sign(), 0);
+
+    // Purchases follow sales: the stock neither piles up nor runs deep below zero.
+    const int64_t items = count("select count(*) from item");
+    EXPECT_LE(count("select count(*) from item where onhand < -10"), items / 50);
+    EXPECT_GT(count("select total(onhand) from item"), 0);
+    const Money bought = QueryCurrency(TSQLStatement("select total(stockvalue) from inventorytrack where invtype='매입'"));
+    const Money sold = QueryCurrency(TSQLStatement("select -total(stockvalue) from inventorytrack where invtype='매출'"));
+    EXPECT_LT(bought, sold * Money::fromInt(2));
+    EXPECT_GT(bought * Money::fromInt(2), sold);
+}
+
+TEST(Generator, TheProgramEndsItsPlaceTodayAndRefusesUnknownOptions)
+{
+    QTemporaryDir dir;
+    const auto run = [&](const QStringList& args, QString* out = nullptr, QString* err = nullptr) {
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(TESSARO_GENERATE_EXE), args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput());
+        if (err)
+            *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    };
+    QString out, err;
+    EXPECT_EQ(run({QStringLiteral("--help")}, &out), 0);
+    EXPECT_TRUE(out.startsWith(QStringLiteral("사용법: tessaro-generate"))) << out.toStdString();
+    for (const QStringList& args : {QStringList {QStringLiteral("--size"), QStringLiteral("place")},
+                                    QStringList {QStringLiteral("place"), QStringLiteral("-5")},
+                                    QStringList {}}) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        EXPECT_EQ(run(args, nullptr, &err), 2);
+        EXPECT_TRUE(err.contains(QStringLiteral("사용법: tessaro-generate"))) << err.toStdString();
+    }
+    // Nothing was written for a refused or help run, not even a folder named like the option.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+    ASSERT_EQ(run({QStringLiteral("place"), QStringLiteral("5"), QStringLiteral("30"), QStringLiteral("60")}), 0);
+    Database db;
+    db.Open(dir.filePath(QStringLiteral("place/default.mdb")), OpenMode::Shared, false);
+    const QDate today = QDate::currentDate();
+    const QString first = QueryString(db, TSQLStatement("select min(entered) from transactlog"));
+    const QString last = QueryString(db, TSQLStatement("select max(entered) from transactlog"));
+    EXPECT_GE(first, DateToYmdStr(today.addDays(-729)));
+    EXPECT_LE(last, DateToYmdStr(today));
+    EXPECT_GE(last, DateToYmdStr(today.addDays(-30)));
 }

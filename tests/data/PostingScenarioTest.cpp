@@ -112,7 +112,7 @@ TEST_F(BalanceScenarios, ReceiptWithCardFeeAndDiscount)
 
 TEST_F(BalanceScenarios, JournalWritersUpsertByKeyAndLeaveCardAndNoteEntriesAlone)
 {
-    const int64_t t = TTransactLogController::Insert("2025-03-01", 50, won(100), 0, 0, "");
+    const int64_t t = TTransactLogController::Insert({.Entered = "2025-03-01", .TransactType = 50, .Amount = won(100)});
     const auto cardEntry = [&](int64_t transactId, Money dr, Money cr, const QString& description) {
         return TJournalEntry{transactId, 1, day(1), "카드채권", 3, card, "C1", "신한카드", dr, cr, description};
     };
@@ -178,6 +178,34 @@ TEST_F(NoteScenarios, ANoteStillUsedByAnotherVoucherIsKept)
     EXPECT_TRUE(kept.Expired);
     EXPECT_FALSE(kept.Owned);
     EXPECT_EQ(count("select count(*) from payment where transacttype=223"), 1);
+}
+
+// A note received on a receipt and endorsed on a payment: whichever voucher goes first, the note
+// stays while the other still names it (in the state that voucher gives it) and goes with the last.
+TEST_F(NoteScenarios, EveryDeletionOrderOfAReceivedAndEndorsedNoteLeavesNoOrphanAndLosesNoNote)
+{
+    for (const bool receiptFirst : {true, false}) {
+        SCOPED_TRACE(receiptFirst ? "receipt first" : "payment first");
+        const PostedVoucher receipt = postMoney(30, day(1), customer, {newNote(221, 5000, QStringLiteral("배1"))});
+        const int64_t n = receipt.NoteIds.at(0);
+        const PostedVoucher payment = postMoney(40, day(2), supplier, {pay(223, 5000, n)});
+        ASSERT_GT(count(QStringLiteral("select count(*) from receivepay2 where reftype=4 and refid=%1").arg(n)), 0);
+
+        const std::pair<int64_t, int> first = receiptFirst ? std::pair(receipt.TransactId, 30)
+                                                           : std::pair(payment.TransactId, 40);
+        const std::pair<int64_t, int> second = receiptFirst ? std::pair(payment.TransactId, 40)
+                                                            : std::pair(receipt.TransactId, 30);
+        ASSERT_TRUE(TdmBLL::DeleteTransaction(first.first, first.second));
+        ASSERT_EQ(count(QStringLiteral("select count(*) from [note] where pkid=%1").arg(n)), 1);
+        const TNoteRecord kept = note(n);
+        EXPECT_EQ(kept.Owned, !receiptFirst);
+        EXPECT_EQ(kept.Expired, receiptFirst);
+
+        ASSERT_TRUE(TdmBLL::DeleteTransaction(second.first, second.second));
+        EXPECT_EQ(count("select count(*) from [note]"), 0);
+        EXPECT_EQ(count("select count(*) from payment"), 0);
+        EXPECT_EQ(count("select count(*) from receivepay2"), 0);
+    }
 }
 
 TEST_F(NoteScenarios, ANoteNamedByADiscountSettlementOrDishonourLineIsKept)

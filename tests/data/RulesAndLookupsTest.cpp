@@ -237,8 +237,8 @@ TEST_F(RecordScenarios, OpenTransactionReachesTheRegisteredEditorOfTheKind)
     TdmBLL::OpenTransaction(sale);
     TdmBLL::OpenTransaction(0);
     TdmBLL::OpenTransaction(-1);
-    const int64_t assembly = TTransactLogController::Insert("2025-03-01", 70, Money(), 0, 0, "");
-    const int64_t notes = TTransactLogController::Insert("2025-03-01", 60, Money(), 0, 0, "");
+    const int64_t assembly = TTransactLogController::Insert({.Entered = "2025-03-01", .TransactType = 70});
+    const int64_t notes = TTransactLogController::Insert({.Entered = "2025-03-01", .TransactType = 60});
     TdmBLL::OpenTransaction(assembly);
     TdmBLL::OpenTransaction(notes);
     TdmBLL::OpenPaymentSlip(notes);
@@ -269,10 +269,5 @@ TEST(SuggestCodes, StatusLineThenNextNumbersByDigitCount)
     };
     for (const Case& c : cases)
         EXPECT_EQ(TdmBLL::SuggestCodes(c.typed, c.existing, c.stored).Lines, c.expected) << qPrintable(c.typed);
-    TCodeSuggestions many;
-    many.Lines = QStringList(7, QStringLiteral("x"));
-    EXPECT_EQ(many.ListHeight(16), 87);
-    many.Lines = QStringList(3, QStringLiteral("x"));
-    EXPECT_EQ(many.ListHeight(16), 46);
     EXPECT_TRUE(TdmBLL::ValidateCode("A", "A001", {"A001"}));
 }

@@ -51,7 +51,12 @@ TEST(TableWriters, SortKeyOrdersOpeningRowsFirstAndAdjustmentsLast)
 TEST_F(TableWriterScenarios, WritersStoreEveryValueAndCutRemarks)
 {
     const QString remark120 = QString(120, QChar(u'가'));
-    const int64_t id = TTransactLogController::Insert("2025-03-01", 10, won(11000), customer, employee, remark120);
+    const int64_t id = TTransactLogController::Insert({.Entered = "2025-03-01",
+                                                     .TransactType = 10,
+                                                     .Amount = won(11000),
+                                                     .BusiPartId = customer,
+                                                     .InChargeId = employee,
+                                                     .Remark = remark120});
     TTradeAmounts amounts;
     amounts.TaxRate = won(10);
     amounts.ItemPrice = won(10000);
@@ -111,15 +116,19 @@ TEST_F(TableWriterScenarios, WritersStoreEveryValueAndCutRemarks)
 
 TEST_F(TableWriterScenarios, AFailedInsertRaisesAndNeverReturnsAnOlderKey)
 {
-    const int64_t first = TTransactLogController::Insert("2025-03-01", 10, won(1), customer, 0, "");
+    const auto sale = [&](const char* ymd, int64_t amount) {
+        return TTransactLogController::Insert(
+            {.Entered = ymd, .TransactType = 10, .Amount = won(amount), .BusiPartId = customer});
+    };
+    const int64_t first = sale("2025-03-01", 1);
     place.db().ExecScript("create temp trigger refuse before insert on transactlog when new.amount < 0 "
                           "begin select raise(abort, 'refused'); end");
-    EXPECT_THROW(TTransactLogController::Insert("2025-03-01", 10, won(-1), customer, 0, ""), DbError);
-    const int64_t next = TTransactLogController::Insert("2025-03-02", 10, won(2), customer, 0, "");
+    EXPECT_THROW(sale("2025-03-01", -1), DbError);
+    const int64_t next = sale("2025-03-02", 2);
     EXPECT_GT(next, first);
     // A deleted voucher number never comes back.
     DeletionRules::DeleteRowByPKId("TransactLog", next);
-    EXPECT_GT(TTransactLogController::Insert("2025-03-02", 10, won(3), customer, 0, ""), next);
+    EXPECT_GT(sale("2025-03-02", 3), next);
 }
 
 TEST_F(TableWriterScenarios, LastPriceFollowsThePartnersLatestLine)
@@ -129,8 +138,13 @@ TEST_F(TableWriterScenarios, LastPriceFollowsThePartnersLatestLine)
     EXPECT_EQ(priceRow(itemA, customer, "소매가").price, won(1200));
 
     // Re-saving the older line at another price leaves the row on the newer line.
-    TPrcTableController::Save(itemA, customer, SortKey("2025-03-01", older.TransactId, 1), 1, older.TransactId,
-                              won(999), "소매가");
+    TPrcTableController::Save({.ItemId = itemA,
+                               .BusiPartId = customer,
+                               .PriceType = "소매가",
+                               .Price = won(999),
+                               .TransactId = older.TransactId,
+                               .ItemNo = 1,
+                               .SKey = SortKey("2025-03-01", older.TransactId, 1)});
     EXPECT_EQ(priceRow(itemA, customer, "소매가").transactId, newer.TransactId);
     EXPECT_EQ(count("select count(*) from prctable"), 2);
 

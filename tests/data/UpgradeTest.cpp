@@ -57,6 +57,8 @@ void makeOlder(Database& db, const QString& version)
     if (version.isEmpty())
         return; // no version row at all
     dropColumns(db, "ver", {"dbkey"});
+    // Whatever their version, files made before the vouchers had a revision lack it.
+    dropColumns(db, "transactlog", {"revision"});
     if (IsVersionLess(version, "4.0.14.135"))
         dropColumns(db, "chmod", {"F20203"});
     if (IsVersionLess(version, "4.0.12.0"))
@@ -143,6 +145,7 @@ TEST(Upgrade, EachStartingPointRunsTheStepsAboveIt)
             EXPECT_TRUE(FieldExists("chmod", column)) << column;
         EXPECT_TRUE(FieldExists("ITEM", "Barcode"));
         EXPECT_TRUE(FieldExists("inventorytrack", "stockvaluestate"));
+        EXPECT_EQ(QueryInteger("select sum(revision = 0) from transactlog"), 3); // the column, 0 on every voucher
         EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(QueryString("select dbkey from [ver]")).hasMatch());
         EXPECT_EQ(QueryInteger("select count(*) from [ver]"), 1);
 

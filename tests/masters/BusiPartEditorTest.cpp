@@ -52,23 +52,14 @@ void onEditor(std::function<void(TfrmBusinessPartnerEditor*)> work)
     });
 }
 
-struct AskerGuard
+// The captions of the Yes/No/Cancel questions asked.
+std::vector<QString> asked(const RecordingNotifier& notes)
 {
-    std::vector<QString> asked;
-    std::deque<TSaveChoice> answers;
-    AskerGuard()
-    {
-        SetBusiPartSaveAsker([this](const QString& caption) {
-            asked.push_back(caption);
-            if (answers.empty())
-                return TSaveChoice::Cancel;
-            const TSaveChoice a = answers.front();
-            answers.pop_front();
-            return a;
-        });
-    }
-    ~AskerGuard() { SetBusiPartSaveAsker({}); }
-};
+    std::vector<QString> captions;
+    for (const RecordingNotifier::Notice& q : notes.choiceQuestions)
+        captions.push_back(q.caption);
+    return captions;
+}
 
 } // namespace
 
@@ -205,10 +196,10 @@ TEST(BusiPartEditor, EscAsksCancelDoesNotAndTheZipCodeStaysAsLoaded)
     const int64_t id = addPartner("A1", "그대로", "12-3");
     TMasterTable table(BusiPartTableSpec());
     table.Open();
-    AskerGuard asker;
+    RecordingNotifier notes;
 
     // Esc after a change asks; Cancel stays, No closes without saving.
-    asker.answers = {TSaveChoice::Cancel, TSaveChoice::No};
+    notes.choices = {Notifier::Answer::Cancel, Notifier::Answer::No};
     bool openAfterCancel = false;
     onEditor([&](TfrmBusinessPartnerEditor* e) {
         e->ePhoneNumber->setText(QStringLiteral("02-999"));
@@ -218,17 +209,17 @@ TEST(BusiPartEditor, EscAsksCancelDoesNotAndTheZipCodeStaysAsLoaded)
     });
     EditBusiPart(table);
     EXPECT_TRUE(openAfterCancel);
-    EXPECT_EQ(asker.asked, (std::vector<QString>{kBusiPartEditorTitle, kBusiPartEditorTitle}));
+    EXPECT_EQ(asked(notes), (std::vector<QString>{kBusiPartEditorTitle, kBusiPartEditorTitle}));
     EXPECT_TRUE(table.Text(0, "phonenumber").isEmpty());
 
     // 취소 closes without a question and saves nothing.
-    asker.asked.clear();
+    notes.choiceQuestions.clear();
     onEditor([&](TfrmBusinessPartnerEditor* e) {
         e->eAddress2->setText(QStringLiteral("101호"));
         QTest::mouseClick(e->btnCancel, Qt::LeftButton);
     });
     EditBusiPart(table);
-    EXPECT_TRUE(asker.asked.empty());
+    EXPECT_TRUE(asked(notes).empty());
     EXPECT_TRUE(table.Text(0, "address2").isEmpty());
 
     // Saving another change keeps the postal code exactly as loaded.
@@ -317,4 +308,30 @@ TEST(BusiPartEditor, AnEmptyBarcodeIsNeverADuplicate)
     NewBusiPart(&table);
     EXPECT_TRUE(notes.notices.empty());
     EXPECT_TRUE(movedOn);
+}
+
+// A credit limit too large for the money type is told, the window stays with the text as typed,
+// and the stored limit is untouched (it used to be stored as 0 without a word).
+TEST(BusiPartEditor, ACreditLimitOutOfRangeIsToldAndNothingIsStored)
+{
+    TestDatabase db;
+    RecordingNotifier notes;
+    const int64_t id = addPartner("A1", "한도");
+    ExecSQL(TSQLStatement("update busipart set creditlimit = 5000 where pkid = :p:").SetInt64("p", id));
+    TMasterTable table(BusiPartTableSpec());
+    table.Open();
+    bool stayed = false;
+    QString typed;
+    onEditor([&](TfrmBusinessPartnerEditor* e) {
+        e->eCreditLimit->setText(QStringLiteral("99999999999999999"));
+        e->actSaveAndCloseExecute();
+        stayed = e->isVisible() && e->IsModified();
+        typed = e->eCreditLimit->text();
+    });
+    EditBusiPart(table);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(typed, QStringLiteral("99999999999999999"));
+    ASSERT_EQ(notes.notices.size(), 1u);
+    EXPECT_TRUE(notes.notices[0].text.contains(QStringLiteral("금액이 허용 범위를 벗어났습니다."))) << notes.notices[0].text.toStdString();
+    EXPECT_EQ(QueryInteger(TSQLStatement("select creditlimit from busipart where pkid = :p:").SetInt64("p", id)), 5000);
 }

@@ -227,40 +227,40 @@ TEST_F(EmployeeEditor, DeletingRemovesTheLoginAndNothingElse)
 
 TEST_F(EmployeeEditor, ClosingWithChangesAsksButCancelDoesNot)
 {
-    QStringList asked;
-    TSaveAnswer answer = TSaveAnswer::Cancel;
-    SetSaveChangesAnswerer([&](const QString& caption) {
-        asked.append(caption);
-        return answer;
-    });
+    const auto asked = [this] {
+        QStringList captions;
+        for (const RecordingNotifier::Notice& q : notes.choiceQuestions)
+            captions << q.caption;
+        return captions;
+    };
+    notes.choice = Notifier::Answer::Cancel;
     auto editor = editRow(kim);
     editor->eFullName->setText(QStringLiteral("김바뀜"));
     QTest::keyClick(editor->eFullName, Qt::Key_Escape);
-    EXPECT_EQ(asked, QStringList{kEmployeeSaveCaption});
+    EXPECT_EQ(asked(), QStringList{kEmployeeSaveCaption});
     EXPECT_TRUE(editor->isVisible());
 
-    answer = TSaveAnswer::No;
+    notes.choice = Notifier::Answer::No;
     QTest::keyClick(editor->eFullName, Qt::Key_Escape);
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(QueryString(TSQLStatement("select fullname from employee where pkid=:k:").SetInt64("k", kim)),
               QStringLiteral("김철수"));
 
-    asked.clear();
+    notes.choiceQuestions.clear();
     editor = editRow(kim);
     editor->eFullName->setText(QStringLiteral("김바뀜"));
     editor->btnCancel->click();
-    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(asked().isEmpty());
     EXPECT_FALSE(editor->isVisible());
 
     // Moving on with Yes saves first.
-    answer = TSaveAnswer::Yes;
+    notes.choice = Notifier::Answer::Yes;
     editor = editRow(kim);
     editor->eFullName->setText(QStringLiteral("김저장"));
     editor->MoveNext->trigger();
     EXPECT_EQ(QueryString(TSQLStatement("select fullname from employee where pkid=:k:").SetInt64("k", kim)),
               QStringLiteral("김저장"));
     EXPECT_EQ(editor->eFullName->text(), QStringLiteral("이영희"));
-    SetSaveChangesAnswerer({});
 }
 
 TEST_F(EmployeeEditor, TheDivisionListOffersEachNameOnceSortedAndSaveAndNewKeepsTheCodePrefix)

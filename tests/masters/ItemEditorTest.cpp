@@ -207,6 +207,22 @@ TEST_F(ItemEditor, NumberFieldsTurnLettersIntoZeroAndAnEditKeepsTheTaxHandling)
               QStringList{QStringLiteral("1500|0|0|1")});
 }
 
+// A price too large for the money type is not turned into 0 on leaving the box: the save tells
+// it, the window stays and nothing is written.
+TEST_F(ItemEditor, APriceOutOfRangeIsToldAndNothingIsWritten)
+{
+    auto editor = open(TfrmItemEditor::Mode::Edit, pen);
+    editor->eRetailPrice->setText(QStringLiteral("99999999999999999"));
+    leave(editor->eRetailPrice);
+    EXPECT_EQ(editor->eRetailPrice->text(), QStringLiteral("99999999999999999"));
+    editor->btnSaveAndClose->click();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->IsModified());
+    ASSERT_EQ(notes.notices.size(), 1u);
+    EXPECT_TRUE(notes.notices[0].text.contains(QStringLiteral("금액이 허용 범위를 벗어났습니다."))) << notes.notices[0].text.toStdString();
+    EXPECT_EQ(rows("select retailprice from item where subitemname='흑'"), QStringList{QStringLiteral("0")});
+}
+
 TEST_F(ItemEditor, ADeclinedSameNameQuestionWritesNothingButTheAddButtonsGoOn)
 {
     auto editor = open(TfrmItemEditor::Mode::NewItem, 0);
@@ -272,12 +288,7 @@ TEST_F(ItemEditor, DeletingRemovesTheCarryOverRowsAndTheItemOnly)
 
 TEST_F(ItemEditor, NavigationAsksBeforeLeavingChangesAndReadOnlyInfoSavesNothing)
 {
-    TSaveAnswer answer = TSaveAnswer::Cancel;
-    int asked = 0;
-    SetSaveChangesAnswerer([&](const QString&) {
-        ++asked;
-        return answer;
-    });
+    notes.choice = Notifier::Answer::Cancel;
     table.SetSort(QStringLiteral("pkid"), false);
     auto editor = open(TfrmItemEditor::Mode::Edit, pen);
     EXPECT_FALSE(editor->MoveFirst->isEnabled());
@@ -285,9 +296,9 @@ TEST_F(ItemEditor, NavigationAsksBeforeLeavingChangesAndReadOnlyInfoSavesNothing
     EXPECT_EQ(editor->lblPosition->text(), QStringLiteral("1/4"));
     editor->eShortName->setText(QStringLiteral("1.0"));
     editor->MoveNext->trigger();
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(notes.choiceQuestions.size(), 1u);
     EXPECT_EQ(editor->eSubItemName->text(), QStringLiteral("흑"));
-    answer = TSaveAnswer::No;
+    notes.choice = Notifier::Answer::No;
     editor->MoveLast->trigger();
     EXPECT_EQ(editor->eItemName->text(), QStringLiteral("노트"));
     EXPECT_EQ(editor->lblPosition->text(), QStringLiteral("4/4"));
@@ -300,10 +311,9 @@ TEST_F(ItemEditor, NavigationAsksBeforeLeavingChangesAndReadOnlyInfoSavesNothing
     EXPECT_FALSE(editor->btnSaveAndClose->isEnabled());
     EXPECT_FALSE(editor->btnSaveAndNew->isEnabled());
     EXPECT_FALSE(editor->MoveNext->isEnabled());
-    asked = 0;
+    notes.choiceQuestions.clear();
     editor->reject();
-    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(notes.choiceQuestions.empty());
     EXPECT_EQ(QueryString(TSQLStatement("select shortname from item where pkid=:i:").SetInt64("i", pen)),
               QStringLiteral("0.7"));
-    SetSaveChangesAnswerer({});
 }

@@ -1,4 +1,5 @@
 #include "data/IniFile.h"
+#include "shell/common/GridLayout.h"
 #include "masters/BusinessPartnerMain.h"
 #include "support/TestSupport.h"
 
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 
@@ -60,7 +62,14 @@ TEST(MasterList, OpensOnceSortedByCodeWithTheDefaultLayout)
     ListFixture f;
     ASSERT_NE(f.window, nullptr);
     EXPECT_EQ(f.codes(), (QStringList{"A1", "B2", "C3", "D4", "E5"}));
-    EXPECT_EQ(f.window->size(), QSize(600, 400));
+    // Nothing stored: the window opens as wide as its columns need, within the screen, and the
+    // role column shows its longest role whole.
+    const QRect area = f.window->screen()->availableGeometry();
+    EXPECT_GE(f.window->width(), std::min(GridNeededWidth(f.window->DataView), area.width() * 9 / 10));
+    EXPECT_LE(f.window->width(), area.width());
+    const int role = f.window->Data->FieldIndex("partnerroll");
+    EXPECT_GT(f.window->DataView->columnWidth(role),
+              QFontMetrics(f.window->DataView->font()).horizontalAdvance(QStringLiteral("매입매출처")));
     int shown = 0;
     for (int c = 0; c < f.window->Model->columnCount(); ++c)
         shown += f.window->DataView->isColumnHidden(c) ? 0 : 1;
@@ -84,7 +93,7 @@ TEST(MasterList, StoredLayoutOfAnotherSerialIsDiscarded)
     TestDatabase db;
     auto* w = ShowMasterList<TfrmBusinessPartnerMain>(1010);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->width(), 600);
+    EXPECT_NE(w->width(), 900); // the stored size went with the old layout
     EXPECT_FALSE(w->DataView->isColumnHidden(w->Data->FieldIndex("shortname")));
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

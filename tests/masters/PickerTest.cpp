@@ -133,6 +133,16 @@ TEST(PickerSearch, BarcodeLookupNeedsExactlyOneMatch)
     TBusiPartRecord r;
     EXPECT_TRUE(SelectBusiPartByBarcode({}, QStringLiteral("bc-1"), r)); // case ignored
     EXPECT_EQ(r.PKId, f.b2);
+    EXPECT_EQ(r.ShortName, QStringLiteral("다라유통"));
+    EXPECT_EQ(r.InChargeId, 0);
+    EXPECT_TRUE(r.InChargeName.isEmpty());
+    // The employee in charge comes with the partner, as the voucher takes both.
+    const int64_t employee = ExecInsert(TSQLStatement("insert into employee (alias, fullname) values ('E1', '홍길동')"));
+    ExecSQL(TSQLStatement("update busipart set inchargeid=:e: where pkid=:p:").SetInt64("e", employee).SetInt64("p", f.b2));
+    TBusiPartRecord withEmployee;
+    ASSERT_TRUE(SelectBusiPartByBarcode(PickerFilter::ById(f.b2), QStringLiteral("BC-1"), withEmployee));
+    EXPECT_EQ(withEmployee.InChargeId, employee);
+    EXPECT_EQ(withEmployee.InChargeName, QStringLiteral("홍길동"));
     TBusiPartRecord none;
     EXPECT_FALSE(SelectBusiPartByBarcode({}, QStringLiteral("BC-2"), none)); // two partners share it
     EXPECT_FALSE(SelectBusiPartByBarcode({}, QStringLiteral("nothing"), none));
@@ -216,7 +226,7 @@ TEST(PickerDialog, DownFromTheFindBoxLandsOnTheFirstRow)
         d->DataView->setCurrentIndex(d->DataView->model()->index(1, 0));
         d->eFind->setFocus();
         QTest::keyClick(d->eFind, Qt::Key_Down);
-        gridFocused = d->DataView->hasFocus();
+        gridFocused = d->focusWidget() == d->DataView;
         QTest::keyClick(d->DataView, Qt::Key_Return);
         if (d->isVisible())
             d->reject();

@@ -6,7 +6,6 @@
 #include "data/Company.h"
 #include "data/IniFile.h"
 #include "data/Rights.h"
-#include "masters/LastSaleOfItems.h"
 #include "masters/PickerWindows.h"
 #include "masters/PrcAdjust.h"
 #include "masters/PriceListForBusiPart.h"
@@ -149,40 +148,6 @@ TEST_F(PriceWindowsTest, UserDefinedPriceTypeAsksForItsName)
     EXPECT_FALSE(SelectUnitPrice(1, 10, type, price));
     EXPECT_EQ(type, QStringLiteral("도매가"));
     EXPECT_EQ(price, Money::fromInt(150));
-}
-
-TEST_F(PriceWindowsTest, LastSaleOfItemsListsTheCustomerAndKeepsItsLayout)
-{
-    TfrmLastSaleOfItems* w = ShowLastSaleOfItems(1);
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("상품별 최종매출 내역"));
-    EXPECT_EQ(w->lblCustomer->text(), QStringLiteral("가나상사"));
-    ASSERT_EQ(w->Data->rowCount(), 2);
-    QStringList shown;
-    for (int r = 0; r < 2; ++r)
-        shown << QStringList{w->Data->DisplayText(r, 2), w->Data->DisplayText(r, 5), w->Data->DisplayText(r, 6),
-                             w->Data->DisplayText(r, 7)}
-                     .join(u'|');
-    shown.sort();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("공책|2024-01-10|1,000|1"), QStringLiteral("볼펜|2024-01-10|1,150|5")}));
-    // Only the five default columns show.
-    int visible = 0;
-    for (int c = 0; c < w->Data->columnCount(); ++c)
-        visible += !w->DataView->isColumnHidden(c);
-    EXPECT_EQ(visible, 5);
-
-    w->resize(610, 420);
-    w->DataView->setColumnWidth(2, 211);
-    w->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-
-    TfrmLastSaleOfItems* again = ShowLastSaleOfItems(99);
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->size(), QSize(610, 420));
-    EXPECT_EQ(again->DataView->columnWidth(2), 211);
-    // A customer without a row shows no name and no rows.
-    EXPECT_TRUE(again->lblCustomer->text().isEmpty());
-    EXPECT_EQ(again->Data->rowCount(), 0);
 }
 
 TEST_F(PriceWindowsTest, PriceTableListsEveryItemAndNarrowsToTheChosenRange)

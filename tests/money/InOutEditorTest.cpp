@@ -31,17 +31,8 @@ protected:
         PostingFixture::SetUp();
         expense = account(QStringLiteral("판매관리비"), QStringLiteral("접대비"), 1, 5, 1);
         income = account(QStringLiteral("잡이익"), QStringLiteral("수수료수입"), 0, 6, 0);
-        SetSaveChangesAnswerer([this](const QString&) {
-            ++asked;
-            return TSaveAnswer::No;
-        });
+        notes.choice = Notifier::Answer::No;
     }
-    void TearDown() override
-    {
-        SetSaveChangesAnswerer({});
-        PostingFixture::TearDown();
-    }
-
     static int64_t account(const QString& group, const QString& name, int inoutType, int acct, int refType)
     {
         return ExecInsert(TSQLStatement("insert into inoutaccount (alias, groupname, name, inouttype, acct, reftype) "
@@ -55,7 +46,8 @@ protected:
     }
 
     int64_t expense = 0, income = 0;
-    int asked = 0;
+    RecordingNotifier notes;
+    size_t asked() const { return notes.choiceQuestions.size(); }
 };
 
 // Fills a new voucher by its widgets: account and partner through their pickers, a cash line of
@@ -107,7 +99,7 @@ TEST_F(InOutEditorTest, NewVoucherThroughTheWindow)
 
     // A blank voucher still asks (its header is not stored); 취소 never does.
     w->close();
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(asked(), 1u);
 }
 
 // Closing asks when only the account changed, and not when nothing did.
@@ -129,12 +121,12 @@ TEST_F(InOutEditorTest, CloseQuestionSeesTheAccountAlone)
     w->ChooseAccount(other);
     EXPECT_TRUE(InOutNeedsSaving(w->Document()));
     w->close();
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(asked(), 1u);
 
     QPointer<TfrmInOutEditor> again = ShowInOutEditor(doc.TransactId());
     ASSERT_TRUE(again);
     again->close();
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(asked(), 1u);
 }
 
 // The related reports open for the month up to the voucher's date, the detail for the voucher's
@@ -215,7 +207,7 @@ TEST_F(InOutEditorTest, UnchosenTextKeepsTheFocus)
     // Towards 취소 the focus may go.
     QTest::mouseClick(w->btnCancel, Qt::LeftButton);
     EXPECT_TRUE(w.isNull() || !w->isVisible());
-    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(asked(), 0u);
 }
 
 } // namespace

@@ -186,6 +186,39 @@ TEST_F(MoneyLists, SystemRowsAndValuesThatAreNoWebAddressOrRateAreRefused)
     EXPECT_EQ(count(QStringLiteral("bankbook")) + count(QStringLiteral("creditcard")), 0);
 }
 
+// The table takes a field under any spelling of its name; so do the checks of the save.
+TEST_F(MoneyLists, RefusedValuesAreRefusedUnderAnySpellingOfTheirField)
+{
+    struct Case
+    {
+        MoneyMaster master;
+        QString key, text, message;
+    };
+    for (const Case& c : {Case{MoneyMaster::Bankbook, "url", "javascript:alert(1)", kNotWebAddress},
+                          Case{MoneyMaster::Bankbook, "URL", "file:///etc/passwd", kNotWebAddress},
+                          Case{MoneyMaster::CreditCard, "feerate", "삼", kBadFeeRate}}) {
+        SCOPED_TRACE(c.key.toStdString());
+        TMasterTable table(MoneyMasterTableSpec(c.master));
+        table.Open();
+        TFieldValues values{{QStringLiteral("Alias"), QStringLiteral("X1")}, {c.key, c.text}};
+        try {
+            SaveMoneyMaster(c.master, table, 0, values);
+            ADD_FAILURE() << "saved";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("bankbook")) + count(QStringLiteral("creditcard")), 0);
+
+    TMasterTable banks(MoneyMasterTableSpec(MoneyMaster::Bankbook));
+    banks.Open();
+    const int64_t id = SaveMoneyMaster(MoneyMaster::Bankbook, banks, 0,
+                                       {{QStringLiteral("Alias"), QStringLiteral("B1")},
+                                        {QStringLiteral("URL"), QStringLiteral("https://bank.example.com")}});
+    EXPECT_EQ(QueryString(TSQLStatement("select url from bankbook where pkid = :id:").SetInt64("id", id)),
+              QStringLiteral("https://bank.example.com"));
+}
+
 TEST_F(MoneyLists, PickersTakeASingleMatchWithoutADialog)
 {
     ExecSQL(TSQLStatement("insert into bankbook (alias, bankname, accountnumber) values ('B1', 'O''Neil 은행', '1-1'), "

@@ -147,6 +147,21 @@ TEST_F(JournalFixture, KindFilterAndDateReload)
     EXPECT_EQ(window.journalModel()->rowCount(), 1);
 }
 
+TEST_F(JournalFixture, AFailedDateReloadKeepsTheRowsAndSaysWhy)
+{
+    TfrmMain window;
+    window.show();
+    window.ListDate->setDate(kDay);
+    const int shown = window.journalModel()->rowCount();
+    ASSERT_GT(shown, 0);
+    ASSERT_TRUE(notes.notices.empty());
+    db.db().ExecScript("alter table transactlog rename to transactlog_gone");
+    window.ListDate->setDate(kDay.addDays(1));
+    EXPECT_EQ(window.journalModel()->rowCount(), shown);
+    ASSERT_EQ(notes.notices.size(), 1u);
+    EXPECT_EQ(notes.notices[0].icon, Notifier::Icon::Error);
+}
+
 TEST_F(JournalFixture, EveryKindOpensThroughTheVoucherOpenerOfItsEditor)
 {
     std::vector<std::pair<VoucherEditor, int64_t>> opened;

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "data/StockFixture.h"
 
+#include "data/Common.h"
 #include "data/Errors.h"
 #include "data/StockVouchers.h"
 #include "trade/rules/VoucherDocument.h"
@@ -287,6 +288,46 @@ TEST_F(Assemblies, ResavingKeepsTheStockAndAMovedDateIsCostedAgain)
               M(-33.9));
     EXPECT_EQ(QueryString(TSQLStatement("select entered from transactlog where pkid=:t:").SetInt64("t", v.TransactId())),
               QStringLiteral("2024-05-11"));
+}
+
+// A copy loaded before another workstation saved the voucher is not saved over it; a fresh copy
+// saves, again and again.
+TEST_F(Assemblies, ACopyOlderThanAnotherWorkstationsSaveIsRefused)
+{
+    TAssemblyVoucher v;
+    v.Date = D("2024-05-05");
+    v.Lines = {line(1, "A", 1)};
+    AssemblyVoucherRules::Save(v);
+    TAssemblyVoucher mine = AssemblyVoucherRules::Load(v.Id);
+    {
+        Database other;
+        other.Open(place.file());
+        SetDBConnection(&other);
+        struct Back
+        {
+            Database& db;
+            ~Back() { SetDBConnection(&db); }
+        } back{place.db()};
+        TAssemblyVoucher theirs = AssemblyVoucherRules::Load(v.Id);
+        theirs.Remark = QStringLiteral("다른 컴퓨터");
+        AssemblyVoucherRules::Save(theirs);
+    }
+    const QString before = dump();
+    mine.Lines.push_back(line(2, "A", 1));
+    try {
+        AssemblyVoucherRules::Save(mine);
+        ADD_FAILURE() << "saved over another workstation's change";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), kVoucherChangedMessage);
+    }
+    EXPECT_EQ(dump(), before);
+
+    TAssemblyVoucher fresh = AssemblyVoucherRules::Load(v.Id);
+    EXPECT_EQ(fresh.Remark, QStringLiteral("다른 컴퓨터"));
+    fresh.Lines.push_back(line(2, "A", 1));
+    ASSERT_NO_THROW(AssemblyVoucherRules::Save(fresh));
+    ASSERT_NO_THROW(AssemblyVoucherRules::Save(fresh));
+    EXPECT_EQ(AssemblyVoucherRules::Load(v.Id).Lines.size(), 2u);
 }
 
 TEST_F(Assemblies, ABadLineLeavesTheVoucherAsItWas)

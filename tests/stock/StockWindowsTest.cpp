@@ -3,12 +3,14 @@
 #include "data/StockFixture.h"
 
 #include "data/IniFile.h"
+#include "masters/Pickers.h"
 #include "money/NoteEditors.h"
 #include "money/RowPicker.h"
 #include "stock/AssemblyEditor.h"
 #include "stock/CarryOverWindows.h"
 #include "stock/StockValueCalcWizard.h"
 #include "stock/InvAdjust.h"
+#include "shell/print/PreviewWindow.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -83,6 +85,27 @@ TEST_F(StockScreens, AdjustmentEditorTypesAndSaves)
     EXPECT_EQ(second.result(), QDialog::Rejected);
     EXPECT_EQ(QueryInteger("select count(*) from inventorytrack where transactid=2147483647"), 1);
     EXPECT_EQ(QueryInteger("select itemid from inventorytrack where transactid=2147483647"), a);
+}
+
+// A quantity too large for the money type is told where it is typed, stays as typed, and the
+// save refuses it with the window open and nothing stored.
+TEST_F(StockScreens, AdjustmentQuantityOutOfRangeIsToldAndNotSaved)
+{
+    TfrmInvAdjustEditor editor{QDate()};
+    editor.Entered->setDate(D("2024-03-05"));
+    editor.show();
+    QTableWidget* grid = editor.findChild<QTableWidget*>(QStringLiteral("ItemView"));
+    type(grid, 0, 6, QStringLiteral("99999999999999999"));
+    EXPECT_EQ(grid->item(0, 6)->text(), QStringLiteral("99999999999999999"));
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_EQ(notifier.notices[0].text, QStringLiteral("금액이 허용 범위를 벗어났습니다."));
+
+    QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    EXPECT_TRUE(editor.isVisible());
+    ASSERT_EQ(notifier.notices.size(), 2u);
+    EXPECT_EQ(notifier.notices[1].text, QStringLiteral("금액이 허용 범위를 벗어났습니다."));
+    EXPECT_EQ(QueryInteger("select count(*) from inventorytrack where transactid=2147483647"), 0);
+    EXPECT_EQ(QueryInteger("select count(*) from invadjust"), 0);
 }
 
 TEST_F(StockScreens, OpeningStockGridStoresEditsAndRefusesBadText)
@@ -177,11 +200,9 @@ TEST_F(StockScreens, AssemblyLineDialogRefusesBadInputAndTheEditorSaves)
                 .SetInt64("a", a)
                 .SetInt64("b", b));
     Receipt(b, "2024-03-01", 901, 1, 10, 30);
-    SetItemPicker([this](const QString&, const QString& filter, const QString&, TItemRecord& record, bool) {
-        EXPECT_EQ(filter, QStringLiteral("pkid in (select distinct itemid from itemasm)"));
-        record.PKId = a;
-        record.ItemName = QStringLiteral("볼트");
-        return true;
+    SetPickerStandIn([this](PickerKind, const QString&, const PickerQuery& rows) {
+        EXPECT_EQ(rows.Filter().Text(), QStringLiteral("pkid in (select distinct itemid from itemasm)"));
+        return a;
     });
     QPointer<TfrmAssemblyEditor> editor = NewAssembly(D("2024-03-10"));
     ASSERT_TRUE(editor);
@@ -200,7 +221,7 @@ TEST_F(StockScreens, AssemblyLineDialogRefusesBadInputAndTheEditorSaves)
     QTest::mouseClick(dialog.btnSaveClose, Qt::LeftButton);
     ASSERT_EQ(editor->Document().LiveLineCount(), 1);
     EXPECT_EQ(editor->Document().Lines()[0].ItemNo, 1);
-    SetItemPicker(nullptr);
+    SetPickerStandIn(nullptr);
 
     editor->ShowLines(0);
     EXPECT_EQ(editor->ItemView->topLevelItemCount(), 1);
@@ -257,4 +278,28 @@ TEST_F(StockScreens, OtherReceivablesGroupPickerGivesTheRelatedType)
     EXPECT_EQ(editor.Row.AccName, QStringLiteral("가지급금"));
     EXPECT_EQ(editor.Row.RefType, 2);
     EXPECT_TRUE(editor.eRefName->isEnabled());
+}
+
+TEST_F(StockScreens, AdjustmentPrintoutPreviewsEveryColumnAndClosesOnce)
+{
+    TfrmInvAdjustEditor editor{QDate()};
+    editor.Entered->setDate(D("2024-03-05"));
+    QTableWidget* grid = editor.findChild<QTableWidget*>(QStringLiteral("ItemView"));
+    grid->item(0, 6)->setText(QStringLiteral("-2"));
+    QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    ASSERT_EQ(editor.result(), QDialog::Accepted);
+
+    TfrmInvAdjust list;
+    list.Reload();
+    ASSERT_GE(list.DataView->rowCount(), 1);
+    list.DataView->setCurrentCell(0, 0);
+    ASSERT_TRUE(list.CurrentDate().isValid());
+    int pages = 0;
+    onModal<TfrmCustomPreview2>([&pages](TfrmCustomPreview2* p) {
+        p->BuildPages();
+        pages = p->Document().PageCount();
+        p->SpeedButton7->click();
+    });
+    list.Print();
+    EXPECT_EQ(pages, 1);
 }

@@ -6,6 +6,7 @@
 #include "stock/ConfirmRecalcStockValueAll.h"
 #include "stock/Register.h"
 #include "stock/StockPicture.h"
+#include "masters/Pickers.h"
 #include "stock/StockValueCalcWizard.h"
 #include "shell/Targets.h"
 
@@ -44,7 +45,7 @@ struct WizardFixture : ::testing::Test
             issues.push_back(own);
         }
     }
-    ~WizardFixture() override { SetItemPicker(nullptr); }
+    ~WizardFixture() override { SetPickerStandIn(nullptr); }
 
     template <class T>
     T* find(const char* name)
@@ -77,10 +78,9 @@ struct WizardFixture : ::testing::Test
     // Chooses the item with this code through the item box's button.
     void choose(const char* box, const QString& code)
     {
-        SetItemPicker([code](const QString&, const QString&, const QString&, TItemRecord& r, bool alwaysShow) {
-            EXPECT_TRUE(alwaysShow);
-            r.PKId = QueryInteger(TSQLStatement("select pkid from item where alias=:a:").SetString("a", code));
-            return TdmBLL::GetItemRecord(r);
+        SetPickerStandIn([code](PickerKind kind, const QString&, const PickerQuery&) {
+            EXPECT_EQ(kind, PickerKind::Item);
+            return QueryInteger(TSQLStatement("select pkid from item where alias=:a:").SetString("a", code));
         });
         find<QToolButton>(box)->click();
     }

@@ -1,10 +1,11 @@
-// The main of every test executable: the user's settings go to a private temporary folder, and
-// Qt runs offscreen so window tests need no display.
+// The main of every test executable: temporary files and the user's settings go to a folder of
+// the process's own, and Qt runs offscreen so window tests need no display.
+
+#include "TestTempFolder.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
+    const TestTempFolder home;
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
     const QString runtime = home.path() + QStringLiteral("/run");

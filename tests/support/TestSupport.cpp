@@ -67,3 +67,15 @@ bool RecordingNotifier::Ask(const QString& caption, const QString& text, bool de
     answers.pop_front();
     return answer;
 }
+
+Notifier::Answer RecordingNotifier::AskYesNoCancel(const QString& caption, const QString& text)
+{
+    choiceQuestions.push_back({caption, text, Icon::Question});
+    if (onChoice)
+        return onChoice(caption);
+    if (choices.empty())
+        return choice;
+    const Answer answer = choices.front();
+    choices.pop_front();
+    return answer;
+}

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 // A business place of its own in a temporary folder: default.mdb made from the schema with the
@@ -51,10 +52,17 @@ public:
 
     void Show(const QString& caption, const QString& text, Icon icon) override;
     bool Ask(const QString& caption, const QString& text, bool defaultYes) override;
+    Answer AskYesNoCancel(const QString& caption, const QString& text) override;
 
     std::vector<Notice> notices;
     std::vector<Notice> questions;
     std::deque<bool> answers;
+    // The Yes/No/Cancel questions, answered by onChoice when set, else from the queue and then
+    // with `choice`.
+    std::vector<Notice> choiceQuestions;
+    std::function<Answer(const QString& caption)> onChoice;
+    std::deque<Answer> choices;
+    Answer choice = Answer::Cancel;
 
 private:
     Notifier* m_previous;

@@ -147,11 +147,23 @@ TEST_F(TaxBillFromSaleTest, AnotherRateIsSplitAtTenPercent)
     EXPECT_EQ(b.Items[0].UnitPrice, QStringLiteral("955"));
 }
 
-TEST_F(TaxBillFromSaleTest, BadSalesAreRefusedAndLeaveNothing)
+TEST_F(TaxBillFromSaleTest, AnUnknownSaleIsRefusedAndLeavesNothing)
 {
     EXPECT_THROW(BuildTaxBillFromSale(987654), AppError);
-    const int64_t refund = postSale(day(4), customer, {line(itemA, 1, 1000, "소매가", "환입")}).TransactId;
-    EXPECT_THROW(BuildTaxBillFromSale(refund), AppError);
     EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from taxbill")), 0);
-    EXPECT_EQ(linkOf(refund), 0);
+}
+
+// A return is billed with negative amounts; the sign counts as a box of the form.
+TEST_F(TaxBillFromSaleTest, AReturnGetsItsNegativeBill)
+{
+    const int64_t refund = postSale(day(4), customer, {line(itemA, 2, 1000, "소매가", "환입")}).TransactId;
+    const int64_t id = BuildTaxBillFromSale(refund);
+    EXPECT_EQ(linkOf(refund), id);
+    const TTaxBill b = LoadTaxBill(id);
+    EXPECT_EQ(b.SupplyPrice, won(-2000));
+    EXPECT_EQ(b.Tax, won(-200));
+    EXPECT_EQ(b.TotalPrice, won(-2200));
+    EXPECT_EQ(b.NumberOfBlank, 5); // "-2000"
+    EXPECT_EQ(b.Items[0].Price, QStringLiteral("-2,000"));
+    EXPECT_EQ(b.Items[0].Tax, QStringLiteral("-200"));
 }

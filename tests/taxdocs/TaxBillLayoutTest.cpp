@@ -45,6 +45,8 @@ TEST(TaxBillLayoutTest, DigitBoxesAndTheBlankCountUseTheWholeWonAmount)
         {"1234.4999", "1234", 6},
         {"999.5", "1000", 6},
         {"9999999999", "9999999999", 0},
+        {"-1234", "-1234", 5},  // a return: the minus takes the box before the first digit
+        {"-999999999", "-999999999", 0},
     };
     for (const Case& c : cases) {
         const auto boxes = TaxBillDigitBoxes(amount(c.amount), kSupplyDigitsRight);
@@ -64,8 +66,12 @@ TEST(TaxBillLayoutTest, AmountsTheBoxesCannotHoldAreRefused)
 {
     EXPECT_TRUE(CheckTaxBillAmounts(amount("9999999999.4"), amount("999999999"), true).isEmpty());
     EXPECT_FALSE(CheckTaxBillAmounts(amount("9999999999.5"), Money(), true).isEmpty()); // 11 digits once rounded
-    EXPECT_FALSE(CheckTaxBillAmounts(amount("-1"), Money(), true).isEmpty());
     EXPECT_FALSE(CheckTaxBillAmounts(Money(), amount("1000000000"), true).isEmpty());
+    // A negative amount's sign counts as a character of the boxes.
+    EXPECT_TRUE(CheckTaxBillAmounts(amount("-1"), amount("-1"), true).isEmpty());
+    EXPECT_TRUE(CheckTaxBillAmounts(amount("-999999999"), amount("-99999999"), true).isEmpty());
+    EXPECT_FALSE(CheckTaxBillAmounts(amount("-1000000000"), Money(), true).isEmpty());
+    EXPECT_FALSE(CheckTaxBillAmounts(Money(), amount("-100000000"), true).isEmpty());
     EXPECT_TRUE(CheckTaxBillAmounts(Money(), amount("1000000000"), false).isEmpty()); // no tax boxes drawn
 }
 
@@ -131,6 +137,64 @@ TEST(TaxBillLayoutTest, DataTextsFollowTheFormAndTheBill)
     bill.TaxType1 = bill.TaxType2 = kVatExempt;
     EXPECT_EQ(findText(TaxBillDataTexts(bill, supplier, TaxBillForm::Vat, true), QStringLiteral("500 ")), nullptr);
 
-    bill.SupplyPrice = Money::fromInt(-5);
+    bill.SupplyPrice = Money::fromInt(-5000);
+    bill.Tax = Money::fromInt(-500);
+    const auto negative = TaxBillDataTexts(bill, supplier, TaxBillForm::Vat, true);
+    EXPECT_NE(findText(negative, QStringLiteral("5")), nullptr); // 공란수: four digits and the sign
+    ASSERT_NE(findText(negative, QStringLiteral("-")), nullptr);
+    bill.SupplyPrice = Money::fromInt(-5000000000);
     EXPECT_THROW(TaxBillDataTexts(bill, supplier, TaxBillForm::Vat, true), AppError);
+}
+
+TEST(TaxBillLayoutTest, EveryDataTextIsDrawnInsideItsCell)
+{
+    // The longest texts the editor takes, without blanks, so nothing wraps them at a word.
+    TTaxBill bill;
+    bill.TaxBillNo = QStringLiteral("2025-05-0007");
+    bill.ROwner = QString(19, u'홍');
+    bill.RName = QString(40, u'한');
+    bill.Remark = QString(90, u'가');
+    bill.SupplyPrice = Money::fromInt(9999999999);
+    bill.Tax = Money::fromInt(999999999);
+    bill.TotalPrice = bill.SupplyPrice + bill.Tax;
+    for (TTaxBillItemLine& item : bill.Items)
+        item = {QStringLiteral("12"), QStringLiteral("31"), QString(40, u'품'), QStringLiteral("99999999"),
+                QStringLiteral("99999999"), QStringLiteral("9999999999"), QStringLiteral("999999999")};
+    TTaxBillSupplier supplier;
+    supplier.OwnerName = QString(19, u'김');
+    supplier.LegalName = QString(40, u'우');
+
+    // The ruled cells (0.1 mm) of the texts that run longest.
+    struct Cell
+    {
+        const char* what;
+        QString text;
+        QRect cell;
+    };
+    const Cell cells[] = {
+        {"supplier's representative", supplier.OwnerName, FormRect(880, 337, 1068, 440)},
+        {"receiver's representative", bill.ROwner, FormRect(1703, 337, 1885, 440)},
+        {"supplier's name", supplier.LegalName, FormRect(370, 337, 805, 440)},
+        {"remark", bill.Remark, FormRect(1380, 680, 1885, 810)},
+        {"total", QStringLiteral("10,999,999,998 "), FormRect(240, 1230, 539, 1320)},
+    };
+    const auto texts = TaxBillDataTexts(bill, supplier, TaxBillForm::Vat, true);
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(c.what);
+        const TFormDataText* t = findText(texts, c.text);
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(c.cell.contains(TaxBillTextPlace(t->Rect)));
+        if (t->WideLimit > 0) {
+            EXPECT_TRUE(c.cell.contains(TaxBillTextPlace(t->WideRect)));
+        }
+    }
+    // Item names end at the quantity column's rule.
+    for (const TFormDataText& t : texts)
+        if (t.Text == QString(40, u'품')) {
+            EXPECT_LE(TaxBillTextPlace(t.Rect).right(), 852);
+        }
+    // Nothing lies off the form's frame.
+    const QRect frame = FormRect(240, 100, 1885, 1320);
+    for (const TFormDataText& t : texts)
+        EXPECT_TRUE(frame.contains(TaxBillTextPlace(t.Rect))) << t.Text.toStdString();
 }

@@ -110,11 +110,15 @@ TEST(TaxBillRecord, SaveStoresTheRowAndRefusesBadBills)
     };
     const std::vector<Bad> bad = {
         {"remark over 90", [](TTaxBill& x) { x.Remark = QString(91, u'가'); }},
-        {"negative supply", [](TTaxBill& x) { x.SupplyPrice = Money::fromInt(-1); }},
+        {"negative supply wider than the boxes with its sign",
+         [](TTaxBill& x) { x.SupplyPrice = Money::fromInt(-1000000000); }},
+        {"negative tax wider than the boxes with its sign", [](TTaxBill& x) { x.Tax = Money::fromInt(-100000000); }},
         {"supply over ten digits", [](TTaxBill& x) { x.SupplyPrice = Money::fromInt(10000000000); }},
         {"three digits", [](TTaxBill& x) { x.TaxBillNo = QStringLiteral("2024-05-012"); }},
         {"letters", [](TTaxBill& x) { x.TaxBillNo = QStringLiteral("2024-05-00O2"); }},
         {"number used by another bill", [](TTaxBill& x) { x.TaxBillNo = QStringLiteral("2024-05-0001"); }},
+        {"a day the calendar lacks", [](TTaxBill& x) { x.Published = QStringLiteral("2024-02-30"); }},
+        {"no issue date", [](TTaxBill& x) { x.Published.clear(); }},
     };
     for (const Bad& c : bad) {
         SCOPED_TRACE(c.what);
@@ -129,6 +133,33 @@ TEST(TaxBillRecord, SaveStoresTheRowAndRefusesBadBills)
     again.Remark = QStringLiteral("고침");
     SaveTaxBill(again);
     EXPECT_EQ(LoadTaxBill(b.PKId).Remark, QStringLiteral("고침"));
+}
+
+TEST(TaxBillRecord, AReturnIsBilledNegativeAndTheSaveFillsTheDerivedFields)
+{
+    TestDatabase db;
+    TTaxBill b = typedBill(QStringLiteral("2024-05-0001"), -123456);
+    b.Published = QStringLiteral("2024-05-09");
+    b.PubYear = QStringLiteral("24"); // as the editor writes it
+    SaveTaxBill(b);
+    const TTaxBill read = LoadTaxBill(b.PKId);
+    EXPECT_EQ(read.SupplyPrice, Money::fromInt(-123456));
+    EXPECT_EQ(read.Tax, Money::fromInt(-12345));
+    EXPECT_EQ(read.NumberOfBlank, 3); // "-123456": the sign counts
+    EXPECT_EQ(read.PubYear, QStringLiteral("24"));
+    EXPECT_EQ(read.PubMonth, QStringLiteral("05"));
+    EXPECT_EQ(read.PubDate, QStringLiteral("09"));
+
+    // A later issue date moves the derived fields with it; a four-digit year stays four digits.
+    TTaxBill moved = read;
+    moved.Published = QStringLiteral("2024-05-31");
+    moved.PubYear = QStringLiteral("2024");
+    moved.PubMonth = moved.PubDate = QString();
+    SaveTaxBill(moved);
+    const TTaxBill again = LoadTaxBill(b.PKId);
+    EXPECT_EQ(again.PubYear, QStringLiteral("2024"));
+    EXPECT_EQ(again.PubMonth, QStringLiteral("05"));
+    EXPECT_EQ(again.PubDate, QStringLiteral("31"));
 }
 
 TEST(TaxBillRecord, SaveLinksAndUnlinksSales)
@@ -178,19 +209,12 @@ TEST(TaxBillRecord, TwoConnectionsNeverShareANumber)
         for (int i = 0; i < kPerConnection; ++i) {
             TTaxBill b = typedBill(QStringLiteral("2024-05-0000"));
             b.RName = QStringLiteral("작업%1").arg(id);
-            // On a loaded machine one connection may wait out the busy timeout; the user is told
-            // to try again, and does. Any other failure is one.
-            for (int attempt = 0;; ++attempt) {
-                try {
-                    SaveTaxBill(db, b, {true, std::nullopt});
-                    break;
-                } catch (const AppError& e) {
-                    if (e.message() == kDbBusyMessage && attempt < 5)
-                        continue;
-                    std::lock_guard lock(failuresLock);
-                    failures.push_back(e.message());
-                    break;
-                }
+            // Writers take turns: not even a busy refusal is expected.
+            try {
+                SaveTaxBill(db, b, {true, std::nullopt});
+            } catch (const AppError& e) {
+                std::lock_guard lock(failuresLock);
+                failures.push_back(e.message());
             }
         }
     };

@@ -216,6 +216,41 @@ TEST_F(QuotesTest, PagesByLineCount)
     }
 }
 
+// The addressee's name, as long as the editor takes it, keeps left of the issuer block and
+// right of the frame; "귀하" follows it in the same room.
+TEST_F(QuotesTest, AddresseeKeepsLeftOfTheIssuerBlock)
+{
+    const TQuotePaper a4;
+    const int roomLeft = a4.L(), roomRight = a4.P() - 9500;
+    for (const QString& name : {QStringLiteral("한빛"), QString(30, u'가'), QString(30, u'W')}) {
+        SCOPED_TRACE(name.toStdString());
+        TQuoteDocument doc;
+        doc.Quote.CustomerName = name;
+        const TQuotePage page = LayoutQuote(doc).front();
+        const TQuoteDrawOp* addressee = nullptr;
+        const TQuoteDrawOp* sir = nullptr;
+        for (const TQuoteDrawOp& op : page.Ops) {
+            if (op.Type == TQuoteDrawOp::Kind::Text && op.Text == name)
+                addressee = &op;
+            if (op.Type == TQuoteDrawOp::Kind::Text && op.Text == QStringLiteral("귀하"))
+                sir = &op;
+        }
+        ASSERT_NE(addressee, nullptr);
+        ASSERT_NE(sir, nullptr);
+        EXPECT_GT(addressee->Rect.left(), roomLeft);
+        EXPECT_LT(addressee->Rect.right(), sir->Rect.left());
+        EXPECT_LT(sir->Rect.right(), roomRight);
+    }
+    // A short name is centred in that room as before.
+    TQuoteDocument shortName;
+    shortName.Quote.CustomerName = QStringLiteral("한빛");
+    const std::vector<TQuotePage> pages = LayoutQuote(shortName);
+    for (const TQuoteDrawOp& op : pages.front().Ops)
+        if (op.Text == QStringLiteral("한빛")) {
+            EXPECT_GT(op.Rect.left(), roomLeft + 2000);
+        }
+}
+
 // Phrase searches treat quotes, "%", "_" and "[" as text, ignore the case of Latin letters and
 // stay within their code.
 TEST_F(QuotesTest, PhraseSearch)

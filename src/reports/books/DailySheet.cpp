@@ -7,13 +7,12 @@
 #include "data/Settings.h"
 #include "reports/common/ReportWindow.h"
 #include "shell/common/GridLayout.h"
+#include "shell/common/Help.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/print/PageDocument.h"
 #include "shell/print/PreviewWindow.h"
 #include "shell/print/PrintSetup.h"
-#ifdef TESSARO_WITH_SHELL
 #include "shell/Targets.h"
-#endif
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -72,12 +71,9 @@ TfrmDailySheet::TfrmDailySheet(bool detailed, QWidget* parent) : QMainWindow(par
     edit->addAction(actChangeCondition);
     edit->addSeparator();
     edit->addAction(actRefresh);
-    menuBar()->addMenu(QStringLiteral("도움말"));
-    QToolBar* bar = addToolBar(QStringLiteral("ToolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->addAction(actChangeCondition);
-    bar->addAction(actPreview);
-    bar->addAction(actRefresh);
+    SetHelpContext(this, detailed ? kDailyDetailHelp : kDailySummaryHelp);
+    AddHelpMenu(menuBar(), this);
+    AddReportToolBar(this, actChangeCondition, actPreview, actRefresh);
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -89,7 +85,7 @@ TfrmDailySheet::TfrmDailySheet(bool detailed, QWidget* parent) : QMainWindow(par
         if (value) {
             row->addSpacing(8);
             row->addWidget(new QLabel(QStringLiteral("조회일자:"), panel));
-            *value = new QLabel(QStringLiteral("(전체기간)"), panel);
+            *value = new QLabel(panel);
             (*value)->setObjectName(QStringLiteral("lblDate"));
             row->addWidget(*value);
         }
@@ -121,6 +117,7 @@ TfrmDailySheet::TfrmDailySheet(bool detailed, QWidget* parent) : QMainWindow(par
     setCentralWidget(central);
 
     LoadGridLayout(title(), this, nullptr, {}, {}, {}, {});
+    showSheetDate();
     updateActions();
 }
 
@@ -141,6 +138,12 @@ void TfrmDailySheet::updateActions()
     actPreview->setEnabled(m_sheet.has_value());
 }
 
+void TfrmDailySheet::showSheetDate()
+{
+    // The day of the sheet shown; a failed build leaves that sheet, and so its day.
+    lblDate->setText((m_sheet ? m_sheet->Day : SheetDate).toString(QStringLiteral("yyyy-MM-dd")));
+}
+
 bool TfrmDailySheet::BuildSheet()
 {
     TBusyCursor busy;
@@ -150,6 +153,7 @@ bool TfrmDailySheet::BuildSheet()
         m_sheet = std::move(sheet);
         DataView->setHtml(html);
     });
+    showSheetDate();
     updateActions();
     return ok;
 }
@@ -182,7 +186,6 @@ void TfrmDailySheet::actChangeConditionExecute()
     if (dialog.exec() != QDialog::Accepted)
         return;
     SheetDate = dialog.Values().Get(QStringLiteral("Date")).To;
-    lblDate->setText(SheetDate.toString(QStringLiteral("yyyy-MM-dd")));
     BuildSheet();
 }
 
@@ -252,8 +255,6 @@ TfrmDailySheet* ShowDailySummary3()
 
 void RegisterDailySheets()
 {
-#ifdef TESSARO_WITH_SHELL
     RegisterTargetOpener(kDailySummaryRight, [] { ShowDailySummary2(); });
     RegisterTargetOpener(kDailyDetailRight, [] { ShowDailySummary3(); });
-#endif
 }

@@ -53,6 +53,7 @@ private:
     int rightId() const;
     QString title() const;
     void updateActions();
+    void showSheetDate();
 
     bool m_detailed;
     bool m_built = false;
@@ -64,6 +65,8 @@ TfrmDailySheet* ShowDailySummary3();
 
 inline constexpr int kDailySummaryRight = 990102;
 inline constexpr int kDailyDetailRight = 990104;
+inline constexpr int kDailySummaryHelp = 25002;
+inline constexpr int kDailyDetailHelp = 25003;
 
 // Installs the daily sheets' target openers.
 void RegisterDailySheets();

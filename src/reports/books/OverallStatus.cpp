@@ -6,14 +6,14 @@
 #include "data/Settings.h"
 #include "reports/common/ReportWindow.h"
 #include "shell/common/GridLayout.h"
+#include "shell/print/FittedText.h"
+#include "shell/common/Help.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/print/PageDocument.h"
 #include "shell/print/PreviewWindow.h"
 #include "shell/print/PrintSetup.h"
-#ifdef TESSARO_WITH_SHELL
 #include "shell/ProgressDlg.h"
 #include "shell/Targets.h"
-#endif
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,10 +24,16 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+int StatusListLineHeight(const QFontMetrics& metrics)
+{
+    return metrics.height() + 6;
+}
 
 QString FitListName(const QString& name, const std::function<int(const QString&)>& width, int amountWidth, int space)
 {
@@ -35,41 +41,48 @@ QString FitListName(const QString& name, const std::function<int(const QString&)
     QString cut = name;
     while (!cut.isEmpty() && width(shown) + amountWidth + 8 > space) {
         cut.chop(1);
-        shown = cut + QStringLiteral("...");
+        shown = cut + QStringLiteral("…");
     }
     return cut.isEmpty() && width(shown) + amountWidth + 8 > space ? QString() : shown;
 }
 
 namespace {
 
-// Draws a list line "name TAB amount [TAB change]": the name at the left, shortened to fit,
-// the last part at the right; in the middle lists the amount stands 99 pixels from the border.
+// Draws a list line "name TAB amount [TAB change]" in one text line: the name at the left,
+// shortened with "…" to what the amounts leave, the amounts whole at the right; in the middle
+// lists the amount stands before a column wide enough for the change.
 class StatusListDelegate : public QStyledItemDelegate
 {
 public:
     StatusListDelegate(bool middle, QObject* parent) : QStyledItemDelegate(parent), m_middle(middle) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return {0, StatusListLineHeight(option.fontMetrics)};
+    }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const QStringList parts = index.data().toString().split(QLatin1Char('\t'));
         p->save();
         p->fillRect(option.rect, option.palette.base());
-        const QRect r = option.rect;
-        const QFontMetrics fm(option.font);
+        p->setPen(option.palette.color(QPalette::Text));
+        const QRect r = option.rect.adjusted(3, 0, -4, 0);
+        const QFontMetrics& fm = option.fontMetrics;
         auto width = [&fm](const QString& t) { return fm.horizontalAdvance(t); };
+        constexpr int gap = 10;
         const QString last = parts.size() > 1 ? parts.last() : QString();
-        int space = r.width() - 7;
-        int amountWidth = width(last);
+        int amountsWidth = width(last);
+        const int align = Qt::AlignVCenter | Qt::TextSingleLine;
         if (m_middle && parts.size() > 2) {
-            space = r.width() - 100;
-            amountWidth = width(parts[1]);
-            p->drawText(QRect(r.left(), r.top() + 3, r.width() - 99, r.height() - 3), Qt::AlignRight | Qt::AlignTop,
-                        parts[1]);
+            // The change column: 99 pixels as drawn, or what the change needs.
+            const int changeColumn = std::max(99, width(last) + gap);
+            p->drawText(QRect(r.left(), r.top(), r.width() - changeColumn, r.height()), align | Qt::AlignRight, parts[1]);
+            amountsWidth = changeColumn + width(parts[1]);
         }
-        p->drawText(QRect(r.left() + 2, r.top() + 3, r.width(), r.height() - 3), Qt::AlignLeft | Qt::AlignTop,
-                    FitListName(parts.value(0), width, amountWidth, space));
         if (!last.isEmpty())
-            p->drawText(QRect(r.left(), r.top() + 3, r.width() - 6, r.height() - 3), Qt::AlignRight | Qt::AlignTop, last);
+            p->drawText(r, align | Qt::AlignRight, last);
+        p->drawText(r, align | Qt::AlignLeft, FitListName(parts.value(0), width, amountsWidth, r.width()));
         p->restore();
     }
 
@@ -91,7 +104,11 @@ QListWidget* list(QWidget* parent, const QString& name, bool middle)
     auto* l = new QListWidget(parent);
     l->setObjectName(name);
     l->setItemDelegate(new StatusListDelegate(middle, l));
-    l->setMinimumHeight(40);
+    l->setUniformItemSizes(true);
+    // A line never runs past the border: the name gives way, the amounts stay whole.
+    l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    l->setMinimumHeight(StatusListLineHeight(l->fontMetrics()) * 4 + 2 * l->frameWidth());
+    l->setMaximumHeight(StatusListLineHeight(l->fontMetrics()) * 5 + 2 * l->frameWidth());
     return l;
 }
 
@@ -135,10 +152,16 @@ TfrmOverallSummary::TfrmOverallSummary(QWidget* parent) : QMainWindow(parent)
     edit->addAction(actChangeCondition);
     edit->addSeparator();
     edit->addAction(actRefresh);
-    QToolBar* bar = addToolBar(QStringLiteral("ToolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    for (QAction* a : {actChangeCondition, actPreview, actRefresh})
-        bar->addAction(a);
+    // The report windows' view menu; a page of figures has no columns or total rows to switch.
+    QMenu* view = menuBar()->addMenu(QStringLiteral("보기"));
+    view->setObjectName(QStringLiteral("N2"));
+    view->addMenu(QStringLiteral("표시할 내용"))->setEnabled(false);
+    QMenu* totals = view->addMenu(QStringLiteral("집계표시"));
+    for (const char* caption : {"일계표시", "월계표시", "누계표시"})
+        totals->addAction(QString::fromUtf8(caption))->setEnabled(false);
+    SetHelpContext(this, kOverallSummaryHelp);
+    AddHelpMenu(menuBar(), this);
+    AddReportToolBar(this, actChangeCondition, actPreview, actRefresh);
 
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
@@ -242,7 +265,13 @@ TfrmOverallSummary::TfrmOverallSummary(QWidget* parent) : QMainWindow(parent)
     }
     setCentralWidget(central);
     statusBar();
-    resize(792, 531);
+    // Only the place is stored: the window opens at what its figures need, within the screen.
+    resize(sizeHint().expandedTo(QSize(792, 531)));
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        resize(size().boundedTo(area.size() * 9 / 10));
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
     // Only the place is kept, not the size.
     const IniFile ini(LayoutFileName());
     if (ini.ValueExists(kTitle, QStringLiteral("Top")))
@@ -545,14 +574,18 @@ void LayoutOverallStatusPage(TPageDocument& document, const TOverallStatus& s, c
     }
     text(128, H - 124, QStringLiteral("%1 이전 종합지수").arg(s.From.toString(QStringLiteral("yyyy-MM-dd"))));
     text(128, H - 50, QStringLiteral("%1 현재 종합지수").arg(s.To.toString(QStringLiteral("yyyy-MM-dd"))));
-    text(504, H - 50, QStringLiteral("등락"));
+    // Each index is right-aligned in the box beside its caption and the change stands clear of
+    // the box, so even an index of many digits never runs into its change mark.
+    text(524, H - 50, QStringLiteral("등락"));
     p.setFont(font(5, true, "Arial"));
-    p.drawText(QRectF(at(320, H - 96), QSizeF(180 * u, 24 * u)), Qt::AlignLeft | Qt::AlignVCenter,
-               OverallAmount(s.IndexBefore()));
-    p.drawText(QRectF(at(320, H - 22), QSizeF(180 * u, 24 * u)), Qt::AlignLeft | Qt::AlignVCenter,
-               OverallAmount(s.IndexEnd()));
-    p.drawText(QRectF(at(504, H - 22), QSizeF(300 * u, 24 * u)), Qt::AlignLeft | Qt::AlignVCenter,
-               FormatChange(s.IndexEnd() - s.IndexBefore()));
+    const auto index = [&](double y, const QString& t) {
+        DrawFittedText(p, QRectF(at(300, y), QSizeF(204 * u, 24 * u)), Qt::AlignRight | Qt::AlignVCenter, t,
+                       TextFit::ShrinkOnly);
+    };
+    index(H - 96, OverallAmount(s.IndexBefore()));
+    index(H - 22, OverallAmount(s.IndexEnd()));
+    DrawFittedText(p, QRectF(at(524, H - 22), QSizeF(300 * u, 24 * u)), Qt::AlignLeft | Qt::AlignVCenter,
+                   FormatChange(s.IndexEnd() - s.IndexBefore()), TextFit::ShrinkOnly);
     document.EndDocument();
 }
 
@@ -569,7 +602,5 @@ TfrmOverallSummary* ShowOverallSummary()
 
 void RegisterOverallSummary()
 {
-#ifdef TESSARO_WITH_SHELL
     RegisterTargetOpener(kOverallSummaryRight, [] { ShowOverallSummary(); });
-#endif
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QAction;
+class QFontMetrics;
 class QLabel;
 class QListWidget;
 class TPageDocument;
@@ -59,10 +60,14 @@ private:
 // The landscape page of a status: A4 landscape in 0.01 mm.
 void LayoutOverallStatusPage(TPageDocument& document, const TOverallStatus& status, const QString& company);
 
-// A line of a status list fitted to a width: the name shortened with "..." until the name, the
+// A line of a status list fitted to a width: the name shortened with "…" until the name, the
 // amount and a margin fit.
 QString FitListName(const QString& name, const std::function<int(const QString&)>& width, int amountWidth, int space);
 
+// The height of a status list's line: one text line and a margin.
+int StatusListLineHeight(const QFontMetrics& metrics);
+
 TfrmOverallSummary* ShowOverallSummary();
 inline constexpr int kOverallSummaryRight = 990101;
+inline constexpr int kOverallSummaryHelp = 25001;
 void RegisterOverallSummary();

@@ -82,18 +82,7 @@ bool refDialog(const QString& prompt, const QString& findText, bool alwaysShow, 
         ref);
 }
 
-ReceivePayEtcRefPicker& refPicker()
-{
-    static ReceivePayEtcRefPicker picker = refDialog;
-    return picker;
-}
-
 } // namespace
-
-void SetReceivePayEtcRefPicker(ReceivePayEtcRefPicker picker)
-{
-    refPicker() = picker ? std::move(picker) : ReceivePayEtcRefPicker(refDialog);
-}
 
 bool PickReceivePayEtcRefBound(const QString& findText, TConditionValue& value, bool to, const ReportConditions&)
 {
@@ -107,7 +96,7 @@ bool PickReceivePayEtcRefBound(const QString& findText, TConditionValue& value, 
 
 bool SelectReceivePayEtcRef(const QString& prompt, const QString& findText, bool alwaysShow, TReceivePayEtcRef& ref)
 {
-    return refPicker()(prompt, findText, alwaysShow, ref);
+    return refDialog(prompt, findText, alwaysShow, ref);
 }
 
 TReportDescription ReceivePayEtcReport()

@@ -37,7 +37,3 @@ bool SelectReceivePayEtcRef(const QString& prompt, const QString& findText, bool
 // chosen with SelectReceivePayEtcRef and the edit's text.
 bool PickReceivePayEtcRefBound(const QString& findText, TConditionValue& value, bool to, const ReportConditions&);
 
-// Stands in for the related-item dialog (tests); an empty function restores it.
-using ReceivePayEtcRefPicker =
-    std::function<bool(const QString& prompt, const QString& findText, bool alwaysShow, TReceivePayEtcRef& ref)>;
-void SetReceivePayEtcRefPicker(ReceivePayEtcRefPicker picker);

@@ -82,10 +82,8 @@ TSQLStatement ReceivePayEtcStatement(const TReceivePayEtcCondition& c)
 Money ReceivePayEtcOpening(const QString& group, const TReceivePayEtcCondition& c)
 {
     TSQLStatement sql;
-    sql.Add("select sum(dr-cr) from receivepay2 where (accname<>:cardin:) and (accname<>:cardout:)")
-        .Add("and (transactdate < :datefrom:) and (accname = :group:)")
-        .SetString("cardin", kAccCardReceivable)
-        .SetString("cardout", kAccCardPayable)
+    // The card groups too: a closing carries their balances as opening rows like every other group's.
+    sql.Add("select sum(dr-cr) from receivepay2 where (transactdate < :datefrom:) and (accname = :group:)")
         .SetString("datefrom", DateToYmdStr(c.DateFrom))
         .SetString("group", group);
     AddRelatedRange(sql, QString(), c.RefFrom, c.RefTo, false);

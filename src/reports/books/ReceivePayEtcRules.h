@@ -28,8 +28,8 @@ void AddRelatedRange(TSQLStatement& sql, const QString& prefix, const TTaggedBou
 // name, remark.
 std::vector<ReportColumn> ReceivePayEtcColumns();
 TSQLStatement ReceivePayEtcStatement(const TReceivePayEtcCondition& c);
-// The balance of a group before the period (every side, the stored related code); the card
-// groups open at 0. A failing query raises.
+// The balance of a group before the period (every side, the stored related code), card groups
+// included. A failing query raises.
 Money ReceivePayEtcOpening(const QString& group, const TReceivePayEtcCondition& c);
 // Per group (account group and related type) a "(전일이월)" row with its opening, then its rows
 // with the running balance.

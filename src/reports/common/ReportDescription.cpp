@@ -1,6 +1,7 @@
 #include "reports/common/ReportDescription.h"
 
 #include "data/Common.h"
+#include "data/Errors.h"
 #include "reports/common/ReportQuery.h"
 
 #include <numeric>
@@ -36,22 +37,49 @@ ConditionField MakeCondition(ConditionKind kind, const QString& name, const QStr
     return f;
 }
 
-TConditionValue& ReportConditions::operator[](const QString& name)
+const TConditionValue* ReportConditions::find(const QString& name) const
+{
+    for (const auto& [key, value] : m_values)
+        if (key == name)
+            return &value;
+    return nullptr;
+}
+
+TConditionValue* ReportConditions::find(const QString& name)
 {
     for (auto& [key, value] : m_values)
         if (key == name)
-            return value;
+            return &value;
+    return nullptr;
+}
+
+bool ReportConditions::Has(const QString& name) const
+{
+    return find(name) != nullptr;
+}
+
+TConditionValue& ReportConditions::Declare(const QString& name)
+{
+    if (TConditionValue* v = find(name))
+        return *v;
     m_values.emplace_back(name, TConditionValue());
     return m_values.back().second;
 }
 
+TConditionValue& ReportConditions::operator[](const QString& name)
+{
+    if (TConditionValue* v = find(name))
+        return *v;
+    if (m_closed)
+        throw AppError(kUndeclaredCondition.arg(name));
+    return Declare(name);
+}
+
 const TConditionValue& ReportConditions::Get(const QString& name) const
 {
-    static const TConditionValue empty;
-    for (const auto& [key, value] : m_values)
-        if (key == name)
-            return value;
-    return empty;
+    if (const TConditionValue* v = find(name))
+        return *v;
+    throw AppError(kUndeclaredCondition.arg(name));
 }
 
 ReportConditions DefaultConditions(const TReportDescription& description)
@@ -59,12 +87,15 @@ ReportConditions DefaultConditions(const TReportDescription& description)
     ReportConditions conditions;
     const QDate today = QDate::currentDate();
     for (const ConditionField& f : description.Conditions) {
-        TConditionValue& v = conditions[f.Name];
+        TConditionValue& v = conditions.Declare(f.Name);
         v.From = v.To = today;
         v.Checked = f.DefaultChecked;
         v.Choice = f.DefaultChoice;
     }
+    for (const ViewSwitch& s : description.ViewSwitches)
+        conditions.Declare(s.Name);
     conditions.SortField = description.DefaultSortField;
+    conditions.Close();
     return conditions;
 }
 
@@ -243,6 +274,36 @@ ReportBuild AddBuildTotals(std::shared_ptr<ReportRowStore> store, const TReportD
     build.Order = description.Totals ? description.Totals(*build.Store, build.Rows, shown)
                                      : AddTotalRows(*build.Store, build.Rows, MakeTotalRules(description, shown));
     return build;
+}
+
+ShownTotals ShownBySwitches(const TReportDescription& description, const std::function<bool(size_t)>& shows)
+{
+    ShownTotals shown;
+    shown.Day = shown.Month = shown.Grand = shown.Group = shown.SubGroup = false;
+    shown.VoucherEnd = true;
+    for (size_t i = 0; i < description.Switches.size(); ++i) {
+        const bool on = shows(i);
+        switch (description.Switches[i].Kind) {
+        case ReportRowKind::DayTotal: shown.Day = on; break;
+        case ReportRowKind::MonthTotal: shown.Month = on; break;
+        case ReportRowKind::GrandTotal: shown.Grand = on; break;
+        case ReportRowKind::GroupTotal: shown.Group = on; break;
+        case ReportRowKind::SubGroupTotal: shown.SubGroup = on; break;
+        case ReportRowKind::Adjustment: shown.VoucherEnd = on; break;
+        default: break;
+        }
+    }
+    return shown;
+}
+
+ShownTotals DefaultShownTotals(const TReportDescription& description)
+{
+    return ShownBySwitches(description, [](size_t) { return true; });
+}
+
+ReportBuild BuildReportRows(const TReportDescription& description, const ReportConditions& conditions)
+{
+    return BuildReportRows(description, conditions, DefaultShownTotals(description));
 }
 
 ReportBuild BuildReportRows(const TReportDescription& description, const ReportConditions& conditions,

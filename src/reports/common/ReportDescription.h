@@ -162,22 +162,34 @@ struct ConditionField
 ConditionField MakeCondition(ConditionKind kind, const QString& name, const QString& caption,
                              const QString& stripCaption = QString());
 
-// The condition values of one report, by field name.
+// The condition values of one report, by field name. A name nobody declared raises AppError,
+// so a mistyped name fails loudly instead of reading as "no condition". Conditions made from a
+// description (DefaultConditions) hold its fields and view switches and take no other name;
+// conditions made by hand declare theirs by writing them first.
 class ReportConditions
 {
 public:
-    // The value of the field, added empty when missing.
+    // The value of the field; a hand-made set adds it empty when missing.
     TConditionValue& operator[](const QString& name);
-    // The value of the field; an empty one when missing.
     const TConditionValue& Get(const QString& name) const;
+    bool Has(const QString& name) const;
+    // Adds the name with an empty value (if missing) and takes no further undeclared names.
+    TConditionValue& Declare(const QString& name);
+    void Close() { m_closed = true; }
 
     // The order of a report that sorts on a click on a column title: the field and direction.
     QString SortField;
     bool SortAscending = true;
 
 private:
+    const TConditionValue* find(const QString& name) const;
+    TConditionValue* find(const QString& name);
+
     std::vector<std::pair<QString, TConditionValue>> m_values;
+    bool m_closed = false;
 };
+
+inline const QString kUndeclaredCondition = QStringLiteral("보고서에 없는 조건입니다: %1");
 
 // Which total rows are shown.
 struct ShownTotals
@@ -326,8 +338,16 @@ struct ReportBuild
     std::vector<uint32_t> Rows;
     std::vector<uint32_t> Order;
 };
+// Which total rows show with each switch shown or not as `shows(index of the switch)` tells: a
+// kind without a switch shows none, except the rows after each voucher, which show unless a
+// switch of theirs says otherwise.
+ShownTotals ShownBySwitches(const TReportDescription& description, const std::function<bool(size_t)>& shows);
+// As the window first shows the report: every switch as it starts.
+ShownTotals DefaultShownTotals(const TReportDescription& description);
+// Without `shown`, the total rows the window shows when it opens.
+ReportBuild BuildReportRows(const TReportDescription& description, const ReportConditions& conditions);
 ReportBuild BuildReportRows(const TReportDescription& description, const ReportConditions& conditions,
-                            const ShownTotals& shown = {});
+                            const ShownTotals& shown);
 // The two halves of a build: the statement's rows (or Fill's) appended to the store, then the
 // mark and the total rows over all of the store's rows.
 void FillReportRows(const TReportDescription& description, ReportRowStore& store, const ReportConditions& conditions);

@@ -6,10 +6,8 @@
 #include "data/IniFile.h"
 #include "data/Notifier.h"
 #include "data/Rights.h"
-#ifdef TESSARO_WITH_SHELL
 #include "shell/MainForm.h"
 #include "shell/Targets.h"
-#endif
 #include "shell/common/GridExport.h"
 #include "shell/common/GridLayout.h"
 #include "shell/common/Help.h"
@@ -48,12 +46,8 @@
 
 #include <numeric>
 
-namespace {
-
-enum class ReportIcon { Condition, Preview, Refresh, Trace };
-
 // The report tool bar's pictures, drawn in the colours of the main tool bar.
-QIcon reportIcon(ReportIcon which)
+QIcon ReportToolIcon(ReportIcon which)
 {
     const QColor navy(0x1d, 0x3a, 0x5f), teal(0x2a, 0x7f, 0x8f), amber(0xf2, 0xa5, 0x3a);
     QPixmap pm(24, 24);
@@ -107,7 +101,27 @@ QIcon reportIcon(ReportIcon which)
     return QIcon(pm);
 }
 
-} // namespace
+QToolBar* AddReportToolBar(QMainWindow* window, QAction* condition, QAction* preview, QAction* refresh,
+                           QAction* trace)
+{
+    QToolBar* bar = window->addToolBar(QStringLiteral("ToolBar1"));
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setMovable(false);
+    bar->setIconSize(QSize(24, 24));
+    condition->setIcon(ReportToolIcon(ReportIcon::Condition));
+    preview->setIcon(ReportToolIcon(ReportIcon::Preview));
+    refresh->setIcon(ReportToolIcon(ReportIcon::Refresh));
+    bar->addAction(condition);
+    bar->addAction(preview);
+    bar->addAction(refresh);
+    if (trace) {
+        trace->setIcon(ReportToolIcon(ReportIcon::Trace));
+        bar->addSeparator();
+        bar->addAction(trace);
+    }
+    return bar;
+}
 
 TBusyCursor::TBusyCursor()
 {
@@ -166,16 +180,28 @@ TReportWindow* OpenReportForRecord(const TReportDescription& description, int64_
     return OpenReport(description, &conditions);
 }
 
+namespace {
+
+std::vector<ReportMaker>& registeredReports()
+{
+    static std::vector<ReportMaker> makers;
+    return makers;
+}
+
+} // namespace
+
+const std::vector<ReportMaker>& RegisteredReports()
+{
+    return registeredReports();
+}
+
 void RegisterReport(const ReportMaker& make)
 {
-#ifdef TESSARO_WITH_SHELL
+    registeredReports().push_back(make);
     const TReportDescription description = make();
     RegisterTargetOpener(description.RightId, [make] { OpenReport(make()); });
     if (!description.RecordCondition.isEmpty())
         RegisterRecordOpener(description.RightId, [make](int64_t id) { OpenReportForRecord(make(), id); });
-#else
-    (void)make;
-#endif
 }
 
 TReportWindow::TReportWindow(TReportDescription description, QWidget* parent)
@@ -333,29 +359,10 @@ void TReportWindow::buildMenus()
     }
     connect(view, &QMenu::aboutToShow, this, [this] { fillFieldsMenu(); });
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("도움말"));
-    QAction* helpAction = help->addAction(QStringLiteral("도움말"));
     SetHelpContext(this, m_description.HelpContext);
-    connect(helpAction, &QAction::triggered, this, [this] {
-        const QString page = ProgramFile(QStringLiteral("help/%1.html").arg(m_description.HelpContext));
-        if (QFileInfo::exists(page))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(page));
-    });
+    AddHelpMenu(menuBar(), this);
 
-    QToolBar* bar = addToolBar(QStringLiteral("ToolBar1"));
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->setMovable(false);
-    bar->setIconSize(QSize(24, 24));
-    actChangeCondition->setIcon(reportIcon(ReportIcon::Condition));
-    actPreview->setIcon(reportIcon(ReportIcon::Preview));
-    actRefresh->setIcon(reportIcon(ReportIcon::Refresh));
-    actTrackSource->setIcon(reportIcon(ReportIcon::Trace));
-    bar->addAction(actChangeCondition);
-    bar->addAction(actPreview);
-    bar->addAction(actRefresh);
-    bar->addSeparator();
-    bar->addAction(actTrackSource);
+    QToolBar* bar = AddReportToolBar(this, actChangeCondition, actPreview, actRefresh, actTrackSource);
 
     connect(actChangeCondition, &QAction::triggered, this, [this] { RunGuarded([this] { actChangeConditionExecute(); }); });
     connect(actRefresh, &QAction::triggered, this, [this] { BuildReport(); });
@@ -410,18 +417,9 @@ void TReportWindow::SetSwitch(ReportRowKind kind, bool on)
 
 ShownTotals TReportWindow::Shown() const
 {
-    ShownTotals shown;
-    shown.Day = SwitchOn(ReportRowKind::DayTotal);
-    shown.Month = SwitchOn(ReportRowKind::MonthTotal);
-    shown.Grand = SwitchOn(ReportRowKind::GrandTotal);
-    shown.Group = SwitchOn(ReportRowKind::GroupTotal);
-    shown.SubGroup = SwitchOn(ReportRowKind::SubGroupTotal);
-    // Reports without a switch for their per-voucher rows always show them.
-    shown.VoucherEnd = true;
-    for (size_t i = 0; i < m_description.Switches.size(); ++i)
-        if (m_description.Switches[i].Kind == ReportRowKind::Adjustment)
-            shown.VoucherEnd = SwitchOn(ReportRowKind::Adjustment);
-    return shown;
+    return ShownBySwitches(m_description, [this](size_t i) {
+        return SwitchActions[i]->isChecked() != m_description.Switches[i].HidesWhenChecked;
+    });
 }
 
 bool TReportWindow::BuildReport()
@@ -625,10 +623,8 @@ void TReportWindow::TrackSource(int storeRow)
         return;
     }
     if (m_description.TraceTarget > 0) {
-#ifdef TESSARO_WITH_SHELL
         const int key = store->FieldIndex(m_description.TraceField);
         OpenRecordTarget(m_description.TraceTarget, key >= 0 ? store->Int(storeRow, key) : 0);
-#endif
         return;
     }
     if (store->Kind(storeRow) != ReportRowKind::Data)
@@ -751,26 +747,35 @@ void TReportWindow::LoadLayout()
 void TReportWindow::loadLayout()
 {
     QStringList fields, captions;
-    QList<int> widths;
+    QList<int> widths, content;
     QList<bool> visible;
-    // The default widths were chosen for a narrower screen font: a default column is at least
-    // wide enough for its caption and for an amount in the billions. A stored width still wins.
+    // Typical content: an amount in the billions, a date, and in the column carrying the total
+    // captions a day total's caption.
     const QFontMetrics metrics(DataView->font());
-    const int amountWidth = metrics.horizontalAdvance(QStringLiteral("-0,000,000,000")) + 12;
-    // The column carrying the total captions is wide enough for a day total's.
+    const int amountWidth = metrics.horizontalAdvance(QStringLiteral("-0,000,000,000")) + 14;
+    const int dateWidth = metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + 14;
     const int labelWidth = metrics.horizontalAdvance(kDayTotalLabel.arg(QStringLiteral("0000-00-00"))) + 16;
     for (const TDataViewColumnSetting& c : m_description.DefaultColumns) {
         fields << c.FieldName;
         captions << c.Caption;
+        widths << c.Width;
         const bool label = c.FieldName.compare(m_description.LabelField, Qt::CaseInsensitive) == 0;
-        widths << std::max({c.Width, amountWidth, metrics.horizontalAdvance(c.Caption) + 16, label ? labelWidth : 0});
+        int typical = label ? labelWidth : 0;
+        for (const ReportColumn& column : m_description.Columns)
+            if (column.Field.compare(c.FieldName, Qt::CaseInsensitive) == 0) {
+                if (column.Type == ColumnType::Money)
+                    typical = std::max(typical, amountWidth);
+                else if (column.Type == ColumnType::Date)
+                    typical = std::max(typical, dateWidth);
+            }
+        content << typical;
         visible << c.Visible;
     }
     if (m_description.LayoutSerial > 0 && !m_description.LayoutSerialOnClose)
         LoadGridLayoutVersioned(m_description.Section, this, m_description.LayoutSerial, DataView, fields, captions,
-                                widths, visible);
+                                widths, visible, content);
     else
-        LoadGridLayout(m_description.Section, this, DataView, fields, captions, widths, visible);
+        LoadGridLayout(m_description.Section, this, DataView, fields, captions, widths, visible, content);
     QAbstractItemModel* model = DataView->model();
     for (int c = 0; c < model->columnCount(); ++c)
         for (const auto& [stored, shown] : m_description.RenamedCaptions)
@@ -779,15 +784,6 @@ void TReportWindow::loadLayout()
 
     const IniFile ini(LayoutFileName());
     const QString& section = m_description.Section;
-    if (!ini.ValueExists(section, QStringLiteral("Width")) && !isMaximized()) {
-        // Reports open smaller than lists.
-        resize(ini.ReadInteger(section, QStringLiteral("Width"), 480),
-               ini.ReadInteger(section, QStringLiteral("Height"), 350));
-        if (const QScreen* s = screen()) {
-            const QRect area = s->availableGeometry();
-            move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-        }
-    }
     for (size_t i = 0; i < m_description.Switches.size(); ++i)
         if (m_description.Switches[i].Stored)
             SwitchActions[i]->setChecked(ini.ReadBool(section, m_description.Switches[i].Key, true));
@@ -1277,7 +1273,5 @@ bool TReportConditionDialog::eventFilter(QObject* watched, QEvent* event)
 void RegisterReportMachinery()
 {
     InstallPrintSupport();
-#ifdef TESSARO_WITH_SHELL
     MainHooks().executePrinterSetup = [] { ExecutePrinterSetup(QApplication::activeWindow()); };
-#endif
 }

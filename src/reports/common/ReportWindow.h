@@ -23,6 +23,8 @@ class QMenu;
 class QStatusBar;
 class QTableView;
 class QToolButton;
+class QToolBar;
+class QIcon;
 
 inline const QString kBuildingStatus = QStringLiteral("보고서 작성 중...");
 inline const QString kTotalsStatus = QStringLiteral("집계데이터 작성 중...");
@@ -147,6 +149,13 @@ public:
     TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
 
+// The report tool bar's pictures, and the bar itself under a window's menus: condition, preview
+// and refresh, and after a separator the trace when there is one.
+enum class ReportIcon { Condition, Preview, Refresh, Trace };
+QIcon ReportToolIcon(ReportIcon which);
+QToolBar* AddReportToolBar(QMainWindow* window, QAction* condition, QAction* preview, QAction* refresh,
+                           QAction* trace = nullptr);
+
 // The dark strip under a report's tool bar: a small black square and the caption, in a row
 // (the panel's QHBoxLayout) that takes the condition labels after them.
 QWidget* MakeReportStrip(QWidget* parent, const QString& caption);
@@ -169,6 +178,8 @@ TReportWindow* OpenReportForRecord(const TReportDescription& description, int64_
 // menus, links and traces use to open it for one partner, item or account.
 using ReportMaker = std::function<TReportDescription()>;
 void RegisterReport(const ReportMaker& make);
+// Every report registered so far, in order.
+const std::vector<ReportMaker>& RegisteredReports();
 
 template <class Window, class Prepare>
 Window* OpenReportWindow(int rightId, Prepare prepare)

@@ -87,21 +87,18 @@ TSQLStatement summaryStatement(const ReportConditions& c, Grouping kind, const S
         const TConditionValue& range = c.Get(kItemField);
         AddItemRange(sql, QStringLiteral("it"), range.Items.From, range.Items.To);
     }
-    const QString itemGroup = QStringLiteral("inv.itemid, it.alias, it.itemname, it.subitemname, it.shortname");
-    const QString partnerGroup = QStringLiteral("tr.busipartid, bp.alias, bp.shortname");
+    // Each group is written in the order of the rows, so one sort both groups and orders them:
+    // the names follow from the ids, so the groups are the ones of the ids alone.
     const QString itemOrder = QStringLiteral("it.alias, it.itemname, it.subitemname, it.shortname, inv.itemid");
     const QString partnerOrder = QStringLiteral("bp.alias, bp.shortname, tr.busipartid");
+    QString order;
     switch (kind) {
-    case Grouping::Item: sql.Add("group by " + itemGroup).Add("order by " + itemOrder); break;
-    case Grouping::Partner: sql.Add("group by " + partnerGroup).Add("order by " + partnerOrder); break;
-    case Grouping::ItemPartner:
-        sql.Add("group by " + itemGroup + ", " + partnerGroup)
-            .Add("order by " + itemOrder + ", bp.alias, tr.busipartid");
-        break;
-    case Grouping::PartnerItem:
-        sql.Add("group by " + partnerGroup + ", " + itemGroup).Add("order by " + partnerOrder + ", " + itemOrder);
-        break;
+    case Grouping::Item: order = itemOrder; break;
+    case Grouping::Partner: order = partnerOrder; break;
+    case Grouping::ItemPartner: order = itemOrder + QStringLiteral(", bp.alias, tr.busipartid, bp.shortname"); break;
+    case Grouping::PartnerItem: order = partnerOrder + QStringLiteral(", ") + itemOrder; break;
     }
+    sql.Add("group by " + order).Add("order by " + order);
     return sql;
 }
 

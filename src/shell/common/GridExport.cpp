@@ -72,6 +72,25 @@ bool isNumber(const QVariant& v)
     }
 }
 
+// The day a cell holds: a date value, or a text that is exactly a day as the reports write it
+// ("2024-03-05"). A spreadsheet counts days from 1900, so earlier ones stay text.
+QDate cellDay(const QVariant& v)
+{
+    QDate day;
+    if (v.typeId() == QMetaType::QDate) {
+        day = v.toDate();
+    } else if (v.typeId() == QMetaType::QString) {
+        const QString text = v.toString();
+        if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+            return {};
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+            if (text[i] < u'0' || text[i] > u'9')
+                return {};
+        day = QDate::fromString(text, Qt::ISODate);
+    }
+    return day.isValid() && day.year() >= 1900 ? day : QDate();
+}
+
 // Column widths in the spreadsheet's character units: a Hangul syllable (or any wide
 // character) takes two.
 int displayWidth(const QString& text)
@@ -208,6 +227,9 @@ void WriteGridXlsx(const QAbstractItemModel* model, const QList<int>& columns, c
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
     lxw_format* bold = workbook_add_format(workbook);
     format_set_bold(bold);
+    // Days are the spreadsheet's dates, shown as the grid shows them.
+    lxw_format* dayFormat = workbook_add_format(workbook);
+    format_set_num_format(dayFormat, "yyyy-mm-dd");
 
     std::vector<int> widths(size_t(columns.size()), 0);
     for (int i = 0; i < columns.size(); ++i) {
@@ -231,6 +253,10 @@ void WriteGridXlsx(const QAbstractItemModel* model, const QList<int>& columns, c
                 worksheet_write_number(sheet, sheetRow, lxw_col_t(i), d, nullptr);
                 char digits[32];
                 width = std::max(width, std::snprintf(digits, sizeof digits, "%.15g", d));
+            } else if (const QDate day = cellDay(v); day.isValid()) {
+                lxw_datetime when = {day.year(), day.month(), day.day(), 0, 0, 0.0};
+                worksheet_write_datetime(sheet, sheetRow, lxw_col_t(i), &when, dayFormat);
+                width = std::max(width, 10);
             } else {
                 const QString text = cellText(v);
                 if (text.isEmpty())

@@ -22,7 +22,8 @@ QList<int> VisibleColumns(const QTableView* grid);
 void WriteGridText(const QAbstractItemModel* model, const QList<int>& columns, const QString& fileName);
 
 // An .xlsx workbook: a header row of the column captions, then the rows; numbers are written
-// as numbers and text as text (leading zeros stay), column widths follow the longest text.
+// as numbers, days (date values and texts like "2024-03-05") as dates shown "yyyy-mm-dd", and
+// other text as text (leading zeros stay); column widths follow the longest text.
 // Progress lines go to the sink; failures raise AppError and leave no partial file.
 void WriteGridXlsx(const QAbstractItemModel* model, const QList<int>& columns, const QString& fileName,
                    ProgressSink& progress);

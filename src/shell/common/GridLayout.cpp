@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QVariantMap>
 
@@ -109,79 +110,156 @@ void SaveGridLayout(const QString& section, QWidget* window, QTableView* grid)
 
 namespace {
 
+const char* const kGridAutoProperty = "tessaroGridAutoWidths";
+
+// Content wider than this is cut rather than stretching the grid; a wider default stays.
+constexpr int kWidestContent = 320;
+// Rows sampled for a column's typical content.
+constexpr int kSampledRows = 200;
+
+int captionWidth(const QTableView* grid, int column)
+{
+    const QString caption = grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    // Room for the header's margins and a sort marker.
+    return grid->horizontalHeader()->fontMetrics().horizontalAdvance(caption) + 24;
+}
+
+int contentWidth(const QTableView* grid, int column)
+{
+    const QAbstractItemModel* model = grid->model();
+    const QFontMetrics metrics(grid->font());
+    int widest = 0;
+    const int rows = std::min(model->rowCount(), kSampledRows);
+    for (int r = 0; r < rows; ++r) {
+        const QString text = model->data(model->index(r, column), Qt::DisplayRole).toString();
+        if (!text.isEmpty())
+            widest = std::max(widest, metrics.horizontalAdvance(text) + 14);
+    }
+    return std::min(widest, kWidestContent);
+}
+
+// Grows the columns still at the width the layout gave them to their rows' texts; a column the
+// user resized since is left alone and drops out.
+void widenToRows(QTableView* grid)
+{
+    QVariantMap automatic = grid->property(kGridAutoProperty).toMap();
+    if (automatic.isEmpty() || !grid->model() || grid->model()->rowCount() == 0)
+        return;
+    for (auto it = automatic.begin(); it != automatic.end();) {
+        const int column = FindFieldColumn(grid->model(), it.key());
+        if (column < 0 || grid->columnWidth(column) != it.value().toInt()) {
+            it = automatic.erase(it);
+            continue;
+        }
+        if (!grid->isColumnHidden(column)) {
+            const int wanted = contentWidth(grid, column);
+            if (wanted > grid->columnWidth(column)) {
+                grid->setColumnWidth(column, wanted);
+                it.value() = wanted;
+            }
+        }
+        ++it;
+    }
+    grid->setProperty(kGridAutoProperty, automatic);
+}
+
+QRect availableArea(QWidget* window)
+{
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
 void applyLayout(const IniFile& ini, const QString& section, QWidget* window, QTableView* grid,
                  const QStringList& fields, const QStringList& captions, const QList<int>& widths,
-                 const QList<bool>& visible)
+                 const QList<bool>& visible, const QList<int>& contentWidths)
 {
-    const int width = ini.ReadInteger(section, QStringLiteral("Width"), 600);
-    const int height = ini.ReadInteger(section, QStringLiteral("Height"), 400);
-    window->resize(width, height);
-    const QRect screen = screenRect(window);
-    const int top = ini.ReadInteger(section, QStringLiteral("Top"), (screen.height() - window->height()) / 2);
-    const int left = ini.ReadInteger(section, QStringLiteral("Left"), (screen.width() - window->width()) / 2);
-    window->move(left, top);
+    QAbstractItemModel* model = grid ? grid->model() : nullptr;
+    if (model) {
+        QHeaderView* header = grid->horizontalHeader();
+        for (int c = 0; c < model->columnCount(); ++c)
+            grid->setColumnHidden(c, true);
+
+        QStringList placed;
+        QVariantMap hiddenWidths;
+        QVariantMap automatic;
+        for (int i = 0; i < fields.size(); ++i) {
+            QString field = ini.ReadString(section, itemKey(i), fields[i]);
+            int column = FindFieldColumn(model, field);
+            if (column < 0 || placed.contains(field, Qt::CaseInsensitive)) {
+                field = fields[i]; // a stored field the grid no longer has
+                column = FindFieldColumn(model, field);
+            }
+            if (column < 0 || placed.contains(field, Qt::CaseInsensitive))
+                continue;
+            model->setHeaderData(column, Qt::Horizontal,
+                                 ini.ReadString(section, itemKey(i, "Caption"), captions.value(i, field)));
+            // The default widths were chosen for another screen font: a column at its default
+            // shows its caption and its typical content whole.
+            const int defaultWidth = widths.value(i, 64);
+            int columnWidth = ini.ReadInteger(section, itemKey(i, "Width"), defaultWidth);
+            const bool atDefault = columnWidth == defaultWidth;
+            if (atDefault)
+                columnWidth = std::max({columnWidth, captionWidth(grid, column), contentWidths.value(i, 0),
+                                        contentWidth(grid, column)});
+            const bool shown = ini.ReadBool(section, itemKey(i, "Visible"), visible.value(i, true));
+            header->moveSection(header->visualIndex(column), int(placed.size()));
+            grid->setColumnHidden(column, !shown);
+            grid->setColumnWidth(column, columnWidth);
+            if (!shown)
+                hiddenWidths.insert(field.toLower(), columnWidth);
+            if (atDefault)
+                automatic.insert(field, columnWidth);
+            placed << field;
+        }
+        grid->setProperty(kGridColumnsProperty, placed);
+        grid->setProperty(kGridWidthsProperty, hiddenWidths);
+        grid->setProperty(kGridAutoProperty, automatic);
+
+        if (!grid->property(kGridWatchProperty).toBool()) {
+            grid->setProperty(kGridWatchProperty, true);
+            // A column the user hides later keeps the width it had.
+            QObject::connect(header, &QHeaderView::sectionResized, grid, [grid](int logical, int oldSize, int newSize) {
+                if (newSize != 0 || oldSize <= 0 || !grid->model())
+                    return;
+                QVariantMap widths = grid->property(kGridWidthsProperty).toMap();
+                widths.insert(FieldNameOf(grid->model(), logical).toLower(), oldSize);
+                grid->setProperty(kGridWidthsProperty, widths);
+            });
+            // Rows read after the layout still widen the columns at their default.
+            QObject::connect(model, &QAbstractItemModel::modelReset, grid, [grid] { widenToRows(grid); });
+            QObject::connect(model, &QAbstractItemModel::rowsInserted, grid, [grid] { widenToRows(grid); });
+        }
+    }
+
+    if (!ini.ValueExists(section, QStringLiteral("Width"))) {
+        SizeFirstOpening(window, grid);
+    } else {
+        window->resize(ini.ReadInteger(section, QStringLiteral("Width"), 600),
+                       ini.ReadInteger(section, QStringLiteral("Height"), 400));
+        const QRect screen = screenRect(window);
+        const int top = ini.ReadInteger(section, QStringLiteral("Top"), (screen.height() - window->height()) / 2);
+        const int left = ini.ReadInteger(section, QStringLiteral("Left"), (screen.width() - window->width()) / 2);
+        window->move(left, top);
+    }
     if (ini.ReadBool(section, QStringLiteral("Maximized"), false))
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
     else
         window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
-
-    QAbstractItemModel* model = grid ? grid->model() : nullptr;
-    if (!model)
-        return;
-    QHeaderView* header = grid->horizontalHeader();
-    for (int c = 0; c < model->columnCount(); ++c)
-        grid->setColumnHidden(c, true);
-
-    QStringList placed;
-    QVariantMap hiddenWidths;
-    for (int i = 0; i < fields.size(); ++i) {
-        QString field = ini.ReadString(section, itemKey(i), fields[i]);
-        int column = FindFieldColumn(model, field);
-        if (column < 0 || placed.contains(field, Qt::CaseInsensitive)) {
-            field = fields[i]; // a stored field the grid no longer has
-            column = FindFieldColumn(model, field);
-        }
-        if (column < 0 || placed.contains(field, Qt::CaseInsensitive))
-            continue;
-        model->setHeaderData(column, Qt::Horizontal,
-                             ini.ReadString(section, itemKey(i, "Caption"), captions.value(i, field)));
-        const int columnWidth = ini.ReadInteger(section, itemKey(i, "Width"), widths.value(i, 64));
-        const bool shown = ini.ReadBool(section, itemKey(i, "Visible"), visible.value(i, true));
-        header->moveSection(header->visualIndex(column), int(placed.size()));
-        grid->setColumnHidden(column, !shown);
-        grid->setColumnWidth(column, columnWidth);
-        if (!shown)
-            hiddenWidths.insert(field.toLower(), columnWidth);
-        placed << field;
-    }
-    grid->setProperty(kGridColumnsProperty, placed);
-    grid->setProperty(kGridWidthsProperty, hiddenWidths);
-
-    // A column the user hides later keeps the width it had.
-    if (!grid->property(kGridWatchProperty).toBool()) {
-        grid->setProperty(kGridWatchProperty, true);
-        QObject::connect(header, &QHeaderView::sectionResized, grid, [grid](int logical, int oldSize, int newSize) {
-            if (newSize != 0 || oldSize <= 0 || !grid->model())
-                return;
-            QVariantMap widths = grid->property(kGridWidthsProperty).toMap();
-            widths.insert(FieldNameOf(grid->model(), logical).toLower(), oldSize);
-            grid->setProperty(kGridWidthsProperty, widths);
-        });
-    }
 }
 
 } // namespace
 
 void LoadGridLayout(const QString& section, QWidget* window, QTableView* grid, const QStringList& fields,
-                    const QStringList& captions, const QList<int>& widths, const QList<bool>& visible)
+                    const QStringList& captions, const QList<int>& widths, const QList<bool>& visible,
+                    const QList<int>& contentWidths)
 {
     const IniFile ini(LayoutFileName());
-    applyLayout(ini, section, window, grid, fields, captions, widths, visible);
+    applyLayout(ini, section, window, grid, fields, captions, widths, visible, contentWidths);
 }
 
 void LoadGridLayoutVersioned(const QString& section, QWidget* window, int version, QTableView* grid,
                              const QStringList& fields, const QStringList& captions, const QList<int>& widths,
-                             const QList<bool>& visible)
+                             const QList<bool>& visible, const QList<int>& contentWidths)
 {
     IniFile ini(LayoutFileName());
     if (ini.ReadInteger(section, QStringLiteral("FormSerial"), 0) != version) {
@@ -189,7 +267,47 @@ void LoadGridLayoutVersioned(const QString& section, QWidget* window, int versio
         ini.WriteInteger(section, QStringLiteral("FormSerial"), version);
         ini.UpdateFile();
     }
-    applyLayout(ini, section, window, grid, fields, captions, widths, visible);
+    applyLayout(ini, section, window, grid, fields, captions, widths, visible, contentWidths);
+}
+
+int GridNeededWidth(const QTableView* grid)
+{
+    if (!grid || !grid->model())
+        return 0;
+    int width = 2 * grid->frameWidth() + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    if (!grid->verticalHeader()->isHidden())
+        width += grid->verticalHeader()->sizeHint().width();
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            width += grid->columnWidth(c);
+    return width;
+}
+
+void SizeFirstOpening(QWidget* window, const QTableView* grid)
+{
+    const QRect area = availableArea(window);
+    const int widest = area.width() * 9 / 10;
+    QSize size = window->sizeHint().expandedTo(window->minimumSize()).expandedTo(QSize(640, 0));
+    size.setWidth(std::min(std::max(size.width(), GridNeededWidth(grid)), widest));
+    // Lists, reports and sheets show a good share of their rows.
+    size.setHeight(std::max(size.height(), area.height() * 3 / 4));
+    size.setHeight(std::min(size.height(), area.height() * 9 / 10));
+    size = size.expandedTo(window->minimumSize()).boundedTo(area.size());
+    window->resize(size);
+    // The grid shares the window with panels and margins: lay the window out at this size and
+    // widen it by what the grid still lacks.
+    if (grid && window->layout()) {
+        for (int round = 0; round < 6; ++round) {
+            window->layout()->setGeometry(window->rect());
+            const int lacking = GridNeededWidth(grid) - grid->width();
+            const int wider = std::min(window->width() + lacking, std::max(widest, window->minimumWidth()));
+            if (lacking <= 0 || wider <= window->width())
+                break;
+            window->resize(wider, window->height());
+        }
+    }
+    window->move(area.x() + (area.width() - window->width()) / 2,
+                 area.y() + (area.height() - window->height()) / 2);
 }
 
 bool RowMatchesWords(const QStringList& words, const QStringList& fieldTexts)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ModelRoles.h"
+
 #include <QString>
 #include <QStringList>
 #include <QList>
@@ -10,9 +12,6 @@ class QAbstractItemModel;
 class QTableView;
 class QWidget;
 
-// The role under which a grid model's horizontal header gives a column's field name; a model
-// without it is matched by its header text.
-inline constexpr int kFieldNameRole = 0x0100 + 77; // Qt::UserRole + 77
 
 // The model column whose field name is `field` (case ignored), or -1.
 int FindFieldColumn(const QAbstractItemModel* model, const QString& field);
@@ -26,14 +25,27 @@ void SaveGridLayout(const QString& section, QWidget* window, QTableView* grid);
 // column per default field, in that order, each with its stored field, caption, width and
 // visibility (or the defaults of the same index); every other model column is hidden. A missing
 // or damaged store gives the defaults.
+// A column whose width is its default (none stored, or the default stored) grows to show its
+// caption, its typical content (`contentWidths`, by index, in pixels) and the texts of its first
+// rows, also when the rows arrive later; a width the user set stays. A window without a stored
+// size opens at the size SizeFirstOpening gives it.
 void LoadGridLayout(const QString& section, QWidget* window, QTableView* grid, const QStringList& fields,
-                    const QStringList& captions, const QList<int>& widths, const QList<bool>& visible);
+                    const QStringList& captions, const QList<int>& widths, const QList<bool>& visible,
+                    const QList<int>& contentWidths = {});
 
 // As LoadGridLayout, after discarding the section once when its FormSerial differs from the
 // window's layout version.
 void LoadGridLayoutVersioned(const QString& section, QWidget* window, int version, QTableView* grid,
                              const QStringList& fields, const QStringList& captions, const QList<int>& widths,
-                             const QList<bool>& visible);
+                             const QList<bool>& visible, const QList<int>& contentWidths = {});
+
+// The width a grid needs to show its shown columns whole: columns, row header, frame and the
+// vertical scroll bar.
+int GridNeededWidth(const QTableView* grid);
+// Sizes and centres a window that opens for the first time (no size stored): wide enough for its
+// contents and for the grid's columns (as far as nine tenths of the screen's available width
+// allow), three quarters of the available height tall, centred.
+void SizeFirstOpening(QWidget* window, const QTableView* grid = nullptr);
 
 // True when a row's texts (the listed fields joined, each after ";;") hold every word of the
 // search text, case ignored; no words match every row.

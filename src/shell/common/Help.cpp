@@ -1,11 +1,14 @@
 #include "shell/common/Help.h"
 
 #include "data/Common.h"
+#include "data/Notifier.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QUrl>
 #include <QWidget>
 
@@ -27,10 +30,7 @@ protected:
         if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
             return false;
         // The first receiver is the focused widget: its own context, or the nearest around it.
-        const int context = HelpContextOf(static_cast<QWidget*>(watched));
-        if (context <= 0)
-            return false;
-        ShowHelpPage(context);
+        ShowHelpFor(static_cast<QWidget*>(watched));
         return true;
     }
 };
@@ -42,6 +42,57 @@ void SetHelpContext(QWidget* widget, int context)
     widget->setProperty(kHelpContextProperty, context);
 }
 
+const std::vector<WindowHelp>& WindowHelpTable()
+{
+    // Voucher windows and the dialogs they open, opening balances, stock windows, quotations,
+    // wizards and the print windows. Lists, editors and reports name theirs themselves.
+    static const std::vector<WindowHelp> table = {
+        {"frmSaleEditor", 6001},
+        {"frmLastSaleOfItems", 6001},
+        {"frmInOutEditor", 6005},
+        {"frmCashEditor", 7001},
+        {"frmBankEditor", 7002},
+        {"frmNoteEditor", 7003},
+        {"frmNoteInfoEditor", 7003},
+        {"frmCardEditor", 7004},
+        {"TfrmAssemblyEditor", 6006},
+        {"TfrmAssemblyItemEditor", 6006},
+        {"TfrmInvAdjust", 6007},
+        {"TfrmInvAdjustEditor", 6007},
+        {"frmQuoteEditor", 190101},
+        {"frmQuoteItemEditor", 190101},
+        {"frmQuoteRefEditor", 190101},
+        {"frmSelectQuoteRef", 190101},
+        {"frmQuotePreview", 190101},
+        {"TfrmItemTransfer", 3003},
+        {"TfrmCreditDebtTransfer", 3003},
+        {"TfrmBankbookTransfer", 3003},
+        {"TfrmCashTransfer", 3003},
+        {"TfrmNoteTransfer", 3003},
+        {"TfrmNoteTransferEditor", 3003},
+        {"TfrmReceivePayEtcTransfer", 3003},
+        {"TfrmReceivePayEtcTransferEditor", 3003},
+        {"frmStockValueCalcWizard", 3001},
+        {"frmConfirmRecalcStockValueAll", 3001},
+        {"TfrmCloseWizard", 3002},
+        {"TfrmResetWizard", 3004},
+        {"TfrmCompanyWizard", 3005},
+        {"TfrmItemAssemblyEditor", 5008},
+        {"TfrmItemAssemblyItemEditor", 5008},
+        {"frmPrcAdjust", 20003},
+        {"frmSelectBusiPart", 5002},
+        {"frmSelectItem", 5003},
+        {"frmSelectEmployee", 5005},
+        {"frmCustomPrinterSetup", 12001},
+        {"frmCustomPreview", 12002},
+        {"frmCustomPreview2", 12002},
+        {"frmInvoicePreview", 10002},
+        {"frmInvoicePrinterSetting", 10002},
+        {"frmTaxbillPrinterSetting", 10001},
+    };
+    return table;
+}
+
 int HelpContextOf(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
@@ -49,16 +100,55 @@ int HelpContextOf(const QWidget* widget)
         if (context.isValid() && context.toInt() > 0)
             return context.toInt();
     }
+    // A window that names none is found by its name, and a dialog by its owner's.
+    for (const QWidget* w = widget ? widget->window() : nullptr; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        for (const WindowHelp& entry : WindowHelpTable())
+            if (w->objectName() == QLatin1String(entry.ObjectName))
+                return entry.Context;
     return 0;
+}
+
+namespace {
+
+QString pageFile(int context)
+{
+    if (context <= 0)
+        return {};
+    const QString page = ProgramFile(QStringLiteral("help/%1.html").arg(context));
+    return !page.isEmpty() && QFileInfo::exists(page) ? page : QString();
+}
+
+} // namespace
+
+bool HelpPageExists(int context)
+{
+    return !pageFile(context).isEmpty();
 }
 
 bool ShowHelpPage(int context)
 {
-    const QString page = ProgramFile(QStringLiteral("help/%1.html").arg(context));
-    if (page.isEmpty() || !QFileInfo::exists(page))
+    const QString page = pageFile(context);
+    if (page.isEmpty()) {
+        AppNotifier().Show(kHelpCaption, kNoHelpMessage, Notifier::Icon::Information);
         return false;
+    }
     QDesktopServices::openUrl(QUrl::fromLocalFile(page));
     return true;
+}
+
+bool ShowHelpFor(const QWidget* widget)
+{
+    return ShowHelpPage(HelpContextOf(widget));
+}
+
+QAction* AddHelpMenu(QMenuBar* bar, QWidget* window, const QString& title)
+{
+    QMenu* menu = bar->addMenu(title);
+    menu->setObjectName(QStringLiteral("mnuHelp"));
+    QAction* entry = menu->addAction(kHelpCaption);
+    entry->setObjectName(QStringLiteral("actHelp"));
+    QObject::connect(entry, &QAction::triggered, window, [window] { ShowHelpFor(window); });
+    return entry;
 }
 
 void InstallHelpKey()

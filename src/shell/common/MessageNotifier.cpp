@@ -37,6 +37,22 @@ bool MessageNotifier::Confirm(const QString& caption, const QString& text)
     return box.exec() == QMessageBox::Ok;
 }
 
+Notifier::Answer MessageNotifier::AskYesNoCancel(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QPushButton* yes = box.addButton(QStringLiteral("예"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("아니오"), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("취소"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == yes)
+        return Answer::Yes;
+    if (box.clickedButton() == no)
+        return Answer::No;
+    return Answer::Cancel;
+}
+
 bool RunGuarded(const std::function<void()>& work)
 {
     try {

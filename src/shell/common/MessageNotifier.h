@@ -13,6 +13,7 @@ public:
     void Show(const QString& caption, const QString& text, Icon icon) override;
     bool Ask(const QString& caption, const QString& text, bool defaultYes) override;
     bool Confirm(const QString& caption, const QString& text) override;
+    Answer AskYesNoCancel(const QString& caption, const QString& text) override;
 };
 
 // Runs an entry point of a window (a slot, a dispatch, a wizard step). An error is shown with

@@ -55,6 +55,28 @@ QPushButton* PreviewToolButton(QWidget* parent, QHBoxLayout* bar, const char* na
     return button;
 }
 
+TPreviewToolBar AddPreviewToolBar(QWidget* owner, QVBoxLayout* layout, const QString& bandName)
+{
+    auto* band = new QWidget(owner);
+    if (!bandName.isEmpty())
+        band->setObjectName(bandName);
+    auto* bar = new QHBoxLayout(band);
+    bar->setContentsMargins(4, 4, 4, 4);
+    TPreviewToolBar b;
+    b.PrinterSetup = PreviewToolButton(band, bar, "SpeedButton5", "프린터설정");
+    b.PageSetup = PreviewToolButton(band, bar, "SpeedButton6", "페이지설정");
+    b.Prior = PreviewToolButton(band, bar, "SpeedButton1", "이전페이지");
+    b.Next = PreviewToolButton(band, bar, "SpeedButton2", "다음페이지");
+    b.ZoomIn = PreviewToolButton(band, bar, "SpeedButton3", "확대");
+    b.ZoomOut = PreviewToolButton(band, bar, "SpeedButton4", "축소");
+    b.Print = PreviewToolButton(band, bar, "btnPrint", "인쇄");
+    b.SavePdf = PreviewToolButton(band, bar, "btnSavePdf", "PDF 저장");
+    b.Close = PreviewToolButton(band, bar, "SpeedButton7", "닫기");
+    bar->addStretch();
+    layout->addWidget(band);
+    return b;
+}
+
 void SetPdfFileChooser(PdfFileChooser chooser)
 {
     pdfChooser() = std::move(chooser);
@@ -179,7 +201,7 @@ void SaveDocumentAsPdf(const TPageDocument& document, QWidget* parent)
 {
     if (document.PageCount() == 0)
         return;
-    QString suggested = document.Title().isEmpty() ? QStringLiteral("report") : document.Title();
+    QString suggested = document.Title().trimmed().isEmpty() ? QStringLiteral("report") : document.Title().trimmed();
     suggested.replace(QLatin1Char('/'), QLatin1Char('_'));
     QString name = pdfChooser()(parent, QStringLiteral("PDF 파일로 저장"), suggested + QStringLiteral(".pdf"));
     if (name.isEmpty())
@@ -195,26 +217,21 @@ void SaveDocumentAsPdf(const TPageDocument& document, QWidget* parent)
 TfrmCustomPreview2::TfrmCustomPreview2(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmCustomPreview2"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(800, 572);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* band = new QWidget(this);
-    auto* bar = new QHBoxLayout(band);
-    bar->setContentsMargins(4, 4, 4, 4);
-    SpeedButton5 = PreviewToolButton(band, bar, "SpeedButton5", "프린터설정");
-    SpeedButton6 = PreviewToolButton(band, bar, "SpeedButton6", "페이지설정");
-    SpeedButton1 = PreviewToolButton(band, bar, "SpeedButton1", "이전페이지");
-    SpeedButton2 = PreviewToolButton(band, bar, "SpeedButton2", "다음페이지");
-    SpeedButton3 = PreviewToolButton(band, bar, "SpeedButton3", "확대");
-    SpeedButton4 = PreviewToolButton(band, bar, "SpeedButton4", "축소");
-    btnPrint = PreviewToolButton(band, bar, "btnPrint", "인쇄");
-    btnSavePdf = PreviewToolButton(band, bar, "btnSavePdf", "PDF 저장");
-    SpeedButton7 = PreviewToolButton(band, bar, "SpeedButton7", "닫기");
-    bar->addStretch();
-    layout->addWidget(band);
+    const TPreviewToolBar bar = AddPreviewToolBar(this, layout);
+    SpeedButton5 = bar.PrinterSetup;
+    SpeedButton6 = bar.PageSetup;
+    SpeedButton1 = bar.Prior;
+    SpeedButton2 = bar.Next;
+    SpeedButton3 = bar.ZoomIn;
+    SpeedButton4 = bar.ZoomOut;
+    btnPrint = bar.Print;
+    btnSavePdf = bar.SavePdf;
+    SpeedButton7 = bar.Close;
 
     auto* area = new QScrollArea(this);
     PrintPreview = new TPageView(area);
@@ -389,7 +406,6 @@ void TfrmCustomPreview2::savePdf()
 TfrmCustomPreview::TfrmCustomPreview(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmCustomPreview"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(800, 572);
     auto* layout = new QVBoxLayout(this);

@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -52,7 +53,26 @@ private:
 // A button of a preview's tool bar: named, never the default, never taking the focus.
 QPushButton* PreviewToolButton(QWidget* parent, QHBoxLayout* bar, const char* name, const char* caption);
 
+// The tool bar of the report and form previews, left to right.
+struct TPreviewToolBar
+{
+    QPushButton* PrinterSetup; // 프린터설정
+    QPushButton* PageSetup;    // 페이지설정
+    QPushButton* Prior;        // 이전페이지
+    QPushButton* Next;         // 다음페이지
+    QPushButton* ZoomIn;       // 확대
+    QPushButton* ZoomOut;      // 축소
+    QPushButton* Print;        // 인쇄
+    QPushButton* SavePdf;      // PDF 저장
+    QPushButton* Close;        // 닫기
+};
+// Puts the tool bar into a band at the top of the layout; the band gets `bandName`.
+TPreviewToolBar AddPreviewToolBar(QWidget* owner, QVBoxLayout* layout, const QString& bandName = {});
+
 using RenderPagesHandler = std::function<void(TPageDocument& surface, const PageProgress& progress)>;
+
+// Every preview is modal and owned by whoever opens it (on the stack around exec()): none
+// deletes itself when it closes.
 
 // The report preview: builds the pages of a report through its page builder when it first
 // shows and after every printer or page set-up change, and prints them or saves them as PDF.

@@ -53,6 +53,11 @@ void ConfigurePrinter(QPrinter& printer)
     printer.setPageOrientation(PaperOrientation != 0 ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
+bool PaperOrientationChosen()
+{
+    return TPreference(TPreference::CurrentUser, kPrinterKey).ValueExists(QStringLiteral("PaperOrientation"));
+}
+
 QSizeF ReportPaperSize()
 {
     QSizeF portrait(21000, 29700);

@@ -17,6 +17,9 @@ int InstalledPrinters();
 // Gives the printer the stored printer (the system default when the stored index is out of
 // range) and orientation.
 void ConfigurePrinter(QPrinter& printer);
+// True once the user chose an orientation in the page or printer set-up (now or in an earlier
+// session: it is stored); until then a report too wide for portrait paper goes on landscape.
+bool PaperOrientationChosen();
 // The paper of the stored printer and orientation in 0.01 mm; A4 when no printer is installed.
 QSizeF ReportPaperSize();
 

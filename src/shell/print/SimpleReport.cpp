@@ -6,6 +6,7 @@
 #include "data/Notifier.h"
 #include "data/Settings.h"
 #include "shell/common/GridLayout.h"
+#include "shell/print/FittedText.h"
 #include "shell/print/PreviewWindow.h"
 #include "shell/print/PrintSetup.h"
 
@@ -175,10 +176,32 @@ void TSimpleReport::RenderPages(TPageDocument& surface, const PageProgress& prog
     };
     report(QStringLiteral("미리보기 작성중"), 0);
     setMargins(surface);
+
+    std::vector<PrintColumn> columns;
+    if (Grid && Grid->model()) {
+        for (const PrintColumn& c : gridColumns(Grid, FontSize))
+            if (c.visible)
+                columns.push_back(c);
+    }
+    // Every shown column is printed: a grid wider than the paper turns the paper when the user
+    // chose no orientation, and what is still too wide is scaled down to the page width.
+    double natural = columns.empty() ? 0 : -kColumnGap;
+    for (const PrintColumn& c : columns)
+        natural += c.width + kColumnGap;
+    if (natural > PageRight - PageLeft && !PaperOrientationChosen() && surface.PaperWidth() < surface.PaperHeight()) {
+        surface.SetPaperSize(surface.PaperSize().transposed());
+        setMargins(surface);
+    }
+    ColumnScale = natural > PageRight - PageLeft ? (PageRight - PageLeft) / natural : 1.0;
+    const int gap = int(std::floor(kColumnGap * ColumnScale));
+    for (PrintColumn& c : columns)
+        c.width = int(std::floor(c.width * ColumnScale));
+
     CurrentY = PageTop;
     const int paperHeight = surface.PaperHeight();
     const QFont titleFont = TPageDocument::Font(FontName, FontSize + 8, true);
     const QFont textFont = TPageDocument::Font(FontName, FontSize);
+    const QFont rowFont = ColumnScale < 1.0 ? TPageDocument::Font(FontName, FontSize * ColumnScale) : textFont;
 
     QPainter* p = &surface.NewPage();
     int page = 1;
@@ -214,6 +237,7 @@ void TSimpleReport::RenderPages(TPageDocument& surface, const PageProgress& prog
     // The heading block.
     CurrentY = PageTop + 1100;
     LineStep = int(std::lround(1.2 * textHeight(*p)));
+    const int headingStep = LineStep;
     for (int i = 0; i < Conditions.size(); ++i)
         DrawTextAt(*p, PageLeft, CurrentY + i * LineStep, Conditions[i]);
     DrawTextRightAt(*p, PageRight, CurrentY, legalName());
@@ -227,36 +251,40 @@ void TSimpleReport::RenderPages(TPageDocument& surface, const PageProgress& prog
     GridFreeze freeze(Grid);
     const QAbstractItemModel* model = Grid->model();
     const int rowCount = model->rowCount();
-    const std::vector<PrintColumn> columns = gridColumns(Grid, FontSize);
     const int labelColumn = TotalFieldName.isEmpty() ? -1 : FindFieldColumn(model, TotalFieldName);
     const bool modelKnowsKinds = rowCount > 0 && model->data(model->index(0, 0), kRowKindRole).isValid();
     const QPen dotted = dottedRulePen();
 
+    // One row of cells: texts are cut at their column, numbers (right-aligned) only shrink.
+    auto drawCells = [&](auto textOf, bool titles) {
+        int x = PageLeft;
+        for (const PrintColumn& c : columns) {
+            ColumnWidth = c.width;
+            const QString text = textOf(c).trimmed();
+            if (!text.isEmpty()) {
+                QRectF cell(x, CurrentY, ColumnWidth, LineStep);
+                if (c.align == Qt::AlignRight)
+                    cell.setRight(cell.right() - QFontMetricsF(p->font()).horizontalAdvance(QLatin1Char(' ')));
+                const TextFit fit = c.align == Qt::AlignRight && !titles ? TextFit::ShrinkOnly : TextFit::ShrinkThenCut;
+                DrawFittedText(*p, cell, (c.align | Qt::AlignVCenter).toInt(), text, fit);
+            }
+            x += ColumnWidth + gap;
+        }
+    };
+
     int row = 0;
     while (row < rowCount) {
         p->setPen(QPen(Qt::black, 30));
-        if (page > 1)
-            DrawTextRightAt(*p, PageRight, CurrentY - LineStep, QStringLiteral("%1 페이지").arg(page));
+        if (page > 1) {
+            p->setFont(textFont);
+            DrawTextRightAt(*p, PageRight, CurrentY - headingStep, QStringLiteral("%1 페이지").arg(page));
+        }
+        p->setFont(rowFont);
         DrawLine(*p, PageLeft, CurrentY, PageRight, CurrentY);
         CurrentY += 100;
         LineStep = int(std::lround(1.4 * textHeight(*p)));
 
-        int x = PageLeft;
-        for (const PrintColumn& c : columns) {
-            if (c.visible) {
-                ColumnWidth = c.width;
-                const QRect cell(x, CurrentY, ColumnWidth, LineStep);
-                if (c.align == Qt::AlignRight)
-                    DrawTextRight(*p, cell, c.caption);
-                else if (c.align == Qt::AlignHCenter)
-                    DrawTextCenter(*p, cell, c.caption);
-                else
-                    DrawTextLeft(*p, cell, c.caption);
-                x += ColumnWidth + kColumnGap;
-            }
-            if (x > PageRight)
-                break;
-        }
+        drawCells([&](const PrintColumn& c) { return c.caption; }, true);
         p->setPen(QPen(Qt::black, 20, Qt::SolidLine));
         DrawLine(*p, PageLeft, CurrentY + LineStep, PageRight, CurrentY + LineStep);
         CurrentY += LineStep + 100;
@@ -264,25 +292,8 @@ void TSimpleReport::RenderPages(TPageDocument& surface, const PageProgress& prog
         // A page always takes at least one row, so a page too small never loops forever.
         int rowsOnPage = 0;
         while (row < rowCount && (rowsOnPage == 0 || CurrentY + LineStep < paperHeight - PageBottomMargin)) {
-            x = PageLeft;
-            for (const PrintColumn& c : columns) {
-                if (c.visible) {
-                    ColumnWidth = c.width;
-                    const QString text = model->data(model->index(row, c.logical), Qt::DisplayRole).toString();
-                    if (!text.isEmpty()) {
-                        const QRect cell(x, CurrentY, ColumnWidth, LineStep);
-                        if (c.align == Qt::AlignRight)
-                            DrawTextRight(*p, cell, text);
-                        else if (c.align == Qt::AlignHCenter)
-                            DrawTextCenter(*p, cell, text);
-                        else
-                            DrawTextLeft(*p, cell, text);
-                    }
-                    x += ColumnWidth + kColumnGap;
-                }
-                if (x > PageRight)
-                    break;
-            }
+            drawCells([&](const PrintColumn& c) { return model->data(model->index(row, c.logical), Qt::DisplayRole).toString(); },
+                      false);
             ++RowCounter;
             CurrentY += LineStep;
             ++rowsOnPage;
@@ -325,13 +336,13 @@ void TSimpleReport::Preview()
         AppNotifier().Show(kProductName, kNoData, Notifier::Icon::Information);
         return;
     }
-    auto* window = new TfrmCustomPreview2(QApplication::activeWindow());
-    window->ReportTitle = Title;
-    window->setWindowTitle(Title);
-    window->OnRenderPages = [this](TPageDocument& surface, const PageProgress& progress) {
+    TfrmCustomPreview2 window(QApplication::activeWindow());
+    window.ReportTitle = Title;
+    window.setWindowTitle(Title);
+    window.OnRenderPages = [this](TPageDocument& surface, const PageProgress& progress) {
         RenderPages(surface, progress);
     };
-    window->exec();
+    window.exec();
 }
 
 void RenderReport(TSimpleReport& report, TPageDocument& document, const PageProgress& progress)
@@ -369,126 +380,6 @@ void TSimpleReport::Print()
 {
     if (!hasRows())
         return;
-    printDirect(*this);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-void SetGridColumnFormat(TGridColumnFormat& format, const QString& caption, int alignment, bool visible,
-                         const QString& extra, const QString& displayFormat, int fieldType, double widthFraction)
-{
-    format.Caption = caption;
-    format.Alignment = alignment;
-    format.Visible = visible;
-    format.Extra = extra;
-    format.DisplayFormat = displayFormat;
-    format.FieldType = fieldType;
-    format.WidthFraction = widthFraction;
-}
-
-void TSimpleReport2::RenderPages(TPageDocument& surface, const PageProgress& progress)
-{
-    auto report = [&](const QString& text, int percent) {
-        if (progress)
-            progress(text, percent);
-    };
-    report(QStringLiteral("미리보기 작성중"), 0);
-    setMargins(surface);
-    const int paperHeight = surface.PaperHeight();
-    const QFont textFont = TPageDocument::Font(FontName, FontSize);
-    QPainter* p = &surface.NewPage();
-    int page = 1;
-    p->setPen(QPen(Qt::black, 0));
-    p->setFont(TPageDocument::Font(FontName, FontSize + 2, true));
-    DrawTextCenter(*p, QRect(PageLeft, PageTop, PageRight - PageLeft, 600), Title);
-    p->setBrush(Qt::NoBrush);
-    p->setFont(textFont);
-
-    CurrentY = PageTop + 1100;
-    LineStep = int(std::lround(1.2 * textHeight(*p)));
-    for (int i = 0; i < Conditions.size(); ++i)
-        DrawTextAt(*p, PageLeft, CurrentY + i * LineStep, Conditions[i]);
-    DrawTextAt(*p, PageLeft, CurrentY + LineStep,
-               QStringLiteral("작성일자: ") +
-                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    DrawTextRightAt(*p, PageRight, CurrentY + 2 * LineStep, QStringLiteral("%1 페이지").arg(page));
-    CurrentY += int(std::max<qsizetype>(Conditions.size(), 3)) * LineStep;
-    RowCounter = 0;
-
-    const int rowCount = int(StringGrid.size());
-    const int printable = surface.PaperWidth() - PageLeft - PageRightMargin;
-    const int formats = int(ColumnFormats.size());
-    auto drawRow = [&](const QStringList& cells) {
-        int x = PageLeft;
-        for (int c = 0; c < formats; ++c) {
-            const TGridColumnFormat& f = ColumnFormats[size_t(c)];
-            if (!f.Visible)
-                continue;
-            ColumnWidth = int(std::lround((printable - formats * kColumnGap + kColumnGap) * f.WidthFraction));
-            const QRect cell(x, CurrentY, ColumnWidth, LineStep);
-            const QString text = cells.value(c);
-            if (f.Alignment == 1)
-                DrawTextRight(*p, cell, text);
-            else if (f.Alignment == 2)
-                DrawTextCenter(*p, cell, text);
-            else
-                DrawTextLeft(*p, cell, text);
-            x += ColumnWidth + kColumnGap;
-            if (x > PageRight)
-                break;
-        }
-    };
-    const QPen dotted = dottedRulePen();
-    int row = 1;
-    while (row < rowCount) {
-        p->setPen(QPen(Qt::black, 30));
-        if (page > 1)
-            DrawTextRightAt(*p, PageRight, CurrentY - LineStep, QStringLiteral("%1 페이지").arg(page));
-        DrawLine(*p, PageLeft, CurrentY, PageRight, CurrentY);
-        CurrentY += 100;
-        LineStep = int(std::lround(1.4 * textHeight(*p)));
-        drawRow(StringGrid.value(0));
-        p->setPen(QPen(Qt::black, 20));
-        DrawLine(*p, PageLeft, CurrentY + LineStep, PageRight, CurrentY + LineStep);
-        CurrentY += LineStep + 100;
-        int rowsOnPage = 0;
-        while (row < rowCount && (rowsOnPage == 0 || CurrentY + LineStep < paperHeight - PageBottomMargin)) {
-            drawRow(StringGrid[row]);
-            ++RowCounter;
-            ++rowsOnPage;
-            CurrentY += LineStep;
-            if (RowCounter == 5) {
-                RowCounter = 0;
-                p->setPen(dotted);
-                DrawLine(*p, PageLeft, CurrentY, PageRight, CurrentY);
-                report(QStringLiteral("%1 페이지 작성").arg(page), int(std::lround(100.0 * row / (rowCount - 1))));
-            }
-            ++row;
-        }
-        if (row < rowCount) {
-            p = &surface.NewPage();
-            ++page;
-            p->setBrush(Qt::NoBrush);
-            p->setFont(textFont);
-            CurrentY = PageTop;
-        }
-    }
-    report(QStringLiteral("완료 (%1 페이지)").arg(page), 0);
-}
-
-void TSimpleReport2::Preview()
-{
-    auto* window = new TfrmCustomPreview2(QApplication::activeWindow());
-    window->ReportTitle = Title;
-    window->setWindowTitle(Title);
-    window->OnRenderPages = [this](TPageDocument& surface, const PageProgress& progress) {
-        RenderPages(surface, progress);
-    };
-    window->exec();
-}
-
-void TSimpleReport2::Print()
-{
     printDirect(*this);
 }
 

@@ -16,7 +16,9 @@ class QTableView;
 
 // Prints a report grid page by page: the mark, the title, the approval box, the condition lines
 // with the legal name, date and page number, the column titles and the rows with a dotted rule
-// every fifth row and around every total row.
+// every fifth row and around every total row. Every shown column is printed: a grid wider than
+// portrait paper goes on landscape when the user chose no orientation, and one still too wide
+// is scaled to the page width; texts are cut at their column, numbers never.
 class TSimpleReport
 {
 public:
@@ -30,6 +32,9 @@ public:
     int PageRight = 0;
     int ColumnWidth = 0;
     int CurrentY = 0;
+    // The share of their screen width the columns and their font are printed at (1 when every
+    // shown column fits the page).
+    double ColumnScale = 1.0;
     int LineStep = 0;
     int RowCounter = 0;
     QString TotalText;
@@ -56,34 +61,6 @@ protected:
     bool hasRows() const;
     void setMargins(const TPageDocument& surface);
     int textHeight(QPainter& p) const;
-};
-
-// One printed column of a string grid.
-struct TGridColumnFormat
-{
-    QString Caption;
-    double WidthFraction = 0;
-    int Alignment = 0; // 0 left, 1 right, 2 centre
-    int FieldType = 1; // 1 text, 7 money
-    QString DisplayFormat;
-    QString Extra;
-    bool Visible = true;
-};
-
-void SetGridColumnFormat(TGridColumnFormat& format, const QString& caption, int alignment, bool visible,
-                         const QString& extra, const QString& displayFormat, int fieldType, double widthFraction);
-
-// The same printout for a string grid: row 0 holds the column titles.
-class TSimpleReport2 : public TSimpleReport
-{
-public:
-    QList<QStringList> StringGrid;
-    std::vector<TGridColumnFormat> ColumnFormats;
-
-    void SetColumnFormats(const std::vector<TGridColumnFormat>& formats) { ColumnFormats = formats; }
-    void RenderPages(TPageDocument& surface, const PageProgress& progress) override;
-    void Preview() override;
-    void Print() override;
 };
 
 // Renders a report into a fresh document on the stored paper (what the preview shows).

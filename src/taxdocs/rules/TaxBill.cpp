@@ -5,6 +5,8 @@
 #include "data/Settings.h"
 #include "data/Errors.h"
 
+#include <QDate>
+
 namespace {
 
 const char* const kItemFields[] = {"month", "date", "name", "quantity", "unitprice", "price", "tax"};
@@ -250,22 +252,38 @@ int TaxBillBlankCount(Money supply)
     return 10 - int(QString::number(wholeWon(supply.raw()).units()).size());
 }
 
+void FillTaxBillDerivedFields(TTaxBill& bill)
+{
+    bill.NumberOfBlank = TaxBillBlankCount(bill.SupplyPrice);
+    const QDate issued = QDate::fromString(bill.Published, QStringLiteral("yyyy-MM-dd"));
+    if (!issued.isValid())
+        return;
+    // The editor writes a two-digit year, a bill built from a sale four; both are kept as they come.
+    bill.PubYear = issued.toString(bill.PubYear.size() == 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"));
+    bill.PubMonth = issued.toString(QStringLiteral("MM"));
+    bill.PubDate = issued.toString(QStringLiteral("dd"));
+}
+
 void CheckTaxBill(const TTaxBill& bill)
 {
+    // A day the calendar lacks (2025-02-30) would be stored and printed as the bill's date.
+    if (!QDate::fromString(bill.Published, QStringLiteral("yyyy-MM-dd")).isValid())
+        throw AppError(QStringLiteral("발행일자가 올바른 날짜가 아닙니다: %1").arg(bill.Published));
     if (!IsWellFormedTaxBillNo(bill.TaxBillNo))
         throw AppError(QStringLiteral("세금계산서 일련번호는 '년-월-' 다음에 숫자 네 자리로 입력하십시오."));
     if (bill.Remark.size() > kTaxBillRemarkLimit)
         throw AppError(QStringLiteral("비고는 %1자까지 입력할 수 있습니다.").arg(kTaxBillRemarkLimit));
-    if (bill.SupplyPrice.sign() < 0)
-        throw AppError(QStringLiteral("공급가액이 음수인 세금계산서는 발행할 수 없습니다."));
+    // A return is billed with negative amounts; its minus sign takes a box of the form.
     if (TaxBillBlankCount(bill.SupplyPrice) < 0)
-        throw AppError(QStringLiteral("공급가액이 10자리를 넘어 세금계산서 양식에 적을 수 없습니다."));
+        throw AppError(QStringLiteral("공급가액이 10자리(음수는 부호 포함)를 넘어 세금계산서 양식에 적을 수 없습니다."));
+    if (QString::number(RoundWholeWon(bill.Tax).units()).size() > 9)
+        throw AppError(QStringLiteral("세액이 9자리(음수는 부호 포함)를 넘어 세금계산서 양식에 적을 수 없습니다."));
 }
 
 void SaveTaxBill(Database& db, TTaxBill& bill, const TTaxBillSaveOptions& options)
 {
     TTaxBill b = bill;
-    b.NumberOfBlank = TaxBillBlankCount(b.SupplyPrice);
+    FillTaxBillDerivedFields(b);
     if (options.AllocateNumber)
         b.TaxBillNo = b.Published.left(7) + QStringLiteral("-0000"); // checked as a form; replaced below
     CheckTaxBill(b);

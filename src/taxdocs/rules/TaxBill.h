@@ -95,8 +95,12 @@ Money RoundWholeWon(Money amount);
 // 공란수: 10 minus the digits of the supply rounded to whole won (a minus sign counts).
 int TaxBillBlankCount(Money supply);
 
-// The checks every stored bill passes: serial form, remark length, supply neither negative
-// nor wider than the form's ten boxes. Raises AppError with the message.
+// The fields a bill derives from its issue date and supply: the year (two digits when it has
+// two, else four), month and day of `Published`, and the blank count.
+void FillTaxBillDerivedFields(TTaxBill& bill);
+
+// The checks every stored bill passes: serial form, remark length, supply and tax (a minus sign
+// counting) within the form's ten and nine boxes. Raises AppError with the message.
 void CheckTaxBill(const TTaxBill& bill);
 
 // How a save treats the serial and the sale links.

@@ -223,12 +223,10 @@ std::vector<TDigitBox> TaxBillDigitBoxes(Money amount, int rightEdge)
 
 QString CheckTaxBillAmounts(Money supply, Money tax, bool withTax)
 {
-    if (supply.sign() < 0 || (withTax && tax.sign() < 0))
-        return QStringLiteral("금액이 음수인 세금계산서는 양식에 인쇄할 수 없습니다.");
     if (wholeWonText(supply).size() > 10)
-        return QStringLiteral("공급가액이 10자리를 넘어 양식의 칸에 인쇄할 수 없습니다.");
+        return QStringLiteral("공급가액이 10자리(음수는 부호 포함)를 넘어 양식의 칸에 인쇄할 수 없습니다.");
     if (withTax && wholeWonText(tax).size() > 9)
-        return QStringLiteral("세액이 9자리를 넘어 양식의 칸에 인쇄할 수 없습니다.");
+        return QStringLiteral("세액이 9자리(음수는 부호 포함)를 넘어 양식의 칸에 인쇄할 수 없습니다.");
     return QString();
 }
 
@@ -324,16 +322,16 @@ std::vector<TFormDataText> TaxBillDataTexts(const TTaxBill& bill, const TTaxBill
         text(308, band.Top, 370, band.Bottom, item.Date, FormAlign::C1, 320);
         const TItemNameText name = TaxBillItemName(item.Name);
         if (name.MultiLine)
-            text(370, band.NameTop, 866, band.Bottom, name.Text, FormAlign::MN, 320);
+            text(370, band.NameTop, 862, band.Bottom, name.Text, FormAlign::MN, 320);
         else
-            text(370, band.Top, 866, band.Bottom, name.Text, FormAlign::L1, 320);
+            text(370, band.Top, 862, band.Bottom, name.Text, FormAlign::L1, 320);
         text(866, band.Top, 1110, band.Bottom, TaxBillQuantityCell(item.Quantity), FormAlign::R1, 320);
         text(1110, band.Top, 1337, band.Bottom, TaxBillQuantityCell(item.UnitPrice), FormAlign::R1, 320);
         text(1337, band.Top, 1632, band.Bottom, TaxBillPriceCell(item.Price), FormAlign::R1, 320);
         if (withTax)
             text(1632, band.Top, 1890, band.Bottom, TaxBillPriceCell(item.Tax), FormAlign::R1, 320);
     }
-    text(242, 1238, 541, 1322, bill.TotalPrice.format(0, true) + u' ', FormAlign::R1);
+    text(242, 1240, 541, 1322, bill.TotalPrice.format(0, true) + u' ', FormAlign::R1);
     text(1380, 1195, 1890, 1322, TaxBillPaymentTexts().at(bill.PaymentType == kPaymentReceipt ? 0 : 1), FormAlign::C1);
     return out;
 }

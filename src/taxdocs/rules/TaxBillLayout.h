@@ -53,12 +53,12 @@ struct TDigitBox
 
 // The amount written one character per box from its last character leftward, boxes of 4.2211 mm
 // ending at `rightEdge`. The amount is taken rounded to whole won, so a fraction never moves the
-// digits out of their places.
+// digits out of their places; a negative amount's minus sign takes the box before its first digit.
 std::vector<TDigitBox> TaxBillDigitBoxes(Money amount, int rightEdge);
 inline constexpr int kSupplyDigitsRight = 1004;
 inline constexpr int kTaxDigitsRight = 1383;
-// The form has ten supply boxes and nine tax boxes and no place for a sign: an amount that is
-// negative or does not fit is refused with a message (empty when the amounts fit).
+// The form has ten supply boxes and nine tax boxes; a minus sign takes a box of its own. An
+// amount whose text does not fit its boxes is refused with a message (empty when they fit).
 QString CheckTaxBillAmounts(Money supply, Money tax, bool withTax);
 
 // Item line n (0 … 3): its band and the top of a name printed on several lines (0.1 mm).
@@ -104,6 +104,13 @@ struct TFormDataText
     QRect WideRect;
     FormAlign WideAlign = FormAlign::W;
 };
+
+// Where a data text is drawn (0.1 mm): 1 mm inside its place on the left and right and 1 mm
+// higher. The painter keeps every text inside it (shrunk, then cut).
+inline QRect TaxBillTextPlace(const QRect& place)
+{
+    return QRect(place.left() + 10, place.top() - 10, place.width() - 20, place.height());
+}
 
 // Every data text of the bill on one copy of the form. The serial only when `printNumber`;
 // the tax boxes and tax cells only on the VAT form for a bill that is not tax-exempt; the blank

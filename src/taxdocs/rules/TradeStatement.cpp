@@ -10,6 +10,7 @@
 #include "data/IniFile.h"
 #include "data/Settings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -257,6 +258,38 @@ std::vector<TStatementPage> LayoutStatementPages(const TStatementData& data, int
         pages.push_back(std::move(page));
     } while (nextLine < lineCount || nextExtra < pending.size());
     return pages;
+}
+
+TStatementColumns StatementColumns(const TStatementLayout& layout)
+{
+    constexpr int kInset = 10;
+    const auto column = [](int from, int to) {
+        TStatementColumn c;
+        c.Left = std::max(from, kStatementTableLeft) + kInset;
+        c.Right = std::min(to, kStatementTableRight) - kInset;
+        if (c.Right <= c.Left)
+            c = {};
+        return c;
+    };
+    int n[10];
+    for (int i = 1; i <= 9; ++i)
+        n[i] = layout.ItemLeft(i);
+    TStatementColumns out;
+    out.Code = column(n[1], n[2]);
+    out.Name = column(n[2], n[3]);
+    out.Spec = column(n[3], n[4]);
+    out.Unit = column(n[4], n[5]);
+    out.Price = column(n[5], n[6]);
+    out.Supply = column(n[6], n[7]);
+    out.Tax = column(n[7], n[8]);
+    int detailEnd = kStatementTableRight;
+    for (int i = 1; i <= 8; ++i)
+        if (n[i] > n[9])
+            detailEnd = std::min(detailEnd, n[i]);
+    out.Detail = column(n[9], detailEnd);
+    if (out.Detail.Right - out.Detail.Left < 50)
+        out.Detail = {};
+    return out;
 }
 
 int StatementRowTop(int row)

@@ -116,6 +116,26 @@ std::vector<TStatementPage> LayoutStatementPages(const TStatementData& data, int
 // Top of row r of a page's item area in 0.1 mm (the pitch is 42.143, each edge rounded).
 int StatementRowTop(int row);
 
+// The item table's frame (0.1 mm): its left and right rules.
+inline constexpr int kStatementTableLeft = 110;
+inline constexpr int kStatementTableRight = 1998;
+
+// Where the item columns print (0.1 mm, left and right of the text, 1 mm inside the column's
+// edges and never outside the table's frame). The unit and the quantity share a column, left
+// and right. The detailed specification runs from its edge to the next column edge or the
+// frame; with less than 5 mm of room there it is not printed at all.
+struct TStatementColumn
+{
+    int Left = 0;
+    int Right = 0;
+    bool Shown() const { return Right > Left; }
+};
+struct TStatementColumns
+{
+    TStatementColumn Code, Name, Spec, Unit, Price, Supply, Tax, Detail;
+};
+TStatementColumns StatementColumns(const TStatementLayout& layout);
+
 // The buyer's copy of the half sheet lies this far below the supplier's (0.1 mm).
 inline constexpr int kStatementCopyOffset = 1483;
 // The form background of the half sheet (FormType 0) or the full sheet (1): the captions are

@@ -128,9 +128,13 @@ void drawHeader(PageBuilder& g, const TQuotePaper& p, const TQuoteDocument& doc)
 {
     const int L = p.L(), T = p.T(), P = p.P();
     const TQuote& q = doc.Quote;
-    const int w1 = fixedPitchWidth(q.CustomerName + u' ', 480);
+    // The addressee is centred left of the issuer block; a long name keeps to that room (the
+    // painter shrinks and cuts it there), so neither it nor "귀하" reaches the paper's edge or
+    // the issuer's cells.
     const int w2 = fixedPitchWidth(QStringLiteral("귀하"), kFontHeight);
-    const int x0 = L + (P - L - w1 - w2 - 9700) / 2;
+    const int roomLeft = L + 100, roomRight = P - 9500 - 100;
+    const int w1 = std::min(fixedPitchWidth(q.CustomerName + u' ', 480), roomRight - roomLeft - w2 - 200);
+    const int x0 = std::clamp(L + (P - L - w1 - w2 - 9700) / 2, roomLeft, roomRight - w1 - w2 - 200);
     g.centred(x0, T + 3400, x0 + w1, T + 4300, q.CustomerName, 500);
     g.centred(x0 + w1 + 200, T + 3400, x0 + w1 + w2 + 200, T + 4300, QStringLiteral("귀하"));
     g.centred(L, T + 4900, P - 9500, T + 5300, QStringLiteral("수신자: ") + q.CustomerAttn + QStringLiteral(" 님"));

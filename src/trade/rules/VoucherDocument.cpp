@@ -49,12 +49,14 @@ TVoucherDocument TVoucherDocument::Load(int64_t transactId)
         TSQLStatement("select transacttype from transactlog where pkid=:id:").SetInt64("id", transactId)));
     TVoucherDocument doc(VoucherKindTraits(kind));
     doc.m_transactId = transactId;
+    // Read before the rows: a save that lands in between makes the copy look stale (the save is
+    // refused and the user reloads), never current.
+    doc.m_storedStamp = StoredStamp(transactId);
     doc.loadHeader();
     doc.loadLines();
     doc.loadSettlements();
     doc.recalc();
     doc.m_totals.LoadedUnpaid = doc.m_totals.Unpaid;
-    doc.m_storedStamp = StoredStamp(transactId);
     doc.m_loadedDate = doc.m_date;
     doc.m_loadedPartnerId = doc.m_partnerId;
     doc.m_loadedDiscount = doc.m_discount;

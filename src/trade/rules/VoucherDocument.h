@@ -2,6 +2,7 @@
 
 #include "trade/rules/VoucherKinds.h"
 
+#include "data/Common.h"
 #include "data/Money.h"
 #include "data/MoneyJournal.h"
 #include "data/Services.h"
@@ -12,11 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-inline const QString kVoucherGoneMessage =
-    QStringLiteral("다른 컴퓨터에서 이 전표가 삭제되었습니다. 저장하지 않았습니다.");
 inline const QString kNoteEndorsedTwiceMessage = QStringLiteral("이미 양도된 어음입니다: %1");
-inline const QString kVoucherChangedMessage =
-    QStringLiteral("다른 컴퓨터에서 이 전표가 변경되었습니다. 저장하지 않았습니다.\n전표를 닫고 다시 열어 주십시오.");
 
 // One item line of a voucher.
 struct TVoucherLine
@@ -183,7 +180,8 @@ public:
     // Writes the voucher. Stock-value jobs are queued and the journal reloaded only after the
     // commit. Raises on failure, leaving the document and the database as they were.
     void Save(const TVoucherSaveOptions& options = {});
-    // A fingerprint of what is stored of a voucher; a save refuses to write over a voucher whose
+    // A fingerprint of what is stored of a voucher: its revision, which every save raises, and
+    // the header, line and settlement figures. A save refuses to write over a voucher whose
     // fingerprint changed since it was loaded. Empty when there is no such voucher.
     static QString StoredStamp(int64_t transactId);
 

@@ -33,23 +33,23 @@ enum class VoucherTotalRule {
 // step in the save that tests a column here, never the kind's number).
 struct TVoucherKindTraits
 {
-    int Kind;
-    QString Caption;        // the window's caption, used in the save's messages
-    LineTypeTable LineTypes;
-    bool HasLines;          // item lines in inventorytrack
-    bool AssemblyLines;     // the lines are assembled items, each posted by PostAssembly (parts out, product in)
-    QString InvType;        // inventorytrack.invtype
-    bool TradeRow;          // a sale or purchase row with the amounts
-    bool PurchaseRow;       // that row is the purchase row (else the sale row)
-    bool KeepsLastPrices;   // prctable per line and partner
-    bool InvoiceNoPerMonth; // a move to another month clears the statement number
-    bool ValuesReceipts;    // receipts carry their cost value (purchase); others queue a job
-    SettlementSide Side;
-    BalanceSide Balance;
-    VoucherTotalRule Total;
-    bool InOutLine;         // an income/expense line (inout)
+    int Kind = 0;
+    QString Caption;                     // the window's caption, used in the save's messages
+    LineTypeTable LineTypes = LineTypeTable::None;
+    bool HasLines = false;               // item lines in inventorytrack
+    bool AssemblyLines = false;          // assembled items, each posted by PostAssembly (parts out, product in)
+    QString InvType;                     // inventorytrack.invtype
+    bool TradeRow = false;               // a sale or purchase row with the amounts
+    bool PurchaseRow = false;            // that row is the purchase row (else the sale row)
+    bool KeepsLastPrices = false;        // prctable per line and partner
+    bool InvoiceNoPerMonth = false;      // a move to another month clears the statement number
+    bool ValuesReceipts = false;         // receipts carry their cost value (purchase); others queue a job
+    SettlementSide Side = SettlementSide::None;
+    BalanceSide Balance = BalanceSide::None;
+    VoucherTotalRule Total = VoucherTotalRule::Lines;
+    bool InOutLine = false;              // an income/expense line (inout)
     // The kinds the add actions propose: cash, bank, note, card (0: the kind's window has none yet).
-    int CashKind, BankKind, NoteKind, CardKind;
+    int CashKind = 0, BankKind = 0, NoteKind = 0, CardKind = 0;
 };
 
 // The row of a voucher kind; raises for a kind without one.

@@ -30,11 +30,13 @@ Money receiptValue(const TVoucherLine& l, int taxType)
 
 QString TVoucherDocument::StoredStamp(int64_t transactId)
 {
-    // What another workstation's save or deletion changes: the header, the lines' quantities and
-    // amounts, the settlement rows. The cost values the stock queue writes are left out.
+    // Every save raises the revision, whatever it changed (a memo, a discount, a tax type, a
+    // settlement's kind or text). The figures beside it catch a writer that does not. The cost
+    // values the stock queue writes are left out.
     return QueryStringDef(
         TSQLStatement()
-            .Add("select t.entered || '|' || t.amount || '|' || t.busipartid || '|' || t.inchargeid || '|' ||")
+            .Add("select t.revision || '|' || t.entered || '|' || t.amount || '|' || t.busipartid || '|' ||")
+            .Add("  t.inchargeid || '|' ||")
             .Add("  ifnull(t.remark, '') || '|' ||")
             .Add("  (select count(*) || ':' || total(itemno) || ':' || total(itemid) || ':' || total(quantityout) || ':' ||")
             .Add("     total(quantityin) || ':' || total(unitprice) || ':' || total(supplyprice) || ':' || total(tax)")
@@ -141,8 +143,14 @@ void TVoucherDocument::writeHeader()
     amounts.CardFee = m_totals.CardFee;
     amounts.TotalPrice = m_totals.Total;
     amounts.Remark = TradeRemark;
+    const TTransactLogRow logRow{.Entered = ymd,
+                                 .TransactType = Kind(),
+                                 .Amount = m_totals.Total,
+                                 .BusiPartId = m_partnerId,
+                                 .InChargeId = m_employeeId,
+                                 .Remark = SlipRemark};
     if (IsNew()) {
-        m_transactId = TTransactLogController::Insert(ymd, Kind(), m_totals.Total, m_partnerId, m_employeeId, SlipRemark);
+        m_transactId = TTransactLogController::Insert(logRow);
         if (m_traits->TradeRow) {
             amounts.TaxBillNo = TaxBillNo;
             amounts.InvoiceNo = InvoiceNo;
@@ -160,7 +168,7 @@ void TVoucherDocument::writeHeader()
             throw AppError(kVoucherGoneMessage);
         if (StoredStamp(m_transactId) != m_storedStamp)
             throw AppError(kVoucherChangedMessage);
-        TTransactLogController::Update(m_transactId, ymd, Kind(), m_totals.Total, m_partnerId, m_employeeId, SlipRemark);
+        TTransactLogController::Update(m_transactId, logRow);
         if (m_traits->TradeRow) {
             if (m_traits->PurchaseRow)
                 TPurchaseController::Update(m_transactId, amounts);
@@ -173,9 +181,10 @@ void TVoucherDocument::writeHeader()
             InvoiceNo = 0;
         }
     }
-    // The journal lists the names as they were when the voucher was saved.
+    // The journal lists the names as they were when the voucher was saved; the revision tells
+    // every workstation holding the voucher that it changed.
     ExecSQL(TSQLStatement("update transactlog set busipartname=:bp:, inchargename=(select fullname from employee "
-                          "where pkid=:emp:) where pkid=:id:")
+                          "where pkid=:emp:), revision=ifnull(revision, 0)+1 where pkid=:id:")
                 .SetString("bp", m_partnerName)
                 .SetInt64("emp", m_employeeId)
                 .SetInt64("id", m_transactId));
@@ -228,7 +237,13 @@ void TVoucherDocument::writeLines(std::vector<TCalcStockValueJob>& jobs, bool la
         if (row.StockValueState == 1)
             jobs.push_back({l.PKId, l.ItemId, m_date, m_transactId, l.ItemNo, l.QuantityIn, l.QuantityOut, row.SKey});
         if (lastPrices && m_traits->KeepsLastPrices && m_partnerId > 0)
-            TPrcTableController::Save(l.ItemId, m_partnerId, row.SKey, l.ItemNo, m_transactId, l.UnitPrice, l.PriceType);
+            TPrcTableController::Save({.ItemId = l.ItemId,
+                                       .BusiPartId = m_partnerId,
+                                       .PriceType = l.PriceType,
+                                       .Price = l.UnitPrice,
+                                       .TransactId = m_transactId,
+                                       .ItemNo = l.ItemNo,
+                                       .SKey = row.SKey});
         l.SKey = row.SKey;
         l.StockValue = row.StockValue;
         l.State = TVoucherLine::Unchanged;

@@ -1,3 +1,4 @@
+#include "masters/Pickers.h"
 #include "reports/books/BankbookPicker.h"
 #include "reports/books/BankbookSummary.h"
 #include "reports/books/BankbookTrack.h"
@@ -5,10 +6,9 @@
 #include "reports/books/CashTrack.h"
 #include "reports/books/InoutReports.h"
 #include "reports/books/Register.h"
+#include "reports/EveryReport.h"
 #include "reports/common/ReportWindow.h"
-#ifdef TESSARO_WITH_SHELL
 #include "shell/Targets.h"
-#endif
 
 #include "TestSupport.h"
 #include "data/BLL.h"
@@ -34,6 +34,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -76,9 +78,9 @@ using Table = std::vector<QStringList>;
 
 // The rows of a report built from the database, no window: the fields' texts as the grid shows
 // them.
-Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields, ShownTotals shown = {})
+Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields, std::optional<ShownTotals> shown = std::nullopt)
 {
-    return BuildTexts(BuildReportRows(d, c, shown), fields);
+    return BuildTexts(shown ? BuildReportRows(d, c, *shown) : BuildReportRows(d, c), fields);
 }
 
 ReportConditions period(const TReportDescription& d, QDate from, QDate to)
@@ -132,7 +134,7 @@ protected:
     void TearDown() override
     {
         AmountFPDigit = 0;
-        SetBankbookPicker(nullptr);
+        SetPickerStandIn(nullptr);
         QFile::remove(LayoutFileName());
     }
 
@@ -407,9 +409,9 @@ TEST_F(BookReportsTest, BankMovementReportAsksForAnAccountFirst)
     EXPECT_EQ(w->Data->rowCount(), 0);
     EXPECT_EQ(w->ConditionValue(QStringLiteral("lblBankbook"))->text(), QStringLiteral("(선택된 계좌 없음)"));
 
-    SetBankbookPicker([](const QString&, const QString&, const QString&, bool, TBankbookRecord& account) {
-        account.PKId = 1;
-        return TdmBLL::GetBankbookRecord(account);
+    SetPickerStandIn([](PickerKind kind, const QString&, const PickerQuery&) {
+        EXPECT_EQ(kind, PickerKind::Bankbook);
+        return int64_t(1);
     });
     QTimer::singleShot(0, [] {
         QWidget* dialog = QApplication::activeModalWidget();
@@ -433,7 +435,6 @@ TEST_F(BookReportsTest, BankMovementReportAsksForAnAccountFirst)
     w->close();
 }
 
-#ifdef TESSARO_WITH_SHELL
 TEST_F(BookReportsTest, BalanceTracesEveryRowToTheAccountsMovements)
 {
     RegisterBookReports();
@@ -510,7 +511,6 @@ TEST_F(BookReportsTest, PeriodOpenersOpenTheReportsForThePeriod)
         w->close();
     }
 }
-#endif
 
 TEST_F(BookReportsTest, BalanceDialogBoundsAndTheAccountPicker)
 {
@@ -521,10 +521,7 @@ TEST_F(BookReportsTest, BalanceDialogBoundsAndTheAccountPicker)
     EXPECT_EQ(found.DisplayText, QStringLiteral("신한, 222"));
 
     int next = 1;
-    SetBankbookPicker([&](const QString&, const QString&, const QString&, bool, TBankbookRecord& account) {
-        account.PKId = next++;
-        return TdmBLL::GetBankbookRecord(account);
-    });
+    SetPickerStandIn([&](PickerKind, const QString&, const PickerQuery&) { return int64_t(next++); });
     const TReportDescription d = BankbookSummaryReport();
     TReportConditionDialog dialog;
     dialog.BuildFields(d.Conditions, DefaultConditions(d));
@@ -539,4 +536,11 @@ TEST_F(BookReportsTest, BalanceDialogBoundsAndTheAccountPicker)
     // Editing the text leaves the chosen account in place.
     in<QLineEdit>(&dialog, "eBankbookFrom")->clear();
     EXPECT_EQ(dialog.Values().Get(QStringLiteral("Bankbook")).Bankbooks.From.PKId, 1);
+}
+
+
+TEST_F(BookReportsTest, EveryRegisteredReportBuilds)
+{
+    RegisterBookReports();
+    BuildEveryRegisteredReport(1);
 }

@@ -6,12 +6,18 @@
 
 #include "data/PostingFixture.h"
 #include "data/Settings.h"
+#include "shell/common/Help.h"
 #include "shell/print/PageDocument.h"
+#include "shell/print/PreviewWindow.h"
+#include "ModalDriver.h"
+#include "PdfWords.h"
 
 #include <QLabel>
+#include <QMenuBar>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
@@ -193,10 +199,13 @@ TEST_F(DailySheetTest, AFailedBuildKeepsTheSheetShown)
 {
     RecordingNotifier notes;
     auto* window = new TfrmDailySheet(true);
+    // The strip names the day from the start, never a period.
+    EXPECT_EQ(window->lblDate->text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     window->SheetDate = day(10);
     ASSERT_TRUE(window->BuildSheet());
     const QString page = window->DataView->toHtml();
     EXPECT_TRUE(window->actPrint->isEnabled());
+    EXPECT_EQ(window->lblDate->text(), QStringLiteral("2025-03-10"));
 
     // A list query fails in the middle of the next day's build.
     ExecSQL(TSQLStatement("alter table inout rename to inout_gone"));
@@ -204,6 +213,7 @@ TEST_F(DailySheetTest, AFailedBuildKeepsTheSheetShown)
     EXPECT_FALSE(window->BuildSheet());
     ASSERT_FALSE(notes.notices.empty());
     EXPECT_EQ(window->DataView->toHtml(), page);
+    EXPECT_EQ(window->lblDate->text(), QStringLiteral("2025-03-10")); // the day of the sheet shown
     ASSERT_TRUE(window->Sheet().has_value());
     EXPECT_EQ(window->Sheet()->Day, day(10));
     EXPECT_EQ(window->Sheet()->Sales.size(), 2u);
@@ -274,10 +284,10 @@ TEST(OverallStatusFormats, ChangesAndFittedNames)
     EXPECT_EQ(FormatChange(Money::fromInt(1500)), QStringLiteral("▲ 1,500"));
     EXPECT_EQ(FormatChange(Money::fromInt(-1500)), QStringLiteral("▼ 1,500"));
     EXPECT_EQ(FormatChange(Money()), QStringLiteral("0"));
-    // One unit per character: the name shrinks with "..." until it and the amount fit.
+    // One unit per character: the name shrinks with "…" until it and the amount fit.
     auto width = [](const QString& t) { return int(t.size()); };
     EXPECT_EQ(FitListName(QStringLiteral("국민은행,123-45"), width, 5, 40), QStringLiteral("국민은행,123-45"));
-    EXPECT_EQ(FitListName(QStringLiteral("국민은행,123-45"), width, 5, 20), QStringLiteral("국민은행..."));
+    EXPECT_EQ(FitListName(QStringLiteral("국민은행,123-45"), width, 5, 20), QStringLiteral("국민은행,1…"));
     EXPECT_EQ(FitListName(QStringLiteral("국민은행"), width, 5, 10), QString());
 }
 
@@ -320,6 +330,24 @@ TEST_F(DailySheetTest, OverallStatus)
     EXPECT_EQ(window->Figure(QStringLiteral("SalesRevenue"))->text(), QStringLiteral("11,000"));
     EXPECT_EQ(window->CashEqvDetail->count(), 1);
     EXPECT_EQ(window->ReceivableDetail->count(), 2); // 외상매출금 and 대여금
+    // The lists: a line is one text line with a margin, four or five lines show, and a line never
+    // scrolls sideways; the window has the report windows' view and help menus and pictures.
+    for (QListWidget* list : window->findChildren<QListWidget*>()) {
+        const int line = StatusListLineHeight(list->fontMetrics());
+        EXPECT_EQ(line, list->fontMetrics().height() + 6);
+        EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff) << list->objectName().toStdString();
+        EXPECT_GE(list->minimumHeight(), 4 * line) << list->objectName().toStdString();
+        EXPECT_LE(list->maximumHeight(), 5 * line + 2 * list->frameWidth()) << list->objectName().toStdString();
+        if (list->count() > 0) {
+            EXPECT_EQ(list->visualItemRect(list->item(0)).height(), line);
+        }
+    }
+    QStringList menus;
+    for (QAction* a : window->menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"파일", "편집", "보기", "도움말"}));
+    EXPECT_EQ(HelpContextOf(window), kOverallSummaryHelp);
+    EXPECT_FALSE(window->actChangeCondition->icon().isNull());
     delete window;
 
     TPageDocument page;
@@ -332,6 +360,75 @@ TEST_F(DailySheetTest, OverallStatus)
     const QString text = pdfText(file);
     for (const char* expected : {"종합업무현황", "테스트상사", "기간내업무요약", "전일대비현황", "-국민은행,123-45", "종합지수"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DailySheetTest, PreviewsOfTheSheetsAndTheOverallStatusCloseOnce)
+{
+    for (bool detailed : {false, true}) {
+        SCOPED_TRACE(detailed ? "detail" : "summary");
+        TfrmDailySheet window(detailed);
+        window.SheetDate = day(10);
+        ASSERT_TRUE(window.BuildSheet());
+        onModal<TfrmCustomPreview2>([](TfrmCustomPreview2* p) {
+            p->BuildPages();
+            EXPECT_GE(p->Document().PageCount(), 1);
+            p->SpeedButton7->click();
+        });
+        window.actPreviewExecute();
+    }
+    TfrmOverallSummary summary;
+    summary.DateFrom = summary.DateTo = day(10);
+    ASSERT_TRUE(summary.BuildReport());
+    onModal<TfrmCustomPreview>([](TfrmCustomPreview* p) {
+        p->BuildPages();
+        EXPECT_EQ(p->Document().PageCount(), 1);
+        p->findChild<QPushButton*>(QStringLiteral("actClose"))->click();
+    });
+    summary.PrintSummaryPage(true);
+}
+
+TEST_F(DailySheetTest, PrintedCompositeIndexStandsClearOfItsChange)
+{
+    TOverallStatus s;
+    s.From = s.To = day(10);
+    s.CashBefore = Money::fromInt(1098677907);
+    s.CashEnd = Money::fromInt(3693957186);
+    TPageDocument page;
+    LayoutOverallStatusPage(page, s, QStringLiteral("테스트상사"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("overall.pdf"));
+    page.WritePdf(file);
+    const std::vector<PdfWord> words = PdfWords(file);
+    const auto find = [&](const QString& text) {
+        std::vector<PdfWord> out;
+        for (const PdfWord& w : words)
+            if (w.Text == text)
+                out.push_back(w);
+        return out;
+    };
+    // The index of today and its change (the words also appear in the period summary above).
+    const auto index = find(QStringLiteral("3,693,957,186"));
+    std::vector<PdfWord> change; // the PDF may keep the mark and the figure as one word
+    for (const PdfWord& w : words)
+        if (w.Text.endsWith(QStringLiteral("2,595,279,279")))
+            change.push_back(w);
+    ASSERT_FALSE(index.empty());
+    ASSERT_FALSE(change.empty());
+    const PdfWord& lastIndex = index.back();
+    const PdfWord& lastChange = change.back();
+    EXPECT_NEAR(lastIndex.CentreY(), lastChange.CentreY(), 1.0);
+    EXPECT_LT(lastIndex.Right + 3.0, lastChange.Left);
+    bool mark = false;
+    for (const PdfWord& w : words)
+        if (w.Text.contains(QStringLiteral("▲")) && std::abs(w.CentreY() - lastChange.CentreY()) < 1.0) {
+            mark = true;
+            EXPECT_GT(w.Left, lastIndex.Right + 3.0);
+        }
+    EXPECT_TRUE(mark);
 }
 
 } // namespace

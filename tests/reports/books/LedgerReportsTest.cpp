@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 namespace {
@@ -30,9 +31,9 @@ class LedgerReportsTest : public PostingFixture
 {
 protected:
     static Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields,
-                        ShownTotals shown = {})
+                        std::optional<ShownTotals> shown = std::nullopt)
     {
-        return BuildTexts(BuildReportRows(d, c, shown), fields);
+        return BuildTexts(shown ? BuildReportRows(d, c, *shown) : BuildReportRows(d, c), fields);
     }
 
     static ReportConditions period(const TReportDescription& d, QDate from, QDate to)

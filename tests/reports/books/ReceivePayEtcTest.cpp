@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using Table = std::vector<QStringList>;
@@ -77,9 +79,9 @@ protected:
     }
 
     static Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields,
-                        ShownTotals shown = {})
+                        std::optional<ShownTotals> shown = std::nullopt)
     {
-        return BuildTexts(BuildReportRows(d, c, shown), fields);
+        return BuildTexts(shown ? BuildReportRows(d, c, *shown) : BuildReportRows(d, c), fields);
     }
 
     int64_t lend = 0, repaid = 0, owed = 0;
@@ -112,6 +114,26 @@ TEST_F(ReceivePayEtcTest, LedgerOpensEachGroupAndRunsItsBalance)
     const Table february = rowsOf(d, period(d, QDate(2025, 2, 1), QDate(2025, 2, 28)), ledgerFields);
     ASSERT_EQ(february.size(), 4u);
     EXPECT_EQ(february[1], (QStringList{"2025-02-28", "대여금", "", "한빛's 상사", "500,000", "0", "500,000", "(초기이월)"}));
+}
+
+// A closing carries the card receivable as an opening row like any other group's: the period
+// after it starts from that balance, not from 0.
+TEST_F(ReceivePayEtcTest, CardGroupsOpenFromTheJournalLikeEveryOtherGroup)
+{
+    ExecSQL(TSQLStatement("insert into receivepay2 (transactid, transactdate, accname, reftype, refid, refalias, "
+                          "refname, dr, cr, bal, description, acctype) values (-1, '2025-02-28', :g:, 3, :c:, 'C1', "
+                          ":n:, 30000, 0, 0, '초기이월', 1)")
+                .SetString("g", kAccCardReceivable)
+                .SetInt64("c", card)
+                .SetString("n", QStringLiteral("신한카드")));
+    postSale(day(2), customer, {line(itemA, 1, 1000)}, {cardPay(231, 1100, card, "0", "0")});
+    const TReportDescription d = ReceivePayEtcReport();
+    ReportConditions c = period(d, day(1), day(31));
+    c[QStringLiteral("Acc")].Tagged.SetBoth({1, 0, QString(), kAccCardReceivable});
+    const Table rows = rowsOf(d, c, ledgerFields);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (QStringList{"2025-03-01", "카드채권", "", "(전일이월)", "", "", "30,000", ""}));
+    EXPECT_EQ(rows[1][6], QStringLiteral("31,100"));
 }
 
 TEST_F(ReceivePayEtcTest, BoundsNarrowRowsAndOpeningAndNeverBreakTheQuery)
@@ -181,12 +203,14 @@ TEST_F(ReceivePayEtcTest, RelatedItemsOfTheJournalForThePicker)
 TEST_F(ReceivePayEtcTest, ConditionDialogRelatedBounds)
 {
     QString searched;
-    SetReceivePayEtcRefPicker([&](const QString& prompt, const QString& findText, bool alwaysShow, TReceivePayEtcRef& ref) {
+    SetRowPickerStandIn([&](const TRowPickerSpec&, const QString& prompt, const QString& findText,
+                            const std::vector<QStringList>& rows) {
         EXPECT_EQ(prompt, QStringLiteral("관련된 항목을 선택하세요."));
-        EXPECT_TRUE(alwaysShow);
         searched = findText;
-        ref = {2, employee, QStringLiteral("E01"), QStringLiteral("김영업")};
-        return true;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].value(1) == QStringLiteral("김영업"))
+                return int(i);
+        return -1;
     });
     const TReportDescription d = ReceivePayEtcReport();
     TReportConditionDialog dialog;
@@ -205,7 +229,7 @@ TEST_F(ReceivePayEtcTest, ConditionDialogRelatedBounds)
     QTest::keyClick(to, Qt::Key_Backspace);
     EXPECT_EQ(dialog.Values().Get(QStringLiteral("Ref")).Tagged.To.PKId, 0);
     EXPECT_EQ(dialog.Values().Get(QStringLiteral("Ref")).Tagged.From.PKId, employee);
-    SetReceivePayEtcRefPicker({});
+    SetRowPickerStandIn({});
 
     // An account group chosen (from the receivable and payable groups) clears both related bounds.
     QStringList groups;

@@ -6,9 +6,15 @@
 #include "data/IniFile.h"
 #include "data/Rights.h"
 #include "shell/common/GridExport.h"
+#include "shell/common/GridLayout.h"
+#include "shell/common/Help.h"
 #include "shell/common/ReportColours.h"
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QScreen>
+#include <QUrl>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -92,6 +98,17 @@ public:
         return d;
     }
     EarlyLayoutReport() : TestReport(early()) {}
+};
+
+// Stands in for the desktop's viewer.
+class OpenedPages : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList pages;
+
+public slots:
+    void open(const QUrl& url) { pages << QFileInfo(url.toLocalFile()).fileName(); }
 };
 
 QStringList labels(TReportWindow* w)
@@ -179,10 +196,33 @@ TEST_F(ReportWindowTest, LayoutIsKeptBetweenWindowsAndADamagedStoreGivesDefaults
     damaged.close();
     TestReport* fresh = OpenReportWindow<TestReport>(60101, [](TestReport&) {});
     EXPECT_TRUE(fresh->SwitchOn(ReportRowKind::GrandTotal));
-    EXPECT_EQ(fresh->width(), 480);
+    // Opened as the first time: its columns show whole as far as the screen allows.
+    const QRect area = fresh->screen()->availableGeometry();
+    EXPECT_GE(fresh->width(), std::min(GridNeededWidth(fresh->DataView), area.width() * 9 / 10));
+    EXPECT_LE(fresh->width(), area.width());
     EXPECT_FALSE(fresh->DataView->isColumnHidden(2));
     EXPECT_TRUE(fresh->DataView->isColumnHidden(1)); // TransactId stays hidden by default
     fresh->close();
+}
+
+TEST_F(ReportWindowTest, HelpEntryOpensThePageOrSaysThereIsNone)
+{
+    OpenedPages opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    TReportDescription described = TestReport::description();
+    described.HelpContext = 22001; // a page that is installed
+    auto* withPage = new TestReport(described);
+    described.HelpContext = 0;
+    auto* without = new TestReport(described);
+    withPage->findChild<QAction*>(QStringLiteral("actHelp"))->trigger();
+    EXPECT_TRUE(notes.notices.empty());
+    without->findChild<QAction*>(QStringLiteral("actHelp"))->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_EQ(opened.pages, QStringList{"22001.html"});
+    ASSERT_EQ(notes.notices.size(), 1u);
+    EXPECT_EQ(notes.notices[0].text, kNoHelpMessage);
+    delete withPage;
+    delete without;
 }
 
 TEST_F(ReportWindowTest, ExportsEveryRowOfTheVisibleColumns)
@@ -274,3 +314,5 @@ TEST_F(ReportWindowTest, TracesDataRowsToTheirVouchersAndRefusesSorting)
     EXPECT_EQ(w->HeaderLines(), QStringList{QStringLiteral("기간: 2026-03-01  부터  2026-03-02  까지")});
     w->close();
 }
+
+#include "ReportWindowTest.moc"

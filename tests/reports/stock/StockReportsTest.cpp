@@ -1,10 +1,13 @@
+#include "reports/EveryReport.h"
 #include "reports/common/InventoryCondition.h"
 #include "reports/common/ReportWindow.h"
+#include "reports/common/TotalRows.h"
+#include "shell/print/PreviewWindow.h"
+#include "ModalDriver.h"
+#include "PdfWords.h"
 #include "reports/stock/StockReports.h"
 #include "reports/stock/StockRules.h"
-#ifdef TESSARO_WITH_SHELL
 #include "shell/Targets.h"
-#endif
 
 #include "data/PostingFixture.h"
 #include "data/StockFixture.h"
@@ -27,6 +30,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -34,6 +38,8 @@
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 // Failures show the texts.
 void PrintTo(const QString& text, std::ostream* os)
@@ -50,9 +56,9 @@ QDate ymd(const char* text)
     return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
 }
 
-Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields, ShownTotals shown = {})
+Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields, std::optional<ShownTotals> shown = std::nullopt)
 {
-    return BuildTexts(BuildReportRows(d, c, shown), fields);
+    return BuildTexts(shown ? BuildReportRows(d, c, *shown) : BuildReportRows(d, c), fields);
 }
 
 TReportWindow* openedReport(const QString& objectName)
@@ -683,7 +689,6 @@ TEST_F(StockReportsTest, OtherDetailsRefuseToBuildWithoutAKind)
     w->close();
 }
 
-#ifdef TESSARO_WITH_SHELL
 TEST_F(StockReportsTest, EveryStockReportOpensFromItsTarget)
 {
     RegisterStockReports();
@@ -711,4 +716,60 @@ TEST_F(StockReportsTest, EveryStockReportOpensFromItsTarget)
     EXPECT_EQ(one->Data->rowCount(), 2);
     one->close();
 }
-#endif
+
+// Widened amount columns make the summary wider than the paper: its printout still holds every
+// shown column, and the grand total with all its figures.
+TEST_F(StockReportsTest, PrintedSummaryHoldsEveryColumnAndTheGrandTotal)
+{
+    ReportConditions c = period(InventorySummaryReport(), "2026-03-01", "2026-03-31");
+    TReportWindow* w = OpenReport(InventorySummaryReport(), &c);
+    ASSERT_NE(w, nullptr);
+    for (int col = 0; col < w->Data->columnCount(); ++col)
+        if (!w->DataView->isColumnHidden(col))
+            w->DataView->setColumnWidth(col, std::max(w->DataView->columnWidth(col), 140));
+    const int totalRow = w->Data->rowCount() - 1;
+    ASSERT_EQ(w->Data->data(w->Data->index(totalRow, 0), kRowKindRole).toInt(), int(ReportRowKind::GrandTotal));
+    QStringList figures;
+    QStringList captions;
+    for (int visual = 0; visual < w->DataView->horizontalHeader()->count(); ++visual) {
+        const int col = w->DataView->horizontalHeader()->logicalIndex(visual);
+        if (w->DataView->isColumnHidden(col))
+            continue;
+        captions << w->Data->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QString t = w->Data->data(w->Data->index(totalRow, col), Qt::DisplayRole).toString().trimmed();
+        if (!t.isEmpty() && t != kGrandTotalLabel)
+            figures << t;
+    }
+    for (const char* title : {"기간내출고", "재고수량", "재고금액", "적정재고"})
+        EXPECT_TRUE(captions.join(u'|').contains(QString::fromUtf8(title))) << title;
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("stock.pdf"));
+    onModal<TfrmCustomPreview2>([&file](TfrmCustomPreview2* p) {
+        p->BuildPages();
+        p->Document().WritePdf(file);
+        p->SpeedButton7->click();
+    });
+    w->actPreviewExecute();
+    w->close();
+
+    const QString text = PdfLayoutText(file);
+    QString printedCaptions = text;
+    printedCaptions.remove(QLatin1Char(' '));
+    for (const QString& caption : captions)
+        EXPECT_TRUE(printedCaptions.contains(QString(caption).remove(QLatin1Char(' ')))) << caption.toStdString();
+    QString line;
+    for (const QString& l : text.split(u'\n'))
+        if (l.contains(kGrandTotalLabel))
+            line = l;
+    ASSERT_FALSE(line.isEmpty());
+    QStringList printed = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    printed.removeAll(kGrandTotalLabel);
+    EXPECT_EQ(printed, figures) << line.toStdString();
+}
+
+TEST_F(StockReportsTest, EveryRegisteredReportBuilds)
+{
+    RegisterStockReports();
+    BuildEveryRegisteredReport(a);
+}

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,8 @@ struct ReportRowsTesting
     }
 
     static Table rows(const TReportDescription& d, const ReportConditions& c, const QStringList& fields,
-                      ShownTotals shown = {})
+                      std::optional<ShownTotals> shown = std::nullopt)
     {
-        return BuildTexts(BuildReportRows(d, c, shown), fields);
+        return BuildTexts(shown ? BuildReportRows(d, c, *shown) : BuildReportRows(d, c), fields);
     }
 };

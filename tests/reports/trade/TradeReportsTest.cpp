@@ -2,11 +2,17 @@
 #include "ReportRowsTesting.h"
 #include "data/PostingFixture.h"
 
+#include "reports/EveryReport.h"
 #include "reports/common/ReportWindow.h"
+#include "reports/common/TotalRows.h"
+#include "shell/print/PreviewWindow.h"
+#include "ModalDriver.h"
+#include "PdfWords.h"
 #include "reports/trade/BalanceSummary.h"
-#include "reports/trade/LastPurchases.h"
+#include "reports/trade/LastTrades.h"
 #include "reports/trade/PartnerLedger.h"
 #include "reports/trade/PaymentDetail.h"
+#include "reports/trade/Register.h"
 #include "reports/trade/SaleDetail.h"
 #include "reports/trade/TradeSummary.h"
 #include "reports/trade/TaxBillReports.h"
@@ -16,6 +22,9 @@
 #include "data/TableWriters.h"
 
 #include <QAction>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QLabel>
 
@@ -419,6 +428,36 @@ TEST_F(TradeReportsTest, LastPurchasesShowEachItemsLatestLine)
     EXPECT_TRUE(rows(d, c, {"ItemName"}, none).empty());
 }
 
+// The last sales are the last purchases' description on the other side, in the same plain list.
+TEST_F(TradeReportsTest, LastSalesShowEachItemsLatestLineInAPlainList)
+{
+    const TReportDescription d = LastSaleOfItemsReport();
+    ReportConditions c = DefaultConditions(d);
+    c[QStringLiteral("Customer")].Partners.From.PKId = customer;
+    Table t = rows(d, c, {"ItemName", "TransactDate", "Price", "Quantity"});
+    std::sort(t.begin(), t.end());
+    EXPECT_EQ(text(t), "TODO");
+
+    TReportWindow* w = ShowLastSaleOfItems(customer);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->objectName(), QStringLiteral("frmLastSaleOfItems"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("상품별 최종매출 내역"));
+    EXPECT_EQ(w->ConditionValue(QStringLiteral("lblCustomer"))->text(), QStringLiteral("TODO"));
+    EXPECT_EQ(w->Data->rowCount(), 2);
+    int visible = 0;
+    for (int column = 0; column < w->Data->columnCount(); ++column)
+        visible += !w->DataView->isColumnHidden(column);
+    EXPECT_EQ(visible, 5);
+    w->close();
+
+    // A customer without a row shows no name and no rows.
+    TReportWindow* nobody = ShowLastSaleOfItems(99999);
+    ASSERT_NE(nobody, nullptr);
+    EXPECT_TRUE(nobody->ConditionValue(QStringLiteral("lblCustomer"))->text().isEmpty());
+    EXPECT_EQ(nobody->Data->rowCount(), 0);
+    nobody->close();
+}
+
 TEST_F(TradeReportsTest, WindowsShowPendingCostsSwitchWithoutSqlAndAskForTheirPartner)
 {
     TReportWindow* w = ShowSaleDetailForPeriod(customer, kMarch, kApril30);
@@ -459,4 +498,59 @@ TEST_F(TradeReportsTest, WindowsShowPendingCostsSwitchWithoutSqlAndAskForTheirPa
         EXPECT_EQ(notifier.notices[0].text, QStringLiteral("매출처를 선택하세요."));
     }
     ledger->close();
+}
+
+// The sale detail is wider than portrait paper once its amount columns are widened: its
+// preview still prints every shown column, and the grand total with all its figures.
+TEST_F(TradeReportsTest, PrintedSaleDetailHoldsEveryColumnAndTheGrandTotal)
+{
+    TReportWindow* w = ShowSaleDetailForPeriod(customer, kMarch, kApril30);
+    ASSERT_NE(w, nullptr);
+    QAction* grand = w->findChild<QAction*>(QStringLiteral("mnuShowTotal"));
+    ASSERT_NE(grand, nullptr);
+    if (!grand->isChecked())
+        grand->trigger();
+    for (int c = 0; c < w->Data->columnCount(); ++c)
+        if (!w->DataView->isColumnHidden(c))
+            w->DataView->setColumnWidth(c, std::max(w->DataView->columnWidth(c), 120));
+
+    int totalRow = -1;
+    for (int r = 0; r < w->Data->rowCount(); ++r)
+        if (w->Data->data(w->Data->index(r, 0), kRowKindRole).toInt() == int(ReportRowKind::GrandTotal))
+            totalRow = r;
+    ASSERT_GE(totalRow, 0);
+    QStringList figures; // every figure of the grand total, left to right
+    for (int visual = 0; visual < w->DataView->horizontalHeader()->count(); ++visual) {
+        const int c = w->DataView->horizontalHeader()->logicalIndex(visual);
+        const QString t = w->Data->data(w->Data->index(totalRow, c), Qt::DisplayRole).toString().trimmed();
+        if (!w->DataView->isColumnHidden(c) && !t.isEmpty() && t != kGrandTotalLabel)
+            figures << t;
+    }
+    ASSERT_GE(figures.size(), 6); // quantity, supply, tax, total, cost, profit
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sale.pdf"));
+    onModal<TfrmCustomPreview2>([&file](TfrmCustomPreview2* p) {
+        p->BuildPages();
+        EXPECT_GT(p->Document().PaperWidth(), p->Document().PaperHeight()); // turned: no orientation chosen
+        p->Document().WritePdf(file);
+        p->SpeedButton7->click();
+    });
+    w->actPreviewExecute();
+    w->close();
+
+    QString line;
+    for (const QString& l : PdfLayoutText(file).split(u'\n'))
+        if (l.contains(kGrandTotalLabel))
+            line = l;
+    ASSERT_FALSE(line.isEmpty());
+    QStringList printed = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    printed.removeAll(kGrandTotalLabel);
+    EXPECT_EQ(printed, figures) << line.toStdString();
+}
+
+TEST_F(TradeReportsTest, EveryRegisteredReportBuilds)
+{
+    RegisterTradeReports();
+    BuildEveryRegisteredReport(customer);
 }

@@ -29,3 +29,9 @@ TEST(CodeSuggest, FillsTheListUnderTheFieldAndHidesItWhenEmpty)
     SuggestCodes(QStringLiteral("A"), {QStringLiteral("A001")}, QString(), &list, &field);
     EXPECT_EQ(list.count(), 1);
 }
+
+TEST(CodeSuggest, ListHeightStopsAtFiveRows)
+{
+    EXPECT_EQ(SuggestionListHeight(7, 16), 87);
+    EXPECT_EQ(SuggestionListHeight(3, 16), 46);
+}

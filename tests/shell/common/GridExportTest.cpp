@@ -3,9 +3,11 @@
 #include "TestSupport.h"
 #include "data/Errors.h"
 
+#include <QDate>
 #include <QFile>
 #include <QHeaderView>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTableView>
@@ -160,4 +162,64 @@ TEST(GridExport, WorkbookHasTypedCellsHeaderAndWidths)
     // The memo column (Hangul counts two) is wider than the quantity column.
     EXPECT_TRUE(sheet.contains("<cols>"));
     EXPECT_TRUE(sheet.contains("<col min=\"4\" max=\"4\" width=\"13.7109375\" customWidth=\"1\"/>")) << sheet.toStdString();
+}
+
+TEST(GridExport, WorkbookWritesDaysAsDates)
+{
+    if (QStandardPaths::findExecutable("unzip").isEmpty())
+        GTEST_SKIP() << "unzip is not installed";
+    QTemporaryDir dir;
+    // One column of everything a date column of a report may hold: a date value, days as the
+    // reports write them, a total row's label, and texts that only look like days.
+    const QList<QVariant> cells = {QVariant(QDate(2024, 2, 29)), QVariant(QString("2024-03-05")),
+                                   QVariant(QString("1900-03-01")), QVariant(QString("월계")),
+                                   QVariant(QString("2024-02-30")), QVariant(QString("2024-3-5")),
+                                   QVariant(QString("1899-12-31")), QVariant(QString("2024-03-05 10:00"))};
+    QStandardItemModel model(int(cells.size()), 1);
+    model.setHeaderData(0, Qt::Horizontal, QString("날짜"));
+    for (int r = 0; r < cells.size(); ++r)
+        model.setData(model.index(r, 0), cells[r], Qt::EditRole);
+    NullProgress progress;
+    const QString file = dir.path() + "/dates.xlsx";
+    WriteGridXlsx(&model, {0}, file, progress);
+
+    const auto part = [&](const char* name) {
+        QProcess unzip;
+        unzip.start("unzip", {"-p", file, name});
+        EXPECT_TRUE(unzip.waitForFinished());
+        return QString::fromUtf8(unzip.readAllStandardOutput());
+    };
+    const QString sheet = part("xl/worksheets/sheet1.xml");
+    const QString styles = part("xl/styles.xml");
+    // The date style: the cell format that names the custom "yyyy-mm-dd" number format.
+    const QRegularExpression numFmt(R"re(<numFmt numFmtId="(\d+)" formatCode="yyyy\\?-mm\\?-dd"/>)re");
+    const QRegularExpressionMatch fmt = numFmt.match(styles);
+    ASSERT_TRUE(fmt.hasMatch()) << styles.toStdString();
+    const QString xfs = styles.section("<cellXfs", 1).section("</cellXfs>", 0, 0);
+    const QStringList xf = xfs.split("<xf ", Qt::SkipEmptyParts).mid(1);
+    int dateStyle = -1;
+    for (int i = 0; i < xf.size(); ++i)
+        if (xf[i].contains(QString("numFmtId=\"%1\"").arg(fmt.captured(1))))
+            dateStyle = i;
+    ASSERT_GE(dateStyle, 0) << styles.toStdString();
+
+    // Days are serial numbers in that style (no string type); the rest stays text.
+    struct Expected
+    {
+        int row;
+        const char* serial; // nullptr: a text cell
+    };
+    for (const Expected& e : {Expected{2, "45351"}, Expected{3, "45356"}, Expected{4, "61"}, Expected{5, nullptr},
+                              Expected{6, nullptr}, Expected{7, nullptr}, Expected{8, nullptr}, Expected{9, nullptr}}) {
+        SCOPED_TRACE(e.row);
+        const QRegularExpression cell(QString(R"re(<c r="A%1"([^>]*)>(.*?)</c>)re").arg(e.row));
+        const QRegularExpressionMatch m = cell.match(sheet);
+        ASSERT_TRUE(m.hasMatch()) << sheet.toStdString();
+        if (e.serial) {
+            EXPECT_EQ(m.captured(1), QString(" s=\"%1\"").arg(dateStyle));
+            EXPECT_EQ(m.captured(2), QString("<v>%1</v>").arg(e.serial));
+        } else {
+            EXPECT_TRUE(m.captured(1).contains("t=")) << m.captured(0).toStdString();
+        }
+    }
 }

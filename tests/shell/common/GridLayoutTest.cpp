@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -73,7 +74,10 @@ TEST(GridLayout, SavedColumnsComeBackAndNewDefaultsFillTheRest)
     {
         GridWindow w;
         LoadGridLayout(kSection, &w.window, w.grid, kFields.mid(0, 5), kCaptions, kWidths, kVisible);
-        EXPECT_EQ(w.window.size(), QSize(600, 400));
+        // Nothing stored: the window opens on the screen, wide enough for its columns.
+        const QRect area = w.window.screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(w.window.geometry()));
+        EXPECT_GE(w.window.width(), std::min(GridNeededWidth(w.grid), area.width() * 9 / 10));
         EXPECT_EQ(w.order(), "code,name,size,qty,price");
         // The user moves price to the front, widens name and hides size.
         w.grid->horizontalHeader()->moveSection(4, 0);
@@ -130,6 +134,53 @@ TEST(GridLayout, MaximisedWindowKeepsItsNormalSizeAndVersionChangeDiscards)
     const IniFile ini(LayoutFileName());
     EXPECT_EQ(ini.ReadInteger(kSection, "FormSerial", 0), 2);
     EXPECT_FALSE(ini.ValueExists(kSection, "Item0Width"));
+}
+
+TEST(GridLayout, ColumnsAtTheirDefaultShowTheirCaptionAndContentAndUserWidthsStay)
+{
+    LayoutFile file;
+    // Default widths far too narrow for the screen font, as the narrow "구분" column was.
+    const QStringList fields = {"code", "name", "size"};
+    const QStringList captions = {"구분", "품목명", "규격"};
+    const QList<int> narrow = {12, 12, 12};
+    const QList<bool> shown = {true, true, true};
+    {
+        GridWindow w({{"환입", "아주 긴 품목의 이름입니다", "X"}});
+        LoadGridLayout(kSection, &w.window, w.grid, fields, captions, narrow, shown, {0, 0, 90});
+        const QFontMetrics header = w.grid->horizontalHeader()->fontMetrics();
+        const QFontMetrics cells(w.grid->font());
+        EXPECT_GT(w.grid->columnWidth(0), header.horizontalAdvance("구분"));
+        EXPECT_GT(w.grid->columnWidth(1), cells.horizontalAdvance("아주 긴 품목의 이름입니다"));
+        EXPECT_GE(w.grid->columnWidth(2), 90); // the typical content the caller gave
+        // The user narrows the name column again; the width stored is theirs.
+        w.grid->setColumnWidth(1, 40);
+        SaveGridLayout(kSection, &w.window, w.grid);
+    }
+    {
+        GridWindow w;
+        LoadGridLayout(kSection, &w.window, w.grid, fields, captions, narrow, shown);
+        EXPECT_EQ(w.grid->columnWidth(1), 40);
+    }
+    {
+        // Rows that arrive after the layout widen the columns still at their default only.
+        GridWindow w;
+        LoadGridLayout("새 창", &w.window, w.grid, fields, captions, narrow, shown);
+        const int codeWidth = w.grid->columnWidth(0);
+        w.grid->setColumnWidth(1, 40);
+        QList<QStandardItem*> row;
+        for (const char* text : {"2026-12-14 환입 반품", "이름이 아주 긴 두번째 품목입니다", "Y"})
+            row << new QStandardItem(QString::fromUtf8(text));
+        w.model.appendRow(row);
+        EXPECT_GT(w.grid->columnWidth(0), codeWidth);
+        EXPECT_EQ(w.grid->columnWidth(1), 40);
+    }
+    // A stored width equal to the default counts as the default.
+    IniFile ini(LayoutFileName());
+    ini.WriteInteger(kSection, "Item1Width", 12);
+    ini.UpdateFile();
+    GridWindow w({{"환입", "아주 긴 품목의 이름입니다", "X"}});
+    LoadGridLayout(kSection, &w.window, w.grid, fields, captions, narrow, shown);
+    EXPECT_GT(w.grid->columnWidth(1), 40);
 }
 
 TEST(GridLayout, FindWalksOnAndAsksBeforeWrapping)

@@ -1,5 +1,7 @@
 #include "shell/common/Help.h"
 
+#include "TestSupport.h"
+
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -39,6 +41,7 @@ TEST(Help, F1InADialogOpensThePageNamedNearestTheFocus)
     qputenv("TESSARO_SHARE_DIR", QFile::encodeName(share.path()));
     OpenedPages opened;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    RecordingNotifier notifier;
     InstallHelpKey();
 
     QDialog dialog;
@@ -48,13 +51,19 @@ TEST(Help, F1InADialogOpensThePageNamedNearestTheFocus)
     auto* onPage = new QLineEdit(page);
     auto* onDialog = new QLineEdit(&dialog);
     onDialog->move(0, 40);
-    SetHelpContext(new QWidget(&dialog), 4999); // named, but no page installed
+    auto* unwritten = new QWidget(&dialog); // named, but no page installed
+    SetHelpContext(unwritten, 4999);
+    auto* onUnwritten = new QLineEdit(unwritten);
+    unwritten->move(0, 80);
     dialog.show();
 
     QTest::keyClick(onPage, Qt::Key_F1);
     QTest::keyClick(onDialog, Qt::Key_F1);
     QTest::keyClick(onDialog, Qt::Key_F2);
-    QWidget plain; // names no context: F1 opens nothing
+    EXPECT_TRUE(notifier.notices.empty());
+    // Without a page, and in a window that names no context, F1 says there is no help.
+    QTest::keyClick(onUnwritten, Qt::Key_F1);
+    QWidget plain;
     auto* edit = new QLineEdit(&plain);
     plain.show();
     QTest::keyClick(edit, Qt::Key_F1);
@@ -64,7 +73,24 @@ TEST(Help, F1InADialogOpensThePageNamedNearestTheFocus)
     EXPECT_EQ(opened.pages, (QStringList{"4002.html", "4001.html"}));
     EXPECT_EQ(HelpContextOf(onPage), 4002);
     EXPECT_EQ(HelpContextOf(&plain), 0);
-    EXPECT_FALSE(ShowHelpPage(4999));
+    ASSERT_EQ(notifier.notices.size(), 2u);
+    for (const auto& notice : notifier.notices) {
+        EXPECT_EQ(notice.caption, QStringLiteral("도움말"));
+        EXPECT_EQ(notice.text, QStringLiteral("도움말이 없습니다."));
+    }
+}
+
+TEST(Help, AWindowThatNamesNoContextIsFoundByItsNameAndADialogByItsOwner)
+{
+    QWidget sale;
+    sale.setObjectName(QStringLiteral("frmSaleEditor"));
+    QDialog memo(&sale);
+    auto* field = new QLineEdit(&memo);
+    EXPECT_EQ(HelpContextOf(&sale), 6001);
+    EXPECT_EQ(HelpContextOf(field), 6001);
+    // A context of its own wins over the table.
+    SetHelpContext(&memo, 4001);
+    EXPECT_EQ(HelpContextOf(field), 4001);
 }
 
 #include "HelpTest.moc"

@@ -1,8 +1,10 @@
+#include "shell/print/FittedText.h"
 #include "shell/print/PageDocument.h"
 #include "shell/print/PreviewWindow.h"
 #include "shell/print/PrintSetup.h"
 #include "shell/print/SimpleReport.h"
 
+#include "PdfWords.h"
 #include "TestSupport.h"
 #include "data/Company.h"
 #include "data/Preference.h"
@@ -13,7 +15,9 @@
 #include <QRadioButton>
 #include <QImage>
 #include <QLabel>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QPicture>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -324,22 +328,214 @@ TEST_F(PrintTest, EmptyGridIsNotPreviewed)
         EXPECT_EQ(qobject_cast<TfrmCustomPreview2*>(w), nullptr);
 }
 
-TEST_F(PrintTest, StringGridReportWithTitlesOnlyGivesOnePage)
+TEST_F(PrintTest, GridWithTitlesOnlyGivesOnePage)
 {
-    TSimpleReport2 report;
+    Grid grid(0);
+    TSimpleReport report;
     report.Title = QStringLiteral("재고조정");
-    report.StringGrid = {{QStringLiteral("품목"), QStringLiteral("수량")}};
-    std::vector<TGridColumnFormat> formats(2);
-    SetGridColumnFormat(formats[0], QStringLiteral("품목"), 0, true, {}, {}, 1, 0.7);
-    SetGridColumnFormat(formats[1], QStringLiteral("수량"), 1, true, {}, QStringLiteral(",0."), 7, 0.3);
-    report.SetColumnFormats(formats);
+    report.Grid = &grid.view;
     TPageDocument doc;
     RenderReport(report, doc);
     EXPECT_EQ(doc.PageCount(), 1);
-    for (int i = 0; i < 60; ++i)
-        report.StringGrid << QStringList{QStringLiteral("품목 %1").arg(i), QString::number(i)};
+}
+
+namespace {
+
+// A grid as wide as the sale detail: five text columns, then numbers in wide columns.
+struct WideGrid
+{
+    QStandardItemModel model;
+    QTableView view;
+
+    explicit WideGrid(int rows)
+    {
+        const QStringList captions = {QStringLiteral("일자"),   QStringLiteral("거래처"), QStringLiteral("담당자"),
+                                      QStringLiteral("품목명"), QStringLiteral("규격"),   QStringLiteral("수량"),
+                                      QStringLiteral("단가"),   QStringLiteral("금액"),   QStringLiteral("원가"),
+                                      QStringLiteral("이익")};
+        model.setHorizontalHeaderLabels(captions);
+        for (int c = 5; c < captions.size(); ++c)
+            model.setHeaderData(c, Qt::Horizontal, int(Qt::AlignRight), Qt::TextAlignmentRole);
+        for (int r = 0; r < rows; ++r) {
+            QList<QStandardItem*> items;
+            items << new QStandardItem(QStringLiteral("2025-03-01")) << new QStandardItem(QStringLiteral("한빛상사"))
+                  << new QStandardItem(QStringLiteral("김영업"))
+                  << new QStandardItem(QStringLiteral("아주 긴 품목명이 칸을 넘는 볼트와 너트 세트"))
+                  << new QStandardItem(QStringLiteral("M8x40"));
+            for (const QString& n : {QStringLiteral("1,234"), QStringLiteral("98,765"), QStringLiteral("121,876,010"),
+                                     QStringLiteral("100,000,000"), QStringLiteral("-21,876,010")}) {
+                auto* cell = new QStandardItem(n);
+                cell->setTextAlignment(Qt::AlignRight);
+                items << cell;
+            }
+            model.appendRow(items);
+        }
+        view.setModel(&model);
+        const int widths[] = {80, 160, 80, 100, 120, 90, 120, 160, 160, 160};
+        for (int c = 0; c < 10; ++c)
+            view.setColumnWidth(c, widths[c]);
+    }
+};
+
+} // namespace
+
+TEST_F(PrintTest, GridWiderThanThePaperPrintsEveryColumnWithWholeNumbers)
+{
+    struct Case
+    {
+        const char* what;
+        bool orientationChosen;
+        int orientation;
+        bool landscape;
+    };
+    const Case cases[] = {
+        {"no orientation chosen: landscape first", false, 0, true},
+        {"portrait chosen: scaled on portrait", true, 0, false},
+        {"landscape chosen", true, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPreference printer(TPreference::CurrentUser, QStringLiteral("Software\\Tessaro\\Option\\Printer"));
+        if (c.orientationChosen)
+            StorePrinterChoice(-1, c.orientation);
+        else
+            printer.DeleteValue(QStringLiteral("PaperOrientation"));
+        PaperOrientation = c.orientation;
+        EXPECT_EQ(PaperOrientationChosen(), c.orientationChosen);
+        WideGrid grid(12);
+        TSimpleReport report;
+        report.Title = QStringLiteral("매출명세서");
+        report.Grid = &grid.view;
+        TPageDocument doc;
+        RenderReport(report, doc);
+        EXPECT_EQ(doc.PaperWidth() > doc.PaperHeight(), c.landscape);
+        EXPECT_LT(report.ColumnScale, 1.0);
+        EXPECT_EQ(doc.PageCount(), 1);
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("wide.pdf"));
+        doc.WritePdf(file);
+        const std::vector<PdfWord> words = PdfWords(file);
+        const double paperRight = doc.PaperWidth() / 100.0;
+        for (const PdfWord& w : words)
+            EXPECT_LE(w.Right, paperRight - 14.5) << w.Text.toStdString(); // inside the right margin
+        // Every column title and every number, whole, each number right of the one before.
+        const auto find = [&](const QString& text) {
+            for (const PdfWord& w : words)
+                if (w.Text == text)
+                    return w;
+            return PdfWord{};
+        };
+        for (const char* title : {"일자", "거래처", "담당자", "품목명", "규격", "수량", "단가", "금액", "원가", "이익"})
+            EXPECT_FALSE(find(QString::fromUtf8(title)).Text.isEmpty()) << title;
+        double right = 0;
+        for (const char* number : {"1,234", "98,765", "121,876,010", "100,000,000", "-21,876,010"}) {
+            const PdfWord w = find(QString::fromLatin1(number));
+            ASSERT_FALSE(w.Text.isEmpty()) << number;
+            EXPECT_GT(w.Left, right) << number;
+            right = w.Right;
+        }
+        // A text too long for its column is cut there, never over the next.
+        const PdfWord spec = find(QStringLiteral("M8x40"));
+        for (const PdfWord& w : words)
+            if (w.Text.startsWith(QStringLiteral("아주")) || w.Text.contains(QStringLiteral("\u2026"))) {
+                EXPECT_LT(w.Right, spec.Left) << w.Text.toStdString();
+            }
+    }
+}
+
+TEST_F(PrintTest, NarrowGridKeepsItsWidthsAndThePortraitPaper)
+{
+    Grid grid(3);
+    TSimpleReport report;
+    report.Title = QStringLiteral("제목");
+    report.Grid = &grid.view;
+    TPageDocument doc;
     RenderReport(report, doc);
-    EXPECT_EQ(doc.PageCount(), 2);
+    EXPECT_LT(doc.PaperWidth(), doc.PaperHeight());
+    EXPECT_DOUBLE_EQ(report.ColumnScale, 1.0);
+}
+
+TEST_F(PrintTest, FittedTextStaysInItsBox)
+{
+    const QFont font = TPageDocument::Font(QStringLiteral("굴림"), 10);
+    const double em = QFontMetricsF(font).horizontalAdvance(QStringLiteral("가"));
+    struct Case
+    {
+        const char* what;
+        QString text;
+        QSizeF box;
+        int flags;
+        TextFit fit;
+        bool shrunk, cut;
+    };
+    const Case cases[] = {
+        {"fits as it is", QStringLiteral("홍길동"), QSizeF(10 * em, 2 * em), Qt::AlignLeft, TextFit::ShrinkThenCut, false, false},
+        {"a little long: shrunk", QString(11, u'홍'), QSizeF(10 * em, 2 * em), Qt::AlignLeft, TextFit::ShrinkThenCut, true, false},
+        {"far too long: cut", QString(19, u'홍'), QSizeF(10 * em, 2 * em), Qt::AlignRight, TextFit::ShrinkThenCut, true, true},
+        {"no blanks wrapped in a low box", QString(90, u'가'), QSizeF(20 * em, 3.2 * em),
+         Qt::AlignLeft | Qt::TextWordWrap, TextFit::ShrinkThenCut, true, true},
+        {"wrapped in a tall box", QString(30, u'가'), QSizeF(20 * em, 4 * em), Qt::AlignLeft | Qt::TextWordWrap,
+         TextFit::ShrinkThenCut, false, false},
+        {"a number only shrinks", QStringLiteral("99,999,999,999"), QSizeF(3 * em, 2 * em), Qt::AlignRight,
+         TextFit::ShrinkOnly, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TFittedText fitted = FitText(font, c.text, c.box, c.flags & Qt::TextWordWrap, c.fit);
+        EXPECT_EQ(fitted.Shrunk, c.shrunk);
+        EXPECT_EQ(fitted.Cut, c.cut);
+        if (c.fit == TextFit::ShrinkThenCut) {
+            EXPECT_GE(fitted.Font.pixelSize(), int(font.pixelSize() * kSmallestTextShare) - 1);
+        }
+        const QString joined = fitted.Lines.join(QString());
+        EXPECT_EQ(joined.contains(QChar(0x2026)), c.cut);
+        if (!c.cut) {
+            EXPECT_EQ(joined, QString(c.text).remove(QLatin1Char(' ')));
+        }
+
+        // What is drawn lies inside the box.
+        QPicture picture;
+        QPainter painter(&picture);
+        painter.setFont(font);
+        const QRectF box(QPointF(1000, 1000), c.box);
+        const QRectF drawn = DrawFittedText(painter, box, c.flags | Qt::AlignVCenter, c.text, c.fit);
+        painter.end();
+        EXPECT_FALSE(drawn.isEmpty());
+        EXPECT_GE(drawn.left(), box.left() - 0.01);
+        EXPECT_LE(drawn.right(), box.right() + 0.01);
+        if (fitted.Lines.size() > 1) {
+            EXPECT_GE(drawn.top(), box.top() - 0.01);
+            EXPECT_LE(drawn.bottom(), box.bottom() + 0.01);
+        }
+    }
+    EXPECT_EQ(FitFor(QStringLiteral("-1,234,567")), TextFit::ShrinkOnly);
+    EXPECT_EQ(FitFor(QStringLiteral("볼트 1,200")), TextFit::ShrinkThenCut);
+}
+
+TEST_F(PrintTest, PreviewsMadeOnTheStackCloseOnce)
+{
+    // Closing a modal preview must not free it: its owner does when the call returns.
+    {
+        TfrmCustomPreview2 preview;
+        preview.OnRenderPages = [](TPageDocument& surface, const PageProgress&) { surface.NewPage(); };
+        QTimer::singleShot(0, [&preview] {
+            QCoreApplication::processEvents();
+            preview.SpeedButton7->click();
+        });
+        preview.exec();
+        EXPECT_EQ(preview.Document().PageCount(), 1);
+    }
+    {
+        TfrmCustomPreview preview;
+        preview.OnRenderPages = [](TPageDocument& surface, const PageProgress&) { surface.NewPage(); };
+        QTimer::singleShot(0, [&preview] {
+            QCoreApplication::processEvents();
+            preview.findChild<QPushButton*>(QStringLiteral("actClose"))->click();
+        });
+        preview.exec();
+        EXPECT_EQ(preview.Document().PageCount(), 1);
+    }
 }
 
 TEST_F(PrintTest, PageLayoutPreviewNamesAnUntitledReport)

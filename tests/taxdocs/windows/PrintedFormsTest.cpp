@@ -3,6 +3,7 @@
 
 #include "ModalDriver.h"
 #include "TestSupport.h"
+#include "shell/print/PreviewWindow.h"
 #include "data/Common.h"
 #include "data/Errors.h"
 #include "data/Rights.h"
@@ -300,7 +301,7 @@ TEST_F(PrintedFormsTest, AnExemptBillOnTheVatFormHasNoTaxAndItsTitleBlankedOut)
 TEST_F(PrintedFormsTest, AmountsTheFormCannotHoldAndUnreadableSealsAreRefused)
 {
     TTaxBill bill = sampleBill();
-    bill.SupplyPrice = Money::fromInt(-1000);
+    bill.SupplyPrice = Money::fromInt(-1000000000); // ten digits and the sign: eleven boxes
     TPageDocument doc;
     EXPECT_THROW(DrawTaxBill(doc, bill, sampleSupplier(), TaxBillForm::Vat, TTaxBillPrintSettings(), true), AppError);
     bill.SupplyPrice = Money::fromInt(12345678901);
@@ -343,6 +344,84 @@ TEST_F(PrintedFormsTest, TaxBillSettingsOfTheExemptFormWriteOnlyTheirSection)
 }
 
 namespace {
+
+TEST_F(PrintedFormsTest, AReturnsBillPrintsItsMinusInTheBoxBeforeTheFirstDigit)
+{
+    TTaxBill bill = sampleBill();
+    bill.SupplyPrice = Money::fromInt(-123456);
+    bill.Tax = Money::fromInt(-12346);
+    bill.TotalPrice = Money::fromInt(-135802);
+    TPageDocument doc;
+    DrawTaxBill(doc, bill, sampleSupplier(), TaxBillForm::Vat, TTaxBillPrintSettings(), true);
+    const QString file = dir.filePath(QStringLiteral("return.pdf"));
+    doc.WritePdf(file);
+    const std::vector<PdfWord> words = pdfWords(file);
+    const auto boxCentre = [](Money amount, int right, size_t box) {
+        const TDigitBox b = TaxBillDigitBoxes(amount, right).at(box);
+        return (b.Left + b.Right) / 20.0;
+    };
+    const auto signAt = [&](double centre) {
+        int found = 0;
+        for (const PdfWord& w : wordsNamed(words, QStringLiteral("-")))
+            found += std::abs(w.centreX() - centre) < 0.5 && w.centreY() < 100;
+        return found;
+    };
+    EXPECT_EQ(signAt(boxCentre(bill.SupplyPrice, kSupplyDigitsRight, 6)), 1); // left of 1 2 3 4 5 6
+    EXPECT_EQ(signAt(boxCentre(bill.Tax, kTaxDigitsRight, 5)), 1);
+    bool blanks = false; // 공란수 3: six digits and the sign
+    for (const PdfWord& w : wordsNamed(words, QStringLiteral("3")))
+        blanks = blanks || std::abs(w.centreX() - 54.05) < 0.3;
+    EXPECT_TRUE(blanks);
+    EXPECT_EQ(wordsNamed(words, QStringLiteral("-135,802")).size(), 2u);
+}
+
+TEST_F(PrintedFormsTest, LongTextsStayInsideTheirCellsOnPaper)
+{
+    TTaxBill bill = sampleBill();
+    bill.ROwner = QString(19, u'홍');
+    bill.Remark = QString(90, u'가');
+    bill.SupplyPrice = Money::fromInt(9999999999);
+    bill.Tax = Money::fromInt(999999999);
+    bill.TotalPrice = bill.SupplyPrice + bill.Tax;
+    TTaxBillSupplier supplier = sampleSupplier();
+    supplier.OwnerName = QString(19, u'김');
+    TPageDocument doc;
+    DrawTaxBill(doc, bill, supplier, TaxBillForm::Vat, TTaxBillPrintSettings(), false);
+    const QString file = dir.filePath(QStringLiteral("long.pdf"));
+    doc.WritePdf(file);
+    // Cells in mm on the first copy: left, right, and for wrapped texts top and bottom.
+    struct Cell
+    {
+        const char* what;
+        QChar mark;
+        double left, right, top, bottom;
+    };
+    const Cell cells[] = {
+        {"supplier's representative", u'김', 88.0, 106.8, 33.7, 44.0},
+        {"receiver's representative", u'홍', 170.3, 188.5, 33.7, 44.0},
+        {"remark", u'가', 138.0, 188.5, 68.0, 81.0},
+    };
+    const std::vector<PdfWord> words = pdfWords(file);
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(c.what);
+        int found = 0;
+        for (const PdfWord& w : words) {
+            if (!w.text.contains(c.mark) || w.top > 140)
+                continue;
+            ++found;
+            EXPECT_GE(w.left, c.left - 0.2);
+            EXPECT_LE(w.right, c.right + 0.2);
+            EXPECT_GE(w.centreY(), c.top);
+            EXPECT_LE(w.centreY(), c.bottom);
+        }
+        EXPECT_GE(found, 1);
+    }
+    // The largest total keeps clear of its cell's left rule.
+    const auto totals = wordsNamed(words, QStringLiteral("10,999,999,998"));
+    ASSERT_EQ(totals.size(), 2u);
+    EXPECT_GE(totals[0].left, 24.0 + 0.5);
+    EXPECT_LE(totals[0].right, 53.9);
+}
 
 class StatementWindowTest : public PrintedFormsTest
 {
@@ -404,6 +483,62 @@ TEST_F(StatementWindowTest, PrintingARangeDrawsThePaperCopyAgainWithoutTheForm)
     for (int i = 0; i < 50; ++i)
         window.SpeedButton4->click();
     EXPECT_EQ(window.Zoom(), 10);
+}
+
+TEST_F(StatementWindowTest, DefaultColumnsPrintInsideTheFrameAndNamesStopAtTheirColumn)
+{
+    ExecSQL(TSQLStatement("update item set itemname = :n:, subitemname = 'M8', shortname = '아연도금'")
+                .SetString("n", QString(30, u'볼')));
+    TfrmInvoicePreview window(voucher);
+    window.Redraw();
+    const QString file = dir.filePath(QStringLiteral("statement.pdf"));
+    window.Document().WritePdf(file, 1, 1);
+    const std::vector<PdfWord> words = pdfWords(file);
+    const TStatementColumns columns = StatementColumns(window.Layout);
+    EXPECT_FALSE(columns.Detail.Shown()); // 20 cm leaves it no room inside the frame
+    for (const PdfWord& w : words) {
+        EXPECT_LE(w.right, kStatementTableRight / 10.0 + 0.2) << w.text.toStdString();
+        EXPECT_GE(w.left, kStatementTableLeft / 10.0) << w.text.toStdString();
+    }
+    EXPECT_TRUE(wordsNamed(words, QStringLiteral("상세규격")).empty());
+    EXPECT_TRUE(wordsNamed(words, QStringLiteral("아연도금")).empty());
+    int codes = 0, names = 0;
+    for (const PdfWord& w : words) {
+        if (w.text == QStringLiteral("B-1")) {
+            ++codes;
+            EXPECT_GE(w.left, kStatementTableLeft / 10.0 + 0.8); // not on the table's rule
+        }
+        if (w.text.startsWith(QStringLiteral("볼볼"))) {
+            ++names;
+            EXPECT_LE(w.right, columns.Name.Right / 10.0 + 0.2);
+        }
+    }
+    EXPECT_EQ(codes, 26); // 13 lines on each copy
+    EXPECT_EQ(names, 26);
+}
+
+TEST_F(StatementWindowTest, FormPreviewsSaveWhatTheyShowAsPdf)
+{
+    QString chosen;
+    SetPdfFileChooser([&](QWidget*, const QString&, const QString& suggested) {
+        chosen = suggested;
+        return dir.filePath(QStringLiteral("saved"));
+    });
+    TfrmInvoicePreview statement(voucher);
+    statement.Redraw();
+    statement.btnSavePdf->click();
+    EXPECT_EQ(chosen, QStringLiteral("거래명세표.pdf"));
+    EXPECT_TRUE(runTool(QStringLiteral("pdftotext"), {dir.filePath(QStringLiteral("saved.pdf")), QStringLiteral("-")})
+                    .contains(QStringLiteral("2025-05-000001")));
+
+    TfrmTaxbillPreview bill;
+    bill.Bill = sampleBill();
+    bill.Redraw();
+    bill.btnSavePdf->click();
+    EXPECT_EQ(chosen, QStringLiteral("세금계산서 2025-05-0007.pdf"));
+    EXPECT_TRUE(runTool(QStringLiteral("pdftotext"), {dir.filePath(QStringLiteral("saved.pdf")), QStringLiteral("-")})
+                    .contains(QStringLiteral("2025-05-0007")));
+    SetPdfFileChooser(nullptr);
 }
 
 TEST_F(StatementWindowTest, SettingsApplyAtOnceAndOkStoresTheDialogsColumnDefaults)

@@ -35,14 +35,13 @@ protected:
         PostingFixture::SetUp();
         ResetSettingsToDefaults();
         ConfirmPaymentCashOnSaving = 0;
-        SetSaveChangesAnswerer([this](const QString& caption) {
+        notifier.onChoice = [this](const QString& caption) {
             asked.push_back(caption);
             return answer;
-        });
+        };
     }
     void TearDown() override
     {
-        SetSaveChangesAnswerer({});
         ResetSettingsToDefaults();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<TVoucherEditor*>(w) || qobject_cast<TMoneyVoucherEditor*>(w))
@@ -66,7 +65,7 @@ protected:
 
     RecordingNotifier notifier;
     std::vector<QString> asked;
-    TSaveAnswer answer = TSaveAnswer::No;
+    Notifier::Answer answer = Notifier::Answer::No;
 };
 
 } // namespace
@@ -135,7 +134,7 @@ TEST_F(PurchaseWindowTest, ReceiptWindowSavesAndAsksBeforeClosing)
     QPointer<TfrmReceiveEditor> w = ShowReceiveEditorOnDate(0, day(8));
     ASSERT_FALSE(w.isNull());
     EXPECT_EQ(w->windowTitle().left(5), QStringLiteral("수금 전표"));
-    answer = TSaveAnswer::Cancel;
+    answer = Notifier::Answer::Cancel;
     w->close();
     EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("수금전표")});
     ASSERT_FALSE(w.isNull());
@@ -177,7 +176,7 @@ TEST_F(PurchaseWindowTest, ReceiptWindowSavesAndAsksBeforeClosing)
 
     w = ShowReceiveEditor(t);
     type(w->eDiscount, QStringLiteral("700"));
-    answer = TSaveAnswer::Yes;
+    answer = Notifier::Answer::Yes;
     w->close();
     settle();
     EXPECT_TRUE(w.isNull());
@@ -250,7 +249,7 @@ TEST_F(PurchaseWindowTest, EveryVoucherWindowSharesItsPartyKeys)
         EXPECT_EQ(w->focusWidget(), w->eCustomer);
 
         asked.clear();
-        answer = TSaveAnswer::Cancel;
+        answer = Notifier::Answer::Cancel;
         QTest::keyClick(w->eInCharge, Qt::Key_Escape);
         EXPECT_EQ(asked, std::vector<QString>{c.title});
         ASSERT_FALSE(w.isNull());

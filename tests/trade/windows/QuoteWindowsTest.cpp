@@ -1,4 +1,5 @@
 #include "ModalDriver.h"
+#include "PdfWords.h"
 #include "data/PostingFixture.h"
 
 #include "trade/QuoteEditor.h"
@@ -35,7 +36,7 @@ protected:
     void SetUp() override
     {
         PostingFixture::SetUp();
-        SetSaveChangesAnswerer([](const QString&) { return TSaveAnswer::No; });
+        notifier.choice = Notifier::Answer::No;
     }
     void TearDown() override
     {
@@ -45,7 +46,6 @@ protected:
                 windows.emplace_back(w);
         for (const QPointer<QWidget>& w : windows)
             delete w.data();
-        SetSaveChangesAnswerer({});
         PostingFixture::TearDown();
     }
 
@@ -297,4 +297,36 @@ TEST_F(QuoteWindowsTest, PrintedQuotationAsPdf)
     EXPECT_TRUE(page2.contains(QStringLiteral("품목명")));
     EXPECT_TRUE(page2.contains(QStringLiteral("페이지2")));
     EXPECT_FALSE(page2.contains(QStringLiteral("결제조건")));
+}
+
+// A name as long as the editor takes is shrunk or cut between the frame and the issuer block;
+// "귀하" follows it there.
+TEST_F(QuoteWindowsTest, LongAddresseeIsPrintedInsideItsRoom)
+{
+    InstallPrintFonts();
+    TQuoteDocument doc = LoadQuoteDocument(storedQuote(1).QuoteNo);
+    doc.Quote.CustomerName = QString(30, u'가');
+    TPageDocument pages;
+    RenderQuote(pages, doc);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("quote.pdf"));
+    pages.WritePdf(pdf);
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    const TQuotePaper a4;
+    const double issuerLeft = (a4.P() - 9500) / 100.0;
+    const PdfWord* sir = nullptr;
+    for (const PdfWord& w : words)
+        if (w.Text == QStringLiteral("귀하"))
+            sir = &w;
+    ASSERT_NE(sir, nullptr);
+    EXPECT_LT(sir->Right, issuerLeft);
+    int nameWords = 0;
+    for (const PdfWord& w : words) {
+        EXPECT_GE(w.Left, a4.L() / 100.0) << w.Text.toStdString();
+        if (w.Text.startsWith(QStringLiteral("가가"))) {
+            ++nameWords;
+            EXPECT_LT(w.Right, sir->Left);
+        }
+    }
+    EXPECT_EQ(nameWords, 1);
 }

@@ -38,14 +38,13 @@ protected:
         BarcodeSaleShowItemEditor = 0;
         AlarmCreditLimit = 0;
         AlarmOptimalStock = 0;
-        SetSaveChangesAnswerer([this](const QString& caption) {
+        notifier.onChoice = [this](const QString& caption) {
             asked.push_back(caption);
             return answer;
-        });
+        };
     }
     void TearDown() override
     {
-        SetSaveChangesAnswerer({});
         ConfirmPaymentCashOnSaving = 0;
         if (window)
             delete window.data();
@@ -79,7 +78,7 @@ protected:
 
     RecordingNotifier notifier;
     std::vector<QString> asked;
-    TSaveAnswer answer = TSaveAnswer::No;
+    Notifier::Answer answer = Notifier::Answer::No;
     QPointer<TfrmSaleEditor> window;
 };
 
@@ -98,10 +97,10 @@ TEST_F(SaleEditorTest, ANewVoucherAsksBeforeClosingAndNoWritesNothing)
     EXPECT_EQ(w->Document().Date(), day(9));
     EXPECT_TRUE(w->Changed);
 
-    answer = TSaveAnswer::Cancel;
+    answer = Notifier::Answer::Cancel;
     w->close();
     EXPECT_TRUE(w->isVisible());
-    answer = TSaveAnswer::No;
+    answer = Notifier::Answer::No;
     w->close();
     settle();
     EXPECT_EQ(asked, (std::vector<QString>{QStringLiteral("매출전표"), QStringLiteral("매출전표")}));

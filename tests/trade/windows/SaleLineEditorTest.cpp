@@ -34,7 +34,6 @@ protected:
     }
     void TearDown() override
     {
-        SetSaveChangesAnswerer({});
         ResetSettingsToDefaults();
         PostingFixture::TearDown();
     }
@@ -141,13 +140,13 @@ TEST_F(SaleLineEditorTest, MovingBetweenLinesAsksToSaveAChange)
 {
     const PostedVoucher v = postSale(day(2), customer, {line(itemA, 1, 900), line(itemB, 2, 500), line(itemA, 3, 800)});
     TVoucherDocument stored = TVoucherDocument::Load(v.TransactId);
-    std::vector<TSaveAnswer> answers = {TSaveAnswer::No, TSaveAnswer::Cancel, TSaveAnswer::Yes};
-    SetSaveChangesAnswerer([&answers](const QString& caption) {
+    std::vector<Notifier::Answer> answers = {Notifier::Answer::No, Notifier::Answer::Cancel, Notifier::Answer::Yes};
+    notes.onChoice = [&answers](const QString& caption) {
         EXPECT_EQ(caption, QStringLiteral("매출전표"));
-        const TSaveAnswer a = answers.front();
+        const Notifier::Answer a = answers.front();
         answers.erase(answers.begin());
         return a;
-    });
+    };
     onModal<TfrmSaleItemEditor>([](TfrmSaleItemEditor* d) {
         EXPECT_EQ(d->eUnitPrice->text(), QStringLiteral("900"));
         EXPECT_FALSE(d->lblNavFirst->isEnabled());

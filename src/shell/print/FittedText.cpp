@@ -1,0 +1,151 @@
+#include "shell/print/FittedText.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Measures are taken with a little room: a picture replayed on a printer may set a glyph a
+// hair wider than the screen measured it.
+constexpr double kRoom = 0.995;
+
+QFont scaled(const QFont& font, double share)
+{
+    QFont f(font);
+    if (font.pixelSize() > 0)
+        f.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * share))));
+    else
+        f.setPointSizeF(std::max(0.5, font.pointSizeF() * share));
+    return f;
+}
+
+double widthOf(const QFont& font, const QString& text)
+{
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+QString trimmedRight(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].isSpace())
+        --end;
+    return text.left(end);
+}
+
+QStringList breakLines(const QFont& font, const QString& text, double width, bool wrap)
+{
+    QStringList lines;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        if (!wrap || paragraph.isEmpty() || widthOf(font, paragraph) <= width) {
+            lines << paragraph;
+            continue;
+        }
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << trimmedRight(paragraph.mid(line.textStart(), line.textLength()));
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+bool fits(const QFont& font, const QStringList& lines, const QSizeF& box)
+{
+    const double lineHeight = QFontMetricsF(font).height();
+    if (lines.size() > 1 && lines.size() * lineHeight > box.height() + 0.5)
+        return false;
+    return std::all_of(lines.begin(), lines.end(),
+                       [&](const QString& line) { return widthOf(font, line) <= box.width(); });
+}
+
+} // namespace
+
+TextFit FitFor(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^[-+\u20A9]?[-0-9,.]+$"));
+    return number.match(text.trimmed()).hasMatch() ? TextFit::ShrinkOnly : TextFit::ShrinkThenCut;
+}
+
+TFittedText FitText(const QFont& font, const QString& text, const QSizeF& box, bool wrap, TextFit fit)
+{
+    TFittedText out;
+    out.Font = font;
+    out.LineHeight = QFontMetricsF(font).height();
+    if (text.isEmpty() || box.width() <= 0)
+        return out;
+    const QSizeF room(box.width() * kRoom, box.height());
+    const double smallest = fit == TextFit::ShrinkOnly ? 0.05 : kSmallestTextShare;
+    for (double share = 1.0; share >= smallest - 1e-9; share -= 0.05) {
+        const QFont f = share < 1.0 ? scaled(font, share) : font;
+        QStringList lines = breakLines(f, text, room.width(), wrap);
+        if (fits(f, lines, room) || share - 0.05 < smallest - 1e-9) {
+            out.Font = f;
+            out.Lines = std::move(lines);
+            out.LineHeight = QFontMetricsF(f).height();
+            out.Shrunk = share < 1.0;
+            break;
+        }
+    }
+    if (fit == TextFit::ShrinkOnly || fits(out.Font, out.Lines, room))
+        return out;
+
+    // Still too large at the smallest size: keep the lines the box holds and cut the last one.
+    const QFontMetricsF metrics(out.Font);
+    const qsizetype kept = std::max<qsizetype>(1, qsizetype(std::floor((room.height() + 0.5) / out.LineHeight)));
+    if (out.Lines.size() > kept) {
+        QString last = out.Lines[kept - 1];
+        for (qsizetype i = kept; i < out.Lines.size(); ++i)
+            last += QLatin1Char(' ') + out.Lines[i];
+        out.Lines = out.Lines.mid(0, kept);
+        out.Lines[kept - 1] = last;
+    }
+    for (QString& line : out.Lines)
+        if (metrics.horizontalAdvance(line) > room.width())
+            line = metrics.elidedText(line, Qt::ElideRight, room.width());
+    out.Cut = true;
+    return out;
+}
+
+QRectF DrawFittedText(QPainter& painter, const QRectF& rect, int alignment, const QString& text, TextFit fit)
+{
+    const TFittedText fitted = FitText(painter.font(), text, rect.size(), (alignment & Qt::TextWordWrap) != 0, fit);
+    if (fitted.Lines.isEmpty())
+        return {};
+    painter.save();
+    painter.setFont(fitted.Font);
+    const QFontMetricsF metrics(fitted.Font);
+    const double block = fitted.Lines.size() * fitted.LineHeight;
+    double y = rect.top();
+    if (alignment & Qt::AlignBottom)
+        y = rect.bottom() - block;
+    else if (alignment & Qt::AlignVCenter)
+        y = rect.top() + (rect.height() - block) / 2;
+    QRectF drawn;
+    for (const QString& line : fitted.Lines) {
+        const double w = metrics.horizontalAdvance(line);
+        double x = rect.left();
+        if (alignment & Qt::AlignRight)
+            x = rect.right() - w;
+        else if (alignment & Qt::AlignHCenter)
+            x = rect.left() + (rect.width() - w) / 2;
+        const QRectF place(x, y, w, fitted.LineHeight);
+        if (!line.isEmpty()) {
+            painter.drawText(place, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, line);
+            drawn = drawn.isNull() ? place : drawn.united(place);
+        }
+        y += fitted.LineHeight;
+    }
+    painter.restore();
+    return drawn;
+}
