@@ -9,7 +9,7 @@
 #include "reports/books/Register.h"
 #include "reports/common/ReportWindow.h"
 #include "reports/stock/StockReports.h"
-#include "reports/trade/LastPurchases.h"
+#include "reports/trade/LastTrades.h"
 #include "reports/trade/Register.h"
 #include "shell/common/Help.h"
 #include "stock/Register.h"
@@ -62,6 +62,7 @@ TEST_F(HelpPagesTest, EveryReportNamesAnInstalledPage)
     for (const ReportMaker& make : RegisteredReports())
         reports.push_back(make());
     reports.push_back(QuoteDetailReport());
+    reports.push_back(LastSaleOfItemsReport());
     reports.push_back(LastPurchaseOfItemsReport());
     ASSERT_GT(reports.size(), 40u);
     for (const TReportDescription& d : reports) {

@@ -294,11 +294,8 @@ TEST_F(Assemblies, ResavingKeepsTheStockAndAMovedDateIsCostedAgain)
 // saves, again and again.
 TEST_F(Assemblies, ACopyOlderThanAnotherWorkstationsSaveIsRefused)
 {
-    TAssemblyVoucher v;
-    v.Date = D("2024-05-05");
-    v.Lines = {line(1, "A", 1)};
-    AssemblyVoucherRules::Save(v);
-    TAssemblyVoucher mine = AssemblyVoucherRules::Load(v.Id);
+    const TVoucherDocument v = saved("2024-05-05", {line("A", 1)});
+    TVoucherDocument mine = TVoucherDocument::Load(v.TransactId());
     {
         Database other;
         other.Open(place.file());
@@ -308,26 +305,26 @@ TEST_F(Assemblies, ACopyOlderThanAnotherWorkstationsSaveIsRefused)
             Database& db;
             ~Back() { SetDBConnection(&db); }
         } back{place.db()};
-        TAssemblyVoucher theirs = AssemblyVoucherRules::Load(v.Id);
-        theirs.Remark = QStringLiteral("다른 컴퓨터");
-        AssemblyVoucherRules::Save(theirs);
+        TVoucherDocument theirs = TVoucherDocument::Load(v.TransactId());
+        theirs.SlipRemark = QStringLiteral("다른 컴퓨터");
+        theirs.Save();
     }
     const QString before = dump();
-    mine.Lines.push_back(line(2, "A", 1));
+    mine.AddLine(line("A", 1));
     try {
-        AssemblyVoucherRules::Save(mine);
+        mine.Save();
         ADD_FAILURE() << "saved over another workstation's change";
     } catch (const AppError& e) {
         EXPECT_EQ(e.message(), kVoucherChangedMessage);
     }
     EXPECT_EQ(dump(), before);
 
-    TAssemblyVoucher fresh = AssemblyVoucherRules::Load(v.Id);
-    EXPECT_EQ(fresh.Remark, QStringLiteral("다른 컴퓨터"));
-    fresh.Lines.push_back(line(2, "A", 1));
-    ASSERT_NO_THROW(AssemblyVoucherRules::Save(fresh));
-    ASSERT_NO_THROW(AssemblyVoucherRules::Save(fresh));
-    EXPECT_EQ(AssemblyVoucherRules::Load(v.Id).Lines.size(), 2u);
+    TVoucherDocument fresh = TVoucherDocument::Load(v.TransactId());
+    EXPECT_EQ(fresh.SlipRemark, QStringLiteral("다른 컴퓨터"));
+    fresh.AddLine(line("A", 1));
+    ASSERT_NO_THROW(fresh.Save());
+    ASSERT_NO_THROW(fresh.Save());
+    EXPECT_EQ(TVoucherDocument::Load(v.TransactId()).LiveLineCount(), 2);
 }
 
 TEST_F(Assemblies, ABadLineLeavesTheVoucherAsItWas)

@@ -78,9 +78,14 @@ using Table = std::vector<QStringList>;
 
 // The rows of a report built from the database, no window: the fields' texts as the grid shows
 // them.
-Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields, std::optional<ShownTotals> shown = std::nullopt)
+Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields)
 {
-    return BuildTexts(shown ? BuildReportRows(d, c, *shown) : BuildReportRows(d, c), fields);
+    return BuildTexts(BuildReportRows(d, c), fields);
+}
+Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields,
+             const ShownTotals& shown)
+{
+    return BuildTexts(BuildReportRows(d, c, shown), fields);
 }
 
 ReportConditions period(const TReportDescription& d, QDate from, QDate to)

@@ -30,10 +30,14 @@ using Table = std::vector<QStringList>;
 class LedgerReportsTest : public PostingFixture
 {
 protected:
-    static Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields,
-                        std::optional<ShownTotals> shown = std::nullopt)
+    static Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields)
     {
-        return BuildTexts(shown ? BuildReportRows(d, c, *shown) : BuildReportRows(d, c), fields);
+        return BuildTexts(BuildReportRows(d, c), fields);
+    }
+    static Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields,
+                        const ShownTotals& shown)
+    {
+        return BuildTexts(BuildReportRows(d, c, shown), fields);
     }
 
     static ReportConditions period(const TReportDescription& d, QDate from, QDate to)
@@ -217,16 +221,16 @@ TEST_F(LedgerReportsTest, IncomeAndExpense)
                      {"", "", "(월계: 2025-04)", "70", "0", ""},
                      {"", "", "(누계)", "420", "0", ""}}));
     c[QStringLiteral("Acct")].Choice = 1;
-    EXPECT_EQ(rowsOf(detail, c, {"Name", "Expense", "Income"}, {false, false, true, true}),
+    EXPECT_EQ(rowsOf(detail, c, {"Name", "Expense", "Income"}, ShownTotals{false, false, true, true}),
               (Table{{"이자수익", "0", "9"}, {"(누계)", "0", "9"}}));
     // A group with an apostrophe is a value like any other.
     c[QStringLiteral("Acct")].Choice = 0;
     c[QStringLiteral("GroupName")].Tagged.From = {1, 0, QString(), QStringLiteral("판'관")};
-    EXPECT_EQ(rowsOf(detail, c, {"Name"}, {false, false, false, true}), (Table{{"광고비"}}));
+    EXPECT_EQ(rowsOf(detail, c, {"Name"}, ShownTotals{false, false, false, true}), (Table{{"광고비"}}));
     // The group field's text alone is no group: only the picker sets one.
     c[QStringLiteral("GroupName")] = {};
     c[QStringLiteral("GroupName")].Text = QStringLiteral("판'관");
-    EXPECT_EQ(rowsOf(detail, c, {"Name"}, {false, false, false, false}).size(), 3u);
+    EXPECT_EQ(rowsOf(detail, c, {"Name"}, ShownTotals{false, false, false, false}).size(), 3u);
 
     // The summary in code order: "판'관" (X2) cuts "경비" into two runs, each with its total.
     const TReportDescription summary = InoutSummaryReport();
@@ -241,7 +245,7 @@ TEST_F(LedgerReportsTest, IncomeAndExpense)
                      {"", "", "(누계)", "420"}}));
     // An account whose lines add up to 0 has no row in the summary; the detail still lists them.
     inout(QDate(2025, 4, 2), other, -50);
-    EXPECT_EQ(rowsOf(summary, spring, {"Alias"}, {false, false, false, false}), (Table{{"X1"}, {"X3"}}));
+    EXPECT_EQ(rowsOf(summary, spring, {"Alias"}, ShownTotals{false, false, false, false}), (Table{{"X1"}, {"X3"}}));
     EXPECT_EQ(rowsOf(detail, period(detail, day(30), QDate(2025, 4, 30)), {"Name"}, {false, false, false, false}).size(), 4u);
     // An account range of one account.
     ReportConditions one = period(summary, day(30), QDate(2025, 4, 30));
@@ -249,7 +253,7 @@ TEST_F(LedgerReportsTest, IncomeAndExpense)
     x3.PKId = power;
     ASSERT_TRUE(ReadBoundRow(x3));
     one[QStringLiteral("InoutAccount")].Accounts.SetBoth(x3);
-    EXPECT_EQ(rowsOf(summary, one, {"Name", "Amount"}, {false, false, false, false}), (Table{{"전력비", "70"}}));
+    EXPECT_EQ(rowsOf(summary, one, {"Name", "Amount"}, ShownTotals{false, false, false, false}), (Table{{"전력비", "70"}}));
 }
 
 // The related range compares the voucher's journal row (type|code|name), names with
@@ -279,7 +283,7 @@ TEST_F(LedgerReportsTest, IncomeAndExpenseRelatedRange)
     const auto rows = [&](const TTaggedBound& from, const TTaggedBound& to) {
         ReportConditions c = period(detail, day(1), day(31));
         c[QStringLiteral("Ref")].Tagged = {from, to};
-        return rowsOf(detail, c, {"TransactDate", "refname", "Expense"}, {false, false, false, false});
+        return rowsOf(detail, c, {"TransactDate", "refname", "Expense"}, ShownTotals{false, false, false, false});
     };
     const Table all{{"2025-03-02", "한빛's 상사", "100"}, {"2025-03-03", "O'Neil 무역", "200"},
                     {"2025-03-04", "한빛's 상사", "300"}};
@@ -408,7 +412,7 @@ TEST_F(LedgerReportsTest, CardLedger)
     Table noCardTotals = expected;
     noCardTotals.erase(noCardTotals.begin() + 8, noCardTotals.begin() + 11);
     noCardTotals.erase(noCardTotals.begin() + 2, noCardTotals.begin() + 5);
-    EXPECT_EQ(rowsOf(d, c, fields, {true, true, true, false}), noCardTotals);
+    EXPECT_EQ(rowsOf(d, c, fields, ShownTotals{true, true, true, false}), noCardTotals);
 
     // One card (code with an apostrophe); the strip names it with its code.
     ReportConditions one = c;
@@ -416,7 +420,7 @@ TEST_F(LedgerReportsTest, CardLedger)
     second.PKId = card2;
     ASSERT_TRUE(ReadBoundRow(second));
     one[QStringLiteral("Card")].Cards.SetBoth(second);
-    EXPECT_EQ(rowsOf(d, one, {"CardName"}, {false, false, false, false}), (Table{{"국민카드"}, {"국민카드"}}));
+    EXPECT_EQ(rowsOf(d, one, {"CardName"}, ShownTotals{false, false, false, false}), (Table{{"국민카드"}, {"국민카드"}}));
     EXPECT_EQ(ConditionHeaderLines(d, one).value(1), QStringLiteral("신용카드: (C'2)국민카드  부터  (C'2)국민카드  까지"));
     EXPECT_TRUE(rowsOf(d, period(d, day(11), day(31)), fields).empty());
 }
@@ -446,11 +450,11 @@ TEST_F(LedgerReportsTest, VoucherList)
 
     // One kind; a partner range from the supplier's code on ("O'N" < "한빛'").
     c[QStringLiteral("TrsType")].Choice = 5;
-    EXPECT_EQ(rowsOf(d, c, {"trstypename"}, {false, false, false, false}), (Table{{"임차료"}}));
+    EXPECT_EQ(rowsOf(d, c, {"trstypename"}, ShownTotals{false, false, false, false}), (Table{{"임차료"}}));
     EXPECT_EQ(ConditionHeaderLines(d, c).value(2), QStringLiteral("거래구분: 기타 입출금"));
     c[QStringLiteral("TrsType")].Choice = 0;
     c[QStringLiteral("Bp")].Partners.From = partnerRow(supplier);
-    EXPECT_EQ(rowsOf(d, c, {"bpname"}, {false, false, false, false}),
+    EXPECT_EQ(rowsOf(d, c, {"bpname"}, ShownTotals{false, false, false, false}),
               (Table{{"한빛's 상사"}, {"O'Neil 무역"}, {"한빛's 상사"}}));
     EXPECT_EQ(ConditionHeaderLines(d, c).value(1), QStringLiteral("조회업체: O'Neil 무역 부터   까지"));
 }

@@ -78,10 +78,14 @@ protected:
         return c;
     }
 
-    static Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields,
-                        std::optional<ShownTotals> shown = std::nullopt)
+    static Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields)
     {
-        return BuildTexts(shown ? BuildReportRows(d, c, *shown) : BuildReportRows(d, c), fields);
+        return BuildTexts(BuildReportRows(d, c), fields);
+    }
+    static Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields,
+                        const ShownTotals& shown)
+    {
+        return BuildTexts(BuildReportRows(d, c, shown), fields);
     }
 
     int64_t lend = 0, repaid = 0, owed = 0;
