@@ -56,9 +56,12 @@ protected:
         s.Line.RefId2 = bank2;
         addSettlements(transfer, {s});
         out.emplace_back(60, save(transfer).TransactId);
+        // A is made of two B.
+        ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:a:, 1, :b:, 2)")
+                    .SetInt64("a", itemA)
+                    .SetInt64("b", itemB));
         TVoucherDocument assembly(70, day(3));
         assembly.AddLine(line(itemA, 1, 0, QString(), QString()));
-        assembly.AddLine(line(itemB, 2, 0, QString(), QString()));
         out.emplace_back(70, save(assembly).TransactId);
         return out;
     }

@@ -49,7 +49,6 @@ void fillDetail(ReportRowStore& store, const ReportConditions& c, bool receipt)
 {
     const TConditionValue& period = c.Get(kDateField);
     const TConditionValue& partners = c.Get(receipt ? kCustomer : kSupplier);
-    const TConditionValue& incharge = c.Get(kInchargeField);
     const QString dateFrom = DateToYmdStr(period.From), dateTo = DateToYmdStr(period.To);
 
     TSQLStatement movements;
@@ -64,8 +63,9 @@ void fillDetail(ReportRowStore& store, const ReportConditions& c, bool receipt)
         .SetString("datefrom", dateFrom)
         .SetString("dateto", dateTo);
     AddPartnerRange(movements, QStringLiteral("b.alias"), QStringLiteral("partner"), partners.Partners);
+    // Only the receipt list has the employee in charge among its conditions.
     if (receipt)
-        AddEmployeeRange(movements, QStringLiteral("d.alias"), incharge.Employees);
+        AddEmployeeRange(movements, QStringLiteral("d.alias"), c.Get(kInchargeField).Employees);
     movements.Add("order by a.transactdate, a.transactid");
 
     // The settlement lines of the period's vouchers, read once and met by voucher id.

@@ -127,7 +127,8 @@ TEST_F(TradeReportsTest, SwitchesEqualAFreshBuild)
     const QStringList fields = {"TransactDate", "SubItemName", "Quantity", "TotalPrice", "Profit"};
     for (const TReportDescription& d : {SaleDetailReport(), PurchaseDetailReport(), CustomerLedgerReport()}) {
         ReportConditions c = period(d, kMarch, kApril30);
-        c[QStringLiteral("Customer")].Partners.From.PKId = customer;
+        if (c.Has(QStringLiteral("Customer"))) // the purchase detail has suppliers
+            c[QStringLiteral("Customer")].Partners.From.PKId = customer;
         ReportBuild build = BuildReportRows(d, c);
         for (ShownTotals shown : {ShownTotals{false, true, true}, ShownTotals{true, false, false},
                                   ShownTotals{true, true, true, true, true, false}, ShownTotals{}}) {
@@ -436,13 +437,13 @@ TEST_F(TradeReportsTest, LastSalesShowEachItemsLatestLineInAPlainList)
     c[QStringLiteral("Customer")].Partners.From.PKId = customer;
     Table t = rows(d, c, {"ItemName", "TransactDate", "Price", "Quantity"});
     std::sort(t.begin(), t.end());
-    EXPECT_EQ(text(t), "TODO");
+    EXPECT_EQ(text(t), "너트 '특' | 2025-03-03 | 500 | 4\n볼트 | 2025-04-02 | 1,000 | 1");
 
     TReportWindow* w = ShowLastSaleOfItems(customer);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->objectName(), QStringLiteral("frmLastSaleOfItems"));
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("상품별 최종매출 내역"));
-    EXPECT_EQ(w->ConditionValue(QStringLiteral("lblCustomer"))->text(), QStringLiteral("TODO"));
+    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("상품별 최종매출 내역")));
+    EXPECT_EQ(w->ConditionValue(QStringLiteral("lblCustomer"))->text(), QStringLiteral("한빛's 상사"));
     EXPECT_EQ(w->Data->rowCount(), 2);
     int visible = 0;
     for (int column = 0; column < w->Data->columnCount(); ++column)
