@@ -30,10 +30,14 @@ using Table = std::vector<QStringList>;
 class LedgerReportsTest : public PostingFixture
 {
 protected:
-    static Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields,
-                        std::optional<ShownTotals> shown = std::nullopt)
+    static Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields)
     {
-        return BuildTexts(shown ? BuildReportRows(d, c, *shown) : BuildReportRows(d, c), fields);
+        return BuildTexts(BuildReportRows(d, c), fields);
+    }
+    static Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields,
+                        ShownTotals shown)
+    {
+        return BuildTexts(BuildReportRows(d, c, shown), fields);
     }
 
     static ReportConditions period(const TReportDescription& d, QDate from, QDate to)

@@ -56,9 +56,13 @@ QDate ymd(const char* text)
     return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
 }
 
-Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields, std::optional<ShownTotals> shown = std::nullopt)
+Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields)
 {
-    return BuildTexts(shown ? BuildReportRows(d, c, *shown) : BuildReportRows(d, c), fields);
+    return BuildTexts(BuildReportRows(d, c), fields);
+}
+Table rowsOf(const TReportDescription& d, const ReportConditions& c, const QStringList& fields, ShownTotals shown)
+{
+    return BuildTexts(BuildReportRows(d, c, shown), fields);
 }
 
 TReportWindow* openedReport(const QString& objectName)

@@ -26,9 +26,13 @@ struct ReportRowsTesting
         return c;
     }
 
-    static Table rows(const TReportDescription& d, const ReportConditions& c, const QStringList& fields,
-                      std::optional<ShownTotals> shown = std::nullopt)
+    static Table rows(const TReportDescription& d, const ReportConditions& c, const QStringList& fields)
     {
-        return BuildTexts(shown ? BuildReportRows(d, c, *shown) : BuildReportRows(d, c), fields);
+        return BuildTexts(BuildReportRows(d, c), fields);
+    }
+    static Table rows(const TReportDescription& d, const ReportConditions& c, const QStringList& fields,
+                      ShownTotals shown)
+    {
+        return BuildTexts(BuildReportRows(d, c, shown), fields);
     }
 };
