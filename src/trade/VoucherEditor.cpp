@@ -854,6 +854,16 @@ void TVoucherEditor::showNewDocument()
     eBpBarcode->setFocus();
 }
 
+bool TVoucherEditor::unsavedOnClose()
+{
+    // Only an entry asks: a voucher opened and looked at closes quietly. A rate still being typed
+    // is an entry too, as the save would take it.
+    if (Changed || m_doc->SettlementsChanged())
+        return true;
+    const std::optional<Money> rate = Money::parse(eTaxRate->text().trimmed());
+    return !rate || *rate != m_doc->TaxRate();
+}
+
 void TVoucherEditor::closeEvent(QCloseEvent* event)
 {
     TVoucherWindow::closeEvent(event);

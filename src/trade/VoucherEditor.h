@@ -178,6 +178,7 @@ protected:
     void choosePartner(const TBusiPartRecord& partner) override;
     Money offeredSettlement() const override;
     void settlementsEdited() override;
+    bool unsavedOnClose() override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

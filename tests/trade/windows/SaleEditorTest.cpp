@@ -11,6 +11,7 @@
 #include "data/Settings.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -133,12 +134,57 @@ TEST_F(SaleEditorTest, AStoredVoucherShowsItsLinesSettlementsAndTotals)
     if (const QString shots = qEnvironmentVariable("TESSARO_SHOT_DIR"); !shots.isEmpty())
         w->grab().save(shots + QStringLiteral("/sale-voucher.png"));
 
-    // Closing at once still asks; No leaves the database alone.
+    // The closed gap is an entry: closing at once asks; No leaves the database alone.
     const int64_t lines = countOf("inventorytrack", sale.TransactId);
     w->close();
     settle();
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(countOf("inventorytrack", sale.TransactId), lines);
+}
+
+// A stored voucher opened and closed untouched closes without the save question; an entry, also
+// a rate or discount still being typed, asks as before. No writes nothing.
+TEST_F(SaleEditorTest, OnlyAnEntryAsksBeforeClosing)
+{
+    const PostedVoucher sale =
+        postSale(day(2), customer, {line(itemA, 2, 1000), line(itemB, 3, 500)}, {pay(201, 1000)});
+    const Money amount =
+        QueryCurrency(TSQLStatement("select amount from transactlog where pkid=:t:").SetInt64("t", sale.TransactId));
+    struct Case
+    {
+        const char* what;
+        std::function<void(TfrmSaleEditor*)> touch;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"nothing", [](TfrmSaleEditor*) {}, false},
+        {"another line selected",
+         [](TfrmSaleEditor* w) { w->SaleItemView->setCurrentIndex(w->SaleItemView->model()->index(1, 2)); }, false},
+        {"date", [](TfrmSaleEditor* w) { w->eTransactDate->setDate(day(3)); }, true},
+        {"rate being typed",
+         [](TfrmSaleEditor* w) {
+             w->eTaxRate->selectAll();
+             QTest::keyClicks(w->eTaxRate, QStringLiteral("5"));
+         },
+         true},
+        {"discount being typed", [](TfrmSaleEditor* w) { QTest::keyClicks(w->eDiscount, QStringLiteral("100")); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        asked.clear();
+        TfrmSaleEditor* w = open(sale.TransactId);
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(w->Changed);
+        c.touch(w);
+        w->close();
+        settle();
+        EXPECT_EQ(asked, c.asks ? std::vector<QString>{QStringLiteral("매출전표")} : std::vector<QString>{});
+        EXPECT_TRUE(window.isNull());
+    }
+    EXPECT_EQ(QueryString(TSQLStatement("select entered from transactlog where pkid=:t:").SetInt64("t", sale.TransactId)),
+              QStringLiteral("2025-03-02"));
+    EXPECT_EQ(QueryCurrency(TSQLStatement("select amount from transactlog where pkid=:t:").SetInt64("t", sale.TransactId)),
+              amount);
 }
 
 // Ctrl+S with a discount still being typed: the discount counts before the unpaid amount is
