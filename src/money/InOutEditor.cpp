@@ -9,6 +9,7 @@
 #include "masters/SaveQuestion.h"
 #include "shell/Remark.h"
 #include "shell/Targets.h"
+#include "shell/common/GridLayout.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 #include "trade/rules/VoucherPanels.h"
@@ -64,7 +65,6 @@ TfrmInOutEditor::TfrmInOutEditor() : m_doc(kInOutVoucher, QDate::currentDate())
                    Qt::WindowCloseButtonHint);
     setWindowTitle(CompanyLegalName.isEmpty() ? kInOutEditorCaption
                                               : QStringLiteral("%1 - %2").arg(kInOutEditorCaption, CompanyLegalName));
-    resize(520, 400);
 
     auto action = [this](const char* name, const QString& text, const QKeySequence& key = {}) {
         auto* a = new QAction(text, this);
@@ -239,6 +239,7 @@ TfrmInOutEditor::TfrmInOutEditor() : m_doc(kInOutVoucher, QDate::currentDate())
     });
     for (QWidget* w : std::initializer_list<QWidget*>{eTransactDate, eInOutAccount, eRef, ePayment})
         w->installEventFilter(this);
+    SizeFirstOpening(this);
 }
 
 void TfrmInOutEditor::Open(int64_t transactId, const QDate& date)

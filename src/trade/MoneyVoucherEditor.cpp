@@ -1,5 +1,6 @@
 #include "trade/MoneyVoucherEditor.h"
 
+#include "shell/common/GridLayout.h"
 #include "shell/common/Help.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
@@ -38,7 +39,7 @@ TMoneyVoucherEditor::TMoneyVoucherEditor(int kind, TMoneyVoucherTexts texts)
 {
     SetHelpContext(this, m_texts.HelpContext);
     buildWindow();
-    resize(520, 430);
+    SizeFirstOpening(this);
 }
 
 TMoneyVoucherEditor::~TMoneyVoucherEditor() = default;
