@@ -6,6 +6,7 @@
 
 #include "masters/Pickers.h"
 #include "shell/Targets.h"
+#include "shell/common/GridLayout.h"
 #include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
@@ -52,7 +53,6 @@ TVoucherWindowTexts inOutTexts()
 TfrmInOutEditor::TfrmInOutEditor() : TVoucherWindow(kInOutVoucher, inOutTexts(), SettlementLineDialogs())
 {
     setObjectName(QStringLiteral("frmInOutEditor"));
-    resize(520, 400);
     actSelectInOutAccount = VoucherAction(this, "actSelectInOutAccount", QStringLiteral("입출금항목 선택"));
     actSelectRef = VoucherAction(this, "actSelectRef", QStringLiteral("관련항목 선택"));
     connect(actSelectInOutAccount, &QAction::triggered, this, [this] { RunGuarded([this] { selectAccount(); }); });
@@ -84,6 +84,7 @@ TfrmInOutEditor::TfrmInOutEditor() : TVoucherWindow(kInOutVoucher, inOutTexts(),
     connect(eRef, &QLineEdit::textEdited, this, [this](const QString& text) {
         SetInOutRelated(*m_doc, 0, QString(), text);
     });
+    SizeFirstOpening(this);
 }
 
 // The date, the account and the related item at the left, the account's figures at the right.

@@ -2,6 +2,7 @@
 
 #include "money/SettlementDialogs.h"
 
+#include "shell/common/GridLayout.h"
 #include "shell/common/Help.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
@@ -40,7 +41,7 @@ TMoneyVoucherEditor::TMoneyVoucherEditor(int kind, TMoneyVoucherTexts texts)
 {
     SetHelpContext(this, m_texts.HelpContext);
     buildWindow();
-    resize(520, 430);
+    SizeFirstOpening(this);
 }
 
 TMoneyVoucherEditor::~TMoneyVoucherEditor() = default;

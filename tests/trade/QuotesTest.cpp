@@ -251,6 +251,47 @@ TEST_F(QuotesTest, AddresseeKeepsLeftOfTheIssuerBlock)
         }
 }
 
+// The memo's lines share the 비고 box evenly: equal gaps above, between and below them, every
+// line inside the box; more lines than fit that way stay one block inside the box.
+TEST_F(QuotesTest, RemarkLinesShareTheirBoxEvenly)
+{
+    const TQuotePaper a4;
+    const QRect box(QPoint(a4.L() + 1800, a4.Q() - 1300), QPoint(a4.P(), a4.Q()));
+    auto remarkOps = [&](const QString& remark) {
+        TQuoteDocument doc;
+        doc.Quote.Remark = remark;
+        std::vector<TQuoteDrawOp> ops;
+        const std::vector<TQuotePage> pages = LayoutQuote(doc, a4);
+        for (const TQuoteDrawOp& op : pages.front().Ops)
+            if (op.Type == TQuoteDrawOp::Kind::Text && box.contains(op.Rect.center()) && !op.Text.isEmpty())
+                ops.push_back(op);
+        return ops;
+    };
+    for (const QString& remark : {QStringLiteral("한 줄 메모"), QStringLiteral("첫째 줄 메모\r\n둘째 줄 메모\n"),
+                                  QStringLiteral("하나\n둘\n셋")}) {
+        SCOPED_TRACE(remark.toStdString());
+        const std::vector<TQuoteDrawOp> ops = remarkOps(remark);
+        ASSERT_EQ(ops.size(), size_t(remark.trimmed().count(u'\n') + 1));
+        std::vector<int> gaps{ops.front().Rect.top() - box.top()};
+        for (size_t i = 1; i < ops.size(); ++i)
+            gaps.push_back(ops[i].Rect.top() - ops[i - 1].Rect.bottom());
+        gaps.push_back(box.bottom() - ops.back().Rect.bottom());
+        for (int gap : gaps) {
+            EXPECT_GT(gap, 0);
+            EXPECT_LE(std::abs(gap - gaps.front()), int(ops.size()) + 1) << gap << " against " << gaps.front();
+        }
+        for (const TQuoteDrawOp& op : ops) {
+            EXPECT_FALSE(op.Text.contains(u'\r'));
+            EXPECT_TRUE(box.contains(op.Rect));
+        }
+    }
+    const std::vector<TQuoteDrawOp> many = remarkOps(QStringLiteral("1\n2\n3\n4\n5"));
+    ASSERT_EQ(many.size(), 1u);
+    EXPECT_TRUE(many[0].MultiLine);
+    EXPECT_TRUE(box.contains(many[0].Rect));
+    EXPECT_TRUE(remarkOps(QString()).empty());
+}
+
 // Phrase searches treat quotes, "%", "_" and "[" as text, ignore the case of Latin letters and
 // stay within their code.
 TEST_F(QuotesTest, PhraseSearch)

@@ -26,31 +26,54 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 int StatusListLineHeight(const QFontMetrics& metrics)
 {
     return metrics.height() + 6;
 }
 
+namespace {
+
+// The pixels a list line takes around its texts, and the least gap between name and amounts.
+constexpr int kLineMarginLeft = 3;
+constexpr int kLineMarginRight = 4;
+constexpr int kNameGap = 8;
+
+} // namespace
+
 QString FitListName(const QString& name, const std::function<int(const QString&)>& width, int amountWidth, int space)
 {
     QString shown = name;
     QString cut = name;
-    while (!cut.isEmpty() && width(shown) + amountWidth + 8 > space) {
+    while (!cut.isEmpty() && width(shown) + amountWidth + kNameGap > space) {
         cut.chop(1);
         shown = cut + QStringLiteral("…");
     }
-    return cut.isEmpty() && width(shown) + amountWidth + 8 > space ? QString() : shown;
+    return cut.isEmpty() && width(shown) + amountWidth + kNameGap > space ? QString() : shown;
 }
 
 namespace {
 
-// Draws a list line "name TAB amount [TAB change]" in one text line: the name at the left,
-// shortened with "…" to what the amounts leave, the amounts whole at the right; in the middle
-// lists the amount stands before a column wide enough for the change.
+// A list line "name TAB amount [TAB change]": the width its amounts take at the right; in the
+// middle lists the amount stands before a column wide enough for the change (99 pixels as
+// drawn, or what the change needs).
+int amountsWidth(const QStringList& parts, const QFontMetrics& fm, bool middle)
+{
+    constexpr int gap = 10;
+    const QString last = parts.size() > 1 ? parts.last() : QString();
+    if (middle && parts.size() > 2)
+        return std::max(99, fm.horizontalAdvance(last) + gap) + fm.horizontalAdvance(parts[1]);
+    return fm.horizontalAdvance(last);
+}
+
+// Draws a list line in one text line: the name at the left, shortened with "…" to what the
+// amounts leave, the amounts whole at the right.
 class StatusListDelegate : public QStyledItemDelegate
 {
 public:
@@ -67,26 +90,56 @@ public:
         p->save();
         p->fillRect(option.rect, option.palette.base());
         p->setPen(option.palette.color(QPalette::Text));
-        const QRect r = option.rect.adjusted(3, 0, -4, 0);
+        const QRect r = option.rect.adjusted(kLineMarginLeft, 0, -kLineMarginRight, 0);
         const QFontMetrics& fm = option.fontMetrics;
         auto width = [&fm](const QString& t) { return fm.horizontalAdvance(t); };
-        constexpr int gap = 10;
-        const QString last = parts.size() > 1 ? parts.last() : QString();
-        int amountsWidth = width(last);
         const int align = Qt::AlignVCenter | Qt::TextSingleLine;
+        const int amounts = amountsWidth(parts, fm, m_middle);
         if (m_middle && parts.size() > 2) {
-            // The change column: 99 pixels as drawn, or what the change needs.
-            const int changeColumn = std::max(99, width(last) + gap);
+            const int changeColumn = amounts - width(parts[1]);
             p->drawText(QRect(r.left(), r.top(), r.width() - changeColumn, r.height()), align | Qt::AlignRight, parts[1]);
-            amountsWidth = changeColumn + width(parts[1]);
         }
-        if (!last.isEmpty())
-            p->drawText(r, align | Qt::AlignRight, last);
-        p->drawText(r, align | Qt::AlignLeft, FitListName(parts.value(0), width, amountsWidth, r.width()));
+        if (parts.size() > 1)
+            p->drawText(r, align | Qt::AlignRight, parts.last());
+        p->drawText(r, align | Qt::AlignLeft, FitListName(parts.value(0), width, amounts, r.width()));
         p->restore();
     }
 
 private:
+    bool m_middle;
+};
+
+// A status list that asks for the width its longest line needs whole, so the window's first
+// size gives the names their room; a window narrower than that shortens them.
+class StatusList : public QListWidget
+{
+public:
+    StatusList(bool middle, QWidget* parent) : QListWidget(parent), m_middle(middle) {}
+
+    QSize sizeHint() const override
+    {
+        const QSize base = QListWidget::sizeHint();
+        return {std::max(base.width(), neededWidth()), base.height()};
+    }
+
+private:
+    int neededWidth() const
+    {
+        const QFontMetrics fm = fontMetrics();
+        int widest = 0;
+        for (int i = 0; i < count(); ++i) {
+            const QStringList parts = item(i)->text().split(QLatin1Char('\t'));
+            widest = std::max(widest, fm.horizontalAdvance(parts.value(0)) + kNameGap + amountsWidth(parts, fm, m_middle));
+        }
+        if (widest == 0)
+            return 0;
+        int width = widest + kLineMarginLeft + kLineMarginRight + 2 * frameWidth();
+        // More lines than the least height shows bring the vertical scroll bar.
+        if (count() > 4)
+            width += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        return width;
+    }
+
     bool m_middle;
 };
 
@@ -101,7 +154,7 @@ QLabel* value(QWidget* parent, const QString& name, QHash<QString, QLabel*>& fig
 
 QListWidget* list(QWidget* parent, const QString& name, bool middle)
 {
-    auto* l = new QListWidget(parent);
+    auto* l = new StatusList(middle, parent);
     l->setObjectName(name);
     l->setItemDelegate(new StatusListDelegate(middle, l));
     l->setUniformItemSizes(true);
@@ -274,7 +327,8 @@ TfrmOverallSummary::TfrmOverallSummary(QWidget* parent) : QMainWindow(parent)
     }
     // Only the place is kept, not the size.
     const IniFile ini(LayoutFileName());
-    if (ini.ValueExists(kTitle, QStringLiteral("Top")))
+    m_placeStored = ini.ValueExists(kTitle, QStringLiteral("Top"));
+    if (m_placeStored)
         move(ini.ReadInteger(kTitle, QStringLiteral("Left"), x()), ini.ReadInteger(kTitle, QStringLiteral("Top"), y()));
     if (ini.ReadBool(kTitle, QStringLiteral("Maximized"), false))
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -312,7 +366,40 @@ bool TfrmOverallSummary::BuildReport()
         m_status = std::move(s);
     });
     statusBar()->showMessage(ok ? kDoneStatus : kBuildFailedStatus);
+    if (ok && !m_grownToFigures) {
+        m_grownToFigures = true;
+        growToFigures();
+    }
     return ok;
+}
+
+void TfrmOverallSummary::growToFigures()
+{
+    // The lists' names are known only now: the first figures may widen the window to show them
+    // whole, as far as the screen allows. Later builds keep the size the user has.
+    if (isMaximized())
+        return;
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    // The lists asked for their new width, which their parents pass on only with the next
+    // events: pass it on now.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->layout()) {
+            w->layout()->invalidate();
+            w->updateGeometry();
+        }
+    layout()->invalidate();
+    const QRect area = screen->availableGeometry();
+    const QSize grown = size().expandedTo(sizeHint()).boundedTo(area.size() * 9 / 10);
+    if (grown == size())
+        return;
+    resize(grown);
+    if (m_placeStored)
+        move(std::clamp(x(), area.left(), std::max(area.left(), area.right() - width())),
+             std::clamp(y(), area.top(), std::max(area.top(), area.bottom() - height())));
+    else
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
 void TfrmOverallSummary::showStatus(const TOverallStatus& s)
@@ -399,6 +486,8 @@ void TfrmOverallSummary::showStatus(const TOverallStatus& s)
     triple("Receive2", {s.OtherReceivableBefore, s.OtherReceivableEnd});
     triple("Pay2", {s.OtherPayableBefore, s.OtherPayableEnd});
     triple("ReceivePay2", {s.OtherReceivableBefore - s.OtherPayableBefore, s.OtherReceivableEnd - s.OtherPayableEnd});
+    for (QListWidget* l : {CashEqvDetail0, CashEqvDetail, ReceivableDetail0, ReceivableDetail, PayableDetail0, PayableDetail})
+        l->updateGeometry();
     set("EffectiveValue0", s.IndexBefore());
     set("EffectiveValue", s.IndexEnd());
     change("dEffectiveValue", s.IndexBefore(), s.IndexEnd());

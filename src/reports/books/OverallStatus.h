@@ -52,9 +52,12 @@ protected:
 
 private:
     void showStatus(const TOverallStatus& s);
+    void growToFigures();
 
     std::optional<TOverallStatus> m_status;
     QHash<QString, QLabel*> m_figures;
+    bool m_placeStored = false;
+    bool m_grownToFigures = false;
 };
 
 // The landscape page of a status: A4 landscape in 0.01 mm.

@@ -156,6 +156,28 @@ void drawHeader(PageBuilder& g, const TQuotePaper& p, const TQuoteDocument& doc)
     g.left(P - 2900, T + 4900, P, T + 5600, i.FaxNumber);
 }
 
+// The memo's lines share its box evenly: the gaps above, between and below them are equal. More
+// lines than the box holds that way go in as one block the painter shrinks to the box.
+void drawRemark(PageBuilder& g, int x1, int y1, int x2, int y2, const QString& remark)
+{
+    constexpr int kSmallestGap = 40;
+    QStringList lines = QString(remark).remove(u'\r').split(u'\n');
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty())
+        return;
+    const int n = int(lines.size());
+    const int gap = (y2 - y1 - n * kFontHeight) / (n + 1);
+    if (gap < kSmallestGap) {
+        g.text(x1, y1, x2, y2, lines.join(u'\n'), Qt::AlignLeft | Qt::AlignVCenter, kFontHeight, true);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const int top = y1 + gap + i * (kFontHeight + gap);
+        g.text(x1, top, x2, top + kFontHeight, lines[i], Qt::AlignLeft | Qt::AlignVCenter);
+    }
+}
+
 void drawFooter(PageBuilder& g, const TQuotePaper& p, const TQuoteDocument& doc, int page)
 {
     const int L = p.L(), P = p.P(), Q = p.Q(), M = p.M();
@@ -165,7 +187,7 @@ void drawFooter(PageBuilder& g, const TQuotePaper& p, const TQuoteDocument& doc,
         g.left(M + 1800, Q - 2700, P, Q - 2000, q.DeliveryPlace);
         g.left(L + 1800, Q - 2000, M, Q - 1300, q.QuoteValidity);
         g.left(M + 1800, Q - 2000, P, Q - 1300, q.PayCondition);
-        g.text(L + 1900, Q - 1300, P, Q, q.Remark, Qt::AlignLeft | Qt::AlignTop, kFontHeight, true);
+        drawRemark(g, L + 1900, Q - 1300, P - 100, Q, q.Remark);
     }
     g.left(L, Q, P, Q + 500, QStringLiteral("페이지 ") + QString::number(page));
 }

@@ -17,11 +17,14 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -289,6 +292,42 @@ TEST(OverallStatusFormats, ChangesAndFittedNames)
     EXPECT_EQ(FitListName(QStringLiteral("국민은행,123-45"), width, 5, 40), QStringLiteral("국민은행,123-45"));
     EXPECT_EQ(FitListName(QStringLiteral("국민은행,123-45"), width, 5, 20), QStringLiteral("국민은행,1…"));
     EXPECT_EQ(FitListName(QStringLiteral("국민은행"), width, 5, 10), QString());
+}
+
+// A bank's name as long as the window can give it room shows whole: the lists ask for the width
+// their longest line needs, and the first figures widen the window to that, as far as the screen
+// allows. A later build keeps the size the user gave the window.
+TEST_F(DailySheetTest, OverallStatusGivesTheNamesTheirRoom)
+{
+    ExecSQL(TSQLStatement("update bankbook set bankname='국민은행 서울중앙지점', accountnumber='123-456-789012' where pkid=:b:")
+                .SetInt64("b", bank));
+    std::unique_ptr<TfrmOverallSummary> window(new TfrmOverallSummary());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->DateFrom = window->DateTo = day(10);
+    window->show();
+    ASSERT_TRUE(window->BuildReport());
+    for (QListWidget* list : {window->CashEqvDetail0, window->CashEqvDetail}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        ASSERT_EQ(list->count(), 1);
+        const QStringList parts = list->item(0)->text().split(u'\t');
+        ASSERT_EQ(parts.value(0), QStringLiteral("국민은행 서울중앙지점,123-456-789012"));
+        int amounts = list->fontMetrics().horizontalAdvance(parts.value(1));
+        if (parts.size() > 2)
+            amounts += std::max(99, list->fontMetrics().horizontalAdvance(parts.value(2)));
+        EXPECT_GT(list->sizeHint().width(), list->fontMetrics().horizontalAdvance(parts.value(0)) + amounts);
+    }
+    const QSize room = window->screen()->availableGeometry().size() * 9 / 10;
+    EXPECT_GE(window->width(), std::min(window->sizeHint().width(), room.width()));
+    EXPECT_LE(window->width(), room.width());
+    // With the room, the name is drawn whole.
+    if (window->sizeHint().width() <= room.width()) {
+        EXPECT_GE(window->CashEqvDetail->width(), window->CashEqvDetail->sizeHint().width());
+    }
+
+    window->resize(window->minimumSizeHint());
+    const QSize chosen = window->size();
+    ASSERT_TRUE(window->BuildReport());
+    EXPECT_EQ(window->size(), chosen);
 }
 
 TEST_F(DailySheetTest, OverallStatus)
