@@ -9,7 +9,7 @@
 #include "reports/books/Register.h"
 #include "reports/common/ReportWindow.h"
 #include "reports/stock/StockReports.h"
-#include "reports/trade/LastPurchases.h"
+#include "reports/trade/LastTrades.h"
 #include "reports/trade/Register.h"
 #include "shell/common/Help.h"
 #include "stock/Register.h"

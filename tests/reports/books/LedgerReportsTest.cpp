@@ -162,7 +162,7 @@ TEST_F(NoteReportsTest, ANoteNumberLikeATotalCaptionStaysADataRow)
     ReportBuild build = BuildReportRows(d, period(d, day(7), day(7)));
     ASSERT_EQ(BuildTexts(build, {"NoteNumber", "Amount"}), (Table{{"(누계)", "1,100"}, {"(누계)", "1,100"}}));
     // Switching the cumulative row off drops the total and keeps the note.
-    RebuildTotals(build, d, {true, true, false, true});
+    RebuildTotals(build, d, ShownTotals{true, true, false, true});
     EXPECT_EQ(BuildTexts(build, {"NoteNumber", "Amount"}), (Table{{"(누계)", "1,100"}}));
     EXPECT_EQ(build.Store->Kind(int(build.Order[0])), ReportRowKind::Data);
 }
@@ -217,16 +217,16 @@ TEST_F(LedgerReportsTest, IncomeAndExpense)
                      {"", "", "(월계: 2025-04)", "70", "0", ""},
                      {"", "", "(누계)", "420", "0", ""}}));
     c[QStringLiteral("Acct")].Choice = 1;
-    EXPECT_EQ(rowsOf(detail, c, {"Name", "Expense", "Income"}, {false, false, true, true}),
+    EXPECT_EQ(rowsOf(detail, c, {"Name", "Expense", "Income"}, ShownTotals{false, false, true, true}),
               (Table{{"이자수익", "0", "9"}, {"(누계)", "0", "9"}}));
     // A group with an apostrophe is a value like any other.
     c[QStringLiteral("Acct")].Choice = 0;
     c[QStringLiteral("GroupName")].Tagged.From = {1, 0, QString(), QStringLiteral("판'관")};
-    EXPECT_EQ(rowsOf(detail, c, {"Name"}, {false, false, false, true}), (Table{{"광고비"}}));
+    EXPECT_EQ(rowsOf(detail, c, {"Name"}, ShownTotals{false, false, false, true}), (Table{{"광고비"}}));
     // The group field's text alone is no group: only the picker sets one.
     c[QStringLiteral("GroupName")] = {};
     c[QStringLiteral("GroupName")].Text = QStringLiteral("판'관");
-    EXPECT_EQ(rowsOf(detail, c, {"Name"}, {false, false, false, false}).size(), 3u);
+    EXPECT_EQ(rowsOf(detail, c, {"Name"}, ShownTotals{false, false, false, false}).size(), 3u);
 
     // The summary in code order: "판'관" (X2) cuts "경비" into two runs, each with its total.
     const TReportDescription summary = InoutSummaryReport();
@@ -241,15 +241,15 @@ TEST_F(LedgerReportsTest, IncomeAndExpense)
                      {"", "", "(누계)", "420"}}));
     // An account whose lines add up to 0 has no row in the summary; the detail still lists them.
     inout(QDate(2025, 4, 2), other, -50);
-    EXPECT_EQ(rowsOf(summary, spring, {"Alias"}, {false, false, false, false}), (Table{{"X1"}, {"X3"}}));
-    EXPECT_EQ(rowsOf(detail, period(detail, day(30), QDate(2025, 4, 30)), {"Name"}, {false, false, false, false}).size(), 4u);
+    EXPECT_EQ(rowsOf(summary, spring, {"Alias"}, ShownTotals{false, false, false, false}), (Table{{"X1"}, {"X3"}}));
+    EXPECT_EQ(rowsOf(detail, period(detail, day(30), QDate(2025, 4, 30)), {"Name"}, ShownTotals{false, false, false, false}).size(), 4u);
     // An account range of one account.
     ReportConditions one = period(summary, day(30), QDate(2025, 4, 30));
     TInOutAccount x3;
     x3.PKId = power;
     ASSERT_TRUE(ReadBoundRow(x3));
     one[QStringLiteral("InoutAccount")].Accounts.SetBoth(x3);
-    EXPECT_EQ(rowsOf(summary, one, {"Name", "Amount"}, {false, false, false, false}), (Table{{"전력비", "70"}}));
+    EXPECT_EQ(rowsOf(summary, one, {"Name", "Amount"}, ShownTotals{false, false, false, false}), (Table{{"전력비", "70"}}));
 }
 
 // The related range compares the voucher's journal row (type|code|name), names with
@@ -279,7 +279,7 @@ TEST_F(LedgerReportsTest, IncomeAndExpenseRelatedRange)
     const auto rows = [&](const TTaggedBound& from, const TTaggedBound& to) {
         ReportConditions c = period(detail, day(1), day(31));
         c[QStringLiteral("Ref")].Tagged = {from, to};
-        return rowsOf(detail, c, {"TransactDate", "refname", "Expense"}, {false, false, false, false});
+        return rowsOf(detail, c, {"TransactDate", "refname", "Expense"}, ShownTotals{false, false, false, false});
     };
     const Table all{{"2025-03-02", "한빛's 상사", "100"}, {"2025-03-03", "O'Neil 무역", "200"},
                     {"2025-03-04", "한빛's 상사", "300"}};
@@ -408,7 +408,7 @@ TEST_F(LedgerReportsTest, CardLedger)
     Table noCardTotals = expected;
     noCardTotals.erase(noCardTotals.begin() + 8, noCardTotals.begin() + 11);
     noCardTotals.erase(noCardTotals.begin() + 2, noCardTotals.begin() + 5);
-    EXPECT_EQ(rowsOf(d, c, fields, {true, true, true, false}), noCardTotals);
+    EXPECT_EQ(rowsOf(d, c, fields, ShownTotals{true, true, true, false}), noCardTotals);
 
     // One card (code with an apostrophe); the strip names it with its code.
     ReportConditions one = c;
@@ -416,7 +416,7 @@ TEST_F(LedgerReportsTest, CardLedger)
     second.PKId = card2;
     ASSERT_TRUE(ReadBoundRow(second));
     one[QStringLiteral("Card")].Cards.SetBoth(second);
-    EXPECT_EQ(rowsOf(d, one, {"CardName"}, {false, false, false, false}), (Table{{"국민카드"}, {"국민카드"}}));
+    EXPECT_EQ(rowsOf(d, one, {"CardName"}, ShownTotals{false, false, false, false}), (Table{{"국민카드"}, {"국민카드"}}));
     EXPECT_EQ(ConditionHeaderLines(d, one).value(1), QStringLiteral("신용카드: (C'2)국민카드  부터  (C'2)국민카드  까지"));
     EXPECT_TRUE(rowsOf(d, period(d, day(11), day(31)), fields).empty());
 }
@@ -446,11 +446,11 @@ TEST_F(LedgerReportsTest, VoucherList)
 
     // One kind; a partner range from the supplier's code on ("O'N" < "한빛'").
     c[QStringLiteral("TrsType")].Choice = 5;
-    EXPECT_EQ(rowsOf(d, c, {"trstypename"}, {false, false, false, false}), (Table{{"임차료"}}));
+    EXPECT_EQ(rowsOf(d, c, {"trstypename"}, ShownTotals{false, false, false, false}), (Table{{"임차료"}}));
     EXPECT_EQ(ConditionHeaderLines(d, c).value(2), QStringLiteral("거래구분: 기타 입출금"));
     c[QStringLiteral("TrsType")].Choice = 0;
     c[QStringLiteral("Bp")].Partners.From = partnerRow(supplier);
-    EXPECT_EQ(rowsOf(d, c, {"bpname"}, {false, false, false, false}),
+    EXPECT_EQ(rowsOf(d, c, {"bpname"}, ShownTotals{false, false, false, false}),
               (Table{{"한빛's 상사"}, {"O'Neil 무역"}, {"한빛's 상사"}}));
     EXPECT_EQ(ConditionHeaderLines(d, c).value(1), QStringLiteral("조회업체: O'Neil 무역 부터   까지"));
 }

@@ -128,7 +128,7 @@ TEST_F(SalesmanLedgerReportsTest, SalesmanSummaryCountsTheVouchersEachSalesmanHa
     ReportConditions april = march(d);
     april[kDateField].From = QDate(2025, 5, 1);
     april[kDateField].To = QDate(2025, 5, 31);
-    EXPECT_EQ(text(rows(d, april, fields, {.Grand = false})),
+    EXPECT_EQ(text(rows(d, april, fields, ShownTotals{.Grand = false})),
               "E01 | 김영업 | 15,200 | 0 | 0 | 15,200\nE02 | 박사원 | 1,900 | 0 | 0 | 1,900\nE03 | 최신입 | 1,100 | 0 | 0 | 1,100");
 
     // A bound of one salesman, and a To code before the From code (empty, no total row).
@@ -160,7 +160,7 @@ TEST_F(SalesmanLedgerReportsTest, SalesmanDetailsGroupPartnersUnderTheirSalesman
     EXPECT_EQ(text(rows(d, march(d), fields)), text(expected));
     EXPECT_EQ(tableCount(), tables);
     // Without the subtotals the grand total keeps its sums.
-    const Table noSubtotals = rows(d, march(d), fields, {.Group = false});
+    const Table noSubtotals = rows(d, march(d), fields, ShownTotals{.Group = false});
     EXPECT_EQ(noSubtotals.size(), 6u);
     EXPECT_EQ(noSubtotals.back(), expected.back());
 
@@ -269,7 +269,7 @@ TEST_F(SalesmanLedgerReportsTest, PartnerLedgerShowsBothSidesAndItsLinesOnReques
 
     // Without the lines: the movement rows alone, labelled without parentheses.
     c[kShowDetailSwitch].Checked = false;
-    const Table plain = rows(d, c, {"transacttype", "amountbalance"}, {.Day = false, .Month = false});
+    const Table plain = rows(d, c, {"transacttype", "amountbalance"}, ShownTotals{.Day = false, .Month = false});
     EXPECT_EQ(text(plain), "(전일이월) | 0\n상품구매 | -1,550\n상품판매 | 650\n외상대지급 | 1,150\n(누계) | ");
 }
 
