@@ -24,11 +24,11 @@ TReportDescription priceListDescription()
                  {QStringLiteral("PriceType"), ColumnType::Text},
                  {QStringLiteral("Price"), ColumnType::Money},
                  {QStringLiteral("TransactDate"), ColumnType::Date}};
-    d.DefaultColumns = {{QStringLiteral("Alias"), QStringLiteral("업체코드"), 64, false},
-                        {QStringLiteral("ShortName"), QStringLiteral("업체명"), 128, true},
-                        {QStringLiteral("PriceType"), QStringLiteral("단가종류"), 64, true},
-                        {QStringLiteral("Price"), QStringLiteral("단가"), 64, true},
-                        {QStringLiteral("TransactDate"), QStringLiteral("최종일자"), 64, true}};
+    PlaceInGrid(d, {{"Alias", "업체코드", 64, false},
+                    {"ShortName", "업체명", 128},
+                    {"PriceType", "단가종류"},
+                    {"Price", "단가"},
+                    {"TransactDate", "최종일자"}});
     d.LabelField = QStringLiteral("ShortName");
     d.Traces = false;
     d.ConditionLabels = {{QStringLiteral("lblBusiPart"), QStringLiteral("검색업체:")},

@@ -61,15 +61,15 @@ TReportDescription summaryReport(bool receivable)
                  MoneyColumn("abefore"), MoneyColumn("supplyprice"), MoneyColumn("tax"), MoneyColumn("ainc"),
                  MoneyColumn("adec"), MoneyColumn("aafter")};
     if (receivable)
-        d.DefaultColumns = {{"CustomerAlias", "거래처코드", 64, false}, {"CustomerName", "거래처(고객)명", 128, true},
-                            {"abefore", "전일미수", 64, true},          {"supplyprice", "매출액", 64, true},
-                            {"tax", "부가세액", 64, true},              {"ainc", "채권증가", 64, true},
-                            {"adec", "수금액", 64, true},               {"aafter", "미수잔액", 64, true}};
+        PlaceInGrid(d, {{"CustomerAlias", "거래처코드", 64, false}, {"CustomerName", "거래처(고객)명", 128},
+                        {"abefore", "전일미수"},          {"supplyprice", "매출액"},
+                        {"tax", "부가세액"},              {"ainc", "채권증가"},
+                        {"adec", "수금액"},               {"aafter", "미수잔액"}});
     else
-        d.DefaultColumns = {{"SupplierAlias", "업체코드", 64, false}, {"SupplierName", "업체명", 128, true},
-                            {"abefore", "전일미지급", 64, true},      {"supplyprice", "매입액", 64, true},
-                            {"tax", "부가세액", 64, true},            {"ainc", "채무증가", 64, true},
-                            {"adec", "지급액", 64, true},             {"aafter", "미지급잔액", 64, true}};
+        PlaceInGrid(d, {{"SupplierAlias", "업체코드", 64, false}, {"SupplierName", "업체명", 128},
+                        {"abefore", "전일미지급"},      {"supplyprice", "매입액"},
+                        {"tax", "부가세액"},            {"ainc", "채무증가"},
+                        {"adec", "지급액"},             {"aafter", "미지급잔액"}});
     ConditionField period = PeriodField(QStringLiteral("검색기간:"));
     if (!receivable)
         period.PrintCaption = QStringLiteral("매입기간:");

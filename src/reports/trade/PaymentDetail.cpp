@@ -130,19 +130,19 @@ TReportDescription detailReport(bool receipt)
     d.LayoutSerial = 2;
     d.Columns = columns(receipt);
     if (receipt) {
-        d.DefaultColumns = {{"TransactDate", "수금일자", 64, true},    {"BusiPartName", "업체명", 128, true},
-                            {"inchargename", "담당사원", 64, true},    {"ReceivableD", "수금액", 64, true},
-                            {"TransactTypeText", "결제방법", 96, true}, {"RefText", "비고", 320, true},
-                            {"remark", "메모사항", 120, true},         {"TransactId", "전표번호", 64, false}};
+        PlaceInGrid(d, {{"TransactDate", "수금일자"},    {"BusiPartName", "업체명", 128},
+                        {"inchargename", "담당사원"},    {"ReceivableD", "수금액"},
+                        {"TransactTypeText", "결제방법", 96}, {"RefText", "비고", 320},
+                        {"remark", "메모사항", 120},         {"TransactId", "전표번호", 64, false}});
         d.Conditions = {PeriodField(QStringLiteral("검색기간:")),
                         PartnerRangeField(kCustomer, PartnerRole::Customer, QStringLiteral("수금처:")),
                         OpenedByTyping(InchargeRangeField(QStringLiteral("담당사원:")))};
         d.SumFields = {QStringLiteral("ReceivableD")};
     } else {
-        d.DefaultColumns = {{"TransactDate", "지급일자", 64, true},    {"BusiPartName", "업체명", 128, true},
-                            {"DebtC", "지급액", 64, true},             {"TransactTypeText", "결제방법", 96, true},
-                            {"RefText", "비고", 320, true},            {"remark", "메모사항", 120, true},
-                            {"TransactId", "전표번호", 64, false}};
+        PlaceInGrid(d, {{"TransactDate", "지급일자"},    {"BusiPartName", "업체명", 128},
+                        {"DebtC", "지급액"},             {"TransactTypeText", "결제방법", 96},
+                        {"RefText", "비고", 320},            {"remark", "메모사항", 120},
+                        {"TransactId", "전표번호", 64, false}});
         d.Conditions = {PeriodField(QStringLiteral("검색기간:")),
                         PartnerRangeField(kSupplier, PartnerRole::SupplierNotConsumer, QStringLiteral("지급처:"))};
         d.SumFields = {QStringLiteral("DebtC")};
