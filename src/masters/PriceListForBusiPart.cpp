@@ -23,12 +23,9 @@ TReportDescription priceListDescription()
     d.Columns.push_back({QStringLiteral("PriceType"), ColumnType::Text});
     d.Columns.push_back({QStringLiteral("Price"), ColumnType::Money});
     d.Columns.push_back({QStringLiteral("TransactDate"), ColumnType::Date});
-    PlaceInGrid(d, {{"Alias", "상품코드", 64, false},
-                    {"ItemName", "품목명", 128},
-                    {"SubItemName", "규격", 128},
-                    {"ShortName", "상세규격", 128},
-                    {"PriceType", "단가종류"},
-                    {"Price", "단가"},
+    PlaceInGrid(d, {{"Alias", "상품코드", 64, false},  {"ItemName", "품목명", 128},
+                    {"SubItemName", "규격", 128},    {"ShortName", "상세규격", 128},
+                    {"PriceType", "단가종류"},         {"Price", "단가"},
                     {"TransactDate", "최종일자"}});
     d.LabelField = QStringLiteral("ItemName");
     d.Traces = false;

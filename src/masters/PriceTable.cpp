@@ -18,12 +18,9 @@ TReportDescription priceTableDescription()
     d.Columns = PriceItemColumns();
     for (const char* field : {"PurchasePrice", "WholesalePrice", "RetailPrice"})
         d.Columns.push_back({QString::fromLatin1(field), ColumnType::Money});
-    PlaceInGrid(d, {{"Alias", "상품코드", 64, false},
-                    {"ItemName", "품목명", 128},
-                    {"SubItemName", "규격", 128},
-                    {"ShortName", "상세규격", 128},
-                    {"PurchasePrice", "입고가"},
-                    {"WholesalePrice", "도매가"},
+    PlaceInGrid(d, {{"Alias", "상품코드", 64, false},  {"ItemName", "품목명", 128},
+                    {"SubItemName", "규격", 128},    {"ShortName", "상세규격", 128},
+                    {"PurchasePrice", "입고가"},      {"WholesalePrice", "도매가"},
                     {"RetailPrice", "소매가"}});
     d.LabelField = QStringLiteral("ItemName");
     d.Traces = false;
