@@ -23,13 +23,10 @@ TReportDescription priceListDescription()
     d.Columns.push_back({QStringLiteral("PriceType"), ColumnType::Text});
     d.Columns.push_back({QStringLiteral("Price"), ColumnType::Money});
     d.Columns.push_back({QStringLiteral("TransactDate"), ColumnType::Date});
-    d.DefaultColumns = {{QStringLiteral("Alias"), QStringLiteral("상품코드"), 64, false},
-                        {QStringLiteral("ItemName"), QStringLiteral("품목명"), 128, true},
-                        {QStringLiteral("SubItemName"), QStringLiteral("규격"), 128, true},
-                        {QStringLiteral("ShortName"), QStringLiteral("상세규격"), 128, true},
-                        {QStringLiteral("PriceType"), QStringLiteral("단가종류"), 64, true},
-                        {QStringLiteral("Price"), QStringLiteral("단가"), 64, true},
-                        {QStringLiteral("TransactDate"), QStringLiteral("최종일자"), 64, true}};
+    PlaceInGrid(d, {{"Alias", "상품코드", 64, false},  {"ItemName", "품목명", 128},
+                    {"SubItemName", "규격", 128},    {"ShortName", "상세규격", 128},
+                    {"PriceType", "단가종류"},         {"Price", "단가"},
+                    {"TransactDate", "최종일자"}});
     d.LabelField = QStringLiteral("ItemName");
     d.Traces = false;
     d.ConditionLabels = {{QStringLiteral("lblBusiPart"), QStringLiteral("검색업체:")},

@@ -19,16 +19,11 @@ TReportDescription priceListDescription()
     d.HelpContext = 20002;
     d.Columns = {{QStringLiteral("ItemId"), ColumnType::Integer, NumberFormat::Whole},
                  {QStringLiteral("BusiPartId"), ColumnType::Integer, NumberFormat::Whole},
-                 {QStringLiteral("Alias"), ColumnType::Text},
-                 {QStringLiteral("ShortName"), ColumnType::Text},
-                 {QStringLiteral("PriceType"), ColumnType::Text},
-                 {QStringLiteral("Price"), ColumnType::Money},
-                 {QStringLiteral("TransactDate"), ColumnType::Date}};
-    d.DefaultColumns = {{QStringLiteral("Alias"), QStringLiteral("업체코드"), 64, false},
-                        {QStringLiteral("ShortName"), QStringLiteral("업체명"), 128, true},
-                        {QStringLiteral("PriceType"), QStringLiteral("단가종류"), 64, true},
-                        {QStringLiteral("Price"), QStringLiteral("단가"), 64, true},
-                        {QStringLiteral("TransactDate"), QStringLiteral("최종일자"), 64, true}};
+                 ReportColumn{QStringLiteral("Alias"), ColumnType::Text}.Hidden("업체코드"),
+                 ReportColumn{QStringLiteral("ShortName"), ColumnType::Text}.Shown("업체명", 128),
+                 ReportColumn{QStringLiteral("PriceType"), ColumnType::Text}.Shown("단가종류"),
+                 ReportColumn{QStringLiteral("Price"), ColumnType::Money}.Shown("단가"),
+                 ReportColumn{QStringLiteral("TransactDate"), ColumnType::Date}.Shown("최종일자")};
     d.LabelField = QStringLiteral("ShortName");
     d.Traces = false;
     d.ConditionLabels = {{QStringLiteral("lblBusiPart"), QStringLiteral("검색업체:")},

@@ -18,13 +18,10 @@ TReportDescription priceTableDescription()
     d.Columns = PriceItemColumns();
     for (const char* field : {"PurchasePrice", "WholesalePrice", "RetailPrice"})
         d.Columns.push_back({QString::fromLatin1(field), ColumnType::Money});
-    d.DefaultColumns = {{QStringLiteral("Alias"), QStringLiteral("상품코드"), 64, false},
-                        {QStringLiteral("ItemName"), QStringLiteral("품목명"), 128, true},
-                        {QStringLiteral("SubItemName"), QStringLiteral("규격"), 128, true},
-                        {QStringLiteral("ShortName"), QStringLiteral("상세규격"), 128, true},
-                        {QStringLiteral("PurchasePrice"), QStringLiteral("입고가"), 64, true},
-                        {QStringLiteral("WholesalePrice"), QStringLiteral("도매가"), 64, true},
-                        {QStringLiteral("RetailPrice"), QStringLiteral("소매가"), 64, true}};
+    PlaceInGrid(d, {{"Alias", "상품코드", 64, false},  {"ItemName", "품목명", 128},
+                    {"SubItemName", "규격", 128},    {"ShortName", "상세규격", 128},
+                    {"PurchasePrice", "입고가"},      {"WholesalePrice", "도매가"},
+                    {"RetailPrice", "소매가"}});
     d.LabelField = QStringLiteral("ItemName");
     d.Traces = false;
     d.ConditionLabels = {{QStringLiteral("lblItem"), QStringLiteral("검색상품:")}};

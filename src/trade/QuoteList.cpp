@@ -53,31 +53,19 @@ TReportDescription QuoteDetailReport()
     d.Title = QStringLiteral("견적현황");
     d.ObjectName = QStringLiteral("frmQuoteDetail");
     d.HelpContext = 190102;
-    d.Columns = {TextColumn("quoteno"),
-                 TextColumn("entered", 10),
+    d.Columns = {TextColumn("quoteno").Shown("견적번호"),
+                 TextColumn("entered", 10).Shown("견적일자"),
                  IntegerColumn("customerid"),
-                 TextColumn("customeralias"),
-                 TextColumn("customername"),
-                 TextColumn("quotevalidity"),
-                 TextColumn("paycondition"),
-                 TextColumn("deliverydate"),
-                 TextColumn("deliveryplace"),
-                 TextColumn("quotecondition"),
-                 MoneyColumn("supplyprice"),
-                 MoneyColumn("tax"),
-                 MoneyColumn("amount", NumberFormat::Amount)};
-    d.DefaultColumns = {{"quoteno", QStringLiteral("견적번호"), 64, true},
-                        {"entered", QStringLiteral("견적일자"), 64, true},
-                        {"customeralias", QStringLiteral("거래처코드"), 64, true},
-                        {"customername", QStringLiteral("거래처명"), 96, true},
-                        {"quotevalidity", QStringLiteral("유효일"), 128, true},
-                        {"paycondition", QStringLiteral("결제조건"), 128, true},
-                        {"deliverydate", QStringLiteral("납기일"), 128, true},
-                        {"deliveryplace", QStringLiteral("납기장소"), 128, true},
-                        {"quotecondition", QStringLiteral("견적조건"), 128, true},
-                        {"supplyprice", QStringLiteral("공급가액"), 96, true},
-                        {"tax", QStringLiteral("세액"), 96, true},
-                        {"amount", QStringLiteral("합계금액"), 96, true}};
+                 TextColumn("customeralias").Shown("거래처코드"),
+                 TextColumn("customername").Shown("거래처명", 96),
+                 TextColumn("quotevalidity").Shown("유효일", 128),
+                 TextColumn("paycondition").Shown("결제조건", 128),
+                 TextColumn("deliverydate").Shown("납기일", 128),
+                 TextColumn("deliveryplace").Shown("납기장소", 128),
+                 TextColumn("quotecondition").Shown("견적조건", 128),
+                 MoneyColumn("supplyprice").Shown("공급가액", 96),
+                 MoneyColumn("tax").Shown("세액", 96),
+                 MoneyColumn("amount", NumberFormat::Amount).Shown("합계금액", 96)};
     d.Conditions = {PeriodField(QStringLiteral("조회기간:")),
                     PartnerRangeField(kCustomerField, PartnerRole::Customer, QStringLiteral("거래처:"))};
     d.Statement = quoteStatement;

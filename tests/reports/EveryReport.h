@@ -23,6 +23,8 @@ inline void BuildEveryRegisteredReport(int64_t recordId)
         const TReportDescription d = make();
         SCOPED_TRACE(d.Title.toStdString());
         try {
+            // The grid's columns come from the declared ones; a mistyped grid field raises.
+            EXPECT_FALSE(GridColumns(d).empty());
             ReportConditions c = DefaultConditions(d);
             build(d, c);
             for (const ViewSwitch& s : d.ViewSwitches) {

@@ -14,10 +14,6 @@ TReportDescription BankbookSummaryReport()
     d.HelpContext = 23002;
     d.PrinterSetupCaption = QStringLiteral("인쇄 설정...");
     d.Columns = BankbookSummaryColumns();
-    d.DefaultColumns = {{QStringLiteral("BankbookAlias"), QStringLiteral("계좌코드"), 64, true},
-                        {QStringLiteral("BankName"), QStringLiteral("은행명"), 128, true},
-                        {QStringLiteral("AccountNumber"), QStringLiteral("계좌번호"), 128, true},
-                        {QStringLiteral("AccountBalance"), QStringLiteral("잔고"), 64, true}};
 
     ConditionField accounts = MakeCondition(ConditionKind::Bankbooks, QStringLiteral("Bankbook"),
                                             QStringLiteral("검색계좌"), QStringLiteral("검색계좌:"));

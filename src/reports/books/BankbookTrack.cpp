@@ -12,14 +12,8 @@ TReportDescription BankbookTrackReport()
     d.ObjectName = QStringLiteral("frmBankbookTrack");
     d.HelpContext = 23001;
     d.Columns = BankbookTrackColumns();
-    d.DefaultColumns = {{QStringLiteral("TransactDate"), QStringLiteral("날짜"), 64, true},
-                        {QStringLiteral("TransactId"), QStringLiteral("전표번호"), 64, false},
-                        {QStringLiteral("TransactTypeText"), QStringLiteral("거래종류"), 48, true},
-                        {QStringLiteral("AmountIn"), QStringLiteral("예입금액"), 64, true},
-                        {QStringLiteral("AmountOut"), QStringLiteral("인출금액"), 64, true},
-                        {QStringLiteral("AccountBalance"), QStringLiteral("잔액"), 64, true},
-                        {QStringLiteral("TrsSummary"), QStringLiteral("거래내용"), 200, true},
-                        {QStringLiteral("RefText"), QStringLiteral("비고"), 120, true}};
+    d.GridOrder = {"TransactDate",   "TransactId", "TransactTypeText", "AmountIn",
+                   "AmountOut",      "AccountBalance", "TrsSummary", "RefText"};
 
     ConditionField account = MakeCondition(ConditionKind::Bankbook, QStringLiteral("Bankbook"),
                                            QStringLiteral("검색계좌"), QStringLiteral("검색계좌:"));

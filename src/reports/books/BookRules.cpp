@@ -44,13 +44,13 @@ void setSummary(ReportRowStore& store, int row, int column, const QString& capti
 
 std::vector<ReportColumn> CashBookColumns()
 {
-    return {text("transactdate", 10),
-            integer("transactid"),
-            wholeMoney("AmountIn"),
-            wholeMoney("AmountOut"),
-            wholeMoney("AmountNet"),
-            text("TransactSummary", 50),
-            text("Remark", 50, Qt::AlignHCenter)};
+    return {text("TransactDate", 10).Shown("날짜"),
+            integer("TransactId").Hidden("전표번호"),
+            wholeMoney("AmountIn").Shown("입금액"),
+            wholeMoney("AmountOut").Shown("출금액"),
+            wholeMoney("AmountNet").Shown("잔액"),
+            text("TransactSummary", 50).Shown("거래내용", 160),
+            text("Remark", 50, Qt::AlignHCenter).Shown("메모", 160)};
 }
 
 TSQLStatement CashBookMovementStatement(const QDate& dateFrom, const QDate& dateTo)
@@ -122,9 +122,15 @@ void FillCashBook(ReportRowStore& store, const QDate& dateFrom, const QDate& dat
 
 std::vector<ReportColumn> BankbookTrackColumns()
 {
-    return {integer("TransactId"),      text("TransactDate", 10), integer("TransactType"),
-            text("TransactTypeText", 20), wholeMoney("AmountIn"),  wholeMoney("AmountOut"),
-            wholeMoney("AccountBalance"), text("RefText", 60),     text("TrsSummary", 200)};
+    return {integer("TransactId").Hidden("전표번호"),
+            text("TransactDate", 10).Shown("날짜"),
+            integer("TransactType"),
+            text("TransactTypeText", 20).Shown("거래종류", 48),
+            wholeMoney("AmountIn").Shown("예입금액"),
+            wholeMoney("AmountOut").Shown("인출금액"),
+            wholeMoney("AccountBalance").Shown("잔액"),
+            text("RefText", 60).Shown("비고", 120),
+            text("TrsSummary", 200).Shown("거래내용", 200)};
 }
 
 void FillBankbookTrack(ReportRowStore& store, int64_t bankbookId, const QDate& dateFrom, const QDate& dateTo)
@@ -225,8 +231,8 @@ void FillBankbookTrack(ReportRowStore& store, int64_t bankbookId, const QDate& d
 
 std::vector<ReportColumn> BankbookSummaryColumns()
 {
-    return {integer("bankbookid"), text("bankbookalias"), text("bankname"), text("accountnumber"),
-            wholeMoney("accountbalance")};
+    return {integer("bankbookid"), text("BankbookAlias").Shown("계좌코드"), text("BankName").Shown("은행명", 128),
+            text("AccountNumber").Shown("계좌번호", 128), wholeMoney("AccountBalance").Shown("잔고")};
 }
 
 TSQLStatement BankbookSummaryStatement(const QDate& day, const TBankbookRecord& from, const TBankbookRecord& to)

@@ -24,13 +24,7 @@ TReportDescription CardDetailReport()
     d.ObjectName = QStringLiteral("frmCardDetail");
     d.HelpContext = 13001;
     d.Columns = CardDetailColumns();
-    d.DefaultColumns = {{QStringLiteral("CardName"), QStringLiteral("카드명"), 64, true},
-                        {QStringLiteral("TransactDate"), QStringLiteral("일자"), 64, true},
-                        {QStringLiteral("dr"), QStringLiteral("매출/수금액"), 128, true},
-                        {QStringLiteral("cr"), QStringLiteral("카드사 결제액/수수료"), 128, true},
-                        {QStringLiteral("bal"), QStringLiteral("카드사 미결제잔액"), 128, true},
-                        {QStringLiteral("Description"), QStringLiteral("적요"), 128, true},
-                        {QStringLiteral("TransactId"), QStringLiteral("전표번호"), 64, false}};
+    d.GridOrder = {"CardName", "TransactDate", "dr", "cr", "bal", "Description", "TransactId"};
     ConditionField cards = MakeCondition(ConditionKind::Cards, kCard, QStringLiteral("검색카드"), QStringLiteral("신용카드:"));
     cards.Pick = PickCardBound;
     cards.StripText = [](const ReportConditions& c) {

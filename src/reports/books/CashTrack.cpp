@@ -11,13 +11,8 @@ TReportDescription CashTrackReport()
     d.ObjectName = QStringLiteral("frmCashTrack");
     d.HelpContext = 22001;
     d.Columns = CashBookColumns();
-    d.DefaultColumns = {{QStringLiteral("TransactDate"), QStringLiteral("날짜"), 64, true},
-                        {QStringLiteral("AmountIn"), QStringLiteral("입금액"), 64, true},
-                        {QStringLiteral("AmountOut"), QStringLiteral("출금액"), 64, true},
-                        {QStringLiteral("AmountNet"), QStringLiteral("잔액"), 64, true},
-                        {QStringLiteral("TransactSummary"), QStringLiteral("거래내용"), 160, true},
-                        {QStringLiteral("Remark"), QStringLiteral("메모"), 160, true},
-                        {QStringLiteral("TransactId"), QStringLiteral("전표번호"), 64, false}};
+    // The voucher number, second in the rows, comes last in the grid.
+    d.GridOrder = {"TransactDate", "AmountIn", "AmountOut", "AmountNet", "TransactSummary", "Remark", "TransactId"};
 
     d.Conditions = {MakeCondition(ConditionKind::Period, QStringLiteral("Date"), QStringLiteral("검색기간"),
                                   QStringLiteral("입출금기간:"))};

@@ -112,14 +112,7 @@ TReportDescription InoutDetailReport()
     d.ObjectName = QStringLiteral("frmInoutDetail");
     d.HelpContext = 19001;
     d.Columns = InoutDetailColumns();
-    d.DefaultColumns = {{QStringLiteral("TransactDate"), QStringLiteral("날짜"), 64, true},
-                        {QStringLiteral("GroupName"), QStringLiteral("그룹명"), 128, true},
-                        {QStringLiteral("Name"), QStringLiteral("항목명"), 128, true},
-                        {QStringLiteral("RefName"), QStringLiteral("관련항목명"), 128, true},
-                        {QStringLiteral("Expense"), QStringLiteral("비용"), 64, true},
-                        {QStringLiteral("Income"), QStringLiteral("수익"), 64, true},
-                        {QStringLiteral("Remark"), QStringLiteral("적요"), 64, true},
-                        {QStringLiteral("TransactId"), QStringLiteral("전표번호"), 64, true}};
+    d.GridOrder = {"TransactDate", "GroupName", "Name", "RefName", "Expense", "Income", "Remark", "TransactId"};
     d.Conditions = conditions(true);
     d.ConditionObjectName = QStringLiteral("frmInoutDetailCondition");
     d.Fill = [](ReportRowStore& store, const ReportConditions& c) {
@@ -142,10 +135,6 @@ TReportDescription InoutSummaryReport()
     d.ObjectName = QStringLiteral("frmInoutSummary");
     d.HelpContext = 19002;
     d.Columns = InoutSummaryColumns();
-    d.DefaultColumns = {{QStringLiteral("alias"), QStringLiteral("코드"), 64, true},
-                        {QStringLiteral("groupname"), QStringLiteral("그룹명"), 128, true},
-                        {QStringLiteral("Name"), QStringLiteral("항목명"), 128, true},
-                        {QStringLiteral("Amount"), QStringLiteral("합계금액"), 64, true}};
     d.Conditions = conditions(false);
     d.ConditionObjectName = QStringLiteral("frmInoutDetailCondition");
     d.Statement = [](const ReportConditions& c) {

@@ -158,9 +158,15 @@ TSQLStatement NotesPerPartnerStatement(int kind, const QDate& dateFrom, const QD
 
 std::vector<ReportColumn> InoutDetailColumns()
 {
-    return {TextColumn("TransactDate", 10), IntegerColumn("TransactId"), IntegerColumn("InoutAccountId"),
-            TextColumn("GroupName"),        TextColumn("Name"),          TextColumn("refname"),
-            MoneyColumn("Expense"),         MoneyColumn("Income"),       TextColumn("Remark")};
+    return {TextColumn("TransactDate", 10).Shown("날짜"),
+            IntegerColumn("TransactId").Shown("전표번호"),
+            IntegerColumn("InoutAccountId"),
+            TextColumn("GroupName").Shown("그룹명", 128),
+            TextColumn("Name").Shown("항목명", 128),
+            TextColumn("RefName").Shown("관련항목명", 128),
+            MoneyColumn("Expense").Shown("비용"),
+            MoneyColumn("Income").Shown("수익"),
+            TextColumn("Remark").Shown("적요")};
 }
 
 namespace {
@@ -226,8 +232,8 @@ void FillInoutDetail(ReportRowStore& store, const QDate& dateFrom, const QDate& 
 
 std::vector<ReportColumn> InoutSummaryColumns()
 {
-    return {IntegerColumn("PKID"), TextColumn("Alias", 10), TextColumn("GroupName"), TextColumn("Name"),
-            MoneyColumn("Amount")};
+    return {IntegerColumn("PKID"), TextColumn("alias", 10).Shown("코드"), TextColumn("groupname").Shown("그룹명", 128),
+            TextColumn("Name").Shown("항목명", 128), MoneyColumn("Amount").Shown("합계금액")};
 }
 
 TSQLStatement InoutSummaryStatement(const QDate& dateFrom, const QDate& dateTo, int accountKind, const QString& group,
@@ -248,9 +254,15 @@ TSQLStatement InoutSummaryStatement(const QDate& dateFrom, const QDate& dateTo, 
 
 std::vector<ReportColumn> CardDetailColumns()
 {
-    return {TextColumn("transactdate", 10), IntegerColumn("cardid"), TextColumn("cardalias"),
-            TextColumn("cardname"),         MoneyColumn("dr"),       MoneyColumn("cr"),
-            MoneyColumn("bal"),             TextColumn("description"), IntegerColumn("transactid")};
+    return {TextColumn("TransactDate", 10).Shown("일자"),
+            IntegerColumn("cardid"),
+            TextColumn("cardalias"),
+            TextColumn("CardName").Shown("카드명"),
+            MoneyColumn("dr").Shown("매출/수금액", 128),
+            MoneyColumn("cr").Shown("카드사 결제액/수수료", 128),
+            MoneyColumn("bal").Shown("카드사 미결제잔액", 128),
+            TextColumn("Description").Shown("적요", 128),
+            IntegerColumn("TransactId").Hidden("전표번호")};
 }
 
 TSQLStatement CardDetailStatement(const QDate& dateFrom, const QDate& dateTo, const TBoundRange<TCreditCardRecord>& cards)
@@ -367,10 +379,16 @@ std::vector<uint32_t> CardDetailTotals(ReportRowStore& store, const std::vector<
 
 std::vector<ReportColumn> VoucherListColumns()
 {
-    return {IntegerColumn("pkid"),       TextColumn("entered", 10),      TextColumn("bpalias"),
-            TextColumn("bpname"),        TextColumn("inchargealias"),    TextColumn("inchargename"),
-            IntegerColumn("transacttype"), TextColumn("trstypename"),    MoneyColumn("amount", NumberFormat::Amount),
-            TextColumn("remark")};
+    return {IntegerColumn("pkid").Shown("전표번호"),
+            TextColumn("entered", 10).Shown("전표일자", 72),
+            TextColumn("bpalias").Shown("관련업체코드", 72),
+            TextColumn("bpname").Shown("관련업체명", 120),
+            TextColumn("inchargealias").Shown("관련사원코드"),
+            TextColumn("inchargename").Shown("관련사원명"),
+            IntegerColumn("transacttype"),
+            TextColumn("trstypename").Shown("거래구분", 110),
+            MoneyColumn("amount", NumberFormat::Amount).Shown("금액", 80),
+            TextColumn("remark").Shown("메모사항", 280)};
 }
 
 TSQLStatement VoucherListStatement(const QDate& dateFrom, const QDate& dateTo,

@@ -58,18 +58,15 @@ TReportDescription notesPerPartner(int kind)
     d.ObjectName = received ? QStringLiteral("frmNoteReceivable") : QStringLiteral("frmNotePayable");
     d.HelpContext = received ? 24003 : 24004;
     d.Columns = NotesPerPartnerColumns();
-    auto column = [](const char* field, const char* caption, int width) {
-        return TDataViewColumnSetting{QString::fromLatin1(field), QString::fromUtf8(caption), width, true};
-    };
     if (received)
-        d.DefaultColumns = {column("BusiPartName", "업체명", 128),   column("PayDate", "만기일", 64),
-                            column("NoteNumber", "어음번호", 96),     column("Amount", "액면가", 64),
-                            column("ReceiveDate", "수취일", 64),      column("Publisher", "발행인(지)", 128),
-                            column("TransferDate", "배서양도일", 64), column("TransferTo", "배서양도처", 128)};
+        PlaceInGrid(d, {{"BusiPartName", "업체명", 128},   {"PayDate", "만기일"},
+                        {"NoteNumber", "어음번호", 96},     {"Amount", "액면가"},
+                        {"ReceiveDate", "수취일"},          {"Publisher", "발행인(지)", 128},
+                        {"TransferDate", "배서양도일"},     {"TransferTo", "배서양도처", 128}});
     else
-        d.DefaultColumns = {column("BusiPartName", "업체명", 128), column("PayDate", "만기일", 64),
-                            column("NoteNumber", "어음번호", 96),   column("Amount", "액면가", 64),
-                            column("transactdate", "발생일", 64),   column("Payer", "지급인(지)", 128)};
+        PlaceInGrid(d, {{"BusiPartName", "업체명", 128}, {"PayDate", "만기일"},
+                        {"NoteNumber", "어음번호", 96},   {"Amount", "액면가"},
+                        {"transactdate", "발생일"},       {"Payer", "지급인(지)", 128}});
     ConditionField bp = partners(kBusiPart, QStringLiteral("검색업체:"));
     // Received notes come from customers, issued ones go to suppliers.
     bp.Pick = [received](const QString&, TConditionValue& value, bool to, const ReportConditions&) {
@@ -109,13 +106,13 @@ TReportDescription NoteDetailReport()
     d.RightId = kNoteDetailRight;
     d.ObjectName = QStringLiteral("frmNoteDetail");
     d.HelpContext = 24001;
-    d.DefaultColumns = {{QStringLiteral("TransactDate"), QStringLiteral("발생일자"), 64, true},
-                        {QStringLiteral("NoteNumber"), QStringLiteral("어음번호"), 96, true},
-                        {QStringLiteral("Amount"), QStringLiteral("액면가"), 64, true},
-                        {QStringLiteral("PayDate"), QStringLiteral("만기일"), 64, true},
-                        {QStringLiteral("ReceiveFrom"), QStringLiteral("수취한 곳"), 128, true},
-                        {QStringLiteral("TransferTo"), QStringLiteral("지급한 곳"), 128, true},
-                        {QStringLiteral("TransactId"), QStringLiteral("전표번호"), 64, false}};
+    PlaceInGrid(d, {{"TransactDate", "발생일자"},
+                    {"NoteNumber", "어음번호", 96},
+                    {"Amount", "액면가"},
+                    {"PayDate", "만기일"},
+                    {"ReceiveFrom", "수취한 곳", 128},
+                    {"TransferTo", "지급한 곳", 128},
+                    {"TransactId", "전표번호", 64, false}});
     d.Statement = [](const ReportConditions& c) {
         return NoteDetailStatement(c.Get(kDate).From, c.Get(kDate).To, selfPublished(c), c.Get(kBp).Partners);
     };
@@ -130,14 +127,14 @@ TReportDescription NoteDueReport()
     d.ObjectName = QStringLiteral("frmNoteDue");
     d.HelpContext = 24002;
     d.LayoutSerial = 2;
-    d.DefaultColumns = {{QStringLiteral("PayDate"), QStringLiteral("만기일"), 64, true},
-                        {QStringLiteral("NoteNumber"), QStringLiteral("어음번호"), 96, true},
-                        {QStringLiteral("Amount"), QStringLiteral("액면가"), 64, true},
-                        {QStringLiteral("BusiPartName"), QStringLiteral("수취/지급처"), 128, true},
-                        {QStringLiteral("TransactDate"), QStringLiteral("발생일자"), 64, true},
-                        {QStringLiteral("Publisher"), QStringLiteral("발행인(지)"), 128, true},
-                        {QStringLiteral("Payer"), QStringLiteral("지급인(지)"), 128, true},
-                        {QStringLiteral("status"), QStringLiteral("상태"), 48, true}};
+    PlaceInGrid(d, {{"PayDate", "만기일"},
+                    {"NoteNumber", "어음번호", 96},
+                    {"Amount", "액면가"},
+                    {"BusiPartName", "수취/지급처", 128},
+                    {"TransactDate", "발생일자"},
+                    {"Publisher", "발행인(지)", 128},
+                    {"Payer", "지급인(지)", 128},
+                    {"status", "상태", 48}});
     d.Fill = [](ReportRowStore& store, const ReportConditions& c) {
         FillNoteDue(store, c.Get(kDate).From, c.Get(kDate).To, selfPublished(c), c.Get(kBp).Partners);
     };

@@ -109,15 +109,7 @@ TReportDescription ReceivePayEtcReport()
     d.LayoutSerial = 1;
     d.LayoutBeforeBuild = true;
     d.Columns = ReceivePayEtcColumns();
-    d.DefaultColumns = {{QStringLiteral("TransactDate"), QStringLiteral("일자"), 64, true},
-                        {QStringLiteral("accname"), QStringLiteral("계정명"), 128, true},
-                        {QStringLiteral("name"), QStringLiteral("입출금항목명"), 128, true},
-                        {QStringLiteral("RefName"), QStringLiteral("관련항목명"), 128, true},
-                        {QStringLiteral("dr"), QStringLiteral("채권증가/채무감소"), 128, true},
-                        {QStringLiteral("cr"), QStringLiteral("채권감소/채무증가"), 128, true},
-                        {QStringLiteral("bal"), QStringLiteral("잔액"), 128, true},
-                        {QStringLiteral("remark"), QStringLiteral("메모"), 128, true},
-                        {QStringLiteral("TransactId"), QStringLiteral("전표번호"), 64, false}};
+    d.GridOrder = {"TransactDate", "accname", "name", "RefName", "dr", "cr", "bal", "remark", "TransactId"};
     d.Conditions = conditions();
     d.ConditionObjectName = QStringLiteral("frmReceivePayEtcCondition");
     d.Fill = [](ReportRowStore& store, const ReportConditions& c) { FillReceivePayEtc(store, condition(c)); };
@@ -138,11 +130,6 @@ TReportDescription ReceivePayEtcSummaryReport()
     d.ObjectName = QStringLiteral("frmReceivePayEtcSummary");
     d.HelpContext = 13001;
     d.Columns = ReceivePayEtcSummaryColumns();
-    d.DefaultColumns = {{QStringLiteral("AccName"), QStringLiteral("계정명"), 72, true},
-                        {QStringLiteral("RefName"), QStringLiteral("관련항목명"), 72, true},
-                        {QStringLiteral("dr"), QStringLiteral("채권증가/채무감소"), 96, true},
-                        {QStringLiteral("cr"), QStringLiteral("채권감소/채무증가"), 96, true},
-                        {QStringLiteral("bal"), QStringLiteral("잔액"), 96, true}};
     d.Conditions = conditions();
     d.ConditionObjectName = QStringLiteral("frmReceivePayEtcCondition");
     d.Fill = [](ReportRowStore& store, const ReportConditions& c) { FillReceivePayEtcSummary(store, condition(c)); };

@@ -58,10 +58,18 @@ void AddRelatedRange(TSQLStatement& sql, const QString& prefix, const TTaggedBou
 
 std::vector<ReportColumn> ReceivePayEtcColumns()
 {
-    return {TextColumn("transactdate", 10), IntegerColumn("RefType"), IntegerColumn("RefId"),
-            TextColumn("RefAlias"),         TextColumn("RefName"),    MoneyColumn("dr"),
-            MoneyColumn("cr"),              MoneyColumn("bal"),       IntegerColumn("transactid"),
-            TextColumn("accname"),          TextColumn("name"),       TextColumn("remark")};
+    return {TextColumn("TransactDate", 10).Shown("일자"),
+            IntegerColumn("RefType"),
+            IntegerColumn("RefId"),
+            TextColumn("RefAlias"),
+            TextColumn("RefName").Shown("관련항목명", 128),
+            MoneyColumn("dr").Shown("채권증가/채무감소", 128),
+            MoneyColumn("cr").Shown("채권감소/채무증가", 128),
+            MoneyColumn("bal").Shown("잔액", 128),
+            IntegerColumn("TransactId").Hidden("전표번호"),
+            TextColumn("accname").Shown("계정명", 128),
+            TextColumn("name").Shown("입출금항목명", 128),
+            TextColumn("remark").Shown("메모", 128)};
 }
 
 TSQLStatement ReceivePayEtcStatement(const TReceivePayEtcCondition& c)
@@ -133,8 +141,10 @@ void FillReceivePayEtc(ReportRowStore& store, const TReceivePayEtcCondition& c)
 
 std::vector<ReportColumn> ReceivePayEtcSummaryColumns()
 {
-    return {TextColumn("accname"), IntegerColumn("RefType"), IntegerColumn("RefId"), TextColumn("RefName"),
-            MoneyColumn("dr"),     MoneyColumn("cr"),        MoneyColumn("bal")};
+    return {TextColumn("AccName").Shown("계정명", 72),      IntegerColumn("RefType"),
+            IntegerColumn("RefId"),                          TextColumn("RefName").Shown("관련항목명", 72),
+            MoneyColumn("dr").Shown("채권증가/채무감소", 96), MoneyColumn("cr").Shown("채권감소/채무증가", 96),
+            MoneyColumn("bal").Shown("잔액", 96)};
 }
 
 TSQLStatement ReceivePayEtcSummaryStatement(const TReceivePayEtcCondition& c)

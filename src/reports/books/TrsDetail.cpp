@@ -20,15 +20,6 @@ TReportDescription TrsDetailReport()
     d.ObjectName = QStringLiteral("frmTrsDetail");
     d.HelpContext = 15003;
     d.Columns = VoucherListColumns();
-    d.DefaultColumns = {{QStringLiteral("pkid"), QStringLiteral("전표번호"), 64, true},
-                        {QStringLiteral("entered"), QStringLiteral("전표일자"), 72, true},
-                        {QStringLiteral("bpalias"), QStringLiteral("관련업체코드"), 72, true},
-                        {QStringLiteral("bpname"), QStringLiteral("관련업체명"), 120, true},
-                        {QStringLiteral("inchargealias"), QStringLiteral("관련사원코드"), 64, true},
-                        {QStringLiteral("inchargename"), QStringLiteral("관련사원명"), 64, true},
-                        {QStringLiteral("trstypename"), QStringLiteral("거래구분"), 110, true},
-                        {QStringLiteral("amount"), QStringLiteral("금액"), 80, true},
-                        {QStringLiteral("remark"), QStringLiteral("메모사항"), 280, true}};
     ConditionField period = MakeCondition(ConditionKind::Period, kDate, QStringLiteral("검색기간"), QStringLiteral("조회기간:"));
     period.StripText = [](const ReportConditions& c) {
         const TConditionValue& v = c.Get(kDate);

@@ -4,6 +4,7 @@
 #include "data/Errors.h"
 #include "reports/common/ReportQuery.h"
 
+#include <algorithm>
 #include <numeric>
 
 std::vector<TotalSwitch> DateTotalSwitches()
@@ -80,6 +81,46 @@ const TConditionValue& ReportConditions::Get(const QString& name) const
     if (const TConditionValue* v = find(name))
         return *v;
     throw AppError(kUndeclaredCondition.arg(name));
+}
+
+void PlaceInGrid(TReportDescription& description, const std::vector<GridPlace>& places)
+{
+    description.GridOrder.clear();
+    for (const GridPlace& place : places) {
+        const auto it = std::find_if(description.Columns.begin(), description.Columns.end(), [&place](const ReportColumn& c) {
+            return c.Field.compare(place.Field, Qt::CaseInsensitive) == 0;
+        });
+        if (it == description.Columns.end())
+            throw AppError(kUnknownGridColumn.arg(place.Field, description.Title));
+        it->Field = place.Field;
+        *it = it->Shown(place.Caption, place.Width);
+        it->Visible = place.Visible;
+        description.GridOrder << place.Field;
+    }
+}
+
+std::vector<const ReportColumn*> GridColumns(const TReportDescription& description)
+{
+    std::vector<const ReportColumn*> grid;
+    for (const ReportColumn& c : description.Columns)
+        if (c.InGrid())
+            grid.push_back(&c);
+    if (description.GridOrder.isEmpty())
+        return grid;
+    std::vector<const ReportColumn*> ordered;
+    for (const QString& field : description.GridOrder) {
+        const auto it = std::find_if(grid.begin(), grid.end(), [&field](const ReportColumn* c) {
+            return c && c->Field.compare(field, Qt::CaseInsensitive) == 0;
+        });
+        if (it == grid.end())
+            throw AppError(kUnknownGridColumn.arg(field, description.Title));
+        ordered.push_back(*it);
+        *it = nullptr;
+    }
+    for (const ReportColumn* c : grid)
+        if (c)
+            throw AppError(kUnknownGridColumn.arg(c->Field, description.Title));
+    return ordered;
 }
 
 ReportConditions DefaultConditions(const TReportDescription& description)

@@ -17,15 +17,6 @@
 // without a window, so a test builds a report's rows from a database and compares them with a
 // table; the report window and its condition dialog are made from the same description.
 
-// One default report column: field, caption, width in pixels, visible.
-struct TDataViewColumnSetting
-{
-    QString FieldName;
-    QString Caption;
-    int Width = 64;
-    bool Visible = true;
-};
-
 // A checked menu item that shows or hides one kind of total row, stored under Key.
 struct TotalSwitch
 {
@@ -219,8 +210,12 @@ struct TReportDescription
     // Captions an older layout stored that the column now shows otherwise (stored → shown).
     std::vector<std::pair<QString, QString>> RenamedCaptions;
     int HelpContext = 0;
+    // Every column once: what the rows are built into and, for a column with a caption, its
+    // place in the grid (caption, default width, shown at first).
     std::vector<ReportColumn> Columns;
-    std::vector<TDataViewColumnSetting> DefaultColumns;
+    // The grid's order when it is not the order of Columns (rules that write their cells by
+    // position keep theirs): the field of every column with a caption, once.
+    QStringList GridOrder;
 
     // The conditions: the dialog, the strip, the header lines and the values all come from the
     // fields. ConditionLabels serves windows that write their strip themselves.
@@ -299,6 +294,24 @@ struct TReportDescription
     // Said when a preview finds no rows; empty: the preview does nothing.
     QString EmptyPreviewMessage;
 };
+
+// A column's place in the grid given apart from its declaration, for columns declared once for
+// several reports (a rules function's, both sides'): field, caption, width, shown at first.
+struct GridPlace
+{
+    QString Field;
+    QString Caption;
+    int Width = 64;
+    bool Visible = true;
+};
+// Gives the columns named their places, the grid in this order. The field's spelling here is
+// the one the stored layouts keep. A field the columns lack raises AppError.
+void PlaceInGrid(TReportDescription& description, const std::vector<GridPlace>& places);
+
+// The columns of the grid in their order: those with a caption, as GridOrder places them. A
+// GridOrder naming a field without a caption, or leaving one out, raises AppError.
+std::vector<const ReportColumn*> GridColumns(const TReportDescription& description);
+inline const QString kUnknownGridColumn = QStringLiteral("보고서 격자의 항목이 맞지 않습니다: %1 (%2)");
 
 // The values a report starts with: dates today, no bounds, the fields' defaults.
 ReportConditions DefaultConditions(const TReportDescription& description);

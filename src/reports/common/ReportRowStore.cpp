@@ -314,6 +314,22 @@ ReportColumn MoneyColumn(const char* field, NumberFormat format)
     return c;
 }
 
+ReportColumn ReportColumn::Shown(const QString& caption, int width) const
+{
+    ReportColumn c = *this;
+    c.Caption = caption;
+    c.Width = width;
+    c.Visible = true;
+    return c;
+}
+
+ReportColumn ReportColumn::Hidden(const QString& caption, int width) const
+{
+    ReportColumn c = Shown(caption, width);
+    c.Visible = false;
+    return c;
+}
+
 int ColumnIndex(const std::vector<ReportColumn>& columns, const char* field)
 {
     for (size_t i = 0; i < columns.size(); ++i)

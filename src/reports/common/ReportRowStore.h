@@ -47,6 +47,17 @@ struct ReportColumn
     // The cell's text colour, read from its row.
     std::function<CellTone(const ReportRowStore& store, int row)> Tone;
 
+    // The column's place in the report grid: its caption (none: built for the rules and totals,
+    // never in the grid), its width in pixels and whether it shows until the user says otherwise.
+    QString Caption;
+    int Width = 64;
+    bool Visible = true;
+
+    bool InGrid() const { return !Caption.isEmpty(); }
+    // The declaration with its grid column, shown or hidden at first.
+    ReportColumn Shown(const QString& caption, int width = 64) const;
+    ReportColumn Hidden(const QString& caption, int width = 64) const;
+
     bool IsNumeric() const { return Type == ColumnType::Integer || Type == ColumnType::Money; }
 };
 

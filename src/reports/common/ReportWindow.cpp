@@ -497,7 +497,7 @@ void TReportWindow::sortByColumn(int column)
     if (m_building || column < 0 || size_t(column) >= m_description.Columns.size())
         return;
     const QString& field = m_description.Columns[size_t(column)].Field;
-    if (field == Conditions.SortField) {
+    if (field.compare(Conditions.SortField, Qt::CaseInsensitive) == 0) {
         Conditions.SortAscending = !Conditions.SortAscending;
     } else {
         Conditions.SortField = field;
@@ -513,7 +513,7 @@ void TReportWindow::showSortMarker()
     QHeaderView* header = DataView->horizontalHeader();
     int column = -1;
     for (size_t i = 0; i < m_description.Columns.size(); ++i)
-        if (m_description.Columns[i].Field == Conditions.SortField)
+        if (m_description.Columns[i].Field.compare(Conditions.SortField, Qt::CaseInsensitive) == 0)
             column = int(i);
     header->setSortIndicatorShown(column >= 0);
     if (column >= 0)
@@ -755,21 +755,18 @@ void TReportWindow::loadLayout()
     const int amountWidth = metrics.horizontalAdvance(QStringLiteral("-0,000,000,000")) + 14;
     const int dateWidth = metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + 14;
     const int labelWidth = metrics.horizontalAdvance(kDayTotalLabel.arg(QStringLiteral("0000-00-00"))) + 16;
-    for (const TDataViewColumnSetting& c : m_description.DefaultColumns) {
-        fields << c.FieldName;
-        captions << c.Caption;
-        widths << c.Width;
-        const bool label = c.FieldName.compare(m_description.LabelField, Qt::CaseInsensitive) == 0;
+    for (const ReportColumn* c : GridColumns(m_description)) {
+        fields << c->Field;
+        captions << c->Caption;
+        widths << c->Width;
+        const bool label = c->Field.compare(m_description.LabelField, Qt::CaseInsensitive) == 0;
         int typical = label ? labelWidth : 0;
-        for (const ReportColumn& column : m_description.Columns)
-            if (column.Field.compare(c.FieldName, Qt::CaseInsensitive) == 0) {
-                if (column.Type == ColumnType::Money)
-                    typical = std::max(typical, amountWidth);
-                else if (column.Type == ColumnType::Date)
-                    typical = std::max(typical, dateWidth);
-            }
+        if (c->Type == ColumnType::Money)
+            typical = std::max(typical, amountWidth);
+        else if (c->Type == ColumnType::Date)
+            typical = std::max(typical, dateWidth);
         content << typical;
-        visible << c.Visible;
+        visible << c->Visible;
     }
     if (m_description.LayoutSerial > 0 && !m_description.LayoutSerialOnClose)
         LoadGridLayoutVersioned(m_description.Section, this, m_description.LayoutSerial, DataView, fields, captions,

@@ -45,12 +45,12 @@ void hideVoucherNumbers(std::vector<ReportColumn>& columns, bool allCarried)
     };
 }
 
-TDataViewColumnSetting col(const char* field, const char* caption, int width = 64, bool visible = true)
+GridPlace col(const char* field, const char* caption, int width = 64, bool visible = true)
 {
     return {QString::fromLatin1(field), QString::fromUtf8(caption), width, visible};
 }
 
-std::vector<TDataViewColumnSetting> itemColumns()
+std::vector<GridPlace> itemColumns()
 {
     return {col("Alias", "상품코드", 64, false), col("ItemName", "품목명", 128), col("SubItemName", "규격", 128),
             col("ShortName", "상세규격", 128), col("StockUnit", "단위")};
@@ -60,17 +60,18 @@ std::vector<TDataViewColumnSetting> itemColumns()
 // still to be computed, voucher numbers hidden on carried rows, and the default columns of the
 // date, the item and the report's own.
 void movementColumns(TReportDescription& d, std::vector<ReportColumn> columns, bool hideAllCarried,
-                     const char* dateCaption, std::initializer_list<TDataViewColumnSetting> own)
+                     const char* dateCaption, std::initializer_list<GridPlace> own)
 {
     d.Columns = std::move(columns);
     MarkPendingCost(d.Columns, "unitprice", "stockvaluestate", CellTone::Red);
     toneQuantity(d.Columns, "quantityin", CellTone::Blue);
     toneQuantity(d.Columns, "quantityout", CellTone::Red);
     hideVoucherNumbers(d.Columns, hideAllCarried);
-    d.DefaultColumns = {col("TransactDate", dateCaption)};
-    for (const TDataViewColumnSetting& c : itemColumns())
-        d.DefaultColumns.push_back(c);
-    d.DefaultColumns.insert(d.DefaultColumns.end(), own);
+    std::vector<GridPlace> grid = {col("TransactDate", dateCaption)};
+    for (const GridPlace& c : itemColumns())
+        grid.push_back(c);
+    grid.insert(grid.end(), own);
+    PlaceInGrid(d, grid);
 }
 
 // The opener for one item: today, both item bounds the item.
@@ -197,10 +198,10 @@ TReportDescription InventorySummaryReport()
             return store.GetMoney(row, optimal) > store.GetMoney(row, q1) ? CellTone::Red : CellTone::Plain;
         };
     }
-    d.DefaultColumns = {col("Alias", "상품코드"),        col("ItemName", "품목명", 128), col("SubItemName", "규격", 128),
-                        col("shortname", "상세규격", 128), col("q0", "이전재고"),        col("qin", "기간내입고"),
-                        col("qout", "기간내출고"),        col("q1", "재고수량"),          col("p1", "재고금액(원가)"),
-                        col("optimalstock", "적정재고")};
+    PlaceInGrid(d, {col("Alias", "상품코드"),        col("ItemName", "품목명", 128), col("SubItemName", "규격", 128),
+                    col("shortname", "상세규격", 128), col("q0", "이전재고"),        col("qin", "기간내입고"),
+                    col("qout", "기간내출고"),        col("q1", "재고수량"),          col("p1", "재고금액(원가)"),
+                    col("optimalstock", "적정재고")});
 
     d.Conditions = InventoryConditionFields({QStringLiteral("입출고기간:"), QStringLiteral("입출고상품:")});
     d.Conditions[0].PrintCaption = QStringLiteral("날짜:");
@@ -275,21 +276,21 @@ TReportDescription OtherDetailReport(StockSide side)
     d.LayoutSerialOnClose = !in;
     d.HelpContext = in ? 16001 : 16003;
     d.Columns = OtherDetailColumns();
-    d.DefaultColumns = {col("TransactDate", in ? "입고일자" : "출고일자"),
-                        col("BusiPartName", "업체명", 128),
-                        col("ItemAlias", "상품코드", 64, false),
-                        col("ItemName", "품목명", 128),
-                        col("SubItemName", "규격", 128),
-                        col("ShortName", "상세규격", 128),
-                        col("StockUnit", "단위"),
-                        col("Quantity", "수량"),
-                        col("unitprice", "단가"),
-                        col("supplyprice", "공급가액"),
-                        col("tax", "세액"),
-                        col("price", "합계금액"),
-                        col("Cost", "원가"),
-                        col("inouttype", in ? "입고구분" : "출고구분", 54),
-                        col("TransactId", "전표번호", 64, false)};
+    PlaceInGrid(d, {col("TransactDate", in ? "입고일자" : "출고일자"),
+                    col("BusiPartName", "업체명", 128),
+                    col("ItemAlias", "상품코드", 64, false),
+                    col("ItemName", "품목명", 128),
+                    col("SubItemName", "규격", 128),
+                    col("ShortName", "상세규격", 128),
+                    col("StockUnit", "단위"),
+                    col("Quantity", "수량"),
+                    col("unitprice", "단가"),
+                    col("supplyprice", "공급가액"),
+                    col("tax", "세액"),
+                    col("price", "합계금액"),
+                    col("Cost", "원가"),
+                    col("inouttype", in ? "입고구분" : "출고구분", 54),
+                    col("TransactId", "전표번호", 64, false)});
 
     d.Conditions.push_back(MakeCondition(ConditionKind::Period, kDate, QStringLiteral("검색기간"), word + QStringLiteral("기간:")));
     for (int k = 0; k < 5; ++k) {
@@ -348,11 +349,11 @@ TReportDescription OtherSummaryReport(StockSide side)
     d.LayoutSerial = 1;
     d.HelpContext = in ? 16002 : 16004;
     d.Columns = OtherSummaryColumns();
-    d.DefaultColumns = {col("ItemAlias", "상품코드", 64, false), col("ItemName", "품목명", 128),
-                        col("SubItemName", "규격", 128),         col("ShortName", "상세규격", 128),
-                        col("StockUnit", "단위"),               col("Quantity", "수량"),
-                        col("supplyprice", "공급가액"),          col("tax", "세액"),
-                        col("price", "합계금액"),                col("Cost", "원가")};
+    PlaceInGrid(d, {col("ItemAlias", "상품코드", 64, false), col("ItemName", "품목명", 128),
+                    col("SubItemName", "규격", 128),         col("ShortName", "상세규격", 128),
+                    col("StockUnit", "단위"),               col("Quantity", "수량"),
+                    col("supplyprice", "공급가액"),          col("tax", "세액"),
+                    col("price", "합계금액"),                col("Cost", "원가")});
 
     d.Conditions.push_back(MakeCondition(ConditionKind::Period, kDate, QStringLiteral("검색기간"), word + QStringLiteral("기간:")));
     ConditionField items = MakeCondition(ConditionKind::Items, kItem, QStringLiteral("검색상품"), word + QStringLiteral("상품:"));

@@ -56,20 +56,14 @@ TReportDescription summaryReport(bool receivable)
         receivable ? QStringLiteral("frmReceivableSummaryCondition") : QStringLiteral("frmDebtSummaryCondition");
     d.HelpContext = receivable ? 17002 : 18002;
     d.Columns = {IntegerColumn(receivable ? "customerid" : "supplierid"),
-                 TextColumn(receivable ? "customeralias" : "supplieralias"),
-                 TextColumn(receivable ? "customername" : "suppliername"),
-                 MoneyColumn("abefore"), MoneyColumn("supplyprice"), MoneyColumn("tax"), MoneyColumn("ainc"),
-                 MoneyColumn("adec"), MoneyColumn("aafter")};
-    if (receivable)
-        d.DefaultColumns = {{"CustomerAlias", "거래처코드", 64, false}, {"CustomerName", "거래처(고객)명", 128, true},
-                            {"abefore", "전일미수", 64, true},          {"supplyprice", "매출액", 64, true},
-                            {"tax", "부가세액", 64, true},              {"ainc", "채권증가", 64, true},
-                            {"adec", "수금액", 64, true},               {"aafter", "미수잔액", 64, true}};
-    else
-        d.DefaultColumns = {{"SupplierAlias", "업체코드", 64, false}, {"SupplierName", "업체명", 128, true},
-                            {"abefore", "전일미지급", 64, true},      {"supplyprice", "매입액", 64, true},
-                            {"tax", "부가세액", 64, true},            {"ainc", "채무증가", 64, true},
-                            {"adec", "지급액", 64, true},             {"aafter", "미지급잔액", 64, true}};
+                 TextColumn(receivable ? "CustomerAlias" : "SupplierAlias").Hidden(receivable ? "거래처코드" : "업체코드"),
+                 TextColumn(receivable ? "CustomerName" : "SupplierName").Shown(receivable ? "거래처(고객)명" : "업체명", 128),
+                 MoneyColumn("abefore").Shown(receivable ? "전일미수" : "전일미지급"),
+                 MoneyColumn("supplyprice").Shown(receivable ? "매출액" : "매입액"),
+                 MoneyColumn("tax").Shown("부가세액"),
+                 MoneyColumn("ainc").Shown(receivable ? "채권증가" : "채무증가"),
+                 MoneyColumn("adec").Shown(receivable ? "수금액" : "지급액"),
+                 MoneyColumn("aafter").Shown(receivable ? "미수잔액" : "미지급잔액")};
     ConditionField period = PeriodField(QStringLiteral("검색기간:"));
     if (!receivable)
         period.PrintCaption = QStringLiteral("매입기간:");

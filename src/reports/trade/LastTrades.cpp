@@ -40,14 +40,14 @@ TReportDescription lastTradeReport(const LastTradeSide& side)
     d.Section = side.Section;
     d.ObjectName = side.ObjectName;
     d.HelpContext = side.HelpContext;
-    d.Columns = {IntegerColumn("itemid"),   TextColumn("alias"),     TextColumn("itemname"),
-                 TextColumn("subitemname"), TextColumn("shortname"), TextColumn("transactdate", 10),
-                 MoneyColumn("price", NumberFormat::Amount),         MoneyColumn("quantity", NumberFormat::Amount)};
-    d.DefaultColumns = {{"ItemName", "품목명", 128, true},
-                        {"SubItemName", "규격", 128, true},
-                        {"TransactDate", "최종일자", 64, true},
-                        {"Price", "최종단가", 64, true},
-                        {"Quantity", "최종수량", side.QuantityWidth, true}};
+    d.Columns = {IntegerColumn("itemid"),
+                 TextColumn("alias"),
+                 TextColumn("ItemName").Shown("품목명", 128),
+                 TextColumn("SubItemName").Shown("규격", 128),
+                 TextColumn("shortname"),
+                 TextColumn("TransactDate", 10).Shown("최종일자"),
+                 MoneyColumn("Price", NumberFormat::Amount).Shown("최종단가"),
+                 MoneyColumn("Quantity", NumberFormat::Amount).Shown("최종수량", side.QuantityWidth)};
     ConditionField partner = PartnerField(side.PartnerField, side.Role, side.StripCaption, QString());
     partner.AllText.clear();
     d.Conditions = {partner};

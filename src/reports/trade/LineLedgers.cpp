@@ -266,20 +266,20 @@ ReportColumn amountColumn(const char* field)
 }
 
 // The item columns both ledgers show under a voucher, from the item code to the line total.
-std::vector<ReportColumn> lineColumns(const char* typeField, const char* totalField, bool totalWhole)
+std::vector<ReportColumn> lineColumns(const char* typeField, const char* totalField, bool totalWhole,
+                                      const QString& totalCaption)
 {
-    return {TextColumn("itemalias", 20),  TextColumn("itemname", 30),    TextColumn("subitemname", 30),
-            TextColumn("shortname", 30),  TextColumn("stockunit", 10),   TextColumn(typeField, 10),
-            amountColumn("quantity"),     amountColumn("unitprice"),     amountColumn("supplyprice"),
-            amountColumn("tax"),          totalWhole ? MoneyColumn(totalField) : amountColumn(totalField)};
-}
-
-std::vector<TDataViewColumnSetting> lineDefaults(const char* typeField)
-{
-    return {{"itemalias", "상품코드", 64, false}, {"itemname", "품목명", 64, true},  {"subitemname", "규격", 64, true},
-            {"shortname", "상세규격", 64, true},  {"stockunit", "단위", 64, true},   {typeField, "구분", 64, true},
-            {"quantity", "수량", 64, true},       {"unitprice", "단가", 64, true},   {"supplyprice", "공급가액", 64, true},
-            {"tax", "세액", 64, true}};
+    return {TextColumn("itemalias", 20).Hidden("상품코드"),
+            TextColumn("itemname", 30).Shown("품목명"),
+            TextColumn("subitemname", 30).Shown("규격"),
+            TextColumn("shortname", 30).Shown("상세규격"),
+            TextColumn("stockunit", 10).Shown("단위"),
+            TextColumn(typeField, 10).Shown("구분"),
+            amountColumn("quantity").Shown("수량"),
+            amountColumn("unitprice").Shown("단가"),
+            amountColumn("supplyprice").Shown("공급가액"),
+            amountColumn("tax").Shown("세액"),
+            (totalWhole ? MoneyColumn(totalField) : amountColumn(totalField)).Shown(totalCaption)};
 }
 
 ConditionField ledgerPartnerField(const QString& name, PartnerRole role, const QString& stripCaption,
@@ -309,21 +309,14 @@ TReportDescription CustomerLedgerBReport()
     d.ObjectName = QStringLiteral("frmCustomerLedgerB");
     d.ConditionObjectName = QStringLiteral("frmCustomerLedgerCondition");
     d.HelpContext = 13002;
-    d.Columns = {TextColumn("transactdate", 10), TextColumn("transacttype", 10)};
-    for (ReportColumn& c : lineColumns("saletype", "receivablec", true))
+    d.Columns = {TextColumn("transactdate", 10).Shown("날짜"), TextColumn("transacttype", 10).Shown("거래내용")};
+    for (ReportColumn& c : lineColumns("saletype", "receivablec", true, QStringLiteral("매출합계")))
         d.Columns.push_back(std::move(c));
-    d.Columns.insert(d.Columns.end(), {MoneyColumn("receivabled"), amountColumn("receivediscount"),
-                                       MoneyColumn("amountbalance"), TextColumn("remark", 100),
-                                       IntegerColumn("transactid")});
-    d.DefaultColumns = {{"transactdate", "날짜", 64, true}, {"transacttype", "거래내용", 64, true}};
-    for (TDataViewColumnSetting& c : lineDefaults("saletype"))
-        d.DefaultColumns.push_back(std::move(c));
-    d.DefaultColumns.insert(d.DefaultColumns.end(), {{"receivablec", "매출합계", 64, true},
-                                                     {"receivabled", "수금액", 64, true},
-                                                     {"receivediscount", "수금에누리", 64, true},
-                                                     {"amountbalance", "미수잔액", 64, true},
-                                                     {"remark", "메모", 64, false},
-                                                     {"transactid", "전표번호", 64, false}});
+    d.Columns.insert(d.Columns.end(), {MoneyColumn("receivabled").Shown("수금액"),
+                                       amountColumn("receivediscount").Shown("수금에누리"),
+                                       MoneyColumn("amountbalance").Shown("미수잔액"),
+                                       TextColumn("remark", 100).Hidden("메모"),
+                                       IntegerColumn("transactid").Hidden("전표번호")});
     d.Conditions = {PeriodField(QStringLiteral("매출기간:")),
                     ledgerPartnerField(kCustomer, PartnerRole::Customer, QStringLiteral("매출처:"), QString(),
                                        QStringLiteral("매출처를 선택하세요."))};
@@ -345,26 +338,15 @@ TReportDescription BpLedgerReport()
     d.ObjectName = QStringLiteral("frmBpLedger");
     d.ConditionObjectName = QStringLiteral("frmBpLedgerCondition");
     d.HelpContext = 13002;
-    d.Columns = {TextColumn("transactdate", 10), TextColumn("transacttype", 20)};
-    for (ReportColumn& c : lineColumns("invtype2", "amt", false))
+    d.Columns = {TextColumn("transactdate", 10).Shown("날짜"), TextColumn("transacttype", 20).Shown("거래내용")};
+    for (ReportColumn& c : lineColumns("invtype2", "amt", false, QStringLiteral("합계")))
         d.Columns.push_back(std::move(c));
     d.Columns.insert(d.Columns.end(),
-                     {MoneyColumn("receivablec"), MoneyColumn("receivabled"), amountColumn("debtd"), amountColumn("debtc"),
-                      amountColumn("recvbalance"), amountColumn("debtbalance"), MoneyColumn("amountbalance"),
-                      TextColumn("remark", 100), IntegerColumn("transactid")});
-    d.DefaultColumns = {{"transactdate", "날짜", 64, true}, {"transacttype", "거래내용", 64, true}};
-    for (TDataViewColumnSetting& c : lineDefaults("invtype2"))
-        d.DefaultColumns.push_back(std::move(c));
-    d.DefaultColumns.insert(d.DefaultColumns.end(), {{"amt", "합계", 64, true},
-                                                     {"receivablec", "매출", 64, true},
-                                                     {"receivabled", "수금", 64, true},
-                                                     {"debtd", "매입", 64, true},
-                                                     {"debtc", "지급", 64, true},
-                                                     {"recvbalance", "미수금", 64, true},
-                                                     {"debtbalance", "미지급금", 64, true},
-                                                     {"amountbalance", "잔액", 64, true},
-                                                     {"remark", "메모", 64, false},
-                                                     {"transactid", "전표번호", 64, false}});
+                     {MoneyColumn("receivablec").Shown("매출"), MoneyColumn("receivabled").Shown("수금"),
+                      amountColumn("debtd").Shown("매입"), amountColumn("debtc").Shown("지급"),
+                      amountColumn("recvbalance").Shown("미수금"), amountColumn("debtbalance").Shown("미지급금"),
+                      MoneyColumn("amountbalance").Shown("잔액"), TextColumn("remark", 100).Hidden("메모"),
+                      IntegerColumn("transactid").Hidden("전표번호")});
     ConditionField period = PeriodField(QStringLiteral("매출기간:"));
     period.PrintCaption = QStringLiteral("거래기간:");
     ConditionField partner = ledgerPartnerField(kLedgerPartnerField, PartnerRole::Any, QStringLiteral("매출처:"),

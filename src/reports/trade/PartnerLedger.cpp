@@ -171,16 +171,15 @@ TReportDescription ledgerReport(bool customer)
     d.ConditionObjectName =
         customer ? QStringLiteral("frmCustomerLedgerCondition") : QStringLiteral("frmSupplierLedgerCondition");
     d.HelpContext = customer ? 13002 : 14002;
-    d.Columns = {TextColumn("TransactDate", 10), IntegerColumn("TransactId"),
-                 MoneyColumn(customer ? "ReceivableC" : "DebtD"), MoneyColumn(customer ? "ReceivableD" : "DebtC"),
-                 MoneyColumn("AmountBalance"), TextColumn("TransactSummary", 100), TextColumn("Remark", 50)};
-    d.DefaultColumns = {{"TransactDate", "날짜", 64, true},
-                        {"TransactSummary", "거래내용", 320, true},
-                        {customer ? "ReceivableC" : "DebtD", customer ? "매출액" : "매입액", 64, true},
-                        {customer ? "ReceivableD" : "DebtC", customer ? "수금액" : "지급액", 64, true},
-                        {"AmountBalance", customer ? "미수잔액" : "미지급잔액", 64, true},
-                        {"TransactId", "전표번호", 64, false},
-                        {"Remark", "메모", 120, false}};
+    d.Columns = {TextColumn("TransactDate", 10).Shown("날짜"),
+                 IntegerColumn("TransactId").Hidden("전표번호"),
+                 MoneyColumn(customer ? "ReceivableC" : "DebtD").Shown(customer ? "매출액" : "매입액"),
+                 MoneyColumn(customer ? "ReceivableD" : "DebtC").Shown(customer ? "수금액" : "지급액"),
+                 MoneyColumn("AmountBalance").Shown(customer ? "미수잔액" : "미지급잔액"),
+                 TextColumn("TransactSummary", 100).Shown("거래내용", 320),
+                 TextColumn("Remark", 50).Hidden("메모", 120)};
+    d.GridOrder = {"TransactDate", "TransactSummary", customer ? "ReceivableC" : "DebtD",
+                   customer ? "ReceivableD" : "DebtC", "AmountBalance", "TransactId", "Remark"};
     d.Conditions = {
         PeriodField(customer ? QStringLiteral("매출기간:") : QStringLiteral("매입기간:")),
         customer ? PartnerField(kCustomer, PartnerRole::Customer, QStringLiteral("매출처:"), QStringLiteral("매출처를 선택하세요."))

@@ -19,10 +19,18 @@ enum Col { cDate, cTransactId, cPartnerId, cPartnerAlias, cPartnerName, cIncharg
 
 std::vector<ReportColumn> columns(bool receipt)
 {
-    return {TextColumn("TransactDate", 10), IntegerColumn("TransactId"), IntegerColumn("BusipartId"),
-            TextColumn("BusipartAlias", 10), TextColumn("Busipartname", 50), TextColumn("inchargename", 20),
-            IntegerColumn("TransactType"), TextColumn("TransactTypeText", 16),
-            MoneyColumn(receipt ? "ReceivableD" : "DebtC"), TextColumn("RefText", 50), TextColumn("remark", 50)};
+    const ReportColumn incharge = TextColumn("inchargename", 20);
+    return {TextColumn("TransactDate", 10).Shown(receipt ? "수금일자" : "지급일자"),
+            IntegerColumn("TransactId").Hidden("전표번호"),
+            IntegerColumn("BusipartId"),
+            TextColumn("BusipartAlias", 10),
+            TextColumn("BusiPartName", 50).Shown("업체명", 128),
+            receipt ? incharge.Shown("담당사원") : incharge,
+            IntegerColumn("TransactType"),
+            TextColumn("TransactTypeText", 16).Shown("결제방법", 96),
+            MoneyColumn(receipt ? "ReceivableD" : "DebtC").Shown(receipt ? "수금액" : "지급액"),
+            TextColumn("RefText", 50).Shown("비고", 320),
+            TextColumn("remark", 50).Shown("메모사항", 120)};
 }
 
 struct SettlementLine
@@ -130,19 +138,14 @@ TReportDescription detailReport(bool receipt)
     d.LayoutSerial = 2;
     d.Columns = columns(receipt);
     if (receipt) {
-        d.DefaultColumns = {{"TransactDate", "수금일자", 64, true},    {"BusiPartName", "업체명", 128, true},
-                            {"inchargename", "담당사원", 64, true},    {"ReceivableD", "수금액", 64, true},
-                            {"TransactTypeText", "결제방법", 96, true}, {"RefText", "비고", 320, true},
-                            {"remark", "메모사항", 120, true},         {"TransactId", "전표번호", 64, false}};
+        d.GridOrder = {"TransactDate", "BusiPartName", "inchargename", "ReceivableD",
+                       "TransactTypeText", "RefText", "remark", "TransactId"};
         d.Conditions = {PeriodField(QStringLiteral("검색기간:")),
                         PartnerRangeField(kCustomer, PartnerRole::Customer, QStringLiteral("수금처:")),
                         OpenedByTyping(InchargeRangeField(QStringLiteral("담당사원:")))};
         d.SumFields = {QStringLiteral("ReceivableD")};
     } else {
-        d.DefaultColumns = {{"TransactDate", "지급일자", 64, true},    {"BusiPartName", "업체명", 128, true},
-                            {"DebtC", "지급액", 64, true},             {"TransactTypeText", "결제방법", 96, true},
-                            {"RefText", "비고", 320, true},            {"remark", "메모사항", 120, true},
-                            {"TransactId", "전표번호", 64, false}};
+        d.GridOrder = {"TransactDate", "BusiPartName", "DebtC", "TransactTypeText", "RefText", "remark", "TransactId"};
         d.Conditions = {PeriodField(QStringLiteral("검색기간:")),
                         PartnerRangeField(kSupplier, PartnerRole::SupplierNotConsumer, QStringLiteral("지급처:"))};
         d.SumFields = {QStringLiteral("DebtC")};

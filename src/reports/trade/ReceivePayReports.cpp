@@ -138,13 +138,15 @@ TReportDescription ReceivePaySummaryReport()
     d.Title = QStringLiteral("미수미지급집계");
     d.ObjectName = QStringLiteral("frmReceivePaySummary");
     d.LayoutSerial = 2;
-    d.Columns = {IntegerColumn("busipartid"), TextColumn("BusipartAlias"), TextColumn("BusipartName"),
-                 TextColumn("phonenumber"),   MoneyColumn("Receivable"),   MoneyColumn("Payable"),
-                 MoneyColumn("bal"),          TextColumn("dc"),            TextColumn("lastdate")};
-    d.DefaultColumns = {{"BusipartAlias", "거래처코드", 64, true}, {"BusipartName", "거래처명", 128, true},
-                        {"PhoneNumber", "전화번호", 128, true},    {"Receivable", "미수액", 96, true},
-                        {"Payable", "미지급액", 96, true},         {"bal", "상계액", 96, true},
-                        {"dc", "구분", 64, true},                  {"lastdate", "최종거래", 64, false}};
+    d.Columns = {IntegerColumn("busipartid"),
+                 TextColumn("BusipartAlias").Shown("거래처코드"),
+                 TextColumn("BusipartName").Shown("거래처명", 128),
+                 TextColumn("PhoneNumber").Shown("전화번호", 128),
+                 MoneyColumn("Receivable").Shown("미수액", 96),
+                 MoneyColumn("Payable").Shown("미지급액", 96),
+                 MoneyColumn("bal").Shown("상계액", 96),
+                 TextColumn("dc").Shown("구분"),
+                 TextColumn("lastdate").Hidden("최종거래")};
     // One day: the balances on it.
     ConditionField day = MakeCondition(ConditionKind::Day, kDateField, QStringLiteral("검색기간"),
                                        QStringLiteral("검색기간:"));
@@ -167,13 +169,15 @@ TReportDescription ReceivePayDetailReport()
     d.RightId = 40501;
     d.Title = QStringLiteral("기간내미수미지급현황");
     d.ObjectName = QStringLiteral("frmReceivePayDetail");
-    d.Columns = {IntegerColumn("bpid"), TextColumn("bpalias"), TextColumn("bpname"), TextColumn("phonenumber"),
-                 MoneyColumn("b0"),     MoneyColumn("r"),      MoneyColumn("p"),      MoneyColumn("b1"),
-                 TextColumn("rp")};
-    d.DefaultColumns = {{"bpalias", "거래처코드", 72, true},    {"bpname", "거래처명", 128, true},
-                        {"phonenumber", "전화번호", 128, true}, {"b0", "이월상계액", 96, true},
-                        {"r", "기간내미수", 96, true},          {"p", "기간내미지급", 96, true},
-                        {"b1", "상계액", 96, true},             {"rp", "구분", 64, true}};
+    d.Columns = {IntegerColumn("bpid"),
+                 TextColumn("bpalias").Shown("거래처코드", 72),
+                 TextColumn("bpname").Shown("거래처명", 128),
+                 TextColumn("phonenumber").Shown("전화번호", 128),
+                 MoneyColumn("b0").Shown("이월상계액", 96),
+                 MoneyColumn("r").Shown("기간내미수", 96),
+                 MoneyColumn("p").Shown("기간내미지급", 96),
+                 MoneyColumn("b1").Shown("상계액", 96),
+                 TextColumn("rp").Shown("구분")};
     d.Conditions = {PeriodField(QStringLiteral("검색기간:")), partnerRange(QStringLiteral("거래처:")), summaryTypeField()};
     d.DefaultSortField = QStringLiteral("bpalias");
     d.Statement = detailStatement;

@@ -177,15 +177,15 @@ TReportDescription detailReport(bool sale)
     d.Columns = detailColumns(sale);
     const QString partner = sale ? kCustomer : kSupplier;
     if (sale) {
-        d.DefaultColumns = {{"TransactDate", "매출일자", 64, true},   {"CustomerName", "매출처(고객)명", 128, true},
-                            {"inchargename", "담당사원", 64, true},   {"ItemAlias", "상품코드", 64, false},
-                            {"ItemName", "품목명", 128, true},        {"SubItemName", "규격", 128, true},
-                            {"ShortName", "상세규격", 128, true},     {"StockUnit", "단위", 64, true},
-                            {"saletype", "구분", 64, true},           {"Quantity", "수량", 64, true},
-                            {"UnitPrice", "단가", 64, true},          {"SupplyPrice", "공급가액", 64, true},
-                            {"Tax", "세액", 64, true},                {"TotalPrice", "매출합계", 64, true},
-                            {"SaleCost", "매출원가", 64, true},       {"Profit", "매출이익", 64, true},
-                            {"Remark", "메모", 64, true},             {"TransactId", "전표번호", 64, false}};
+        PlaceInGrid(d, {{"TransactDate", "매출일자"},           {"CustomerName", "매출처(고객)명", 128},
+                        {"inchargename", "담당사원"},           {"ItemAlias", "상품코드", 64, false},
+                        {"ItemName", "품목명", 128},           {"SubItemName", "규격", 128},
+                        {"ShortName", "상세규격", 128},         {"StockUnit", "단위"},
+                        {"saletype", "구분"},                 {"Quantity", "수량"},
+                        {"UnitPrice", "단가"},                {"SupplyPrice", "공급가액"},
+                        {"Tax", "세액"},                      {"TotalPrice", "매출합계"},
+                        {"SaleCost", "매출원가"},               {"Profit", "매출이익"},
+                        {"Remark", "메모"},                   {"TransactId", "전표번호", 64, false}});
         d.Conditions = {PeriodField(QStringLiteral("매출기간:")),
                         OpenedByTyping(PartnerRangeField(kCustomer, PartnerRole::Customer, QStringLiteral("매출처(고객):"))),
                         OpenedByTyping(ItemRangeField(QStringLiteral("매출상품:"))),
@@ -194,14 +194,14 @@ TReportDescription detailReport(bool sale)
         d.Statement = saleStatement;
         d.SumFields = {"Quantity", "SupplyPrice", "Tax", "TotalPrice", "SaleCost", "Profit"};
     } else {
-        d.DefaultColumns = {{"TransactDate", "매입일자", 64, true},   {"SupplierName", "매입처명", 128, true},
-                            {"inchargename", "담당사원", 64, true},   {"ItemAlias", "상품코드", 64, false},
-                            {"ItemName", "품목명", 128, true},        {"SubItemName", "규격", 128, true},
-                            {"ShortName", "상세규격", 128, true},     {"PurchaseType", "구분", 48, true},
-                            {"StockUnit", "단위", 64, true},          {"Quantity", "수량", 64, true},
-                            {"UnitPrice", "단가", 64, true},          {"SupplyPrice", "공급가액", 64, true},
-                            {"Tax", "세액", 64, true},                {"TotalPrice", "매입합계", 64, true},
-                            {"remark", "메모", 64, true},             {"TransactId", "전표번호", 64, false}};
+        PlaceInGrid(d, {{"TransactDate", "매입일자"},           {"SupplierName", "매입처명", 128},
+                        {"inchargename", "담당사원"},           {"ItemAlias", "상품코드", 64, false},
+                        {"ItemName", "품목명", 128},           {"SubItemName", "규격", 128},
+                        {"ShortName", "상세규격", 128},         {"PurchaseType", "구분", 48},
+                        {"StockUnit", "단위"},                {"Quantity", "수량"},
+                        {"UnitPrice", "단가"},                {"SupplyPrice", "공급가액"},
+                        {"Tax", "세액"},                      {"TotalPrice", "매입합계"},
+                        {"remark", "메모"},                   {"TransactId", "전표번호", 64, false}});
         d.Conditions = {PeriodField(QStringLiteral("매입기간:")),
                         PartnerRangeField(kSupplier, PartnerRole::SupplierNotConsumer, QStringLiteral("매입처:")),
                         OpenedByTyping(ItemRangeField(QStringLiteral("매입상품:"))),

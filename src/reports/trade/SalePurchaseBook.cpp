@@ -39,17 +39,13 @@ TReportDescription bookReport(bool byDay)
     d.ConditionObjectName = QStringLiteral("frmSalePurchaseCondition");
     d.HelpContext = 13001;
     d.LayoutSerial = 1;
-    d.Columns = {TextColumn("transactdate"), IntegerColumn("bpid"),      TextColumn("bpalias"),
-                 TextColumn("bpname"),       MoneyColumn("receivablec"), MoneyColumn("receivabled"),
-                 MoneyColumn("debtd"),       MoneyColumn("debtc")};
-    const TDataViewColumnSetting date{"transactdate", "날짜", 64, true};
-    const std::vector<TDataViewColumnSetting> partner = {{"bpalias", "거래처코드", 64, true}, {"bpname", "거래처명", 64, true}};
-    d.DefaultColumns = byDay ? std::vector<TDataViewColumnSetting>{date, partner[0], partner[1]}
-                             : std::vector<TDataViewColumnSetting>{partner[0], partner[1], date};
-    d.DefaultColumns.insert(d.DefaultColumns.end(), {{"receivablec", "매출액", 64, true},
-                                                     {"receivabled", "수금액", 64, true},
-                                                     {"debtd", "매입액", 64, true},
-                                                     {"debtc", "지급액", 64, true}});
+    d.Columns = {TextColumn("transactdate").Shown("날짜"),  IntegerColumn("bpid"),
+                 TextColumn("bpalias").Shown("거래처코드"),   TextColumn("bpname").Shown("거래처명"),
+                 MoneyColumn("receivablec").Shown("매출액"), MoneyColumn("receivabled").Shown("수금액"),
+                 MoneyColumn("debtd").Shown("매입액"),       MoneyColumn("debtc").Shown("지급액")};
+    // Per partner, the date follows the partner.
+    if (!byDay)
+        d.GridOrder = {"bpalias", "bpname", "transactdate", "receivablec", "receivabled", "debtd", "debtc"};
 
     ConditionField partners = PartnerRangeField(kBusipart, PartnerRole::Any, QStringLiteral("매출처(고객):"));
     partners.OpenOnTyping = true;

@@ -119,23 +119,17 @@ TReportDescription salesmanReport(SalesmanKind kind)
     if (detail)
         d.ConditionObjectName = QStringLiteral("frmSalesmanDetailCondition");
     d.HelpContext = 17002;
-    d.Columns = {IntegerColumn("smid"), TextColumn("smalias", 10), TextColumn("smname", 20)};
-    d.DefaultColumns = {{"smalias", "담당사원코드", 64, true}, {"smname", "담당사원명", 64, true}};
-    if (!detail)
-        d.DefaultColumns.insert(d.DefaultColumns.begin(), {"smid", "담당사원번호", 64, true});
-    if (detail) {
-        d.Columns.insert(d.Columns.end(), {IntegerColumn("bpid"), TextColumn("bpalias", 10), TextColumn("bpname", 50)});
-        d.DefaultColumns.insert(d.DefaultColumns.end(), {{"bpalias", "거래처코드", 64, true}, {"bpname", "거래처명", 120, true}});
-    }
-    d.Columns.insert(d.Columns.end(), {MoneyColumn("b0"), MoneyColumn("s"), MoneyColumn("r"), MoneyColumn("b1")});
-    d.DefaultColumns.insert(d.DefaultColumns.end(), {{"b0", "전일미수액", 96, true},
-                                                     {"s", "기간내매출", 96, true},
-                                                     {"r", "기간내수금", 96, true},
-                                                     {"b1", "미수액", 96, true}});
+    // The summary shows the salesman's number too.
+    d.Columns = {detail ? IntegerColumn("smid") : IntegerColumn("smid").Shown("담당사원번호"),
+                 TextColumn("smalias", 10).Shown("담당사원코드"), TextColumn("smname", 20).Shown("담당사원명")};
+    if (detail)
+        d.Columns.insert(d.Columns.end(), {IntegerColumn("bpid"), TextColumn("bpalias", 10).Shown("거래처코드"),
+                                           TextColumn("bpname", 50).Shown("거래처명", 120)});
+    d.Columns.insert(d.Columns.end(), {MoneyColumn("b0").Shown("전일미수액", 96), MoneyColumn("s").Shown("기간내매출", 96),
+                                       MoneyColumn("r").Shown("기간내수금", 96), MoneyColumn("b1").Shown("미수액", 96)});
     d.SumFields = {"b0", "s", "r", "b1"};
     if (net) {
-        d.Columns.push_back(MoneyColumn("b2"));
-        d.DefaultColumns.push_back({"b2", "상계미수액", 96, true});
+        d.Columns.push_back(MoneyColumn("b2").Shown("상계미수액", 96));
         d.SumFields << QStringLiteral("b2");
     }
 

@@ -75,13 +75,14 @@ TReportDescription TaxBillSummaryReport()
     d.ObjectName = QStringLiteral("frmTaxBillSummary");
     d.ConditionObjectName = QStringLiteral("frmTaxBillSummaryCondition");
     d.HelpContext = 21001;
-    d.Columns = {IntegerColumn("BusiPartId"),   TextColumn("BusiPartAlias"), TextColumn("BusiPartName"),
-                 TextColumn("BusiPartOwner"),   TextColumn("BusiPartORN"),   IntegerColumn("TaxBillCount"),
-                 MoneyColumn("SupplyPrice"),    MoneyColumn("Tax")};
-    d.DefaultColumns = {{"BusiPartAlias", "업체코드", 64, false}, {"BusiPartName", "업체명(상호)", 128, true},
-                        {"BusiPartOwner", "대표자명", 64, true},   {"BusiPartORN", "사업자등록번호", 96, true},
-                        {"TaxBillCount", "매수", 64, true},        {"SupplyPrice", "공급가액", 64, true},
-                        {"Tax", "세액", 64, true}};
+    d.Columns = {IntegerColumn("BusiPartId"),
+                 TextColumn("BusiPartAlias").Hidden("업체코드"),
+                 TextColumn("BusiPartName").Shown("업체명(상호)", 128),
+                 TextColumn("BusiPartOwner").Shown("대표자명"),
+                 TextColumn("BusiPartORN").Shown("사업자등록번호", 96),
+                 IntegerColumn("TaxBillCount").Shown("매수"),
+                 MoneyColumn("SupplyPrice").Shown("공급가액"),
+                 MoneyColumn("Tax").Shown("세액")};
     ConditionField source = MakeCondition(ConditionKind::Choice, kSource, QStringLiteral("검색구분"),
                                           QStringLiteral("처리구분:"));
     source.Choices = {QStringLiteral("세금계산 매입분"), QStringLiteral("세금계산 매출분(거래기준)"),
@@ -106,12 +107,11 @@ TReportDescription TaxBillDetailReport()
     d.ObjectName = QStringLiteral("frmTaxBillDetail");
     d.ConditionObjectName = QStringLiteral("frmTaxbillDetailCondition");
     d.HelpContext = 14001;
-    d.Columns = {TextColumn("taxbillno"),  TextColumn("published", 10), TextColumn("ralias"),  TextColumn("rname"),
-                 MoneyColumn("supplyprice"), MoneyColumn("tax"),        MoneyColumn("totalprice")};
-    d.DefaultColumns = {{"published", "발행일", 72, true},    {"taxbillno", "일련번호", 84, true},
-                        {"ralias", "거래처코드", 72, true},   {"rname", "업체명", 128, true},
-                        {"supplyprice", "공급가액", 96, true}, {"tax", "세액", 96, true},
-                        {"totalprice", "합계금액", 96, true}};
+    d.Columns = {TextColumn("taxbillno").Shown("일련번호", 84),      TextColumn("published", 10).Shown("발행일", 72),
+                 TextColumn("ralias").Shown("거래처코드", 72),      TextColumn("rname").Shown("업체명", 128),
+                 MoneyColumn("supplyprice").Shown("공급가액", 96), MoneyColumn("tax").Shown("세액", 96),
+                 MoneyColumn("totalprice").Shown("합계금액", 96)};
+    d.GridOrder = {"published", "taxbillno", "ralias", "rname", "supplyprice", "tax", "totalprice"};
     d.Conditions = {PeriodField(QStringLiteral("발행기간:")),
                     PartnerRangeField(kCustomer, PartnerRole::Customer, QStringLiteral("매출처:"))};
     d.Statement = detailStatement;

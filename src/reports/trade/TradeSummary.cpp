@@ -102,7 +102,7 @@ TSQLStatement summaryStatement(const ReportConditions& c, Grouping kind, const S
     return sql;
 }
 
-std::vector<TDataViewColumnSetting> itemColumns()
+std::vector<GridPlace> itemColumns()
 {
     return {{"ItemAlias", "상품코드", 64, true},
             {"ItemName", "품목명", 128, true},
@@ -110,9 +110,9 @@ std::vector<TDataViewColumnSetting> itemColumns()
             {"ShortName", "상세규격", 128, true}};
 }
 
-std::vector<TDataViewColumnSetting> figureColumns(const Side& side)
+std::vector<GridPlace> figureColumns(const Side& side)
 {
-    std::vector<TDataViewColumnSetting> columns = {{"Quantity", "수량", 64, true},
+    std::vector<GridPlace> columns = {{"Quantity", "수량", 64, true},
                                                    {"SupplyPrice", "공급가액", 64, true},
                                                    {"Tax", "세액", 64, true},
                                                    {"Price", side.Word + QStringLiteral("합계"), 64, true}};
@@ -169,11 +169,11 @@ TReportDescription summaryReport(Grouping kind, const Side& side, const Member& 
     } else {
         items = typedBound(items);
     }
-    const std::vector<TDataViewColumnSetting> partnerColumns = {
+    const std::vector<GridPlace> partnerColumns = {
         {side.Partner.at(0).toUpper() + side.Partner.mid(1) + QStringLiteral("Alias"), QStringLiteral("업체코드"), 64, true},
         {partnerName, QStringLiteral("업체명"), 128, true}};
-    std::vector<TDataViewColumnSetting> columns;
-    auto append = [&columns](const std::vector<TDataViewColumnSetting>& more) {
+    std::vector<GridPlace> columns;
+    auto append = [&columns](const std::vector<GridPlace>& more) {
         columns.insert(columns.end(), more.begin(), more.end());
     };
     // The partner-side members share the dialog of the detailed one (the item range left out).
@@ -246,7 +246,7 @@ TReportDescription summaryReport(Grouping kind, const Side& side, const Member& 
         break;
     }
     append(figureColumns(side));
-    d.DefaultColumns = columns;
+    PlaceInGrid(d, columns);
     return d;
 }
 

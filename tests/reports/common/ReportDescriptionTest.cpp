@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "data/Dbacc.h"
+#include "data/Errors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -211,4 +212,46 @@ TEST_F(ReportDescriptionTest, FieldsSeeAndRewriteEachOther)
     EXPECT_TRUE(memoEdit->text().isEmpty());
     EXPECT_TRUE(dialog.Values().Get(customer).Partners.Open());
     EXPECT_EQ(dialog.Values().Get(kind).Choice, 2);
+}
+
+namespace {
+
+QStringList gridFields(const TReportDescription& d)
+{
+    QStringList fields;
+    for (const ReportColumn* c : GridColumns(d))
+        fields << c->Field + QLatin1Char('/') + c->Caption + QLatin1Char('/') + QString::number(c->Width) +
+                      (c->Visible ? QString() : QStringLiteral("/hidden"));
+    return fields;
+}
+
+} // namespace
+
+// Each column is declared once: the grid takes the titled ones, in their order or in GridOrder,
+// and a field named for the grid that the columns lack fails when the report is described.
+TEST(GridColumnsTest, TheGridComesFromTheColumnsAndATypoRaises)
+{
+    TReportDescription d;
+    d.Title = QStringLiteral("시험");
+    d.Columns = {TextColumn("TransactDate", 10).Shown("날짜"), IntegerColumn("TransactId").Hidden("전표번호"),
+                 IntegerColumn("itemid"), MoneyColumn("Amount").Shown("금액", 96)};
+    EXPECT_EQ(gridFields(d), (QStringList{"TransactDate/날짜/64", "TransactId/전표번호/64/hidden", "Amount/금액/96"}));
+
+    // Rules that write by position keep their order; the grid has its own.
+    d.GridOrder = {"transactdate", "Amount", "TransactId"};
+    EXPECT_EQ(gridFields(d), (QStringList{"TransactDate/날짜/64", "Amount/금액/96", "TransactId/전표번호/64/hidden"}));
+
+    for (const QStringList& order : {QStringList{"TransactDate", "Amount"},                     // one left out
+                                     QStringList{"TransactDate", "Amount", "TransactId", "Ammount"}, // a typo
+                                     QStringList{"TransactDate", "Amount", "TransactId", "itemid"}}) { // untitled
+        d.GridOrder = order;
+        EXPECT_THROW(GridColumns(d), AppError) << order.join(u',').toStdString();
+    }
+
+    // Titles given apart (a list shared by two reports) keep the spelling the stored layouts know.
+    TReportDescription shared;
+    shared.Columns = {TextColumn("transactdate"), IntegerColumn("itemid"), MoneyColumn("amount")};
+    PlaceInGrid(shared, {{"Amount", "금액"}, {"TransactDate", "일자", 72, false}});
+    EXPECT_EQ(gridFields(shared), (QStringList{"Amount/금액/64", "TransactDate/일자/72/hidden"}));
+    EXPECT_THROW(PlaceInGrid(shared, {{"Amout", "금액"}}), AppError);
 }

@@ -39,14 +39,9 @@ public:
         TReportDescription d;
         d.RightId = 60101;
         d.Title = QStringLiteral("시험보고서");
-        d.Columns = {{QStringLiteral("TransactDate"), ColumnType::Text},
-                     {QStringLiteral("TransactId"), ColumnType::Integer},
-                     {QStringLiteral("Amount"), ColumnType::Money, NumberFormat::Whole},
-                     {QStringLiteral("Summary"), ColumnType::Text}};
-        d.DefaultColumns = {{QStringLiteral("TransactDate"), QStringLiteral("날짜"), 70, true},
-                            {QStringLiteral("Amount"), QStringLiteral("금액"), 80, true},
-                            {QStringLiteral("Summary"), QStringLiteral("내용"), 120, true},
-                            {QStringLiteral("TransactId"), QStringLiteral("전표번호"), 60, false}};
+        d.Columns = {TextColumn("TransactDate").Shown("날짜", 70), IntegerColumn("TransactId").Hidden("전표번호", 60),
+                     MoneyColumn("Amount").Shown("금액", 80), TextColumn("Summary").Shown("내용", 120)};
+        d.GridOrder = {"TransactDate", "Amount", "Summary", "TransactId"};
         d.KeyField = QStringLiteral("TransactId");
         d.LabelField = QStringLiteral("Summary");
         d.DateField = QStringLiteral("TransactDate");

@@ -400,7 +400,7 @@ TEST_F(StockReportsTest, MovementRows)
         EXPECT_EQ(rowsOf(rep, c.conditions, fields), c.expected) << c.name;
 
     // Only the cumulative row when the day and month totals are off.
-    EXPECT_EQ(rowsOf(rep, march2, {"SubItemName"}, {false, false, true, true}),
+    EXPECT_EQ(rowsOf(rep, march2, {"SubItemName"}, ShownTotals{false, false, true, true}),
               (Table{{"M8"}, {"M8"}, {"M8"}, {"M8"}, {"(누계)"}}));
     // Printed: period and items; previewed: every condition.
     const ReportConditions c = cases[1].conditions;
@@ -416,7 +416,7 @@ TEST_F(StockReportsTest, ReceiptAndIssueRows)
     const TReportDescription receipts = InventoryTrackInOutReport(StockSide::Receipts);
     // A return to the supplier is a negative receipt.
     EXPECT_EQ(rowsOf(receipts, period(receipts, "2026-03-10", "2026-03-11"),
-                     {"TransactDate", "ItemName", "QuantityIn", "UnitPrice", "Price", "SubItemName"}, {false, false, true, true}),
+                     {"TransactDate", "ItemName", "QuantityIn", "UnitPrice", "Price", "SubItemName"}, ShownTotals{false, false, true, true}),
               (Table{{"2026-03-10", "너트", "3", "500", "1,500", "M8"},
                      {"2026-03-11", "너트", "-1", "500", "-500", "M8"},
                      {"", "", "2", "", "1,000", "(누계)"}}));
@@ -448,7 +448,7 @@ TEST_F(StockReportsTest, ReceiptAndIssueRows)
     };
     for (const Case& c : cases) {
         StockValueIncludeTax = c.includeTax;
-        EXPECT_EQ(rowsOf(issues, period(issues, "2026-03-02", "2026-03-11"), fields, {false, false, true, true}), c.expected)
+        EXPECT_EQ(rowsOf(issues, period(issues, "2026-03-02", "2026-03-11"), fields, ShownTotals{false, false, true, true}), c.expected)
             << c.includeTax;
     }
 }
@@ -485,7 +485,7 @@ TEST_F(StockReportsTest, LedgerKeepsOneGroupPerItemWithRunningFigures)
     c = period(rep, "2026-02-20", "2026-03-31");
     c[QStringLiteral("Item")].Items.SetBoth(itemRow(a));
     EXPECT_EQ(rowsOf(rep, c, {"TransactDate", "quantitynet", "PriceNet", "BusiPartName", "TransactId"},
-                     {false, false, false, false}),
+                     ShownTotals{false, false, false, false}),
               (Table{{"2026-02-20", "0", "0", "(전일이월)", "-9"},
                      {"2026-02-20", "10", "10,000", "(초기이월)", ""},
                      {"2026-03-02", "15", "15,000", QStringLiteral("O'Neil 무역"), id(p1)},
@@ -535,7 +535,7 @@ TEST_F(StockReportsTest, OtherReceiptAndIssueRows)
     // Returns from customers and goods on loan, in one list by date and voucher.
     const TReportDescription receipts = OtherDetailReport(StockSide::Receipts);
     const ReportConditions returnsAndLoans = kinds(receipts, {1, 3});
-    EXPECT_EQ(rowsOf(receipts, returnsAndLoans, fields, {true, false, true, true}),
+    EXPECT_EQ(rowsOf(receipts, returnsAndLoans, fields, ShownTotals{true, false, true, true}),
               (Table{{"2026-03-10", cus, "볼트", "2", "2,000", "4,000", "4,400", "2,000", "환입", "M8"},
                      {"2026-03-10", sup, "너트", "3", "500", "1,500", "1,650", "1,500", "대여", "M8"},
                      {"", "", "", "5", "", "5,500", "6,050", "3,500", "", "(일계: 2026-03-10)"},
@@ -544,7 +544,7 @@ TEST_F(StockReportsTest, OtherReceiptAndIssueRows)
               (QStringList{"입고기간: 2026-03-01  부터  2026-03-31  까지", "입고구분: 환입, 대여"}));
     // Issued goods cost a positive amount in both parts of the issue report.
     const TReportDescription issues = OtherDetailReport(StockSide::Issues);
-    EXPECT_EQ(rowsOf(issues, kinds(issues, {1, 2}), fields, {false, false, true, true}),
+    EXPECT_EQ(rowsOf(issues, kinds(issues, {1, 2}), fields, ShownTotals{false, false, true, true}),
               (Table{{"2026-03-11", sup, "너트", "1", "500", "500", "550", "500", "환출", "M8"},
                      {"2026-03-11", cus, "볼트", "1", "2,000", "2,000", "2,200", "1,000", "기증", "M8"},
                      {"", "", "", "2", "", "2,500", "2,750", "1,500", "", "(누계)"}}));

@@ -322,8 +322,9 @@ TEST_F(TradeReportsTest, SaleSummariesGroupByCodeAndSpecification)
 
     // A layout stored when the column was captioned "매출액" shows "공급가액".
     int stored = -1;
-    for (size_t i = 0; i < item.DefaultColumns.size(); ++i)
-        if (item.DefaultColumns[i].FieldName == QStringLiteral("SupplyPrice"))
+    const std::vector<const ReportColumn*> grid = GridColumns(item);
+    for (size_t i = 0; i < grid.size(); ++i)
+        if (grid[i]->Field == QStringLiteral("SupplyPrice"))
             stored = int(i);
     ASSERT_GE(stored, 0);
     {
