@@ -55,16 +55,41 @@ CopyColumns MatchCopyColumns(Database& target, const QString& schema, const QStr
     return result;
 }
 
-int CopyTable(Database& source, Database& target, const QString& sourceTable, const QString& targetTable,
-              const std::function<void(int count)>& progress)
-{
-    const TableDef* def = FindTable(targetTable);
-    if (!def)
-        throw AppError(QStringLiteral("알 수 없는 테이블입니다: ") + targetTable);
-    const bool users = def->name.compare(QStringLiteral("chmod"), Qt::CaseInsensitive) == 0;
+namespace {
 
-    // The source stays open on its own connection, which holds its lock for the copy; the copy
-    // itself is one statement inside the engine.
+// Empties the target table and copies the attached source's rows into it; returns the rows copied.
+int copyAttached(Database& target, const QString& sourceTable, const TableDef& def)
+{
+    const bool users = def.name.compare(QStringLiteral("chmod"), Qt::CaseInsensitive) == 0;
+    const CopyColumns columns = MatchCopyColumns(target, QStringLiteral("importsrc"), sourceTable, def);
+    const QString userColumn = users ? columns.ValueOf(QStringLiteral("EmpId")) : QString();
+    ExecSQL(target, TSQLStatement(QStringLiteral("delete from main.[%1]").arg(def.name)));
+    if (columns.Targets.isEmpty())
+        return 0;
+    QString sql = QStringLiteral("insert into main.[%1] (%2) select %3 from importsrc.[%4]")
+                      .arg(def.name, columns.Targets.join(QStringLiteral(", ")), columns.Values.join(QStringLiteral(", ")),
+                           sourceTable);
+    // A user row below 0 is a hidden administrator of an old database: it never comes along.
+    if (!userColumn.isEmpty())
+        sql += QStringLiteral(" where %1 >= 0").arg(userColumn);
+    return ExecSQL(target, TSQLStatement(sql));
+}
+
+} // namespace
+
+void CopyTables(Database& source, Database& target, const std::vector<TableCopyPair>& tables,
+                const std::function<void(size_t index, int count)>& copied)
+{
+    std::vector<const TableDef*> defs;
+    for (const TableCopyPair& t : tables) {
+        const TableDef* def = FindTable(t.Target);
+        if (!def)
+            throw AppError(QStringLiteral("알 수 없는 테이블입니다: ") + t.Target);
+        defs.push_back(def);
+    }
+
+    // The source stays open on its own connection, which holds its lock for the copy; each table
+    // is one statement inside the engine, and all of them one transaction.
     ExecSQL(target, TSQLStatement("attach database :file: as importsrc").SetString("file", source.FileName()));
     struct Detach
     {
@@ -78,22 +103,21 @@ int CopyTable(Database& source, Database& target, const QString& sourceTable, co
         }
     } detach{target};
 
-    const CopyColumns columns = MatchCopyColumns(target, QStringLiteral("importsrc"), sourceTable, *def);
-    const QString userColumn = users ? columns.ValueOf(QStringLiteral("EmpId")) : QString();
-
     Transaction tx(target);
-    ExecSQL(target, TSQLStatement(QStringLiteral("delete from main.[%1]").arg(def->name)));
-    if (!columns.Targets.isEmpty()) {
-        QString sql = QStringLiteral("insert into main.[%1] (%2) select %3 from importsrc.[%4]")
-                          .arg(def->name, columns.Targets.join(QStringLiteral(", ")),
-                               columns.Values.join(QStringLiteral(", ")), sourceTable);
-        // A user row below 0 is a hidden administrator of an old database: it never comes along.
-        if (!userColumn.isEmpty())
-            sql += QStringLiteral(" where %1 >= 0").arg(userColumn);
-        const int copied = ExecSQL(target, TSQLStatement(sql));
-        if (progress)
-            progress(copied);
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const int count = copyAttached(target, tables[i].Source, *defs[i]);
+        if (copied)
+            copied(i, count);
     }
     tx.Commit();
-    return int(QueryInteger(target, TSQLStatement(QStringLiteral("select count(*) from main.[%1]").arg(def->name))));
+}
+
+int CopyTable(Database& source, Database& target, const QString& sourceTable, const QString& targetTable,
+              const std::function<void(int count)>& progress)
+{
+    CopyTables(source, target, {{sourceTable, targetTable}}, [&progress](size_t, int count) {
+        if (progress)
+            progress(count);
+    });
+    return int(QueryInteger(target, TSQLStatement(QStringLiteral("select count(*) from main.[%1]").arg(targetTable))));
 }

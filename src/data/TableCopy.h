@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class Database;
 struct TableDef;
@@ -31,3 +32,11 @@ CopyColumns MatchCopyColumns(Database& target, const QString& schema, const QStr
 // progress(count) hears the rows copied. Returns the target's row count.
 int CopyTable(Database& source, Database& target, const QString& sourceTable, const QString& targetTable,
               const std::function<void(int count)>& progress = {});
+// Copies each pair as CopyTable does, all in one transaction: a failure leaves every target table
+// as it was. copied(index, count) hears each table's rows once it is copied.
+struct TableCopyPair
+{
+    QString Source, Target;
+};
+void CopyTables(Database& source, Database& target, const std::vector<TableCopyPair>& tables,
+                const std::function<void(size_t index, int count)>& copied = {});

@@ -7,6 +7,7 @@
 #include "data/Errors.h"
 #include "data/Notifier.h"
 #include "data/Schema.h"
+#include "data/TableCopy.h"
 #include "data/Upgrade.h"
 
 #include <QDir>
@@ -136,13 +137,18 @@ QString FillNewCompany(const QString& target, const QString& name, const QString
     if (!importDir.trimmed().isEmpty()) {
         Database source;
         source.Open(databaseFile(importDir.trimmed()), OpenMode::Shared);
-        for (const ImportTable& t : ImportTables()) {
-            logAdd(log, t.caption + QStringLiteral(" 가져오는 중 (0)"));
-            const int count = CopyTable(source, db, t.source, t.target.isEmpty() ? t.source : t.target, [&](int n) {
-                logRewrite(log, t.caption + QStringLiteral(" 가져오는 중 (%1)").arg(n));
-            });
-            logRewrite(log, t.caption + QStringLiteral(" 가져오기 ... 완료(%1)").arg(count));
-        }
+        // One transaction: a failure part way leaves the new place without any imported rows.
+        const std::vector<ImportTable>& tables = ImportTables();
+        std::vector<TableCopyPair> pairs;
+        for (const ImportTable& t : tables)
+            pairs.push_back({t.source, t.target.isEmpty() ? t.source : t.target});
+        const auto copying = [&](size_t i) { logAdd(log, tables[i].caption + QStringLiteral(" 가져오는 중 (0)")); };
+        copying(0);
+        CopyTables(source, db, pairs, [&](size_t i, int count) {
+            logRewrite(log, tables[i].caption + QStringLiteral(" 가져오기 ... 완료(%1)").arg(count));
+            if (i + 1 < tables.size())
+                copying(i + 1);
+        });
     }
     db.Close();
     logAdd(log, QString());

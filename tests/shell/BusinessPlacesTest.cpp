@@ -237,6 +237,29 @@ TEST_F(PlaceFixture, ImportCopiesTheMasterRowsWithTheirIdsButNoHiddenUser)
     EXPECT_EQ(ExecInsert(db, TSQLStatement("insert into busipart (shortname) values ('다음')")), 13);
 }
 
+// The import is one transaction: a source without a later table leaves the new place without any
+// of the rows that came before it.
+TEST_F(PlaceFixture, AFailedImportLeavesNoImportedRows)
+{
+    const QString source = dir.path() + QStringLiteral("/source");
+    makePlace(source, QStringLiteral("원본상사"));
+    {
+        Database db;
+        db.Open(mdb(source));
+        ExecSQL(db, TSQLStatement("insert into busipart (pkid, alias, shortname) values (7, 'P7', '가나상사')"));
+        ExecSQL(db, TSQLStatement("drop table chmod"));
+    }
+    const QString target = dir.path() + QStringLiteral("/imported");
+    const WizardLog log{[](const QString&) {}, [](const QString&) {}};
+    MakeCompanyFolders(target, log);
+    CloseDatabase();
+    ASSERT_TRUE(CopyTemplateDatabase(target, QStringLiteral("새 사업장 마법사"), log));
+    EXPECT_THROW(FillNewCompany(target, QStringLiteral("새상사"), source, log), AppError);
+    Database db;
+    db.Open(mdb(target), OpenMode::Exclusive);
+    EXPECT_EQ(count(db, "busipart"), 0);
+}
+
 TEST_F(PlaceFixture, ADatabaseInTheTargetIsReplacedOnlyWhenAgreedAndNotHeld)
 {
     struct Case
