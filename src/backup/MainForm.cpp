@@ -114,13 +114,28 @@ void TfrmMain::BuildWindow()
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
+    BuildActions();
+    BuildPages();
+    BuildEasyPage();
+    BuildBackupPage();
+    BuildRestorePage();
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmMain::PageControlChange);
+    BuildStatusBar();
+    BuildMenus();
+}
+
+void TfrmMain::BuildActions()
+{
     actBackupWizard = new QAction(QStringLiteral("자료 백업 시작"), this);
     actBackupWizard->setObjectName(QStringLiteral("actBackupWizard"));
     connect(actBackupWizard, &QAction::triggered, this, &TfrmMain::actBackupWizardExecute);
     actRestoreWizard = new QAction(QStringLiteral("자료 복원 시작"), this);
     actRestoreWizard->setObjectName(QStringLiteral("actRestoreWizard"));
     connect(actRestoreWizard, &QAction::triggered, this, &TfrmMain::actRestoreWizardExecute);
+}
 
+void TfrmMain::BuildPages()
+{
     auto* central = new QWidget(this);
     auto* centralLayout = new QVBoxLayout(central);
     PageControl1 = new QTabWidget(central);
@@ -129,8 +144,11 @@ void TfrmMain::BuildWindow()
     PageControl1->setMinimumSize(440, 340);
     centralLayout->addWidget(PageControl1);
     setCentralWidget(central);
+}
 
-    // Page 0: the two one-click jobs.
+// Page 0: the two one-click jobs.
+void TfrmMain::BuildEasyPage()
+{
     auto* page0 = new QWidget;
     page0->setObjectName(QStringLiteral("TabSheet1"));
     auto* l0 = new QVBoxLayout(page0);
@@ -158,39 +176,15 @@ void TfrmMain::BuildWindow()
     ProgressBar1->hide();
     l0->addWidget(ProgressBar1);
     PageControl1->addTab(page0, QStringLiteral("백업/복원 쉽게 하기"));
+}
 
-    // Page 1: backup with a choice of place.
+// Page 1: backup with a choice of place.
+void TfrmMain::BuildBackupPage()
+{
     auto* page1 = new QWidget;
     page1->setObjectName(QStringLiteral("TabSheet2"));
     auto* l1 = new QVBoxLayout(page1);
-    auto* where = new QGroupBox(QStringLiteral("백업한 파일을 저장할 위치"), page1);
-    auto* lw = new QVBoxLayout(where);
-    rbBackupDefaultFolder = new QRadioButton(where);
-    rbBackupDefaultFolder->setObjectName(QStringLiteral("rbBackupDefaultFolder"));
-    rbBackupDefaultFolder->setChecked(true);
-    lw->addWidget(rbBackupDefaultFolder);
-    // Split volumes of floppy size, written into a chosen folder such as a mounted removable disk.
-    rbBackupFloppy = new QRadioButton(QStringLiteral("플로피 디스크 (분할 저장)"), where);
-    rbBackupFloppy->setObjectName(QStringLiteral("rbBackupFloppy"));
-    lw->addWidget(rbBackupFloppy);
-    QHBoxLayout* row = nullptr;
-    FloppyFolder = FolderEdit(where, QStringLiteral("FloppyFolder"), btnFloppyFolder, row);
-    lw->addLayout(row);
-    rbBackupCustom = new QRadioButton(QStringLiteral("사용자 정의"), where);
-    rbBackupCustom->setObjectName(QStringLiteral("rbBackupCustom"));
-    lw->addWidget(rbBackupCustom);
-    CustomBackupFolder = FolderEdit(where, QStringLiteral("CustomBackupFolder"), btnCustomBackupFolder, row);
-    lw->addLayout(row);
-    l1->addWidget(where);
-    for (QRadioButton* rb : {rbBackupDefaultFolder, rbBackupFloppy, rbBackupCustom})
-        connect(rb, &QRadioButton::clicked, this, &TfrmMain::UpdateFolderEdits);
-    auto pickFolder = [this](QLineEdit* edit) {
-        const QString folder = QFileDialog::getExistingDirectory(this, kCaption, edit->text());
-        if (!folder.isEmpty())
-            edit->setText(folder);
-    };
-    connect(btnFloppyFolder, &QToolButton::clicked, this, [this, pickFolder] { pickFolder(FloppyFolder); });
-    connect(btnCustomBackupFolder, &QToolButton::clicked, this, [this, pickFolder] { pickFolder(CustomBackupFolder); });
+    l1->addWidget(BuildBackupPlace(page1));
 
     auto* nameBox = new QGroupBox(QStringLiteral("만들 백업파일 이름"), page1);
     auto* ln = new QHBoxLayout(nameBox);
@@ -216,16 +210,54 @@ void TfrmMain::BuildWindow()
     ProgressBar2->hide();
     l1->addWidget(ProgressBar2);
     PageControl1->addTab(page1, QStringLiteral("백업"));
+}
 
-    // Page 2: restore from a chosen archive.
+QGroupBox* TfrmMain::BuildBackupPlace(QWidget* page)
+{
+    auto* where = new QGroupBox(QStringLiteral("백업한 파일을 저장할 위치"), page);
+    auto* lw = new QVBoxLayout(where);
+    rbBackupDefaultFolder = new QRadioButton(where);
+    rbBackupDefaultFolder->setObjectName(QStringLiteral("rbBackupDefaultFolder"));
+    rbBackupDefaultFolder->setChecked(true);
+    lw->addWidget(rbBackupDefaultFolder);
+    // Split volumes of floppy size, written into a chosen folder such as a mounted removable disk.
+    rbBackupFloppy = new QRadioButton(QStringLiteral("플로피 디스크 (분할 저장)"), where);
+    rbBackupFloppy->setObjectName(QStringLiteral("rbBackupFloppy"));
+    lw->addWidget(rbBackupFloppy);
+    QHBoxLayout* row = nullptr;
+    FloppyFolder = FolderEdit(where, QStringLiteral("FloppyFolder"), btnFloppyFolder, row);
+    lw->addLayout(row);
+    rbBackupCustom = new QRadioButton(QStringLiteral("사용자 정의"), where);
+    rbBackupCustom->setObjectName(QStringLiteral("rbBackupCustom"));
+    lw->addWidget(rbBackupCustom);
+    CustomBackupFolder = FolderEdit(where, QStringLiteral("CustomBackupFolder"), btnCustomBackupFolder, row);
+    lw->addLayout(row);
+    for (QRadioButton* rb : {rbBackupDefaultFolder, rbBackupFloppy, rbBackupCustom})
+        connect(rb, &QRadioButton::clicked, this, &TfrmMain::UpdateFolderEdits);
+    connect(btnFloppyFolder, &QToolButton::clicked, this, [this] { PickFolder(FloppyFolder); });
+    connect(btnCustomBackupFolder, &QToolButton::clicked, this, [this] { PickFolder(CustomBackupFolder); });
+    return where;
+}
+
+void TfrmMain::PickFolder(QLineEdit* edit)
+{
+    const QString folder = QFileDialog::getExistingDirectory(this, kCaption, edit->text());
+    if (!folder.isEmpty())
+        edit->setText(folder);
+}
+
+// Page 2: restore from a chosen archive.
+void TfrmMain::BuildRestorePage()
+{
     auto* page2 = new QWidget;
     page2->setObjectName(QStringLiteral("TabSheet3"));
     auto* l2 = new QVBoxLayout(page2);
     l2->addWidget(new QLabel(QStringLiteral("복원에 사용할 파일의 위치"), page2));
+    QHBoxLayout* row = nullptr;
     RestoreFolder = FolderEdit(page2, QStringLiteral("RestoreFolder"), btnRestoreFolder, row);
     RestoreFolder->setReadOnly(true);
     l2->addLayout(row);
-    connect(btnRestoreFolder, &QToolButton::clicked, this, [this, pickFolder] { pickFolder(RestoreFolder); });
+    connect(btnRestoreFolder, &QToolButton::clicked, this, [this] { PickFolder(RestoreFolder); });
     connect(RestoreFolder, &QLineEdit::textChanged, this, &TfrmMain::RefreshBackupList);
     ListView1 = new QTreeWidget(page2);
     ListView1->setObjectName(QStringLiteral("ListView1"));
@@ -254,14 +286,18 @@ void TfrmMain::BuildWindow()
     ProgressBar3->hide();
     l2->addWidget(ProgressBar3);
     PageControl1->addTab(page2, QStringLiteral("복원"));
-    connect(PageControl1, &QTabWidget::currentChanged, this, &TfrmMain::PageControlChange);
+}
 
+void TfrmMain::BuildStatusBar()
+{
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addWidget(lblStatus, 1);
     statusBar()->setSizeGripEnabled(false);
+}
 
-    // Menus.
+void TfrmMain::BuildMenus()
+{
     QMenu* job = menuBar()->addMenu(QStringLiteral("작업(&J)"));
     job->setObjectName(QStringLiteral("mnuJob"));
     QAction* a = job->addAction(QStringLiteral("기본 백업 폴더로 백업"));

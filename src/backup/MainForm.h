@@ -10,6 +10,7 @@
 
 class QAction;
 class QCommandLinkButton;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -52,6 +53,16 @@ protected:
 private:
     void FormCreate(const QStringList& arguments);
     void BuildWindow();
+    // The window's parts: the actions the pages share, the three pages, the status bar, the menus.
+    void BuildActions();
+    void BuildPages();
+    void BuildEasyPage();
+    void BuildBackupPage();
+    QGroupBox* BuildBackupPlace(QWidget* page);
+    void BuildRestorePage();
+    void BuildStatusBar();
+    void BuildMenus();
+    void PickFolder(QLineEdit* edit);
     void BackupFileProgress(const QString& filename, TPercentage percent);
     void SetJobsEnabled(bool enabled);
     void UpdateFolderEdits();

@@ -75,7 +75,26 @@ void TfrmEmployeeEditor::buildWindow()
 
     buildChrome(this, top, [this](int where) { MoveTo(where); });
 
-    // 일반
+    buildGeneralPage();
+    buildContactPage();
+    buildOtherPage();
+    buildRightsPage();
+    const std::vector<QPushButton*> buttons = AddButtonRow(
+        this, top, {{"btnSaveAndNew", "저장후 추가"}, {"btnSaveAndClose", "저장후 닫기"}, {"btnCancel", "취소"}});
+    btnSaveAndNew = buttons[0];
+    btnSaveAndClose = buttons[1];
+    btnCancel = buttons[2];
+    resize(420, 380);
+
+    wire();
+    watchChanges();
+    eZipCode->installEventFilter(this);
+    buildKeys();
+}
+
+// 일반
+void TfrmEmployeeEditor::buildGeneralPage()
+{
     auto* general = new QWidget;
     auto* g = new QFormLayout(general);
     eAlias = EditorField(general, "eAlias", 10);
@@ -107,8 +126,11 @@ void TfrmEmployeeEditor::buildWindow()
         p.setColor(QPalette::Base, listColour);
         list->setPalette(p);
     }
+}
 
-    // 연락처
+// 연락처
+void TfrmEmployeeEditor::buildContactPage()
+{
     auto* contact = new QWidget;
     auto* c = new QFormLayout(contact);
     auto* zip = new QHBoxLayout;
@@ -132,8 +154,11 @@ void TfrmEmployeeEditor::buildWindow()
     eCellPhone = EditorField(contact, "eCellPhone");
     c->addRow(QStringLiteral("휴대전화번호"), eCellPhone);
     PageControl1->addTab(contact, QStringLiteral("연락처"));
+}
 
-    // 기타
+// 기타
+void TfrmEmployeeEditor::buildOtherPage()
+{
     auto* other = new QWidget;
     auto* o = new QFormLayout(other);
     eSSN = EditorField(other, "eSSN", 14);
@@ -146,8 +171,11 @@ void TfrmEmployeeEditor::buildWindow()
     eHireDate->calendarWidget()->setFirstDayOfWeek(Qt::Sunday);
     o->addRow(QStringLiteral("입사일"), eHireDate);
     PageControl1->addTab(other, QStringLiteral("기타"));
+}
 
-    // 권한설정
+// 권한설정
+void TfrmEmployeeEditor::buildRightsPage()
+{
     TabRights = new QWidget;
     TabRights->setObjectName(QStringLiteral("TabRights"));
     auto* r = new QVBoxLayout(TabRights);
@@ -169,22 +197,11 @@ void TfrmEmployeeEditor::buildWindow()
     login->addRow(QStringLiteral("암호"), Edit2);
     r->addLayout(login);
     PageControl1->addTab(TabRights, QStringLiteral("권한설정"));
+}
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnSaveAndNew = new QPushButton(QStringLiteral("저장후 추가"), this);
-    btnSaveAndNew->setObjectName(QStringLiteral("btnSaveAndNew"));
-    btnSaveAndClose = new QPushButton(QStringLiteral("저장후 닫기"), this);
-    btnSaveAndClose->setObjectName(QStringLiteral("btnSaveAndClose"));
-    btnCancel = new QPushButton(QStringLiteral("취소"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {btnSaveAndNew, btnSaveAndClose, btnCancel}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    top->addLayout(buttons);
-    resize(420, 380);
-
+// The buttons, the lists under the fields and the code's suggestions.
+void TfrmEmployeeEditor::wire()
+{
     connect(btnSaveAndNew, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveAndNewClick(); }); });
     connect(btnSaveAndClose, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveAndCloseClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
@@ -199,7 +216,11 @@ void TfrmEmployeeEditor::buildWindow()
         }
     });
     connect(eAlias, &QLineEdit::textEdited, this, [this] { refreshSuggestions(); });
+}
 
+// Any edit of a field marks the employee changed.
+void TfrmEmployeeEditor::watchChanges()
+{
     for (QLineEdit* e : {eAlias, eFullName, eDivisionName, eAddress1, eAddress2, eHomePhone, eCellPhone, eSSN, Edit1,
                          Edit2, eZipCode})
         connect(e, &QLineEdit::textChanged, this, [this] {
@@ -218,9 +239,6 @@ void TfrmEmployeeEditor::buildWindow()
         if (!m_loading)
             SetModified(true);
     });
-
-    eZipCode->installEventFilter(this);
-    buildKeys();
 }
 
 void TfrmEmployeeEditor::buildKeys()

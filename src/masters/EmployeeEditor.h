@@ -88,6 +88,13 @@ protected:
 
 private:
     void buildWindow();
+    // One builder per page, then the wiring.
+    void buildGeneralPage();
+    void buildContactPage();
+    void buildOtherPage();
+    void buildRightsPage();
+    void wire();
+    void watchChanges();
     // The keys of every field, as one table.
     void buildKeys();
     void buildCodeLists();

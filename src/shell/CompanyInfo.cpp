@@ -102,6 +102,16 @@ TfrmUserInfoEditor::TfrmUserInfoEditor(QWidget* parent) : QDialog(parent)
     setWindowTitle(kUserInfoCaption);
     setProperty("helpContext", 5001);
 
+    buildHeader();
+    buildFields();
+    buildZipCode();
+    buildPages();
+    layOut();
+    resize(420, 330);
+}
+
+void TfrmUserInfoEditor::buildHeader()
+{
     imgHeader = new QLabel(this);
     imgHeader->setObjectName(QStringLiteral("imgHeader"));
     imgHeader->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(20, 20));
@@ -110,7 +120,11 @@ TfrmUserInfoEditor::TfrmUserInfoEditor(QWidget* parent) : QDialog(parent)
     QFont bold = lblHeader->font();
     bold.setBold(true);
     lblHeader->setFont(bold);
+}
 
+// Every edit marks the record changed and hands its keys to the dialog's filter.
+void TfrmUserInfoEditor::buildFields()
+{
     const auto edit = [this](const char* name, bool latin) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
@@ -134,7 +148,10 @@ TfrmUserInfoEditor::TfrmUserInfoEditor(QWidget* parent) : QDialog(parent)
     eORN = edit("eORN", true);
     eBusinessType = edit("eBusinessType", false);
     eBusinessItem = edit("eBusinessItem", false);
+}
 
+void TfrmUserInfoEditor::buildZipCode()
+{
     eZipCode = new QLabel(kEmptyZipCode, this);
     eZipCode->setObjectName(QStringLiteral("eZipCode"));
     eZipCode->setFocusPolicy(Qt::StrongFocus);
@@ -145,7 +162,10 @@ TfrmUserInfoEditor::TfrmUserInfoEditor(QWidget* parent) : QDialog(parent)
     btnFindZipCode->setToolTip(QStringLiteral("우편번호 검색"));
     btnFindZipCode->setAutoDefault(false);
     connect(btnFindZipCode, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnFindZipCodeClick(); }); });
+}
 
+void TfrmUserInfoEditor::buildPages()
+{
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     tabContact = new QWidget;
@@ -171,24 +191,15 @@ TfrmUserInfoEditor::TfrmUserInfoEditor(QWidget* parent) : QDialog(parent)
     document->addRow(QStringLiteral("종목"), eBusinessItem);
     PageControl1->addTab(tabContact, QStringLiteral("연락처"));
     PageControl1->addTab(tabDocument, QStringLiteral("증빙"));
+}
 
-    btnOk = new QPushButton(QStringLiteral("확인"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setAutoDefault(false);
-    btnCancel = new QPushButton(QStringLiteral("취소"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    connect(btnOk, &QPushButton::clicked, this, &TfrmUserInfoEditor::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
+// The header over the pages, the buttons under them.
+void TfrmUserInfoEditor::layOut()
+{
     auto* header = new QHBoxLayout;
     header->setContentsMargins(6, 0, 6, 0);
     header->addWidget(imgHeader);
     header->addWidget(lblHeader, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 8);
     layout->addLayout(header);
@@ -196,9 +207,9 @@ TfrmUserInfoEditor::TfrmUserInfoEditor(QWidget* parent) : QDialog(parent)
     auto* body = new QVBoxLayout;
     body->setContentsMargins(8, 0, 8, 0);
     body->addWidget(PageControl1, 1);
-    body->addLayout(buttons);
+    AddOkCancelButtons(this, body, btnOk, btnCancel);
+    connect(btnOk, &QPushButton::clicked, this, &TfrmUserInfoEditor::btnOkClick);
     layout->addLayout(body, 1);
-    resize(420, 330);
 }
 
 void TfrmUserInfoEditor::LoadRecord()

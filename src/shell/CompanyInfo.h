@@ -66,6 +66,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildHeader();
+    void buildFields();
+    void buildZipCode();
+    void buildPages();
+    void layOut();
     void btnOkClick();
     QString zipCodeText() const;
 

@@ -200,6 +200,21 @@ void applyToVariable(const TOptionValue& row)
     }
 }
 
+void layOutBarcodeGroup(QGroupBox* box, QComboBox* noCust, QComboBox* withCust, QLineEdit* bp, QPushButton* find,
+                        const QString& bpCaption, QComboBox* autoFocus, const QString& focusCaption,
+                        QCheckBox* showEditor)
+{
+    auto* f = new QFormLayout(box);
+    f->addRow(QStringLiteral("바코드 입력시 다음 단가 우선 적용 (거래처 미입력시)"), noCust);
+    f->addRow(QStringLiteral("바코드 입력시 다음 단가 우선 적용 (거래처 입력시)"), withCust);
+    auto* row = new QHBoxLayout;
+    row->addWidget(bp, 1);
+    row->addWidget(find);
+    f->addRow(bpCaption, row);
+    f->addRow(focusCaption, autoFocus);
+    f->addRow(showEditor);
+}
+
 } // namespace
 
 void SaveOptionRows(const std::vector<TOptionValue>& rows, const TAdminLogin* admin)
@@ -263,6 +278,20 @@ TfrmOption::TfrmOption(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("%1 - %2").arg(kOptionCaption, CompanyLegalName));
     setProperty("helpContext", 4001);
 
+    buildPages();
+    buildWorkPage();
+    buildInvoicePage();
+    buildBarcodePage();
+    buildSecurityPage();
+    buildMailPage();
+    buildEtcPage();
+    buildButtons();
+    resize(520, 480);
+    PageControl1->setCurrentWidget(tabBarcode);
+}
+
+void TfrmOption::buildPages()
+{
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     tabWork = page(PageControl1, "tabWork", "업무환경");
@@ -275,234 +304,223 @@ TfrmOption::TfrmOption(QWidget* parent) : QDialog(parent)
     tabInvoice->setProperty("helpContext", 4002);
     tabSecurity->setProperty("helpContext", 4003);
     tabMail->setProperty("helpContext", 4004);
+}
 
-    // 업무환경
-    {
-        ComboBox3 = combo(tabWork, "ComboBox3", texts({"지정자리 이하에서 반올림", "지정자리 이하 부분 버림", "처리안함(입력값 유지)"}));
-        ComboBox1 = combo(tabWork, "ComboBox1", texts({"0", "1", "2", "3"}));
-        ComboBox2 = combo(tabWork, "ComboBox2", texts({"선입선출법", "이동평균법"}));
-        eTaxType = combo(tabWork, "eTaxType", texts({"부가세별도", "부가세포함", "영세율", "면세율", "부가세없음"}));
-        CheckBox5 = check(tabWork, "CheckBox5", "한도액 초과시 알림");
-        CheckBox6 = check(tabWork, "CheckBox6", "재고 부족시 알림");
-        eConfirmToQuit = check(tabWork, "eConfirmToQuit", "프로그램 종료시 확인창 표시");
-        eBackupOnExit = check(tabWork, "eBackupOnExit", "프로그램 종료시 자동으로 백업하기");
-        eStockValueIncludeTax = check(tabWork, "eStockValueIncludeTax", "매출이익 계산시 세액 포함");
-        eStockValueAutoCalc = check(tabWork, "eStockValueAutoCalc", "전표 저장시 자동으로 재고금액 계산");
-        auto* form = new QFormLayout;
-        form->addRow(QStringLiteral("금액 소수 처리"), ComboBox3);
-        form->addRow(QStringLiteral("금액소수자리수"), ComboBox1);
-        form->addRow(QStringLiteral("원가 계산 방법"), ComboBox2);
-        form->addRow(QStringLiteral("매출매입처리 시 기본 부가세처리"), eTaxType);
-        auto* alarm = new QGroupBox(QStringLiteral("자동 알림 기능"), tabWork);
-        auto* alarmLayout = new QVBoxLayout(alarm);
-        alarmLayout->addWidget(CheckBox5);
-        alarmLayout->addWidget(CheckBox6);
-        auto* layout = new QVBoxLayout(tabWork);
-        layout->addLayout(form);
-        layout->addWidget(alarm);
-        for (QWidget* w : {eConfirmToQuit, eBackupOnExit, eStockValueIncludeTax, eStockValueAutoCalc})
-            layout->addWidget(w);
-        layout->addStretch(1);
-    }
-    // 거래명세표/세금계산서
-    {
-        auto* invoice = new QGroupBox(QStringLiteral("거래명세서"), tabInvoice);
-        eSummaryType = combo(invoice, "eSummaryType",
-                             texts({"각 장의 합계금액 표시", "첫 장부터의 누계 표시", "마지막 장에만 전체 합계 표시"}));
-        eInvoiceOptionList = checkList(invoice, "eInvoiceOptionList",
-                                       texts({"전잔금 표시", "미수총계 표시", "전잔금 및 미수총계에 상계금액 표시",
-                                              "사용자 정보 표시", "페이지 번호 표시", "품목별 세액 표시",
-                                              "인쇄시 미리보기 사용", "정해진 양식지를 사용하여 인쇄",
-                                              "인쇄시 일련번호 표시", "전장거래명세서에 인수자란 표시"}));
-        eInvoiceAutoMemo = check(invoice, "eInvoiceAutoMemo", "자동메모 사용");
-        eInvoiceAutoMemoText = edit(invoice, "eInvoiceAutoMemoText");
-        eInvoiceFont = new QComboBox(invoice);
-        eInvoiceFont->setObjectName(QStringLiteral("eInvoiceFont"));
-        eInvoiceFont->setEditable(true);
-        lblInvoiceFont = new QLabel(QStringLiteral("인쇄 글꼴"), invoice);
-        eInvoiceFont->hide();
-        lblInvoiceFont->hide();
-        auto* il = new QFormLayout(invoice);
-        il->addRow(QStringLiteral("합계 표시 방법"), eSummaryType);
-        il->addRow(eInvoiceOptionList);
-        auto* memo = new QHBoxLayout;
-        memo->addWidget(eInvoiceAutoMemo);
-        memo->addWidget(eInvoiceAutoMemoText, 1);
-        il->addRow(memo);
-        connect(eInvoiceAutoMemo, &QCheckBox::toggled, eInvoiceAutoMemoText, &QWidget::setEnabled);
+// 업무환경
+void TfrmOption::buildWorkPage()
+{
+    ComboBox3 = combo(tabWork, "ComboBox3", texts({"지정자리 이하에서 반올림", "지정자리 이하 부분 버림", "처리안함(입력값 유지)"}));
+    ComboBox1 = combo(tabWork, "ComboBox1", texts({"0", "1", "2", "3"}));
+    ComboBox2 = combo(tabWork, "ComboBox2", texts({"선입선출법", "이동평균법"}));
+    eTaxType = combo(tabWork, "eTaxType", texts({"부가세별도", "부가세포함", "영세율", "면세율", "부가세없음"}));
+    CheckBox5 = check(tabWork, "CheckBox5", "한도액 초과시 알림");
+    CheckBox6 = check(tabWork, "CheckBox6", "재고 부족시 알림");
+    eConfirmToQuit = check(tabWork, "eConfirmToQuit", "프로그램 종료시 확인창 표시");
+    eBackupOnExit = check(tabWork, "eBackupOnExit", "프로그램 종료시 자동으로 백업하기");
+    eStockValueIncludeTax = check(tabWork, "eStockValueIncludeTax", "매출이익 계산시 세액 포함");
+    eStockValueAutoCalc = check(tabWork, "eStockValueAutoCalc", "전표 저장시 자동으로 재고금액 계산");
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("금액 소수 처리"), ComboBox3);
+    form->addRow(QStringLiteral("금액소수자리수"), ComboBox1);
+    form->addRow(QStringLiteral("원가 계산 방법"), ComboBox2);
+    form->addRow(QStringLiteral("매출매입처리 시 기본 부가세처리"), eTaxType);
+    auto* alarm = new QGroupBox(QStringLiteral("자동 알림 기능"), tabWork);
+    auto* alarmLayout = new QVBoxLayout(alarm);
+    alarmLayout->addWidget(CheckBox5);
+    alarmLayout->addWidget(CheckBox6);
+    auto* layout = new QVBoxLayout(tabWork);
+    layout->addLayout(form);
+    layout->addWidget(alarm);
+    for (QWidget* w : {eConfirmToQuit, eBackupOnExit, eStockValueIncludeTax, eStockValueAutoCalc})
+        layout->addWidget(w);
+    layout->addStretch(1);
+}
 
-        auto* taxbill = new QGroupBox(QStringLiteral("세금계산서"), tabInvoice);
-        eTaxBillItemType = combo(taxbill, "eTaxBillItemType",
-                                 texts({"모든 품목을 종합하여 한 항목으로 표시", "각 품목을 별도의 항목으로 표시"}));
-        eTaxbillOptionList = checkList(taxbill, "eTaxbillOptionList",
-                                       texts({"인쇄시 미리보기 사용", "면세 거래시 계산서 양식 사용",
-                                              "정해진  양식지를 사용하여 인쇄", "인쇄시 일련번호 표시",
-                                              "공급품목작성시 상세규격 표시"}));
-        auto* tl = new QFormLayout(taxbill);
-        tl->addRow(QStringLiteral("전표에서 발행시 항목 작성"), eTaxBillItemType);
-        tl->addRow(eTaxbillOptionList);
-        auto* layout = new QVBoxLayout(tabInvoice);
-        layout->addWidget(invoice);
-        layout->addWidget(taxbill);
-    }
-    // 바코드
-    {
-        const QStringList noCustomer = texts({"입고가", "도매가", "소매가"});
-        const QStringList withCustomer = texts({"입고가", "도매가", "소매가", "최종단가"});
-        const QStringList focus = texts({"거래처 (바코드)", "상품 (바코드)"});
-        auto* sale = new QGroupBox(QStringLiteral("매출"), tabBarcode);
-        eBarcodeSalePriceTypeNoCustomer = combo(sale, "eBarcodeSalePriceTypeNoCustomer", noCustomer);
-        eBarcodeSalePriceType = combo(sale, "eBarcodeSalePriceType", withCustomer);
-        eBarcodeSaleDefaultBp = edit(sale, "eBarcodeSaleDefaultBp");
-        btnFindBpSale = new QPushButton(QStringLiteral("..."), sale);
-        btnFindBpSale->setObjectName(QStringLiteral("btnFindBpSale"));
-        eBarcodeSaleAutoFocus = combo(sale, "eBarcodeSaleAutoFocus", focus);
-        eBarcodeSaleShowItemEditor = check(sale, "eBarcodeSaleShowItemEditor", "매출전표에서 바코드 입력시 품목입력창 표시");
-        auto* purchase = new QGroupBox(QStringLiteral("매입"), tabBarcode);
-        eBarcodePurchasePriceTypeNoCustomer = combo(purchase, "eBarcodePurchasePriceTypeNoCustomer", noCustomer);
-        eBarcodePurchasePriceType = combo(purchase, "eBarcodePurchasePriceType", withCustomer);
-        eBarcodePurchaseDefaultBp = edit(purchase, "eBarcodePurchaseDefaultBp");
-        btnFindBpPurchase = new QPushButton(QStringLiteral("..."), purchase);
-        btnFindBpPurchase->setObjectName(QStringLiteral("btnFindBpPurchase"));
-        eBarcodePurchaseAutoFocus = combo(purchase, "eBarcodePurchaseAutoFocus", focus);
-        eBarcodePurchaseShowItemEditor =
-            check(purchase, "eBarcodePurchaseShowItemEditor", "매입전표에서 바코드 입력시 품목입력창 표시");
-        const auto group = [](QGroupBox* box, QComboBox* noCust, QComboBox* withCust, QLineEdit* bp, QPushButton* find,
-                              const QString& bpCaption, QComboBox* autoFocus, const QString& focusCaption,
-                              QCheckBox* showEditor) {
-            auto* f = new QFormLayout(box);
-            f->addRow(QStringLiteral("바코드 입력시 다음 단가 우선 적용 (거래처 미입력시)"), noCust);
-            f->addRow(QStringLiteral("바코드 입력시 다음 단가 우선 적용 (거래처 입력시)"), withCust);
-            auto* row = new QHBoxLayout;
-            row->addWidget(bp, 1);
-            row->addWidget(find);
-            f->addRow(bpCaption, row);
-            f->addRow(focusCaption, autoFocus);
-            f->addRow(showEditor);
-        };
-        group(sale, eBarcodeSalePriceTypeNoCustomer, eBarcodeSalePriceType, eBarcodeSaleDefaultBp, btnFindBpSale,
-              QStringLiteral("바코드 입력시 자동 매출처 선택"), eBarcodeSaleAutoFocus,
-              QStringLiteral("매출전표에서 다음 바코드 입력란 자동선택"), eBarcodeSaleShowItemEditor);
-        group(purchase, eBarcodePurchasePriceTypeNoCustomer, eBarcodePurchasePriceType, eBarcodePurchaseDefaultBp,
-              btnFindBpPurchase, QStringLiteral("바코드 입력시 자동 매입처 선택"), eBarcodePurchaseAutoFocus,
-              QStringLiteral("매입전표에서 다음 바코드 입력란 자동선택"), eBarcodePurchaseShowItemEditor);
-        btnFindBpSale->setFixedWidth(32);
-        btnFindBpPurchase->setFixedWidth(32);
-        auto* layout = new QVBoxLayout(tabBarcode);
-        layout->addWidget(sale);
-        layout->addWidget(purchase);
-        connect(btnFindBpSale, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnFindBpSaleClick(); }); });
-        connect(btnFindBpPurchase, &QPushButton::clicked, this,
-                [this] { RunGuarded([this] { btnFindBpPurchaseClick(); }); });
-        // A typed name is no partner until one is chosen with the button.
-        for (QLineEdit* e : {eBarcodeSaleDefaultBp, eBarcodePurchaseDefaultBp}) {
-            e->setProperty(kTag, 0);
-            connect(e, &QLineEdit::textEdited, e, [e] { e->setProperty(kTag, 0); });
-        }
-    }
-    // 보안
-    {
-        auto* admin = new QGroupBox(QStringLiteral("관리자 로그인"), tabSecurity);
-        Edit6 = edit(admin, "Edit6");
-        KeepImeOff(Edit6);
-        Edit7 = edit(admin, "Edit7");
-        Edit7->setEchoMode(QLineEdit::Password);
-        KeepImeOff(Edit7);
-        auto* f = new QFormLayout(admin);
-        f->addRow(QStringLiteral("관리자 ID"), Edit6);
-        f->addRow(QStringLiteral("암호"), Edit7);
-        CheckBox8 = check(tabSecurity, "CheckBox8", "사용자확인/권한설정 사용");
-        connect(CheckBox8, &QCheckBox::toggled, this, &TfrmOption::CheckBox8Click);
-        auto* layout = new QVBoxLayout(tabSecurity);
-        layout->addWidget(CheckBox8);
-        layout->addWidget(admin);
-        layout->addStretch(1);
-    }
-    // 메일
-    {
-        ListBox1 = new QListWidget(tabMail);
-        ListBox1->setObjectName(QStringLiteral("ListBox1"));
-        ListBox1->installEventFilter(this);
-        Edit8 = edit(tabMail, "Edit8");
-        Edit9 = edit(tabMail, "Edit9");
-        KeepImeOff(Edit9);
-        Edit8->installEventFilter(this);
-        Edit9->installEventFilter(this);
-        Button1 = new QPushButton(QStringLiteral("추가"), tabMail);
-        Button1->setObjectName(QStringLiteral("Button1"));
-        Button2 = new QPushButton(QStringLiteral("삭제"), tabMail);
-        Button2->setObjectName(QStringLiteral("Button2"));
-        connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
-        connect(Edit8, &QLineEdit::textChanged, this, [this] { editMailLine(); });
-        connect(Edit9, &QLineEdit::textChanged, this, [this] { editMailLine(); });
-        connect(Button1, &QPushButton::clicked, this, &TfrmOption::Button1Click);
-        connect(Button2, &QPushButton::clicked, this, &TfrmOption::Button2Click);
-        auto* layout = new QVBoxLayout(tabMail);
-        layout->addWidget(new QLabel(QStringLiteral("등록된 메일계정"), tabMail));
-        layout->addWidget(ListBox1, 1);
-        auto* f = new QFormLayout;
-        f->addRow(QStringLiteral("계정이름"), Edit8);
-        f->addRow(QStringLiteral("메일확인주소"), Edit9);
-        layout->addLayout(f);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        buttons->addWidget(Button1);
-        buttons->addWidget(Button2);
-        layout->addLayout(buttons);
-    }
-    // 기타
-    {
-        eApproval1 = edit(tabEtc, "eApproval1");
-        eApproval2 = edit(tabEtc, "eApproval2");
-        eApproval3 = edit(tabEtc, "eApproval3");
-        eApproval4 = edit(tabEtc, "eApproval4");
-        eApproval5 = edit(tabEtc, "eApproval5");
-        eSealImage = edit(tabEtc, "eSealImage");
-        btnSealImage = new QPushButton(QStringLiteral("..."), tabEtc);
-        btnSealImage->setObjectName(QStringLiteral("btnSealImage"));
-        btnSealImage->setFixedWidth(32);
-        connect(btnSealImage, &QPushButton::clicked, this, [this] {
-            const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("인감 이미지"), eSealImage->text(),
-                                                              QStringLiteral("Image files (*.jpg *.jpeg *.png *.gif)"));
-            if (!file.isEmpty())
-                eSealImage->setText(file);
-        });
-        eConfirmPaymentCashOnSaving = check(tabEtc, "eConfirmPaymentCashOnSaving", "전표저장시 자동으로 현금결제 처리");
-        ePrinterUseColor = check(tabEtc, "ePrinterUseColor", "컬러인쇄 기능 사용");
-        eHideSaleEditorCost = check(tabEtc, "eHideSaleEditorCost", "매출전표에 원가표시 숨김");
-        auto* layout = new QVBoxLayout(tabEtc);
-        layout->addWidget(new QLabel(QStringLiteral("결재란 출력 내용"), tabEtc));
-        auto* approvals = new QHBoxLayout;
-        for (QLineEdit* e : {eApproval1, eApproval2, eApproval3, eApproval4, eApproval5})
-            approvals->addWidget(e);
-        layout->addLayout(approvals);
-        layout->addWidget(new QLabel(QStringLiteral("인쇄시 사용할 인감 이미지"), tabEtc));
-        auto* seal = new QHBoxLayout;
-        seal->addWidget(eSealImage, 1);
-        seal->addWidget(btnSealImage);
-        layout->addLayout(seal);
-        for (QWidget* w : {eConfirmPaymentCashOnSaving, ePrinterUseColor, eHideSaleEditorCost})
-            layout->addWidget(w);
-        layout->addStretch(1);
-    }
+// 거래명세표/세금계산서
+void TfrmOption::buildInvoicePage()
+{
+    auto* invoice = new QGroupBox(QStringLiteral("거래명세서"), tabInvoice);
+    eSummaryType = combo(invoice, "eSummaryType",
+                         texts({"각 장의 합계금액 표시", "첫 장부터의 누계 표시", "마지막 장에만 전체 합계 표시"}));
+    eInvoiceOptionList = checkList(invoice, "eInvoiceOptionList",
+                                   texts({"전잔금 표시", "미수총계 표시", "전잔금 및 미수총계에 상계금액 표시",
+                                          "사용자 정보 표시", "페이지 번호 표시", "품목별 세액 표시",
+                                          "인쇄시 미리보기 사용", "정해진 양식지를 사용하여 인쇄",
+                                          "인쇄시 일련번호 표시", "전장거래명세서에 인수자란 표시"}));
+    eInvoiceAutoMemo = check(invoice, "eInvoiceAutoMemo", "자동메모 사용");
+    eInvoiceAutoMemoText = edit(invoice, "eInvoiceAutoMemoText");
+    eInvoiceFont = new QComboBox(invoice);
+    eInvoiceFont->setObjectName(QStringLiteral("eInvoiceFont"));
+    eInvoiceFont->setEditable(true);
+    lblInvoiceFont = new QLabel(QStringLiteral("인쇄 글꼴"), invoice);
+    eInvoiceFont->hide();
+    lblInvoiceFont->hide();
+    auto* il = new QFormLayout(invoice);
+    il->addRow(QStringLiteral("합계 표시 방법"), eSummaryType);
+    il->addRow(eInvoiceOptionList);
+    auto* memo = new QHBoxLayout;
+    memo->addWidget(eInvoiceAutoMemo);
+    memo->addWidget(eInvoiceAutoMemoText, 1);
+    il->addRow(memo);
+    connect(eInvoiceAutoMemo, &QCheckBox::toggled, eInvoiceAutoMemoText, &QWidget::setEnabled);
 
-    btnOk = new QPushButton(QStringLiteral("확인"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setAutoDefault(false);
-    btnCancel = new QPushButton(QStringLiteral("취소"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    connect(btnOk, &QPushButton::clicked, this, &TfrmOption::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* taxbill = new QGroupBox(QStringLiteral("세금계산서"), tabInvoice);
+    eTaxBillItemType = combo(taxbill, "eTaxBillItemType",
+                             texts({"모든 품목을 종합하여 한 항목으로 표시", "각 품목을 별도의 항목으로 표시"}));
+    eTaxbillOptionList = checkList(taxbill, "eTaxbillOptionList",
+                                   texts({"인쇄시 미리보기 사용", "면세 거래시 계산서 양식 사용",
+                                          "정해진  양식지를 사용하여 인쇄", "인쇄시 일련번호 표시",
+                                          "공급품목작성시 상세규격 표시"}));
+    auto* tl = new QFormLayout(taxbill);
+    tl->addRow(QStringLiteral("전표에서 발행시 항목 작성"), eTaxBillItemType);
+    tl->addRow(eTaxbillOptionList);
+    auto* layout = new QVBoxLayout(tabInvoice);
+    layout->addWidget(invoice);
+    layout->addWidget(taxbill);
+}
+
+// 바코드
+void TfrmOption::buildBarcodePage()
+{
+    const QStringList noCustomer = texts({"입고가", "도매가", "소매가"});
+    const QStringList withCustomer = texts({"입고가", "도매가", "소매가", "최종단가"});
+    const QStringList focus = texts({"거래처 (바코드)", "상품 (바코드)"});
+    auto* sale = new QGroupBox(QStringLiteral("매출"), tabBarcode);
+    eBarcodeSalePriceTypeNoCustomer = combo(sale, "eBarcodeSalePriceTypeNoCustomer", noCustomer);
+    eBarcodeSalePriceType = combo(sale, "eBarcodeSalePriceType", withCustomer);
+    eBarcodeSaleDefaultBp = edit(sale, "eBarcodeSaleDefaultBp");
+    btnFindBpSale = new QPushButton(QStringLiteral("..."), sale);
+    btnFindBpSale->setObjectName(QStringLiteral("btnFindBpSale"));
+    eBarcodeSaleAutoFocus = combo(sale, "eBarcodeSaleAutoFocus", focus);
+    eBarcodeSaleShowItemEditor = check(sale, "eBarcodeSaleShowItemEditor", "매출전표에서 바코드 입력시 품목입력창 표시");
+    auto* purchase = new QGroupBox(QStringLiteral("매입"), tabBarcode);
+    eBarcodePurchasePriceTypeNoCustomer = combo(purchase, "eBarcodePurchasePriceTypeNoCustomer", noCustomer);
+    eBarcodePurchasePriceType = combo(purchase, "eBarcodePurchasePriceType", withCustomer);
+    eBarcodePurchaseDefaultBp = edit(purchase, "eBarcodePurchaseDefaultBp");
+    btnFindBpPurchase = new QPushButton(QStringLiteral("..."), purchase);
+    btnFindBpPurchase->setObjectName(QStringLiteral("btnFindBpPurchase"));
+    eBarcodePurchaseAutoFocus = combo(purchase, "eBarcodePurchaseAutoFocus", focus);
+    eBarcodePurchaseShowItemEditor =
+        check(purchase, "eBarcodePurchaseShowItemEditor", "매입전표에서 바코드 입력시 품목입력창 표시");
+    layOutBarcodeGroup(sale, eBarcodeSalePriceTypeNoCustomer, eBarcodeSalePriceType, eBarcodeSaleDefaultBp,
+                       btnFindBpSale, QStringLiteral("바코드 입력시 자동 매출처 선택"), eBarcodeSaleAutoFocus,
+                       QStringLiteral("매출전표에서 다음 바코드 입력란 자동선택"), eBarcodeSaleShowItemEditor);
+    layOutBarcodeGroup(purchase, eBarcodePurchasePriceTypeNoCustomer, eBarcodePurchasePriceType,
+                       eBarcodePurchaseDefaultBp, btnFindBpPurchase, QStringLiteral("바코드 입력시 자동 매입처 선택"),
+                       eBarcodePurchaseAutoFocus, QStringLiteral("매입전표에서 다음 바코드 입력란 자동선택"),
+                       eBarcodePurchaseShowItemEditor);
+    btnFindBpSale->setFixedWidth(32);
+    btnFindBpPurchase->setFixedWidth(32);
+    auto* layout = new QVBoxLayout(tabBarcode);
+    layout->addWidget(sale);
+    layout->addWidget(purchase);
+    connect(btnFindBpSale, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnFindBpSaleClick(); }); });
+    connect(btnFindBpPurchase, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { btnFindBpPurchaseClick(); }); });
+    // A typed name is no partner until one is chosen with the button.
+    for (QLineEdit* e : {eBarcodeSaleDefaultBp, eBarcodePurchaseDefaultBp}) {
+        e->setProperty(kTag, 0);
+        connect(e, &QLineEdit::textEdited, e, [e] { e->setProperty(kTag, 0); });
+    }
+}
+
+// 보안
+void TfrmOption::buildSecurityPage()
+{
+    auto* admin = new QGroupBox(QStringLiteral("관리자 로그인"), tabSecurity);
+    Edit6 = edit(admin, "Edit6");
+    KeepImeOff(Edit6);
+    Edit7 = edit(admin, "Edit7");
+    Edit7->setEchoMode(QLineEdit::Password);
+    KeepImeOff(Edit7);
+    auto* f = new QFormLayout(admin);
+    f->addRow(QStringLiteral("관리자 ID"), Edit6);
+    f->addRow(QStringLiteral("암호"), Edit7);
+    CheckBox8 = check(tabSecurity, "CheckBox8", "사용자확인/권한설정 사용");
+    connect(CheckBox8, &QCheckBox::toggled, this, &TfrmOption::CheckBox8Click);
+    auto* layout = new QVBoxLayout(tabSecurity);
+    layout->addWidget(CheckBox8);
+    layout->addWidget(admin);
+    layout->addStretch(1);
+}
+
+// 메일
+void TfrmOption::buildMailPage()
+{
+    ListBox1 = new QListWidget(tabMail);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->installEventFilter(this);
+    Edit8 = edit(tabMail, "Edit8");
+    Edit9 = edit(tabMail, "Edit9");
+    KeepImeOff(Edit9);
+    Edit8->installEventFilter(this);
+    Edit9->installEventFilter(this);
+    Button1 = new QPushButton(QStringLiteral("추가"), tabMail);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("삭제"), tabMail);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
+    connect(Edit8, &QLineEdit::textChanged, this, [this] { editMailLine(); });
+    connect(Edit9, &QLineEdit::textChanged, this, [this] { editMailLine(); });
+    connect(Button1, &QPushButton::clicked, this, &TfrmOption::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TfrmOption::Button2Click);
+    auto* layout = new QVBoxLayout(tabMail);
+    layout->addWidget(new QLabel(QStringLiteral("등록된 메일계정"), tabMail));
+    layout->addWidget(ListBox1, 1);
+    auto* f = new QFormLayout;
+    f->addRow(QStringLiteral("계정이름"), Edit8);
+    f->addRow(QStringLiteral("메일확인주소"), Edit9);
+    layout->addLayout(f);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    layout->addLayout(buttons);
+}
+
+// 기타
+void TfrmOption::buildEtcPage()
+{
+    eApproval1 = edit(tabEtc, "eApproval1");
+    eApproval2 = edit(tabEtc, "eApproval2");
+    eApproval3 = edit(tabEtc, "eApproval3");
+    eApproval4 = edit(tabEtc, "eApproval4");
+    eApproval5 = edit(tabEtc, "eApproval5");
+    eSealImage = edit(tabEtc, "eSealImage");
+    btnSealImage = new QPushButton(QStringLiteral("..."), tabEtc);
+    btnSealImage->setObjectName(QStringLiteral("btnSealImage"));
+    btnSealImage->setFixedWidth(32);
+    connect(btnSealImage, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("인감 이미지"), eSealImage->text(),
+                                                          QStringLiteral("Image files (*.jpg *.jpeg *.png *.gif)"));
+        if (!file.isEmpty())
+            eSealImage->setText(file);
+    });
+    eConfirmPaymentCashOnSaving = check(tabEtc, "eConfirmPaymentCashOnSaving", "전표저장시 자동으로 현금결제 처리");
+    ePrinterUseColor = check(tabEtc, "ePrinterUseColor", "컬러인쇄 기능 사용");
+    eHideSaleEditorCost = check(tabEtc, "eHideSaleEditorCost", "매출전표에 원가표시 숨김");
+    auto* layout = new QVBoxLayout(tabEtc);
+    layout->addWidget(new QLabel(QStringLiteral("결재란 출력 내용"), tabEtc));
+    auto* approvals = new QHBoxLayout;
+    for (QLineEdit* e : {eApproval1, eApproval2, eApproval3, eApproval4, eApproval5})
+        approvals->addWidget(e);
+    layout->addLayout(approvals);
+    layout->addWidget(new QLabel(QStringLiteral("인쇄시 사용할 인감 이미지"), tabEtc));
+    auto* seal = new QHBoxLayout;
+    seal->addWidget(eSealImage, 1);
+    seal->addWidget(btnSealImage);
+    layout->addLayout(seal);
+    for (QWidget* w : {eConfirmPaymentCashOnSaving, ePrinterUseColor, eHideSaleEditorCost})
+        layout->addWidget(w);
+    layout->addStretch(1);
+}
+
+void TfrmOption::buildButtons()
+{
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1, 1);
-    layout->addLayout(buttons);
-    resize(520, 480);
-    PageControl1->setCurrentWidget(tabBarcode);
+    AddOkCancelButtons(this, layout, btnOk, btnCancel);
+    connect(btnOk, &QPushButton::clicked, this, &TfrmOption::btnOkClick);
 }
 
 void TfrmOption::LoadControls()

@@ -138,6 +138,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // One builder per page of the dialog, then the row of buttons under the pages.
+    void buildPages();
+    void buildWorkPage();
+    void buildInvoicePage();
+    void buildBarcodePage();
+    void buildSecurityPage();
+    void buildMailPage();
+    void buildEtcPage();
+    void buildButtons();
     void btnOkClick();
     void editMailLine();
     void showMailLine(int row);

@@ -127,6 +127,25 @@ TfrmPublishTaxBill::TfrmPublishTaxBill(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(kTitle);
     SetHelpContext(this, kHelpContext);
 
+    buildActions();
+    buildMenus();
+    buildToolBar();
+    buildCentral();
+    restoreColumns();
+
+    const QDate today = QDate::currentDate();
+    DateFrom = QDate(today.year(), today.month(), 1);
+    DateTo = QDate(today.year(), today.month(), today.daysInMonth());
+    wire();
+
+    actEdit->setEnabled(false);
+    actDelete->setEnabled(false);
+    actPrint->setEnabled(false);
+    QTimer::singleShot(0, this, [this] { RunGuarded([this] { LoadList(); }); });
+}
+
+void TfrmPublishTaxBill::buildActions()
+{
     const auto action = [this](const char* name, const QString& text) {
         auto* a = new QAction(text, this);
         a->setObjectName(QLatin1String(name));
@@ -140,7 +159,10 @@ TfrmPublishTaxBill::TfrmPublishTaxBill(QWidget* parent) : QMainWindow(parent)
     actPrint = action("actPrint", QStringLiteral("선택한 세금계산서 인쇄"));
     actClose = action("actClose", QStringLiteral("닫기(&C)"));
     actHelp = action("actHelp", QStringLiteral("도움말(&H)"));
+}
 
+void TfrmPublishTaxBill::buildMenus()
+{
     QMenu* file = menuBar()->addMenu(QStringLiteral("파일(&F)"));
     file->addSeparator();
     file->addAction(actClose);
@@ -150,7 +172,10 @@ TfrmPublishTaxBill::TfrmPublishTaxBill(QWidget* parent) : QMainWindow(parent)
     edit->addAction(actPrint);
     QAction* help = menuBar()->addAction(QStringLiteral("도움말(&H)"));
     connect(help, &QAction::triggered, actHelp, &QAction::trigger);
+}
 
+void TfrmPublishTaxBill::buildToolBar()
+{
     auto* tools = addToolBar(QStringLiteral("도구"));
     tools->setObjectName(QStringLiteral("ToolBar"));
     tools->setMovable(false);
@@ -167,11 +192,24 @@ TfrmPublishTaxBill::TfrmPublishTaxBill(QWidget* parent) : QMainWindow(parent)
     toolButton(actEdit, QStringLiteral("수정"));
     toolButton(actDelete, QStringLiteral("삭제"));
     toolButton(actPrint, QStringLiteral("세금계산서 인쇄"));
+}
 
+// The condition strip over the grid, and the status bar.
+void TfrmPublishTaxBill::buildCentral()
+{
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    buildConditionStrip(layout, central);
+    buildGrid(layout, central);
+    setCentralWidget(central);
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+}
+
+// What the list shows: the period and the partner.
+void TfrmPublishTaxBill::buildConditionStrip(QBoxLayout* layout, QWidget* central)
+{
     auto* strip = new QHBoxLayout;
     strip->setContentsMargins(6, 3, 6, 3);
     strip->addWidget(new QLabel(QStringLiteral("검색결과 -"), central));
@@ -187,7 +225,10 @@ TfrmPublishTaxBill::TfrmPublishTaxBill(QWidget* parent) : QMainWindow(parent)
     strip->addWidget(lblBp);
     strip->addStretch();
     layout->addLayout(strip);
+}
 
+void TfrmPublishTaxBill::buildGrid(QBoxLayout* layout, QWidget* central)
+{
     VT = new QTableView(central);
     VT->setObjectName(QStringLiteral("VT"));
     Model = new TTaxBillListModel(VT);
@@ -202,10 +243,11 @@ TfrmPublishTaxBill::TfrmPublishTaxBill(QWidget* parent) : QMainWindow(parent)
     VT->horizontalHeader()->setSectionsClickable(true);
     VT->horizontalHeader()->setSortIndicatorShown(true);
     layout->addWidget(VT, 1);
-    setCentralWidget(central);
-    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+}
 
-    // Layout of the last window closed; a section of another layout version is started afresh.
+// Layout of the last window closed; a section of another layout version is started afresh.
+void TfrmPublishTaxBill::restoreColumns()
+{
     QStringList fields, captions;
     QList<int> widths;
     QList<bool> visible;
@@ -216,11 +258,10 @@ TfrmPublishTaxBill::TfrmPublishTaxBill(QWidget* parent) : QMainWindow(parent)
         visible << true;
     }
     LoadGridLayoutVersioned(kTaxBillListSection, this, kLayoutSerial, VT, fields, captions, widths, visible);
+}
 
-    const QDate today = QDate::currentDate();
-    DateFrom = QDate(today.year(), today.month(), 1);
-    DateTo = QDate(today.year(), today.month(), today.daysInMonth());
-
+void TfrmPublishTaxBill::wire()
+{
     const auto guarded = [this](QAction* a, void (TfrmPublishTaxBill::*fn)()) {
         connect(a, &QAction::triggered, this, [this, fn] { RunGuarded([this, fn] { (this->*fn)(); }); });
     };
@@ -240,11 +281,6 @@ TfrmPublishTaxBill::TfrmPublishTaxBill(QWidget* parent) : QMainWindow(parent)
     connect(VT, &QTableView::doubleClicked, this, [this] { RunGuarded([this] { editFocused(); }); });
     connect(VT->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { RunGuarded([this, section] { headerClicked(section); }); });
-
-    actEdit->setEnabled(false);
-    actDelete->setEnabled(false);
-    actPrint->setEnabled(false);
-    QTimer::singleShot(0, this, [this] { RunGuarded([this] { LoadList(); }); });
 }
 
 TfrmPublishTaxBill::~TfrmPublishTaxBill()

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QAction;
+class QBoxLayout;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -74,6 +75,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The window's parts: actions, menus, tool bar, the condition strip over the grid.
+    void buildActions();
+    void buildMenus();
+    void buildToolBar();
+    void buildCentral();
+    void buildConditionStrip(QBoxLayout* layout, QWidget* central);
+    void buildGrid(QBoxLayout* layout, QWidget* central);
+    // The columns as the last window closed left them.
+    void restoreColumns();
+    void wire();
     void headerClicked(int section);
     void sortList();
     void editFocused();

@@ -87,22 +87,13 @@ QString whole(Money m)
     return m.format(0, true);
 }
 
-// A right-aligned row of push buttons under the dialog's layout; none takes Enter by default.
-std::vector<QPushButton*> addButtonRow(QDialog* dialog, QBoxLayout* layout,
-                                       std::initializer_list<std::pair<const char*, const char*>> buttons)
+// A caption, its field and the field's find button in one of the grid's two columns.
+void addGridField(QGridLayout* grid, int row, int column, const QString& caption, QWidget* field, QToolButton* button)
 {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    std::vector<QPushButton*> made;
-    for (const auto& [name, text] : buttons) {
-        auto* b = new QPushButton(QString::fromUtf8(text), dialog);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        row->addWidget(b);
-        made.push_back(b);
-    }
-    layout->addLayout(row);
-    return made;
+    grid->addWidget(new QLabel(caption, field->parentWidget()), row, column * 3);
+    grid->addWidget(field, row, column * 3 + 1);
+    if (button)
+        grid->addWidget(button, row, column * 3 + 2);
 }
 
 } // namespace
@@ -112,6 +103,24 @@ TfrmQuoteEditor::TfrmQuoteEditor(const TQuote& quote, QWidget* parent) : QDialog
     setObjectName(QStringLiteral("frmQuoteEditor"));
     setWindowTitle(kEditorCaption);
     auto* top = new QVBoxLayout(this);
+    buildHeader(top);
+    buildFields(top);
+    buildLines(top);
+    buildTotals(top);
+    const std::vector<QPushButton*> buttons = AddButtonRow(this, top, {{"btnSave", "저장"}, {"btnCancel", "취소"}});
+    btnSave = buttons[0];
+    btnCancel = buttons[1];
+    buildLineMenu();
+
+    showQuote();
+    wire();
+    wirePhraseButtons();
+    buildKeys();
+    eCustomer->setFocus();
+}
+
+void TfrmQuoteEditor::buildHeader(QBoxLayout* top)
+{
     auto* head = new QHBoxLayout;
     head->addWidget(heading(this, QStringLiteral("견적")));
     lTransactId = new QLabel(this);
@@ -121,58 +130,64 @@ TfrmQuoteEditor::TfrmQuoteEditor(const TQuote& quote, QWidget* parent) : QDialog
     Label16 = link(this, "Label16", QStringLiteral("견적서 인쇄"));
     head->addWidget(Label16);
     top->addLayout(head);
+}
 
+// Date, customer and VAT handling at the left, the terms picked from phrases at the right, the
+// remark under them.
+void TfrmQuoteEditor::buildFields(QBoxLayout* top)
+{
     auto* grid = new QGridLayout;
-    int row = 0;
-    auto addRow = [&](const QString& caption, QWidget* field, QToolButton* button, int column) {
-        grid->addWidget(new QLabel(caption, this), row, column * 3);
-        grid->addWidget(field, row, column * 3 + 1);
-        if (button)
-            grid->addWidget(button, row, column * 3 + 2);
-    };
-    eEntered = new QDateEdit(this);
-    eEntered->setObjectName(QStringLiteral("eEntered"));
-    eEntered->setCalendarPopup(true);
-    eEntered->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    addRow(QStringLiteral("견적일자"), eEntered, nullptr, 0);
-    ++row;
-    eCustomer = edit(this, "eCustomer", 30);
-    btnCustomer = findButton(this, "btnCustomer");
-    addRow(QStringLiteral("의뢰처"), eCustomer, btnCustomer, 0);
-    eCustomerAtte = edit(this, "eCustomerAtte", 30);
-    addRow(QStringLiteral("담당자"), eCustomerAtte, nullptr, 1);
-    ++row;
-    eTaxType = edit(this, "eTaxType", 30);
-    btnTaxType = findButton(this, "btnTaxType");
-    addRow(QStringLiteral("부가세"), eTaxType, btnTaxType, 0);
-    eQuoteValidity = edit(this, "eQuoteValidity", 50);
-    btnQuoteValidity = findButton(this, "btnQuoteValidity");
-    addRow(QStringLiteral("견적유효일"), eQuoteValidity, btnQuoteValidity, 1);
-    ++row;
-    ePayCondition = edit(this, "ePayCondition", 50);
-    btnPayCondition = findButton(this, "btnPayCondition");
-    addRow(QStringLiteral("결제조건"), ePayCondition, btnPayCondition, 0);
-    eDeliveryDate = edit(this, "eDeliveryDate", 50);
-    btnDeliveryDate = findButton(this, "btnDeliveryDate");
-    addRow(QStringLiteral("납기일"), eDeliveryDate, btnDeliveryDate, 1);
-    ++row;
-    eDeliveryPlace = edit(this, "eDeliveryPlace", 50);
-    btnDeliveryPlace = findButton(this, "btnDeliveryPlace");
-    addRow(QStringLiteral("납기장소"), eDeliveryPlace, btnDeliveryPlace, 0);
-    eQuoteCondition = edit(this, "eQuoteCondition", 50);
-    btnQuoteCondition = findButton(this, "btnQuoteCondition");
-    addRow(QStringLiteral("견적조건"), eQuoteCondition, btnQuoteCondition, 1);
-    ++row;
+    buildPartyFields(grid);
+    buildTermFields(grid);
     eRemark = new QPlainTextEdit(this);
     eRemark->setObjectName(QStringLiteral("eRemark"));
     eRemark->setTabChangesFocus(true);
     eRemark->setFixedHeight(48);
-    grid->addWidget(new QLabel(QStringLiteral("비고사항"), this), row, 0);
-    grid->addWidget(eRemark, row, 1, 1, 5);
+    grid->addWidget(new QLabel(QStringLiteral("비고사항"), this), 5, 0);
+    grid->addWidget(eRemark, 5, 1, 1, 5);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(4, 1);
     top->addLayout(grid);
+}
 
+void TfrmQuoteEditor::buildPartyFields(QGridLayout* grid)
+{
+    eEntered = new QDateEdit(this);
+    eEntered->setObjectName(QStringLiteral("eEntered"));
+    eEntered->setCalendarPopup(true);
+    eEntered->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    addGridField(grid, 0, 0, QStringLiteral("견적일자"), eEntered, nullptr);
+    eCustomer = edit(this, "eCustomer", 30);
+    btnCustomer = findButton(this, "btnCustomer");
+    addGridField(grid, 1, 0, QStringLiteral("의뢰처"), eCustomer, btnCustomer);
+    eCustomerAtte = edit(this, "eCustomerAtte", 30);
+    addGridField(grid, 1, 1, QStringLiteral("담당자"), eCustomerAtte, nullptr);
+    eTaxType = edit(this, "eTaxType", 30);
+    btnTaxType = findButton(this, "btnTaxType");
+    addGridField(grid, 2, 0, QStringLiteral("부가세"), eTaxType, btnTaxType);
+}
+
+void TfrmQuoteEditor::buildTermFields(QGridLayout* grid)
+{
+    eQuoteValidity = edit(this, "eQuoteValidity", 50);
+    btnQuoteValidity = findButton(this, "btnQuoteValidity");
+    addGridField(grid, 2, 1, QStringLiteral("견적유효일"), eQuoteValidity, btnQuoteValidity);
+    ePayCondition = edit(this, "ePayCondition", 50);
+    btnPayCondition = findButton(this, "btnPayCondition");
+    addGridField(grid, 3, 0, QStringLiteral("결제조건"), ePayCondition, btnPayCondition);
+    eDeliveryDate = edit(this, "eDeliveryDate", 50);
+    btnDeliveryDate = findButton(this, "btnDeliveryDate");
+    addGridField(grid, 3, 1, QStringLiteral("납기일"), eDeliveryDate, btnDeliveryDate);
+    eDeliveryPlace = edit(this, "eDeliveryPlace", 50);
+    btnDeliveryPlace = findButton(this, "btnDeliveryPlace");
+    addGridField(grid, 4, 0, QStringLiteral("납기장소"), eDeliveryPlace, btnDeliveryPlace);
+    eQuoteCondition = edit(this, "eQuoteCondition", 50);
+    btnQuoteCondition = findButton(this, "btnQuoteCondition");
+    addGridField(grid, 4, 1, QStringLiteral("견적조건"), eQuoteCondition, btnQuoteCondition);
+}
+
+void TfrmQuoteEditor::buildLines(QBoxLayout* top)
+{
     auto* linesHead = new QHBoxLayout;
     linesHead->addWidget(new QLabel(QStringLiteral("견적상품"), this));
     linesHead->addStretch();
@@ -203,7 +218,10 @@ TfrmQuoteEditor::TfrmQuoteEditor(const TQuote& quote, QWidget* parent) : QDialog
     ItemView->setContextMenuPolicy(Qt::CustomContextMenu);
     ItemView->setMinimumSize(760, 220);
     top->addWidget(ItemView, 1);
+}
 
+void TfrmQuoteEditor::buildTotals(QBoxLayout* top)
+{
     auto* totals = new QHBoxLayout;
     totals->addStretch();
     auto addTotal = [&](const QString& caption, const char* name) {
@@ -221,17 +239,18 @@ TfrmQuoteEditor::TfrmQuoteEditor(const TQuote& quote, QWidget* parent) : QDialog
     eTax = addTotal(QStringLiteral("세액:"), "eTax");
     eAmount = addTotal(QStringLiteral("합계금액:"), "eAmount");
     top->addLayout(totals);
+}
 
-    const std::vector<QPushButton*> buttons = addButtonRow(this, top, {{"btnSave", "저장"}, {"btnCancel", "취소"}});
-    btnSave = buttons[0];
-    btnCancel = buttons[1];
-
+void TfrmQuoteEditor::buildLineMenu()
+{
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     N1 = PopupMenu1->addAction(QStringLiteral("비고"));
     N1->setObjectName(QStringLiteral("N1"));
+}
 
-    // The window's contents.
+void TfrmQuoteEditor::showQuote()
+{
     lTransactId->setText(m_quote.QuoteNo.isEmpty() ? QStringLiteral("(새견적)")
                                                    : QStringLiteral("(견적번호:%1)").arg(m_quote.QuoteNo));
     eEntered->setDate(m_quote.Entered.isValid() ? m_quote.Entered : QDate::currentDate());
@@ -249,7 +268,10 @@ TfrmQuoteEditor::TfrmQuoteEditor(const TQuote& quote, QWidget* parent) : QDialog
     showLines(m_quote.Lines.empty() ? -1 : 0);
     // A stored quotation shows its stored totals until a line changes.
     showTotals();
+}
 
+void TfrmQuoteEditor::wire()
+{
     auto guarded = [this](auto f) { return [this, f] { RunGuarded([this, f] { f(this); }); }; };
     connect(btnSave, &QPushButton::clicked, this, guarded([](TfrmQuoteEditor* w) { w->Save(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -268,6 +290,11 @@ TfrmQuoteEditor::TfrmQuoteEditor(const TQuote& quote, QWidget* parent) : QDialog
     });
     connect(btnCustomer, &QToolButton::clicked, this, guarded([](TfrmQuoteEditor* w) { w->SelectCustomer(); }));
     connect(btnTaxType, &QToolButton::clicked, this, guarded([](TfrmQuoteEditor* w) { w->SelectTaxType(); }));
+}
+
+// Each term's button picks from the phrases of its code.
+void TfrmQuoteEditor::wirePhraseButtons()
+{
     const struct
     {
         QToolButton* button;
@@ -285,8 +312,6 @@ TfrmQuoteEditor::TfrmQuoteEditor(const TQuote& quote, QWidget* parent) : QDialog
         connect(p.button, &QToolButton::clicked, this,
                 [this, e, caption, code] { RunGuarded([&] { SelectPhrase(e, caption, code); }); });
     }
-    buildKeys();
-    eCustomer->setFocus();
 }
 
 void TfrmQuoteEditor::buildKeys()
@@ -521,7 +546,7 @@ TfrmQuoteItemEditor::TfrmQuoteItemEditor(int64_t customerId, int taxType, std::v
     grid->addWidget(btnUnitPrice, 3, 3);
     grid->setColumnMinimumWidth(1, 160);
     top->addLayout(grid);
-    const std::vector<QPushButton*> buttons = addButtonRow(
+    const std::vector<QPushButton*> buttons = AddButtonRow(
         this, top, {{"btnSaveAndNew", "저장후추가"}, {"btnSaveAndClose", "저장후닫기"}, {"btnCancel", "취소"}});
     btnSaveAndNew = buttons[0];
     btnSaveAndClose = buttons[1];

@@ -6,7 +6,9 @@
 #include <QString>
 
 class QAction;
+class QBoxLayout;
 class QDateEdit;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -80,6 +82,18 @@ public:
     QPushButton* btnCancel;
 
 private:
+    // The window's sections, top to bottom.
+    void buildHeader(QBoxLayout* top);
+    void buildFields(QBoxLayout* top);
+    void buildPartyFields(QGridLayout* grid);
+    void buildTermFields(QGridLayout* grid);
+    void buildLines(QBoxLayout* top);
+    void buildTotals(QBoxLayout* top);
+    void buildLineMenu();
+    // The quotation into the fields, lines and totals.
+    void showQuote();
+    void wire();
+    void wirePhraseButtons();
     // The keys of the header fields and the grid, as one table.
     void buildKeys();
     void showLines(int current = -1);

@@ -97,7 +97,20 @@ TfrmSaleItemEditor::TfrmSaleItemEditor(TVoucherDocument& doc, QWidget* parent)
     SetHelpContext(this, m_texts.HelpContext);
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(8, 4, 8, 8);
+    buildHeader(top);
+    auto* body = new QHBoxLayout;
+    buildFields(body);
+    buildItemInfo(body);
+    top->addLayout(body);
+    buildButtons(top);
+    wireButtons();
+    wireEdits();
+    resize(560, 260);
+}
 
+// The header with the moves and the related link.
+void TfrmSaleItemEditor::buildHeader(QBoxLayout* top)
+{
     auto* head = new QHBoxLayout;
     lblHeader = new QLabel(this);
     lblHeader->setObjectName(QStringLiteral("lblHeader"));
@@ -126,8 +139,11 @@ TfrmSaleItemEditor::TfrmSaleItemEditor(TVoucherDocument& doc, QWidget* parent)
     head->addWidget(lblRelated);
     top->addLayout(head);
     top->addSpacing(6);
+}
 
-    auto* body = new QHBoxLayout;
+// The item, quantity, price and kind fields.
+void TfrmSaleItemEditor::buildFields(QBoxLayout* body)
+{
     auto* grid = new QGridLayout;
     btnFindItem = findButton(this, "btnFindItem", m_texts.ItemQuestion);
     eItem = new QLineEdit(this);
@@ -170,7 +186,11 @@ TfrmSaleItemEditor::TfrmSaleItemEditor(TVoucherDocument& doc, QWidget* parent)
     grid->addWidget(ListBox1, 5, 1);
     grid->setRowStretch(6, 1);
     body->addLayout(grid, 3);
+}
 
+// The chosen item's figures beside the fields.
+void TfrmSaleItemEditor::buildItemInfo(QBoxLayout* body)
+{
     ItemInfoPanel = new QFrame(this);
     ItemInfoPanel->setObjectName(QStringLiteral("ItemInfoPanel"));
     ItemInfoPanel->setFrameShape(QFrame::StyledPanel);
@@ -210,26 +230,23 @@ TfrmSaleItemEditor::TfrmSaleItemEditor(TVoucherDocument& doc, QWidget* parent)
     }
     info->setRowStretch(r, 1);
     body->addWidget(ItemInfoPanel, 2);
-    top->addLayout(body);
+}
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnSaveAndNew = new QPushButton(QStringLiteral("저장후추가"), this);
-    btnSaveAndNew->setObjectName(QStringLiteral("btnSaveAndNew"));
-    actSaveAndClose = new QAction(QStringLiteral("저장후 닫기"), this);
+void TfrmSaleItemEditor::buildButtons(QBoxLayout* top)
+{
+    const std::vector<QPushButton*> buttons = AddButtonRow(
+        this, top, {{"btnSaveAndNew", "저장후추가"}, {"btnSaveAndClose", "저장후 닫기"}, {"btnCancel", "취소"}});
+    btnSaveAndNew = buttons[0];
+    btnSaveAndClose = buttons[1];
+    btnCancel = buttons[2];
+    actSaveAndClose = new QAction(btnSaveAndClose->text(), this);
     actSaveAndClose->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::Key_F11)});
     actSaveAndClose->setShortcutContext(Qt::WindowShortcut);
     addAction(actSaveAndClose);
-    btnSaveAndClose = new QPushButton(actSaveAndClose->text(), this);
-    btnSaveAndClose->setObjectName(QStringLiteral("btnSaveAndClose"));
-    btnCancel = new QPushButton(QStringLiteral("취소"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {btnSaveAndNew, btnSaveAndClose, btnCancel}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    top->addLayout(buttons);
+}
 
+void TfrmSaleItemEditor::wireButtons()
+{
     connect(btnSaveAndNew, &QPushButton::clicked, this, [this] {
         RunGuarded([this] {
             if (SaveLine())
@@ -252,7 +269,12 @@ TfrmSaleItemEditor::TfrmSaleItemEditor(TVoucherDocument& doc, QWidget* parent)
     connect(btnFindUnitPrice, &QToolButton::clicked, this, [this] { RunGuarded([this] { findUnitPrice(); }); });
     connect(btnFindSaleType, &QToolButton::clicked, this, [this] { toggleKindList(); });
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { takeKindFromList(); });
+}
 
+// A typed change marks the line changed (a typed name drops the chosen item); the keys of the
+// edits go through the window's filter.
+void TfrmSaleItemEditor::wireEdits()
+{
     connect(eItem, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_loading)
             return;
@@ -298,7 +320,6 @@ TfrmSaleItemEditor::TfrmSaleItemEditor(TVoucherDocument& doc, QWidget* parent)
         w->installEventFilter(this);
     for (QLineEdit* e : {eQuantity, eUnitPrice})
         KeepImeOff(e);
-    resize(560, 260);
 }
 
 void TfrmSaleItemEditor::setEditText(QLineEdit* edit, const QString& text)

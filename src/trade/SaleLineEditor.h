@@ -9,6 +9,7 @@
 #include <array>
 
 class QAction;
+class QBoxLayout;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -97,6 +98,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The dialog's sections, top to bottom, then the wiring of its buttons and edits.
+    void buildHeader(QBoxLayout* top);
+    void buildFields(QBoxLayout* body);
+    void buildItemInfo(QBoxLayout* body);
+    void buildButtons(QBoxLayout* top);
+    void wireButtons();
+    void wireEdits();
     void startLine(int index, const TVoucherLine& line);
     void showLineTitle();
     void showEdits();

@@ -216,8 +216,32 @@ void TVoucherEditor::buildWindow()
 
     // The title band: header text and the voucher number.
     top->addLayout(VoucherTitleBand(this, m_texts.Header, lblTransactId));
+    buildBarcodeBand(top);
+    buildHeaderFields(top);
 
-    // The barcode row on its dark band.
+    // Lines at the left, settlements at the right.
+    auto* middle = new QHBoxLayout;
+    buildLines(middle);
+    auto* payBox = new QVBoxLayout;
+    buildSettlements(payBox);
+    buildTotals(payBox);
+    middle->addLayout(payBox, 2);
+    top->addLayout(middle, 1);
+
+    buildPanels(top);
+    buildBottom(top);
+    if (!m_texts.SaleFeatures)
+        hideSaleFeatures();
+
+    // Wiring: the window's own keys first, then the shared ones.
+    buildKeys();
+    wireCommon();
+    wireFields();
+}
+
+// The barcode row on its dark band.
+void TVoucherEditor::buildBarcodeBand(QBoxLayout* top)
+{
     auto* barcodes = new QFrame(this);
     barcodes->setObjectName(QStringLiteral("pnlBarcode"));
     barcodes->setAutoFillBackground(true);
@@ -242,8 +266,10 @@ void TVoucherEditor::buildWindow()
     barcodeRow->addWidget(new QLabel(QStringLiteral("상품 (바코드)"), barcodes));
     barcodeRow->addWidget(eItemBarcode, 1);
     top->addWidget(barcodes);
+}
 
-    // Header fields.
+void TVoucherEditor::buildHeaderFields(QBoxLayout* top)
+{
     auto* head = new QGridLayout;
     buildPartyColumns(head);
     eTaxType = VoucherEdit(this, "eTaxType");
@@ -263,9 +289,10 @@ void TVoucherEditor::buildWindow()
     head->setColumnStretch(2, 1);
     head->setColumnStretch(3, 1);
     top->addLayout(head);
+}
 
-    // Lines at the left, settlements at the right.
-    auto* middle = new QHBoxLayout;
+void TVoucherEditor::buildLines(QBoxLayout* middle)
+{
     auto* linesBox = new QVBoxLayout;
     auto* linesHead = new QHBoxLayout;
     linesHead->addWidget(new QLabel(m_texts.LinesCaption, this));
@@ -295,11 +322,11 @@ void TVoucherEditor::buildWindow()
     SaleItemView->addActions({actNewSaleItem, actEditSaleItem, actDeleteSaleItem});
     linesBox->addWidget(SaleItemView, 1);
     middle->addLayout(linesBox, 3);
+}
 
-    auto* payBox = new QVBoxLayout;
-    buildSettlements(payBox);
-
-    // Totals under the settlements.
+// The totals under the settlements.
+void TVoucherEditor::buildTotals(QBoxLayout* payBox)
+{
     auto* totals = new QGridLayout;
     eDiscount = VoucherEdit(this, "eDiscount");
     eSaleCost = VoucherEdit(this, "eSaleCost");
@@ -334,28 +361,12 @@ void TVoucherEditor::buildWindow()
     total(QStringLiteral("결제금액"), lblPayment);
     total(QStringLiteral("미결제금액(외상처리)"), lblCredit);
     payBox->addLayout(totals);
-    middle->addLayout(payBox, 2);
-    top->addLayout(middle, 1);
+}
 
-    // The partner and item panels.
+// The partner and item panels.
+void TVoucherEditor::buildPanels(QBoxLayout* top)
+{
     auto* panels = new QHBoxLayout;
-    const auto panel = [this](const QString& title, const std::vector<std::pair<QString, QLabel*>>& rows,
-                              const char* name) {
-        auto* box = new QGroupBox(title, this);
-        box->setObjectName(QString::fromLatin1(name));
-        auto* grid = new QGridLayout(box);
-        grid->setVerticalSpacing(1);
-        int r = 0;
-        for (const auto& [caption, value] : rows) {
-            auto* c = new QLabel(caption, box);
-            grid->addWidget(c, r / 2, (r % 2) * 2);
-            grid->addWidget(value, r / 2, (r % 2) * 2 + 1);
-            if (value->objectName() == QStringLiteral("ItemInfoUnitStockValue"))
-                lblItemCostCaption = c;
-            ++r;
-        }
-        return box;
-    };
     lblCustomerInfoPhone = VoucherValueLabel(this, "lblCustomerInfoPhone");
     lblCustomerInfoFax = VoucherValueLabel(this, "lblCustomerInfoFax");
     lblCustomerInfoLastTransact = VoucherValueLabel(this, "lblCustomerInfoLastTransact");
@@ -367,46 +378,70 @@ void TVoucherEditor::buildWindow()
     ItemInfoOnHand = VoucherValueLabel(this, "ItemInfoOnHand");
     ItemInfoOptimalStock = VoucherValueLabel(this, "ItemInfoOptimalStock");
     ItemInfoUnitStockValue = VoucherValueLabel(this, "ItemInfoUnitStockValue");
-    panels->addWidget(panel(QStringLiteral("선택된 업체:"),
-                            {{QStringLiteral("전화번호:"), lblCustomerInfoPhone},
-                             {QStringLiteral("팩스번호:"), lblCustomerInfoFax},
-                             {QStringLiteral("최종거래:"), lblCustomerInfoLastTransact},
-                             {QStringLiteral("신용한도:"), lblCustomerInfoCreditLimit},
-                             {QStringLiteral("미수금액:"), lblCustomerInfoTotalCredit},
-                             {QStringLiteral("미지급액:"), lblCustomerInfoTotalDebt}},
-                            "pnlCustomer"),
+    panels->addWidget(infoPanel(QStringLiteral("선택된 업체:"),
+                                {{QStringLiteral("전화번호:"), lblCustomerInfoPhone},
+                                 {QStringLiteral("팩스번호:"), lblCustomerInfoFax},
+                                 {QStringLiteral("최종거래:"), lblCustomerInfoLastTransact},
+                                 {QStringLiteral("신용한도:"), lblCustomerInfoCreditLimit},
+                                 {QStringLiteral("미수금액:"), lblCustomerInfoTotalCredit},
+                                 {QStringLiteral("미지급액:"), lblCustomerInfoTotalDebt}},
+                                "pnlCustomer"),
                       1);
-    panels->addWidget(panel(QStringLiteral("선택된 상품:"),
-                            {{m_texts.LastCaption, ItemInfoLastSale},
-                             {QStringLiteral("최종단가:"), ItemInfoLastPrice},
-                             {QStringLiteral("보유재고:"), ItemInfoOnHand},
-                             {QStringLiteral("적정재고:"), ItemInfoOptimalStock},
-                             {QStringLiteral("원      가:"), ItemInfoUnitStockValue}},
-                            "pnlItem"),
+    panels->addWidget(infoPanel(QStringLiteral("선택된 상품:"),
+                                {{m_texts.LastCaption, ItemInfoLastSale},
+                                 {QStringLiteral("최종단가:"), ItemInfoLastPrice},
+                                 {QStringLiteral("보유재고:"), ItemInfoOnHand},
+                                 {QStringLiteral("적정재고:"), ItemInfoOptimalStock},
+                                 {QStringLiteral("원      가:"), ItemInfoUnitStockValue}},
+                                "pnlItem"),
                       1);
     top->addLayout(panels);
     if (m_texts.SaleFeatures && HideSaleEditorCost == 1) {
         lblItemCostCaption->hide();
         ItemInfoUnitStockValue->hide();
     }
+}
 
-    // The bottom row.
+QGroupBox* TVoucherEditor::infoPanel(const QString& title, const std::vector<std::pair<QString, QLabel*>>& rows,
+                                     const char* name)
+{
+    auto* box = new QGroupBox(title, this);
+    box->setObjectName(QString::fromLatin1(name));
+    auto* grid = new QGridLayout(box);
+    grid->setVerticalSpacing(1);
+    int r = 0;
+    for (const auto& [caption, value] : rows) {
+        auto* c = new QLabel(caption, box);
+        grid->addWidget(c, r / 2, (r % 2) * 2);
+        grid->addWidget(value, r / 2, (r % 2) * 2 + 1);
+        if (value->objectName() == QStringLiteral("ItemInfoUnitStockValue"))
+            lblItemCostCaption = c;
+        ++r;
+    }
+    return box;
+}
+
+// The bottom row.
+void TVoucherEditor::buildBottom(QBoxLayout* top)
+{
     lblPrintInvoice = ActionLink(this, "lblPrintInvoice", QStringLiteral("거래명세표"), actPrintInvoice);
     lblPrintTaxbill = ActionLink(this, "lblPrintTaxbill", QStringLiteral("세금계산서"), actPrintTaxbill);
     top->addLayout(buildBottomRow({lblPrintInvoice, lblPrintTaxbill}));
-    if (!m_texts.SaleFeatures) {
-        for (QLabel* l : {lblAdjustPrice, lblPrintInvoice, lblPrintTaxbill})
-            l->hide();
-        for (QAction* a : {actAdjustPrice, actPrintInvoice, actPrintTaxbill}) {
-            a->setEnabled(false);
-            removeAction(a);
-        }
-        SaleItemView->setSelectionMode(QAbstractItemView::SingleSelection);
-    }
+}
 
-    // Wiring: the window's own keys first, then the shared ones.
-    buildKeys();
-    wireCommon();
+void TVoucherEditor::hideSaleFeatures()
+{
+    for (QLabel* l : {lblAdjustPrice, lblPrintInvoice, lblPrintTaxbill})
+        l->hide();
+    for (QAction* a : {actAdjustPrice, actPrintInvoice, actPrintTaxbill}) {
+        a->setEnabled(false);
+        removeAction(a);
+    }
+    SaleItemView->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void TVoucherEditor::wireFields()
+{
     connect(btnFindTaxType, &QToolButton::clicked, actSelectTaxType, &QAction::trigger);
     connect(lblRelated, &QLabel::linkActivated, this, [this] { PopupMenuUnder(lblRelated, PopupMenu3); });
     // The document follows the amounts as they are typed, so the totals, the close question and

@@ -18,6 +18,7 @@ class QAction;
 class QBoxLayout;
 class QDateEdit;
 class QGridLayout;
+class QGroupBox;
 class QEvent;
 class QHBoxLayout;
 class QLabel;
@@ -182,6 +183,18 @@ protected:
 
 private:
     void buildWindow();
+    // The window's sections, top to bottom.
+    void buildBarcodeBand(QBoxLayout* top);
+    void buildHeaderFields(QBoxLayout* top);
+    void buildLines(QBoxLayout* middle);
+    void buildTotals(QBoxLayout* payBox);
+    void buildPanels(QBoxLayout* top);
+    // A panel of caption and value pairs, two pairs a row.
+    QGroupBox* infoPanel(const QString& title, const std::vector<std::pair<QString, QLabel*>>& rows, const char* name);
+    void buildBottom(QBoxLayout* top);
+    // A kind without the sale's own parts shows none of their links and actions.
+    void hideSaleFeatures();
+    void wireFields();
     void buildKeys();
     void buildActions();
     void buildRelatedMenu();

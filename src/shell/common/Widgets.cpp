@@ -45,19 +45,28 @@ bool AskText(const QString& caption, const QString& prompt, QString& text, QWidg
     return true;
 }
 
+std::vector<QPushButton*> AddButtonRow(QWidget* owner, QBoxLayout* layout,
+                                       std::initializer_list<std::pair<const char*, const char*>> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    std::vector<QPushButton*> made;
+    for (const auto& [name, text] : buttons) {
+        auto* b = new QPushButton(QString::fromUtf8(text), owner);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        row->addWidget(b);
+        made.push_back(b);
+    }
+    layout->addLayout(row);
+    return made;
+}
+
 void AddOkCancelButtons(QDialog* dialog, QBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel)
 {
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    ok = new QPushButton(QStringLiteral("확인"), dialog);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    cancel = new QPushButton(QStringLiteral("취소"), dialog);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {ok, cancel}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    const std::vector<QPushButton*> buttons = AddButtonRow(dialog, layout, {{"btnOk", "확인"}, {"btnCancel", "취소"}});
+    ok = buttons[0];
+    cancel = buttons[1];
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 

@@ -4,6 +4,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 class QBoxLayout;
 class QDialog;
@@ -19,6 +22,10 @@ class QWidget;
 
 // A modal input box; true and the edited text on OK. The edit holds at most 255 characters.
 bool AskText(const QString& caption, const QString& prompt, QString& text, QWidget* parent = nullptr);
+// A right-aligned row of push buttons under the layout, each given as object name and caption,
+// made in that order; none takes Enter as a default button.
+std::vector<QPushButton*> AddButtonRow(QWidget* owner, QBoxLayout* layout,
+                                       std::initializer_list<std::pair<const char*, const char*>> buttons);
 // The row of a dialog's "확인" (btnOk) and "취소" (btnCancel) buttons, right-aligned under the
 // layout; Cancel rejects, what OK does is the caller's. Neither takes Enter as a default button.
 void AddOkCancelButtons(QDialog* dialog, QBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel);
