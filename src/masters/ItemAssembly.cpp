@@ -217,19 +217,11 @@ TfrmItemAssemblyItemEditor::TfrmItemAssemblyItemEditor(std::vector<TAssemblyLine
     KeepImeOff(eQuantity);
     form->addRow(QStringLiteral("추가수량은?"), eQuantity);
     top->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnSaveAndAdd = new QPushButton(QStringLiteral("저장후추가"), this);
-    btnSaveAndAdd->setObjectName(QStringLiteral("btnSaveAndAdd"));
-    btnSaveAndClose = new QPushButton(QStringLiteral("저장후닫기"), this);
-    btnSaveAndClose->setObjectName(QStringLiteral("btnSaveAndClose"));
-    btnCancel = new QPushButton(QStringLiteral("취소"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {btnSaveAndAdd, btnSaveAndClose, btnCancel}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    top->addLayout(buttons);
+    const std::vector<QPushButton*> buttons = AddButtonRow(
+        this, top, {{"btnSaveAndAdd", "저장후추가"}, {"btnSaveAndClose", "저장후닫기"}, {"btnCancel", "취소"}});
+    btnSaveAndAdd = buttons[0];
+    btnSaveAndClose = buttons[1];
+    btnCancel = buttons[2];
 
     connect(btnItem, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnItemClick(); }); });
     connect(btnSaveAndAdd, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveAndAddClick(); }); });

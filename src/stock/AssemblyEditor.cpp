@@ -76,21 +76,13 @@ TfrmAssemblyItemEditor::TfrmAssemblyItemEditor(TVoucherDocument& doc, int editin
     qtyRow->addWidget(lblStockUnit);
     form->addRow(QStringLiteral("조립수량은?"), qtyRow);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnSaveAdd = new QPushButton(QStringLiteral("저장후추가"), this);
-    btnSaveAdd->setObjectName(QStringLiteral("btnSaveAdd"));
-    btnSaveClose = new QPushButton(QStringLiteral("저장후닫기"), this);
-    btnSaveClose->setObjectName(QStringLiteral("btnSaveClose"));
-    btnCancel = new QPushButton(QStringLiteral("취소"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {btnSaveAdd, btnSaveClose, btnCancel}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
     auto* top = new QVBoxLayout(this);
     top->addLayout(form);
-    top->addLayout(buttons);
+    const std::vector<QPushButton*> buttons =
+        AddButtonRow(this, top, {{"btnSaveAdd", "저장후추가"}, {"btnSaveClose", "저장후닫기"}, {"btnCancel", "취소"}});
+    btnSaveAdd = buttons[0];
+    btnSaveClose = buttons[1];
+    btnCancel = buttons[2];
 
     if (m_editing >= 0) {
         m_line = m_doc.Lines()[size_t(m_editing)];
