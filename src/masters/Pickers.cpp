@@ -677,7 +677,8 @@ bool SelectBusiPartByBarcode(const PickerFilter& filter, const QString& barcode,
         sql.Add(QStringLiteral("and (%1)").arg(filter.Sql(QStringLiteral("busipart"))));
         filter.Bind(sql);
     }
-    sql.Add(QStringLiteral("order by alias limit 2"));
+    // Two matches are no match: no order is needed, only whether a second row exists.
+    sql.Add(QStringLiteral("limit 2"));
     DataSet ds = OpenDataSet(sql);
     if (ds.Eof())
         return false;
