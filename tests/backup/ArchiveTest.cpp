@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <climits>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -501,8 +502,9 @@ TEST(TBackupFileErrors, DamagedArchivesAreRefusedAndWriteNothingOutside)
         bool NoFolder;
     };
     auto setInt = [](QByteArray& b, qsizetype at, qint32 v) { b.replace(at, 4, Int(v)); };
-    // An absolute name outside every folder the case makes, in this process's own temporary folder.
-    const QString evil = QDir::tempPath() + QStringLiteral("/evil.bin");
+    // An absolute name outside every folder the case makes, in a folder of this test's own.
+    const QTemporaryDir outside;
+    const QString evil = outside.filePath(QStringLiteral("evil.bin"));
     const Case cases[] = {
         {"bad block magic", "/x/data.bin", [](Handmade& h) { h.Bytes[h.CompressedAt - 2] = '3'; }, false, false},
         {"piece longer than 16384", "/x/data.bin", [&](Handmade& h) { setInt(h.Bytes, h.RawAt, 16385); }, false, false},

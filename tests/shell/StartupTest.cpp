@@ -1,3 +1,4 @@
+#include "TestTempFolder.h"
 #include "ShellFixture.h"
 
 #include "data/Company.h"
@@ -284,9 +285,11 @@ TEST_F(StartupFixture, AStaleInstanceSocketIsTakenOver)
 
 TEST_F(StartupFixture, AServerAnyoneCouldMakeInTheSharedTemporaryFolderDoesNotStopTheStart)
 {
-    // Under the name that used to be shared, as another local account could make it first.
+    // Under the name that used to be shared, as another local account could make it first; the
+    // temporary folder is this test's own.
+    const ScopedTempPath temp;
     QLocalServer squatter;
-    const QString shared = QDir::tempPath() + u'/' + options.instanceName + u'-' +
+    const QString shared = temp.path() + u'/' + options.instanceName + u'-' +
                            qEnvironmentVariable("USER", QStringLiteral("user"));
     QLocalServer::removeServer(shared);
     squatter.setSocketOptions(QLocalServer::WorldAccessOption);

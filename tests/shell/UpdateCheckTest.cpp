@@ -1,3 +1,4 @@
+#include "TestTempFolder.h"
 #include "ShellFixture.h"
 
 #include "data/Common.h"
@@ -101,9 +102,9 @@ bool checkWith(const std::function<void(TformDownloadUpdate*)>& act, bool* shown
     return CheckForUpdate();
 }
 
-QStringList leftovers()
+QStringList leftovers(const ScopedTempPath& temp)
 {
-    return QDir(QDir::tempPath()).entryList({QStringLiteral("{*}.run*")}, QDir::Files);
+    return QDir(temp.path()).entryList({QStringLiteral("{*}.run*")}, QDir::Files);
 }
 
 } // namespace
@@ -218,6 +219,7 @@ TEST(UpdateCheck, AFailedDownloadKeepsNothingAndStartsNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const ScopedTempPath temp; // where the download goes
         UpdateServer server;
         server.offer(QStringLiteral("99.0.0.0"), installer);
         c.spoil(server.answers[QStringLiteral("/files/tessaro-setup.run")]);
@@ -230,7 +232,7 @@ TEST(UpdateCheck, AFailedDownloadKeepsNothingAndStartsNothing)
         EXPECT_TRUE(server.opened.empty());
         ASSERT_EQ(notes.notices.size(), 1u);
         EXPECT_EQ(notes.notices[0].text, QStringLiteral("업데이트 파일을 받는중 오류가 발생하였습니다."));
-        EXPECT_EQ(leftovers(), QStringList());
+        EXPECT_EQ(leftovers(temp), QStringList());
     }
 }
 
@@ -242,12 +244,12 @@ TEST(UpdateCheck, WithoutALengthTheBarStaysAtZeroWhileTheCountShows)
     server.answers[QStringLiteral("/files/tessaro-setup.run")].announced = -1;
     TformDownloadUpdate dialog(ParseUpdateReply(server.answers[QStringLiteral("/update/autoupdate.asp")].body));
     dialog.show();
-    const QString file = QDir::tempPath() + QStringLiteral("/update-test.run");
+    const QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("update-test.run"));
     ASSERT_TRUE(dialog.DownloadFile(QStringLiteral("https://update.example.com/files/tessaro-setup.run"), file));
     EXPECT_EQ(dialog.ProgressBar1->value(), 0);
     EXPECT_TRUE(dialog.lbl1->isVisible());
     EXPECT_EQ(dialog.lbl1->text(), QStringLiteral("5,000 / 0"));
-    QFile::remove(file);
 }
 
 TEST(UpdateCheck, ReplyLinesAreReadByName)

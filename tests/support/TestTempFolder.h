@@ -70,3 +70,20 @@ private:
     const QByteArray m_parentTmpDir = qgetenv("TMPDIR");
     std::optional<QTemporaryDir> m_dir;
 };
+
+// For one test: a folder of its own that TMPDIR names while the object lives, so what the code under
+// test puts in QDir::tempPath() is the test's alone and can be listed; TMPDIR is set back after.
+class ScopedTempPath
+{
+public:
+    ScopedTempPath() { qputenv("TMPDIR", QFile::encodeName(m_dir.path())); }
+    ~ScopedTempPath() { qputenv("TMPDIR", m_before); }
+    ScopedTempPath(const ScopedTempPath&) = delete;
+    ScopedTempPath& operator=(const ScopedTempPath&) = delete;
+
+    QString path() const { return m_dir.path(); }
+
+private:
+    const QByteArray m_before = qgetenv("TMPDIR");
+    QTemporaryDir m_dir;
+};
