@@ -1,24 +1,15 @@
 // Tessaro: the main program.
 
-#include "masters/RegisterItems.h"
+#include "app/Windows.h"
 #include "masters/Pickers.h"
-#include "masters/RegisterMasters.h"
-#include "masters/RegisterPrices.h"
 #include "masters/ZipCode.h"
-#include "money/MoneyLists.h"
-#include "reports/books/Register.h"
 #include "reports/common/ReportWindow.h"
-#include "reports/stock/StockReports.h"
-#include "reports/trade/Register.h"
 #include "shell/CompanyMenu.h"
 #include "shell/MainForm.h"
 #include "shell/PickerHooks.h"
 #include "shell/ProgressDlg.h"
 #include "shell/Startup.h"
 #include "stock/CalcStockValue.h"
-#include "stock/Register.h"
-#include "taxdocs/Register.h"
-#include "trade/Register.h"
 
 #include <QApplication>
 
@@ -37,16 +28,7 @@ int main(int argc, char** argv)
     // The subsystems register their windows' openers here, after the shell's defaults.
     RegisterBusinessPlaceWindows();
     RegisterReportMachinery();
-    RegisterBookReports();
-    RegisterStockReports();
-    RegisterTradeReports();
-    RegisterStockWindows();
-    RegisterMasterWindows();
-    RegisterItemAndEmployeeWindows();
-    RegisterPriceWindows();
-    RegisterTradeWindows();
-    RegisterMoneyWindows();
-    RegisterTaxDocWindows();
+    RegisterSubsystemWindows();
     // The shell's setting dialogs choose their partners and zip codes with the master pickers.
     ShellPickers().selectBusiPart = [](const QString& prompt, const QString& filter, const QString& findText,
                                        bool alwaysShow, TBusiPartRecord& record) {

@@ -223,16 +223,7 @@ TFormPreview::TFormPreview(const QString& caption, bool withPageRange, QWidget* 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const TPreviewToolBar bar = AddPreviewToolBar(this, layout, QStringLiteral("Panel1"));
-    SpeedButton5 = bar.PrinterSetup;
-    SpeedButton6 = bar.PageSetup;
-    SpeedButton1 = bar.Prior;
-    SpeedButton2 = bar.Next;
-    SpeedButton3 = bar.ZoomIn;
-    SpeedButton4 = bar.ZoomOut;
-    btnPrint = bar.Print;
-    btnSavePdf = bar.SavePdf;
-    SpeedButton7 = bar.Close;
+    static_cast<TPreviewToolBar&>(*this) = AddPreviewToolBar(this, layout, QStringLiteral("Panel1"));
     m_area = new QScrollArea(this);
     PrintPreview1 = new TPageView(m_area);
     PrintPreview1->setObjectName(QStringLiteral("PrintPreview1"));

@@ -4,6 +4,7 @@
 
 #include "shell/print/FittedText.h"
 #include "shell/print/PageDocument.h"
+#include "shell/print/PreviewWindow.h"
 
 #include <QColor>
 #include <QDialog>
@@ -84,7 +85,7 @@ void SetFormPrinter(IFormPrinter* printer);
 // The preview window of a printed form: tool bar, page view, zoom in steps of 5 between 10 and
 // 200 %, printing, which draws the form again for paper (the paper copy follows the options for
 // paper, never the colour preview), and saving what it shows as PDF.
-class TFormPreview : public QDialog
+class TFormPreview : public QDialog, public TPreviewToolBar
 {
     Q_OBJECT
 public:
@@ -99,15 +100,6 @@ public:
     int Zoom() const;
 
     TPageView* PrintPreview1;
-    QPushButton* SpeedButton5; // 프린터설정
-    QPushButton* SpeedButton6; // 페이지설정
-    QPushButton* SpeedButton1; // 이전페이지
-    QPushButton* SpeedButton2; // 다음페이지
-    QPushButton* SpeedButton3; // 확대
-    QPushButton* SpeedButton4; // 축소
-    QPushButton* btnPrint;
-    QPushButton* btnSavePdf;
-    QPushButton* SpeedButton7; // 닫기
 
 protected:
     // Draws the whole form into the surface (a fresh, empty one).

@@ -1,5 +1,7 @@
 #include "data/PostingFixture.h"
 
+#include "app/Windows.h"
+
 #include "masters/RegisterItems.h"
 #include "masters/RegisterMasters.h"
 #include "masters/RegisterPrices.h"
@@ -34,16 +36,7 @@ protected:
     void SetUp() override
     {
         PostingFixture::SetUp();
-        RegisterBookReports();
-        RegisterStockReports();
-        RegisterTradeReports();
-        RegisterStockWindows();
-        RegisterMasterWindows();
-        RegisterItemAndEmployeeWindows();
-        RegisterPriceWindows();
-        RegisterTradeWindows();
-        RegisterMoneyWindows();
-        RegisterTaxDocWindows();
+        RegisterSubsystemWindows();
     }
 
     QSet<QWidget*> windows() const

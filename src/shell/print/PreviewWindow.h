@@ -56,17 +56,18 @@ QPushButton* PreviewToolButton(QWidget* parent, QHBoxLayout* bar, const char* na
 // The tool bar of the report and form previews, left to right.
 struct TPreviewToolBar
 {
-    QPushButton* PrinterSetup; // 프린터설정
-    QPushButton* PageSetup;    // 페이지설정
-    QPushButton* Prior;        // 이전페이지
-    QPushButton* Next;         // 다음페이지
-    QPushButton* ZoomIn;       // 확대
-    QPushButton* ZoomOut;      // 축소
-    QPushButton* Print;        // 인쇄
-    QPushButton* SavePdf;      // PDF 저장
-    QPushButton* Close;        // 닫기
+    QPushButton* SpeedButton5 = nullptr; // 프린터설정
+    QPushButton* SpeedButton6 = nullptr; // 페이지설정
+    QPushButton* SpeedButton1 = nullptr; // 이전페이지
+    QPushButton* SpeedButton2 = nullptr; // 다음페이지
+    QPushButton* SpeedButton3 = nullptr; // 확대
+    QPushButton* SpeedButton4 = nullptr; // 축소
+    QPushButton* btnPrint = nullptr;     // 인쇄
+    QPushButton* btnSavePdf = nullptr;   // PDF 저장
+    QPushButton* SpeedButton7 = nullptr; // 닫기
 };
-// Puts the tool bar into a band at the top of the layout; the band gets `bandName`.
+// Puts the tool bar into a band at the top of the layout; the band gets `bandName`. A preview
+// window is a TPreviewToolBar too, so its buttons keep their names as members.
 TPreviewToolBar AddPreviewToolBar(QWidget* owner, QVBoxLayout* layout, const QString& bandName = {});
 
 using RenderPagesHandler = std::function<void(TPageDocument& surface, const PageProgress& progress)>;
@@ -76,7 +77,7 @@ using RenderPagesHandler = std::function<void(TPageDocument& surface, const Page
 
 // The report preview: builds the pages of a report through its page builder when it first
 // shows and after every printer or page set-up change, and prints them or saves them as PDF.
-class TfrmCustomPreview2 : public QDialog
+class TfrmCustomPreview2 : public QDialog, public TPreviewToolBar
 {
     Q_OBJECT
 public:
@@ -95,15 +96,6 @@ public:
     TPageDocument& Document() { return m_document; }
     TPageView* PrintPreview;
 
-    QPushButton* SpeedButton1; // 이전페이지
-    QPushButton* SpeedButton2; // 다음페이지
-    QPushButton* SpeedButton3; // 확대
-    QPushButton* SpeedButton4; // 축소
-    QPushButton* SpeedButton5; // 프린터설정
-    QPushButton* SpeedButton6; // 페이지설정
-    QPushButton* SpeedButton7; // 닫기
-    QPushButton* btnPrint;
-    QPushButton* btnSavePdf;
     QLabel* StatusPanel;
     QProgressBar* ProgressBar;
 
