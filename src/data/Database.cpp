@@ -216,6 +216,8 @@ void PreparedStatement::Bind(int position, const SqlValue& value)
 
 bool PreparedStatement::Step()
 {
+    if (m_db->m_reading && !sqlite3_stmt_readonly(m_stmt))
+        m_db->EndRead();
     const bool turn = m_db->needsTurnFor(m_stmt);
     if (turn)
         m_db->takeWriteTurn(m_stmt);
@@ -352,7 +354,7 @@ void Database::Close()
         m_cache.reset();
     }
     if (m_db) {
-        if (m_depth > 0)
+        if (m_depth > 0 || m_reading)
             sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
         sqlite3_close_v2(m_db); // waits for statements still borrowed
         m_db = nullptr;
@@ -367,6 +369,7 @@ void Database::Close()
         m_lockFd = -1;
     }
     m_depth = 0;
+    m_reading = false;
     m_lastInsertId = 0;
     m_fileName.clear();
 }
@@ -438,6 +441,7 @@ void Database::ExecScript(const QString& sql)
 {
     if (!m_db)
         throw DbError(kDbNotOpenMessage);
+    EndRead(); // a script may write
     const bool turn = m_depth == 0 && m_queueFd >= 0 && !m_holdsTurn;
     if (turn)
         takeWriteTurn();
@@ -568,6 +572,7 @@ void Database::Begin()
     }
     if (!m_db)
         throw DbError(kDbNotOpenMessage);
+    EndRead();
     // The turn is held from before the write lock is asked for until the transaction ends.
     takeWriteTurn();
     try {
@@ -603,6 +608,29 @@ void Database::Rollback()
         const QByteArray name = QByteArray("sp") + QByteArray::number(m_depth);
         sqlite3_exec(m_db, ("rollback to " + name + "; release " + name).constData(), nullptr, nullptr, nullptr);
     }
+}
+
+bool Database::BeginRead()
+{
+    if (!m_db)
+        throw DbError(kDbNotOpenMessage);
+    if (m_depth > 0 || m_reading)
+        return false;
+    // Deferred: the read lock is taken by the first read, and no write lock is ever asked for.
+    execOrRaise("begin");
+    m_reading = true;
+    return true;
+}
+
+void Database::EndRead()
+{
+    if (!m_reading)
+        return;
+    m_reading = false;
+    // Nothing was written in it, so ending it cannot fail for want of a lock; were it to fail
+    // all the same, the rollback still lets the lock go.
+    if (sqlite3_exec(m_db, "commit", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
 }
 
 // ---- Transaction

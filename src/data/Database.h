@@ -102,6 +102,15 @@ public:
     void Rollback();
     bool InTransaction() const { return m_depth > 0; }
 
+    // A read transaction: the statements that follow share one read lock and one snapshot
+    // instead of taking and dropping them one by one. It holds off other connections' commits,
+    // so it is kept short. A write ends it first: Begin() and a write outside a transaction
+    // never wait for their turn while this connection blocks the writer ahead of it. False
+    // (and nothing begun) when a transaction is already open.
+    bool BeginRead();
+    void EndRead();
+    bool InReadTransaction() const { return m_reading; }
+
     // How long a statement waits for another connection's lock before it fails with the busy
     // message, in milliseconds; the same bound holds for the wait in the writers' queue.
     void SetBusyTimeout(int milliseconds);
@@ -139,6 +148,7 @@ private:
     bool m_holdsTurn = false;
     int m_busyTimeoutMs = 10000;
     int m_depth = 0;
+    bool m_reading = false;
     int64_t m_lastInsertId = 0;
     uint64_t m_openSerial = 0;
 };
@@ -157,6 +167,26 @@ public:
 private:
     Database& m_db;
     bool m_active = true;
+};
+
+// Holds a read transaction (see Database::BeginRead) for its scope, unless one was open already.
+class ReadTransaction
+{
+public:
+    explicit ReadTransaction(Database& db) : m_db(db), m_began(db.BeginRead()) {}
+    ~ReadTransaction() { End(); }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+    void End()
+    {
+        if (m_began)
+            m_db.EndRead();
+        m_began = false;
+    }
+
+private:
+    Database& m_db;
+    bool m_began;
 };
 
 // Registers the functions and exact aggregates our SQL relies on (lcase, left, right, mid,

@@ -19,6 +19,10 @@ namespace {
 
 using i128 = __int128;
 
+// How long a run of items may be read in one read transaction: another workstation's commit
+// waits for it to end.
+constexpr int kReadSpanMs = 250;
+
 const QString kPurchase = QStringLiteral("매입");
 
 // num ÷ den rounded half away from zero to a Money raw count.
@@ -41,6 +45,15 @@ Money roundedQuotient(i128 num, i128 den)
 Money scaledProduct(Money a, Money b, int num, int den)
 {
     return roundedQuotient(i128(a.raw()) * b.raw() * num, i128(Money::Scale) * den);
+}
+
+Money priceOrNone(double price)
+{
+    try {
+        return Money::fromDouble(price);
+    } catch (const std::exception&) {
+        return Money(); // an unreadable price counts as none
+    }
 }
 
 // Keeps the stock-value queue from writing while a recalculation runs; it is drained first so
@@ -133,11 +146,26 @@ StockRecalcEngine::~StockRecalcEngine()
 
 void StockRecalcEngine::Finish()
 {
+    endReading();
     flushGroup();
+}
+
+void StockRecalcEngine::beginReading()
+{
+    if (m_read)
+        return;
+    m_read = std::make_unique<ReadTransaction>(m_db);
+    m_readAge.start();
+}
+
+void StockRecalcEngine::endReading()
+{
+    m_read.reset();
 }
 
 void StockRecalcEngine::flushGroup()
 {
+    endReading();
     if (m_groupItems.empty())
         return;
     std::vector<std::pair<int64_t, Money>> writes;
@@ -169,11 +197,13 @@ void StockRecalcEngine::flushGroup()
 void StockRecalcEngine::loadRows(int64_t itemId, std::vector<Row>& rows)
 {
     // One pass over the item's lines in place order, read straight from the statement: this
-    // loop sees every stock line of the business place once per run.
+    // loop sees every stock line of the business place once per run. The item's purchase price
+    // comes with them (worked out once per pass), which spares a statement per item.
     PreparedStatement stmt = m_db.Prepare(QStringLiteral(
         "select\n"
         "  inv.pkid, inv.inouttype, inv.quantityin, inv.quantityout, inv.unitprice, inv.stockvalue,\n"
-        "  inv.stockvaluestate, inv.invtype, inv.invtype2, inv.transactid\n"
+        "  inv.stockvaluestate, inv.invtype, inv.invtype2, inv.transactid,\n"
+        "  (select purchaseprice from item where pkid=?1)\n"
         "from\n"
         "  inventorytrack inv\n"
         "where\n"
@@ -184,7 +214,13 @@ void StockRecalcEngine::loadRows(int64_t itemId, std::vector<Row>& rows)
     sqlite3_stmt* h = stmt.handle();
     static const QByteArray purchase = kPurchase.toUtf8();
     const auto money = [h](int column) { return Money::fromDouble(sqlite3_column_double(h, column)); };
+    m_defaultUnitPrice = Money(); // an item without lines needs none
+    bool first = true;
     while (stmt.Step()) {
+        if (first) {
+            first = false;
+            m_defaultUnitPrice = priceOrNone(sqlite3_column_double(h, 10));
+        }
         const int kind = sqlite3_column_int(h, 1);
         if (kind < 1 || kind > 4)
             continue;
@@ -221,17 +257,6 @@ Money StockRecalcEngine::purchaseFactor(QByteArrayView type)
         m_lastFactorSet = true;
     }
     return m_lastFactor;
-}
-
-Money StockRecalcEngine::defaultUnitPrice(int64_t itemId)
-{
-    try {
-        PreparedStatement stmt = m_db.Prepare(QStringLiteral("select purchaseprice from item where pkid=?1"));
-        stmt.Bind(1, itemId);
-        return stmt.Step() ? Money::fromDouble(sqlite3_column_double(stmt.handle(), 0)) : Money();
-    } catch (const std::exception&) {
-        return Money(); // an unreadable price counts as none
-    }
 }
 
 Money StockRecalcEngine::receiptValue(const Row& row)
@@ -318,8 +343,8 @@ RecalcItemResult StockRecalcEngine::RecalcItem(int64_t itemId, StockRecalcObserv
         m_groupAge.start();
 
     try {
+        beginReading();
         obs.Status(QStringLiteral("작업 준비중"));
-        m_defaultUnitPrice = defaultUnitPrice(itemId);
         m_lastUnitPrice = Money();
         m_lastUnitPriceSet = false;
         m_batches.clear();
@@ -400,6 +425,7 @@ RecalcItemResult StockRecalcEngine::RecalcItem(int64_t itemId, StockRecalcObserv
     } catch (...) {
         // The item in work is dropped; the ones finished before it are kept.
         m_itemWrites.clear();
+        endReading();
         try {
             flushGroup();
         } catch (const std::exception&) {
@@ -418,6 +444,8 @@ RecalcItemResult StockRecalcEngine::RecalcItem(int64_t itemId, StockRecalcObserv
     m_groupItems.push_back(itemId);
     if (m_groupAge.elapsed() >= m_commitIntervalMs)
         flushGroup();
+    else if (m_readAge.elapsed() >= kReadSpanMs)
+        endReading();
     return result;
 }
 

@@ -16,6 +16,7 @@
 
 class Database;
 class ProgressSink;
+class ReadTransaction;
 
 // The full recalculation of stock values: per item, first the value of every receipt line,
 // then the cost of every issue line in sort-key order, from an in-memory table of the item's
@@ -33,7 +34,9 @@ class ProgressSink;
 // written in groups (every few seconds), each group in one transaction and in row
 // order, so a run over thousands of items neither waits for one disk flush per item nor
 // jumps about the file; a group that cannot be written is rolled back whole and its items
-// are reported as not written.
+// are reported as not written. A run of items is read in one read transaction, ended before
+// each group is written and after a fraction of a second, so another workstation's save never
+// waits long for it.
 enum class RecalcMode { Wizard, AllItems };
 
 class StockRecalcObserver
@@ -81,13 +84,14 @@ private:
     struct Row;
     struct Batch;
     void loadRows(int64_t itemId, std::vector<Row>& rows);
-    Money defaultUnitPrice(int64_t itemId);
     Money purchaseFactor(QByteArrayView type);
     Money receiptValue(const Row& row);
     Money issueCostFifo(Money quantity);
     Money issueCostMovingAverage(int place, Money quantity);
     void write(int64_t pkid, Money value) { m_itemWrites.push_back({pkid, value}); }
     void flushGroup();
+    void beginReading();
+    void endReading();
 
     RecalcMode m_mode;
     Database& m_db;
@@ -104,6 +108,8 @@ private:
     std::vector<int64_t> m_unwritten;
     QElapsedTimer m_groupAge;
     int m_commitIntervalMs = 3000;
+    std::unique_ptr<ReadTransaction> m_read;
+    QElapsedTimer m_readAge;
 
     // The working state of the item being recalculated.
     Money m_defaultUnitPrice;

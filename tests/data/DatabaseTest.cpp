@@ -38,6 +38,66 @@ TEST(Transactions, RolledBackWorkLeavesNothingAndSavepointsNest)
     EXPECT_FALSE(place.db().InTransaction());
 }
 
+// A read transaction holds off another connection's commit until it ends; a write of its own
+// ends it first, so that write is saved at once and never waits behind this connection's lock.
+TEST(ReadTransactions, AWriteEndsTheReadAndOthersWriteOnceItEnds)
+{
+    TestDatabase place;
+    Database& db = place.db();
+    ExecSQL(db, TSQLStatement("update [ver] set dbkey='start'"));
+    Database other;
+    other.Open(place.file());
+    other.SetBusyTimeout(100);
+    const auto otherWrites = [&] {
+        try {
+            ExecSQL(other, TSQLStatement("update [ver] set dbkey=dbkey"));
+            return true;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), kDbBusyMessage);
+            return false;
+        }
+    };
+    const auto seen = [&] { return QueryString(other, TSQLStatement("select dbkey from [ver]")); };
+    {
+        ReadTransaction read(db);
+        EXPECT_TRUE(db.InReadTransaction());
+        EXPECT_FALSE(db.InTransaction());
+        EXPECT_EQ(QueryString(db, TSQLStatement("select dbkey from [ver]")), QStringLiteral("start"));
+        EXPECT_FALSE(otherWrites());
+        {
+            Transaction tx(db);
+            EXPECT_FALSE(db.InReadTransaction());
+            ExecSQL(db, TSQLStatement("update [ver] set dbkey='rolled back'"));
+        }
+        EXPECT_EQ(seen(), QStringLiteral("start"));
+        EXPECT_TRUE(otherWrites());
+    }
+    {
+        ReadTransaction read(db);
+        EXPECT_EQ(QueryInteger(db, TSQLStatement("select count(*) from [ver]")), 1);
+        ExecSQL(db, TSQLStatement("update [ver] set dbkey='at once'"));
+        EXPECT_FALSE(db.InReadTransaction());
+        EXPECT_EQ(seen(), QStringLiteral("at once"));
+    }
+    {
+        ReadTransaction read(db);
+        EXPECT_EQ(QueryInteger(db, TSQLStatement("select count(*) from [ver]")), 1);
+        EXPECT_FALSE(otherWrites());
+    }
+    EXPECT_TRUE(otherWrites());
+    {
+        // Inside a write transaction it begins nothing and ends nothing.
+        Transaction tx(db);
+        {
+            ReadTransaction read(db);
+            EXPECT_FALSE(db.InReadTransaction());
+        }
+        ExecSQL(db, TSQLStatement("update [ver] set dbkey='committed'"));
+        tx.Commit();
+    }
+    EXPECT_EQ(seen(), QStringLiteral("committed"));
+}
+
 TEST(SqlFunctions, ExactSumsOverFractionalRows)
 {
     TestDatabase place;

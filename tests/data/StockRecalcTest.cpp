@@ -5,6 +5,8 @@
 #include "data/Rights.h"
 #include "data/StockRecalc.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 using namespace stockfixture;
@@ -247,6 +249,70 @@ TEST(StockRecalc, ItemsThatCannotBeWrittenAreLeftUntouchedAndNamed)
         EXPECT_EQ(StoredState(firstIssue), 1);
         EXPECT_EQ(StoredState(secondA), 1);
         EXPECT_FALSE(place.db().InTransaction());
+    }
+}
+
+namespace {
+
+class FailAtFirstIssue : public StockRecalcObserver
+{
+public:
+    void IssueProgress(int, int) override { throw AppError(QStringLiteral("중단")); }
+};
+
+// True when another connection can save without waiting.
+bool otherCanWrite(const QString& file)
+{
+    Database other;
+    other.Open(file);
+    other.SetBusyTimeout(50);
+    try {
+        ExecSQL(other, TSQLStatement("update [ver] set dbkey=dbkey"));
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+// Items are read inside a read transaction that lasts a fraction of a second: it ends with a
+// failing item, with an item finished after it has aged, and with Finish().
+TEST(StockRecalc, ReadingNeverHoldsOtherWorkstationsOffForLong)
+{
+    TestDatabase place;
+    Options options(0);
+    const int64_t first = AddItem(QStringLiteral("A"));
+    const int64_t second = AddItem(QStringLiteral("B"));
+    Receipt(first, "2024-04-01", 1, 1, 10, 100);
+    const int64_t firstIssue = Issue(first, "2024-04-02", 2, 1, 4);
+    Receipt(second, "2024-04-01", 1, 2, 10, 100);
+    const int64_t secondIssue = Issue(second, "2024-04-02", 2, 2, 1);
+    {
+        StockRecalcEngine engine(RecalcMode::Wizard);
+        engine.SetCommitInterval(60000);
+        engine.RecalcItem(first);
+        EXPECT_FALSE(otherCanWrite(place.file()));
+        FailAtFirstIssue fail;
+        EXPECT_THROW(engine.RecalcItem(second, &fail), AppError);
+        EXPECT_FALSE(place.db().InReadTransaction());
+        EXPECT_TRUE(otherCanWrite(place.file()));
+        EXPECT_EQ(StoredValue(firstIssue), M(-400));
+        EXPECT_EQ(StoredState(secondIssue), 1);
+    }
+    ExecSQL(TSQLStatement("update inventorytrack set stockvaluestate=1"));
+    {
+        StockRecalcEngine engine(RecalcMode::Wizard);
+        engine.SetCommitInterval(60000);
+        engine.RecalcItem(first);
+        QThread::msleep(300);
+        engine.RecalcItem(second);
+        EXPECT_TRUE(otherCanWrite(place.file()));
+        EXPECT_EQ(StoredState(secondIssue), 1); // still waiting for its group
+        engine.RecalcItem(first);
+        engine.Finish();
+        EXPECT_TRUE(otherCanWrite(place.file()));
+        EXPECT_EQ(StoredValue(secondIssue), M(-100));
     }
 }
 
