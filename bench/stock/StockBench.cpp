@@ -4,6 +4,9 @@
 // inventorytrack ORDER BY itemid, skey" to its end on the same connection:
 //   - the full recalculation (FIFO, then moving average) with every row rewritten: goal 3 T;
 //   - the same with nothing to change: goal 1.5 T;
+//   - the rewrite against bare SQL doing the same work in the same run: the same rows read by
+//     one statement in item order, the same rows updated by one statement in row order, in one
+//     transaction: goal 1.5x;
 //   - one queued job on the 10,000-line item: its median time and the statements it runs.
 //
 // The generated place is kept beside the program (or in $TESSARO_BENCH_STOCK_DIR) and reused by
@@ -139,6 +142,61 @@ RunFigures recalcAll()
     return f;
 }
 
+// The rewrite's floor in plain SQL: every stock line read in item and sort-key order with the
+// columns the recalculation decodes, then the rows it rewrites (receipts, and issues that take
+// stock out) updated in row order with the value they hold, in one transaction. Returns the
+// seconds and the rows updated.
+RunFigures bareRewrite(Database& db)
+{
+    struct Line
+    {
+        int64_t pkid;
+        Money value;
+    };
+    std::vector<Line> writes;
+    RunFigures f;
+    f.seconds = TimeSeconds([&] {
+        sqlite3* h = db.Handle();
+        sqlite3_exec(h, "begin immediate", nullptr, nullptr, nullptr);
+        sqlite3_stmt* read = nullptr;
+        sqlite3_prepare_v2(h,
+                           "select pkid, inouttype, quantityin, quantityout, unitprice, stockvalue, stockvaluestate, "
+                           "invtype, invtype2, transactid from inventorytrack order by itemid, skey",
+                           -1, &read, nullptr);
+        int64_t checksum = 0;
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            const int kind = sqlite3_column_int(read, 1);
+            const Money in = Money::fromDouble(sqlite3_column_double(read, 2));
+            const Money out = Money::fromDouble(sqlite3_column_double(read, 3));
+            const Money price = Money::fromDouble(sqlite3_column_double(read, 4));
+            const Money value = Money::fromDouble(sqlite3_column_double(read, 5));
+            checksum += sqlite3_column_int(read, 6) + price.raw() + sqlite3_column_int64(read, 9);
+            checksum += sqlite3_column_bytes(read, 7) + sqlite3_column_bytes(read, 8);
+            if (sqlite3_column_text(read, 7) && sqlite3_column_text(read, 8))
+                ++checksum;
+            if (kind == 1 || kind == 4 || ((kind == 2 || kind == 3) && out - in > Money()))
+                writes.push_back({sqlite3_column_int64(read, 0), value});
+        }
+        sqlite3_finalize(read);
+        std::sort(writes.begin(), writes.end(), [](const Line& a, const Line& b) { return a.pkid < b.pkid; });
+        sqlite3_stmt* update = nullptr;
+        sqlite3_prepare_v2(h, "update inventorytrack set stockvalue=?1, stockvaluestate=0 where pkid=?2", -1, &update,
+                           nullptr);
+        for (const Line& w : writes) {
+            sqlite3_bind_double(update, 1, w.value.toDouble());
+            sqlite3_bind_int64(update, 2, w.pkid);
+            sqlite3_step(update);
+            sqlite3_reset(update);
+        }
+        sqlite3_finalize(update);
+        sqlite3_exec(h, "commit", nullptr, nullptr, nullptr);
+        if (checksum == 42)
+            std::printf("#\n");
+    });
+    f.rewritten = int64_t(writes.size());
+    return f;
+}
+
 // Statement texts seen while tracing, with the count of each.
 struct Trace
 {
@@ -222,6 +280,13 @@ int main(int argc, char** argv)
             PrintValue(BenchName("recalc_%s_every_row_rewritten_per_line", name), all.seconds * 1e6 / double(lines),
                        "us", 2);
             PrintRatio(BenchName("recalc_%s_every_row_rewritten_vs_T (goal 3x)", name), all.seconds / T);
+            // The same rows put back in the state the recalculation found them in.
+            ExecSQL("update inventorytrack set stockvaluestate=1");
+            const RunFigures bare = bareRewrite(db);
+            std::printf("recalc_%s_bare_sql_rewrite: %.3f s (%lld rows)\n", name, bare.seconds,
+                        static_cast<long long>(bare.rewritten));
+            PrintRatio(BenchName("recalc_%s_every_row_rewritten_vs_bare_sql (goal 1.5x)", name),
+                       all.seconds / bare.seconds);
             const RunFigures none = recalcAll();
             std::printf("recalc_%s_nothing_to_change: %.3f s (%lld rows)\n", name, none.seconds,
                         static_cast<long long>(none.rewritten));
