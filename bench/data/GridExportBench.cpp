@@ -109,7 +109,8 @@ int main(int argc, char** argv)
 
     const double textOurs = BestMs(5, [&] { WriteGridText(&model, columns, dir.path() + "/ours.txt"); });
     const double textPlain = BestMs(5, [&] { plainText(model, dir.path() + "/plain.txt"); });
-    // The floor: only writing the finished bytes, nothing read from the model.
+    // The floor: only writing the finished bytes, nothing read from the model. Not a bar: the
+    // export has to read and format every cell, which the plain writer above does too.
     QFile finished(dir.path() + "/ours.txt");
     finished.open(QIODevice::ReadOnly);
     const QByteArray bytes = finished.readAll();
@@ -125,7 +126,7 @@ int main(int argc, char** argv)
     PrintMs(BenchName("plain_text_write_%dx%d", kRows, kColumns), textPlain, 1);
     PrintRatio("export_text_vs_plain_write", textOurs / textPlain);
     PrintMs("write_finished_bytes_only", bytesOnly, 1);
-    PrintRatio("export_text_vs_finished_bytes_only", textOurs / bytesOnly);
+    PrintNotBar("export_text_vs_finished_bytes_only", textOurs / bytesOnly);
     PrintMs(BenchName("export_xlsx_%dx%d", kRows, kColumns), xlsxOurs, 1);
     PrintMs(BenchName("libxlsxwriter_direct_%dx%d", kRows, kColumns), xlsxPlain, 1);
     PrintRatio("export_xlsx_vs_libxlsxwriter", xlsxOurs / xlsxPlain);

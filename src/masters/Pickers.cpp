@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 namespace {
 
 // Search texts: the find text is looked for, without case, anywhere in these columns joined
@@ -97,13 +99,13 @@ std::vector<Token> tokenize(const QString& s)
     return out;
 }
 
-QStringList tableColumns(const QString& table)
+// A filter runs on every key of a barcode box: its columns are checked against the schema
+// without copying the table's column names.
+bool tableHasColumn(const TableDef* def, const QString& column)
 {
-    QStringList cols;
-    if (const TableDef* def = FindTable(table))
-        for (const ColumnDef& c : def->columns)
-            cols.append(c.name.toLower());
-    return cols;
+    return def && std::any_of(def->columns.begin(), def->columns.end(), [&](const ColumnDef& c) {
+               return c.name.compare(column, Qt::CaseInsensitive) == 0;
+           });
 }
 
 QString pickerTable(PickerKind kind)
@@ -336,7 +338,7 @@ QString PickerFilter::Sql(const QString& table) const
 {
     if (m_unknown)
         throw AppError(kPickerUnknownFilter.arg(m_text));
-    const QStringList columns = tableColumns(table);
+    const TableDef* def = FindTable(table);
     QStringList parts;
     int n = 0;
     for (const Condition& c : m_conditions) {
@@ -347,7 +349,7 @@ QString PickerFilter::Sql(const QString& table) const
             parts.append(QStringLiteral("(%1)").arg(c.Fixed));
             continue;
         }
-        if (!columns.contains(c.Column))
+        if (!tableHasColumn(def, c.Column))
             throw AppError(kPickerUnknownFilter.arg(m_text));
         parts.append(QStringLiteral("(%1 %2 :f%3:)").arg(c.Column, c.Op).arg(n));
     }
