@@ -150,6 +150,7 @@ void ReportRowStore::Truncate(int rows)
             s.chars.Cut(end);
             s.shared.clear();
             s.sharedCount = 0;
+            s.lastShared = kNullText;
         } else {
             s.numbers.resize(n);
         }
@@ -175,6 +176,7 @@ void ReportRowStore::Rewind(const Mark& mark)
         s.spans.resize(m_columns[c].Type == ColumnType::Text ? size_t(mark.rows) : 0);
         s.numbers.resize(m_columns[c].Type == ColumnType::Text ? 0 : size_t(mark.rows));
         s.chars.Cut(mark.chars[c]);
+        s.lastShared = kNullText;
         if (!s.shared.empty()) {
             // Keep the texts that lie before the mark.
             std::vector<uint64_t> old;
@@ -266,10 +268,14 @@ void ReportRowStore::SetText(int row, int column, QStringView text)
     Storage& s = m_data[size_t(column)];
     size_t hash = 0;
     if (col.Repeats) {
+        if (s.lastShared != kNullText && spanText(s, s.lastShared) == text) {
+            s.spans[size_t(row)] = s.lastShared;
+            return;
+        }
         hash = qHash(text);
         const uint64_t kept = findShared(s, text, hash);
         if (kept != kNullText) {
-            s.spans[size_t(row)] = kept;
+            s.spans[size_t(row)] = s.lastShared = kept;
             return;
         }
     }
@@ -278,8 +284,10 @@ void ReportRowStore::SetText(int row, int column, QStringView text)
     if (length)
         std::memcpy(to, text.data(), length * sizeof(char16_t));
     s.spans[size_t(row)] = (place << kLengthBits) | length;
-    if (col.Repeats)
+    if (col.Repeats) {
         addShared(s, s.spans[size_t(row)], hash);
+        s.lastShared = s.spans[size_t(row)];
+    }
 }
 
 void ReportRowStore::SetTextParts(int row, int column, std::initializer_list<QStringView> parts)

@@ -222,6 +222,9 @@ private:
         // Repeating texts: an open-addressing table of the spans kept (0: free).
         std::vector<uint64_t> shared;
         size_t sharedCount = 0;
+        // The text the column's last row kept: rows in order mostly repeat the one before
+        // (the same day, voucher or item), found without hashing.
+        uint64_t lastShared = ~uint64_t(0);
     };
     // Where the text of a span ends among the column's texts.
     static uint64_t spanEnd(uint64_t span);
