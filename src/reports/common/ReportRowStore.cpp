@@ -1,10 +1,110 @@
 #include "reports/common/ReportRowStore.h"
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
 
 ReportRowStore::ReportRowStore(std::vector<ReportColumn> columns)
     : m_columns(std::move(columns)), m_data(m_columns.size())
 {
+}
+
+namespace {
+
+// Up to 32 MB of pieces wait for the next build.
+constexpr size_t kSparePieces = 1024;
+
+std::mutex& spareLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// Never destroyed: stores may still give pieces back while the program ends.
+std::vector<void*>& sparePieces()
+{
+    static auto* pieces = new std::vector<void*>();
+    return *pieces;
+}
+
+} // namespace
+
+void* ReportRowStore::TakePiece()
+{
+    {
+        const std::lock_guard<std::mutex> hold(spareLock());
+        std::vector<void*>& spare = sparePieces();
+        if (!spare.empty()) {
+            void* piece = spare.back();
+            spare.pop_back();
+            return piece;
+        }
+    }
+    return ::operator new(kPieceBytes);
+}
+
+void ReportRowStore::GivePiece(void* piece)
+{
+    {
+        const std::lock_guard<std::mutex> hold(spareLock());
+        std::vector<void*>& spare = sparePieces();
+        if (spare.size() < kSparePieces) {
+            spare.push_back(piece);
+            return;
+        }
+    }
+    ::operator delete(piece);
+}
+
+char16_t* ReportRowStore::Texts::Add(size_t length, uint64_t& place)
+{
+    const uint64_t mask = (uint64_t(1) << kPlaceBits) - 1;
+    if (length > kPieceChars) {
+        Piece piece;
+        piece.own.reset(new char16_t[length]);
+        piece.ownLength = length;
+        m_pieces.push_back(std::move(piece));
+        place = uint64_t(m_pieces.size() - 1) << kPlaceBits;
+        // Nothing else goes into that piece.
+        m_end = place | kPieceChars;
+        return m_pieces.back().own.get();
+    }
+    size_t index = size_t(m_end >> kPlaceBits);
+    if (index >= m_pieces.size() || (m_end & mask) + length > kPieceChars) {
+        if (index < m_pieces.size())
+            ++index;
+        if (index >= m_pieces.size()) {
+            m_pieces.emplace_back();
+            m_pieces.back().pooled.reset(static_cast<char16_t*>(TakePiece()));
+        }
+        m_end = uint64_t(index) << kPlaceBits;
+    }
+    place = m_end;
+    m_end += length;
+    return const_cast<char16_t*>(At(place));
+}
+
+void ReportRowStore::Texts::Cut(uint64_t end)
+{
+    if (end >= m_end)
+        return;
+    m_end = end;
+    // The piece the end lies in stays (empty when the end is its start).
+    m_pieces.resize(std::min(m_pieces.size(), size_t(end >> kPlaceBits) + 1));
+}
+
+size_t ReportRowStore::Texts::Bytes() const
+{
+    size_t bytes = m_pieces.capacity() * sizeof(Piece);
+    for (const Piece& p : m_pieces)
+        bytes += p.pooled ? kPieceBytes : p.ownLength * sizeof(char16_t);
+    return bytes;
+}
+
+uint64_t ReportRowStore::spanEnd(uint64_t span)
+{
+    const size_t length = size_t(span & ((1u << kLengthBits) - 1));
+    return (span >> kLengthBits) + std::min(length, kPieceChars);
 }
 
 int ReportRowStore::FieldIndex(const QString& field) const
@@ -18,12 +118,6 @@ int ReportRowStore::FieldIndex(const QString& field) const
 void ReportRowStore::Reserve(int rows)
 {
     m_kinds.reserve(size_t(rows));
-    for (size_t c = 0; c < m_columns.size(); ++c) {
-        if (m_columns[c].Type == ColumnType::Text)
-            m_data[c].spans.reserve(size_t(rows));
-        else
-            m_data[c].numbers.reserve(size_t(rows));
-    }
 }
 
 int ReportRowStore::AppendRow(ReportRowKind kind)
@@ -48,14 +142,15 @@ void ReportRowStore::Truncate(int rows)
         if (m_columns[c].Type == ColumnType::Text) {
             // Texts of the dropped rows lie at the end of the buffer unless a kept row was
             // rewritten later; keep the buffer up to the last text a kept row uses.
-            size_t end = 0;
+            uint64_t end = 0;
             for (size_t r = 0; r < n; ++r)
                 if (s.spans[r] != kNullText)
-                    end = std::max<size_t>(end, (s.spans[r] >> kLengthBits) + (s.spans[r] & ((1u << kLengthBits) - 1)));
+                    end = std::max(end, spanEnd(s.spans[r]));
             s.spans.resize(n);
-            s.chars.resize(std::min(s.chars.size(), end));
+            s.chars.Cut(end);
             s.shared.clear();
             s.sharedCount = 0;
+            s.lastShared = kNullText;
         } else {
             s.numbers.resize(n);
         }
@@ -68,7 +163,7 @@ ReportRowStore::Mark ReportRowStore::GetMark() const
     Mark mark;
     mark.rows = RowCount();
     for (const Storage& s : m_data)
-        mark.chars.push_back(s.chars.size());
+        mark.chars.push_back(s.chars.End());
     return mark;
 }
 
@@ -80,14 +175,15 @@ void ReportRowStore::Rewind(const Mark& mark)
         Storage& s = m_data[c];
         s.spans.resize(m_columns[c].Type == ColumnType::Text ? size_t(mark.rows) : 0);
         s.numbers.resize(m_columns[c].Type == ColumnType::Text ? 0 : size_t(mark.rows));
-        s.chars.resize(std::min(s.chars.size(), mark.chars[c]));
+        s.chars.Cut(mark.chars[c]);
+        s.lastShared = kNullText;
         if (!s.shared.empty()) {
             // Keep the texts that lie before the mark.
             std::vector<uint64_t> old;
             old.swap(s.shared);
             s.sharedCount = 0;
             for (uint64_t slot : old)
-                if (slot != 0 && ((slot - 1) >> kLengthBits) + ((slot - 1) & ((1u << kLengthBits) - 1)) <= s.chars.size())
+                if (slot != 0 && spanEnd(slot - 1) <= s.chars.End())
                     addShared(s, slot - 1, qHash(spanText(s, slot - 1)));
         }
     }
@@ -126,7 +222,7 @@ void ReportRowStore::SetMoney(int row, int column, Money value)
 
 QStringView ReportRowStore::spanText(const Storage& s, uint64_t span) const
 {
-    return QStringView(s.chars.data() + (span >> kLengthBits), qsizetype(span & ((1u << kLengthBits) - 1)));
+    return QStringView(s.chars.At(span >> kLengthBits), qsizetype(span & ((1u << kLengthBits) - 1)));
 }
 
 uint64_t ReportRowStore::findShared(const Storage& s, QStringView text, size_t hash) const
@@ -172,19 +268,26 @@ void ReportRowStore::SetText(int row, int column, QStringView text)
     Storage& s = m_data[size_t(column)];
     size_t hash = 0;
     if (col.Repeats) {
+        if (s.lastShared != kNullText && spanText(s, s.lastShared) == text) {
+            s.spans[size_t(row)] = s.lastShared;
+            return;
+        }
         hash = qHash(text);
         const uint64_t kept = findShared(s, text, hash);
         if (kept != kNullText) {
-            s.spans[size_t(row)] = kept;
+            s.spans[size_t(row)] = s.lastShared = kept;
             return;
         }
     }
-    const uint64_t offset = s.chars.size();
-    s.chars.insert(s.chars.end(), reinterpret_cast<const char16_t*>(text.data()),
-                   reinterpret_cast<const char16_t*>(text.data()) + length);
-    s.spans[size_t(row)] = (offset << kLengthBits) | length;
-    if (col.Repeats)
+    uint64_t place = 0;
+    char16_t* to = s.chars.Add(length, place);
+    if (length)
+        std::memcpy(to, text.data(), length * sizeof(char16_t));
+    s.spans[size_t(row)] = (place << kLengthBits) | length;
+    if (col.Repeats) {
         addShared(s, s.spans[size_t(row)], hash);
+        s.lastShared = s.spans[size_t(row)];
+    }
 }
 
 void ReportRowStore::SetTextParts(int row, int column, std::initializer_list<QStringView> parts)
@@ -192,16 +295,21 @@ void ReportRowStore::SetTextParts(int row, int column, std::initializer_list<QSt
     const ReportColumn& col = m_columns[size_t(column)];
     size_t limit = col.MaxLength > 0 ? size_t(col.MaxLength) : (1u << kLengthBits) - 1;
     limit = std::min<size_t>(limit, (1u << kLengthBits) - 1);
-    Storage& s = m_data[size_t(column)];
-    const uint64_t offset = s.chars.size();
     size_t length = 0;
+    for (QStringView part : parts)
+        length += size_t(part.size());
+    length = std::min(length, limit);
+    Storage& s = m_data[size_t(column)];
+    uint64_t place = 0;
+    char16_t* to = s.chars.Add(length, place);
+    size_t written = 0;
     for (QStringView part : parts) {
-        const size_t take = std::min<size_t>(size_t(part.size()), limit - length);
-        const char16_t* data = reinterpret_cast<const char16_t*>(part.data());
-        s.chars.insert(s.chars.end(), data, data + take);
-        length += take;
+        const size_t take = std::min<size_t>(size_t(part.size()), length - written);
+        if (take)
+            std::memcpy(to + written, part.data(), take * sizeof(char16_t));
+        written += take;
     }
-    s.spans[size_t(row)] = (offset << kLengthBits) | length;
+    s.spans[size_t(row)] = (place << kLengthBits) | length;
 }
 
 void ReportRowStore::SetDate(int row, int column, const QDate& date)
@@ -229,9 +337,7 @@ QStringView ReportRowStore::TextView(int row, int column) const
     const uint64_t span = s.spans[size_t(row)];
     if (span == kNullText)
         return {};
-    const size_t offset = size_t(span >> kLengthBits);
-    const size_t length = size_t(span & ((1u << kLengthBits) - 1));
-    return QStringView(s.chars.data() + offset, qsizetype(length));
+    return spanText(s, span);
 }
 
 QString ReportRowStore::Text(int row, int column) const
@@ -283,7 +389,7 @@ size_t ReportRowStore::MemoryBytes() const
     size_t bytes = sizeof(*this) + m_kinds.capacity();
     for (const Storage& s : m_data)
         bytes += sizeof(Storage) + s.numbers.capacity() * sizeof(int64_t) + s.spans.capacity() * sizeof(uint64_t) +
-                 s.chars.capacity() * sizeof(char16_t) + s.shared.capacity() * sizeof(uint64_t);
+                 s.chars.Bytes() + s.shared.capacity() * sizeof(uint64_t);
     return bytes;
 }
 

@@ -42,3 +42,49 @@ TEST(RowStoreSharing, RepeatedTextsSurviveRewindAndManyRows)
     EXPECT_EQ(store.Text(r, 0), QStringLiteral("핀"));
     EXPECT_EQ(store.Text(4999, 0), names[4999 % 3]);
 }
+
+// Texts fill pieces of memory one after the other, one longer than a piece has its own, and a
+// store built after another has gone reuses its memory: every text reads back as written, cut
+// and rewound rows come back clean, and a new store sees nothing of the old one.
+TEST(RowStoreSharing, TextsAcrossPiecesAndStoresAfterOthers)
+{
+    ReportColumn code;
+    code.Field = QStringLiteral("code");
+    ReportColumn note;
+    note.Field = QStringLiteral("note");
+    auto text = [](int i) { return QStringLiteral("거래처 %1 ").arg(i).repeated(1 + i % 5); };
+    const QString longText = QStringLiteral("긴 적요 ").repeated(9000); // longer than a piece
+    const int rows = 20000;
+    for (int round = 0; round < 2; ++round) {
+        ReportRowStore store({code, note});
+        for (int i = 0; i < rows; ++i) {
+            const int r = store.AppendRow();
+            if (i % 7 != 3)
+                store.SetText(r, 0, text(i));
+            if (i == 777)
+                store.SetText(r, 1, longText);
+            else if (i % 2 == 0)
+                store.SetTextParts(r, 1, {u"비고-", QString::number(i)});
+        }
+        const ReportRowStore::Mark mark = store.GetMark();
+        store.SetText(store.AppendRow(ReportRowKind::GrandTotal), 1, longText);
+        store.SetText(store.AppendRow(ReportRowKind::GrandTotal), 0, QStringLiteral("(누계)"));
+        store.Rewind(mark);
+        const int total = store.AppendRow(ReportRowKind::GrandTotal);
+        store.SetText(total, 0, QStringLiteral("(누계)"));
+        EXPECT_EQ(store.Text(total, 0), QStringLiteral("(누계)"));
+        EXPECT_TRUE(store.IsNull(total, 1));
+        store.Truncate(15000);
+        store.SetText(store.AppendRow(), 0, QStringLiteral("핀"));
+        ASSERT_EQ(store.RowCount(), 15001);
+        EXPECT_EQ(store.Text(15000, 0), QStringLiteral("핀"));
+        EXPECT_TRUE(store.IsNull(15000, 1));
+        for (int i = 0; i < 15000; ++i) {
+            ASSERT_EQ(store.Text(i, 0), i % 7 == 3 ? QString() : text(i)) << i;
+            ASSERT_EQ(store.Text(i, 1), i == 777      ? longText
+                                        : i % 2 == 0 ? QStringLiteral("비고-%1").arg(i)
+                                                     : QString())
+                << i;
+        }
+    }
+}
