@@ -29,6 +29,15 @@ TCarryOverGridRow TCarryOverRows::Row(int row) const
     return r;
 }
 
+void TCarryOverRows::Reset(int textColumns)
+{
+    m_textColumns = textColumns;
+    m_ids.clear();
+    m_amounts.clear();
+    m_spans.clear();
+    m_utf8.resize(0);
+}
+
 TCarryOverRows::Span TCarryOverRows::append(QByteArrayView text)
 {
     const Span span{m_utf8.size(), text.size()};
@@ -70,9 +79,9 @@ void requireRow(int changed)
         throw AppError(QStringLiteral("이월자료를 찾을 수 없습니다. 다른 사용자가 삭제했을 수 있습니다. 목록을 다시 읽으십시오."));
 }
 
-TCarryOverRows gridRows(const TSQLStatement& sql, int textColumns)
+void gridRows(const TSQLStatement& sql, int textColumns, TCarryOverRows& rows)
 {
-    TCarryOverRows rows(textColumns);
+    rows.Reset(textColumns);
     DataSet ds = OpenDataSet(sql);
     const int amounts = ds.FieldCount() - 1 - textColumns;
     Q_ASSERT(amounts >= 0 && amounts <= 2);
@@ -84,37 +93,36 @@ TCarryOverRows gridRows(const TSQLStatement& sql, int textColumns)
         for (int i = 0; i < textColumns; ++i)
             rows.AppendText(ds.AsUtf8(1 + i));
     }
-    return rows;
 }
 
 } // namespace
 
-TCarryOverRows CarryOverRules::StockRows()
+void CarryOverRules::StockRows(TCarryOverRows& rows)
 {
-    return gridRows(TSQLStatement("select t.pkid, i.alias, i.itemname, i.subitemname, i.shortname, t.transactdate, "
-                                  "t.quantityin, t.unitprice from inventorytrack t left join item i on i.pkid=t.itemid "
-                                  "where t.transactid=:t: order by t.pkid")
-                        .SetInt64("t", kCarryOverTransactId),
-                    5);
+    gridRows(TSQLStatement("select t.pkid, i.alias, i.itemname, i.subitemname, i.shortname, t.transactdate, "
+                           "t.quantityin, t.unitprice from inventorytrack t left join item i on i.pkid=t.itemid "
+                           "where t.transactid=:t: order by t.pkid")
+                 .SetInt64("t", kCarryOverTransactId),
+             5, rows);
 }
 
-TCarryOverRows CarryOverRules::PartnerRows()
+void CarryOverRules::PartnerRows(TCarryOverRows& rows)
 {
-    return gridRows(TSQLStatement("select r.pkid, b.alias, b.shortname, r.transactdate, r.receivablec, r.debtd "
-                                  "from receivepay r left join busipart b on b.pkid=r.busipartid "
-                                  "where r.transactid=:t: order by r.pkid")
-                        .SetInt64("t", kCarryOverTransactId),
-                    3);
+    gridRows(TSQLStatement("select r.pkid, b.alias, b.shortname, r.transactdate, r.receivablec, r.debtd "
+                           "from receivepay r left join busipart b on b.pkid=r.busipartid "
+                           "where r.transactid=:t: order by r.pkid")
+                 .SetInt64("t", kCarryOverTransactId),
+             3, rows);
 }
 
-TCarryOverRows CarryOverRules::BankRows()
+void CarryOverRules::BankRows(TCarryOverRows& rows)
 {
-    return gridRows(TSQLStatement("select p.pkid, k.alias, k.bankname, k.accountnumber, p.transactdate, p.amount "
-                                  "from payment p left join bankbook k on k.pkid=p.refid "
-                                  "where p.transactid=:t: and p.transacttype=:k: order by p.pkid")
-                        .SetInt64("t", kCarryOverTransactId)
-                        .SetInt64("k", kCashToBank),
-                    4);
+    gridRows(TSQLStatement("select p.pkid, k.alias, k.bankname, k.accountnumber, p.transactdate, p.amount "
+                           "from payment p left join bankbook k on k.pkid=p.refid "
+                           "where p.transactid=:t: and p.transacttype=:k: order by p.pkid")
+                 .SetInt64("t", kCarryOverTransactId)
+                 .SetInt64("k", kCashToBank),
+             4, rows);
 }
 
 int CarryOverRules::AddMissingStockRows(const QDate& today)

@@ -38,6 +38,9 @@ class TCarryOverRows
 public:
     TCarryOverRows() = default;
     explicit TCarryOverRows(int textColumns) : m_textColumns(textColumns) {}
+    // Empties the rows for a new read, keeping the memory: a grid refreshed again and again
+    // reads into the same buffers instead of handing them back and taking them again.
+    void Reset(int textColumns);
 
     int size() const { return int(m_ids.size()); }
     int TextColumns() const { return m_textColumns; }
@@ -69,10 +72,10 @@ private:
 class CarryOverRules
 {
 public:
-    // The grids: code, names, date and the amounts as the user edits them.
-    static TCarryOverRows StockRows();   // code, name, spec, detail, date, quantity, price
-    static TCarryOverRows PartnerRows(); // code, name, date, receivable, payable
-    static TCarryOverRows BankRows();    // code, bank, account number, date, balance
+    // The grids: code, names, date and the amounts as the user edits them, read into rows.
+    static void StockRows(TCarryOverRows& rows);   // code, name, spec, detail, date, quantity, price
+    static void PartnerRows(TCarryOverRows& rows); // code, name, date, receivable, payable
+    static void BankRows(TCarryOverRows& rows);    // code, bank, account number, date, balance
 
     // Opening stock: one row per item. Returns the number of rows added.
     static int AddMissingStockRows(const QDate& today);

@@ -57,6 +57,44 @@ CopyColumns MatchCopyColumns(Database& target, const QString& schema, const QStr
 
 namespace {
 
+// A table's columns as the engine declares them: name, declared type and key position, in order.
+QStringList declaredColumns(Database& db, const QString& schema, const QString& table)
+{
+    QStringList columns;
+    for (DataSet info =
+             OpenDataSet(db, TSQLStatement(QStringLiteral("pragma %1.table_info([%2])").arg(schema, table)));
+         !info.Eof(); info.Next())
+        columns << QStringLiteral("%1 %2 %3")
+                       .arg(info.AsString(QStringLiteral("name")).toLower(),
+                            info.AsString(QStringLiteral("type")).toUpper(), info.AsString(QStringLiteral("pk")));
+    return columns;
+}
+
+// True when some source row holds a value the conversion of MatchCopyColumns would change: a
+// NULL or non-integer in a whole-number column, a NULL, non-number or unrounded amount, a blob
+// in a text column. Each test is the conversion's own expression compared with the stored value.
+bool anyValueToConvert(Database& target, const QString& sourceTable, const TableDef& def)
+{
+    QStringList tests;
+    for (const ColumnDef& c : def.columns) {
+        const QString col = QStringLiteral("[%1]").arg(c.name);
+        switch (c.type) {
+        case ColumnType::Counter: break; // the row key: always a whole number
+        case ColumnType::Integer:
+        case ColumnType::Boolean: tests << QStringLiteral("%1 is null or %1 is not cast(%1 as integer)").arg(col); break;
+        case ColumnType::Real:
+            tests << QStringLiteral("%1 is null or (cast(%1 as integer) <> %1 and %1 is not round(%1, 4))").arg(col);
+            break;
+        // Text sorts below every blob, so only a blob reaches the empty one.
+        case ColumnType::Text: tests << QStringLiteral("%1 >= x''").arg(col); break;
+        }
+    }
+    if (tests.isEmpty())
+        return false;
+    return QueryInteger(target, TSQLStatement(QStringLiteral("select exists (select 1 from importsrc.[%1] where %2)")
+                                                  .arg(sourceTable, tests.join(QStringLiteral(" or "))))) != 0;
+}
+
 // Empties the target table and copies the attached source's rows into it; returns the rows copied.
 int copyAttached(Database& target, const QString& sourceTable, const TableDef& def)
 {
@@ -66,6 +104,15 @@ int copyAttached(Database& target, const QString& sourceTable, const TableDef& d
     ExecSQL(target, TSQLStatement(QStringLiteral("delete from main.[%1]").arg(def.name)));
     if (columns.Targets.isEmpty())
         return 0;
+    // A source made by this program has our columns and nothing to convert: its rows then go
+    // across as stored, record by record and index by index, instead of each being built again,
+    // which costs several times the check.
+    if (userColumn.isEmpty() &&
+        declaredColumns(target, QStringLiteral("importsrc"), sourceTable) ==
+            declaredColumns(target, QStringLiteral("main"), def.name) &&
+        !anyValueToConvert(target, sourceTable, def))
+        return ExecSQL(target, TSQLStatement(QStringLiteral("insert into main.[%1] select * from importsrc.[%2]")
+                                                 .arg(def.name, sourceTable)));
     QString sql = QStringLiteral("insert into main.[%1] (%2) select %3 from importsrc.[%4]")
                       .arg(def.name, columns.Targets.join(QStringLiteral(", ")), columns.Values.join(QStringLiteral(", ")),
                            sourceTable);

@@ -102,10 +102,13 @@ public:
     {
     }
 
-    void SetRows(TCarryOverRows rows)
+    // Reads into the spare rows and swaps them in: a failed read leaves the rows shown, and a
+    // refresh reuses the memory of the one before.
+    void Reload()
     {
+        m_config.Rows(m_spare);
         beginResetModel();
-        m_rows = std::move(rows);
+        std::swap(m_rows, m_spare);
         endResetModel();
     }
     QString Text(int row, int column) const { return m_rows.Text(row, column); }
@@ -171,7 +174,7 @@ private:
     }
 
     const TCarryOverGridConfig& m_config;
-    TCarryOverRows m_rows;
+    TCarryOverRows m_rows, m_spare;
 };
 
 TfrmCarryOverGrid::TfrmCarryOverGrid(TCarryOverGridConfig config, QWidget* parent)
@@ -233,7 +236,7 @@ void TfrmCarryOverGrid::Open()
 
 void TfrmCarryOverGrid::Reload()
 {
-    m_model->SetRows(m_config.Rows());
+    m_model->Reload();
 }
 
 int TfrmCarryOverGrid::RowCount() const

@@ -29,7 +29,7 @@ struct TCarryOverGridConfig
     std::vector<int> Numeric;  // of those, the amounts
     QList<int> Widths;         // default column widths of the layout kept under the caption
     std::function<int(const QDate& today)> AddMissing;
-    std::function<TCarryOverRows()> Rows;
+    std::function<void(TCarryOverRows& rows)> Rows;
     // Stores one edited row; raises with the user's message.
     std::function<void(const TCarryOverGridRow& row)> Store;
 };

@@ -86,7 +86,8 @@ TEST_F(CarryOver, BankAndCashRows)
     ExecSQL("insert into bankbook (alias, bankname, accountnumber) values ('B1', '은행', '1-2')");
     EXPECT_EQ(CarryOverRules::AddMissingBankRows(D("2024-02-01")), 1);
     EXPECT_EQ(CarryOverRules::AddMissingBankRows(D("2024-02-01")), 0);
-    const TCarryOverRows rows = CarryOverRules::BankRows();
+    TCarryOverRows rows;
+    CarryOverRules::BankRows(rows);
     ASSERT_EQ(rows.size(), 1);
     CarryOverRules::SaveBankRow(rows.PKId(0), QStringLiteral("2024-01-31"), M(700000));
     EXPECT_EQ(QueryCurrency("select amount from payment where transacttype=211 and transactid=-1"), M(700000));

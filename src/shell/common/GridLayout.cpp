@@ -5,6 +5,7 @@
 #include "data/Notifier.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QScreen>
 #include <QStyle>
@@ -124,16 +125,42 @@ int captionWidth(const QTableView* grid, int column)
     return grid->horizontalHeader()->fontMetrics().horizontalAdvance(caption) + 24;
 }
 
+// Shaping a text is most of what sizing a column costs, and a grid read again shows mostly the
+// texts it showed before (and dates and amounts repeat down a column): their widths are kept for
+// the font, and the resolution, they were measured in.
+QHash<QString, int>& measuredWidths(const QFont& font, const QFontMetrics& metrics)
+{
+    constexpr qsizetype kKeptWidths = 20000;
+    static QFont measuredFont;
+    static int measuredHeight = -1, measuredAverage = -1;
+    static QHash<QString, int> widths;
+    const int height = metrics.height(), average = metrics.averageCharWidth();
+    if (height != measuredHeight || average != measuredAverage || font != measuredFont ||
+        widths.size() >= kKeptWidths) {
+        widths.clear();
+        measuredFont = font;
+        measuredHeight = height;
+        measuredAverage = average;
+    }
+    return widths;
+}
+
 int contentWidth(const QTableView* grid, int column)
 {
     const QAbstractItemModel* model = grid->model();
-    const QFontMetrics metrics(grid->font());
+    const QFont font = grid->font();
+    const QFontMetrics metrics(font);
+    QHash<QString, int>& widths = measuredWidths(font, metrics);
     int widest = 0;
     const int rows = std::min(model->rowCount(), kSampledRows);
     for (int r = 0; r < rows; ++r) {
         const QString text = model->data(model->index(r, column), Qt::DisplayRole).toString();
-        if (!text.isEmpty())
-            widest = std::max(widest, metrics.horizontalAdvance(text) + 14);
+        if (text.isEmpty())
+            continue;
+        auto known = widths.constFind(text);
+        if (known == widths.constEnd())
+            known = widths.insert(text, metrics.horizontalAdvance(text));
+        widest = std::max(widest, *known + 14);
     }
     return std::min(widest, kWidestContent);
 }
