@@ -92,6 +92,25 @@ TEST_F(VoucherDocumentTest, NewSaleTakesTheUnpaidAmountAsCash)
     EXPECT_GT(doc.Settlements()[0].PKId, 0);
 }
 
+// The log row keeps the names as they were at the save, and every save raises its revision.
+TEST_F(VoucherDocumentTest, TheLogRowCarriesTheNamesAndARevisionPerSave)
+{
+    TVoucherDocument doc(10, day(1));
+    doc.SetPartner(customer);
+    doc.SetEmployee(employee);
+    doc.AddLine(line(itemA, 1, 1000));
+    const auto logRow = [&] {
+        return QueryString(TSQLStatement("select busipartname || '|' || inchargename || '|' || revision from transactlog "
+                                         "where pkid=:t:")
+                               .SetInt64("t", doc.TransactId()));
+    };
+    doc.Save();
+    EXPECT_EQ(logRow(), QStringLiteral("한빛's 상사|김영업|1"));
+    ExecSQL(TSQLStatement("update employee set fullname='박영업' where pkid=:e:").SetInt64("e", employee));
+    doc.Save();
+    EXPECT_EQ(logRow(), QStringLiteral("한빛's 상사|박영업|2"));
+}
+
 TEST_F(VoucherDocumentTest, LoadedVoucherRoundTripsAndRenumbersItsLines)
 {
     const PostedVoucher sale = postSale(day(2), customer, {line(itemA, 2, 1000), line(itemB, 3, 500), line(itemA, 1, 900)},
