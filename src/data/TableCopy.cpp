@@ -6,6 +6,9 @@
 #include "data/Schema.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <sqlite3.h>
 
 QString CopyColumns::ValueOf(const QString& column) const
 {
@@ -70,26 +73,80 @@ QStringList declaredColumns(Database& db, const QString& schema, const QString& 
     return columns;
 }
 
+// A quick test that is true wherever the conversion could change a value, and sometimes where it
+// would not: every value not of its column's own kind, and every amount with a fraction (whether
+// it is rounded is left to the exact test). The kinds come first, one letter a column: I a whole
+// number, R an amount, T a text.
+void mayNeedConversion(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    const unsigned char* kinds = sqlite3_value_text(argv[0]);
+    const int count = sqlite3_value_bytes(argv[0]);
+    for (int i = 1; i < argc && i <= count; ++i) {
+        const int type = sqlite3_value_type(argv[i]);
+        bool maybe = false;
+        switch (kinds[i - 1]) {
+        case 'I': maybe = type != SQLITE_INTEGER; break;
+        case 'R':
+            if (type == SQLITE_FLOAT) {
+                const double value = sqlite3_value_double(argv[i]);
+                maybe = !std::isfinite(value) || std::trunc(value) != value;
+            } else {
+                maybe = type != SQLITE_INTEGER;
+            }
+            break;
+        case 'T': maybe = type == SQLITE_BLOB; break;
+        }
+        if (maybe) {
+            sqlite3_result_int(context, 1);
+            return;
+        }
+    }
+    sqlite3_result_int(context, 0);
+}
+
 // True when some source row holds a value the conversion of MatchCopyColumns would change: a
 // NULL or non-integer in a whole-number column, a NULL, non-number or unrounded amount, a blob
 // in a text column. Each test is the conversion's own expression compared with the stored value.
+// The quick test above goes first: one call a row costs about half the expressions, and when it
+// finds nothing, nothing needs converting.
 bool anyValueToConvert(Database& target, const QString& sourceTable, const TableDef& def)
 {
-    QStringList tests;
+    // Far below the engine's limit on a function's arguments.
+    constexpr qsizetype kMostQuickColumns = 100;
+    QStringList tests, quick;
+    QString kinds;
     for (const ColumnDef& c : def.columns) {
         const QString col = QStringLiteral("[%1]").arg(c.name);
         switch (c.type) {
         case ColumnType::Counter: break; // the row key: always a whole number
         case ColumnType::Integer:
-        case ColumnType::Boolean: tests << QStringLiteral("%1 is null or %1 is not cast(%1 as integer)").arg(col); break;
+        case ColumnType::Boolean:
+            tests << QStringLiteral("%1 is null or %1 is not cast(%1 as integer)").arg(col);
+            kinds += u'I';
+            quick << col;
+            break;
         case ColumnType::Real:
             tests << QStringLiteral("%1 is null or (cast(%1 as integer) <> %1 and %1 is not round(%1, 4))").arg(col);
+            kinds += u'R';
+            quick << col;
             break;
         // Text sorts below every blob, so only a blob reaches the empty one.
-        case ColumnType::Text: tests << QStringLiteral("%1 >= x''").arg(col); break;
+        case ColumnType::Text:
+            tests << QStringLiteral("%1 >= x''").arg(col);
+            kinds += u'T';
+            quick << col;
+            break;
         }
     }
     if (tests.isEmpty())
+        return false;
+    if (quick.size() <= kMostQuickColumns &&
+        sqlite3_create_function(target.Handle(), "tessaro_may_need_conversion", -1,
+                                SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr, &mayNeedConversion,
+                                nullptr, nullptr) == SQLITE_OK &&
+        QueryInteger(target, TSQLStatement(QStringLiteral("select exists (select 1 from importsrc.[%1] where "
+                                                          "tessaro_may_need_conversion('%2', %3))")
+                                               .arg(sourceTable, kinds, quick.join(QStringLiteral(", "))))) == 0)
         return false;
     return QueryInteger(target, TSQLStatement(QStringLiteral("select exists (select 1 from importsrc.[%1] where %2)")
                                                   .arg(sourceTable, tests.join(QStringLiteral(" or "))))) != 0;
@@ -125,7 +182,7 @@ int copyAttached(Database& target, const QString& sourceTable, const TableDef& d
 } // namespace
 
 void CopyTables(Database& source, Database& target, const std::vector<TableCopyPair>& tables,
-                const std::function<void(size_t index, int count)>& copied)
+                const std::function<void(size_t index, int count)>& copied, const std::function<void()>& first)
 {
     std::vector<const TableDef*> defs;
     for (const TableCopyPair& t : tables) {
@@ -151,6 +208,8 @@ void CopyTables(Database& source, Database& target, const std::vector<TableCopyP
     } detach{target};
 
     Transaction tx(target);
+    if (first)
+        first();
     for (size_t i = 0; i < tables.size(); ++i) {
         const int count = copyAttached(target, tables[i].Source, *defs[i]);
         if (copied)

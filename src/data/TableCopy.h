@@ -33,10 +33,12 @@ CopyColumns MatchCopyColumns(Database& target, const QString& schema, const QStr
 int CopyTable(Database& source, Database& target, const QString& sourceTable, const QString& targetTable,
               const std::function<void(int count)>& progress = {});
 // Copies each pair as CopyTable does, all in one transaction: a failure leaves every target table
-// as it was. copied(index, count) hears each table's rows once it is copied.
+// as it was. first() runs inside that transaction before the copies (other writes that should
+// share its commit); copied(index, count) hears each table's rows once it is copied.
 struct TableCopyPair
 {
     QString Source, Target;
 };
 void CopyTables(Database& source, Database& target, const std::vector<TableCopyPair>& tables,
-                const std::function<void(size_t index, int count)>& copied = {});
+                const std::function<void(size_t index, int count)>& copied = {},
+                const std::function<void()>& first = {});

@@ -123,32 +123,57 @@ QString FillNewCompany(const QString& target, const QString& name, const QString
     const QString nameStep = QStringLiteral("사업장 이름 설정 ...");
     logAdd(log, nameStep);
     const QString key = NewDatabaseKey();
-    {
-        Transaction tx(db);
+    const auto writeName = [&] {
         ExecSQL(db, TSQLStatement("insert into userinfo (legalname) values (:name:)").SetString("name", name));
         if (ExecSQL(db, TSQLStatement("update [ver] set dbkey = :key:").SetString("key", key)) == 0)
             ExecSQL(db, TSQLStatement("insert into [ver] (dbversion, dbkey) values (:v:, :key:)")
                             .SetString("v", kCurrentDbVersion)
                             .SetString("key", key));
+    };
+    const auto writeNameAlone = [&] {
+        Transaction tx(db);
+        writeName();
         tx.Commit();
-    }
-    logRewrite(log, DoneLine(nameStep));
+    };
 
-    if (!importDir.trimmed().isEmpty()) {
-        Database source;
-        source.Open(databaseFile(importDir.trimmed()), OpenMode::Shared);
-        // One transaction: a failure part way leaves the new place without any imported rows.
-        const std::vector<ImportTable>& tables = ImportTables();
-        std::vector<TableCopyPair> pairs;
-        for (const ImportTable& t : tables)
-            pairs.push_back({t.source, t.target.isEmpty() ? t.source : t.target});
-        const auto copying = [&](size_t i) { logAdd(log, tables[i].caption + QStringLiteral(" 가져오는 중 (0)")); };
-        copying(0);
-        CopyTables(source, db, pairs, [&](size_t i, int count) {
-            logRewrite(log, tables[i].caption + QStringLiteral(" 가져오기 ... 완료(%1)").arg(count));
-            if (i + 1 < tables.size())
-                copying(i + 1);
-        });
+    if (importDir.trimmed().isEmpty()) {
+        writeNameAlone();
+        logRewrite(log, DoneLine(nameStep));
+    } else {
+        // The name and the imported rows share one commit. A failure part way leaves the new
+        // place without any imported rows, but still with its name and key.
+        bool named = false;
+        try {
+            Database source;
+            source.Open(databaseFile(importDir.trimmed()), OpenMode::Shared);
+            const std::vector<ImportTable>& tables = ImportTables();
+            std::vector<TableCopyPair> pairs;
+            for (const ImportTable& t : tables)
+                pairs.push_back({t.source, t.target.isEmpty() ? t.source : t.target});
+            const auto copying = [&](size_t i) { logAdd(log, tables[i].caption + QStringLiteral(" 가져오는 중 (0)")); };
+            CopyTables(
+                source, db, pairs,
+                [&](size_t i, int count) {
+                    logRewrite(log, tables[i].caption + QStringLiteral(" 가져오기 ... 완료(%1)").arg(count));
+                    if (i + 1 < tables.size())
+                        copying(i + 1);
+                },
+                [&] {
+                    writeName();
+                    logRewrite(log, DoneLine(nameStep));
+                    named = true;
+                    copying(0);
+                });
+        } catch (...) {
+            try {
+                writeNameAlone();
+                if (!named)
+                    logRewrite(log, DoneLine(nameStep));
+            } catch (const std::exception&) {
+                // The import's own error is the one to tell.
+            }
+            throw;
+        }
     }
     db.Close();
     logAdd(log, QString());

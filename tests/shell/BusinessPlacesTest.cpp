@@ -258,6 +258,9 @@ TEST_F(PlaceFixture, AFailedImportLeavesNoImportedRows)
     Database db;
     db.Open(mdb(target), OpenMode::Exclusive);
     EXPECT_EQ(count(db, "busipart"), 0);
+    // The name shares the import's commit, yet a failed import still leaves the place its name and key.
+    EXPECT_EQ(QueryString(db, TSQLStatement("select group_concat(legalname) from userinfo")), QStringLiteral("새상사"));
+    EXPECT_FALSE(QueryString(db, TSQLStatement("select dbkey from [ver]")).isEmpty());
 }
 
 TEST_F(PlaceFixture, ADatabaseInTheTargetIsReplacedOnlyWhenAgreedAndNotHeld)
