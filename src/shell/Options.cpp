@@ -200,19 +200,48 @@ void applyToVariable(const TOptionValue& row)
     }
 }
 
-void layOutBarcodeGroup(QGroupBox* box, QComboBox* noCust, QComboBox* withCust, QLineEdit* bp, QPushButton* find,
-                        const QString& bpCaption, QComboBox* autoFocus, const QString& focusCaption,
-                        QCheckBox* showEditor)
+// One side of the barcode page: its widgets are named "eBarcode" + side + the field, and its
+// partner button "btnFindBp" + side.
+struct BarcodeSide
 {
+    const char* side;          // "Sale" / "Purchase"
+    const char* title;         // the group's caption
+    const char* partner;       // the default partner's caption
+    const char* focus;         // the next-box caption
+    const char* showEditor;    // the line-editor check box's caption
+    QComboBox*& noCustomer;
+    QComboBox*& withCustomer;
+    QLineEdit*& defaultPartner;
+    QPushButton*& findPartner;
+    QComboBox*& autoFocus;
+    QCheckBox*& showItemEditor;
+};
+
+QGroupBox* buildBarcodeGroup(QWidget* parent, const BarcodeSide& s)
+{
+    const auto name = [&s](const char* field) {
+        return (QStringLiteral("eBarcode") + QLatin1String(s.side) + QLatin1String(field)).toLatin1();
+    };
+    auto* box = new QGroupBox(QString::fromUtf8(s.title), parent);
+    s.noCustomer = combo(box, name("PriceTypeNoCustomer").constData(), texts({"입고가", "도매가", "소매가"}));
+    s.withCustomer = combo(box, name("PriceType").constData(), texts({"입고가", "도매가", "소매가", "최종단가"}));
+    s.defaultPartner = edit(box, name("DefaultBp").constData());
+    s.findPartner = new QPushButton(QStringLiteral("..."), box);
+    s.findPartner->setObjectName(QStringLiteral("btnFindBp") + QLatin1String(s.side));
+    s.findPartner->setFixedWidth(32);
+    s.autoFocus = combo(box, name("AutoFocus").constData(), texts({"거래처 (바코드)", "상품 (바코드)"}));
+    s.showItemEditor = check(box, name("ShowItemEditor").constData(), s.showEditor);
+
     auto* f = new QFormLayout(box);
-    f->addRow(QStringLiteral("바코드 입력시 다음 단가 우선 적용 (거래처 미입력시)"), noCust);
-    f->addRow(QStringLiteral("바코드 입력시 다음 단가 우선 적용 (거래처 입력시)"), withCust);
+    f->addRow(QStringLiteral("바코드 입력시 다음 단가 우선 적용 (거래처 미입력시)"), s.noCustomer);
+    f->addRow(QStringLiteral("바코드 입력시 다음 단가 우선 적용 (거래처 입력시)"), s.withCustomer);
     auto* row = new QHBoxLayout;
-    row->addWidget(bp, 1);
-    row->addWidget(find);
-    f->addRow(bpCaption, row);
-    f->addRow(focusCaption, autoFocus);
-    f->addRow(showEditor);
+    row->addWidget(s.defaultPartner, 1);
+    row->addWidget(s.findPartner);
+    f->addRow(QString::fromUtf8(s.partner), row);
+    f->addRow(QString::fromUtf8(s.focus), s.autoFocus);
+    f->addRow(s.showItemEditor);
+    return box;
 }
 
 } // namespace
@@ -382,35 +411,15 @@ void TfrmOption::buildInvoicePage()
 // 바코드
 void TfrmOption::buildBarcodePage()
 {
-    const QStringList noCustomer = texts({"입고가", "도매가", "소매가"});
-    const QStringList withCustomer = texts({"입고가", "도매가", "소매가", "최종단가"});
-    const QStringList focus = texts({"거래처 (바코드)", "상품 (바코드)"});
-    auto* sale = new QGroupBox(QStringLiteral("매출"), tabBarcode);
-    eBarcodeSalePriceTypeNoCustomer = combo(sale, "eBarcodeSalePriceTypeNoCustomer", noCustomer);
-    eBarcodeSalePriceType = combo(sale, "eBarcodeSalePriceType", withCustomer);
-    eBarcodeSaleDefaultBp = edit(sale, "eBarcodeSaleDefaultBp");
-    btnFindBpSale = new QPushButton(QStringLiteral("..."), sale);
-    btnFindBpSale->setObjectName(QStringLiteral("btnFindBpSale"));
-    eBarcodeSaleAutoFocus = combo(sale, "eBarcodeSaleAutoFocus", focus);
-    eBarcodeSaleShowItemEditor = check(sale, "eBarcodeSaleShowItemEditor", "매출전표에서 바코드 입력시 품목입력창 표시");
-    auto* purchase = new QGroupBox(QStringLiteral("매입"), tabBarcode);
-    eBarcodePurchasePriceTypeNoCustomer = combo(purchase, "eBarcodePurchasePriceTypeNoCustomer", noCustomer);
-    eBarcodePurchasePriceType = combo(purchase, "eBarcodePurchasePriceType", withCustomer);
-    eBarcodePurchaseDefaultBp = edit(purchase, "eBarcodePurchaseDefaultBp");
-    btnFindBpPurchase = new QPushButton(QStringLiteral("..."), purchase);
-    btnFindBpPurchase->setObjectName(QStringLiteral("btnFindBpPurchase"));
-    eBarcodePurchaseAutoFocus = combo(purchase, "eBarcodePurchaseAutoFocus", focus);
-    eBarcodePurchaseShowItemEditor =
-        check(purchase, "eBarcodePurchaseShowItemEditor", "매입전표에서 바코드 입력시 품목입력창 표시");
-    layOutBarcodeGroup(sale, eBarcodeSalePriceTypeNoCustomer, eBarcodeSalePriceType, eBarcodeSaleDefaultBp,
-                       btnFindBpSale, QStringLiteral("바코드 입력시 자동 매출처 선택"), eBarcodeSaleAutoFocus,
-                       QStringLiteral("매출전표에서 다음 바코드 입력란 자동선택"), eBarcodeSaleShowItemEditor);
-    layOutBarcodeGroup(purchase, eBarcodePurchasePriceTypeNoCustomer, eBarcodePurchasePriceType,
-                       eBarcodePurchaseDefaultBp, btnFindBpPurchase, QStringLiteral("바코드 입력시 자동 매입처 선택"),
-                       eBarcodePurchaseAutoFocus, QStringLiteral("매입전표에서 다음 바코드 입력란 자동선택"),
-                       eBarcodePurchaseShowItemEditor);
-    btnFindBpSale->setFixedWidth(32);
-    btnFindBpPurchase->setFixedWidth(32);
+    QGroupBox* sale = buildBarcodeGroup(
+        tabBarcode, {"Sale", "매출", "바코드 입력시 자동 매출처 선택", "매출전표에서 다음 바코드 입력란 자동선택",
+                     "매출전표에서 바코드 입력시 품목입력창 표시", eBarcodeSalePriceTypeNoCustomer, eBarcodeSalePriceType,
+                     eBarcodeSaleDefaultBp, btnFindBpSale, eBarcodeSaleAutoFocus, eBarcodeSaleShowItemEditor});
+    QGroupBox* purchase = buildBarcodeGroup(
+        tabBarcode, {"Purchase", "매입", "바코드 입력시 자동 매입처 선택", "매입전표에서 다음 바코드 입력란 자동선택",
+                     "매입전표에서 바코드 입력시 품목입력창 표시", eBarcodePurchasePriceTypeNoCustomer,
+                     eBarcodePurchasePriceType, eBarcodePurchaseDefaultBp, btnFindBpPurchase,
+                     eBarcodePurchaseAutoFocus, eBarcodePurchaseShowItemEditor});
     auto* layout = new QVBoxLayout(tabBarcode);
     layout->addWidget(sale);
     layout->addWidget(purchase);
