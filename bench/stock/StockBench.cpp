@@ -267,13 +267,14 @@ int main(int argc, char** argv)
         std::printf("stock_lines: %lld\n", static_cast<long long>(lines));
         std::printf("items_with_lines: %lld\n", static_cast<long long>(items));
 
-        const double T = scanTime(db);
-        PrintValue("scan_T", T, "s", 3);
-
+        // T is taken again right before each run it measures, with the file in the state that
+        // run finds it in: a run after a whole-table rewrite reads a different cache than the first.
         for (int method : {0, 1}) {
             StockValuation = method;
             const char* name = method == 0 ? "fifo" : "moving_average";
             ExecSQL("update inventorytrack set stockvaluestate=1");
+            double T = scanTime(db);
+            PrintValue(BenchName("scan_T_before_%s_rewrite", name), T, "s", 3);
             const RunFigures all = recalcAll();
             std::printf("recalc_%s_every_row_rewritten: %.3f s (%lld rows)\n", name, all.seconds,
                         static_cast<long long>(all.rewritten));
@@ -287,6 +288,8 @@ int main(int argc, char** argv)
                         static_cast<long long>(bare.rewritten));
             PrintRatio(BenchName("recalc_%s_every_row_rewritten_vs_bare_sql (goal 1.5x)", name),
                        all.seconds / bare.seconds);
+            T = scanTime(db);
+            PrintValue(BenchName("scan_T_before_%s_nothing_to_change", name), T, "s", 3);
             const RunFigures none = recalcAll();
             std::printf("recalc_%s_nothing_to_change: %.3f s (%lld rows)\n", name, none.seconds,
                         static_cast<long long>(none.rewritten));

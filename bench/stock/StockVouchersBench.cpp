@@ -71,15 +71,15 @@ int main(int argc, char** argv)
             TSQLStatement("select r.pkid, b.alias, b.shortname, r.transactdate, r.receivablec, r.debtd from receivepay r "
                           "left join busipart b on b.pkid=r.busipartid where r.transactid=-1 order by r.pkid");
         screen.Reload();
-        double ours = 0, ref = 0;
-        for (int i = 0; i < 5; ++i) {
-            const double o = TimeMs([&] { screen.Reload(); });
-            const double r = TimeMs([&] { StepRows(bare); });
-            ours = i == 0 ? o : std::min(ours, o);
-            ref = i == 0 ? r : std::min(ref, r);
+        // A figure of a millisecond or two: ours and both references take turns, so a busy
+        // moment of the machine falls on all of them alike.
+        double ours = 1e300, ref = 1e300, read = 1e300;
+        for (int i = 0; i < 15; ++i) {
+            ours = std::min(ours, TimeMs([&] { screen.Reload(); }));
+            read = std::min(read, TimeMs([&] { ReadRowsAsText(bare); }));
+            ref = std::min(ref, TimeMs([&] { StepRows(bare); }));
         }
         std::printf("partner grid rows: %d\n", screen.RowCount());
-        const double read = BestMs(5, [&] { ReadRowsAsText(bare); });
         PrintMs("opening_partner_bare_read", read);
         PrintRatio("opening_partner_grid_vs_bare_read", ours / read);
         PrintMs("opening_partner_grid", ours);

@@ -110,7 +110,7 @@ int main(int argc, char** argv)
     size_t rows = 0;
     int bareRows = 0;
     double oursMs = 1e300, bareMs = 1e300;
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < 15; ++run) {
         bareMs = std::min(bareMs, TimeMs([&] { bareRows = ReadRowsAsText(bare); }));
         oursMs = std::min(oursMs, TimeMs([&] {
             std::vector<TTaxBillListRow> list = LoadTaxBillList(db, from, to, 0);
