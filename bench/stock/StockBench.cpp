@@ -7,7 +7,11 @@
 //   - the rewrite against bare SQL doing the same work in the same run: the same rows read by
 //     one statement in item order, the same rows updated by one statement in row order, in one
 //     transaction: goal 1.5x;
+//   - for the record, the least that writing every row costs: one whole-table update and its
+//     commit, with nothing read or computed;
 //   - one queued job on the 10,000-line item: its median time and the statements it runs.
+//
+// T is taken again right before each run it is set against.
 //
 // The generated place is kept beside the program (or in $TESSARO_BENCH_STOCK_DIR) and reused by
 // later runs; each run works on a copy of its own. BENCH_STOCK_VOUCHERS scales the place down.
@@ -288,6 +292,18 @@ int main(int argc, char** argv)
                         static_cast<long long>(bare.rewritten));
             PrintRatio(BenchName("recalc_%s_every_row_rewritten_vs_bare_sql (goal 1.5x)", name),
                        all.seconds / bare.seconds);
+            // What writing the rows alone costs at the least: one statement over the whole table
+            // that rewrites every row and clears its pending mark (so the pending index loses
+            // every entry, as in the run above), and its commit, with nothing read or computed.
+            ExecSQL("update inventorytrack set stockvaluestate=1");
+            const double floor = TimeSeconds([&] {
+                sqlite3_exec(db.Handle(),
+                             "begin immediate; update inventorytrack set stockvalue=stockvalue, stockvaluestate=0; "
+                             "commit",
+                             nullptr, nullptr, nullptr);
+            });
+            PrintValue(BenchName("recalc_%s_whole_table_write_alone", name), floor, "s", 3);
+            PrintNotBar(BenchName("recalc_%s_whole_table_write_alone_vs_T", name), floor / T);
             T = scanTime(db);
             PrintValue(BenchName("scan_T_before_%s_nothing_to_change", name), T, "s", 3);
             const RunFigures none = recalcAll();
