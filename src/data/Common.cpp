@@ -135,7 +135,20 @@ bool IsNumericKey(QChar key)
 
 QString DateToYmdStr(const QDate& date)
 {
-    return (date.isValid() ? date : QDate::currentDate()).toString(QStringLiteral("yyyy-MM-dd"));
+    // Every row a save writes carries its date: the digits are put down directly instead of
+    // through the formatter, which spells years outside 1..9999 its own way.
+    const QDate d = date.isValid() ? date : QDate::currentDate();
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return d.toString(QStringLiteral("yyyy-MM-dd"));
+    const char16_t text[10] = {char16_t(u'0' + year / 1000),      char16_t(u'0' + year / 100 % 10),
+                               char16_t(u'0' + year / 10 % 10),   char16_t(u'0' + year % 10),
+                               u'-',
+                               char16_t(u'0' + month / 10),       char16_t(u'0' + month % 10),
+                               u'-',
+                               char16_t(u'0' + day / 10),         char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
 QDate YmdStrToDate(const QString& text)

@@ -353,6 +353,10 @@ void Database::Close()
         m_cache->closed = true;
         m_cache.reset();
     }
+    sqlite3_finalize(m_beginStmt);
+    sqlite3_finalize(m_commitStmt);
+    m_beginStmt = nullptr;
+    m_commitStmt = nullptr;
     if (m_db) {
         if (m_depth > 0 || m_reading)
             sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
@@ -465,12 +469,40 @@ void Database::execOrRaise(const char* sql)
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
         sqlite3_free(error);
-        if ((rc & 0xff) == SQLITE_BUSY)
-            throw DbError(kDbBusyMessage, rc);
-        if ((rc & 0xff) == SQLITE_CORRUPT)
-            throw DbUnusableError(kDbDamagedMessage + QStringLiteral("\n\n") + message, rc);
-        throw DbError(withDiskMessage(rc, message), rc);
+        raiseExecError(rc, message);
     }
+}
+
+void Database::runKept(sqlite3_stmt*& slot, const char* sql)
+{
+    if (!m_db)
+        throw DbError(kDbNotOpenMessage);
+    if (!slot) {
+        const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(slot);
+            slot = nullptr;
+            raiseExecError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        }
+    }
+    const int rc = sqlite3_step(slot);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+        sqlite3_reset(slot);
+        return;
+    }
+    // The message is read before the reset, which may replace it.
+    const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_reset(slot);
+    raiseExecError(rc, message);
+}
+
+void Database::raiseExecError(int rc, const QString& message)
+{
+    if ((rc & 0xff) == SQLITE_BUSY)
+        throw DbError(kDbBusyMessage, rc);
+    if ((rc & 0xff) == SQLITE_CORRUPT)
+        throw DbUnusableError(kDbDamagedMessage + QStringLiteral("\n\n") + message, rc);
+    throw DbError(withDiskMessage(rc, message), rc);
 }
 
 bool Database::needsTurnFor(sqlite3_stmt* stmt) const
@@ -522,17 +554,30 @@ void Database::takeWriteTurn(sqlite3_stmt* except)
         return;
     // A connection in the middle of a read holds the file's read lock: were it to wait for the
     // turn, the writer holding the turn could not commit. It tries once and otherwise leaves the
-    // wait to the engine, which refuses such a write at once rather than let both wait.
-    const bool reading = readingNow(except);
-    const long long deadline = nowMs() + (reading ? 0 : m_busyTimeoutMs);
-    if (!lockQueueByte(kGateByte, deadline)) {
+    // wait to the engine, which refuses such a write at once rather than let both wait. Whether
+    // it reads is asked only when a byte is taken: the walk over the connection's statements is
+    // spared on the usual, uncontended turn.
+    bool known = false;
+    bool reading = false;
+    long long deadline = 0;
+    const auto lock = [&](long long byte) {
+        if (!known && lockQueueByte(byte, 0))
+            return true;
+        if (!known) {
+            known = true;
+            reading = readingNow(except);
+            deadline = nowMs() + (reading ? 0 : m_busyTimeoutMs);
+        }
+        return lockQueueByte(byte, deadline);
+    };
+    if (!lock(kGateByte)) {
         if (reading)
             return;
         throw DbError(kDbBusyMessage, SQLITE_BUSY);
     }
     if (m_queueFd < 0)
         return;
-    const bool mine = lockQueueByte(kWriteByte, deadline);
+    const bool mine = lock(kWriteByte);
     if (m_queueFd < 0)
         return;
     unlockQueueByte(m_queueFd, kGateByte);
@@ -576,7 +621,7 @@ void Database::Begin()
     // The turn is held from before the write lock is asked for until the transaction ends.
     takeWriteTurn();
     try {
-        execOrRaise("begin immediate");
+        runKept(m_beginStmt, "begin immediate");
     } catch (...) {
         releaseWriteTurn();
         throw;
@@ -589,8 +634,10 @@ void Database::Commit()
     if (m_depth <= 0)
         throw DbError(QStringLiteral("진행 중인 트랜잭션이 없습니다."));
     // A failed COMMIT leaves the transaction open (and the turn held) for the caller's rollback.
-    execOrRaise(m_depth == 1 ? QByteArray("commit").constData()
-                             : QByteArray("release sp" + QByteArray::number(m_depth - 1)).constData());
+    if (m_depth == 1)
+        runKept(m_commitStmt, "commit");
+    else
+        execOrRaise(QByteArray("release sp" + QByteArray::number(m_depth - 1)).constData());
     --m_depth;
     if (m_depth == 0)
         releaseWriteTurn();

@@ -138,6 +138,9 @@ private:
     void releaseWriteTurn();
     bool lockQueueByte(long long byte, long long deadlineMs);
     void execOrRaise(const char* sql);
+    // Runs a statement without parameters kept prepared in slot (prepared on first use).
+    void runKept(sqlite3_stmt*& slot, const char* sql);
+    [[noreturn]] void raiseExecError(int rc, const QString& message);
 
     sqlite3* m_db = nullptr;
     std::shared_ptr<StatementCache> m_cache;
@@ -151,6 +154,9 @@ private:
     bool m_reading = false;
     int64_t m_lastInsertId = 0;
     uint64_t m_openSerial = 0;
+    // Every save begins and commits: their statements are kept instead of parsed each time.
+    sqlite3_stmt* m_beginStmt = nullptr;
+    sqlite3_stmt* m_commitStmt = nullptr;
 };
 
 // Commits when Commit() is called; rolls back when left otherwise (an exception, an early

@@ -199,16 +199,23 @@ QString CardDetailText(const QString& months, const QString& approvalNo, const Q
            field(lineRate, 5) + field(cardRate, 5);
 }
 
-bool ParseCardDetailText(const QString& text, TCardDetail& detail)
+bool ParseCardDetailAmount(const QString& text, int64_t& amount, QString& lineRate)
 {
     if (text.size() != 60)
+        return false;
+    amount = text.mid(40, 10).trimmed().toLongLong();
+    lineRate = text.mid(50, 5).trimmed();
+    return true;
+}
+
+bool ParseCardDetailText(const QString& text, TCardDetail& detail)
+{
+    if (!ParseCardDetailAmount(text, detail.Amount, detail.LineRate))
         return false;
     detail.Months = QString::number(text.mid(0, 2).trimmed().toInt());
     detail.ApprovalNo = text.mid(2, 20).trimmed();
     detail.MemberName = text.mid(22, 10).trimmed();
     detail.CardDate = QDate::fromString(text.mid(32, 8), QStringLiteral("yyyyMMdd"));
-    detail.Amount = text.mid(40, 10).trimmed().toLongLong();
-    detail.LineRate = text.mid(50, 5).trimmed();
     detail.CardRate = text.mid(55, 5).trimmed();
     return true;
 }

@@ -110,3 +110,6 @@ struct TCardDetail
 };
 // Reads the fields back, trimmed; false when the text is not 60 characters.
 bool ParseCardDetailText(const QString& text, TCardDetail& detail);
+// Only the amount and the line's rate, as ParseCardDetailText reads them: a voucher's totals
+// need no more, and reading the card's date is most of the cost of the whole.
+bool ParseCardDetailAmount(const QString& text, int64_t& amount, QString& lineRate);

@@ -77,6 +77,10 @@ TEST(Formats, NumbersAndDatesIgnoreTheLocale)
 
     EXPECT_EQ(DateToYmdStr(QDate()), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     EXPECT_EQ(DateToYmdStr(QDate(2024, 5, 1)), QStringLiteral("2024-05-01"));
+    // Written digit by digit: the same text as the formatter's for every year, padded or not.
+    for (const QDate& d : {QDate(1, 1, 1), QDate(999, 12, 31), QDate(1000, 10, 9), QDate(9999, 12, 31),
+                           QDate(10000, 1, 1), QDate(-5, 3, 4)})
+        EXPECT_EQ(DateToYmdStr(d), d.toString(QStringLiteral("yyyy-MM-dd"))) << d.year();
     EXPECT_EQ(YmdStrToDate(QStringLiteral("2024-5-1")), QDate(2024, 5, 1));
 
     RecordingNotifier notifier;

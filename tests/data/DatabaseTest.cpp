@@ -38,6 +38,40 @@ TEST(Transactions, RolledBackWorkLeavesNothingAndSavepointsNest)
     EXPECT_FALSE(place.db().InTransaction());
 }
 
+// A commit refused while another connection still reads leaves the transaction open with its
+// work, and the same commit goes through once the reader lets go.
+TEST(Transactions, ARefusedCommitCanBeRetried)
+{
+    TestDatabase place;
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(place.file()).constData(), &reader, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    Database& db = place.db();
+    db.SetBusyTimeout(100);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        db.Begin();
+        ExecSQL(db, TSQLStatement("insert into item (itemname) values (:n:)").SetString("n", QString::number(round)));
+        sqlite3_stmt* read = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(reader, "select count(*) from item", -1, &read, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(reader, "begin", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+        try {
+            db.Commit();
+            ADD_FAILURE() << "committed under a reader";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), kDbBusyMessage);
+        }
+        EXPECT_TRUE(db.InTransaction());
+        sqlite3_finalize(read);
+        sqlite3_exec(reader, "commit", nullptr, nullptr, nullptr);
+        db.Commit();
+        EXPECT_FALSE(db.InTransaction());
+    }
+    EXPECT_EQ(QueryString("select group_concat(itemname, '') from item"), QStringLiteral("01"));
+    sqlite3_close(reader);
+}
+
 // A read transaction holds off another connection's commit until it ends; a write of its own
 // ends it first, so that write is saved at once and never waits behind this connection's lock.
 TEST(ReadTransactions, AWriteEndsTheReadAndOthersWriteOnceItEnds)

@@ -17,10 +17,11 @@ namespace {
 // from the card detail text; 0 when the text cannot be read.
 Money cardLineFee(const TSettlementLine& s)
 {
-    TCardDetail detail;
-    if (!ParseCardDetailText(s.Opposite, detail))
+    int64_t amount = 0;
+    QString lineRate;
+    if (!ParseCardDetailAmount(s.Opposite, amount, lineRate))
         return Money();
-    return PercentTrunc(Money::fromInt(detail.Amount), Money::parse(detail.LineRate).value_or(Money()));
+    return PercentTrunc(Money::fromInt(amount), Money::parse(lineRate).value_or(Money()));
 }
 
 QString partnerNameOf(int64_t partnerId)
