@@ -55,8 +55,10 @@ const MasterTable kMasterTables[] = {
     {"단가테이블", "prctable"},     {"견적조건정보", "quoteref"},   {"환경설정", "option"},
 };
 
-// The rows of a voucher dated after the closing date, found by its TransactLog row.
-const char* const kOfLaterVoucher = "s.transactid in (select pkid from old.transactlog where entered > :c:)";
+// The rows of a voucher dated after the closing date, found by its TransactLog row. The keys of
+// those vouchers are gathered once into "temp.latervouchers", keyed by them, so each table's copy
+// looks them up there instead of gathering them again.
+const char* const kOfLaterVoucher = "s.transactid in (select pkid from temp.latervouchers)";
 
 struct LaterTable
 {
@@ -76,10 +78,10 @@ const LaterTable kLaterTables[] = {
     {"기타채권채무 리스트", "receivepay2", kOfLaterVoucher, false},
     // Stock adjustments have no TransactLog row; their lines are known by their kind.
     {"상품입출고 리스트", "inventorytrack",
-     "s.transactid in (select pkid from old.transactlog where entered > :c:) or (s.invtype = '조정' and "
+     "s.transactid in (select pkid from temp.latervouchers) or (s.invtype = '조정' and "
      "s.transactdate > :c:)",
      true},
-    {"조립품목 리스트", "assemblyitem", "s.asmno in (select pkid from old.transactlog where entered > :c:)", false},
+    {"조립품목 리스트", "assemblyitem", "s.asmno in (select pkid from temp.latervouchers)", false},
     {"세금계산서발행내용", "taxbill", "s.published > :c:", false},
     {"재고조정리스트", "invadjust", "s.transactdate > :c:", false},
     {"견적서내용", "quote", "s.entered > :c:", false},
@@ -827,9 +829,13 @@ void Run::Execute()
     }
     copyMasters();
     // Kept vouchers keep their numbers, so they go in before the opening rows take new ones.
-    if (m_request.KeepLaterTransactions)
+    if (m_request.KeepLaterTransactions) {
+        ExecSQL(m_new, TSQLStatement("create temp table latervouchers (pkid integer primary key)"));
+        ExecSQL(m_new, sql("insert into temp.latervouchers select pkid from old.transactlog where entered > :c:"));
         for (const LaterTable& t : kLaterTables)
             copyRows(t);
+        ExecSQL(m_new, TSQLStatement("drop table temp.latervouchers"));
+    }
     for (const LaterTable& t : kLaterOpeningRows)
         copyRows(t);
     copyNotesAfter();
