@@ -812,7 +812,6 @@ void Run::Execute()
 
     checkOldFile();
     startArchive();
-    m_stockTotals = std::async(std::launch::async, readStockTotals, m_oldFile, m_c);
 
     // The whole new file is one transaction: no disk flush per row, nothing half written.
     m_tx.emplace(m_new);
@@ -827,9 +826,17 @@ void Run::Execute()
         ExecSQL(m_new, TSQLStatement(QStringLiteral("drop index if exists main.\"%1\"").arg(index.name)));
         dropped.push_back(index);
     }
+    // The stock totals are read beside the copies: beside the later vouchers' when they are
+    // kept, since beside the large master tables the two slow each other about as much as they gain.
+    const auto readTotals = [this] {
+        m_stockTotals = std::async(std::launch::async, readStockTotals, m_oldFile, m_c);
+    };
+    if (!m_request.KeepLaterTransactions)
+        readTotals();
     copyMasters();
     // Kept vouchers keep their numbers, so they go in before the opening rows take new ones.
     if (m_request.KeepLaterTransactions) {
+        readTotals();
         ExecSQL(m_new, TSQLStatement("create temp table latervouchers (pkid integer primary key)"));
         ExecSQL(m_new, sql("insert into temp.latervouchers select pkid from old.transactlog where entered > :c:"));
         for (const LaterTable& t : kLaterTables)
