@@ -55,8 +55,10 @@ const MasterTable kMasterTables[] = {
     {"단가테이블", "prctable"},     {"견적조건정보", "quoteref"},   {"환경설정", "option"},
 };
 
-// The rows of a voucher dated after the closing date, found by its TransactLog row.
-const char* const kOfLaterVoucher = "s.transactid in (select pkid from old.transactlog where entered > :c:)";
+// The rows of a voucher dated after the closing date, found by its TransactLog row. The keys of
+// those vouchers are gathered once into "temp.latervouchers", keyed by them, so each table's copy
+// looks them up there instead of gathering them again.
+const char* const kOfLaterVoucher = "s.transactid in (select pkid from temp.latervouchers)";
 
 struct LaterTable
 {
@@ -76,10 +78,10 @@ const LaterTable kLaterTables[] = {
     {"기타채권채무 리스트", "receivepay2", kOfLaterVoucher, false},
     // Stock adjustments have no TransactLog row; their lines are known by their kind.
     {"상품입출고 리스트", "inventorytrack",
-     "s.transactid in (select pkid from old.transactlog where entered > :c:) or (s.invtype = '조정' and "
+     "s.transactid in (select pkid from temp.latervouchers) or (s.invtype = '조정' and "
      "s.transactdate > :c:)",
      true},
-    {"조립품목 리스트", "assemblyitem", "s.asmno in (select pkid from old.transactlog where entered > :c:)", false},
+    {"조립품목 리스트", "assemblyitem", "s.asmno in (select pkid from temp.latervouchers)", false},
     {"세금계산서발행내용", "taxbill", "s.published > :c:", false},
     {"재고조정리스트", "invadjust", "s.transactdate > :c:", false},
     {"견적서내용", "quote", "s.entered > :c:", false},
@@ -237,6 +239,38 @@ QString copyIntoArchive(const QString& oldFile, const QString& archiveFolder, co
     return QString();
 }
 
+// Each item's quantity and value up to the closing date, in item order.
+struct StockTotal
+{
+    int64_t ItemId = 0;
+    Money Quantity;
+    Money Value;
+};
+
+// Read on a connection of its own while the new file is being filled: it only reads the old
+// file, which nobody writes while its lock is held. One pass over the stock lines: reading them
+// in item order through an index costs a lookup per line. The page cache is the build's own,
+// since the engine's sort runs are sized by it: the same runs give the same order of each
+// item's lines, and so the same sums to the last digit.
+std::vector<StockTotal> readStockTotals(const QString& file, const QString& closeDate)
+{
+    Database db;
+    db.Open(file, OpenMode::ReadOnly);
+    db.ExecScript(QStringLiteral("pragma cache_size=-8192;"));
+    PreparedStatement query = db.Prepare(QStringLiteral(
+        "select it.pkid, coalesce(a.qty, 0), coalesce(a.stockvalue, 0)\n"
+        "from item it left join (\n"
+        "  select itemid, sum(quantityin - quantityout) as qty, sum(stockvalue) as stockvalue\n"
+        "  from inventorytrack not indexed where transactdate <= ?1 group by itemid\n"
+        ") a on a.itemid = it.pkid\n"
+        "order by it.pkid"));
+    query.Bind(1, SqlValue(closeDate));
+    std::vector<StockTotal> totals;
+    for (DataSet ds(std::move(query)); !ds.Eof(); ds.Next())
+        totals.push_back({ds.AsInt64(0), ds.AsMoney(1), ds.AsMoney(2)});
+    return totals;
+}
+
 const QString kArchiveFolderFailed =
     QStringLiteral("보관용 데이터 폴더를 만들 수 없습니다. 폴더의 쓰기 권한과 디스크 공간을 확인하십시오.\n");
 
@@ -318,6 +352,7 @@ private:
     // while its lock is held. Its result is the failure's message, "" when the copy is good.
     std::future<QString> m_archiveCopy;
     std::atomic<bool> m_stopArchive = false;
+    std::future<std::vector<StockTotal>> m_stockTotals;
     bool m_madeArchiveFolder = false;
     bool m_archiveCopied = false;
     bool m_renamed = false;
@@ -480,30 +515,28 @@ void Run::copyNotesAfter()
     step();
 }
 
-// One pass over the stock lines: reading them in item order through an index costs a lookup per line.
 void Run::carryStock()
 {
     add(QStringLiteral("상품재고자료 가져오는 중 (0)"));
     OpeningRowWriter writer(m_new);
-    const int n = eachRow(
-        sql("select it.pkid, coalesce(a.qty, 0), coalesce(a.stockvalue, 0)\n"
-            "from old.item it left join (\n"
-            "  select itemid, sum(quantityin - quantityout) as qty, sum(stockvalue) as stockvalue\n"
-            "  from old.inventorytrack not indexed where transactdate <= :c: group by itemid\n"
-            ") a on a.itemid = it.pkid\n"
-            "order by it.pkid"),
-        QStringLiteral("상품재고이월 작성중 (%1)"), [&](const DataSet& ds, int itemNo) {
-            const Money quantity = RoundAmount(ds.AsMoney(1));
-            const Money value = RoundAmount(ds.AsMoney(2));
-            const Money unitPrice = quantity.isZero() ? Money() : RoundAmount(value / quantity);
-            writer.Stock({.ItemId = ds.AsInt64(0),
-                          .ItemNo = itemNo,
-                          .Ymd = m_c,
-                          .Quantity = quantity,
-                          .UnitPrice = unitPrice,
-                          .Value = value});
-        });
-    rewrite(QStringLiteral("상품재고이월 작성 완료 (%1)").arg(n));
+    const std::vector<StockTotal> totals = m_stockTotals.get();
+    const QString line = QStringLiteral("상품재고이월 작성중 (%1)");
+    int itemNo = 0;
+    for (const StockTotal& t : totals) {
+        ++itemNo;
+        const Money quantity = RoundAmount(t.Quantity);
+        const Money value = RoundAmount(t.Value);
+        const Money unitPrice = quantity.isZero() ? Money() : RoundAmount(value / quantity);
+        writer.Stock({.ItemId = t.ItemId,
+                      .ItemNo = itemNo,
+                      .Ymd = m_c,
+                      .Quantity = quantity,
+                      .UnitPrice = unitPrice,
+                      .Value = value});
+        if (itemNo % 50 == 0)
+            rewrite(line.arg(itemNo));
+    }
+    rewrite(QStringLiteral("상품재고이월 작성 완료 (%1)").arg(itemNo));
     step();
 }
 
@@ -664,11 +697,14 @@ void Run::carryEtc(int accType)
 void Run::checkNewFile()
 {
     add(QStringLiteral("새 데이터 파일 검사 중 ..."));
+    // The file's pages go to disk while the check reads them; what the close adds is flushed after.
+    std::future<void> flushed = std::async(std::launch::async, syncPath, m_newFile);
     const QString check = QueryStringDef(m_new, TSQLStatement("pragma quick_check"), QString());
     if (check != u"ok")
         throw AppError(QStringLiteral("새 데이터 파일을 검사하는 중 오류가 발견되었습니다.\n") + check);
     CheckBusinessDatabase(m_new);
     m_new.Close();
+    flushed.get();
     syncPath(m_newFile);
     rewrite(QStringLiteral("새 데이터 파일 검사 ... 완료"));
     step();
@@ -716,6 +752,8 @@ void Run::archive()
 // copy that never became one. The place's own file is never touched here.
 void Run::cleanUp()
 {
+    if (m_stockTotals.valid())
+        m_stockTotals.wait();
     if (m_archiveCopy.valid()) {
         m_stopArchive = true;
         m_archiveCopy.wait();
@@ -788,11 +826,23 @@ void Run::Execute()
         ExecSQL(m_new, TSQLStatement(QStringLiteral("drop index if exists main.\"%1\"").arg(index.name)));
         dropped.push_back(index);
     }
+    // The stock totals are read beside the copies: beside the later vouchers' when they are
+    // kept, since beside the large master tables the two slow each other about as much as they gain.
+    const auto readTotals = [this] {
+        m_stockTotals = std::async(std::launch::async, readStockTotals, m_oldFile, m_c);
+    };
+    if (!m_request.KeepLaterTransactions)
+        readTotals();
     copyMasters();
     // Kept vouchers keep their numbers, so they go in before the opening rows take new ones.
-    if (m_request.KeepLaterTransactions)
+    if (m_request.KeepLaterTransactions) {
+        readTotals();
+        ExecSQL(m_new, TSQLStatement("create temp table latervouchers (pkid integer primary key)"));
+        ExecSQL(m_new, sql("insert into temp.latervouchers select pkid from old.transactlog where entered > :c:"));
         for (const LaterTable& t : kLaterTables)
             copyRows(t);
+        ExecSQL(m_new, TSQLStatement("drop table temp.latervouchers"));
+    }
     for (const LaterTable& t : kLaterOpeningRows)
         copyRows(t);
     copyNotesAfter();
@@ -803,8 +853,12 @@ void Run::Execute()
     carryNotes();
     carryEtc(1);
     carryEtc(2);
+    // The keys go into the smallest sorted runs, which worker threads sort while the table is
+    // read and then merge: on a large file about a third faster than runs of the cache's size.
+    m_new.ExecScript(QStringLiteral("pragma threads=4; pragma main.cache_size=-1024;"));
     for (const IndexDef& index : dropped)
         ExecSQL(m_new, TSQLStatement(CreateIndexSql(index)));
+    m_new.ExecScript(QStringLiteral("pragma threads=0; pragma main.cache_size=-8192;"));
     m_tx->Commit();
     m_tx.reset();
     ExecSQL(m_new, TSQLStatement("detach database old"));
