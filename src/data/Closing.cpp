@@ -249,9 +249,8 @@ struct StockTotal
 
 // Read on a connection of its own while the new file is being filled: it only reads the old
 // file, which nobody writes while its lock is held. One pass over the stock lines: reading them
-// in item order through an index costs a lookup per line. The page cache is the build's own,
-// since the engine's sort runs are sized by it: the same runs give the same order of each
-// item's lines, and so the same sums to the last digit.
+// in item order through an index costs a lookup per line. The pass reads each page once, so a
+// small page cache serves it; the sums are exact, whatever order the lines come in.
 std::vector<StockTotal> readStockTotals(const QString& file, const QString& closeDate)
 {
     Database db;
