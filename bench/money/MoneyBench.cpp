@@ -22,19 +22,16 @@
 
 namespace {
 
-// Best of runs; the table is let go after the clock stops, as the open list holds it.
-double openList(MoneyMaster master, int runs, int& rows)
+// One open of a list; the table is let go after the clock stops, as the open list holds it.
+double openList(MoneyMaster master, int& rows)
 {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        std::unique_ptr<TMasterTable> table;
-        best = std::min(best, TimeMs([&] {
-            table = std::make_unique<TMasterTable>(MoneyMasterTableSpec(master));
-            table->Open();
-        }));
-        rows = table->RowCount();
-    }
-    return best;
+    std::unique_ptr<TMasterTable> table;
+    const double ms = TimeMs([&] {
+        table = std::make_unique<TMasterTable>(MoneyMasterTableSpec(master));
+        table->Open();
+    });
+    rows = table->RowCount();
+    return ms;
 }
 
 } // namespace
@@ -65,8 +62,12 @@ int main(int argc, char** argv)
     const int runs = 50;
     for (const List& l : lists) {
         int rows = 0, bareRows = 0;
-        const double bare = BestMs(runs, [&] { bareRows = ReadRows(TSQLStatement(QString::fromUtf8(l.bare))); });
-        const double ours = openList(l.master, runs, rows);
+        // Figures of a few hundredths of a millisecond: ours and the bare read take turns.
+        double ours = 1e300, bare = 1e300;
+        for (int i = 0; i < runs; ++i) {
+            ours = std::min(ours, openList(l.master, rows));
+            bare = std::min(bare, TimeMs([&] { bareRows = ReadRows(TSQLStatement(QString::fromUtf8(l.bare))); }));
+        }
         std::printf("%s_rows: %d (bare %d)\n", l.name, rows, bareRows);
         PrintMs(BenchName("%s_bare", l.name), bare, 3);
         PrintMs(l.name, ours, 3);
@@ -75,17 +76,20 @@ int main(int argc, char** argv)
 
     // The endorsement line's picker: every open note the business holds, in number order.
     int notes = 0, bareNotes = 0;
-    const double noteBare = BestMs(runs, [&] {
-        bareNotes = ReadRows(TSQLStatement("select pkid, notenumber, amount, paydate from note where (owned <> 0) and "
-                                           "(cleared = 0) and (dishonored = 0) and (discounted = 0) order by notenumber"));
-    });
-    const double notePicker = BestMs(runs, [&] {
-        PickerQuery q(PickerKind::Note,
-                      PickerFilter(QStringLiteral("(owned <> 0) and (cleared = 0) and (dishonored = 0) and (discounted = 0)")),
-                      QString());
-        q.Open();
-        notes = q.RowCount();
-    });
+    const auto [notePicker, noteBare] = BestMsTakingTurns(
+        runs,
+        [&] {
+            PickerQuery q(PickerKind::Note,
+                          PickerFilter(
+                              QStringLiteral("(owned <> 0) and (cleared = 0) and (dishonored = 0) and (discounted = 0)")),
+                          QString());
+            q.Open();
+            notes = q.RowCount();
+        },
+        [&] {
+            bareNotes = ReadRows(TSQLStatement("select pkid, notenumber, amount, paydate from note where (owned <> 0) and "
+                                               "(cleared = 0) and (dishonored = 0) and (discounted = 0) order by notenumber"));
+        });
     std::printf("note_picker_rows: %d (bare %d, notes in all %lld)\n", notes, bareNotes,
                 static_cast<long long>(QueryInteger(TSQLStatement("select count(*) from note"))));
     PrintMs("note_picker_open_bare", noteBare, 3);

@@ -44,6 +44,19 @@ double BestMs(int runs, F&& f)
     return best;
 }
 
+// The fastest of runs calls of each of two ways, in milliseconds, the two taking turns: a busy
+// moment of the machine falls on both alike. Figures of a fraction of a millisecond need it.
+template <class F, class G>
+std::pair<double, double> BestMsTakingTurns(int runs, F&& first, G&& second)
+{
+    double a = 1e300, b = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        a = std::min(a, TimeMs(first));
+        b = std::min(b, TimeMs(second));
+    }
+    return {a, b};
+}
+
 inline double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());

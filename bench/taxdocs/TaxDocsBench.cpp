@@ -109,15 +109,14 @@ int main(int argc, char** argv)
                                    .SetString("t", to.toString(QStringLiteral("yyyy-MM-dd")));
     size_t rows = 0;
     int bareRows = 0;
-    double oursMs = 1e300, bareMs = 1e300;
-    for (int run = 0; run < 15; ++run) {
-        bareMs = std::min(bareMs, TimeMs([&] { bareRows = ReadRowsAsText(bare); }));
-        oursMs = std::min(oursMs, TimeMs([&] {
+    const auto [oursMs, bareMs] = BestMsTakingTurns(
+        15,
+        [&] {
             std::vector<TTaxBillListRow> list = LoadTaxBillList(db, from, to, 0);
             SortTaxBillList(list, QStringLiteral("taxbillno"), false);
             rows = list.size();
-        }));
-    }
+        },
+        [&] { bareRows = ReadRowsAsText(bare); });
     std::printf("list rows: %zu (bare %d), ours %.2f ms, bare %.2f ms\n", rows, bareRows, oursMs, bareMs);
     PrintRatio("taxbill_list_10000", oursMs / bareMs);
     SetDBConnection(nullptr);
