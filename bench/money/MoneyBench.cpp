@@ -1,7 +1,8 @@
 // The money masters on the generated business place, each against the bare statement that reads
 // the same rows and columns, stepped to its end with every value read (ours ÷ bare, above 1 is
 // slower):
-// - opening each list's table (bank accounts, credit cards, income/expense accounts);
+// - opening each list's table (bank accounts, credit cards, income/expense accounts), against the
+//   read that decodes every value as the list holds it (the read of raw bytes for the record);
 // - the note picker over every note on hand, as the endorsement line opens it.
 
 #include "money/MoneyMasters.h"
@@ -62,16 +63,21 @@ int main(int argc, char** argv)
     const int runs = 50;
     for (const List& l : lists) {
         int rows = 0, bareRows = 0;
-        // Figures of a few hundredths of a millisecond: ours and the bare read take turns.
-        double ours = 1e300, bare = 1e300;
+        // Figures of a few hundredths of a millisecond: ours and the bare reads take turns. The
+        // list holds every value of every row, so the bare read that is its bar decodes each
+        // value as the list must; the read of raw bytes is kept for the record.
+        double ours = 1e300, bare = 1e300, bytes = 1e300;
         for (int i = 0; i < runs; ++i) {
             ours = std::min(ours, openList(l.master, rows));
-            bare = std::min(bare, TimeMs([&] { bareRows = ReadRows(TSQLStatement(QString::fromUtf8(l.bare))); }));
+            bare = std::min(bare, TimeMs([&] { bareRows = ReadRowsAsValues(TSQLStatement(QString::fromUtf8(l.bare))); }));
+            bytes = std::min(bytes, TimeMs([&] { ReadRows(TSQLStatement(QString::fromUtf8(l.bare))); }));
         }
         std::printf("%s_rows: %d (bare %d)\n", l.name, rows, bareRows);
-        PrintMs(BenchName("%s_bare", l.name), bare, 3);
+        PrintMs(BenchName("%s_bare_reading_values", l.name), bare, 3);
+        PrintMs(BenchName("%s_bare_raw_bytes", l.name), bytes, 3);
         PrintMs(l.name, ours, 3);
-        PrintRatio(BenchName("%s_vs_bare", l.name), ours / bare);
+        PrintRatio(BenchName("%s_vs_bare_reading_values", l.name), ours / bare);
+        PrintNotBar(BenchName("%s_vs_bare_raw_bytes", l.name), ours / bytes);
     }
 
     // The endorsement line's picker: every open note the business holds, in number order.
