@@ -69,6 +69,49 @@ double bareSteps(Database& db, const QString& text, const std::vector<QVariant>&
     });
 }
 
+// The statement prepared once, as the product keeps its own, then bound and stepped with every
+// value of every row decoded: numbers as numbers, texts as the texts a row holds.
+class BareReads
+{
+public:
+    BareReads(Database& db, const QString& text)
+    {
+        const QByteArray sql = text.toUtf8();
+        sqlite3_prepare_v3(db.Handle(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_st, nullptr);
+    }
+    ~BareReads() { sqlite3_finalize(m_st); }
+    BareReads(const BareReads&) = delete;
+    BareReads& operator=(const BareReads&) = delete;
+
+    double run(const QString& value)
+    {
+        return TimeMs([&] {
+            const QByteArray v = value.toUtf8();
+            sqlite3_bind_text(m_st, 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+            qsizetype sink = 0;
+            while (sqlite3_step(m_st) == SQLITE_ROW) {
+                for (int c = 0; c < sqlite3_column_count(m_st); ++c) {
+                    switch (sqlite3_column_type(m_st, c)) {
+                    case SQLITE_INTEGER: sink += qsizetype(sqlite3_column_int64(m_st, c)); break;
+                    case SQLITE_FLOAT: sink += qsizetype(sqlite3_column_double(m_st, c)); break;
+                    case SQLITE_NULL: break;
+                    default:
+                        sink += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, c)),
+                                                  sqlite3_column_bytes(m_st, c))
+                                    .size();
+                    }
+                }
+            }
+            sqlite3_reset(m_st);
+            if (sink == -42)
+                std::printf("#\n");
+        });
+    }
+
+private:
+    sqlite3_stmt* m_st = nullptr;
+};
+
 void prepare(Database& db)
 {
     Transaction tx(db);
@@ -161,10 +204,12 @@ int main(int argc, char** argv)
     QString journalText = journal.GetText();
     journalText.replace(QStringLiteral(":trsdate:"), QStringLiteral("?"));
     JournalModel model;
-    std::vector<double> ours, bare;
+    BareReads journalReads(db, journalText);
+    std::vector<double> ours, bare, stepped;
     size_t rows = 0;
     for (int i = 0; i < 3; ++i) { // warm the cache
         model.SetRows(LoadJournalRows(kDay, 0));
+        journalReads.run(DateToYmdStr(kDay));
         bareSteps(db, journalText, {DateToYmdStr(kDay)});
     }
     for (int i = 0; i < 25; ++i) {
@@ -172,12 +217,15 @@ int main(int argc, char** argv)
             model.SetRows(LoadJournalRows(kDay, 0));
             rows = model.Rows().size();
         }));
-        bare.push_back(bareSteps(db, journalText, {DateToYmdStr(kDay)}));
+        bare.push_back(journalReads.run(DateToYmdStr(kDay)));
+        stepped.push_back(bareSteps(db, journalText, {DateToYmdStr(kDay)}));
     }
     std::printf("journal_day_rows: %zu rows\n", rows);
     PrintMs("journal_day_load_and_fill", Median(ours));
-    PrintMs("journal_day_bare_sql", Median(bare));
-    PrintRatio("journal_day_vs_bare_sql", Median(ours) / Median(bare));
+    PrintMs("journal_day_bare_sql_reading_values", Median(bare));
+    PrintMs("journal_day_bare_sql_prepared_and_stepped_only", Median(stepped));
+    PrintRatio("journal_day_vs_bare_sql_reading_values", Median(ours) / Median(bare));
+    PrintNotBar("journal_day_vs_bare_sql_prepared_and_stepped_only", Median(ours) / Median(stepped));
 
     const QString pattern = ContainsPattern(kMark);
     const QString partnerSql =
