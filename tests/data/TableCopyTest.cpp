@@ -10,22 +10,39 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Two fresh business-place files in a folder of their own, each opened exclusively: rows are
+// put into the source, then copied into the target.
+struct PlacePair
+{
+    PlacePair()
+    {
+        CreatePlaceFile(from);
+        CreatePlaceFile(to);
+        source.Open(from, OpenMode::Exclusive);
+        target.Open(to, OpenMode::Exclusive);
+    }
+    QTemporaryDir dir;
+    const QString from = dir.path() + QStringLiteral("/from.mdb");
+    const QString to = dir.path() + QStringLiteral("/to.mdb");
+    Database source;
+    Database target;
+};
+
+} // namespace
+
 // A real column comes across rounded to four places exactly as round() would, whole numbers and
 // values beyond the integer range included, and a NULL takes the column's default.
 TEST(TableCopyTest, RealsAreRoundedToFourPlacesAndNullsTakeTheDefault)
 {
-    QTemporaryDir dir;
-    const QString from = dir.path() + QStringLiteral("/from.mdb");
-    const QString to = dir.path() + QStringLiteral("/to.mdb");
-    CreatePlaceFile(from);
-    CreatePlaceFile(to);
-    Database source;
-    source.Open(from, OpenMode::Exclusive);
+    PlacePair places;
+    Database& source = places.source;
+    Database& target = places.target;
+    const QString& from = places.from;
     ExecSQL(source, TSQLStatement("insert into prctable (itemid, price) values (1, null), (2, 3), (3, -2.5), "
                                   "(4, 1.23456), (5, -1.23455), (6, 0.00005), (7, 1e20), (8, -9.3e18), (9, 12345.6789), "
                                   "(10, 7.00004)"));
-    Database target;
-    target.Open(to, OpenMode::Exclusive);
     EXPECT_EQ(CopyTable(source, target, QStringLiteral("prctable"), QStringLiteral("prctable")), 10);
 
     ExecSQL(target, TSQLStatement("attach database :f: as src").SetString("f", from));
@@ -57,19 +74,14 @@ TEST(TableCopyTest, ASourceOfOurOwnShapeIsConvertedWhereAnyValueNeedsIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        const QString from = dir.path() + QStringLiteral("/from.mdb");
-        const QString to = dir.path() + QStringLiteral("/to.mdb");
-        CreatePlaceFile(from);
-        CreatePlaceFile(to);
-        Database source;
-        source.Open(from, OpenMode::Exclusive);
+        PlacePair places;
+        Database& source = places.source;
+        Database& target = places.target;
+        const QString& from = places.from;
         ExecSQL(source, TSQLStatement("insert into item (pkid, alias, itemname, purchaseprice, retailprice, includetax) "
                                       "values (1, 'A1', '상품 1', 1000, 1100.25, 0), (2, 'A2', '상품 2', 2000, 2200, 1), "
                                       "(5, 'A5', null, 0.0001, -3, 0)"));
         ExecSQL(source, TSQLStatement(QString::fromUtf8(c.setSql)));
-        Database target;
-        target.Open(to, OpenMode::Exclusive);
         EXPECT_EQ(CopyTable(source, target, QStringLiteral("item"), QStringLiteral("item")), 3);
 
         EXPECT_EQ(QueryInteger(target, TSQLStatement(QStringLiteral("select count(*) from item where pkid=2 and ") +
