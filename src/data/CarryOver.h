@@ -37,7 +37,6 @@ class TCarryOverRows
 {
 public:
     TCarryOverRows() = default;
-    explicit TCarryOverRows(int textColumns) : m_textColumns(textColumns) {}
     // Empties the rows for a new read, keeping the memory: a grid refreshed again and again
     // reads into the same buffers instead of handing them back and taking them again.
     void Reset(int textColumns);
