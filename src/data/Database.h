@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -196,8 +197,19 @@ private:
 };
 
 // Registers the functions and exact aggregates our SQL relies on (lcase, left, right, mid,
-// cstr, ccur, cint, sum, total).
+// cstr, ccur, cint, sum, total, row_value).
 void RegisterSqlFunctions(sqlite3* db);
+
+// New values for chosen rows, in ascending row id order, handed to one statement with
+// sqlite3_bind_pointer(statement, n, &values, kRowValuesType, nullptr). In that statement
+// "row_value(?n, rowid)" is the row's new value, or null for a row not among them; a statement
+// that walks the table in row order finds each in turn without searching.
+struct RowValues
+{
+    std::span<const std::pair<int64_t, Money>> rows;
+    size_t next = 0;
+};
+inline constexpr const char* kRowValuesType = "tessaro.RowValues";
 
 inline const QString kDbBusyMessage =
     QStringLiteral("다른 사용자가 데이터베이스를 사용하고 있어 작업을 마치지 못했습니다. 잠시 후 다시 시도하십시오.");

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <limits>
@@ -316,6 +317,25 @@ void resultSum(sqlite3_context* ctx, bool totalForm)
     sqlite3_result_double(ctx, double(s->ticks) / 10000.0);
 }
 
+void fnRowValue(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* values = static_cast<RowValues*>(sqlite3_value_pointer(argv[0], kRowValuesType));
+    if (!values)
+        return sqlite3_result_null(ctx);
+    const auto rows = values->rows;
+    const auto before = [](const auto& row, int64_t id) { return row.first < id; };
+    const int64_t rowid = sqlite3_value_int64(argv[1]);
+    size_t& next = values->next;
+    // In a walk in row order the row is the one at next, the one after it, or not wanted.
+    if (next < rows.size() && rows[next].first < rowid && ++next < rows.size() && rows[next].first < rowid)
+        next = size_t(std::lower_bound(rows.begin() + ptrdiff_t(next), rows.end(), rowid, before) - rows.begin());
+    else if (next > 0 && rows[next - 1].first >= rowid)
+        next = size_t(std::lower_bound(rows.begin(), rows.begin() + ptrdiff_t(next), rowid, before) - rows.begin());
+    if (next >= rows.size() || rows[next].first != rowid)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_double(ctx, rows[next].second.toDouble());
+}
+
 void sumValue(sqlite3_context* ctx) { resultSum(ctx, false); }
 void totalValue(sqlite3_context* ctx) { resultSum(ctx, true); }
 
@@ -333,6 +353,8 @@ void RegisterSqlFunctions(sqlite3* db)
     sqlite3_create_function(db, "cstr", 1, flags, nullptr, fnCstr, nullptr, nullptr);
     sqlite3_create_function(db, "ccur", 1, flags, nullptr, fnCcur, nullptr, nullptr);
     sqlite3_create_function(db, "cint", 1, flags, nullptr, fnCint, nullptr, nullptr);
+    // Holds a position between calls, so it is not deterministic; never callable from the schema.
+    sqlite3_create_function(db, "row_value", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, fnRowValue, nullptr, nullptr);
     sqlite3_create_window_function(db, "sum", 1, flags, nullptr, sumStep, sumValue, sumValue, sumInverse, nullptr);
     sqlite3_create_window_function(db, "total", 1, flags, nullptr, sumStep, totalValue, totalValue, sumInverse,
                                    nullptr);

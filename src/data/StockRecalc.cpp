@@ -6,12 +6,16 @@
 #include "data/Errors.h"
 #include "data/Notifier.h"
 #include "data/Rights.h"
+#include "data/Schema.h"
 #include "data/Services.h"
 #include "data/Settings.h"
 #include "data/TableWriters.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include <sqlite3.h>
 
@@ -23,7 +27,20 @@ using i128 = __int128;
 // waits for it to end.
 constexpr int kReadSpanMs = 250;
 
+// A group rewriting at least one row in this many is written in one pass over the table.
+constexpr size_t kWholeTableShare = 8;
+
+// A run of at least one item in this many reads its lines ahead in one pass over the table.
+constexpr size_t kAheadShare = 4;
+
+const QString kPendingIndex = QStringLiteral("ix_inventorytrack_pending");
+
 const QString kPurchase = QStringLiteral("매입");
+
+// The columns both reads of a line begin with; readRow decodes them.
+const QString kLineColumns = QStringLiteral("inv.pkid, inv.inouttype, inv.quantityin, inv.quantityout, inv.unitprice, "
+                                            "inv.stockvalue, inv.stockvaluestate, inv.invtype, inv.invtype2, "
+                                            "inv.transactid");
 
 // num ÷ den rounded half away from zero to a Money raw count.
 Money roundedQuotient(i128 num, i128 den)
@@ -118,6 +135,37 @@ struct StockRecalcEngine::Batch
     int place = 0;
 };
 
+// The lines of the items a run is about to recalculate, read in table order, with each line's
+// sort key as the index compares it (ASCII letters folded to lower case, no key first), and
+// grouped by item.
+struct StockRecalcEngine::AheadLines
+{
+    struct Line
+    {
+        Row row;
+        uint32_t keyAt = 0;
+        int32_t keyLength = -1; // -1: no key
+    };
+    std::vector<int64_t> items;         // the planned items, ascending; an item's place is its slot
+    std::vector<double> purchasePrices; // by slot
+    std::vector<bool> taken;            // by slot: each item's lines are used once
+    std::vector<Line> lines;
+    std::string keys;
+    std::vector<uint32_t> itemOfLine;   // by line: its slot, until grouped
+    std::vector<uint32_t> byItem;       // line numbers, item by item, each item's in table order
+    std::vector<uint32_t> itemStart;    // by slot, into byItem; one more at the end
+    int64_t dataVersion = 0;
+    int64_t changes = 0;
+
+    // The item's slot, or -1 when it is not planned.
+    int slot(int64_t item) const
+    {
+        const auto it = std::lower_bound(items.begin(), items.end(), item);
+        return it != items.end() && *it == item ? int(it - items.begin()) : -1;
+    }
+    std::string_view key(const Line& line) const { return {keys.data() + line.keyAt, size_t(line.keyLength)}; }
+};
+
 StockRecalcEngine::StockRecalcEngine(RecalcMode mode) : m_mode(mode), m_db(DBConnection())
 {
     StockCostingRules::CheckStockValuation();
@@ -156,6 +204,8 @@ void StockRecalcEngine::beginReading()
         return;
     m_read = std::make_unique<ReadTransaction>(m_db);
     m_readAge.start();
+    if (m_ahead && !aheadStillTrue())
+        m_ahead.reset();
 }
 
 void StockRecalcEngine::endReading()
@@ -174,78 +224,249 @@ void StockRecalcEngine::flushGroup()
     items.swap(m_groupItems);
     if (writes.empty())
         return;
-    // In row order the updates walk the table and the pending index front to back.
+    // Written in row order, so the writes walk the table front to back.
     std::sort(writes.begin(), writes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     try {
         Transaction tx(m_db);
-        // The same statement as TInventoryController::UpdateStockValue, prepared once per group.
-        PreparedStatement update =
-            m_db.Prepare(QStringLiteral("update inventorytrack set stockvalue=?1, stockvaluestate=0 where pkid=?2"));
-        for (const auto& [pkid, value] : writes) {
-            update.Bind(1, value);
-            update.Bind(2, pkid);
-            update.Step();
-            sqlite3_reset(update.handle());
-        }
+        if (writes.size() * kWholeTableShare >= size_t(QueryInteger(m_db, "select max(pkid) from inventorytrack")))
+            writeInOnePass(writes);
+        else
+            writeRowByRow(writes);
         tx.Commit();
     } catch (...) {
         m_unwritten = std::move(items);
+        noteOwnWrites();
         throw;
     }
+    noteOwnWrites();
+}
+
+// The lines read ahead stay true after the run's own writes: those are to items already done.
+void StockRecalcEngine::noteOwnWrites()
+{
+    if (m_ahead)
+        m_ahead->changes = sqlite3_total_changes64(m_db.Handle());
+}
+
+void StockRecalcEngine::writeRowByRow(const std::vector<std::pair<int64_t, Money>>& writes)
+{
+    // The same statement as TInventoryController::UpdateStockValue, prepared once per group.
+    PreparedStatement update =
+        m_db.Prepare(QStringLiteral("update inventorytrack set stockvalue=?1, stockvaluestate=0 where pkid=?2"));
+    for (const auto& [pkid, value] : writes) {
+        update.Bind(1, value);
+        update.Bind(2, pkid);
+        update.Step();
+        sqlite3_reset(update.handle());
+    }
+}
+
+// A group that rewrites a large share of the table (the whole recalculation) walks it once in
+// row order instead of finding each row from the top, and builds the pending index again
+// afterwards instead of taking its entries out one by one: both cost a pass over the table,
+// where the row-by-row way costs a search per row.
+void StockRecalcEngine::writeInOnePass(const std::vector<std::pair<int64_t, Money>>& writes)
+{
+    const auto& indexes = SchemaIndexes();
+    const auto pending = std::find_if(indexes.begin(), indexes.end(),
+                                      [](const IndexDef& index) { return index.name == kPendingIndex; });
+    if (pending != indexes.end())
+        m_db.ExecScript(QStringLiteral("drop index if exists ") + kPendingIndex);
+    RowValues values{writes};
+    PreparedStatement update = m_db.Prepare(QStringLiteral("update inventorytrack set stockvalue=row_value(?1, pkid), "
+                                                           "stockvaluestate=0 where row_value(?1, pkid) is not null"));
+    sqlite3_bind_pointer(update.handle(), 1, &values, kRowValuesType, nullptr);
+    update.Step();
+    sqlite3_reset(update.handle());
+    if (pending != indexes.end())
+        m_db.ExecScript(CreateIndexSql(*pending));
+}
+
+bool StockRecalcEngine::readRow(sqlite3_stmt* h, Row& r)
+{
+    const int kind = sqlite3_column_int(h, 1);
+    if (kind < 1 || kind > 4)
+        return false;
+    const auto money = [h](int column) { return Money::fromDouble(sqlite3_column_double(h, column)); };
+    static const QByteArray purchase = kPurchase.toUtf8();
+    r = Row();
+    r.pkid = sqlite3_column_int64(h, 0);
+    r.kind = kind;
+    r.in = money(2);
+    r.out = money(3);
+    r.stockValue = money(5);
+    r.state = sqlite3_column_int(h, 6);
+    // Only a receipt's value is worked out from its price and type; the other kinds leave
+    // those columns unread.
+    if (kind == 1) {
+        r.unitPrice = money(4);
+        // invtype compared with its blanks trimmed, on the bytes: no text object per line.
+        const char* type = reinterpret_cast<const char*>(sqlite3_column_text(h, 7));
+        r.purchase = QByteArrayView(type ? type : "", sqlite3_column_bytes(h, 7)).trimmed() == purchase;
+    }
+    if (r.purchase) {
+        const char* type2 = reinterpret_cast<const char*>(sqlite3_column_text(h, 8));
+        r.factor = purchaseFactor(QByteArrayView(type2 ? type2 : "", sqlite3_column_bytes(h, 8)));
+        const auto tax = m_purchaseTaxTypes.constFind(sqlite3_column_int64(h, 9));
+        r.hasTaxType = tax != m_purchaseTaxTypes.constEnd();
+        r.taxType = r.hasTaxType ? *tax : 0;
+    }
+    return true;
 }
 
 void StockRecalcEngine::loadRows(int64_t itemId, std::vector<Row>& rows)
 {
-    // One pass over the item's lines in place order, read straight from the statement: this
-    // loop sees every stock line of the business place once per run. The item's purchase price
-    // comes with them (worked out once per pass), which spares a statement per item.
-    PreparedStatement stmt = m_db.Prepare(QStringLiteral(
-        "select\n"
-        "  inv.pkid, inv.inouttype, inv.quantityin, inv.quantityout, inv.unitprice, inv.stockvalue,\n"
-        "  inv.stockvaluestate, inv.invtype, inv.invtype2, inv.transactid,\n"
-        "  (select purchaseprice from item where pkid=?1)\n"
-        "from\n"
-        "  inventorytrack inv\n"
-        "where\n"
-        "    inv.itemid=?1\n"
-        "order by\n"
-        "  inv.skey"));
+    // One pass over the item's lines in place order, read straight from the statement. The
+    // item's purchase price comes with them (worked out once per pass), which spares a
+    // statement per item.
+    static const QString sql = QStringLiteral("select ") + kLineColumns +
+                               QStringLiteral(", (select purchaseprice from item where pkid=?1) "
+                                              "from inventorytrack inv where inv.itemid=?1 order by inv.skey");
+    PreparedStatement stmt = m_db.Prepare(sql);
     stmt.Bind(1, itemId);
     sqlite3_stmt* h = stmt.handle();
-    static const QByteArray purchase = kPurchase.toUtf8();
-    const auto money = [h](int column) { return Money::fromDouble(sqlite3_column_double(h, column)); };
     m_defaultUnitPrice = Money(); // an item without lines needs none
     bool first = true;
+    Row r;
     while (stmt.Step()) {
         if (first) {
             first = false;
             m_defaultUnitPrice = priceOrNone(sqlite3_column_double(h, 10));
         }
-        const int kind = sqlite3_column_int(h, 1);
-        if (kind < 1 || kind > 4)
+        if (!readRow(h, r))
             continue;
-        Row r;
-        r.pkid = sqlite3_column_int64(h, 0);
-        r.kind = kind;
-        r.in = money(2);
-        r.out = money(3);
-        r.unitPrice = money(4);
-        r.stockValue = money(5);
-        r.state = sqlite3_column_int(h, 6);
-        // invtype compared with its blanks trimmed, on the bytes: no text object per line.
-        const char* type = reinterpret_cast<const char*>(sqlite3_column_text(h, 7));
-        QByteArrayView typeView(type ? type : "", sqlite3_column_bytes(h, 7));
-        r.purchase = typeView.trimmed() == purchase;
-        if (r.purchase && kind == 1) {
-            const char* type2 = reinterpret_cast<const char*>(sqlite3_column_text(h, 8));
-            r.factor = purchaseFactor(QByteArrayView(type2 ? type2 : "", sqlite3_column_bytes(h, 8)));
-            const auto tax = m_purchaseTaxTypes.constFind(sqlite3_column_int64(h, 9));
-            r.hasTaxType = tax != m_purchaseTaxTypes.constEnd();
-            r.taxType = r.hasTaxType ? *tax : 0;
-        }
         r.place = int(rows.size());
-        rows.push_back(std::move(r));
+        rows.push_back(r);
     }
+}
+
+bool StockRecalcEngine::ReadAhead(const std::vector<int64_t>& items)
+{
+    m_ahead.reset();
+    if (items.size() * kAheadShare < size_t(QueryInteger(m_db, "select count(*) from item")))
+        return false;
+    m_ahead = readLinesOf(items);
+    endReading();
+    return m_ahead != nullptr;
+}
+
+std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(const std::vector<int64_t>& items)
+{
+    auto ahead = std::make_unique<AheadLines>();
+    ahead->items = items;
+    std::sort(ahead->items.begin(), ahead->items.end());
+    ahead->items.erase(std::unique(ahead->items.begin(), ahead->items.end()), ahead->items.end());
+    ahead->purchasePrices.assign(ahead->items.size(), 0.0);
+    ahead->taken.assign(ahead->items.size(), false);
+    // Room for every line at once: growing by doubling would copy and touch twice the memory.
+    const auto count = size_t(QueryInteger(m_db, "select count(*) from inventorytrack"));
+    ahead->lines.reserve(count);
+    ahead->itemOfLine.reserve(count);
+    ahead->keys.reserve(count * 24);
+
+    PreparedStatement stmt = m_db.Prepare(QStringLiteral("select ") + kLineColumns +
+                                          QStringLiteral(", inv.itemid, inv.skey from inventorytrack inv "
+                                                         "where inv.pkid > ?1 order by inv.pkid"));
+    sqlite3_stmt* h = stmt.handle();
+    int64_t after = std::numeric_limits<int64_t>::min();
+    bool firstSpan = true;
+    bool more = true;
+    Row r;
+    // Read in spans of a fraction of a second, like the items themselves; the spans add up to
+    // one reading of the place only if nobody saved between them.
+    while (more) {
+        endReading();
+        beginReading();
+        const int64_t version = QueryInteger(m_db, "pragma data_version");
+        if (firstSpan) {
+            ahead->dataVersion = version;
+            PreparedStatement prices = m_db.Prepare(QStringLiteral("select pkid, purchaseprice from item"));
+            while (prices.Step())
+                if (const int slot = ahead->slot(sqlite3_column_int64(prices.handle(), 0)); slot >= 0)
+                    ahead->purchasePrices[size_t(slot)] = sqlite3_column_double(prices.handle(), 1);
+        } else if (version != ahead->dataVersion) {
+            return nullptr;
+        }
+        stmt.Bind(1, after);
+        more = false;
+        bool spanRead = false;
+        while (stmt.Step()) {
+            if (spanRead && m_readAge.elapsed() >= kReadSpanMs) {
+                more = true;
+                break;
+            }
+            spanRead = true;
+            after = sqlite3_column_int64(h, 0);
+            if (sqlite3_column_type(h, 10) != SQLITE_INTEGER)
+                continue;
+            const int slot = ahead->slot(sqlite3_column_int64(h, 10));
+            if (slot < 0 || !readRow(h, r))
+                continue;
+            AheadLines::Line line{r};
+            const int keyType = sqlite3_column_type(h, 11);
+            if (keyType != SQLITE_NULL) {
+                const char* key = reinterpret_cast<const char*>(sqlite3_column_text(h, 11));
+                const int length = sqlite3_column_bytes(h, 11);
+                // The index orders other kinds of key, and text holding a zero byte, its own way.
+                if (keyType != SQLITE_TEXT || std::memchr(key, 0, size_t(length)))
+                    return nullptr;
+                line.keyAt = uint32_t(ahead->keys.size());
+                line.keyLength = length;
+                for (int i = 0; i < length; ++i)
+                    ahead->keys.push_back(key[i] >= 'A' && key[i] <= 'Z' ? char(key[i] + ('a' - 'A')) : key[i]);
+            }
+            ahead->lines.push_back(line);
+            ahead->itemOfLine.push_back(uint32_t(slot));
+        }
+        sqlite3_reset(h);
+        firstSpan = false;
+    }
+    // Grouped by item with one counting pass, keeping table order within each item.
+    ahead->itemStart.assign(ahead->items.size() + 1, 0);
+    for (uint32_t slot : ahead->itemOfLine)
+        ++ahead->itemStart[slot + 1];
+    for (size_t i = 1; i < ahead->itemStart.size(); ++i)
+        ahead->itemStart[i] += ahead->itemStart[i - 1];
+    ahead->byItem.resize(ahead->lines.size());
+    std::vector<uint32_t> next(ahead->itemStart.begin(), ahead->itemStart.end() - 1);
+    for (size_t line = 0; line < ahead->itemOfLine.size(); ++line)
+        ahead->byItem[next[ahead->itemOfLine[line]]++] = uint32_t(line);
+    ahead->itemOfLine = {};
+    ahead->changes = sqlite3_total_changes64(m_db.Handle());
+    return ahead;
+}
+
+bool StockRecalcEngine::aheadStillTrue()
+{
+    return QueryInteger(m_db, "pragma data_version") == m_ahead->dataVersion &&
+           sqlite3_total_changes64(m_db.Handle()) == m_ahead->changes;
+}
+
+bool StockRecalcEngine::takeAhead(int64_t itemId, std::vector<Row>& rows)
+{
+    if (!m_ahead)
+        return false;
+    AheadLines& ahead = *m_ahead;
+    const int slot = ahead.slot(itemId);
+    if (slot < 0 || ahead.taken[size_t(slot)])
+        return false;
+    ahead.taken[size_t(slot)] = true;
+    const auto begin = ahead.byItem.begin() + ahead.itemStart[size_t(slot)];
+    const auto end = ahead.byItem.begin() + ahead.itemStart[size_t(slot) + 1];
+    // Sort-key order; lines of one key stay in table order, as the index keeps them.
+    std::stable_sort(begin, end, [&ahead](uint32_t a, uint32_t b) {
+        const AheadLines::Line& x = ahead.lines[a];
+        const AheadLines::Line& y = ahead.lines[b];
+        if (x.keyLength < 0 || y.keyLength < 0)
+            return x.keyLength < 0 && y.keyLength >= 0;
+        return ahead.key(x) < ahead.key(y);
+    });
+    m_defaultUnitPrice = begin == end ? Money() : priceOrNone(ahead.purchasePrices[size_t(slot)]);
+    for (auto it = begin; it != end; ++it) {
+        rows.push_back(ahead.lines[*it].row);
+        rows.back().place = int(rows.size()) - 1;
+    }
+    return true;
 }
 
 Money StockRecalcEngine::purchaseFactor(QByteArrayView type)
@@ -356,7 +577,8 @@ RecalcItemResult StockRecalcEngine::RecalcItem(int64_t itemId, StockRecalcObserv
         // Kept from item to item, so their room is allocated once per run.
         std::vector<Row>& rows = m_rows;
         rows.clear();
-        loadRows(itemId, rows);
+        if (!takeAhead(itemId, rows))
+            loadRows(itemId, rows);
         for (Row& r : rows) {
             if (r.kind != 1 && r.kind != 4)
                 continue;
@@ -582,6 +804,10 @@ bool RecalcAllStockValues(const RecalcAllConfirm& confirm, ProgressSink& progres
             ExecSQL("update stockvalue set done='N'");
 
         StockRecalcEngine engine(RecalcMode::AllItems);
+        std::vector<int64_t> ids;
+        for (const ItemRow& item : items)
+            ids.push_back(item.pkid);
+        engine.ReadAhead(ids);
         for (const ItemRow& item : items) {
             if (!item.alias.isEmpty())
                 progress.SetMessage(QStringLiteral("(%1)%2 %3").arg(item.alias, item.name, item.subName));

@@ -17,6 +17,7 @@
 class Database;
 class ProgressSink;
 class ReadTransaction;
+struct sqlite3_stmt;
 
 // The full recalculation of stock values: per item, first the value of every receipt line,
 // then the cost of every issue line in sort-key order, from an in-memory table of the item's
@@ -75,6 +76,13 @@ public:
     // Writes the items finished so far (also done by the destructor, which swallows errors).
     void Finish();
 
+    // The items about to be recalculated. When they are a large share of the place, their lines
+    // are read now in one pass over the table, in short read transactions, instead of one
+    // search per line in item order later; true when they were. What is read is used only
+    // while the place is unchanged: any other save drops it, and each item reads its own lines
+    // again.
+    bool ReadAhead(const std::vector<int64_t>& items);
+
     // How long finished items may wait to be written; 0 writes each item at once.
     void SetCommitInterval(int milliseconds) { m_commitIntervalMs = milliseconds; }
     // The items of the last group that could not be written (their rows are untouched).
@@ -83,13 +91,21 @@ public:
 private:
     struct Row;
     struct Batch;
+    struct AheadLines;
     void loadRows(int64_t itemId, std::vector<Row>& rows);
+    bool readRow(sqlite3_stmt* h, Row& r);
+    void noteOwnWrites();
+    std::unique_ptr<AheadLines> readLinesOf(const std::vector<int64_t>& items);
+    bool takeAhead(int64_t itemId, std::vector<Row>& rows);
+    bool aheadStillTrue();
     Money purchaseFactor(QByteArrayView type);
     Money receiptValue(const Row& row);
     Money issueCostFifo(Money quantity);
     Money issueCostMovingAverage(int place, Money quantity);
     void write(int64_t pkid, Money value) { m_itemWrites.push_back({pkid, value}); }
     void flushGroup();
+    void writeRowByRow(const std::vector<std::pair<int64_t, Money>>& writes);
+    void writeInOnePass(const std::vector<std::pair<int64_t, Money>>& writes);
     void beginReading();
     void endReading();
 
@@ -109,6 +125,7 @@ private:
     QElapsedTimer m_groupAge;
     int m_commitIntervalMs = 3000;
     std::unique_ptr<ReadTransaction> m_read;
+    std::unique_ptr<AheadLines> m_ahead;
     QElapsedTimer m_readAge;
 
     // The working state of the item being recalculated.

@@ -143,6 +143,143 @@ TEST(StockRecalc, RewritesOnlyWhatChangedOrIsStillPending)
     EXPECT_EQ(second.IssuesChanged + second.ReceiptsChanged, 0);
 }
 
+// A group of a few rows is written row by row; one that rewrites a large share of the table is
+// written in one pass, with the pending index built again. Either way the same rows change, the
+// others keep their values and marks, and the index lists exactly the pending rows.
+TEST(StockRecalc, SmallAndWholeTableGroupsWriteTheSameRows)
+{
+    TestDatabase place;
+    Options options(0);
+    const int64_t small = AddItem(QStringLiteral("A"));
+    const int64_t large = AddItem(QStringLiteral("B"));
+    Receipt(small, "2024-04-01", 1, 1, 10, 100);
+    const int64_t smallIssue = Issue(small, "2024-04-02", 2, 1, 4);
+    const int64_t receipt = Receipt(large, "2024-04-01", 1, 2, 100, 50);
+    std::vector<int64_t> largeIssues;
+    for (int i = 0; i < 40; ++i)
+        largeIssues.push_back(Issue(large, "2024-04-03", 10 + i, 1, 1));
+    const auto pendingByIndex = [] {
+        return QueryInteger("select count(*) from inventorytrack indexed by ix_inventorytrack_pending "
+                            "where stockvaluestate=1");
+    };
+    const QString indexSql = QStringLiteral("select sql from sqlite_master where name='ix_inventorytrack_pending'");
+    const QString schemaSql = QueryString(indexSql);
+
+    {
+        StockRecalcEngine engine(RecalcMode::Wizard);
+        engine.RecalcItem(small);
+        engine.Finish();
+    }
+    EXPECT_EQ(StoredValue(smallIssue), M(-400));
+    EXPECT_EQ(StoredState(largeIssues.front()), 1);
+    EXPECT_EQ(pendingByIndex(), 40);
+
+    {
+        StockRecalcEngine engine(RecalcMode::Wizard);
+        engine.RecalcItem(small);
+        engine.RecalcItem(large);
+        engine.Finish();
+    }
+    EXPECT_EQ(StoredValue(smallIssue), M(-400));
+    EXPECT_EQ(StoredValue(receipt), M(5000));
+    for (int64_t pkid : largeIssues) {
+        EXPECT_EQ(StoredValue(pkid), M(-50));
+        EXPECT_EQ(StoredState(pkid), 0);
+    }
+    EXPECT_EQ(pendingByIndex(), 0);
+    EXPECT_EQ(QueryString(indexSql), schemaSql);
+    ExecSQL(TSQLStatement("update inventorytrack set stockvaluestate=1 where pkid=:p:").SetInt64("p", smallIssue));
+    EXPECT_EQ(pendingByIndex(), 1);
+}
+
+namespace {
+
+void setKey(int64_t pkid, const char* key)
+{
+    TSQLStatement sql("update inventorytrack set skey=:k: where pkid=:p:");
+    sql.SetInt64("p", pkid);
+    if (key)
+        sql.SetString("k", QString::fromLatin1(key));
+    else
+        sql.SetNull("k");
+    ExecSQL(sql);
+}
+
+} // namespace
+
+// Lines read ahead in table order come out in the index's order: no key first, letters
+// compared without case, lines of one key in the order they were added.
+TEST(StockRecalc, LinesReadAheadCostLikeLinesReadByItem)
+{
+    for (int valuation : {0, 1}) {
+        TestDatabase place;
+        Options options(valuation);
+        const int64_t item = AddItem(QStringLiteral("A"));
+        const int64_t other = AddItem(QStringLiteral("B"));
+        Receipt(other, "2024-04-01", 1, 2, 10, 70);
+        const int64_t otherIssue = Issue(other, "2024-04-02", 2, 2, 3);
+        const int64_t r1 = Receipt(item, "2024-04-01", 1, 1, 10, 100);
+        const int64_t i1 = Issue(item, "2024-04-02", 2, 1, 5);
+        const int64_t r2 = Receipt(item, "2024-04-03", 3, 1, 10, 200);
+        const int64_t i2 = Issue(item, "2024-04-04", 4, 1, 10);
+        const int64_t r3 = Receipt(item, "2024-04-05", 5, 1, 10, 300);
+        const int64_t i3 = Issue(item, "2024-04-06", 6, 1, 15);
+        setKey(r3, nullptr);
+        setKey(r1, "a-1");
+        setKey(i1, "A-1");
+        setKey(r2, "b-1");
+        setKey(i2, "B-2");
+        setKey(i3, "c");
+        const std::vector<int64_t> issues{i1, i2, i3, otherIssue};
+        const auto run = [&](bool ahead) {
+            ExecSQL("update inventorytrack set stockvalue=0, stockvaluestate=1 where quantityout<>0");
+            StockRecalcEngine engine(RecalcMode::Wizard);
+            if (ahead) {
+                EXPECT_TRUE(engine.ReadAhead({item, other}));
+            }
+            engine.RecalcItem(item);
+            engine.RecalcItem(other);
+            engine.Finish();
+            std::vector<Money> values;
+            for (int64_t pkid : issues)
+                values.push_back(StoredValue(pkid));
+            return values;
+        };
+        const std::vector<Money> byItem = run(false);
+        EXPECT_EQ(run(true), byItem) << valuation;
+        if (valuation == 0) {
+            EXPECT_EQ(byItem, (std::vector<Money>{M(-1500), M(-2000), M(-2500), M(-210)}));
+        }
+    }
+}
+
+TEST(StockRecalc, LinesReadAheadAreDroppedWhenThePlaceChanges)
+{
+    for (bool elsewhere : {true, false}) {
+        TestDatabase place;
+        Options options(0);
+        const int64_t item = AddItem(QStringLiteral("A"));
+        const int64_t receipt = Receipt(item, "2024-04-01", 1, 1, 10, 100);
+        const int64_t issue = Issue(item, "2024-04-02", 2, 1, 4);
+        StockRecalcEngine engine(RecalcMode::Wizard);
+        ASSERT_TRUE(engine.ReadAhead({item}));
+        const TSQLStatement change =
+            TSQLStatement("update inventorytrack set unitprice=500 where pkid=:p:").SetInt64("p", receipt);
+        if (elsewhere) {
+            // Another workstation saves: the read-ahead holds no lock that keeps it waiting.
+            Database other;
+            other.Open(place.file());
+            other.SetBusyTimeout(50);
+            ExecSQL(other, change);
+        } else {
+            ExecSQL(change);
+        }
+        engine.RecalcItem(item);
+        engine.Finish();
+        EXPECT_EQ(StoredValue(issue), M(-2000)) << elsewhere;
+    }
+}
+
 TEST(StockRecalc, TheHiddenRuleRevaluesOnlyReturnedStock)
 {
     TestDatabase place;
