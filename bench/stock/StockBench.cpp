@@ -138,10 +138,7 @@ RunFigures recalcAll()
     f.seconds = TimeSeconds([&] {
         // As the cost recalculation window runs it: the items' lines read ahead, then item by item.
         StockRecalcEngine engine(RecalcMode::Wizard);
-        std::vector<int64_t> ids;
-        for (const RecalcItemRow& item : items)
-            ids.push_back(item.PKId);
-        engine.ReadAhead(ids);
+        engine.ReadAhead(items);
         for (const RecalcItemRow& item : items) {
             const RecalcItemResult r = engine.RecalcItem(item.PKId);
             f.rewritten += r.ReceiptsChanged + r.IssuesChanged;

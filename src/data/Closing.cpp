@@ -55,6 +55,9 @@ const MasterTable kMasterTables[] = {
     {"단가테이블", "prctable"},     {"견적조건정보", "quoteref"},   {"환경설정", "option"},
 };
 
+// The new file's page cache, outside the rebuild of its indexes.
+const QString kNewFileCache = QStringLiteral("pragma main.cache_size=-8192;");
+
 // The rows of a voucher dated after the closing date, found by its TransactLog row. The keys of
 // those vouchers are gathered once into "temp.latervouchers", keyed by them, so each table's copy
 // looks them up there instead of gathering them again.
@@ -804,8 +807,7 @@ void Run::Execute()
     // and one flush of our own before the rename stands for the engine's flushes.
     // The page cache stays small: the engine sorts an index's keys in memory up to the cache's size,
     // and many small sorted runs merged are about twice as fast as one large sort.
-    m_new.ExecScript(QStringLiteral("pragma main.journal_mode=off; pragma main.synchronous=off; pragma "
-                                    "main.cache_size=-8192;"));
+    m_new.ExecScript(QStringLiteral("pragma main.journal_mode=off; pragma main.synchronous=off; ") + kNewFileCache);
     ExecSQL(m_new, TSQLStatement("attach database :f: as old").SetString("f", m_oldFile));
     rewrite(QStringLiteral("새 데이터베이스 연결 ... 완료"));
 
@@ -857,7 +859,7 @@ void Run::Execute()
     m_new.ExecScript(QStringLiteral("pragma threads=4; pragma main.cache_size=-1024;"));
     for (const IndexDef& index : dropped)
         ExecSQL(m_new, TSQLStatement(CreateIndexSql(index)));
-    m_new.ExecScript(QStringLiteral("pragma threads=0; pragma main.cache_size=-8192;"));
+    m_new.ExecScript(QStringLiteral("pragma threads=0; ") + kNewFileCache);
     m_tx->Commit();
     m_tx.reset();
     ExecSQL(m_new, TSQLStatement("detach database old"));

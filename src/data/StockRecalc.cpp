@@ -151,7 +151,6 @@ struct StockRecalcEngine::AheadLines
     std::vector<bool> taken;            // by slot: each item's lines are used once
     std::vector<Line> lines;
     std::string keys;
-    std::vector<uint32_t> itemOfLine;   // by line: its slot, until grouped
     std::vector<uint32_t> byItem;       // line numbers, item by item, each item's in table order
     std::vector<uint32_t> itemStart;    // by slot, into byItem; one more at the end
     int64_t dataVersion = 0;
@@ -340,20 +339,24 @@ void StockRecalcEngine::loadRows(int64_t itemId, std::vector<Row>& rows)
     }
 }
 
-bool StockRecalcEngine::ReadAhead(const std::vector<int64_t>& items)
+bool StockRecalcEngine::ReadAhead(const std::vector<RecalcItemRow>& items)
 {
     m_ahead.reset();
     if (items.size() * kAheadShare < size_t(QueryInteger(m_db, "select count(*) from item")))
         return false;
-    m_ahead = readLinesOf(items);
+    std::vector<int64_t> ids;
+    ids.reserve(items.size());
+    for (const RecalcItemRow& item : items)
+        ids.push_back(item.PKId);
+    m_ahead = readLinesOf(std::move(ids));
     endReading();
     return m_ahead != nullptr;
 }
 
-std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(const std::vector<int64_t>& items)
+std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(std::vector<int64_t> items)
 {
     auto ahead = std::make_unique<AheadLines>();
-    ahead->items = items;
+    ahead->items = std::move(items);
     std::sort(ahead->items.begin(), ahead->items.end());
     ahead->items.erase(std::unique(ahead->items.begin(), ahead->items.end()), ahead->items.end());
     ahead->purchasePrices.assign(ahead->items.size(), 0.0);
@@ -361,7 +364,8 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(co
     // Room for every line at once: growing by doubling would copy and touch twice the memory.
     const auto count = size_t(QueryInteger(m_db, "select count(*) from inventorytrack"));
     ahead->lines.reserve(count);
-    ahead->itemOfLine.reserve(count);
+    std::vector<uint32_t> slotOfLine;
+    slotOfLine.reserve(count);
     ahead->keys.reserve(count * 24);
 
     PreparedStatement stmt = m_db.Prepare(QStringLiteral("select ") + kLineColumns +
@@ -416,22 +420,21 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(co
                     ahead->keys.push_back(key[i] >= 'A' && key[i] <= 'Z' ? char(key[i] + ('a' - 'A')) : key[i]);
             }
             ahead->lines.push_back(line);
-            ahead->itemOfLine.push_back(uint32_t(slot));
+            slotOfLine.push_back(uint32_t(slot));
         }
         sqlite3_reset(h);
         firstSpan = false;
     }
     // Grouped by item with one counting pass, keeping table order within each item.
     ahead->itemStart.assign(ahead->items.size() + 1, 0);
-    for (uint32_t slot : ahead->itemOfLine)
+    for (uint32_t slot : slotOfLine)
         ++ahead->itemStart[slot + 1];
     for (size_t i = 1; i < ahead->itemStart.size(); ++i)
         ahead->itemStart[i] += ahead->itemStart[i - 1];
     ahead->byItem.resize(ahead->lines.size());
     std::vector<uint32_t> next(ahead->itemStart.begin(), ahead->itemStart.end() - 1);
-    for (size_t line = 0; line < ahead->itemOfLine.size(); ++line)
-        ahead->byItem[next[ahead->itemOfLine[line]]++] = uint32_t(line);
-    ahead->itemOfLine = {};
+    for (size_t line = 0; line < slotOfLine.size(); ++line)
+        ahead->byItem[next[slotOfLine[line]]++] = uint32_t(line);
     ahead->changes = sqlite3_total_changes64(m_db.Handle());
     return ahead;
 }
@@ -790,28 +793,20 @@ bool RecalcAllStockValues(const RecalcAllConfirm& confirm, ProgressSink& progres
         if (choice->FixSalePurchasePrice)
             checkLegacyPrices(progress);
 
-        struct ItemRow
-        {
-            int64_t pkid;
-            QString alias, name, subName;
-        };
-        std::vector<ItemRow> items;
+        std::vector<RecalcItemRow> items;
         for (DataSet ds = OpenDataSet(
                  TSQLStatement("select pkid, alias, itemname, subitemname from item order by alias, subitemname"));
              !ds.Eof(); ds.Next())
-            items.push_back({ds.AsInt64(0), ds.AsString(1), ds.AsString(2), ds.AsString(3)});
+            items.push_back({ds.AsInt64(0), ds.AsString(1), ds.AsString(2), ds.AsString(3), QString()});
         if (choice->RecalcAll)
             ExecSQL("update stockvalue set done='N'");
 
         StockRecalcEngine engine(RecalcMode::AllItems);
-        std::vector<int64_t> ids;
-        for (const ItemRow& item : items)
-            ids.push_back(item.pkid);
-        engine.ReadAhead(ids);
-        for (const ItemRow& item : items) {
-            if (!item.alias.isEmpty())
-                progress.SetMessage(QStringLiteral("(%1)%2 %3").arg(item.alias, item.name, item.subName));
-            engine.RecalcItem(item.pkid);
+        engine.ReadAhead(items);
+        for (const RecalcItemRow& item : items) {
+            if (!item.Alias.isEmpty())
+                progress.SetMessage(QStringLiteral("(%1)%2 %3").arg(item.Alias, item.ItemName, item.SubItemName));
+            engine.RecalcItem(item.PKId);
         }
         engine.Finish();
     }

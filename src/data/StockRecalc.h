@@ -17,6 +17,7 @@
 class Database;
 class ProgressSink;
 class ReadTransaction;
+struct RecalcItemRow;
 struct sqlite3_stmt;
 
 // The full recalculation of stock values: per item, first the value of every receipt line,
@@ -81,7 +82,7 @@ public:
     // search per line in item order later; true when they were. What is read is used only
     // while the place is unchanged: any other save drops it, and each item reads its own lines
     // again.
-    bool ReadAhead(const std::vector<int64_t>& items);
+    bool ReadAhead(const std::vector<RecalcItemRow>& items);
 
     // How long finished items may wait to be written; 0 writes each item at once.
     void SetCommitInterval(int milliseconds) { m_commitIntervalMs = milliseconds; }
@@ -95,7 +96,7 @@ private:
     void loadRows(int64_t itemId, std::vector<Row>& rows);
     bool readRow(sqlite3_stmt* h, Row& r);
     void noteOwnWrites();
-    std::unique_ptr<AheadLines> readLinesOf(const std::vector<int64_t>& items);
+    std::unique_ptr<AheadLines> readLinesOf(std::vector<int64_t> items);
     bool takeAhead(int64_t itemId, std::vector<Row>& rows);
     bool aheadStillTrue();
     Money purchaseFactor(QByteArrayView type);
@@ -140,7 +141,7 @@ private:
     Money m_poolValue;
 };
 
-// One item of the wizard's range.
+// One item of a recalculation's run.
 struct RecalcItemRow
 {
     int64_t PKId = 0;

@@ -429,10 +429,7 @@ void TfrmStockValueCalcWizard::RunRecalc()
                             ItemTo.PKId > 0 ? std::optional(ItemTo.Alias) : std::nullopt);
         engine.emplace(RecalcMode::Wizard);
         engine->SetCommitInterval(CommitIntervalMs);
-        std::vector<int64_t> ids;
-        for (const RecalcItemRow& item : items)
-            ids.push_back(item.PKId);
-        engine->ReadAhead(ids);
+        engine->ReadAhead(items);
         const int count = int(items.size());
         for (int i = 0; i < count && !Stopped; ++i) {
             const RecalcItemRow& item = items[size_t(i)];

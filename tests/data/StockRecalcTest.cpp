@@ -235,7 +235,7 @@ TEST(StockRecalc, LinesReadAheadCostLikeLinesReadByItem)
             ExecSQL("update inventorytrack set stockvalue=0, stockvaluestate=1 where quantityout<>0");
             StockRecalcEngine engine(RecalcMode::Wizard);
             if (ahead) {
-                EXPECT_TRUE(engine.ReadAhead({item, other}));
+                EXPECT_TRUE(engine.ReadAhead({{item}, {other}}));
             }
             engine.RecalcItem(item);
             engine.RecalcItem(other);
@@ -262,7 +262,7 @@ TEST(StockRecalc, LinesReadAheadAreDroppedWhenThePlaceChanges)
         const int64_t receipt = Receipt(item, "2024-04-01", 1, 1, 10, 100);
         const int64_t issue = Issue(item, "2024-04-02", 2, 1, 4);
         StockRecalcEngine engine(RecalcMode::Wizard);
-        ASSERT_TRUE(engine.ReadAhead({item}));
+        ASSERT_TRUE(engine.ReadAhead({{item}}));
         const TSQLStatement change =
             TSQLStatement("update inventorytrack set unitprice=500 where pkid=:p:").SetInt64("p", receipt);
         if (elsewhere) {
