@@ -70,10 +70,6 @@ function(tessaro_write_layer_list)
     file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layers/libraries.txt CONTENT "${text}" @ONLY)
 endfunction()
 
-# Where each test process makes its own temporary folder: inside the build tree, so no test
-# reads or writes the machine's shared temporary folder. Given to the test mains.
-set(TESSARO_TEST_TEMP_ROOT "${CMAKE_BINARY_DIR}/test-temp")
-
 # tessaro_test(name core|widgets SOURCES ... LIBS ...): one GoogleTest executable, each test a CTest case.
 include(GoogleTest)
 find_package(GTest REQUIRED)

@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv)
 {
-    const TestTempFolder temp(QStringLiteral(TESSARO_TEST_TEMP_ROOT));
+    const TestTempFolder temp;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -13,7 +13,7 @@
 
 int main(int argc, char** argv)
 {
-    const TestTempFolder home(QStringLiteral(TESSARO_TEST_TEMP_ROOT));
+    const TestTempFolder home;
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
     const QString runtime = home.path() + QStringLiteral("/run");

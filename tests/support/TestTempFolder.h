@@ -1,11 +1,12 @@
 #pragma once
 
-// A temporary folder of the test process's own, made before Qt starts under the build tree's
-// folder for test runs, never in the machine's shared temporary folder. TMPDIR points into it,
-// so every temporary folder and file of this process, and of the programs it starts, is the
-// process's alone (ctest runs each test in a process of its own, many at once). It goes when the
-// process ends; one left by a process that was killed (a timeout, a crash) is removed by the next
-// test process that starts.
+// A temporary folder of the test process's own, made before Qt starts: TMPDIR points into it, so
+// QDir::tempPath(), QTemporaryDir and QTemporaryFile of this process, and of the programs it
+// starts, never meet another test's files (ctest runs many test processes at once). It goes when
+// the process ends; one left by a process that was killed (a timeout, a crash) is removed by the
+// next test process that starts. It lives in the system's temporary folder, not the build tree:
+// the single-instance sockets the tests make inside it must fit the 107 bytes a local socket's
+// path may have, and a build tree can lie at any depth.
 
 #include <QByteArray>
 #include <QDir>
@@ -23,14 +24,13 @@
 class TestTempFolder
 {
 public:
-    // root: the build tree's folder for test runs (made when missing).
-    explicit TestTempFolder(const QString& root)
+    TestTempFolder()
     {
-        QDir().mkpath(root);
-        removeLeftovers(root);
-        m_dir.emplace(QStringLiteral("%1/%2%3-XXXXXX").arg(root, prefix()).arg(::getpid()));
-        if (m_dir->isValid() && QDir().mkpath(tmpDir()))
-            qputenv("TMPDIR", QFile::encodeName(tmpDir()));
+        const QString parent = QDir::tempPath();
+        removeLeftovers(parent);
+        m_dir.emplace(QStringLiteral("%1/%2%3-XXXXXX").arg(parent, prefix()).arg(::getpid()));
+        if (m_dir->isValid() && QDir().mkpath(tempPath()))
+            qputenv("TMPDIR", QFile::encodeName(tempPath()));
     }
     ~TestTempFolder()
     {
@@ -45,7 +45,7 @@ public:
     // The folder of the process, for what is not temporary (settings, runtime files).
     QString path() const { return m_dir && m_dir->isValid() ? m_dir->path() : QString(); }
     // What TMPDIR now names.
-    QString tmpDir() const { return path() + QStringLiteral("/tmp"); }
+    QString tempPath() const { return path() + QStringLiteral("/tmp"); }
 
 private:
     static QString prefix() { return QStringLiteral("tessaro-test-"); }
@@ -74,7 +74,7 @@ private:
 };
 
 // For one test: a folder of its own that TMPDIR names while the object lives, so what the code under
-// test puts in the temporary folder is the test's alone and can be listed; TMPDIR is set back after.
+// test puts in QDir::tempPath() is the test's alone and can be listed; TMPDIR is set back after.
 class ScopedTempPath
 {
 public:
