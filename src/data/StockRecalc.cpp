@@ -37,6 +37,9 @@ const QString kPendingIndex = QStringLiteral("ix_inventorytrack_pending");
 
 const QString kPurchase = QStringLiteral("매입");
 
+// A purchase voucher's tax type that adds or removes no tax from the price.
+constexpr int kUntaxed = 3;
+
 // The columns both reads of a line begin with; readRow decodes them.
 const QString kLineColumns = QStringLiteral("inv.pkid, inv.inouttype, inv.quantityin, inv.quantityout, inv.unitprice, "
                                             "inv.stockvalue, inv.stockvaluestate, inv.invtype, inv.invtype2, "
@@ -114,17 +117,18 @@ private:
 
 } // namespace
 
+// A whole run holds every line read ahead in one of these: the fields are laid out so that it
+// takes one cache line.
 struct StockRecalcEngine::Row
 {
     int64_t pkid = 0;
-    int kind = 0;
     Money in, out, unitPrice, stockValue;
-    int state = 0;
-    int place = 0; // position in sort-key order
-    bool purchase = false;
     Money factor; // the purchase type's price factor, for purchase receipts
-    bool hasTaxType = false;
-    int taxType = 0;
+    int place = 0; // position in sort-key order
+    int taxType = kUntaxed; // of the purchase voucher, for purchase receipts
+    int8_t kind = 0;
+    bool pending = false; // stockvaluestate set
+    bool purchase = false;
 };
 
 struct StockRecalcEngine::Batch
@@ -140,16 +144,16 @@ struct StockRecalcEngine::Batch
 // grouped by item.
 struct StockRecalcEngine::AheadLines
 {
-    struct Line
+    struct Key
     {
-        Row row;
-        uint32_t keyAt = 0;
-        int32_t keyLength = -1; // -1: no key
+        uint32_t at = 0;
+        int32_t length = -1; // -1: no key
     };
     std::vector<int64_t> items;         // the planned items, ascending; an item's place is its slot
     std::vector<double> purchasePrices; // by slot
     std::vector<bool> taken;            // by slot: each item's lines are used once
-    std::vector<Line> lines;
+    std::vector<Row> lines;
+    std::vector<Key> lineKeys; // by line; kept apart, so sorting reads only keys
     std::string keys;
     std::vector<uint32_t> byItem;       // line numbers, item by item, each item's in table order
     std::vector<uint32_t> itemStart;    // by slot, into byItem; one more at the end
@@ -162,7 +166,7 @@ struct StockRecalcEngine::AheadLines
         const auto it = std::lower_bound(items.begin(), items.end(), item);
         return it != items.end() && *it == item ? int(it - items.begin()) : -1;
     }
-    std::string_view key(const Line& line) const { return {keys.data() + line.keyAt, size_t(line.keyLength)}; }
+    std::string_view text(Key key) const { return {keys.data() + key.at, size_t(key.length)}; }
 };
 
 StockRecalcEngine::StockRecalcEngine(RecalcMode mode) : m_mode(mode), m_db(DBConnection())
@@ -283,6 +287,7 @@ void StockRecalcEngine::writeInOnePass(const std::vector<std::pair<int64_t, Mone
 
 bool StockRecalcEngine::readRow(sqlite3_stmt* h, Row& r)
 {
+    static_assert(sizeof(Row) <= 64);
     const int kind = sqlite3_column_int(h, 1);
     if (kind < 1 || kind > 4)
         return false;
@@ -290,11 +295,11 @@ bool StockRecalcEngine::readRow(sqlite3_stmt* h, Row& r)
     static const QByteArray purchase = kPurchase.toUtf8();
     r = Row();
     r.pkid = sqlite3_column_int64(h, 0);
-    r.kind = kind;
+    r.kind = int8_t(kind);
     r.in = money(2);
     r.out = money(3);
     r.stockValue = money(5);
-    r.state = sqlite3_column_int(h, 6);
+    r.pending = sqlite3_column_int(h, 6) != 0;
     // Only a receipt's value is worked out from its price and type; the other kinds leave
     // those columns unread.
     if (kind == 1) {
@@ -306,9 +311,11 @@ bool StockRecalcEngine::readRow(sqlite3_stmt* h, Row& r)
     if (r.purchase) {
         const char* type2 = reinterpret_cast<const char*>(sqlite3_column_text(h, 8));
         r.factor = purchaseFactor(QByteArrayView(type2 ? type2 : "", sqlite3_column_bytes(h, 8)));
+        // A purchase line whose voucher row is missing (or has no known tax type) is valued like
+        // an untaxed one rather than inheriting another line's value.
         const auto tax = m_purchaseTaxTypes.constFind(sqlite3_column_int64(h, 9));
-        r.hasTaxType = tax != m_purchaseTaxTypes.constEnd();
-        r.taxType = r.hasTaxType ? *tax : 0;
+        if (tax != m_purchaseTaxTypes.constEnd())
+            r.taxType = *tax;
     }
     return true;
 }
@@ -364,6 +371,7 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(st
     // Room for every line at once: growing by doubling would copy and touch twice the memory.
     const auto count = size_t(QueryInteger(m_db, "select count(*) from inventorytrack"));
     ahead->lines.reserve(count);
+    ahead->lineKeys.reserve(count);
     std::vector<uint32_t> slotOfLine;
     slotOfLine.reserve(count);
     ahead->keys.reserve(count * 24);
@@ -406,7 +414,7 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(st
             const int slot = ahead->slot(sqlite3_column_int64(h, 10));
             if (slot < 0 || !readRow(h, r))
                 continue;
-            AheadLines::Line line{r};
+            AheadLines::Key lineKey;
             const int keyType = sqlite3_column_type(h, 11);
             if (keyType != SQLITE_NULL) {
                 const char* key = reinterpret_cast<const char*>(sqlite3_column_text(h, 11));
@@ -414,12 +422,14 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(st
                 // The index orders other kinds of key, and text holding a zero byte, its own way.
                 if (keyType != SQLITE_TEXT || std::memchr(key, 0, size_t(length)))
                     return nullptr;
-                line.keyAt = uint32_t(ahead->keys.size());
-                line.keyLength = length;
-                for (int i = 0; i < length; ++i)
-                    ahead->keys.push_back(key[i] >= 'A' && key[i] <= 'Z' ? char(key[i] + ('a' - 'A')) : key[i]);
+                lineKey = {uint32_t(ahead->keys.size()), length};
+                ahead->keys.append(key, size_t(length));
+                for (auto c = ahead->keys.end() - length; c != ahead->keys.end(); ++c)
+                    if (*c >= 'A' && *c <= 'Z')
+                        *c = char(*c + ('a' - 'A'));
             }
-            ahead->lines.push_back(line);
+            ahead->lines.push_back(r);
+            ahead->lineKeys.push_back(lineKey);
             slotOfLine.push_back(uint32_t(slot));
         }
         sqlite3_reset(h);
@@ -458,15 +468,15 @@ bool StockRecalcEngine::takeAhead(int64_t itemId, std::vector<Row>& rows)
     const auto end = ahead.byItem.begin() + ahead.itemStart[size_t(slot) + 1];
     // Sort-key order; lines of one key stay in table order, as the index keeps them.
     std::stable_sort(begin, end, [&ahead](uint32_t a, uint32_t b) {
-        const AheadLines::Line& x = ahead.lines[a];
-        const AheadLines::Line& y = ahead.lines[b];
-        if (x.keyLength < 0 || y.keyLength < 0)
-            return x.keyLength < 0 && y.keyLength >= 0;
-        return ahead.key(x) < ahead.key(y);
+        const AheadLines::Key x = ahead.lineKeys[a];
+        const AheadLines::Key y = ahead.lineKeys[b];
+        if (x.length < 0 || y.length < 0)
+            return x.length < 0 && y.length >= 0;
+        return ahead.text(x) < ahead.text(y);
     });
     m_defaultUnitPrice = begin == end ? Money() : priceOrNone(ahead.purchasePrices[size_t(slot)]);
     for (auto it = begin; it != end; ++it) {
-        rows.push_back(ahead.lines[*it].row);
+        rows.push_back(ahead.lines[*it]);
         rows.back().place = int(rows.size()) - 1;
     }
     return true;
@@ -491,13 +501,10 @@ Money StockRecalcEngine::receiptValue(const Row& row)
     if (!row.purchase)
         return row.in * row.unitPrice; // opening, adjustment and assembly rows keep their price
     const Money factor = row.factor;
-    // A purchase line whose voucher row is missing (or has no known tax type) is valued like
-    // an untaxed one rather than inheriting another line's value.
-    const int taxType = row.hasTaxType ? row.taxType : 3;
     Money base;
-    if (m_includeTax == 1 && taxType == 1)
+    if (m_includeTax == 1 && row.taxType == 1)
         base = scaledProduct(row.in, row.unitPrice, 11, 10);
-    else if (m_includeTax != 1 && taxType == 2)
+    else if (m_includeTax != 1 && row.taxType == 2)
         base = scaledProduct(row.in, row.unitPrice, 10, 11);
     else
         base = scaledProduct(row.in, row.unitPrice, 1, 1);
@@ -600,7 +607,7 @@ RecalcItemResult StockRecalcEngine::RecalcItem(int64_t itemId, StockRecalcObserv
                 continue;
             }
             const Money v = receiptValue(r);
-            if (v != r.stockValue || r.state != 0) {
+            if (v != r.stockValue || r.pending) {
                 write(r.pkid, v);
                 ++result.ReceiptsChanged;
             }
@@ -634,7 +641,7 @@ RecalcItemResult StockRecalcEngine::RecalcItem(int64_t itemId, StockRecalcObserv
             const Money qty = r.out - r.in;
             const Money cost = m_valuation == 0 ? issueCostFifo(qty) : issueCostMovingAverage(r.place, qty);
             const Money value = RoundAmount(cost);
-            if (r.stockValue != -value || (m_mode == RecalcMode::Wizard && r.state != 0)) {
+            if (r.stockValue != -value || (m_mode == RecalcMode::Wizard && r.pending)) {
                 write(r.pkid, -value);
                 ++result.IssuesChanged;
             }
