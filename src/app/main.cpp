@@ -3,12 +3,12 @@
 #include "app/Windows.h"
 #include "masters/Pickers.h"
 #include "masters/ZipCode.h"
-#include "reports/common/ReportWindow.h"
 #include "shell/CompanyMenu.h"
 #include "shell/MainForm.h"
 #include "shell/PickerHooks.h"
 #include "shell/ProgressDlg.h"
 #include "shell/Startup.h"
+#include "shell/print/SimpleReport.h"
 #include "stock/CalcStockValue.h"
 
 #include <QApplication>
@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     MainHooks().stopStockQueue = [] { StopStockValueQueue(); };
     // The subsystems register their windows' openers here, after the shell's defaults.
     RegisterBusinessPlaceWindows();
-    RegisterReportMachinery();
+    InstallPrintSupport();
     RegisterSubsystemWindows();
     // The shell's setting dialogs choose their partners and zip codes with the master pickers.
     ShellPickers().selectBusiPart = [](const QString& prompt, const QString& filter, const QString& findText,

@@ -196,8 +196,6 @@ void switchTo(QString folder, bool add)
         if (cb.recreateModules)
             cb.recreateModules();
         LoadOptions();
-        if (cb.optionsLoaded)
-            cb.optionsLoaded();
     } else {
         reopenPrevious(previous);
         applyLegalName();

@@ -78,8 +78,6 @@ struct CompanyCallbacks
     std::function<void()> applyLegalName;
     // Recreates the data-access and business-rules modules for the new place.
     std::function<void()> recreateModules;
-    // Runs after the settings of a new place were loaded (report colours and the like).
-    std::function<void()> optionsLoaded;
     // The main window reloads today's journal.
     std::function<void()> reloadJournal;
     // Shows the schema upgrade's progress; none shows nothing.

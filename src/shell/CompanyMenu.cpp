@@ -49,7 +49,6 @@ void RegisterBusinessPlaceWindows()
         }
         return choice;
     };
-    MainHooks().showCompanyFavoriteManager = [] { ShowCompanyFavoriteManager(); };
     RegisterTargetOpener(970101, [] { RunPlaceWizard(ShowCompanyWizard); });
     RegisterTargetOpener(970103, [] { RunPlaceWizard(ShowResetWizard); });
 }

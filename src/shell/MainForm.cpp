@@ -11,7 +11,9 @@
 #include "data/Settings.h"
 #include "shell/About.h"
 #include "shell/Artwork.h"
+#include "shell/CompanyShortcuts.h"
 #include "shell/Intro.h"
+#include "shell/Options.h"
 #include "shell/QuickSearch.h"
 #include "shell/Targets.h"
 #include "shell/common/Help.h"
@@ -208,12 +210,7 @@ void TfrmMain::buildMenus()
     mnuCompanyShortcut = menu(file, QStringLiteral("mnuCompanyShortcut"), QStringLiteral("사업장 바로가기(&F)"));
     RebuildShortcutMenu();
     file->addSeparator();
-    command(file, QStringLiteral("N15"), QStringLiteral("인쇄설정..."), [] {
-        if (MainHooks().executePrinterSetup)
-            MainHooks().executePrinterSetup();
-        else
-            ExecutePrinterSetup(MainForm());
-    });
+    command(file, QStringLiteral("N15"), QStringLiteral("인쇄설정..."), [] { ExecutePrinterSetup(MainForm()); });
     tagged(file, 2010, FindTarget(2010)->menuCaption);
     file->addSeparator();
     command(file, QStringLiteral("N22"), QStringLiteral("종료"), [this] { close(); });
@@ -934,13 +931,7 @@ void TfrmMain::rebuildMailMenu(QMenu* menu)
         });
     }
     menu->addSeparator();
-    command(menu, QStringLiteral("mnuMailSettings"), QStringLiteral("메일계정설정"), [] {
-        if (MainHooks().showMailAccountOptions)
-            MainHooks().showMailAccountOptions();
-        else
-            AppNotifier().Show(kProductName, kNotAvailableMessage.arg(QStringLiteral("메일계정설정")),
-                               Notifier::Icon::Information);
-    });
+    command(menu, QStringLiteral("mnuMailSettings"), QStringLiteral("메일계정설정"), [] { ShowMailAccountOptions(); });
 }
 
 // ---- dispatch
@@ -1073,11 +1064,7 @@ void TfrmMain::RebuildShortcutMenu()
     mnuCompanyShortcut->clear();
     command(mnuCompanyShortcut, QStringLiteral("mnuCompanyFavoriteManager"), QStringLiteral("사업장 바로가기 구성..."),
             [this] {
-                if (MainHooks().showCompanyFavoriteManager)
-                    MainHooks().showCompanyFavoriteManager();
-                else
-                    AppNotifier().Show(kProductName, kNotAvailableMessage.arg(QStringLiteral("사업장 바로가기 구성")),
-                                       Notifier::Icon::Information);
+                ShowCompanyFavoriteManager();
                 RebuildShortcutMenu();
             });
     mnuCompanyShortcut->addSeparator();

@@ -23,15 +23,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
-// Entries of the main window whose windows other subsystems build (print set-up, shortcut
-// manager, mail-account options). Each may be installed at start-up; an empty print set-up runs
-// the printer set-up of the print library, any other empty one tells the user the function is
-// not available yet.
+// What the main window's life cycle needs from the libraries above the shell.
 struct MainWindowHooks
 {
-    std::function<void()> executePrinterSetup;
-    std::function<void()> showCompanyFavoriteManager;
-    std::function<void()> showMailAccountOptions;
     // The stock-value queue: started at the first showing, stopped (its jobs run while the
     // connection is still open) first thing at the close. Without them the queue installed in
     // the services is resumed and drained.

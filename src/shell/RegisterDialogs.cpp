@@ -1,7 +1,6 @@
 #include "shell/RegisterDialogs.h"
 
 #include "shell/CompanyInfo.h"
-#include "shell/MainForm.h"
 #include "shell/Options.h"
 #include "shell/Targets.h"
 
@@ -9,5 +8,4 @@ void RegisterShellDialogs()
 {
     RegisterTargetOpener(1070, [] { ShowUserInfoEditor(); });
     RegisterTargetOpener(2010, [] { ShowOptionDialog(); });
-    MainHooks().showMailAccountOptions = [] { ShowMailAccountOptions(); };
 }

@@ -105,7 +105,6 @@ protected:
     {
         CloseDatabase();
         CompanyHooks() = CompanyCallbacks();
-        MainHooks().showCompanyFavoriteManager = nullptr;
         RegisterTargetOpener(970101, nullptr);
         RegisterTargetOpener(970103, nullptr);
         store().remove("Company");

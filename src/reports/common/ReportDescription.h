@@ -383,6 +383,5 @@ struct TConditionPickers
     std::function<bool(const QString& prompt, const QString& findText, TBusiPartRecord& row)> Partner;
     std::function<bool(const QString& prompt, const QString& findText, TItemRecord& row)> Item;
     std::function<bool(const QString& prompt, const QString& findText, TEmployee& row)> Employee;
-    std::function<bool(const QString& prompt, const QString& findText, TBankbookRecord& row)> Bankbook;
 };
 TConditionPickers& ConditionPickers();

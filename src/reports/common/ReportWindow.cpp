@@ -1170,8 +1170,7 @@ bool TReportConditionDialog::pick(const ConditionField& field, const QString& ed
     case ConditionKind::Partner: return pickInto(p.Partner, field.PickPrompt, findText, v.Partners, to);
     case ConditionKind::Items: return pickInto(p.Item, field.PickPrompt, findText, v.Items, to);
     case ConditionKind::Employees: return pickInto(p.Employee, field.PickPrompt, findText, v.Employees, to);
-    case ConditionKind::Bankbooks:
-    case ConditionKind::Bankbook: return pickInto(p.Bankbook, field.PickPrompt, findText, v.Bankbooks, to);
+    // A bank-account field brings its own picker (the money library's, above this one).
     default: return false;
     }
 }
@@ -1265,10 +1264,4 @@ bool TReportConditionDialog::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void RegisterReportMachinery()
-{
-    InstallPrintSupport();
-    MainHooks().executePrinterSetup = [] { ExecutePrinterSetup(QApplication::activeWindow()); };
 }

@@ -257,6 +257,3 @@ private:
     ReportConditions m_values;
     QWidget* m_firstControl = nullptr;
 };
-
-// Installs the print support and the main window's print set-up entry. Once at start-up.
-void RegisterReportMachinery();
