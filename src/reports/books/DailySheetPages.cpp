@@ -1,5 +1,6 @@
 #include "reports/books/DailySheetPages.h"
 
+#include "shell/print/FittedText.h"
 #include "shell/print/PageDocument.h"
 
 #include <QLocale>
@@ -72,12 +73,11 @@ public:
         p.drawRect(r);
     }
 
-    // A single line, trimmed, vertically centred and clipped at the rectangle.
+    // A single line, trimmed and vertically centred, fitted into the rectangle: an amount too
+    // wide for its cell is set smaller rather than losing its leading digits.
     void DrawText(const QRect& r, const QString& text, Align align)
     {
         QPainter& p = Painter();
-        p.save();
-        p.setClipRect(r);
         QRect inner = r;
         int flags = Qt::AlignVCenter | Qt::TextSingleLine;
         switch (align) {
@@ -91,8 +91,8 @@ public:
             flags |= Qt::AlignRight;
             break;
         }
-        p.drawText(inner, flags, align == Align::Right ? text.trimmed() + QLatin1Char(' ') : text.trimmed());
-        p.restore();
+        const QString shown = text.trimmed();
+        DrawFittedText(p, inner, flags, align == Align::Right ? shown + QLatin1Char(' ') : shown, FitFor(shown));
     }
 
     // A text that breaks only at its own line breaks, from the top left, clipped at the box.

@@ -567,10 +567,12 @@ void LayoutOverallStatusPage(TPageDocument& document, const TOverallStatus& s, c
         p.setFont(font(2.8, bold));
         p.drawText(QRectF(at(x, y), QSizeF(9000, 22 * u)), Qt::AlignLeft | Qt::AlignVCenter, t);
     };
-    // Amounts end where their column's next one starts, right-aligned.
+    // Amounts end where their column's next one starts, right-aligned; one too wide for its
+    // column is set smaller, never cut.
     auto amount = [&](double x, double y, const QString& t) {
         p.setFont(font(2.8));
-        p.drawText(QRectF(at(x, y), QSizeF(135 * u, 22 * u)), Qt::AlignRight | Qt::AlignVCenter, t);
+        DrawFittedText(p, QRectF(at(x, y), QSizeF(135 * u, 22 * u)), Qt::AlignRight | Qt::AlignVCenter, t,
+                       TextFit::ShrinkOnly);
     };
     auto band = [&](double x, double y, double w) {
         p.fillRect(QRectF(at(x, y), QSizeF(w * u, 21 * u)), QColor(239, 239, 239));

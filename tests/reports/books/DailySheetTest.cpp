@@ -470,4 +470,46 @@ TEST_F(DailySheetTest, PrintedCompositeIndexStandsClearOfItsChange)
     EXPECT_TRUE(mark);
 }
 
+// An amount wider than its printed cell is set smaller, whole: clipped at the cell it lost its
+// leading digits and read as another amount.
+TEST_F(DailySheetTest, APrintedAmountTooWideForItsCellIsSetSmallerWhole)
+{
+    const Money huge = Money::fromInt(99999999999999);
+    const QString shown = QStringLiteral("99,999,999,999,999");
+    const auto check = [&](TPageDocument& page, const char* name) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("page.pdf"));
+        page.WritePdf(file);
+        const std::vector<PdfWord> words = PdfWords(file);
+        int amounts = 0;
+        for (const PdfWord& amount : words) {
+            if (amount.Text != shown)
+                continue;
+            ++amounts;
+            // Nothing on its line runs into it.
+            for (const PdfWord& w : words) {
+                if (&w == &amount || w.Page != amount.Page || std::abs(w.CentreY() - amount.CentreY()) >= 1.0)
+                    continue;
+                EXPECT_TRUE(w.Right <= amount.Left + 0.1 || w.Left >= amount.Right - 0.1)
+                    << name << ": " << qPrintable(w.Text) << " overlaps the amount";
+            }
+        }
+        EXPECT_GT(amounts, 0) << name;
+    };
+
+    TOverallStatus s;
+    s.From = s.To = day(10);
+    s.CashEnd = huge;
+    TPageDocument overall;
+    LayoutOverallStatusPage(overall, s, QStringLiteral("테스트상사"));
+    check(overall, "overall status");
+
+    TDailySheet sheet = ReadDailySheet(day(10), false);
+    // Its partner's name fills the cell beside it, so an amount running out of its cell meets it.
+    sheet.Sales = {{0, QStringLiteral("한빛상사주식회사서울본점영업부"), huge, Money(), QString()}};
+    TPageDocument summary;
+    LayoutSummarySheet(summary, sheet, {});
+    check(summary, "daily sheet");
+}
+
 } // namespace
