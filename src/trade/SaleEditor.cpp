@@ -9,7 +9,6 @@
 #include "taxdocs/InvoicePreview.h"
 #include "taxdocs/SaleTaxBill.h"
 
-#include "masters/Pickers.h"
 #include "shell/common/MessageNotifier.h"
 
 #include "data/Common.h"
@@ -21,32 +20,7 @@
 #include <QLineEdit>
 #include <QTableView>
 
-namespace {
-
-TVoucherEditorTexts saleTexts()
-{
-    TVoucherEditorTexts t;
-    t.Title = QStringLiteral("매출전표");
-    t.Header = QStringLiteral("상품판매");
-    t.DateCaption = QStringLiteral("매출일자");
-    t.PartnerCaption = QStringLiteral("매출하는 업체");
-    t.EmployeeCaption = QStringLiteral("판매를 담당한 사원");
-    t.LinesCaption = QStringLiteral("판매하는 상품");
-    t.LineNoun = QStringLiteral("매출품목");
-    t.LineMenuNoun = QStringLiteral("매출상품");
-    t.CostCaption = QStringLiteral("제비용(+):");
-    t.TotalCaption = QStringLiteral("매출액:");
-    t.PartnerPrompt = QStringLiteral("상품을 매출할 업체를 선택하세요.");
-    t.PartnerFilter = PickerFilter::NotSupplier();
-    t.EmployeePrompt = QStringLiteral("매출을 담당하는 사원을 선택하세요.");
-    t.TaxPrompt = QStringLiteral("매출에 적용할 부가세 계산방법을 선택하세요.");
-    t.CashQuestion = QStringLiteral("매출대금을 현금결제 처리하시겠습니까?");
-    return t;
-}
-
-} // namespace
-
-TfrmSaleEditor::TfrmSaleEditor() : TVoucherEditor(kSaleVoucher, saleTexts())
+TfrmSaleEditor::TfrmSaleEditor() : TVoucherEditor(kSaleVoucher)
 {
     setObjectName(QStringLiteral("frmSaleEditor"));
     actPrintTaxbill->setEnabled(true);
@@ -101,15 +75,11 @@ void TfrmSaleEditor::adjustPrices()
         Changed = true;
 }
 
-TfrmSaleEditor* ShowSaleEditorOnDate(int64_t transactId, const QDate& date)
+TfrmSaleEditor* ShowSaleEditor(int64_t transactId, const QDate& date)
 {
     return OpenVoucherWindow<TfrmSaleEditor>(kSaleVoucherRight, transactId, date);
 }
 
-TfrmSaleEditor* ShowSaleEditor(int64_t transactId)
-{
-    return ShowSaleEditorOnDate(transactId, QDate());
-}
 
 TfrmSaleEditor* ShowSaleEditorFromQuote(const QString& quoteNo)
 {
@@ -126,7 +96,7 @@ TfrmSaleEditor* ShowSaleEditorFromQuote(const QString& quoteNo)
                 ReadBusiPartById(quote.CustomerId, customer);
         }))
         return nullptr;
-    TfrmSaleEditor* w = ShowSaleEditorOnDate(0, QDate());
+    TfrmSaleEditor* w = ShowSaleEditor(0, QDate());
     if (!w)
         return nullptr;
     RunGuarded([&] {

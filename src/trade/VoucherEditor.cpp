@@ -138,6 +138,52 @@ QVariant TVoucherLineModel::headerData(int section, Qt::Orientation orientation,
 
 // ---- window
 
+namespace {
+
+// The sale's and the purchase's texts side by side: the two windows differ in nothing else.
+TVoucherEditorTexts textsOf(int kind)
+{
+    const bool sale = kind == kSaleVoucher;
+    const auto pick = [sale](const char* forSale, const char* forPurchase) {
+        return QString::fromUtf8(sale ? forSale : forPurchase);
+    };
+    TVoucherEditorTexts t;
+    t.Title = pick("매출전표", "매입전표");
+    t.Header = pick("상품판매", "상품구매");
+    t.DateCaption = pick("매출일자", "매입일자");
+    t.PartnerCaption = pick("매출하는 업체", "매입하는 업체");
+    t.EmployeeCaption = pick("판매를 담당한 사원", "매입을 담당한 사원");
+    t.LinesCaption = pick("판매하는 상품", "매입하는 상품");
+    t.LineNoun = pick("매출품목", "매입품목");
+    t.LineMenuNoun = pick("매출상품", "매입상품");
+    t.CostCaption = QStringLiteral("제비용(+):");
+    t.TotalCaption = pick("매출액:", "매입액:");
+    t.PartnerPrompt = pick("상품을 매출할 업체를 선택하세요.", "상품을 매입할 업체를 선택하세요.");
+    t.PartnerFilter = sale ? PickerFilter::NotSupplier() : PickerFilter::SupplierNotConsumer();
+    t.EmployeePrompt = pick("매출을 담당하는 사원을 선택하세요.", "매입을 담당하는 사원을 선택하세요.");
+    t.TaxPrompt = pick("매출에 적용할 부가세 계산방법을 선택하세요.", "매입에 적용할 부가세 계산방법을 선택하세요.");
+    t.CashQuestion = pick("매출대금을 현금결제 처리하시겠습니까?", "매입대금을 현금결제 처리하시겠습니까?");
+    t.LineTypeField = pick("SaleType", "PurchaseType");
+    t.LastCaption = pick("최종매출: ", "최종매입: ");
+    t.NoPartnerMessage = pick("매출처가 지정되지 않았습니다", "매입처가 지정되지 않았습니다");
+    t.SaleFeatures = sale;
+    t.Related = {
+        {pick("최근 매출 현황", "최근 매입 현황"), sale ? 20101 : 30101, true, false},
+        {pick("매출처원장", "매입처원장"), sale ? 20201 : 30201, true, false},
+        {pick("최근 수금 현황", "최근 지급 현황"), sale ? 40101 : 50101, true, false},
+        {pick("수금집계표", "지급집계표"), sale ? 40201 : 50201, true, false},
+        {pick("상품별 최종매출 내역", "상품별 최종매입 내역"), 0, true, false},
+        {QStringLiteral("업체별상품단가표"), 70201, true, false},
+        {QStringLiteral("상품별업체단가표"), 70301, false, true},
+        {QStringLiteral("상품단가표"), 70101, false, false},
+    };
+    return t;
+}
+
+} // namespace
+
+TVoucherEditor::TVoucherEditor(int kind) : TVoucherEditor(kind, textsOf(kind)) {}
+
 TVoucherEditor::TVoucherEditor(int kind, TVoucherEditorTexts texts)
     : TVoucherWindow(kind, texts, SettlementLineDialogs()), m_texts(std::move(texts))
 {

@@ -65,12 +65,12 @@ struct TVoucherEditorTexts : TVoucherWindowTexts
     QString TotalCaption;   // "매출액:"
     QString TaxPrompt;
     QString CashQuestion;   // asked by the save when something is unpaid
-    QString LineTypeField = QStringLiteral("SaleType"); // the kind column's field in the layout
-    QString LastCaption = QStringLiteral("최종매출: ");   // the item panel's last trade
-    QString NoPartnerMessage = QStringLiteral("매출처가 지정되지 않았습니다");
+    QString LineTypeField;  // "SaleType": the kind column's field in the layout
+    QString LastCaption;    // "최종매출: ": the item panel's last trade
+    QString NoPartnerMessage;
     // The sale's own parts: price adjustment, statement and tax-invoice links, the credit and
     // stock alarms, several selected lines, the option that hides the cost.
-    bool SaleFeatures = true;
+    bool SaleFeatures = false;
     // The related menu; target 0 is the partner's last items.
     struct RelatedEntry
     {
@@ -78,12 +78,7 @@ struct TVoucherEditorTexts : TVoucherWindowTexts
         int Target;
         bool Partner, Item;
     };
-    std::vector<RelatedEntry> Related = {
-        {QStringLiteral("최근 매출 현황"), 20101, true, false},  {QStringLiteral("매출처원장"), 20201, true, false},
-        {QStringLiteral("최근 수금 현황"), 40101, true, false},  {QStringLiteral("수금집계표"), 40201, true, false},
-        {QStringLiteral("상품별 최종매출 내역"), 0, true, false}, {QStringLiteral("업체별상품단가표"), 70201, true, false},
-        {QStringLiteral("상품별업체단가표"), 70301, false, true}, {QStringLiteral("상품단가표"), 70101, false, false},
-    };
+    std::vector<RelatedEntry> Related;
 };
 
 // A voucher window with item lines: the tax fields, barcodes, lines, totals, partner and item
@@ -93,7 +88,7 @@ class TVoucherEditor : public TVoucherWindow
 {
     Q_OBJECT
 public:
-    TVoucherEditor(int kind, TVoucherEditorTexts texts);
+    explicit TVoucherEditor(int kind);
     ~TVoucherEditor() override;
 
     const TPartnerInfo& PartnerInfo() const { return m_partner; }
@@ -182,6 +177,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    TVoucherEditor(int kind, TVoucherEditorTexts texts);
     void buildWindow();
     // The window's sections, top to bottom.
     void buildBarcodeBand(QBoxLayout* top);
