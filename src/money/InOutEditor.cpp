@@ -313,18 +313,14 @@ void TfrmInOutEditor::showRelatedReport(int which)
     OpenPeriodTarget(targets[which], m_account.PKId, to.addMonths(-1), to);
 }
 
-TfrmInOutEditor* ShowInOutEditorOnDate(int64_t transactId, const QDate& date)
+TfrmInOutEditor* ShowInOutEditor(int64_t transactId, const QDate& date)
 {
     return OpenVoucherWindow<TfrmInOutEditor>(kInOutVoucherRight, transactId, date);
 }
 
-TfrmInOutEditor* ShowInOutEditor(int64_t transactId)
-{
-    return ShowInOutEditorOnDate(transactId, QDate());
-}
 
 void RegisterInOutEditor()
 {
     TdmBLL::RegisterVoucherOpener(VoucherEditor::InOut,
-                                  [](int64_t transactId, const QDate& date) { ShowInOutEditorOnDate(transactId, date); });
+                                  [](int64_t transactId, const QDate& date) { ShowInOutEditor(transactId, date); });
 }

@@ -58,8 +58,7 @@ private:
     int m_slipKind = 0;
 };
 
-TfrmInOutEditor* ShowInOutEditor(int64_t transactId);
-TfrmInOutEditor* ShowInOutEditorOnDate(int64_t transactId, const QDate& date);
+TfrmInOutEditor* ShowInOutEditor(int64_t transactId, const QDate& date = QDate());
 // The voucher opener of kind 50.
 void RegisterInOutEditor();
 

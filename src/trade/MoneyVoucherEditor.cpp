@@ -236,22 +236,14 @@ TfrmPayEditor::TfrmPayEditor() : TMoneyVoucherEditor(kPaymentVoucher, moneyVouch
     lblCustomerInfoCreditLimit->setObjectName(QStringLiteral("lblSupplierInfoCreditLimit"));
 }
 
-TfrmReceiveEditor* ShowReceiveEditorOnDate(int64_t transactId, const QDate& date)
+TfrmReceiveEditor* ShowReceiveEditor(int64_t transactId, const QDate& date)
 {
     return OpenVoucherWindow<TfrmReceiveEditor>(kReceiptVoucher, transactId, date);
 }
 
-TfrmReceiveEditor* ShowReceiveEditor(int64_t transactId)
-{
-    return ShowReceiveEditorOnDate(transactId, QDate());
-}
 
-TfrmPayEditor* ShowPayEditorOnDate(int64_t transactId, const QDate& date)
+TfrmPayEditor* ShowPayEditor(int64_t transactId, const QDate& date)
 {
     return OpenVoucherWindow<TfrmPayEditor>(kPaymentVoucher, transactId, date);
 }
 
-TfrmPayEditor* ShowPayEditor(int64_t transactId)
-{
-    return ShowPayEditorOnDate(transactId, QDate());
-}

@@ -63,7 +63,5 @@ public:
 
 // The openers, behind rights 30 and 40: the voucher with that id, or a new one (id 0) dated today
 // or on `date`. The window, or nullptr when nothing opened.
-TfrmReceiveEditor* ShowReceiveEditor(int64_t transactId);
-TfrmReceiveEditor* ShowReceiveEditorOnDate(int64_t transactId, const QDate& date);
-TfrmPayEditor* ShowPayEditor(int64_t transactId);
-TfrmPayEditor* ShowPayEditorOnDate(int64_t transactId, const QDate& date);
+TfrmReceiveEditor* ShowReceiveEditor(int64_t transactId, const QDate& date = QDate());
+TfrmPayEditor* ShowPayEditor(int64_t transactId, const QDate& date = QDate());

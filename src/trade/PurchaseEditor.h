@@ -21,7 +21,6 @@ protected:
 
 // The openers: the voucher with that id, or a new one (id 0) dated today or on `date`. Nothing
 // opens without right 20. The window, or nullptr when nothing opened.
-TfrmPurchaseEditor* ShowPurchaseEditor(int64_t transactId);
-TfrmPurchaseEditor* ShowPurchaseEditorOnDate(int64_t transactId, const QDate& date);
+TfrmPurchaseEditor* ShowPurchaseEditor(int64_t transactId, const QDate& date = QDate());
 
 inline constexpr int kPurchaseVoucherRight = 20;

@@ -13,15 +13,15 @@
 void RegisterTradeWindows()
 {
     TdmBLL::RegisterVoucherOpener(VoucherEditor::Sale,
-                                  [](int64_t transactId, const QDate& date) { ShowSaleEditorOnDate(transactId, date); });
+                                  [](int64_t transactId, const QDate& date) { ShowSaleEditor(transactId, date); });
     RegisterTargetOpener(kQuoteEntryRight, [] { NewQuote(); });
     RegisterTargetOpener(kQuoteListRight, [] { ShowQuoteDetail(); });
     TdmBLL::RegisterVoucherOpener(VoucherEditor::Purchase, [](int64_t transactId, const QDate& date) {
-        ShowPurchaseEditorOnDate(transactId, date);
+        ShowPurchaseEditor(transactId, date);
     });
     TdmBLL::RegisterVoucherOpener(VoucherEditor::Receive, [](int64_t transactId, const QDate& date) {
-        ShowReceiveEditorOnDate(transactId, date);
+        ShowReceiveEditor(transactId, date);
     });
     TdmBLL::RegisterVoucherOpener(VoucherEditor::Pay,
-                                  [](int64_t transactId, const QDate& date) { ShowPayEditorOnDate(transactId, date); });
+                                  [](int64_t transactId, const QDate& date) { ShowPayEditor(transactId, date); });
 }

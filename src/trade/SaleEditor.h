@@ -26,8 +26,7 @@ private:
 
 // The openers: the voucher with that id, or a new one (id 0) dated today or on `date`. Nothing
 // opens without right 10. The window, or nullptr when nothing opened.
-TfrmSaleEditor* ShowSaleEditor(int64_t transactId);
-TfrmSaleEditor* ShowSaleEditorOnDate(int64_t transactId, const QDate& date);
+TfrmSaleEditor* ShowSaleEditor(int64_t transactId, const QDate& date = QDate());
 // A new sale voucher filled from the stored quotation (customer, its salesman, tax type, one
 // "매출" line per quotation line with an item), not saved until the user saves it. Lines
 // without an item row are left out and named in a notice.

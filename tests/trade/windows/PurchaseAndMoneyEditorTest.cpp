@@ -131,7 +131,7 @@ TEST_F(PurchaseWindowTest, PurchaseWindowAddsALineAndSaves)
 // closes without a question; a discount typed alone is asked about; a new receipt always is.
 TEST_F(PurchaseWindowTest, ReceiptWindowSavesAndAsksBeforeClosing)
 {
-    QPointer<TfrmReceiveEditor> w = ShowReceiveEditorOnDate(0, day(8));
+    QPointer<TfrmReceiveEditor> w = ShowReceiveEditor(0, day(8));
     ASSERT_FALSE(w.isNull());
     EXPECT_EQ(w->windowTitle().left(5), QStringLiteral("수금 전표"));
     answer = Notifier::Answer::Cancel;
@@ -188,7 +188,7 @@ TEST_F(PurchaseWindowTest, ReceiptWindowSavesAndAsksBeforeClosing)
 // A failed save keeps the window open with its entries, and the voucher new.
 TEST_F(PurchaseWindowTest, PaymentWindowKeepsItsEntriesWhenTheSaveFails)
 {
-    QPointer<TfrmPayEditor> w = ShowPayEditorOnDate(0, day(8));
+    QPointer<TfrmPayEditor> w = ShowPayEditor(0, day(8));
     ASSERT_FALSE(w.isNull());
     EXPECT_NE(w->findChild<QLineEdit*>(QStringLiteral("eSupplier")), nullptr);
     TSettlementLine s;

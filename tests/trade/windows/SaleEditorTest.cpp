@@ -53,7 +53,7 @@ protected:
 
     TfrmSaleEditor* open(int64_t transactId = 0, const QDate& date = {})
     {
-        window = ShowSaleEditorOnDate(transactId, date);
+        window = ShowSaleEditor(transactId, date);
         EXPECT_NE(window, nullptr);
         return window;
     }
