@@ -318,7 +318,6 @@ TfrmInOutEditor* ShowInOutEditor(int64_t transactId, const QDate& date)
     return OpenVoucherWindow<TfrmInOutEditor>(kInOutVoucherRight, transactId, date);
 }
 
-
 void RegisterInOutEditor()
 {
     TdmBLL::RegisterVoucherOpener(VoucherEditor::InOut,

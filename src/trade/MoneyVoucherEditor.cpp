@@ -241,9 +241,7 @@ TfrmReceiveEditor* ShowReceiveEditor(int64_t transactId, const QDate& date)
     return OpenVoucherWindow<TfrmReceiveEditor>(kReceiptVoucher, transactId, date);
 }
 
-
 TfrmPayEditor* ShowPayEditor(int64_t transactId, const QDate& date)
 {
     return OpenVoucherWindow<TfrmPayEditor>(kPaymentVoucher, transactId, date);
 }
-

@@ -40,4 +40,3 @@ TfrmPurchaseEditor* ShowPurchaseEditor(int64_t transactId, const QDate& date)
 {
     return OpenVoucherWindow<TfrmPurchaseEditor>(kPurchaseVoucherRight, transactId, date);
 }
-

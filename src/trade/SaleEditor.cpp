@@ -80,7 +80,6 @@ TfrmSaleEditor* ShowSaleEditor(int64_t transactId, const QDate& date)
     return OpenVoucherWindow<TfrmSaleEditor>(kSaleVoucherRight, transactId, date);
 }
 
-
 TfrmSaleEditor* ShowSaleEditorFromQuote(const QString& quoteNo)
 {
     if (NoPermission(kSaleVoucherRight))
@@ -96,7 +95,7 @@ TfrmSaleEditor* ShowSaleEditorFromQuote(const QString& quoteNo)
                 ReadBusiPartById(quote.CustomerId, customer);
         }))
         return nullptr;
-    TfrmSaleEditor* w = ShowSaleEditor(0, QDate());
+    TfrmSaleEditor* w = ShowSaleEditor(0);
     if (!w)
         return nullptr;
     RunGuarded([&] {

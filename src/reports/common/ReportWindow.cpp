@@ -6,7 +6,6 @@
 #include "data/IniFile.h"
 #include "data/Notifier.h"
 #include "data/Rights.h"
-#include "shell/MainForm.h"
 #include "shell/Targets.h"
 #include "shell/common/GridExport.h"
 #include "shell/common/GridLayout.h"
