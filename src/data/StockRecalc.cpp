@@ -118,7 +118,7 @@ private:
 } // namespace
 
 // A whole run holds every line read ahead in one of these: the fields are laid out so that it
-// takes one cache line.
+// takes 64 bytes, the size of a cache line.
 struct StockRecalcEngine::Row
 {
     int64_t pkid = 0;
