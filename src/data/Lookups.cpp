@@ -4,6 +4,8 @@
 #include "data/Dbacc.h"
 #include "data/SettlementKinds.h"
 
+#include <sqlite3.h>
+
 Money LookupRules::GetCashOnHand()
 {
     // Deposits and withdrawals count only from real vouchers: opening rows carry balances.
@@ -54,17 +56,17 @@ Money LookupRules::GetCardReceivableBefore(int64_t cardId, const QDate& date)
 
 namespace {
 
-// A stored "yyyy-mm-dd" read without the general date parser; anything else goes through it.
-QDate storedDate(const QString& text)
+// A stored "yyyy-mm-dd" read from its bytes without the general date parser; anything else goes
+// through it.
+QDate storedDate(const char* text, int length)
 {
-    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
-        const auto number = [&](int from, int length) {
+    if (length == 10 && text[4] == '-' && text[7] == '-') {
+        const auto number = [&](int from, int digits) {
             int v = 0;
-            for (int i = from; i < from + length; ++i) {
-                const char16_t c = text[i].unicode();
-                if (c < u'0' || c > u'9')
+            for (int i = from; i < from + digits; ++i) {
+                if (text[i] < '0' || text[i] > '9')
                     return -1;
-                v = v * 10 + (c - u'0');
+                v = v * 10 + (text[i] - '0');
             }
             return v;
         };
@@ -72,7 +74,7 @@ QDate storedDate(const QString& text)
         if (d.isValid())
             return d;
     }
-    return YmdStrToDate(text);
+    return YmdStrToDate(QString::fromUtf8(text, length));
 }
 
 } // namespace
@@ -81,11 +83,16 @@ QDate LookupRules::GetLastInOutDate(int64_t inOutAccountId)
 {
     if (inOutAccountId <= 0)
         return {};
-    // Asked again for every line an income and expense voucher shows: the text and the name are
-    // made once, and each call only binds the id.
-    static const TSQLStatement statement("SELECT MAX(TransactDate) FROM InOut WHERE InOutAccountId = :id:");
-    static const QString id = QStringLiteral("id");
-    return storedDate(QueryString(TSQLStatement(statement).SetInt64(id, inOutAccountId)));
+    // Asked again for every line an income and expense voucher shows: the connection's kept
+    // statement is bound and stepped, and the date read from its bytes.
+    static const QString sql = QStringLiteral("SELECT MAX(TransactDate) FROM InOut WHERE InOutAccountId = ?1");
+    PreparedStatement statement = DBConnection().Prepare(sql);
+    statement.Bind(1, inOutAccountId);
+    if (!statement.Step())
+        return {};
+    sqlite3_stmt* h = statement.handle();
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(h, 0));
+    return text ? storedDate(text, sqlite3_column_bytes(h, 0)) : QDate();
 }
 
 namespace {
