@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -56,6 +57,9 @@ THttpReply networkGet(const THttpRequest& request)
     THttpReply result;
     if (!isHttps(request.url))
         return result;
+    // The time limit counts from here: setting up the connection is part of what the caller waits for.
+    QElapsedTimer clock;
+    clock.start();
     QNetworkAccessManager manager;
     QNetworkRequest req(request.url);
     req.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Tessaro"));
@@ -85,7 +89,7 @@ THttpReply networkGet(const THttpRequest& request)
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (request.totalTimeoutMs > 0)
-        total.start(request.totalTimeoutMs);
+        total.start(std::max(0, request.totalTimeoutMs - int(clock.elapsed())));
     if (request.idleTimeoutMs > 0)
         idle.start(request.idleTimeoutMs);
     if (!reply->isFinished())
