@@ -58,8 +58,9 @@ void report(const char* name, const TReportDescription& d, const ReportCondition
             const char* types)
 {
     int rows = 0, built = 0;
-    const double bare = BestMs(5, [&] { rows = stepBare(bareSql, types); });
-    const double build = BestMs(5, [&] { built = int(BuildReportRows(d, c).Order.size()); });
+    // Taking turns, so a burst of other work on the machine falls on both sides alike.
+    const auto [bare, build] = BestMsTakingTurns(5, [&] { rows = stepBare(bareSql, types); },
+                                                 [&] { built = int(BuildReportRows(d, c).Order.size()); });
     std::printf("%s_rows: %d rows (%d with totals)\n", name, rows, built);
     PrintMs((std::string(name) + "_bare_query").c_str(), bare);
     PrintMs((std::string(name) + "_build").c_str(), build);

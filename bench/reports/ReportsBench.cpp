@@ -87,10 +87,10 @@ void cashBook(const QDate& from, const QDate& to)
 {
     const TReportDescription report = CashTrackReport();
     const ReportConditions conditions = cashPeriod(report, from, to);
-    int rows = 0;
-    const double bare = BestMs(5, [&] { rows = stepBareQuery(from, to); });
-    int built = 0;
-    const double build = BestMs(5, [&] { built = int(BuildReportRows(report, conditions).Order.size()); });
+    int rows = 0, built = 0;
+    const auto [bare, build] =
+        BestMsTakingTurns(5, [&] { rows = stepBareQuery(from, to); },
+                          [&] { built = int(BuildReportRows(report, conditions).Order.size()); });
     std::printf("cashbook_year_rows: %d rows\n", rows);
     std::printf("cashbook_year_rows_with_totals: %d rows\n", built);
     PrintMs("cashbook_year_bare_query", bare);
