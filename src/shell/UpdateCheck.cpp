@@ -71,6 +71,8 @@ THttpReply networkGet(const THttpRequest& request)
     bool timedOut = false;
     QTimer total;
     total.setSingleShot(true);
+    // A coarse timer may fire up to 5 % late; the limit is a promise to the start-up.
+    total.setTimerType(Qt::PreciseTimer);
     QTimer idle;
     idle.setSingleShot(true);
     const auto stop = [&] {
