@@ -107,8 +107,10 @@ int main(int argc, char** argv)
         columns << c;
     NullProgress progress;
 
-    const double textOurs = BestMs(5, [&] { WriteGridText(&model, columns, dir.path() + "/ours.txt"); });
-    const double textPlain = BestMs(5, [&] { plainText(model, dir.path() + "/plain.txt"); });
+    // Each pair takes turns, so a burst of other work on the machine falls on both sides alike.
+    const auto [textOurs, textPlain] =
+        BestMsTakingTurns(5, [&] { WriteGridText(&model, columns, dir.path() + "/ours.txt"); },
+                          [&] { plainText(model, dir.path() + "/plain.txt"); });
     // The floor: only writing the finished bytes, nothing read from the model. Not a bar: the
     // export has to read and format every cell, which the plain writer above does too.
     QFile finished(dir.path() + "/ours.txt");
@@ -119,8 +121,9 @@ int main(int argc, char** argv)
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
         std::fclose(f);
     });
-    const double xlsxOurs = BestMs(3, [&] { WriteGridXlsx(&model, columns, dir.path() + "/ours.xlsx", progress); });
-    const double xlsxPlain = BestMs(3, [&] { plainXlsx(model, dir.path() + "/plain.xlsx"); });
+    const auto [xlsxOurs, xlsxPlain] =
+        BestMsTakingTurns(3, [&] { WriteGridXlsx(&model, columns, dir.path() + "/ours.xlsx", progress); },
+                          [&] { plainXlsx(model, dir.path() + "/plain.xlsx"); });
 
     PrintMs(BenchName("export_text_%dx%d", kRows, kColumns), textOurs, 1);
     PrintMs(BenchName("plain_text_write_%dx%d", kRows, kColumns), textPlain, 1);
