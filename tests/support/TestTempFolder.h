@@ -13,6 +13,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 class TestTempFolder
 {
 public:
@@ -20,6 +25,8 @@ public:
     {
         if (m_dir.isValid() && QDir().mkpath(tempPath()))
             qputenv("TMPDIR", QFile::encodeName(tempPath()));
+        if (m_dir.isValid())
+            removeAtExit(m_dir.path());
     }
     ~TestTempFolder()
     {
@@ -37,6 +44,18 @@ public:
     QString tempPath() const { return path() + QStringLiteral("/tmp"); }
 
 private:
+    // Settings kept in statics are flushed when those go, after main has returned and this folder
+    // with it, and would make it again. This runs after every static made during the tests is gone.
+    static void removeAtExit(const QString& path)
+    {
+        static const std::string* folder = nullptr;
+        folder = new std::string(QFile::encodeName(path).toStdString());
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(*folder, ignored);
+        });
+    }
+
     const bool m_hadTmpDir = qEnvironmentVariableIsSet("TMPDIR");
     const QByteArray m_parentTmpDir = qgetenv("TMPDIR");
     QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/tessaro-test-XXXXXX")};
