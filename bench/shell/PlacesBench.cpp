@@ -53,17 +53,21 @@ int main(int argc, char** argv)
             masterRows += QueryInteger(db, TSQLStatement(QStringLiteral("select count(*) from [%1]").arg(t.source)));
     }
 
-    std::vector<double> ours, bare;
-    for (int run = 0; run < runs; ++run) {
+    // The import takes tens of milliseconds, where one flush of the machine's disk cache shows:
+    // many turns, each side's best.
+    double oursBest = 1e300, bareBest = 1e300;
+    for (int run = 0; run < 3 * runs; ++run) {
         QDir(target).removeRecursively();
-        ours.push_back(TimeMs([&] {
+        SettleDisk();
+        oursBest = std::min(oursBest, TimeMs([&] {
             MakeCompanyFolders(target, {});
             CopyTemplateDatabase(target, QString(), {});
             FillNewCompany(target, QStringLiteral("벤치상사"), work, {});
         }));
 
         QDir(target).removeRecursively();
-        bare.push_back(TimeMs([&] {
+        SettleDisk();
+        bareBest = std::min(bareBest, TimeMs([&] {
             QDir().mkpath(target + QStringLiteral("/Backup"));
             QFile::copy(ProgramFile(QStringLiteral("default.dat")), mdb(target));
             QFile::setPermissions(mdb(target), QFile::ReadOwner | QFile::WriteOwner);
@@ -80,9 +84,9 @@ int main(int argc, char** argv)
         }));
     }
     std::printf("new_place_import_rows: %lld rows\n", static_cast<long long>(masterRows));
-    PrintMs("new_place_import", Median(ours), 1);
-    PrintMs("new_place_import_bare_sql", Median(bare), 1);
-    PrintRatio("new_place_import_vs_bare_sql", Median(ours) / Median(bare));
+    PrintMs("new_place_import", oursBest, 1);
+    PrintMs("new_place_import_bare_sql", bareBest, 1);
+    PrintRatio("new_place_import_vs_bare_sql", oursBest / bareBest);
 
     int64_t voucherRows = 0;
     {
@@ -91,8 +95,7 @@ int main(int argc, char** argv)
         for (const QString& table : VoucherTables())
             voucherRows += QueryInteger(db, TSQLStatement(QStringLiteral("select count(*) from [%1]").arg(table)));
     }
-    ours.clear();
-    bare.clear();
+    std::vector<double> ours, bare;
     const QString victim = dir.path() + QStringLiteral("/victim");
     for (int run = 0; run < runs; ++run) {
         freshFile(victim, mdb(work));

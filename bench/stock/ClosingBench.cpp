@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -115,6 +116,7 @@ int main(int argc, char** argv)
             ClosingResult result;
             StepTimer steps;
             const ClosingObserver observer = run == 0 ? steps.Observer() : ClosingObserver();
+            SettleDisk();
             ours.push_back(TimeMs([&] { result = ClosePeriod(request, observer); }));
             if (run == 0)
                 steps.Print(keep ? "keep" : "drop");
@@ -127,6 +129,7 @@ int main(int argc, char** argv)
 
             QFile::remove(vacuumed);
             const QString original = mdb(result.ArchiveFolder);
+            SettleDisk();
             bare.push_back(TimeMs([&] {
                 Database db;
                 db.Open(original, OpenMode::ReadOnly);
@@ -135,9 +138,11 @@ int main(int argc, char** argv)
             QFile::remove(vacuumed);
         }
         const char* name = keep ? "closing_keep_later" : "closing_drop_later";
-        PrintMs(BenchName("%s_ms", name), Median(ours));
-        PrintMs(BenchName("%s_vacuum_into_ms", name), Median(bare));
-        PrintRatio(BenchName("%s_vs_vacuum_into", name), Median(ours) / Median(bare));
+        const double oursMs = *std::min_element(ours.begin(), ours.end());
+        const double bareMs = *std::min_element(bare.begin(), bare.end());
+        PrintMs(BenchName("%s_ms", name), oursMs);
+        PrintMs(BenchName("%s_vacuum_into_ms", name), bareMs);
+        PrintRatio(BenchName("%s_vs_vacuum_into", name), oursMs / bareMs);
     }
     return 0;
 }

@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -55,6 +57,14 @@ std::pair<double, double> BestMsTakingTurns(int runs, F&& first, G&& second)
         b = std::min(b, TimeMs(second));
     }
     return {a, b};
+}
+
+// Writes the machine still holds from an earlier step (a copied place, the other side's output)
+// go to disk now, not during whichever side is timed next. Call it before timing work that
+// writes files.
+inline void SettleDisk()
+{
+    ::sync();
 }
 
 inline double Median(std::vector<double> v)

@@ -6,7 +6,9 @@
 #include "data/Schema.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <future>
 
 #include <sqlite3.h>
 
@@ -104,12 +106,20 @@ void mayNeedConversion(sqlite3_context* context, int argc, sqlite3_value** argv)
     sqlite3_result_int(context, 0);
 }
 
-// True when some source row holds a value the conversion of MatchCopyColumns would change: a
-// NULL or non-integer in a whole-number column, a NULL, non-number or unrounded amount, a blob
+// Whether the one-column statement's first row holds a true value. The statement is prepared on
+// the connection itself, not through the shared statement texts, so it may run on another thread.
+bool firstRowIsTrue(Database& db, const QString& sql)
+{
+    PreparedStatement stmt = db.Prepare(sql);
+    return stmt.Step() && sqlite3_column_int(stmt.handle(), 0) != 0;
+}
+
+// True when some row of the table holds a value the conversion of MatchCopyColumns would change:
+// a NULL or non-integer in a whole-number column, a NULL, non-number or unrounded amount, a blob
 // in a text column. Each test is the conversion's own expression compared with the stored value.
 // The quick test above goes first: one call a row costs about half the expressions, and when it
-// finds nothing, nothing needs converting.
-bool anyValueToConvert(Database& target, const QString& sourceTable, const TableDef& def)
+// finds nothing, nothing needs converting. Runs on the source's own connection (schema "main").
+bool anyValueToConvert(Database& source, const QString& sourceTable, const TableDef& def)
 {
     // Far below the engine's limit on a function's arguments.
     constexpr qsizetype kMostQuickColumns = 100;
@@ -141,42 +151,63 @@ bool anyValueToConvert(Database& target, const QString& sourceTable, const Table
     if (tests.isEmpty())
         return false;
     if (quick.size() <= kMostQuickColumns &&
-        sqlite3_create_function(target.Handle(), "tessaro_may_need_conversion", -1,
+        sqlite3_create_function(source.Handle(), "tessaro_may_need_conversion", -1,
                                 SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr, &mayNeedConversion,
                                 nullptr, nullptr) == SQLITE_OK &&
-        QueryInteger(target, TSQLStatement(QStringLiteral("select exists (select 1 from importsrc.[%1] where "
-                                                          "tessaro_may_need_conversion('%2', %3))")
-                                               .arg(sourceTable, kinds, quick.join(QStringLiteral(", "))))) == 0)
+        !firstRowIsTrue(source, QStringLiteral("select exists (select 1 from main.[%1] where "
+                                               "tessaro_may_need_conversion('%2', %3))")
+                                    .arg(sourceTable, kinds, quick.join(QStringLiteral(", ")))))
         return false;
-    return QueryInteger(target, TSQLStatement(QStringLiteral("select exists (select 1 from importsrc.[%1] where %2)")
-                                                  .arg(sourceTable, tests.join(QStringLiteral(" or "))))) != 0;
+    return firstRowIsTrue(source, QStringLiteral("select exists (select 1 from main.[%1] where %2)")
+                                      .arg(sourceTable, tests.join(QStringLiteral(" or "))));
+}
+
+// How one table goes across. A source made by this program has our columns and, nearly always,
+// nothing to convert: its rows then go across as stored, record by record and index by index,
+// instead of each being built again, which costs several times the check of every value.
+struct TablePlan
+{
+    const TableDef* def = nullptr;
+    QString sourceTable;
+    QString convertingSql; // empty when the source shares no column with ours
+    bool asStored = false;
+};
+
+TablePlan planTable(Database& target, const QString& sourceTable, const TableDef& def)
+{
+    TablePlan plan{&def, sourceTable};
+    const CopyColumns columns = MatchCopyColumns(target, QStringLiteral("importsrc"), sourceTable, def);
+    if (columns.Targets.isEmpty())
+        return plan;
+    const bool users = def.name.compare(QStringLiteral("chmod"), Qt::CaseInsensitive) == 0;
+    const QString userColumn = users ? columns.ValueOf(QStringLiteral("EmpId")) : QString();
+    plan.convertingSql = QStringLiteral("insert into main.[%1] (%2) select %3 from importsrc.[%4]")
+                             .arg(def.name, columns.Targets.join(QStringLiteral(", ")),
+                                  columns.Values.join(QStringLiteral(", ")), sourceTable);
+    // A user row below 0 is a hidden administrator of an old database: it never comes along.
+    if (!userColumn.isEmpty())
+        plan.convertingSql += QStringLiteral(" where %1 >= 0").arg(userColumn);
+    plan.asStored = userColumn.isEmpty() && declaredColumns(target, QStringLiteral("importsrc"), sourceTable) ==
+                                                declaredColumns(target, QStringLiteral("main"), def.name);
+    return plan;
 }
 
 // Empties the target table and copies the attached source's rows into it; returns the rows copied.
-int copyAttached(Database& target, const QString& sourceTable, const TableDef& def)
+// needsConverting is asked only after a copy as stored, which it may undo.
+int copyTable(Database& target, const TablePlan& plan, const std::function<bool()>& needsConverting)
 {
-    const bool users = def.name.compare(QStringLiteral("chmod"), Qt::CaseInsensitive) == 0;
-    const CopyColumns columns = MatchCopyColumns(target, QStringLiteral("importsrc"), sourceTable, def);
-    const QString userColumn = users ? columns.ValueOf(QStringLiteral("EmpId")) : QString();
-    ExecSQL(target, TSQLStatement(QStringLiteral("delete from main.[%1]").arg(def.name)));
-    if (columns.Targets.isEmpty())
+    const QString emptying = QStringLiteral("delete from main.[%1]").arg(plan.def->name);
+    ExecSQL(target, TSQLStatement(emptying));
+    if (plan.convertingSql.isEmpty())
         return 0;
-    // A source made by this program has our columns and nothing to convert: its rows then go
-    // across as stored, record by record and index by index, instead of each being built again,
-    // which costs several times the check.
-    if (userColumn.isEmpty() &&
-        declaredColumns(target, QStringLiteral("importsrc"), sourceTable) ==
-            declaredColumns(target, QStringLiteral("main"), def.name) &&
-        !anyValueToConvert(target, sourceTable, def))
-        return ExecSQL(target, TSQLStatement(QStringLiteral("insert into main.[%1] select * from importsrc.[%2]")
-                                                 .arg(def.name, sourceTable)));
-    QString sql = QStringLiteral("insert into main.[%1] (%2) select %3 from importsrc.[%4]")
-                      .arg(def.name, columns.Targets.join(QStringLiteral(", ")), columns.Values.join(QStringLiteral(", ")),
-                           sourceTable);
-    // A user row below 0 is a hidden administrator of an old database: it never comes along.
-    if (!userColumn.isEmpty())
-        sql += QStringLiteral(" where %1 >= 0").arg(userColumn);
-    return ExecSQL(target, TSQLStatement(sql));
+    if (plan.asStored) {
+        const int count = ExecSQL(target, TSQLStatement(QStringLiteral("insert into main.[%1] select * from importsrc.[%2]")
+                                                            .arg(plan.def->name, plan.sourceTable)));
+        if (!needsConverting())
+            return count;
+        ExecSQL(target, TSQLStatement(emptying));
+    }
+    return ExecSQL(target, TSQLStatement(plan.convertingSql));
 }
 
 } // namespace
@@ -192,8 +223,7 @@ void CopyTables(Database& source, Database& target, const std::vector<TableCopyP
         defs.push_back(def);
     }
 
-    // The source stays open on its own connection, which holds its lock for the copy; each table
-    // is one statement inside the engine, and all of them one transaction.
+    // Each table is one statement inside the engine, all of them one transaction.
     ExecSQL(target, TSQLStatement("attach database :file: as importsrc").SetString("file", source.FileName()));
     struct Detach
     {
@@ -207,14 +237,47 @@ void CopyTables(Database& source, Database& target, const std::vector<TableCopyP
         }
     } detach{target};
 
+    std::vector<TablePlan> plans;
+    for (size_t i = 0; i < tables.size(); ++i)
+        plans.push_back(planTable(target, tables[i].Source, *defs[i]));
+
     Transaction tx(target);
+    // The transaction's read of the attached source, held until it ends, keeps any other
+    // workstation from committing to the source in between: whatever reads it meanwhile sees the
+    // rows the copy sees.
+    QueryInteger(target, TSQLStatement("select count(*) from importsrc.sqlite_master"));
     if (first)
         first();
-    for (size_t i = 0; i < tables.size(); ++i) {
-        const int count = copyAttached(target, tables[i].Source, *defs[i]);
+
+    // Checking every value reads the whole table: the source's own connection does it on another
+    // thread while this one copies. It is done before the transaction ends, either way.
+    std::vector<std::promise<bool>> verdicts(plans.size());
+    std::vector<std::future<bool>> answers;
+    for (std::promise<bool>& v : verdicts)
+        answers.push_back(v.get_future());
+    std::atomic<bool> stop{false};
+    std::future<void> checker = std::async(std::launch::async, [&] {
+        for (size_t i = 0; i < plans.size(); ++i) {
+            try {
+                verdicts[i].set_value(!stop && plans[i].asStored &&
+                                      anyValueToConvert(source, plans[i].sourceTable, *plans[i].def));
+            } catch (...) {
+                verdicts[i].set_exception(std::current_exception());
+            }
+        }
+    });
+    struct StopChecker
+    {
+        std::atomic<bool>& stop;
+        ~StopChecker() { stop = true; }
+    } stopOnLeaving{stop};
+
+    for (size_t i = 0; i < plans.size(); ++i) {
+        const int count = copyTable(target, plans[i], [&] { return answers[i].get(); });
         if (copied)
             copied(i, count);
     }
+    checker.wait();
     tx.Commit();
 }
 
