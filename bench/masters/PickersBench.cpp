@@ -47,67 +47,75 @@ int main(int argc, char** argv)
     ExecSQL(TSQLStatement("update busipart set barcode = 'BENCH-1' where pkid = :id:").SetInt64("id", id));
 
     // Reload by id.
-    const double reloadRef = BestMs(200, [&] {
-        DataSet ds = OpenDataSet(TSQLStatement("select * from busipart where pkid = :id:").SetInt64("id", id));
-        (void)ReadBusiPartRecord(ds);
-    });
-    const double reload = BestMs(200, [&] {
-        TBusiPartRecord r;
-        SelectBusiPart(QString(), PickerFilter::ById(id), QString(), false, r);
-    });
+    const auto [reloadRef, reload] = BestMsTakingTurns(
+        200,
+        [&] {
+            DataSet ds = OpenDataSet(TSQLStatement("select * from busipart where pkid = :id:").SetInt64("id", id));
+            (void)ReadBusiPartRecord(ds);
+        },
+        [&] {
+            TBusiPartRecord r;
+            SelectBusiPart(QString(), PickerFilter::ById(id), QString(), false, r);
+        });
     PrintMs("picker_reload_by_id_bare", reloadRef, 3);
     PrintMs("picker_reload_by_id", reload, 3);
     PrintRatio("picker_reload_by_id_vs_bare", reload / reloadRef);
 
     // The search over every partner, as the dialog opens with no find text, and with one.
     int allRows = 0, allRefRows = 0;
-    const double allRef = BestMs(5, [&] {
-        allRefRows = ReadRows(
-            TSQLStatement(QStringLiteral("select %1 from busipart where (partnerroll <> :role:) order by alias")
-                              .arg(QLatin1String(kPickerColumns)))
-                .SetString("role", QStringLiteral("매입처")));
-    });
-    const double all = BestMs(5, [&] {
-        PickerQuery q(PickerKind::BusiPart, PickerFilter::NotSupplier(), QString());
-        q.Open();
-        allRows = q.RowCount();
-    });
+    const auto [allRef, all] = BestMsTakingTurns(
+        5,
+        [&] {
+            allRefRows = ReadRows(
+                TSQLStatement(QStringLiteral("select %1 from busipart where (partnerroll <> :role:) order by alias")
+                                  .arg(QLatin1String(kPickerColumns)))
+                    .SetString("role", QStringLiteral("매입처")));
+        },
+        [&] {
+            PickerQuery q(PickerKind::BusiPart, PickerFilter::NotSupplier(), QString());
+            q.Open();
+            allRows = q.RowCount();
+        });
     std::printf("picker_open_all_rows: %d rows (bare %d)\n", allRows, allRefRows);
     PrintMs("picker_open_all_bare", allRef, 3);
     PrintMs("picker_open_all", all, 3);
     PrintRatio("picker_open_all_vs_bare", all / allRef);
     int wordRows = 0, wordRefRows = 0;
-    const double wordRef = BestMs(5, [&] {
-        wordRefRows = ReadRows(TSQLStatement(QStringLiteral("select %1 from busipart where %2 order by alias")
-                                                  .arg(QLatin1String(kPickerColumns), QLatin1String(kBareSearch)))
-                                    .SetString("pattern", QStringLiteral("%1%")));
-    });
-    const double word = BestMs(5, [&] {
-        PickerQuery q(PickerKind::BusiPart, {}, QStringLiteral("1"));
-        q.Open();
-        wordRows = q.RowCount();
-    });
+    const auto [wordRef, word] = BestMsTakingTurns(
+        5,
+        [&] {
+            wordRefRows = ReadRows(TSQLStatement(QStringLiteral("select %1 from busipart where %2 order by alias")
+                                                      .arg(QLatin1String(kPickerColumns), QLatin1String(kBareSearch)))
+                                        .SetString("pattern", QStringLiteral("%1%")));
+        },
+        [&] {
+            PickerQuery q(PickerKind::BusiPart, {}, QStringLiteral("1"));
+            q.Open();
+            wordRows = q.RowCount();
+        });
     std::printf("picker_search_rows: %d rows (bare %d)\n", wordRows, wordRefRows);
     PrintMs("picker_search_bare", wordRef, 3);
     PrintMs("picker_search", word, 3);
     PrintRatio("picker_search_vs_bare", word / wordRef);
 
     // Barcode lookup: the partner's id, short name and employee in charge, as a voucher takes them.
-    const double barcodeRef = BestMs(200, [] {
-        DataSet ds = OpenDataSet(TSQLStatement("select b.pkid, b.shortname, b.inchargeid, e.fullname from busipart b "
-                                               "left join employee e on e.pkid = b.inchargeid where b.barcode = :b:")
-                                     .SetString("b", QStringLiteral("BENCH-1")));
-        for (; !ds.Eof(); ds.Next()) {
-            (void)ds.AsInt64(0);
-            (void)ds.AsString(1);
-            (void)ds.AsInt64(2);
-            (void)ds.AsString(3);
-        }
-    });
-    const double barcode = BestMs(200, [] {
-        TBusiPartRecord r;
-        SelectBusiPartByBarcode(PickerFilter::NotSupplier(), QStringLiteral("bench-1"), r);
-    });
+    const auto [barcodeRef, barcode] = BestMsTakingTurns(
+        200,
+        [] {
+            DataSet ds = OpenDataSet(TSQLStatement("select b.pkid, b.shortname, b.inchargeid, e.fullname from busipart b "
+                                                   "left join employee e on e.pkid = b.inchargeid where b.barcode = :b:")
+                                         .SetString("b", QStringLiteral("BENCH-1")));
+            for (; !ds.Eof(); ds.Next()) {
+                (void)ds.AsInt64(0);
+                (void)ds.AsString(1);
+                (void)ds.AsInt64(2);
+                (void)ds.AsString(3);
+            }
+        },
+        [] {
+            TBusiPartRecord r;
+            SelectBusiPartByBarcode(PickerFilter::NotSupplier(), QStringLiteral("bench-1"), r);
+        });
     PrintMs("barcode_lookup_bare", barcodeRef, 3);
     PrintMs("barcode_lookup", barcode, 3);
     PrintRatio("barcode_lookup_vs_bare", barcode / barcodeRef);
@@ -117,14 +125,10 @@ int main(int argc, char** argv)
         StepRows(TSQLStatement("select b.*, e.fullname as inchargename from busipart b left join employee e on "
                                 "e.pkid = b.inchargeid order by b.pkid"));
     });
-    // The same statement with every value of every row decoded, as the list must hold them.
-    const double listValuesRef = BestMs(5, [] {
-        ReadRowsAsValues(TSQLStatement("select b.*, e.fullname as inchargename from busipart b left join employee e on "
-                                       "e.pkid = b.inchargeid order by b.pkid"));
-    });
     // The list holds its table while it is open: the table is let go after the clock stops, as
-    // closing the list lets it go, and the close is timed on its own.
-    double list = 1e300, close = 1e300;
+    // closing the list lets it go, and the close is timed on its own. Taking turns with the same
+    // statement with every value of every row decoded, as the list must hold them.
+    double list = 1e300, close = 1e300, listValuesRef = 1e300;
     for (int i = 0; i < 5; ++i) {
         std::unique_ptr<TMasterTable> opened;
         list = std::min(list, TimeMs([&] {
@@ -133,6 +137,10 @@ int main(int argc, char** argv)
             opened->SetSort(QStringLiteral("alias"), false);
         }));
         close = std::min(close, TimeMs([&] { opened.reset(); }));
+        listValuesRef = std::min(listValuesRef, TimeMs([] {
+            ReadRowsAsValues(TSQLStatement("select b.*, e.fullname as inchargename from busipart b left join employee "
+                                           "e on e.pkid = b.inchargeid order by b.pkid"));
+        }));
     }
     TMasterTable table(BusiPartTableSpec());
     table.Open();

@@ -112,9 +112,9 @@ void balancesWhileSaving(const QString& folder, const TReportDescription& d, con
     writer.Close();
     PrintMs("receivepay_summary_build_alone", aloneMs);
     PrintMs("receivepay_summary_build_while_write_locked", lockedMs);
-    PrintRatio("receivepay_summary_write_locked_vs_alone", lockedMs / aloneMs);
+    PrintNotBar("receivepay_summary_write_locked_vs_alone", lockedMs / aloneMs);
     PrintMs("receivepay_summary_build_while_saving_median", Median(builds));
-    PrintRatio("receivepay_summary_saving_vs_alone", Median(builds) / aloneMs);
+    PrintNotBar("receivepay_summary_saving_vs_alone", Median(builds) / aloneMs);
     PrintMs("voucher_save_alone", aloneSaveMs);
     PrintMs("voucher_save_during_build_median", Median(saves));
 }

@@ -108,7 +108,8 @@ inline void PrintRatio(std::string_view name, double ratio, int decimals = 2)
 }
 
 // A comparison with a way the product deliberately does not take (autocommit per row, a
-// whole-file check, an older form of a query): shown for the record, not held to a bar.
+// whole-file check, an older form of a query), or of ours with ours under other conditions (a
+// report while another workstation saves): shown for the record, not held to a bar.
 inline void PrintNotBar(std::string_view name, double ratio, int decimals = 2)
 {
     std::printf("%.*s: %.*fx (not a bar)\n", int(name.size()), name.data(), decimals, ratio);
