@@ -195,9 +195,14 @@ int main(int argc, char** argv)
     PrintValue("insert_1m_statement", ourInsert, "s", 3);
     PrintRatio("insert_1m_ratio", ourInsert / rawInsert);
 
+    // Each read the best of three, the two taking turns.
     Money rawSum, ourSum;
-    const double rawRead = readRaw(raw, rawSum);
-    const double ourRead = readOurs(ours, ourSum);
+    double rawRead = 1e300, ourRead = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        rawSum = ourSum = Money();
+        rawRead = std::min(rawRead, readRaw(raw, rawSum));
+        ourRead = std::min(ourRead, readOurs(ours, ourSum));
+    }
     PrintValue("read_1m_raw", rawRead, "s", 3);
     PrintValue("read_1m_dataset", ourRead, "s", 3);
     PrintRatio("read_1m_ratio", ourRead / rawRead);
