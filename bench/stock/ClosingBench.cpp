@@ -116,7 +116,6 @@ int main(int argc, char** argv)
             ClosingResult result;
             StepTimer steps;
             const ClosingObserver observer = run == 0 ? steps.Observer() : ClosingObserver();
-            SettleDisk();
             ours.push_back(TimeMs([&] { result = ClosePeriod(request, observer); }));
             if (run == 0)
                 steps.Print(keep ? "keep" : "drop");

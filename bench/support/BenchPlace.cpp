@@ -1,4 +1,5 @@
 #include "BenchPlace.h"
+#include "BenchTiming.h"
 
 #include "data/Common.h"
 #include "data/Database.h"
@@ -90,6 +91,8 @@ QString CopyBenchBusinessPlace(const QString& targetFolder)
     const QString target = targetFolder + QStringLiteral("/default.mdb");
     QFile::remove(target);
     QFile::copy(source + QStringLiteral("/default.mdb"), target);
+    // Hundreds of megabytes would otherwise be written back while the first figures are timed.
+    SettleDisk();
     return targetFolder;
 }
 

@@ -24,7 +24,7 @@ QString GeneratedPlace(const QString& folder, const QString& stamp,
 // The folder holding default.mdb; generates it first when it is missing or was made with
 // other sizes. Prints a line while it generates.
 QString BenchBusinessPlace();
-// A private copy of the place for benchmarks that write.
+// A private copy of the place for benchmarks that write, on disk before it returns.
 QString CopyBenchBusinessPlace(const QString& targetFolder);
 // Opens the place's default.mdb, shared, as the connection the data rules use.
 void OpenBenchPlace(Database& db, const QString& folder);
