@@ -195,18 +195,21 @@ int main(int argc, char** argv)
     PrintValue("insert_1m_statement", ourInsert, "s", 3);
     PrintRatio("insert_1m_ratio", ourInsert / rawInsert);
 
-    // Each read the best of three, the two taking turns.
-    Money rawSum, ourSum;
+    // Both read our file, so the machine's cache holds the same pages for each; the best of
+    // three, the two taking turns. The other file holds the same rows (the checksums below).
+    Money rawSum, ourSum, otherSum;
     double rawRead = 1e300, ourRead = 1e300;
     for (int i = 0; i < 3; ++i) {
         rawSum = ourSum = Money();
-        rawRead = std::min(rawRead, readRaw(raw, rawSum));
+        rawRead = std::min(rawRead, readRaw(ours, rawSum));
         ourRead = std::min(ourRead, readOurs(ours, ourSum));
     }
+    readRaw(raw, otherSum);
     PrintValue("read_1m_raw", rawRead, "s", 3);
     PrintValue("read_1m_dataset", ourRead, "s", 3);
     PrintRatio("read_1m_ratio", ourRead / rawRead);
-    if (rawSum != ourSum)
-        std::fprintf(stderr, "checksums differ: %s %s\n", qPrintable(rawSum.toSqlText()), qPrintable(ourSum.toSqlText()));
-    return rawSum == ourSum ? 0 : 1;
+    if (rawSum != ourSum || otherSum != ourSum)
+        std::fprintf(stderr, "checksums differ: %s %s %s\n", qPrintable(rawSum.toSqlText()),
+                     qPrintable(ourSum.toSqlText()), qPrintable(otherSum.toSqlText()));
+    return rawSum == ourSum && otherSum == ourSum ? 0 : 1;
 }

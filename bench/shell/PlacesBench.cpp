@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     // The import takes tens of milliseconds, where one flush of the machine's disk cache shows:
     // many turns, each side's best.
     double oursBest = 1e300, bareBest = 1e300;
-    for (int run = 0; run < 3 * runs; ++run) {
+    for (int run = 0; run < 5 * runs; ++run) {
         QDir(target).removeRecursively();
         SettleDisk();
         oursBest = std::min(oursBest, TimeMs([&] {
