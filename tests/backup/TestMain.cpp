@@ -1,4 +1,5 @@
-// Temporary files go to a folder of the process's own, and Qt runs offscreen.
+// Temporary files go to a folder of the process's own, each test's to one of its own inside it,
+// and Qt runs offscreen.
 
 #include "support/TestTempFolder.h"
 
@@ -13,5 +14,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vaultro"));
     ::testing::InitGoogleTest(&argc, argv);
+    TempFolderPerTest::Install();
     return RUN_ALL_TESTS();
 }

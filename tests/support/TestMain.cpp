@@ -1,5 +1,6 @@
 // The main of every test executable: temporary files and the user's settings go to a folder of
-// the process's own, and Qt runs offscreen so window tests need no display.
+// the process's own, each test's temporary files to a folder of its own inside it, and Qt runs
+// offscreen so window tests need no display.
 
 #include "TestTempFolder.h"
 
@@ -24,5 +25,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    TempFolderPerTest::Install();
     return RUN_ALL_TESTS();
 }

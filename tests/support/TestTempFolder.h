@@ -13,7 +13,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -76,4 +79,23 @@ public:
 private:
     const QByteArray m_before = qgetenv("TMPDIR");
     QTemporaryDir m_dir;
+};
+
+// Every test a folder of its own inside the process's: TMPDIR names it from the test's start to its
+// end, and it goes with whatever the test left there. Tests run one after another in a process, so
+// none of them meets another's temporary files even when a whole test program runs at once.
+class TempFolderPerTest : public ::testing::EmptyTestEventListener
+{
+public:
+    // Adds the listener to the test program; call after InitGoogleTest.
+    static void Install()
+    {
+        ::testing::UnitTest::GetInstance()->listeners().Append(new TempFolderPerTest);
+    }
+
+private:
+    void OnTestStart(const ::testing::TestInfo&) override { m_folder = std::make_unique<ScopedTempPath>(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { m_folder.reset(); }
+
+    std::unique_ptr<ScopedTempPath> m_folder;
 };
