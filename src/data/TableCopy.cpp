@@ -6,7 +6,6 @@
 #include "data/Schema.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <future>
 
@@ -255,22 +254,16 @@ void CopyTables(Database& source, Database& target, const std::vector<TableCopyP
     std::vector<std::future<bool>> answers;
     for (std::promise<bool>& v : verdicts)
         answers.push_back(v.get_future());
-    std::atomic<bool> stop{false};
     std::future<void> checker = std::async(std::launch::async, [&] {
         for (size_t i = 0; i < plans.size(); ++i) {
             try {
-                verdicts[i].set_value(!stop && plans[i].asStored &&
+                verdicts[i].set_value(plans[i].asStored &&
                                       anyValueToConvert(source, plans[i].sourceTable, *plans[i].def));
             } catch (...) {
                 verdicts[i].set_exception(std::current_exception());
             }
         }
     });
-    struct StopChecker
-    {
-        std::atomic<bool>& stop;
-        ~StopChecker() { stop = true; }
-    } stopOnLeaving{stop};
 
     for (size_t i = 0; i < plans.size(); ++i) {
         const int count = copyTable(target, plans[i], [&] { return answers[i].get(); });

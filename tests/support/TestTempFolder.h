@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -26,10 +26,11 @@ class TestTempFolder
 public:
     TestTempFolder()
     {
-        if (m_dir.isValid() && QDir().mkpath(tempPath()))
+        if (!m_dir.isValid())
+            return;
+        removeAtExit(m_dir.path());
+        if (QDir().mkpath(tempPath()))
             qputenv("TMPDIR", QFile::encodeName(tempPath()));
-        if (m_dir.isValid())
-            removeAtExit(m_dir.path());
     }
     ~TestTempFolder()
     {
