@@ -16,6 +16,7 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -83,10 +84,15 @@ QDate cellDay(const QVariant& v)
         const QString text = v.toString();
         if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
             return {};
-        for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        int digits[10] = {};
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
             if (text[i] < u'0' || text[i] > u'9')
                 return {};
-        day = QDate::fromString(text, Qt::ISODate);
+            digits[i] = text[i].unicode() - u'0';
+        }
+        // QDate checks the month and the day; a sheet of dates should not pay for a format parser.
+        day = QDate(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3], digits[5] * 10 + digits[6],
+                    digits[8] * 10 + digits[9]);
     }
     return day.isValid() && day.year() >= 1900 ? day : QDate();
 }
@@ -251,8 +257,11 @@ void WriteGridXlsx(const QAbstractItemModel* model, const QList<int>& columns, c
             if (isNumber(v)) {
                 const double d = v.toDouble();
                 worksheet_write_number(sheet, sheetRow, lxw_col_t(i), d, nullptr);
+                // Only the length is wanted; to_chars finds it at a fraction of printf's cost, which
+                // showed on a sheet of many numbers.
                 char digits[32];
-                width = std::max(width, std::snprintf(digits, sizeof digits, "%.15g", d));
+                width = std::max(width, int(std::to_chars(digits, digits + sizeof digits, d,
+                                                          std::chars_format::general, 15).ptr - digits));
             } else if (const QDate day = cellDay(v); day.isValid()) {
                 lxw_datetime when = {day.year(), day.month(), day.day(), 0, 0, 0.0};
                 worksheet_write_datetime(sheet, sheetRow, lxw_col_t(i), &when, dayFormat);
