@@ -1,5 +1,5 @@
-// Temporary files go to a folder of the process's own, each test's to one of its own inside it,
-// and Qt runs offscreen.
+// Temporary files, settings and runtime files go to a folder of the process's own, each test's
+// temporary files to one of its own inside it, and Qt runs offscreen.
 
 #include "support/TestTempFolder.h"
 

@@ -1,11 +1,14 @@
 #pragma once
 
-// A temporary folder of the test process's own (a QTemporaryDir), made before Qt starts: TMPDIR
-// points into it, so QDir::tempPath(), QTemporaryDir and QTemporaryFile of this process, and of the
-// programs it starts, never meet another test's files (ctest runs many test processes at once). It
-// goes when the process ends. It is made in the system's temporary folder, not the build tree: the
-// single-instance sockets the tests make inside it must fit the 107 bytes a local socket's path may
-// have, and a build tree can lie at any depth. Nothing else in that shared folder is read.
+// A folder of the test process's own (a QTemporaryDir), made before Qt starts. TMPDIR, and the
+// settings, data and runtime folders Qt finds through XDG_CONFIG_HOME, XDG_DATA_HOME and
+// XDG_RUNTIME_DIR, point into it, so QDir::tempPath(), QTemporaryDir, QSettings and the local
+// sockets of this process, and of the programs it starts, never meet another test's files (ctest
+// runs many test processes at once). When it cannot be made the process stops: falling back to the
+// shared folder is what would let two tests meet. It goes when the process ends. It is made in the
+// system's temporary folder, not the build tree: the single-instance sockets the tests make inside it
+// must fit the 107 bytes a local socket's path may have, and a build tree can lie at any depth.
+// Nothing else in that shared folder is read.
 
 #include <QByteArray>
 #include <QDir>
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -27,10 +31,15 @@ public:
     TestTempFolder()
     {
         if (!m_dir.isValid())
-            return;
+            fail("cannot make the test process's own folder", m_dir.errorString());
         removeAtExit(m_dir.path());
-        if (QDir().mkpath(tempPath()))
-            qputenv("TMPDIR", QFile::encodeName(tempPath()));
+        point("TMPDIR", tempPath());
+        point("XDG_CONFIG_HOME", path() + QStringLiteral("/config"));
+        point("XDG_DATA_HOME", path() + QStringLiteral("/data"));
+        // Qt wants the runtime folder private to the user, or it warns and uses a shared one.
+        const QString runtime = path() + QStringLiteral("/run");
+        point("XDG_RUNTIME_DIR", runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     ~TestTempFolder()
     {
@@ -43,11 +52,24 @@ public:
     TestTempFolder& operator=(const TestTempFolder&) = delete;
 
     // The folder of the process, for what is not temporary (settings, runtime files).
-    QString path() const { return m_dir.isValid() ? m_dir.path() : QString(); }
+    QString path() const { return m_dir.path(); }
     // What TMPDIR now names.
     QString tempPath() const { return path() + QStringLiteral("/tmp"); }
 
 private:
+    [[noreturn]] static void fail(const char* what, const QString& why)
+    {
+        std::fprintf(stderr, "%s: %s\n", what, qPrintable(why));
+        std::exit(1);
+    }
+
+    static void point(const char* variable, const QString& folder)
+    {
+        if (!QDir().mkpath(folder))
+            fail("cannot make a folder of the test process", folder);
+        qputenv(variable, QFile::encodeName(folder));
+    }
+
     // Settings kept in statics are flushed when those go, after main has returned and this folder
     // with it, and would make it again. This runs after every static made during the tests is gone.
     static void removeAtExit(const QString& path)
@@ -70,7 +92,13 @@ private:
 class ScopedTempPath
 {
 public:
-    ScopedTempPath() { qputenv("TMPDIR", QFile::encodeName(m_dir.path())); }
+    ScopedTempPath()
+    {
+        if (m_dir.isValid())
+            qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
+        else
+            ADD_FAILURE() << "cannot make the test's own temporary folder: " << qPrintable(m_dir.errorString());
+    }
     ~ScopedTempPath() { qputenv("TMPDIR", m_before); }
     ScopedTempPath(const ScopedTempPath&) = delete;
     ScopedTempPath& operator=(const ScopedTempPath&) = delete;
