@@ -40,6 +40,21 @@ bool IsNumericKey(QChar key);
 QString DateToYmdStr(const QDate& date);
 // A stored date ("yyyy-mm-dd"; one-digit month and day are accepted when typed).
 QDate YmdStrToDate(const QString& text);
+// The day a stored "yyyy-mm-dd" text starts with as yyyymmdd (what follows the ten characters, a
+// time say, is not read); 0 when it does not start so. The month and the day are not checked.
+inline int YmdDayNumber(QStringView text)
+{
+    if (text.size() < 10 || text[4] != u'-' || text[7] != u'-')
+        return 0;
+    int value = 0;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        const char16_t ch = text[i].unicode();
+        if (ch < u'0' || ch > u'9')
+            return 0;
+        value = value * 10 + (ch - u'0');
+    }
+    return value;
+}
 // True when the text is a date; otherwise tells the user so and gives false.
 bool CheckDateText(const QString& text);
 inline const QString kBadDateMessage = QStringLiteral("날짜가 정확하게 입력되지 않았습니다.");

@@ -1,5 +1,7 @@
 #include "reports/common/ReportRowStore.h"
 
+#include "data/Common.h"
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -371,17 +373,7 @@ int ReportRowStore::DayNumber(int row, int column) const
     }
     if (m_columns[size_t(column)].Type != ColumnType::Text)
         return 0;
-    const QStringView t = TextView(row, column);
-    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-')
-        return 0;
-    int value = 0;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        const char16_t ch = t[i].unicode();
-        if (ch < u'0' || ch > u'9')
-            return 0;
-        value = value * 10 + (ch - u'0');
-    }
-    return value;
+    return YmdDayNumber(TextView(row, column));
 }
 
 size_t ReportRowStore::MemoryBytes() const

@@ -1,5 +1,6 @@
 #include "shell/common/GridExport.h"
 
+#include "data/Common.h"
 #include "data/Errors.h"
 #include "data/Notifier.h"
 
@@ -82,17 +83,11 @@ QDate cellDay(const QVariant& v)
         day = v.toDate();
     } else if (v.typeId() == QMetaType::QString) {
         const QString text = v.toString();
-        if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
-            return {};
-        int digits[10] = {};
-        for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-            if (text[i] < u'0' || text[i] > u'9')
-                return {};
-            digits[i] = text[i].unicode() - u'0';
-        }
         // QDate checks the month and the day; a sheet of dates should not pay for a format parser.
-        day = QDate(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3], digits[5] * 10 + digits[6],
-                    digits[8] * 10 + digits[9]);
+        const int ymd = text.size() == 10 ? YmdDayNumber(text) : 0;
+        if (ymd == 0)
+            return {};
+        day = QDate(ymd / 10000, ymd / 100 % 100, ymd % 100);
     }
     return day.isValid() && day.year() >= 1900 ? day : QDate();
 }
