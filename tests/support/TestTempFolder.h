@@ -33,28 +33,18 @@ public:
         if (!m_dir.isValid())
             fail("cannot make the test process's own folder", m_dir.errorString());
         removeAtExit(m_dir.path());
-        point("TMPDIR", tempPath());
-        point("XDG_CONFIG_HOME", path() + QStringLiteral("/config"));
-        point("XDG_DATA_HOME", path() + QStringLiteral("/data"));
+        point("TMPDIR", m_dir.filePath(QStringLiteral("tmp")));
+        point("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")));
+        point("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")));
         // Qt wants the runtime folder private to the user, or it warns and uses a shared one.
-        const QString runtime = path() + QStringLiteral("/run");
+        const QString runtime = m_dir.filePath(QStringLiteral("run"));
         point("XDG_RUNTIME_DIR", runtime);
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    ~TestTempFolder()
-    {
-        // The folder's contents go with it; TMPDIR is set back for whatever still runs at exit.
-        qputenv("TMPDIR", m_parentTmpDir);
-        if (!m_hadTmpDir)
-            qunsetenv("TMPDIR");
+        // The variables keep naming this folder to the end: what still runs after main has
+        // returned writes here too, and the folder goes after it.
     }
     TestTempFolder(const TestTempFolder&) = delete;
     TestTempFolder& operator=(const TestTempFolder&) = delete;
-
-    // The folder of the process, for what is not temporary (settings, runtime files).
-    QString path() const { return m_dir.path(); }
-    // What TMPDIR now names.
-    QString tempPath() const { return path() + QStringLiteral("/tmp"); }
 
 private:
     [[noreturn]] static void fail(const char* what, const QString& why)
@@ -82,8 +72,9 @@ private:
         });
     }
 
-    const bool m_hadTmpDir = qEnvironmentVariableIsSet("TMPDIR");
-    const QByteArray m_parentTmpDir = qgetenv("TMPDIR");
+    // A folder of a name nobody had (QTemporaryDir draws names until mkdir makes a new one), so no
+    // other process writes into it. Its parent is the system's temporary folder for the short path
+    // the sockets need (see above); nothing else there is read.
     QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/tessaro-test-XXXXXX")};
 };
 
