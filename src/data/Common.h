@@ -42,18 +42,24 @@ QString DateToYmdStr(const QDate& date);
 QDate YmdStrToDate(const QString& text);
 // The day a stored "yyyy-mm-dd" text starts with as yyyymmdd (what follows the ten characters, a
 // time say, is not read); 0 when it does not start so. The month and the day are not checked.
-inline int YmdDayNumber(QStringView text)
+// Reads UTF-16 or the database's UTF-8 bytes alike.
+template <typename Char>
+int YmdDayNumber(const Char* text, qsizetype size)
 {
-    if (text.size() < 10 || text[4] != u'-' || text[7] != u'-')
+    if (size < 10 || text[4] != Char('-') || text[7] != Char('-'))
         return 0;
     int value = 0;
     for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        const char16_t ch = text[i].unicode();
-        if (ch < u'0' || ch > u'9')
+        const int ch = text[i];
+        if (ch < '0' || ch > '9')
             return 0;
-        value = value * 10 + (ch - u'0');
+        value = value * 10 + (ch - '0');
     }
     return value;
+}
+inline int YmdDayNumber(QStringView text)
+{
+    return YmdDayNumber(text.utf16(), text.size());
 }
 // True when the text is a date; otherwise tells the user so and gives false.
 bool CheckDateText(const QString& text);

@@ -60,17 +60,8 @@ namespace {
 // through it.
 QDate storedDate(const char* text, int length)
 {
-    if (length == 10 && text[4] == '-' && text[7] == '-') {
-        const auto number = [&](int from, int digits) {
-            int v = 0;
-            for (int i = from; i < from + digits; ++i) {
-                if (text[i] < '0' || text[i] > '9')
-                    return -1;
-                v = v * 10 + (text[i] - '0');
-            }
-            return v;
-        };
-        const QDate d(number(0, 4), number(5, 2), number(8, 2));
+    if (const int ymd = length == 10 ? YmdDayNumber(text, length) : 0) {
+        const QDate d(ymd / 10000, ymd / 100 % 100, ymd % 100);
         if (d.isValid())
             return d;
     }
