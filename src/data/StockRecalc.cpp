@@ -23,10 +23,6 @@ namespace {
 
 using i128 = __int128;
 
-// How long a run of items may be read in one read transaction: another workstation's commit
-// waits for it to end.
-constexpr int kReadSpanMs = 250;
-
 // A group rewriting at least one row in this many is written in one pass over the table.
 constexpr size_t kWholeTableShare = 8;
 
@@ -403,7 +399,7 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(st
         more = false;
         bool spanRead = false;
         while (stmt.Step()) {
-            if (spanRead && m_readAge.elapsed() >= kReadSpanMs) {
+            if (spanRead && m_readAge.elapsed() >= m_readSpanMs) {
                 more = true;
                 break;
             }
@@ -676,7 +672,7 @@ RecalcItemResult StockRecalcEngine::RecalcItem(int64_t itemId, StockRecalcObserv
     m_groupItems.push_back(itemId);
     if (m_groupAge.elapsed() >= m_commitIntervalMs)
         flushGroup();
-    else if (m_readAge.elapsed() >= kReadSpanMs)
+    else if (m_readAge.elapsed() >= m_readSpanMs)
         endReading();
     return result;
 }

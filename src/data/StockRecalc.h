@@ -86,6 +86,9 @@ public:
 
     // How long finished items may wait to be written; 0 writes each item at once.
     void SetCommitInterval(int milliseconds) { m_commitIntervalMs = milliseconds; }
+    // How long a run of items may be read in one read transaction (another workstation's commit
+    // waits for it to end).
+    void SetReadSpan(int milliseconds) { m_readSpanMs = milliseconds; }
     // The items of the last group that could not be written (their rows are untouched).
     const std::vector<int64_t>& UnwrittenItems() const { return m_unwritten; }
 
@@ -128,6 +131,7 @@ private:
     std::unique_ptr<ReadTransaction> m_read;
     std::unique_ptr<AheadLines> m_ahead;
     QElapsedTimer m_readAge;
+    int m_readSpanMs = 250;
 
     // The working state of the item being recalculated.
     Money m_defaultUnitPrice;

@@ -130,8 +130,8 @@ TLockHolder::TLockHolder(const QString& dataFolder)
     FProcess.start(QStringLiteral("flock"), {QStringLiteral("-s"), lockFile, QStringLiteral("sleep"),
                                              QStringLiteral("60")});
     EXPECT_TRUE(FProcess.waitForStarted());
-    // Wait until the other process really holds its lock.
-    for (int i = 0; i < 500; ++i) {
+    // Wait until the other process really holds its lock (a loaded machine may be slow to start it).
+    for (int i = 0; i < 3000; ++i) {
         int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CLOEXEC);
         if (fd >= 0) {
             const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;

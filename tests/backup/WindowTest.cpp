@@ -391,18 +391,22 @@ TEST(TfrmMain, CommandLineFailuresDoNotWaitOnABox)
 {
     const int timeout = TMessageBoxPrompter::UnattendedTimeoutMs;
     TMessageBoxPrompter::UnattendedTimeoutMs = 200;
-    // Boxes still open after ten seconds are closed here, and counted: the run waited on them.
+    // A box still open ten seconds after it was first seen is closed here, and counted: the run
+    // waited on it. Each box is timed from its own showing, so a slow run counts none.
     int stuck = 0;
     QElapsedTimer clock;
     clock.start();
     QTimer watchdog;
     QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        if (clock.elapsed() < 10000)
-            return;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                ++stuck;
-                box->done(0);
+                const QVariant seen = box->property("watchdogSeenMs");
+                if (!seen.isValid()) {
+                    box->setProperty("watchdogSeenMs", clock.elapsed());
+                } else if (clock.elapsed() - seen.toLongLong() >= 10000) {
+                    ++stuck;
+                    box->done(0);
+                }
             }
     });
     watchdog.start(100);
@@ -421,7 +425,6 @@ TEST(TfrmMain, CommandLineFailuresDoNotWaitOnABox)
     QDir().mkpath(desk.Backup());
     WriteAll(desk.Backup() + QStringLiteral("/202401010000.bck"), "damaged");
     const QByteArray before = ReadAll(desk.Database());
-    clock.restart();
     TfrmMain form({QStringLiteral("vaultro"), QStringLiteral("restore")});
     form.show();
     ASSERT_TRUE(WaitClosed(form));

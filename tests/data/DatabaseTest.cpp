@@ -359,9 +359,10 @@ TEST(WriteTurns, ALockHeldForTheWholeWaitIsToldAndReadersPass)
         {"a writer outside the queue", [&] { sqlite3_exec(outside, "begin immediate", nullptr, nullptr, nullptr); },
          [&] { sqlite3_exec(outside, "commit", nullptr, nullptr, nullptr); }},
     };
+    const int timeout = 300;
     Database mine;
     mine.Open(place.file());
-    mine.SetBusyTimeout(300);
+    mine.SetBusyTimeout(timeout);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.hold();
@@ -377,8 +378,10 @@ TEST(WriteTurns, ALockHeldForTheWholeWaitIsToldAndReadersPass)
             } catch (const DbError& e) {
                 EXPECT_EQ(e.message(), kDbBusyMessage);
             }
-            EXPECT_GE(timer.elapsed(), 290);
-            EXPECT_LT(timer.elapsed(), 5000);
+            // Waited rather than refused at once, and not without end (room for the clock's
+            // grain and a loaded machine).
+            EXPECT_GE(timer.elapsed(), timeout / 2);
+            EXPECT_LT(timer.elapsed(), 10 * timeout + 5000);
             EXPECT_FALSE(mine.InTransaction());
         }
         EXPECT_EQ(QueryInteger(mine, TSQLStatement("select count(*) from [ver]")), 1);

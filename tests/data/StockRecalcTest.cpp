@@ -5,8 +5,6 @@
 #include "data/Rights.h"
 #include "data/StockRecalc.h"
 
-#include <QThread>
-
 #include <gtest/gtest.h>
 
 using namespace stockfixture;
@@ -414,7 +412,8 @@ bool otherCanWrite(const QString& file)
 } // namespace
 
 // Items are read inside a read transaction that lasts a fraction of a second: it ends with a
-// failing item, with an item finished after it has aged, and with Finish().
+// failing item, with an item finished after it has aged, and with Finish(). The span is set
+// beyond any run of the test, or to nothing, so no clock decides the outcome.
 TEST(StockRecalc, ReadingNeverHoldsOtherWorkstationsOffForLong)
 {
     TestDatabase place;
@@ -428,8 +427,9 @@ TEST(StockRecalc, ReadingNeverHoldsOtherWorkstationsOffForLong)
     {
         StockRecalcEngine engine(RecalcMode::Wizard);
         engine.SetCommitInterval(60000);
+        engine.SetReadSpan(60000);
         engine.RecalcItem(first);
-        EXPECT_FALSE(otherCanWrite(place.file()));
+        EXPECT_FALSE(otherCanWrite(place.file())); // still young: the next item reads in it
         FailAtFirstIssue fail;
         EXPECT_THROW(engine.RecalcItem(second, &fail), AppError);
         EXPECT_FALSE(place.db().InReadTransaction());
@@ -441,8 +441,8 @@ TEST(StockRecalc, ReadingNeverHoldsOtherWorkstationsOffForLong)
     {
         StockRecalcEngine engine(RecalcMode::Wizard);
         engine.SetCommitInterval(60000);
+        engine.SetReadSpan(0);
         engine.RecalcItem(first);
-        QThread::msleep(300);
         engine.RecalcItem(second);
         EXPECT_TRUE(otherCanWrite(place.file()));
         EXPECT_EQ(StoredState(secondIssue), 1); // still waiting for its group

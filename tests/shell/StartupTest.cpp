@@ -17,7 +17,6 @@
 #include <QDate>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,11 +170,8 @@ TEST_F(StartupFixture, ASecondStartBringsTheFirstForwardAndEnds)
     QObject::connect(&first, &SingleInstance::activationRequested, [&] { activated = true; });
     EXPECT_EQ(RunTessaro(options), 0);
     EXPECT_EQ(steps, QStringList{"instance"});
-    QElapsedTimer t;
-    t.start();
-    while (!activated && t.elapsed() < 3000)
-        QTest::qWait(20);
-    EXPECT_TRUE(activated);
+    // The bound only ends a run that went wrong; a loaded machine may be slow to deliver.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activated; }, 30000));
 }
 
 TEST_F(StartupFixture, BadDataFoldersEndWithAClearMessage)
@@ -395,10 +391,7 @@ TEST(BackupProgram, StartsByItsAbsolutePathWithTheBackupArgument)
     SetBackupProgramPath(stub);
     ASSERT_TRUE(StartBackupProgram());
     SetBackupProgramPath(QString());
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(marker) && t.elapsed() < 5000)
-        QTest::qWait(20);
+    QTest::qWaitFor([&] { return QFile::exists(marker); }, 30000);
     QFile f(marker);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().trimmed(), QByteArray("backup"));

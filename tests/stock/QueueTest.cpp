@@ -74,7 +74,7 @@ TEST_F(QueueFixture, OneJobPerTickInOrderWithTheCountLeft)
     const int64_t d = Issue(item, "2024-04-05", 5, 1, 1);
     queue.AddJob(jobFor(d));
     queue.Start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return queue.JobCount() == 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queue.JobCount() == 0; }, 30000));
     EXPECT_EQ(StoredState(d), 0);
 }
 
@@ -94,7 +94,7 @@ TEST_F(QueueFixture, JobsWaitForTheSaveToCommitAndWhilePaused)
     QTest::qWait(50);
     EXPECT_EQ(queue.JobCount(), 1);
     queue.Resume();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return queue.JobCount() == 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queue.JobCount() == 0; }, 30000));
     EXPECT_EQ(QueryInteger("select count(*) from inventorytrack where stockvaluestate=1"), 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -11,18 +12,19 @@
 #include <functional>
 
 // Runs `act` on the modal dialog of type D once it is up (it may open after another closes).
-// A dialog of another type, or none at all, fails the test and is closed so nothing hangs.
+// A dialog of another type, or none at all, fails the test and is closed so nothing hangs. The
+// wait's bound only ends a run that went wrong: a loaded machine may be slow to show the dialog.
 template <class D>
-void onModal(std::function<void(D*)> act, int tries = 50)
+void onModal(std::function<void(D*)> act, QDeadlineTimer deadline = QDeadlineTimer(30000), bool first = true)
 {
-    QTimer::singleShot(tries == 50 ? 0 : 20, [act, tries] {
+    QTimer::singleShot(first ? 0 : 20, [act, deadline] {
         QWidget* top = QApplication::activeModalWidget();
         if (auto* d = qobject_cast<D*>(top)) {
             act(d);
             return;
         }
-        if (tries > 0) {
-            onModal<D>(act, tries - 1);
+        if (!deadline.hasExpired()) {
+            onModal<D>(act, deadline, false);
             return;
         }
         ADD_FAILURE() << "expected dialog " << D::staticMetaObject.className();

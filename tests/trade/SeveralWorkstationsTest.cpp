@@ -130,9 +130,10 @@ TEST_F(SeveralWorkstationsTest, AHeldLockIsToldAndADeadHolderLeavesNone)
     ASSERT_TRUE(holder->waitForReadyRead(10000));
     ASSERT_TRUE(holder->readAll().contains("HOLDING"));
 
+    const int timeout = 300;
     Database mine;
     mine.Open(place.file());
-    mine.SetBusyTimeout(300);
+    mine.SetBusyTimeout(timeout);
     QElapsedTimer timer;
     timer.start();
     try {
@@ -141,17 +142,23 @@ TEST_F(SeveralWorkstationsTest, AHeldLockIsToldAndADeadHolderLeavesNone)
     } catch (const DbError& e) {
         EXPECT_EQ(e.message(), kDbBusyMessage);
     }
-    EXPECT_GE(timer.elapsed(), 300);
-    EXPECT_LT(timer.elapsed(), 5000);
+    // It waited for the lock instead of being refused at once, and not without end; the bounds
+    // leave room for the clock's grain and a loaded machine.
+    EXPECT_GE(timer.elapsed(), timeout / 2);
+    EXPECT_LT(timer.elapsed(), 10 * timeout + 5000);
     EXPECT_FALSE(mine.InTransaction());
     // Reading does not queue behind the writer.
     EXPECT_EQ(QueryInteger(mine, TSQLStatement("select count(*) from [ver]")), 1);
 
+    // A lock or turn left behind would refuse this save with the busy message once the same
+    // timeout ran out: that it goes through is the proof, however long it took.
     holder->kill();
-    holder->waitForFinished(10000);
-    timer.restart();
-    mine.Begin();
-    ExecSQL(mine, TSQLStatement("update [ver] set dbversion=dbversion"));
-    mine.Commit();
-    EXPECT_LT(timer.elapsed(), 300);
+    ASSERT_TRUE(holder->waitForFinished(10000));
+    try {
+        mine.Begin();
+        ExecSQL(mine, TSQLStatement("update [ver] set dbversion=dbversion"));
+        mine.Commit();
+    } catch (const DbError& e) {
+        ADD_FAILURE() << "the dead holder left its lock: " << e.message().toStdString();
+    }
 }

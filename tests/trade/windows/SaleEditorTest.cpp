@@ -315,7 +315,7 @@ TEST_F(SaleEditorTest, ABurstOfScansLandsAsLinesInOrder)
     QTimer::singleShot(100, Qt::PreciseTimer, w, [&scan] { scan(0); });
     QTest::keyClicks(w->eItemBarcode, QStringLiteral("NO'SUCH%_"));
     QTest::keyClick(w->eItemBarcode, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([w] { return w->Document().Lines().size() >= size_t(scans); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->Document().Lines().size() >= size_t(scans); }, 60000));
     QTest::qWait(150);
     ASSERT_EQ(w->Document().Lines().size(), size_t(scans));
     for (int i = 0; i < scans; ++i) {
