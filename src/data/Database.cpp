@@ -1,8 +1,10 @@
 #include "data/Database.h"
 
 #include "data/Errors.h"
+#include "data/Notifier.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -10,8 +12,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
+#include <iterator>
+#include <mutex>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -49,10 +55,45 @@ namespace {
 constexpr long long kGateByte = 0;
 constexpr long long kWriteByte = 1;
 
-long long nowMs()
+long long nowUs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The mode the lock and queue files take: the database file's, so every user who may write the
+// database may also open them for writing. Before the database exists, the group's.
+mode_t databaseFileMode(const QByteArray& path)
+{
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 ? (st.st_mode & 0666) : 0660;
+}
+
+// A file we made (the umask took bits off) or that an earlier version made narrower is given
+// the mode; a file of another user is left as it is.
+void adoptMode(int fd, mode_t mode)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 0777) != mode && st.st_uid == ::geteuid())
+        ::fchmod(fd, mode);
+}
+
+// Told once per queue file in a process: a workstation that cannot queue still saves, waiting
+// for the engine's locks alone.
+void tellQueueUnusable(const QString& queueFile, int error)
+{
+    static std::mutex mutex;
+    static QSet<QString> told;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (told.contains(queueFile))
+            return;
+        told.insert(queueFile);
+    }
+    AppNotifier().Show(kProductName,
+                       kDbQueueUnusableMessage + QStringLiteral("\n\n") + queueFile + u'\n' +
+                           QString::fromLocal8Bit(std::strerror(error)),
+                       Notifier::Icon::Warning);
 }
 
 void unlockQueueByte(int fd, long long byte)
@@ -75,6 +116,7 @@ QString withDiskMessage(int rc, const QString& message)
     case SQLITE_IOERR:
         return QStringLiteral("디스크에서 자료를 읽거나 쓰는 중 오류가 발생하였습니다. 디스크 상태를 확인하십시오.\n\n") +
                message;
+    case SQLITE_READONLY: return kDbReadOnlyMessage + QStringLiteral("\n\n") + message;
     default: return message;
     }
 }
@@ -218,6 +260,9 @@ bool PreparedStatement::Step()
 {
     if (m_db->m_reading && !sqlite3_stmt_readonly(m_stmt))
         m_db->EndRead();
+    // A statement's first step outside any transaction is a save (or a read) of its own.
+    if (m_db->m_depth == 0 && !m_db->m_reading && !sqlite3_stmt_busy(m_stmt))
+        m_db->startWaiting();
     const bool turn = m_db->needsTurnFor(m_stmt);
     if (turn)
         m_db->takeWriteTurn(m_stmt);
@@ -264,8 +309,22 @@ QString Database::WriteQueueFileName(const QString& databaseFile)
 void Database::SetBusyTimeout(int milliseconds)
 {
     m_busyTimeoutMs = std::max(0, milliseconds);
-    if (m_db)
-        sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+}
+
+// The engine's waits for another connection's lock draw on the save's allowance, in the engine's
+// own growing pauses; real time is counted, not the pauses asked for.
+int Database::onBusy(void* self, int count)
+{
+    auto* db = static_cast<Database*>(self);
+    if (db->m_waitLeftUs <= 0)
+        return 0;
+    static constexpr int kPausesMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    const int step = std::min(count, int(std::size(kPausesMs)) - 1);
+    const long long pause = std::min(1000LL * kPausesMs[step], db->m_waitLeftUs);
+    const long long started = nowUs();
+    ::usleep(useconds_t(pause));
+    db->m_waitLeftUs -= std::max(1LL, nowUs() - started);
+    return 1;
 }
 
 bool Database::IsInUse(const QString& databaseFile)
@@ -286,10 +345,13 @@ void Database::Open(const QString& fileName, OpenMode mode, bool create)
     if (!create && !QFileInfo::exists(fileName))
         throw DbError(QStringLiteral("데이터베이스 파일이 없습니다: %1").arg(fileName));
 
+    const mode_t fileMode = databaseFileMode(path);
     if (mode != OpenMode::ReadOnly) {
         const QByteArray lockName = QFile::encodeName(LockFileName(fileName));
-        int fd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
-        if (fd < 0)
+        int fd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, fileMode);
+        if (fd >= 0)
+            adoptMode(fd, fileMode);
+        else
             fd = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC); // a read-only folder
         if (fd < 0)
             throw DbError(QStringLiteral("잠금 파일을 만들 수 없습니다: %1").arg(QFile::decodeName(lockName)));
@@ -300,11 +362,19 @@ void Database::Open(const QString& fileName, OpenMode mode, bool create)
         }
         m_lockFd = fd;
     }
-    // An exclusive connection is alone and needs no queue. A folder where the queue file cannot
-    // be written leaves the writers to the engine's own waits.
+    // An exclusive connection is alone and needs no queue. Where the queue file cannot be
+    // written the writers are left to the engine's own waits, which is said once; not for a
+    // database that cannot be written either, whose first save says that.
     if (mode == OpenMode::Shared) {
         const QByteArray queueName = QFile::encodeName(WriteQueueFileName(fileName));
-        m_queueFd = ::open(queueName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+        m_queueFd = ::open(queueName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, fileMode);
+        if (m_queueFd >= 0) {
+            adoptMode(m_queueFd, fileMode);
+        } else {
+            const int error = errno;
+            if (::access(path.constData(), W_OK) == 0)
+                tellQueueUnusable(QFile::decodeName(queueName), error);
+        }
     }
 
     int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
@@ -325,7 +395,15 @@ void Database::Open(const QString& fileName, OpenMode mode, bool create)
     m_openSerial = ++nextSerial;
     m_cache = std::make_shared<StatementCache>();
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+    sqlite3_busy_handler(m_db, &Database::onBusy, this);
+    startWaiting();
+    // A database made by this open had no mode to give the lock files before.
+    if (create) {
+        const mode_t madeMode = databaseFileMode(path);
+        for (int fd : {m_lockFd, m_queueFd})
+            if (fd >= 0)
+                adoptMode(fd, madeMode);
+    }
 
     // Reading the schema is what tells a database from any other file.
     rc = sqlite3_exec(m_db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
@@ -446,6 +524,8 @@ void Database::ExecScript(const QString& sql)
     if (!m_db)
         throw DbError(kDbNotOpenMessage);
     EndRead(); // a script may write
+    if (m_depth == 0)
+        startWaiting();
     const bool turn = m_depth == 0 && m_queueFd >= 0 && !m_holdsTurn;
     if (turn)
         takeWriteTurn();
@@ -510,7 +590,7 @@ bool Database::needsTurnFor(sqlite3_stmt* stmt) const
     return m_queueFd >= 0 && m_depth == 0 && !m_holdsTurn && !sqlite3_stmt_readonly(stmt);
 }
 
-bool Database::lockQueueByte(long long byte, long long deadlineMs)
+bool Database::lockQueueByte(long long byte, long long deadlineUs)
 {
     struct flock fl{};
     fl.l_type = F_WRLCK;
@@ -530,12 +610,13 @@ bool Database::lockQueueByte(long long byte, long long deadlineMs)
             // A file system that keeps no such locks: the engine's own waits remain.
             ::close(m_queueFd);
             m_queueFd = -1;
+            tellQueueUnusable(WriteQueueFileName(m_fileName), error);
             return true;
         }
-        const long long now = nowMs();
-        if (now >= deadlineMs)
+        const long long now = nowUs();
+        if (now >= deadlineUs)
             return false;
-        ::usleep(useconds_t(std::min(pauseUs, (deadlineMs - now) * 1000)));
+        ::usleep(useconds_t(std::min(pauseUs, deadlineUs - now)));
         pauseUs = std::min(pauseUs * 2, 4000LL);
     }
 }
@@ -559,6 +640,7 @@ void Database::takeWriteTurn(sqlite3_stmt* except)
     // spared on the usual, uncontended turn.
     bool known = false;
     bool reading = false;
+    long long started = 0;
     long long deadline = 0;
     const auto lock = [&](long long byte) {
         if (!known && lockQueueByte(byte, 0))
@@ -566,10 +648,23 @@ void Database::takeWriteTurn(sqlite3_stmt* except)
         if (!known) {
             known = true;
             reading = readingNow(except);
-            deadline = nowMs() + (reading ? 0 : m_busyTimeoutMs);
+            started = nowUs();
+            deadline = started + (reading ? 0 : std::max(0LL, m_waitLeftUs));
         }
         return lockQueueByte(byte, deadline);
     };
+    // What the wait for the turn took is what the rest of the save may no longer wait.
+    struct Spent
+    {
+        const bool& known;
+        const long long& started;
+        long long& left;
+        ~Spent()
+        {
+            if (known)
+                left -= nowUs() - started;
+        }
+    } spent{known, started, m_waitLeftUs};
     if (!lock(kGateByte)) {
         if (reading)
             return;
@@ -618,6 +713,7 @@ void Database::Begin()
     if (!m_db)
         throw DbError(kDbNotOpenMessage);
     EndRead();
+    startWaiting();
     // The turn is held from before the write lock is asked for until the transaction ends.
     takeWriteTurn();
     try {
@@ -633,10 +729,16 @@ void Database::Commit()
 {
     if (m_depth <= 0)
         throw DbError(QStringLiteral("진행 중인 트랜잭션이 없습니다."));
-    // A failed COMMIT leaves the transaction open (and the turn held) for the caller's rollback.
-    if (m_depth == 1)
-        runKept(m_commitStmt, "commit");
-    else
+    // A failed COMMIT leaves the transaction open (and the turn held) for the caller's rollback,
+    // or for a retry, which waits anew.
+    if (m_depth == 1) {
+        try {
+            runKept(m_commitStmt, "commit");
+        } catch (...) {
+            startWaiting();
+            throw;
+        }
+    } else
         execOrRaise(QByteArray("release sp" + QByteArray::number(m_depth - 1)).constData());
     --m_depth;
     if (m_depth == 0)
@@ -664,6 +766,7 @@ bool Database::BeginRead()
     if (m_depth > 0 || m_reading)
         return false;
     // Deferred: the read lock is taken by the first read, and no write lock is ever asked for.
+    startWaiting();
     execOrRaise("begin");
     m_reading = true;
     return true;

@@ -66,6 +66,10 @@ enum class OpenMode {
 // shared connection queues on the write-queue file beside the database ("default.wlk"), so a
 // workstation that saves steadily cannot keep another one waiting until its busy timeout runs
 // out. Readers never queue. The queue holds kernel locks only: a crashed program leaves none.
+// Both files take the database file's mode, so whoever may write the database may also queue.
+//
+// A save waits at most its busy timeout in all: the wait for its turn, for another writer's lock
+// and for readers at its commit draw on one allowance, which its own work does not use up.
 class Database
 {
 public:
@@ -112,8 +116,9 @@ public:
     void EndRead();
     bool InReadTransaction() const { return m_reading; }
 
-    // How long a statement waits for another connection's lock before it fails with the busy
-    // message, in milliseconds; the same bound holds for the wait in the writers' queue.
+    // How long a save (a transaction, or a statement outside one) waits in all for other
+    // connections before it fails with the busy message, in milliseconds: its waits in the
+    // writers' queue and for the engine's locks together.
     void SetBusyTimeout(int milliseconds);
     int BusyTimeout() const { return m_busyTimeoutMs; }
 
@@ -137,7 +142,10 @@ private:
     bool readingNow(sqlite3_stmt* except) const;
     void takeWriteTurn(sqlite3_stmt* except = nullptr);
     void releaseWriteTurn();
-    bool lockQueueByte(long long byte, long long deadlineMs);
+    bool lockQueueByte(long long byte, long long deadlineUs);
+    // A new save's (or read's) allowance for waiting: the whole busy timeout.
+    void startWaiting() { m_waitLeftUs = static_cast<long long>(m_busyTimeoutMs) * 1000; }
+    static int onBusy(void* self, int count);
     void execOrRaise(const char* sql);
     // Runs a statement without parameters kept prepared in slot (prepared on first use).
     void runKept(sqlite3_stmt*& slot, const char* sql);
@@ -151,6 +159,7 @@ private:
     int m_queueFd = -1;
     bool m_holdsTurn = false;
     int m_busyTimeoutMs = 10000;
+    long long m_waitLeftUs = 0; // what the save under way may still wait, in microseconds
     int m_depth = 0;
     bool m_reading = false;
     int64_t m_lastInsertId = 0;
@@ -217,3 +226,10 @@ inline const QString kDbInUseMessage =
     QStringLiteral("다른 프로그램이나 사용자가 데이터베이스를 사용하고 있습니다.");
 inline const QString kDbDamagedMessage = QStringLiteral("데이터 파일이 손상되었습니다. 백업에서 복원하십시오.");
 inline const QString kDbNotOpenMessage = QStringLiteral("열려 있는 데이터베이스가 없습니다.");
+inline const QString kDbReadOnlyMessage = QStringLiteral(
+    "데이터 파일에 기록할 수 없습니다. 데이터 폴더와 데이터 파일이 읽기 전용이 아닌지, 쓰기 권한이 있는지 "
+    "확인하십시오.");
+// Said once per queue file in a process; the file's name and the system's word follow.
+inline const QString kDbQueueUnusableMessage = QStringLiteral(
+    "저장 순서를 정하는 파일을 사용할 수 없습니다. 여러 컴퓨터에서 함께 저장하면 저장이 오래 걸리거나 "
+    "이루어지지 않을 수 있습니다. 데이터 폴더와 이 파일의 권한을 확인하십시오.");

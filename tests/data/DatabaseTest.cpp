@@ -3,6 +3,7 @@
 #include "data/Errors.h"
 #include "data/Schema.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -10,9 +11,12 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -391,6 +395,187 @@ TEST(WriteTurns, ALockHeldForTheWholeWaitIsToldAndReadersPass)
         mine.Commit();
     }
     sqlite3_close(outside);
+}
+
+// A save waits at most its busy timeout in all. Behind a writer that holds the turn most of that
+// time and then behind a reader at its commit, the two waits share one allowance: the busy
+// message comes once the timeout is spent, not after the hold and a whole timeout more.
+TEST(WriteTurns, TheTurnAndTheCommitShareOneBusyTimeout)
+{
+    TestDatabase place;
+    const int timeout = 2000;
+    const int held = 1500;
+    Database reader;
+    reader.Open(place.file());
+    ReadTransaction read(reader);
+    ASSERT_EQ(QueryInteger(reader, TSQLStatement("select count(*) from [ver]")), 1); // its read lock is held
+
+    std::promise<void> holding;
+    std::thread holder([&] {
+        Database db;
+        db.Open(place.file());
+        db.Begin();
+        holding.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(held));
+        db.Rollback();
+    });
+    holding.get_future().wait();
+    Database mine;
+    mine.Open(place.file());
+    mine.SetBusyTimeout(timeout);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        mine.Begin();
+        ExecSQL(mine, TSQLStatement("update [ver] set dbkey='mine'"));
+        mine.Commit();
+        ADD_FAILURE() << "committed while a reader held the file";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), kDbBusyMessage);
+    }
+    const qint64 waited = timer.elapsed();
+    mine.Rollback();
+    holder.join();
+    // Two waits of their own would take the hold and the whole timeout; one allowance takes the
+    // timeout. The bounds leave room for a loaded machine on either side.
+    EXPECT_GE(waited, timeout / 2);
+    EXPECT_LT(waited, timeout + held / 2);
+
+    read.End();
+    mine.Begin();
+    ExecSQL(mine, TSQLStatement("update [ver] set dbkey='mine'"));
+    mine.Commit();
+}
+
+// The allowance is for waiting only: a save whose own work took longer than the timeout still
+// waits for a reader at its commit.
+TEST(WriteTurns, ASavesOwnWorkLeavesItsWaitWhole)
+{
+    TestDatabase place;
+    const int timeout = 1500;
+    Database mine;
+    mine.Open(place.file());
+    mine.SetBusyTimeout(timeout);
+    mine.Begin();
+    ExecSQL(mine, TSQLStatement("update [ver] set dbkey='mine'"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeout + 200)); // the save's own work
+
+    // A reader holds the file for a moment just as the save commits.
+    std::promise<void> reading;
+    std::thread reader([&] {
+        Database db;
+        db.Open(place.file());
+        ReadTransaction read(db);
+        QueryInteger(db, TSQLStatement("select count(*) from [ver]"));
+        reading.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    });
+    reading.get_future().wait();
+    try {
+        mine.Commit();
+    } catch (const DbError& e) {
+        ADD_FAILURE() << "the commit did not wait for the reader: " << e.message().toStdString();
+        mine.Rollback();
+    }
+    reader.join();
+}
+
+namespace {
+
+mode_t modeOf(const QString& file)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+} // namespace
+
+// The lock and queue files take the database file's mode, not the umask's: whoever may write the
+// database may also take turns. Files an earlier version made narrower are widened by their owner.
+TEST(LockFile, TheLockAndQueueFilesTakeTheDatabaseFilesMode)
+{
+    TestDatabase place;
+    place.db().Close();
+    const QString file = place.file();
+    const QStringList lockFiles{Database::LockFileName(file), Database::WriteQueueFileName(file)};
+    const mode_t umaskBefore = ::umask(022);
+    struct Case
+    {
+        const char* name;
+        mode_t database;
+        mode_t existing; // 0: no lock files yet
+    } cases[] = {
+        {"made anew, group may write", 0664, 0},
+        {"made anew, group only", 0660, 0},
+        {"left narrower before", 0660, 0640},
+        {"left wider before", 0640, 0666},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.database), 0);
+        for (const QString& lock : lockFiles) {
+            QFile::remove(lock);
+            if (c.existing) {
+                QFile f(lock);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.close();
+                ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), c.existing), 0);
+            }
+        }
+        Database db;
+        db.Open(file);
+        for (const QString& lock : lockFiles)
+            EXPECT_EQ(modeOf(lock), c.database) << lock.toStdString();
+    }
+    ::umask(umaskBefore);
+}
+
+// Where the queue file cannot be used, saves go on without it, and the user is told once.
+TEST(LockFile, AQueueThatCannotBeUsedIsToldOnce)
+{
+    TestDatabase place;
+    place.db().Close();
+    const QString queue = Database::WriteQueueFileName(place.file());
+    QFile::remove(queue);
+    ASSERT_TRUE(QDir().mkdir(queue)); // no file can be opened under its name
+    RecordingNotifier notes;
+    for (int round = 0; round < 2; ++round) {
+        Database db;
+        db.Open(place.file());
+        db.Begin();
+        ExecSQL(db, TSQLStatement("update [ver] set dbkey='saved'"));
+        db.Commit();
+    }
+    ASSERT_EQ(notes.notices.size(), 1u);
+    EXPECT_TRUE(notes.notices[0].text.startsWith(kDbQueueUnusableMessage)) << notes.notices[0].text.toStdString();
+    EXPECT_TRUE(notes.notices[0].text.contains(queue)) << notes.notices[0].text.toStdString();
+}
+
+// A database that cannot be written (a read-only folder or file) says so in Korean, with the
+// engine's own text as the detail, whether the write opens a transaction or stands alone.
+TEST(Errors, AReadOnlyDatabaseIsToldInKorean)
+{
+    TestDatabase place;
+    Database readOnly;
+    readOnly.Open(place.file(), OpenMode::ReadOnly);
+    for (const std::function<void()>& write : std::initializer_list<std::function<void()>>{
+             [&] {
+                 Transaction tx(readOnly);
+                 ExecSQL(readOnly, TSQLStatement("update [ver] set dbkey='x'"));
+                 tx.Commit();
+             },
+             [&] { ExecSQL(readOnly, TSQLStatement("update [ver] set dbkey='x'")); },
+         }) {
+        try {
+            write();
+            ADD_FAILURE() << "wrote into a read-only database";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().startsWith(kDbReadOnlyMessage)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("attempt to write a readonly database")))
+                << e.message().toStdString();
+        }
+        EXPECT_FALSE(readOnly.InTransaction());
+    }
 }
 
 TEST(SqlFunctions, LowerCaseOfEveryScript)
