@@ -164,6 +164,33 @@ TEST_F(SaleVoucherTest, AVoucherChangedOrDeletedElsewhereIsNotWrittenOver)
     EXPECT_EQ(countOf("receivepay", sale.TransactId), 0);
 }
 
+// A partner renamed on another workstation after this one loaded the voucher: the save writes the
+// name the partner has now, on the voucher and on its journal rows, never the one it loaded.
+TEST_F(SaleVoucherTest, ASaveAfterThePartnerWasRenamedElsewhereWritesTheNewName)
+{
+    const PostedVoucher sale =
+        postSale(day(3), customer, {line(itemA, 1, 1000)}, {cardPay(231, 1100, card, QStringLiteral("0"), QStringLiteral("3"))});
+    TVoucherDocument mine = TVoucherDocument::Load(sale.TransactId);
+    const QString renamed = QStringLiteral("새이름상사");
+    {
+        // As the partner editor renames: the partner and the name its vouchers keep.
+        Database other;
+        other.Open(place.file());
+        ExecSQL(other, TSQLStatement("update busipart set shortname=:n: where pkid=:p:").SetString("n", renamed).SetInt64("p", customer));
+        ExecSQL(other, TSQLStatement("update transactlog set busipartname=:n: where busipartid=:p:")
+                           .SetString("n", renamed)
+                           .SetInt64("p", customer));
+    }
+    mine.SlipRemark = QStringLiteral("이름이 바뀐 뒤의 저장");
+    mine.Save();
+    EXPECT_EQ(QueryString(TSQLStatement("select busipartname from transactlog where pkid=:t:").SetInt64("t", sale.TransactId)),
+              renamed);
+    EXPECT_EQ(countOf("receivepay2", sale.TransactId), 1);
+    EXPECT_EQ(QueryString(TSQLStatement("select description from receivepay2 where transactid=:t:").SetInt64("t", sale.TransactId)),
+              renamed);
+    EXPECT_EQ(mine.PartnerName(), renamed);
+}
+
 // The balance line: a stored voucher's old unpaid share is replaced by its current one, but only
 // while it still belongs to the partner it was stored under.
 TEST_F(SaleVoucherTest, PartnerCreditCountsTheVoucherOnce)

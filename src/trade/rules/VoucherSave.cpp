@@ -71,6 +71,11 @@ void TVoucherDocument::write(std::vector<TCalcStockValueJob>& jobs, const TVouch
         throw AppError(kBadDateMessage);
     recalc();
     const bool wasNew = IsNew();
+    // The partner may have been renamed elsewhere since the voucher was loaded: its rows take the
+    // name it has now (a partner gone since keeps the one loaded).
+    if (m_partnerId > 0)
+        m_partnerName = QueryStringDef(
+            TSQLStatement("select shortname from busipart where pkid=:id:").SetInt64("id", m_partnerId), m_partnerName);
     writeHeader();
     if (m_traits->Balance != BalanceSide::None) {
         // A sale or purchase charges its total; a receipt or payment charges its discount, negated,
