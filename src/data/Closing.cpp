@@ -41,6 +41,10 @@ const QString kNewDatabaseName = QStringLiteral("defaultnew.mdb");
 // killed leaves nothing that looks like an archive or a business place.
 const QString kArchiveTempPrefix = QStringLiteral(".closing-");
 constexpr int kArchiveTempSuffixLength = 6;
+// Lies in the archive folder from before it takes the month's name until the new file has taken
+// the place's: a run killed between the two renames leaves it, and the folder is then a copy of
+// a month that is still open, not an archive.
+const QString kUnfinishedMarker = QStringLiteral(".closing-unfinished");
 
 struct MasterTable
 {
@@ -161,6 +165,16 @@ QString makeArchiveTempFolder(const QString& folder)
         break;
     }
     return QString();
+}
+
+// An empty file written through to disk; false when it could not be.
+bool writeMarker(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
 }
 
 // The system's word for a failed file operation, as the detail below our message.
@@ -335,6 +349,7 @@ private:
     void carryEtc(int accType);
     void checkNewFile();
     void startArchive();
+    QString archiveName();
     void archive();
     void cleanUp();
 
@@ -358,6 +373,8 @@ private:
     bool m_madeArchiveFolder = false;
     bool m_archiveCopied = false;
     bool m_renamed = false;
+    bool m_monthOpen = false; // the old file still holds vouchers up to the closing date
+    QString m_replaced;      // a killed run's folder moved aside for the archive's name
     int m_steps = 1;
     int m_stepsDone = 0;
 };
@@ -439,6 +456,9 @@ void Run::checkOldFile()
         throw AppError(QStringLiteral("마감일(%1)이 초기 이월자료의 일자(%2)보다 앞섭니다. 이월자료 이후의 월을 "
                                       "선택하십시오.")
                            .arg(m_c, firstOpening.left(10)));
+    // A file closed at this date holds no voucher up to it: the closing turned them into opening rows.
+    m_monthOpen =
+        QueryInteger(m_new, sql("select count(*) from (select 1 from old.transactlog where entered <= :c: limit 1)")) > 0;
 }
 
 // The table's definition with its indexes and triggers as the file stores them.
@@ -725,6 +745,36 @@ void Run::startArchive()
                                fileIn(m_archiveFolder, kDatabaseName), std::cref(m_stopArchive));
 }
 
+// The month's archive name: the first that is free, or one that a run killed between its two
+// renames left on a copy of this month while it is still open (its marker says so). A real
+// archive, one that somebody has open, and anything else are never taken; the killed run's
+// folder is moved aside under a temporary name, so that a run killed now leaves it to the next
+// one's clearing.
+QString Run::archiveName()
+{
+    const QString base = fileIn(m_request.Folder, QStringLiteral("마감(%1)").arg(m_c.left(7)));
+    for (int k = 0;; ++k) {
+        const QString candidate = k == 0 ? base : base + QStringLiteral("(%1)").arg(k);
+        const QFileInfo info(candidate);
+        if (!info.exists())
+            return candidate;
+        if (!m_monthOpen || !info.isDir() || info.isSymLink() ||
+            !QFileInfo(fileIn(candidate, kUnfinishedMarker)).isFile() ||
+            Database::IsInUse(fileIn(candidate, kDatabaseName)))
+            continue;
+        const QString aside = makeArchiveTempFolder(m_request.Folder);
+        if (aside.isEmpty())
+            continue;
+        // The rename replaces the empty folder just made, in one step.
+        if (std::rename(QFile::encodeName(candidate).constData(), QFile::encodeName(aside).constData()) != 0) {
+            QDir().rmdir(aside);
+            continue;
+        }
+        m_replaced = aside;
+        return candidate;
+    }
+}
+
 // The archive copy waited for and its verdict taken; then the new file takes the old one's name
 // in one rename.
 void Run::archive()
@@ -733,12 +783,16 @@ void Run::archive()
     const QString failure = m_archiveCopy.get();
     if (!failure.isEmpty())
         throw AppError(failure);
+    if (!writeMarker(fileIn(m_archiveFolder, kUnfinishedMarker)))
+        throw AppError(kArchiveFolderFailed + m_archiveFolder);
     // Whole, on disk and checked: now, and only now, it is the month's archive.
-    const QString named = ClosingArchiveFolder(m_request.Folder, m_c);
+    const QString named = archiveName();
     if (!QDir().rename(m_archiveFolder, named))
         throw AppError(kArchiveFolderFailed + named);
     m_archiveFolder = named;
     syncPath(m_request.Folder);
+    if (!m_replaced.isEmpty())
+        QDir(m_replaced).removeRecursively();
     rewrite(QStringLiteral("보관용 데이터 파일 복사 ... 완료"));
     step();
 
@@ -748,6 +802,8 @@ void Run::archive()
         throw AppError(QStringLiteral("새 데이터 파일로 바꿀 수 없습니다.\n") + m_oldFile);
     m_renamed = true;
     syncPath(m_request.Folder);
+    QFile::remove(fileIn(m_archiveFolder, kUnfinishedMarker));
+    syncPath(m_archiveFolder);
 }
 
 // What a run leaves behind when it stops before the rename: the half-built file and an archive
@@ -764,8 +820,10 @@ void Run::cleanUp()
     m_new.Close();
     if (!m_renamed) {
         removeDatabaseFiles(m_newFile);
-        if (m_archiveCopied)
+        if (m_archiveCopied) {
             QFile::remove(fileIn(m_archiveFolder, kDatabaseName));
+            QFile::remove(fileIn(m_archiveFolder, kUnfinishedMarker));
+        }
         if (m_madeArchiveFolder)
             QDir().rmdir(m_archiveFolder);
     } else {

@@ -604,6 +604,92 @@ TEST_F(ClosingTest, AKilledRunLeavesNoArchiveAndTheNextRunClearsWhatItLeft)
     EXPECT_EQ(after, expected);
 }
 
+// A run killed between its two renames leaves the month's archive name on a copy of a month that
+// is still open. The next run takes that name back instead of archiving into "(1)"; the place
+// went on meanwhile, and the archive holds it as it was when that run began.
+TEST_F(ClosingTest, ARunKilledBetweenItsRenamesLeavesANameTheNextRunTakesBack)
+{
+    fill();
+    const QByteArray original = bytes(mdb());
+    const QStringList before = entriesOf(folder);
+    CloseDatabase(); // no connection crosses the fork
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(60);
+        ClosingRequest request;
+        request.Folder = folder;
+        request.Year = 2025;
+        request.Month = 3;
+        ClosingObserver observer;
+        const QString named = archive();
+        observer.Cancelled = [named] {
+            if (QFileInfo::exists(named)) // the first rename done, the second not
+                ::raise(SIGKILL);
+            return false;
+        };
+        ClosePeriod(request, observer);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_EQ(bytes(mdb()), original); // the month is still open
+    ASSERT_EQ(bytes(archive() + QStringLiteral("/default.mdb")), original);
+
+    reopen();
+    exec("insert into item (alias, itemname) values ('D', '라')");
+    const QByteArray now = bytes(mdb());
+    const ClosingResult r = close(true);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    EXPECT_EQ(r.ArchiveFolder, archive());
+    EXPECT_EQ(bytes(archive() + QStringLiteral("/default.mdb")), now);
+    EXPECT_EQ(entriesOf(archive()), QStringList{QStringLiteral("default.mdb")});
+    QStringList expected = before + QStringList{QStringLiteral("마감(2025-03)")};
+    expected.sort();
+    QStringList after = entriesOf(folder);
+    after.sort();
+    EXPECT_EQ(after, expected);
+}
+
+// Only what a run killed between its renames left on a month still open is taken back. A real
+// archive stays: one that a run killed just after its second rename left marked, and one of a
+// month opened again by restoring the file from before the closing.
+TEST_F(ClosingTest, ARealArchiveIsNeverTakenBack)
+{
+    fill();
+    const QByteArray original = bytes(mdb());
+    ClosingResult r = close(true);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    const QString marker = archive() + QStringLiteral("/.closing-unfinished");
+    {
+        QFile f(marker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    reopen();
+    r = close(true);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    EXPECT_EQ(r.ArchiveFolder, archive() + QStringLiteral("(1)"));
+    EXPECT_EQ(bytes(archive() + QStringLiteral("/default.mdb")), original);
+    const QByteArray closedOnce = bytes(archive() + QStringLiteral("(1)/default.mdb"));
+
+    // The file from before the first closing restored over the place.
+    QFile::remove(marker);
+    CloseDatabase();
+    {
+        QFile f(mdb());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(original), original.size());
+    }
+    reopen();
+    r = close(true);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    EXPECT_EQ(r.ArchiveFolder, archive() + QStringLiteral("(2)"));
+    EXPECT_EQ(bytes(archive() + QStringLiteral("/default.mdb")), original);
+    EXPECT_EQ(bytes(archive() + QStringLiteral("(1)/default.mdb")), closedOnce);
+}
+
 // A full or failing disk under the new file: told in Korean with the engine's text below it, and
 // the place as it was.
 TEST_F(ClosingTest, AFullOrFailingDiskIsToldInKoreanAndChangesNothing)
