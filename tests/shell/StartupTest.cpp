@@ -391,7 +391,8 @@ TEST(BackupProgram, StartsByItsAbsolutePathWithTheBackupArgument)
     SetBackupProgramPath(stub);
     ASSERT_TRUE(StartBackupProgram());
     SetBackupProgramPath(QString());
-    QTest::qWaitFor([&] { return QFile::exists(marker); }, 30000);
+    // The bound only ends a run that went wrong; a loaded machine may be slow to start the stub.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 30000));
     QFile f(marker);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().trimmed(), QByteArray("backup"));
