@@ -102,10 +102,9 @@ TEST_F(PrintTest, TwoPageReportAsPdfHasItsHeadingOnEveryPage)
     const QString file = dir.filePath(QStringLiteral("report.pdf"));
     doc.WritePdf(file);
     EXPECT_EQ(pdfPages(file), 2);
-    // The PDF keeps no blanks between words; compare without them.
+    // Compared without blanks: pdftotext sets the cells of a row apart by its own measure.
     QString text = runTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
-    // (the PDF keeps blanks as control characters or not at all)
-    text.removeIf([](QChar c) { return c != QLatin1Char('\f') && (c.isSpace() || c.unicode() < 0x20); });
+    text.removeIf([](QChar c) { return c != QLatin1Char('\f') && c.isSpace(); });
     const QStringList pages = text.split(QLatin1Char('\f'));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("현금출납장")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("입출금기간")));
@@ -138,6 +137,29 @@ TEST_F(PrintTest, TwoPageReportAsPdfHasItsHeadingOnEveryPage)
     const QString second = dir.filePath(QStringLiteral("page2.pdf"));
     doc.WritePdf(second, 2, 2);
     EXPECT_EQ(pdfPages(second), 1);
+}
+
+TEST_F(PrintTest, ASavedPdfReadsBackItsBlanksAsBlanksInEveryPrintFont)
+{
+    const QString line = QStringLiteral("업체합계: 서울 12,345 원 (누계)");
+    TPageDocument doc;
+    QPainter& p = doc.NewPage();
+    int y = 2000;
+    for (const char* family : {"굴림", "굴림체", "돋움체", "바탕", "Arial"})
+        for (bool bold : {false, true}) {
+            p.setFont(TPageDocument::Font(QString::fromUtf8(family), 12, bold));
+            p.drawText(QPointF(2000, y), line);
+            y += 1000;
+        }
+    doc.EndDocument();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("blanks.pdf"));
+    doc.WritePdf(file);
+
+    const QString text = runTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_EQ(text.count(line), 10) << text.toStdString();
+    for (QChar c : text)
+        EXPECT_TRUE(c.unicode() >= 0x20 || c == QLatin1Char('\n') || c == QLatin1Char('\f')) << int(c.unicode());
 }
 
 TEST_F(PrintTest, OneRowGivesOnePageAndTheProgressTexts)

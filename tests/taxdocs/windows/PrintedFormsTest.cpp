@@ -92,7 +92,7 @@ QString pdfText(const TPageDocument& doc, const QTemporaryDir& dir, int from = 1
     const QString file = dir.filePath(QStringLiteral("text.pdf"));
     doc.WritePdf(file, from, to);
     QString text = runTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
-    text.removeIf([](QChar c) { return c != QLatin1Char('\f') && (c.isSpace() || c.unicode() < 0x20); });
+    text.removeIf([](QChar c) { return c != QLatin1Char('\f') && c.isSpace(); });
     return text;
 }
 
@@ -234,10 +234,8 @@ TEST_F(PrintedFormsTest, TaxBillTextsLandInTheirPlacesOnBothCopiesMovedByTheMarg
     // The quantity as the display format shows it, and the name on two lines.
     EXPECT_EQ(wordsNamed(words, QStringLiteral("1,200")).size(), 2u);
     const auto pens = wordsNamed(words, QStringLiteral("볼펜"));
-    std::vector<PdfWord> specs; // (the PDF keeps a blank as a control character)
-    for (const PdfWord& w : words)
-        if (w.text.startsWith(QStringLiteral("0.5mm")) && w.text.endsWith(QStringLiteral("흑색")))
-            specs.push_back(w);
+    const auto specs = wordsNamed(words, QStringLiteral("0.5mm"));
+    EXPECT_EQ(wordsNamed(words, QStringLiteral("흑색")).size(), 2u);
     ASSERT_EQ(pens.size(), 2u);
     ASSERT_EQ(specs.size(), 2u);
     EXPECT_GT(specs[0].top, pens[0].bottom - 0.5);
