@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QImage>
 #include <QLabel>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPicture>
@@ -439,6 +440,8 @@ TEST_F(PrintTest, GridWiderThanThePaperPrintsEveryColumnWithWholeNumbers)
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("wide.pdf"));
         doc.WritePdf(file);
+        if (const QString shots = qEnvironmentVariable("TESSARO_SHOT_DIR"); !shots.isEmpty())
+            QFile::copy(file, shots + QStringLiteral("/wide-report.pdf"));
         const std::vector<PdfWord> words = PdfWords(file);
         const double paperRight = doc.PaperWidth() / 100.0;
         for (const PdfWord& w : words)
