@@ -316,8 +316,7 @@ TEST_F(QuoteWindowsTest, PrintedQuotationAsPdf)
     QProcess run;
     run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(run.waitForFinished(30000));
-    // pdftotext keeps the page breaks but not the blanks of this font (they come out as control
-    // characters or not at all): compare without any.
+    // Compared without blanks: with -layout, pdftotext spaces the columns by its own measure.
     QString text;
     for (QChar c : QString::fromUtf8(run.readAllStandardOutput()))
         if (c == u'\f' || c.unicode() > u' ')
