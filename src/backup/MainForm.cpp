@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <algorithm>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -564,6 +566,10 @@ void TfrmMain::RefreshBackupList()
     for (const TBackupFileInfo& info : archives)
         ListView1->addTopLevelItem(new TArchiveItem(info));
     SortList();
+    // Names are shown whole: the later archives of one minute differ only at their end ("-2.bck").
+    const int named = ListView1->columnWidth(0);
+    ListView1->resizeColumnToContents(0);
+    ListView1->setColumnWidth(0, std::max(named, ListView1->columnWidth(0)));
     ListView1->setUpdatesEnabled(true);
 }
 

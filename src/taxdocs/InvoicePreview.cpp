@@ -57,13 +57,12 @@ public:
             DrawFormText(m_painter, Rect(l, t, r, b, offset), text, align);
     }
 
-    // Left-aligned on one line, or wrapped when wider than `limit` (0.01 mm).
-    void FittedText(int l, int t, int r, int b, const QString& text, double limit) const
+    // A data text in its place, or in its wide place when wider than its limit.
+    void Text(const TFormDataText& text) const
     {
-        if (limit > 0 && FormTextWidth(m_painter.font(), text) > limit)
-            Text(l, t, r, b, text, FormAlign::WN);
-        else
-            Text(l, t, r, b, text, FormAlign::L1N);
+        const bool wide = text.WideLimit > 0 && FormTextWidth(m_painter.font(), text.Text) > text.WideLimit;
+        const QRect& r = wide ? text.WideRect : text.Rect;
+        Text(r.left(), r.top(), r.left() + r.width(), r.top() + r.height(), text.Text, wide ? text.WideAlign : text.Align);
     }
 
     void Cell(const TStatementColumn& column, int t, int b, const QString& text, FormAlign align) const
@@ -85,13 +84,11 @@ void drawHeader(QPainter& painter, const StatementCanvas& canvas, const TStateme
     if (seal)
         for (int offset : canvas.Copies())
             painter.drawImage(canvas.Rect(870, 360, 1030, 520, offset), *seal);
-    canvas.Text(253, 101, 418, 187, data.Date.toString(QStringLiteral("yyyy")), FormAlign::C1N);
-    canvas.Text(443, 101, 562, 187, data.Date.toString(QStringLiteral("MM")), FormAlign::C1N);
-    canvas.Text(601, 101, 717, 187, data.Date.toString(QStringLiteral("dd")), FormAlign::C1N);
     const bool receiverSign = full && InvoicePrintRcvSign != 0;
     if (withForm) {
         painter.save();
-        const std::vector<int> xs = receiverSign ? std::vector<int>{1734} : std::vector<int>{1579, 1682, 1784, 1887};
+        std::vector<int> xs = StatementApprovalEdges(receiverSign);
+        xs = std::vector<int>(xs.begin() + 1, xs.end() - 1);
         for (size_t copy = 0; copy < canvas.Copies().size(); ++copy) {
             const QColor colour = full ? FormOrange() : (copy == 0 ? FormRed() : FormBlue());
             QPen pen(colour);
@@ -104,28 +101,8 @@ void drawHeader(QPainter& painter, const StatementCanvas& canvas, const TStateme
         }
         painter.restore();
     }
-    if (receiverSign) {
-        canvas.Text(1470, 101, 1734, 164, QStringLiteral("담당(출고)"), FormAlign::C1N);
-        canvas.Text(1734, 101, 1998, 164, QStringLiteral("인수"), FormAlign::C1N);
-    } else {
-        const int edges[6] = {1470, 1579, 1682, 1784, 1887, 1998};
-        for (int i = 0; i < 5; ++i)
-            canvas.Text(edges[i], 101, edges[i + 1], 164, data.Approvals[size_t(i)], FormAlign::C1N);
-    }
-    if (InvoicePrintInvoiceNo != 0)
-        canvas.Text(268, 187, 760, 270, data.InvoiceNo, FormAlign::L1N);
-    const TStatementParty& s = data.Supplier;
-    canvas.Text(268, 311, 696, 398, s.ORN, FormAlign::L1N);
-    canvas.Text(793, 311, 1050, 398, s.PhoneNumber, FormAlign::L1N);
-    canvas.FittedText(268, 398, 696, 481, s.LegalName, 4280);
-    canvas.FittedText(793, 398, 1050, 481, s.OwnerName, 2570);
-    canvas.Text(268, 507, 1050, 604, s.Address1 + u'\n' + s.Address2, FormAlign::WN);
-    const TStatementParty& b = data.Buyer;
-    canvas.Text(1200, 311, 1640, 398, b.ORN, FormAlign::L1N);
-    canvas.Text(1723, 311, 1998, 398, b.PhoneNumber, FormAlign::L1N);
-    canvas.FittedText(1200, 398, 1640, 481, b.LegalName, 4400);
-    canvas.Text(1723, 398, 1998, 481, b.OwnerName, FormAlign::L1N);
-    canvas.Text(1200, 507, 1998, 604, b.Address1 + u'\n' + b.Address2, FormAlign::WN);
+    for (const TFormDataText& text : StatementHeadTexts(data, receiverSign, InvoicePrintInvoiceNo != 0))
+        canvas.Text(text);
 }
 
 } // namespace
@@ -219,16 +196,9 @@ void DrawStatement(TPageDocument& surface, const TStatementData& data, const TSt
         }
 
         painter.setFont(font35);
-        const int t = full ? 2728 : 1241;
-        if (page.ShowTotals) {
-            canvas.Text(181, t, 471, t + 88, won(page.Supply), FormAlign::R1N);
-            canvas.Text(572, t, 853, t + 88, won(page.Tax), FormAlign::R1N);
-            canvas.Text(940, t, 1234, t + 88, won(page.Total()), FormAlign::R1N);
-        }
-        if (ShowPreviousCredit == 1)
-            canvas.Text(1334, t, 1606, t + 88, won(data.PreviousBalance), FormAlign::R1N);
-        if (ShowCredit == 1)
-            canvas.Text(1709, t, 1983, t + 88, won(data.BalanceAfter), FormAlign::R1N);
+        for (const TFormDataText& text :
+             StatementFootTexts(data, page, layout.FormType, ShowPreviousCredit == 1, ShowCredit == 1))
+            canvas.Text(text);
     }
     surface.EndDocument();
 }

@@ -28,10 +28,12 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -208,7 +210,9 @@ void TfrmQuoteEditor::buildLines(QBoxLayout* top)
                                          QStringLiteral("단가"), QStringLiteral("공급가액"), QStringLiteral("세액"),
                                          QStringLiteral("합계"), QStringLiteral("비고")});
     ItemView->setColumnHidden(0, true);
-    const int widths[] = {0, 36, 140, 90, 40, 60, 80, 80, 70, 80, 100};
+    // The line amounts, the tax and the line total show ten digits whole.
+    const int amount = ItemView->fontMetrics().horizontalAdvance(QStringLiteral("-9,999,999,999")) + 12;
+    const int widths[] = {0, 36, 140, 90, 40, 60, 80, amount, amount, amount, 100};
     for (int c = 1; c < 11; ++c)
         ItemView->setColumnWidth(c, widths[c]);
     ItemView->verticalHeader()->hide();
@@ -216,7 +220,10 @@ void TfrmQuoteEditor::buildLines(QBoxLayout* top)
     ItemView->setSelectionMode(QAbstractItemView::SingleSelection);
     ItemView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ItemView->setContextMenuPolicy(Qt::CustomContextMenu);
-    ItemView->setMinimumSize(760, 220);
+    int columns = 2 * ItemView->frameWidth() + ItemView->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 1; c < 11; ++c)
+        columns += widths[c];
+    ItemView->setMinimumSize(std::max(760, columns), 220);
     top->addWidget(ItemView, 1);
 }
 
@@ -228,7 +235,7 @@ void TfrmQuoteEditor::buildTotals(QBoxLayout* top)
         totals->addWidget(new QLabel(caption, this));
         auto* l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(name));
-        l->setMinimumWidth(90);
+        l->setMinimumWidth(std::max(90, l->fontMetrics().horizontalAdvance(QStringLiteral("-9,999,999,999")) + 12));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);

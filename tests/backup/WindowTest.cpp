@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -284,6 +285,10 @@ TEST(TfrmMain, ArchiveListSortsByColumnWithSizesAsNumbers)
             texts << list->topLevelItem(i)->text(c);
         return texts;
     };
+    // Whole names at the first size: the archives of one minute differ only at their end.
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        EXPECT_GE(list->columnWidth(0), list->fontMetrics().horizontalAdvance(list->topLevelItem(i)->text(0)) + margins);
     // At start: file names descending, the newest first.
     EXPECT_EQ(column(0), (QStringList {QStringLiteral("202403010000-10.bck"), QStringLiteral("202403010000-2.bck"),
                                        QStringLiteral("202403010000.bck"), QStringLiteral("202402010000.bck"),

@@ -1,5 +1,7 @@
 #include "taxdocs/rules/TaxBillLayout.h"
 
+#include "FormPlaces.h"
+
 #include "data/Common.h"
 #include "data/Errors.h"
 
@@ -77,9 +79,9 @@ TEST(TaxBillLayoutTest, AmountsTheBoxesCannotHoldAreRefused)
 
 TEST(TaxBillLayoutTest, ItemBandsNamesAndCells)
 {
-    const int tops[] = {858, 942, 1027, 1112};
-    const int bottoms[] = {942, 1027, 1112, 1196};
-    const int nameTops[] = {868, 952, 1037, 1122};
+    const int tops[] = {862, 947, 1032, 1117};
+    const int bottoms[] = {943, 1028, 1113, 1198};
+    const int nameTops[] = {865, 950, 1035, 1120};
     for (int n = 0; n < 4; ++n) {
         EXPECT_EQ(TaxBillItemBand(n).Top, tops[n]);
         EXPECT_EQ(TaxBillItemBand(n).Bottom, bottoms[n]);
@@ -126,7 +128,7 @@ TEST(TaxBillLayoutTest, DataTextsFollowTheFormAndTheBill)
 
     const auto vat = TaxBillDataTexts(bill, supplier, TaxBillForm::Vat, true);
     ASSERT_NE(findText(vat, QStringLiteral("2025-05-0007")), nullptr);
-    EXPECT_EQ(findText(vat, QStringLiteral("2025-05-0007"))->Rect, FormRect(1462, 179, 1890, 262));
+    EXPECT_EQ(findText(vat, QStringLiteral("2025-05-0007"))->Rect, FormRect(1462, 190, 1890, 270));
     ASSERT_NE(findText(vat, QStringLiteral("500 ")), nullptr); // the line's tax cell
     EXPECT_NE(findText(vat, QStringLiteral("6")), nullptr);    // 공란수 of 5000
     EXPECT_NE(findText(vat, QStringLiteral("이 금액을 영수함.")), nullptr);
@@ -146,55 +148,57 @@ TEST(TaxBillLayoutTest, DataTextsFollowTheFormAndTheBill)
     EXPECT_THROW(TaxBillDataTexts(bill, supplier, TaxBillForm::Vat, true), AppError);
 }
 
-TEST(TaxBillLayoutTest, EveryDataTextIsDrawnInsideItsCell)
+TEST(TaxBillLayoutTest, NoRuleOfTheFormCrossesAnyPlaceOfADataText)
 {
-    // The longest texts the editor takes, without blanks, so nothing wraps them at a word.
+    // The longest texts the editors take (a partner's names and address lines 50 characters, its
+    // business type and item 30), the largest amounts, four item lines.
     TTaxBill bill;
     bill.TaxBillNo = QStringLiteral("2025-05-0007");
-    bill.ROwner = QString(19, u'홍');
-    bill.RName = QString(40, u'한');
+    bill.Published = QStringLiteral("2025-12-31");
+    bill.PubMonth = QStringLiteral("12");
+    bill.PubDate = QStringLiteral("31");
+    bill.ROrn = QStringLiteral("123-45-67890");
+    bill.RName = QString(50, u'한');
+    bill.ROwner = QString(50, u'홍');
+    bill.RAddress1 = QString(50, u'주');
+    bill.RAddress2 = QString(50, u'소');
+    bill.RBusinessType = QString(30, u'업');
+    bill.RBusinessItem = QString(30, u'종');
     bill.Remark = QString(90, u'가');
     bill.SupplyPrice = Money::fromInt(9999999999);
     bill.Tax = Money::fromInt(999999999);
     bill.TotalPrice = bill.SupplyPrice + bill.Tax;
     for (TTaxBillItemLine& item : bill.Items)
-        item = {QStringLiteral("12"), QStringLiteral("31"), QString(40, u'품'), QStringLiteral("99999999"),
+        item = {QStringLiteral("12"), QStringLiteral("31"), QStringLiteral("품목||규격"), QStringLiteral("99999999"),
                 QStringLiteral("99999999"), QStringLiteral("9999999999"), QStringLiteral("999999999")};
+    bill.Items[3].Name = QString(40, u'품');
     TTaxBillSupplier supplier;
-    supplier.OwnerName = QString(19, u'김');
-    supplier.LegalName = QString(40, u'우');
+    supplier.ORN = bill.ROrn;
+    supplier.LegalName = bill.RName;
+    supplier.OwnerName = bill.ROwner;
+    supplier.Address1 = bill.RAddress1;
+    supplier.Address2 = bill.RAddress2;
+    supplier.BusinessType = bill.RBusinessType;
+    supplier.BusinessItem = bill.RBusinessItem;
 
-    // The ruled cells (0.1 mm) of the texts that run longest.
-    struct Cell
-    {
-        const char* what;
-        QString text;
-        QRect cell;
-    };
-    const Cell cells[] = {
-        {"supplier's representative", supplier.OwnerName, FormRect(880, 337, 1068, 440)},
-        {"receiver's representative", bill.ROwner, FormRect(1703, 337, 1885, 440)},
-        {"supplier's name", supplier.LegalName, FormRect(370, 337, 805, 440)},
-        {"remark", bill.Remark, FormRect(1380, 680, 1885, 810)},
-        {"total", QStringLiteral("10,999,999,998 "), FormRect(240, 1230, 539, 1320)},
-    };
-    const auto texts = TaxBillDataTexts(bill, supplier, TaxBillForm::Vat, true);
-    for (const Cell& c : cells) {
-        SCOPED_TRACE(c.what);
-        const TFormDataText* t = findText(texts, c.text);
-        ASSERT_NE(t, nullptr);
-        EXPECT_TRUE(c.cell.contains(TaxBillTextPlace(t->Rect)));
-        if (t->WideLimit > 0) {
-            EXPECT_TRUE(c.cell.contains(TaxBillTextPlace(t->WideRect)));
+    for (TaxBillForm form : {TaxBillForm::Vat, TaxBillForm::Exempt}) {
+        const TFormBackground& background = TaxBillBackground(form);
+        int places = 0;
+        for (const TFormDataText& t : TaxBillDataTexts(bill, supplier, form, true)) {
+            std::vector<QRect> rects{t.Rect};
+            if (t.WideLimit > 0)
+                rects.push_back(t.WideRect);
+            for (const QRect& rect : rects) {
+                const QRect place = TaxBillTextPlace(rect);
+                ++places;
+                EXPECT_TRUE(FormRect(240, 100, 1885, 1320).contains(place)) << t.Text.left(12).toStdString();
+                for (const TFormRule& rule : background.Rules)
+                    EXPECT_FALSE(RuleCrossesPlace(rule, place))
+                        << t.Text.left(12).toStdString() << " at " << place.left() << "," << place.top() << " "
+                        << place.width() << "x" << place.height() << " crosses the rule " << rule.Line.x1() << ","
+                        << rule.Line.y1() << "-" << rule.Line.x2() << "," << rule.Line.y2();
+            }
         }
+        EXPECT_GT(places, 60);
     }
-    // Item names end at the quantity column's rule.
-    for (const TFormDataText& t : texts)
-        if (t.Text == QString(40, u'품')) {
-            EXPECT_LE(TaxBillTextPlace(t.Rect).right(), 852);
-        }
-    // Nothing lies off the form's frame.
-    const QRect frame = FormRect(240, 100, 1885, 1320);
-    for (const TFormDataText& t : texts)
-        EXPECT_TRUE(frame.contains(TaxBillTextPlace(t.Rect))) << t.Text.toStdString();
 }

@@ -1,5 +1,6 @@
 #include "taxdocs/rules/TradeStatement.h"
 
+#include "FormPlaces.h"
 #include "TestSupport.h"
 #include "data/Common.h"
 #include "data/Errors.h"
@@ -297,4 +298,48 @@ TEST(StatementLayoutTest, DefaultsDifferBetweenWindowAndDialogAndColumnsAreCheck
     offPage = dialog;
     offPage.ItemLeftCm[0] = -0.5;
     EXPECT_FALSE(CheckStatementColumns(offPage).isEmpty());
+}
+
+TEST(StatementLayoutTest, NoRuleCrossesAPlaceOfTheHeadOrTheTotalsAtTheEditorsLimits)
+{
+    // The longest texts the partner editor takes: names 50 characters, address lines 50.
+    TStatementData data;
+    data.Date = QDate(2025, 12, 31);
+    data.InvoiceNo = QStringLiteral("2025-12-000001");
+    for (TStatementParty* party : {&data.Supplier, &data.Buyer}) {
+        party->ORN = QStringLiteral("123-45-67890");
+        party->PhoneNumber = QString(50, u'9');
+        party->LegalName = QString(50, u'한');
+        party->OwnerName = QString(50, u'홍');
+        party->Address1 = QString(50, u'주');
+        party->Address2 = QString(50, u'소');
+    }
+    data.Approvals = {QString(20, u'결'), QString(20, u'재'), QString(20, u'과'), QString(20, u'부'), QString(20, u'사')};
+    data.PreviousBalance = data.BalanceAfter = Money::fromInt(-99999999999);
+    TStatementPage page;
+    page.Supply = page.Tax = Money::fromInt(99999999999);
+
+    for (int formType : {0, 1})
+        for (bool receiverSign : {false, true}) {
+            SCOPED_TRACE(formType * 10 + receiverSign);
+            std::vector<TFormRule> rules = StatementBackground(formType).Rules;
+            const std::vector<int> edges = StatementApprovalEdges(receiverSign);
+            for (size_t i = 1; i + 1 < edges.size(); ++i)
+                rules.push_back({QLine(edges[i], 101, edges[i], 278), 15});
+            std::vector<TFormDataText> texts = StatementHeadTexts(data, receiverSign, true);
+            const std::vector<TFormDataText> foot = StatementFootTexts(data, page, formType, true, true);
+            EXPECT_EQ(foot.size(), 5u);
+            texts.insert(texts.end(), foot.begin(), foot.end());
+            for (const TFormDataText& t : texts)
+                for (const QRect& place : {t.Rect, t.WideRect}) {
+                    if (place.isNull())
+                        continue;
+                    EXPECT_TRUE(QRect(110, 90, 1888, 2900).contains(place)) << t.Text.left(12).toStdString();
+                    for (const TFormRule& rule : rules)
+                        EXPECT_FALSE(RuleCrossesPlace(rule, place))
+                            << t.Text.left(12).toStdString() << " at " << place.left() << "," << place.top()
+                            << " crosses " << rule.Line.x1() << "," << rule.Line.y1() << "-" << rule.Line.x2() << ","
+                            << rule.Line.y2();
+                }
+        }
 }

@@ -9,6 +9,21 @@ namespace {
 
 const QString kPartner = QStringLiteral("Bp");
 
+// The detail reports write their strip "%s  부터 %s 까지": two blanks before 부터, one after it.
+QString detailRange(const QString& from, const QString& to)
+{
+    return QStringLiteral("%1  부터 %2 까지").arg(from, to);
+}
+
+template <class Record>
+QString detailRange(const TBoundRange<Record>& range, const QString& allText)
+{
+    if (range.From.PKId <= 0 && range.To.PKId <= 0)
+        return allText;
+    return detailRange(range.From.PKId > 0 ? BoundText(range.From) : QString(),
+                       range.To.PKId > 0 ? BoundText(range.To) : QString());
+}
+
 enum class SalesmanKind { Summary, Detail, Incharge };
 
 // The figures of a salesman (and partner) row from the sums of its movements up to the end of
@@ -83,7 +98,7 @@ TSQLStatement salesmanStatement(SalesmanKind kind, const ReportConditions& c)
         break;
     }
     sql.SetString("datefrom", DateToYmdStr(period.From)).SetString("dateto", DateToYmdStr(period.To));
-    AddEmployeeRange(sql, QStringLiteral("e.alias"), c.Get(kInchargeField).Employees);
+    AddEmployeeRange(sql, QStringLiteral("e.alias"), c.Get(kSalesmanField).Employees);
     if (detail)
         AddPartnerRange(sql, QStringLiteral("p.alias"), QStringLiteral("partner"), c.Get(kPartner).Partners);
     // A salesman's rows stay together even when two share a code.
@@ -133,12 +148,25 @@ TReportDescription salesmanReport(SalesmanKind kind)
         d.SumFields << QStringLiteral("b2");
     }
 
-    d.Conditions = {PeriodField(QStringLiteral("검색기간:")), InchargeRangeField(QStringLiteral("담당사원:"))};
+    ConditionField salesmen = InchargeRangeField(QStringLiteral("담당사원:"));
+    salesmen.Name = kSalesmanField;
+    d.Conditions = {PeriodField(QStringLiteral("검색기간:")), salesmen};
     if (detail) {
         ConditionField partners = PartnerRangeField(kPartner, PartnerRole::Any, QStringLiteral("거래처:"));
         partners.Caption = QStringLiteral("거래처");
         partners.AllText = QStringLiteral("(전체거래처)");
         d.Conditions.push_back(partners);
+        d.Conditions[0].StripText = [](const ReportConditions& c) {
+            const TConditionValue& period = c.Get(kDateField);
+            return detailRange(period.From.toString(QStringLiteral("yyyy-MM-dd")),
+                               period.To.toString(QStringLiteral("yyyy-MM-dd")));
+        };
+        d.Conditions[1].StripText = [all = salesmen.AllText](const ReportConditions& c) {
+            return detailRange(c.Get(kSalesmanField).Employees, all);
+        };
+        d.Conditions[2].StripText = [all = partners.AllText](const ReportConditions& c) {
+            return detailRange(c.Get(kPartner).Partners, all);
+        };
     }
     d.Statement = [kind](const ReportConditions& c) { return salesmanStatement(kind, c); };
     d.LabelField = QStringLiteral("smname");

@@ -11,6 +11,9 @@ TReportDescription SalesmanDetailReport();
 // partner's movements counted, with the receivable net of the payable at the end.
 TReportDescription InchargeDetailReport();
 
+// The salesman range of the three reports (its strip label is "lblSm").
+inline const QString kSalesmanField = QStringLiteral("Sm");
+
 inline constexpr int kSalesmanDetailRight = 200101;
 inline constexpr int kSalesmanSummaryRight = 200102;
 inline constexpr int kInchargeDetailRight = 200103;

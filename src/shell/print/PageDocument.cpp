@@ -3,11 +3,13 @@
 #include "data/Errors.h"
 #include "shell/common/Looks.h"
 
+#include <QFontDatabase>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRawFont>
 #include <QSaveFile>
 
 #include <cmath>
@@ -170,16 +172,59 @@ QFont TPageDocument::Font(const QString& family, double points, bool bold)
     return font;
 }
 
+namespace {
+
+// Qt writes the text map of a PDF font from the lowest character that each drawn glyph stands for.
+// A face that maps the control characters onto its blank's glyph (NanumGothic and its coding cut
+// do) makes every blank of a saved PDF read back as U+0001, so copying or searching the PDF fails.
+bool keepsBlanksInPdf(const QString& family)
+{
+    const QRawFont raw = QRawFont::fromFont(QFont(family));
+    const QList<quint32> blank = raw.glyphIndexesForString(QStringLiteral(" "));
+    if (blank.isEmpty() || blank.first() == 0)
+        return false;
+    QString controls;
+    for (char16_t c = 1; c < 0x20; ++c)
+        controls += QChar(c);
+    return !raw.glyphIndexesForString(controls).contains(blank.first());
+}
+
+// The first installed face of the list whose blanks survive a PDF; else the first installed one,
+// so a printout never goes without a Korean face.
+QString printFamily(std::initializer_list<const char*> candidates, const QString& fallback)
+{
+    const QStringList installed = QFontDatabase::families();
+    QString first;
+    for (const char* name : candidates) {
+        const QString family = QString::fromUtf8(name);
+        if (!installed.contains(family, Qt::CaseInsensitive))
+            continue;
+        if (keepsBlanksInPdf(family))
+            return family;
+        if (first.isEmpty())
+            first = family;
+    }
+    if (!fallback.isEmpty() && keepsBlanksInPdf(fallback))
+        return fallback;
+    return first.isEmpty() ? fallback : first;
+}
+
+} // namespace
+
 void InstallPrintFonts()
 {
     static bool installed = false;
     if (installed)
         return;
     installed = true;
-    const QString gothic = KoreanFamily(KoreanFace::Gothic);
-    const QString coding = KoreanFamily(KoreanFace::GothicCoding);
+    // The coding cut keeps the widths of the fixed-width form fonts ("굴림체", "돋움체").
+    const QString gothic = printFamily({"NanumBarunGothic", "Noto Sans CJK KR", "UnDotum", "NanumGothic"},
+                                       KoreanFamily(KoreanFace::Gothic));
+    const QString coding = printFamily({"D2Coding", "Noto Sans Mono CJK KR", "NanumGothicCoding"},
+                                       KoreanFamily(KoreanFace::GothicCoding));
     const QString gothicCoding = coding.isEmpty() ? gothic : coding;
-    const QString myeongjo = KoreanFamily(KoreanFace::Myeongjo);
+    const QString myeongjo = printFamily({"NanumMyeongjo", "Noto Serif CJK KR", "UnBatang"},
+                                         KoreanFamily(KoreanFace::Myeongjo));
     auto substitute = [](const char* name, const QString& with) {
         if (!with.isEmpty())
             QFont::insertSubstitution(QString::fromUtf8(name), with);

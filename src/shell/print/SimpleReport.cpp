@@ -272,6 +272,11 @@ void TSimpleReport::RenderPages(TPageDocument& surface, const PageProgress& prog
         }
     };
 
+    const auto isTotalRow = [&](int r) {
+        return modelKnowsKinds && IsTotalRowKind(model->data(model->index(r, 0), kRowKindRole).toInt());
+    };
+    const int pageEnd = paperHeight - PageBottomMargin;
+
     int row = 0;
     while (row < rowCount) {
         p->setPen(QPen(Qt::black, 30));
@@ -291,7 +296,16 @@ void TSimpleReport::RenderPages(TPageDocument& surface, const PageProgress& prog
 
         // A page always takes at least one row, so a page too small never loops forever.
         int rowsOnPage = 0;
-        while (row < rowCount && (rowsOnPage == 0 || CurrentY + LineStep < paperHeight - PageBottomMargin)) {
+        while (row < rowCount && (rowsOnPage == 0 || CurrentY + LineStep < pageEnd)) {
+            // The total rows after a row go on its page: a total never stands alone at the top of
+            // the next one, so the row goes over with them when they do not fit here.
+            if (rowsOnPage > 0 && !isTotalRow(row)) {
+                int totals = 0;
+                while (row + 1 + totals < rowCount && isTotalRow(row + 1 + totals))
+                    ++totals;
+                if (totals > 0 && CurrentY + (totals + 1) * LineStep >= pageEnd)
+                    break;
+            }
             drawCells([&](const PrintColumn& c) { return model->data(model->index(row, c.logical), Qt::DisplayRole).toString(); },
                       false);
             ++RowCounter;

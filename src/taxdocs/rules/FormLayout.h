@@ -64,6 +64,20 @@ struct TFormBackground
     std::vector<TFormShade> Shades;
 };
 
+// A data text of a form: its place (0.1 mm), alignment and character height (0.01 mm). When a
+// width limit is given (0.01 mm) and the text is wider in the data font, it is drawn in the
+// wide place instead.
+struct TFormDataText
+{
+    QRect Rect;
+    QString Text;
+    FormAlign Align = FormAlign::L1;
+    int Height = 350;
+    int WideLimit = 0;
+    QRect WideRect;
+    FormAlign WideAlign = FormAlign::W;
+};
+
 // Makes a rectangle from the four edges the layouts are written in.
 inline QRect FormRect(int left, int top, int right, int bottom)
 {

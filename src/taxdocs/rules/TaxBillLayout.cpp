@@ -232,7 +232,9 @@ QString CheckTaxBillAmounts(Money supply, Money tax, bool withTax)
 
 TItemBand TaxBillItemBand(int line)
 {
-    return {RoundHalfEven(858 + 84.5 * line), RoundHalfEven(942.5 + 84.5 * line), RoundHalfEven(868 + 84.5 * line)};
+    // The ruled item lines are 8.5 mm apart from 85.0 mm down; a text's place is drawn 1 mm higher.
+    const int top = 862 + 85 * line;
+    return {top, top + 81, top + 3};
 }
 
 TItemNameText TaxBillItemName(const QString& stored)
@@ -289,30 +291,32 @@ std::vector<TFormDataText> TaxBillDataTexts(const TTaxBill& bill, const TTaxBill
                                int wt, int wr, int wb, FormAlign wideAlign) {
         out.push_back({FormRect(l, t, r, b), value, align, 350, limit, FormRect(wl, wt, wr, wb), wideAlign});
     };
+    // Each place lies inside its ruled cell once drawn 1 mm higher (TaxBillTextPlace), so a text
+    // shrunk onto several lines never reaches the next rule.
     if (printNumber)
-        text(1462, 179, 1890, 262, bill.TaxBillNo, FormAlign::C1);
-    text(370, 272, 1068, 348, supplier.ORN, FormAlign::L1);
+        text(1462, 190, 1890, 270, bill.TaxBillNo, FormAlign::C1);
+    text(370, 276, 1068, 345, supplier.ORN, FormAlign::L1);
     fitted(370, 350, 814, 432, supplier.LegalName, FormAlign::L1, 4440, 370, 360, 814, 442, FormAlign::W);
     fitted(880, 350, 1068, 432, supplier.OwnerName, FormAlign::L1N, 1880, 880, 360, 1068, 442, FormAlign::WN);
-    text(370, 462, 1068, 560, supplier.Address1 + u'\n' + supplier.Address2, FormAlign::MN);
-    fitted(370, 560, 707, 644, supplier.BusinessType, FormAlign::L1, 3370, 370, 570, 707, 654, FormAlign::W);
-    fitted(772, 560, 1068, 644, supplier.BusinessItem, FormAlign::L1, 2960, 772, 570, 1068, 654, FormAlign::W);
-    text(1193, 272, 1890, 348, bill.ROrn, FormAlign::L1);
+    text(370, 452, 1068, 554, supplier.Address1 + u'\n' + supplier.Address2, FormAlign::MN);
+    fitted(370, 560, 707, 644, supplier.BusinessType, FormAlign::L1, 3370, 370, 557, 707, 648, FormAlign::W);
+    fitted(772, 560, 1068, 644, supplier.BusinessItem, FormAlign::L1, 2960, 772, 557, 1068, 648, FormAlign::W);
+    text(1193, 276, 1890, 345, bill.ROrn, FormAlign::L1);
     fitted(1193, 350, 1632, 432, bill.RName, FormAlign::L1, 4390, 1193, 360, 1632, 442, FormAlign::W);
     fitted(1699, 350, 1890, 432, bill.ROwner, FormAlign::L1N, 1910, 1699, 350, 1890, 432, FormAlign::WN);
-    text(1193, 462, 1890, 560, bill.RAddress1 + u'\n' + bill.RAddress2, FormAlign::W);
-    fitted(1193, 560, 1530, 644, bill.RBusinessType, FormAlign::L1, 3370, 1193, 570, 1530, 654, FormAlign::W);
-    fitted(1591, 560, 1890, 644, bill.RBusinessItem, FormAlign::L1, 2990, 1591, 570, 1890, 654, FormAlign::W);
-    text(242, 730, 370, 813, bill.Published.left(4), FormAlign::C1);
-    text(370, 730, 433, 813, bill.PubMonth, FormAlign::C1);
-    text(433, 730, 500, 813, bill.PubDate, FormAlign::C1);
+    text(1193, 452, 1890, 554, bill.RAddress1 + u'\n' + bill.RAddress2, FormAlign::W);
+    fitted(1193, 560, 1530, 644, bill.RBusinessType, FormAlign::L1, 3370, 1193, 557, 1530, 648, FormAlign::W);
+    fitted(1591, 560, 1890, 644, bill.RBusinessItem, FormAlign::L1, 2990, 1591, 557, 1890, 648, FormAlign::W);
+    text(242, 737, 370, 818, bill.Published.left(4), FormAlign::C1);
+    text(370, 737, 433, 818, bill.PubMonth, FormAlign::C1);
+    text(433, 737, 500, 818, bill.PubDate, FormAlign::C1);
     const std::vector<TDigitBox> supplyBoxes = TaxBillDigitBoxes(bill.SupplyPrice, kSupplyDigitsRight);
-    text(500, 730, 581, 813, QString::number(10 - int(supplyBoxes.size())), FormAlign::C1);
+    text(500, 737, 581, 818, QString::number(10 - int(supplyBoxes.size())), FormAlign::C1);
     for (const TDigitBox& box : supplyBoxes)
-        text(box.Left, 730, box.Right, 813, QString(box.Digit), FormAlign::C1);
+        text(box.Left, 737, box.Right, 818, QString(box.Digit), FormAlign::C1);
     if (withTax)
         for (const TDigitBox& box : TaxBillDigitBoxes(bill.Tax, kTaxDigitsRight))
-            text(box.Left, 730, box.Right, 813, QString(box.Digit), FormAlign::C1);
+            text(box.Left, 737, box.Right, 818, QString(box.Digit), FormAlign::C1);
     text(1383, 697, 1890, 803, bill.Remark, FormAlign::WN);
 
     for (int n = 0; n < kTaxBillItemLines; ++n) {
@@ -322,17 +326,17 @@ std::vector<TFormDataText> TaxBillDataTexts(const TTaxBill& bill, const TTaxBill
         text(308, band.Top, 370, band.Bottom, item.Date, FormAlign::C1, 320);
         const TItemNameText name = TaxBillItemName(item.Name);
         if (name.MultiLine)
-            text(370, band.NameTop, 862, band.Bottom, name.Text, FormAlign::MN, 320);
+            text(370, band.NameTop, 860, band.Bottom, name.Text, FormAlign::MN, 320);
         else
-            text(370, band.Top, 862, band.Bottom, name.Text, FormAlign::L1, 320);
+            text(370, band.Top, 860, band.Bottom, name.Text, FormAlign::L1, 320);
         text(866, band.Top, 1110, band.Bottom, TaxBillQuantityCell(item.Quantity), FormAlign::R1, 320);
         text(1110, band.Top, 1337, band.Bottom, TaxBillQuantityCell(item.UnitPrice), FormAlign::R1, 320);
         text(1337, band.Top, 1632, band.Bottom, TaxBillPriceCell(item.Price), FormAlign::R1, 320);
         if (withTax)
             text(1632, band.Top, 1890, band.Bottom, TaxBillPriceCell(item.Tax), FormAlign::R1, 320);
     }
-    text(242, 1240, 541, 1322, bill.TotalPrice.format(0, true) + u' ', FormAlign::R1);
-    text(1380, 1195, 1890, 1322, TaxBillPaymentTexts().at(bill.PaymentType == kPaymentReceipt ? 0 : 1), FormAlign::C1);
+    text(242, 1242, 541, 1320, bill.TotalPrice.format(0, true) + u' ', FormAlign::R1);
+    text(1380, 1202, 1890, 1318, TaxBillPaymentTexts().at(bill.PaymentType == kPaymentReceipt ? 0 : 1), FormAlign::C1);
     return out;
 }
 

@@ -91,20 +91,6 @@ const TFormBackground& TaxBillBackground(TaxBillForm form);
 // The supplier block: the business place itself (LoadOwnBusiness), read at each drawing.
 using TTaxBillSupplier = TFormParty;
 
-// A data text of a form: its place (0.1 mm), alignment and character height (0.01 mm). When a
-// width limit is given (0.01 mm) and the text is wider in the data font, it is drawn in the
-// wide place instead.
-struct TFormDataText
-{
-    QRect Rect;
-    QString Text;
-    FormAlign Align = FormAlign::L1;
-    int Height = 350;
-    int WideLimit = 0;
-    QRect WideRect;
-    FormAlign WideAlign = FormAlign::W;
-};
-
 // Where a data text is drawn (0.1 mm): 1 mm inside its place on the left and right and 1 mm
 // higher. The painter keeps every text inside it (shrunk, then cut).
 inline QRect TaxBillTextPlace(const QRect& place)

@@ -10,6 +10,8 @@
 #include "data/IniFile.h"
 #include "data/Settings.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 
@@ -402,6 +404,71 @@ TFormBackground makeStatementBackground(bool full)
 }
 
 } // namespace
+
+std::vector<int> StatementApprovalEdges(bool receiverSign)
+{
+    if (receiverSign)
+        return {1470, 1734, 1998};
+    return {1470, 1579, 1682, 1784, 1887, 1998};
+}
+
+// The places keep clear of the rules around them, 0.3 mm above and below and 1 mm on the right, so
+// a long name shrunk onto several lines never reaches the next rule.
+std::vector<TFormDataText> StatementHeadTexts(const TStatementData& data, bool receiverSign, bool printInvoiceNo)
+{
+    std::vector<TFormDataText> out;
+    const auto text = [&out](int l, int t, int r, int b, const QString& value, FormAlign align) {
+        out.push_back({FormRect(l, t, r, b), value, align});
+    };
+    // One line while it fits, else wrapped from the top of the same place.
+    const auto name = [&out](int l, int t, int r, int b, const QString& value) {
+        out.push_back({FormRect(l, t, r, b), value, FormAlign::L1N, 350, (r - l) * 10, FormRect(l, t, r, b),
+                       FormAlign::WN});
+    };
+    text(253, 104, 418, 185, data.Date.toString(QStringLiteral("yyyy")), FormAlign::C1N);
+    text(443, 104, 562, 185, data.Date.toString(QStringLiteral("MM")), FormAlign::C1N);
+    text(601, 104, 717, 185, data.Date.toString(QStringLiteral("dd")), FormAlign::C1N);
+    const std::vector<int> edges = StatementApprovalEdges(receiverSign);
+    const QStringList boxes = receiverSign ? QStringList{QStringLiteral("담당(출고)"), QStringLiteral("인수")}
+                                           : QStringList(data.Approvals.begin(), data.Approvals.end());
+    for (qsizetype i = 0; i < boxes.size(); ++i)
+        text(edges[size_t(i)] + 5, 104, edges[size_t(i) + 1] - 5, 162, boxes[i], FormAlign::C1N);
+    if (printInvoiceNo)
+        text(268, 190, 750, 267, data.InvoiceNo, FormAlign::L1N);
+    const TStatementParty& s = data.Supplier;
+    text(268, 314, 685, 395, s.ORN, FormAlign::L1N);
+    text(793, 314, 1036, 395, s.PhoneNumber, FormAlign::L1N);
+    name(268, 401, 685, 478, s.LegalName);
+    name(793, 401, 1036, 478, s.OwnerName);
+    text(268, 485, 1036, 601, s.Address1 + u'\n' + s.Address2, FormAlign::WN);
+    const TStatementParty& b = data.Buyer;
+    text(1200, 314, 1631, 395, b.ORN, FormAlign::L1N);
+    text(1731, 314, 1988, 395, b.PhoneNumber, FormAlign::L1N);
+    name(1200, 401, 1631, 478, b.LegalName);
+    text(1731, 401, 1988, 478, b.OwnerName, FormAlign::L1N);
+    text(1200, 485, 1988, 601, b.Address1 + u'\n' + b.Address2, FormAlign::WN);
+    return out;
+}
+
+std::vector<TFormDataText> StatementFootTexts(const TStatementData& data, const TStatementPage& page, int formType,
+                                              bool previousBalance, bool balanceAfter)
+{
+    std::vector<TFormDataText> out;
+    const int t = formType == 1 ? 2728 : 1241;
+    const auto amount = [&out, t](int l, int r, Money value) {
+        out.push_back({FormRect(l, t + 4, r, t + 84), value.format(0, true) + u' ', FormAlign::R1N});
+    };
+    if (page.ShowTotals) {
+        amount(190, 471, page.Supply);
+        amount(572, 853, page.Tax);
+        amount(950, 1234, page.Total());
+    }
+    if (previousBalance)
+        amount(1334, 1606, data.PreviousBalance);
+    if (balanceAfter)
+        amount(1709, 1983, data.BalanceAfter);
+    return out;
+}
 
 const TFormBackground& StatementBackground(int formType)
 {

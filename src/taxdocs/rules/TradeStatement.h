@@ -136,6 +136,18 @@ struct TStatementColumns
 };
 TStatementColumns StatementColumns(const TStatementLayout& layout);
 
+// The edges of the approval boxes (0.1 mm, left to right): five boxes, or the receiver's two
+// signature boxes "담당(출고)" and "인수".
+std::vector<int> StatementApprovalEdges(bool receiverSign);
+// The texts of a page's head (0.1 mm, before the margins), each inside its ruled cell: the
+// date, the statement number when printed, the approval or signature boxes and both parties. A
+// name wider than its place is wrapped there.
+std::vector<TFormDataText> StatementHeadTexts(const TStatementData& data, bool receiverSign, bool printInvoiceNo);
+// The amounts of the totals row of a page, each inside its cell: the page's sums when it shows
+// them, the balances before and through the voucher when asked for.
+std::vector<TFormDataText> StatementFootTexts(const TStatementData& data, const TStatementPage& page, int formType,
+                                              bool previousBalance, bool balanceAfter);
+
 // The buyer's copy of the half sheet lies this far below the supplier's (0.1 mm).
 inline constexpr int kStatementCopyOffset = 1483;
 // The form background of the half sheet (FormType 0) or the full sheet (1): the captions are

@@ -133,10 +133,10 @@ TEST_F(SalesmanLedgerReportsTest, SalesmanSummaryCountsTheVouchersEachSalesmanHa
 
     // A bound of one salesman, and a To code before the From code (empty, no total row).
     ReportConditions one = march(d);
-    ASSERT_TRUE(SetConditionRow(*FindCondition(d, kInchargeField), one[kInchargeField], e2));
+    ASSERT_TRUE(SetConditionRow(*FindCondition(d, kSalesmanField), one[kSalesmanField], e2));
     EXPECT_EQ(text(rows(d, one, fields)), "E02 | 박사원 | 0 | 1,900 | 0 | 1,900\n | (누계) | 0 | 1,900 | 0 | 1,900");
-    one[kInchargeField].Employees.To.PKId = employee;
-    ASSERT_TRUE(TdmBLL::GetEmployeeRecord(one[kInchargeField].Employees.To));
+    one[kSalesmanField].Employees.To.PKId = employee;
+    ASSERT_TRUE(TdmBLL::GetEmployeeRecord(one[kSalesmanField].Employees.To));
     EXPECT_TRUE(rows(d, one, fields).empty());
 }
 
@@ -206,9 +206,9 @@ TEST_F(SalesmanLedgerReportsTest, InchargeDetailListsSalesPartnersUnderTheirEmpl
 
     // No rows: no subtotal and no cumulative row.
     ReportConditions reversed = march(d);
-    ASSERT_TRUE(SetConditionRow(*FindCondition(d, kInchargeField), reversed[kInchargeField], e2));
-    reversed[kInchargeField].Employees.To.PKId = employee;
-    ASSERT_TRUE(TdmBLL::GetEmployeeRecord(reversed[kInchargeField].Employees.To));
+    ASSERT_TRUE(SetConditionRow(*FindCondition(d, kSalesmanField), reversed[kSalesmanField], e2));
+    reversed[kSalesmanField].Employees.To.PKId = employee;
+    ASSERT_TRUE(TdmBLL::GetEmployeeRecord(reversed[kSalesmanField].Employees.To));
     EXPECT_TRUE(BuildReportRows(d, reversed).Order.empty());
 }
 
@@ -348,4 +348,36 @@ TEST_F(SalesmanLedgerReportsTest, ReportsBuildWhileAnotherConnectionSaves)
     EXPECT_FALSE(BuildReportRows(ledgerB, ledger(ledgerB, QStringLiteral("Customer"), customer)).Order.empty());
     other.ExecScript(QStringLiteral("commit"));
     other.Close();
+}
+
+// The strips: the summary writes its period and salesmen "%s  부터  %s  까지", the two detail
+// reports "%s  부터 %s 까지"; the salesman range is shown under "lblSm".
+TEST_F(SalesmanLedgerReportsTest, StripsWriteThePeriodAndTheSalesmenInTheirReportsFormat)
+{
+    struct Case
+    {
+        TReportDescription (*make)();
+        const char* format;
+    };
+    const Case cases[] = {{SalesmanSummaryReport, "%1  부터  %2  까지"},
+                          {SalesmanDetailReport, "%1  부터 %2 까지"},
+                          {InchargeDetailReport, "%1  부터 %2 까지"}};
+    for (const Case& k : cases) {
+        const TReportDescription d = k.make();
+        SCOPED_TRACE(d.Title.toStdString());
+        const QString format = QString::fromUtf8(k.format);
+        ReportConditions c = march(d);
+        TReportWindow* w = OpenReport(d, &c);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->ConditionValue(QStringLiteral("lblDate"))->text(), format.arg(QStringLiteral("2025-03-01"), QStringLiteral("2025-03-31")));
+        ASSERT_NE(w->ConditionValue(QStringLiteral("lblSm")), nullptr);
+        EXPECT_EQ(w->ConditionValue(QStringLiteral("lblSm"))->text(), QStringLiteral("(전체사원)"));
+        w->close();
+
+        ASSERT_TRUE(SetConditionRow(*FindCondition(d, kSalesmanField), c[kSalesmanField], e2));
+        w = OpenReport(d, &c);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->ConditionValue(QStringLiteral("lblSm"))->text(), format.arg(QStringLiteral("박사원"), QStringLiteral("박사원")));
+        w->close();
+    }
 }

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QImage>
 #include <QLabel>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPicture>
@@ -27,6 +28,8 @@
 #include "shell/common/GridLayout.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -102,10 +105,9 @@ TEST_F(PrintTest, TwoPageReportAsPdfHasItsHeadingOnEveryPage)
     const QString file = dir.filePath(QStringLiteral("report.pdf"));
     doc.WritePdf(file);
     EXPECT_EQ(pdfPages(file), 2);
-    // The PDF keeps no blanks between words; compare without them.
+    // Compared without blanks: pdftotext sets the cells of a row apart by its own measure.
     QString text = runTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
-    // (the PDF keeps blanks as control characters or not at all)
-    text.removeIf([](QChar c) { return c != QLatin1Char('\f') && (c.isSpace() || c.unicode() < 0x20); });
+    text.removeIf([](QChar c) { return c != QLatin1Char('\f') && c.isSpace(); });
     const QStringList pages = text.split(QLatin1Char('\f'));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("현금출납장")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("입출금기간")));
@@ -138,6 +140,29 @@ TEST_F(PrintTest, TwoPageReportAsPdfHasItsHeadingOnEveryPage)
     const QString second = dir.filePath(QStringLiteral("page2.pdf"));
     doc.WritePdf(second, 2, 2);
     EXPECT_EQ(pdfPages(second), 1);
+}
+
+TEST_F(PrintTest, ASavedPdfReadsBackItsBlanksAsBlanksInEveryPrintFont)
+{
+    const QString line = QStringLiteral("업체합계: 서울 12,345 원 (누계)");
+    TPageDocument doc;
+    QPainter& p = doc.NewPage();
+    int y = 2000;
+    for (const char* family : {"굴림", "굴림체", "돋움체", "바탕", "Arial"})
+        for (bool bold : {false, true}) {
+            p.setFont(TPageDocument::Font(QString::fromUtf8(family), 12, bold));
+            p.drawText(QPointF(2000, y), line);
+            y += 1000;
+        }
+    doc.EndDocument();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("blanks.pdf"));
+    doc.WritePdf(file);
+
+    const QString text = runTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_EQ(text.count(line), 10) << text.toStdString();
+    for (QChar c : text)
+        EXPECT_TRUE(c.unicode() >= 0x20 || c == QLatin1Char('\n') || c == QLatin1Char('\f')) << int(c.unicode());
 }
 
 TEST_F(PrintTest, OneRowGivesOnePageAndTheProgressTexts)
@@ -415,6 +440,8 @@ TEST_F(PrintTest, GridWiderThanThePaperPrintsEveryColumnWithWholeNumbers)
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("wide.pdf"));
         doc.WritePdf(file);
+        if (const QString shots = qEnvironmentVariable("TESSARO_SHOT_DIR"); !shots.isEmpty())
+            QFile::copy(file, shots + QStringLiteral("/wide-report.pdf"));
         const std::vector<PdfWord> words = PdfWords(file);
         const double paperRight = doc.PaperWidth() / 100.0;
         for (const PdfWord& w : words)
@@ -610,6 +637,46 @@ public:
     }
 };
 
+// Rows "행 000" … with total rows "(소계)" / "(누계)" where asked.
+class TotalsModel : public QStandardItemModel
+{
+public:
+    TotalsModel(int rows, std::set<int> totals) : m_totals(std::move(totals))
+    {
+        setColumnCount(2);
+        setHorizontalHeaderLabels({QStringLiteral("Summary"), QStringLiteral("Amount")});
+        for (int r = 0; r < rows; ++r)
+            appendRow({new QStandardItem(m_totals.count(r) ? (r + 1 == rows ? QStringLiteral("(누계)") : QStringLiteral("(소계)"))
+                                                           : QStringLiteral("행 %1").arg(r, 3, 10, QLatin1Char('0'))),
+                       new QStandardItem(QString::number(r))});
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == kRowKindRole)
+            return m_totals.count(index.row()) ? int(ReportRowKind::GrandTotal) : 0;
+        return QStandardItemModel::data(index, role);
+    }
+
+private:
+    std::set<int> m_totals;
+};
+
+// The text of each page of the report of a model, as written to PDF.
+QStringList reportPages(QAbstractItemModel& model, const QTemporaryDir& dir)
+{
+    QTableView view;
+    view.setModel(&model);
+    TSimpleReport report;
+    report.Title = QStringLiteral("재고현황");
+    report.Grid = &view;
+    report.TotalFieldName = QStringLiteral("Summary");
+    TPageDocument doc;
+    RenderReport(report, doc);
+    const QString file = dir.filePath(QStringLiteral("totals.pdf"));
+    doc.WritePdf(file);
+    return runTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).split(QLatin1Char('\f'));
+}
+
 } // namespace
 
 TEST_F(PrintTest, TotalRowsByKindGetRulesAboveAndBelowAndRestartTheRhythm)
@@ -686,4 +753,39 @@ TEST_F(PrintTest, DottedRulesStayDottedInThePdf)
     }
     EXPECT_GE(dottedRows, 5);
     EXPECT_GE(solidRows, 2); // the rules under the heading and the column titles
+}
+
+TEST_F(PrintTest, ATotalRowGoesOverWithTheRowBeforeItAndNeverStandsAloneAtAPageTop)
+{
+    QTemporaryDir dir;
+    TotalsModel plain(200, {});
+    const int firstPage = int(reportPages(plain, dir)[0].count(QStringLiteral("행 ")));
+    ASSERT_GT(firstPage, 10);
+    struct Case
+    {
+        const char* what;
+        std::set<int> totals;
+        int rows;
+        int goesOver; // the last ordinary row, which the totals take to the second page
+    };
+    const Case cases[] = {
+        {"the grand total would be the second page's only row", {firstPage}, firstPage + 1, firstPage - 1},
+        {"a subtotal on the first page, the grand total after it", {firstPage - 1, firstPage}, firstPage + 1,
+         firstPage - 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TotalsModel model(c.rows, c.totals);
+        const QStringList pages = reportPages(model, dir);
+        ASSERT_GE(pages.size(), 2);
+        const QString over = QStringLiteral("행 %1").arg(c.goesOver, 3, 10, QLatin1Char('0'));
+        EXPECT_FALSE(pages[0].contains(over));
+        EXPECT_TRUE(pages[1].contains(over));
+        EXPECT_TRUE(pages[1].contains(QStringLiteral("(누계)")));
+        EXPECT_FALSE(pages[0].contains(QStringLiteral("(누계)")));
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("행 %1").arg(c.goesOver - 1, 3, 10, QLatin1Char('0'))));
+    }
+    // A total that fits after its row stays on the first page.
+    TotalsModel fits(firstPage, {firstPage - 1});
+    EXPECT_TRUE(reportPages(fits, dir)[0].contains(QStringLiteral("(누계)")));
 }

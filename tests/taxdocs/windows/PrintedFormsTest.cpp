@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -20,6 +21,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -92,7 +95,7 @@ QString pdfText(const TPageDocument& doc, const QTemporaryDir& dir, int from = 1
     const QString file = dir.filePath(QStringLiteral("text.pdf"));
     doc.WritePdf(file, from, to);
     QString text = runTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
-    text.removeIf([](QChar c) { return c != QLatin1Char('\f') && (c.isSpace() || c.unicode() < 0x20); });
+    text.removeIf([](QChar c) { return c != QLatin1Char('\f') && c.isSpace(); });
     return text;
 }
 
@@ -203,12 +206,12 @@ TEST_F(PrintedFormsTest, TaxBillTextsLandInTheirPlacesOnBothCopiesMovedByTheMarg
     const std::vector<PdfWord> words = pdfWords(file);
     constexpr double dx = -3.0, dy = 5.0, copy = 148.3, tolerance = 0.3;
 
-    // The serial: centred in 146.2–189.0 × 17.9–26.2 mm, less 1 mm at each side and 1 mm higher.
+    // The serial: centred in 146.2–189.0 × 19.0–27.0 mm, less 1 mm at each side and 1 mm higher.
     const auto serials = wordsNamed(words, QStringLiteral("2025-05-0007"));
     ASSERT_EQ(serials.size(), 2u);
     for (size_t c = 0; c < 2; ++c) {
         EXPECT_NEAR(serials[c].centreX(), (147.2 + 188.0) / 2 + dx, tolerance);
-        EXPECT_NEAR(serials[c].centreY(), (16.9 + 25.2) / 2 + dy + c * copy, tolerance);
+        EXPECT_NEAR(serials[c].centreY(), (18.0 + 26.0) / 2 + dy + c * copy, tolerance);
     }
     // The total: right-aligned at 54.1 mm less the inset, one blank before the edge.
     const auto totals = wordsNamed(words, QStringLiteral("1,358,024"));
@@ -224,7 +227,7 @@ TEST_F(PrintedFormsTest, TaxBillTextsLandInTheirPlacesOnBothCopiesMovedByTheMarg
         const double centre = (box.Left + box.Right) / 20.0 + dx;
         bool found = false;
         for (const PdfWord& w : wordsNamed(words, QString::number(digit)))
-            found = found || (std::abs(w.centreX() - centre) < tolerance && std::abs(w.centreY() - (77.15 + dy)) < 1.0);
+            found = found || (std::abs(w.centreX() - centre) < tolerance && std::abs(w.centreY() - (76.75 + dy)) < 1.0);
         EXPECT_TRUE(found) << "digit " << digit;
     }
     bool blankCount = false;
@@ -234,10 +237,8 @@ TEST_F(PrintedFormsTest, TaxBillTextsLandInTheirPlacesOnBothCopiesMovedByTheMarg
     // The quantity as the display format shows it, and the name on two lines.
     EXPECT_EQ(wordsNamed(words, QStringLiteral("1,200")).size(), 2u);
     const auto pens = wordsNamed(words, QStringLiteral("볼펜"));
-    std::vector<PdfWord> specs; // (the PDF keeps a blank as a control character)
-    for (const PdfWord& w : words)
-        if (w.text.startsWith(QStringLiteral("0.5mm")) && w.text.endsWith(QStringLiteral("흑색")))
-            specs.push_back(w);
+    const auto specs = wordsNamed(words, QStringLiteral("0.5mm"));
+    EXPECT_EQ(wordsNamed(words, QStringLiteral("흑색")).size(), 2u);
     ASSERT_EQ(pens.size(), 2u);
     ASSERT_EQ(specs.size(), 2u);
     EXPECT_GT(specs[0].top, pens[0].bottom - 0.5);
@@ -292,7 +293,18 @@ TEST_F(PrintedFormsTest, AnExemptBillOnTheVatFormHasNoTaxAndItsTitleBlankedOut)
     TPageDocument exempt;
     DrawTaxBill(exempt, bill, sampleSupplier(), TaxBillForm::Exempt, TTaxBillPrintSettings(), true);
     const QString exemptText = pdfText(exempt, dir);
-    EXPECT_TRUE(exemptText.contains(QStringLiteral("계산서")));
+    // The title's spaced characters, read left to right (its line also holds the book number's captions).
+    const QString exemptFile = dir.filePath(QStringLiteral("exempt.pdf"));
+    exempt.WritePdf(exemptFile);
+    std::vector<PdfWord> title;
+    for (const PdfWord& w : pdfWords(exemptFile))
+        if (w.top < 20 && w.left > 40 && w.right < 95)
+            title.push_back(w);
+    std::sort(title.begin(), title.end(), [](const PdfWord& a, const PdfWord& b) { return a.left < b.left; });
+    QString titleText;
+    for (const PdfWord& w : title)
+        titleText += w.text;
+    EXPECT_EQ(titleText, QStringLiteral("계산서"));
     EXPECT_FALSE(exemptText.contains(QStringLiteral("세금계산서")));
     EXPECT_FALSE(exemptText.contains(QStringLiteral("999")));
     EXPECT_NE(pageImage(exempt).pixelColor(96, 34), QColor(Qt::black));
@@ -423,6 +435,75 @@ TEST_F(PrintedFormsTest, LongTextsStayInsideTheirCellsOnPaper)
     EXPECT_LE(totals[0].right, 53.9);
 }
 
+// A ruled cell of the first copy in mm, and the character its text is made of.
+struct RuledCell
+{
+    const char* what;
+    QChar mark;
+    double left, right, top, bottom;
+};
+
+// Every word made of a cell's character lies between the cell's rules, on both copies.
+void expectWordsInsideTheirCells(const std::vector<PdfWord>& words, const std::vector<RuledCell>& cells, double copy)
+{
+    for (const RuledCell& c : cells) {
+        SCOPED_TRACE(c.what);
+        int found = 0;
+        for (const PdfWord& w : words) {
+            if (!w.text.contains(c.mark))
+                continue;
+            ++found;
+            const double shift = w.top > copy ? copy : 0;
+            EXPECT_GE(w.left, c.left) << w.text.toStdString();
+            EXPECT_LE(w.right, c.right) << w.text.toStdString();
+            EXPECT_GE(w.top - shift, c.top) << w.text.toStdString();
+            EXPECT_LE(w.bottom - shift, c.bottom) << w.text.toStdString();
+        }
+        EXPECT_GE(found, 2);
+    }
+}
+
+TEST_F(PrintedFormsTest, TaxBillTextsAtTheEditorsLimitsStayBetweenTheirRules)
+{
+    // The partner editor takes names and address lines of 50 characters, type and item of 30.
+    TTaxBill bill = sampleBill();
+    TTaxBillSupplier supplier = sampleSupplier();
+    bill.RName = QString(50, u'한');
+    bill.ROwner = QString(50, u'홍');
+    bill.RAddress1 = QString(50, u'주');
+    bill.RAddress2 = QString(50, u'소');
+    bill.RBusinessType = QString(30, u'업');
+    bill.RBusinessItem = QString(30, u'종');
+    supplier.LegalName = QString(50, u'우');
+    supplier.OwnerName = QString(50, u'김');
+    supplier.Address1 = QString(50, u'서');
+    supplier.Address2 = QString(50, u'울');
+    supplier.BusinessType = QString(30, u'도');
+    supplier.BusinessItem = QString(30, u'문');
+    TPageDocument doc;
+    DrawTaxBill(doc, bill, supplier, TaxBillForm::Vat, TTaxBillPrintSettings(), false);
+    const QString file = dir.filePath(QStringLiteral("limits.pdf"));
+    doc.WritePdf(file);
+    if (const QString shots = qEnvironmentVariable("TESSARO_SHOT_DIR"); !shots.isEmpty())
+        QFile::copy(file, shots + QStringLiteral("/taxbill-limits.pdf"));
+    expectWordsInsideTheirCells(pdfWords(file),
+                                {
+                                    {"supplier's name", u'우', 37.0, 80.5, 33.7, 44.0},
+                                    {"supplier's representative", u'김', 88.0, 106.8, 33.7, 44.0},
+                                    {"supplier's address", u'서', 37.0, 106.8, 44.0, 54.5},
+                                    {"supplier's address, second line", u'울', 37.0, 106.8, 44.0, 54.5},
+                                    {"supplier's business type", u'도', 37.0, 70.0, 54.5, 64.0},
+                                    {"supplier's business item", u'문', 77.5, 106.8, 54.5, 64.0},
+                                    {"receiver's name", u'한', 119.3, 162.8, 33.7, 44.0},
+                                    {"receiver's representative", u'홍', 170.3, 188.5, 33.7, 44.0},
+                                    {"receiver's address", u'주', 119.3, 188.5, 44.0, 54.5},
+                                    {"receiver's address, second line", u'소', 119.3, 188.5, 44.0, 54.5},
+                                    {"receiver's business type", u'업', 119.3, 152.3, 54.5, 64.0},
+                                    {"receiver's business item", u'종', 159.8, 188.5, 54.5, 64.0},
+                                },
+                                148.3);
+}
+
 class StatementWindowTest : public PrintedFormsTest
 {
 protected:
@@ -515,6 +596,38 @@ TEST_F(StatementWindowTest, DefaultColumnsPrintInsideTheFrameAndNamesStopAtTheir
     }
     EXPECT_EQ(codes, 26); // 13 lines on each copy
     EXPECT_EQ(names, 26);
+}
+
+TEST_F(StatementWindowTest, PartiesAtTheEditorsLimitsStayBetweenTheirRules)
+{
+    ExecSQL(TSQLStatement("update busipart set legalname = :n:, ownername = :o:, address1 = :a:, address2 = :b:")
+                .SetString("n", QString(50, u'한'))
+                .SetString("o", QString(50, u'홍'))
+                .SetString("a", QString(50, u'길'))
+                .SetString("b", QString(50, u'로')));
+    ExecSQL(TSQLStatement("update userinfo set legalname = :n:, ownername = :o:, address1 = :a:, address2 = :b:")
+                .SetString("n", QString(50, u'우'))
+                .SetString("o", QString(50, u'김'))
+                .SetString("a", QString(50, u'서'))
+                .SetString("b", QString(50, u'울')));
+    TfrmInvoicePreview window(voucher);
+    window.Redraw();
+    const QString file = dir.filePath(QStringLiteral("parties.pdf"));
+    window.Document().WritePdf(file, 1, 1);
+    if (const QString shots = qEnvironmentVariable("TESSARO_SHOT_DIR"); !shots.isEmpty())
+        QFile::copy(file, shots + QStringLiteral("/statement-limits.pdf"));
+    expectWordsInsideTheirCells(pdfWords(file),
+                                {
+                                    {"supplier's name", u'우', 25.0, 69.5, 39.8, 48.1},
+                                    {"supplier's representative", u'김', 77.5, 104.6, 39.8, 48.1},
+                                    {"supplier's address", u'서', 25.0, 104.6, 48.1, 60.4},
+                                    {"supplier's address, second line", u'울', 25.0, 104.6, 48.1, 60.4},
+                                    {"buyer's name", u'한', 118.6, 164.1, 39.8, 48.1},
+                                    {"buyer's representative", u'홍', 172.1, 199.8, 39.8, 48.1},
+                                    {"buyer's address", u'길', 118.6, 199.8, 48.1, 60.4},
+                                    {"buyer's address, second line", u'로', 118.6, 199.8, 48.1, 60.4},
+                                },
+                                148.3);
 }
 
 TEST_F(StatementWindowTest, FormPreviewsSaveWhatTheyShowAsPdf)

@@ -146,6 +146,44 @@ TEST_F(QuoteWindowsTest, EditorStoresWhatWasEntered)
     EXPECT_EQ(q.Lines[1].Tax, won(300));
 }
 
+// A line of ten-digit amounts: the amount, tax and total columns and the totals show them whole,
+// and every column lies in view at the window's first size.
+TEST_F(QuoteWindowsTest, TenDigitAmountsAreShownWhole)
+{
+    TQuote q;
+    q.Entered = QDate::currentDate();
+    q.CustomerId = customer;
+    q.CustomerName = QStringLiteral("한빛상사");
+    TQuoteLine line;
+    line.ItemId = itemA;
+    line.ItemName = QStringLiteral("볼트");
+    line.Quantity = won(1);
+    line.UnitPrice = won(1234567890);
+    PriceQuoteLine(line, q.TaxType);
+    q.Lines.push_back(line);
+    RenumberQuoteLines(q.Lines);
+    SumQuoteTotals(q);
+    StoreQuote(q);
+    bool ran = false;
+    onModal<TfrmQuoteEditor>([&](TfrmQuoteEditor* e) {
+        QCoreApplication::processEvents();
+        QTableWidget* view = e->ItemView;
+        EXPECT_EQ(view->item(0, 8)->text(), QStringLiteral("123,456,789"));
+        for (int c : {7, 8, 9}) {
+            SCOPED_TRACE(c);
+            EXPECT_GE(view->columnWidth(c), static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(c));
+            EXPECT_LE(view->columnViewportPosition(c) + view->columnWidth(c), view->viewport()->width());
+        }
+        for (QLabel* total : {e->eSupplyPrice, e->eTax, e->eAmount})
+            EXPECT_GE(total->contentsRect().width(), total->fontMetrics().horizontalAdvance(total->text()))
+                << total->text().toStdString();
+        e->reject();
+        ran = true;
+    });
+    EditQuote(q.QuoteNo);
+    EXPECT_TRUE(ran);
+}
+
 // Printing a new quotation stores it first under a fresh number; the later OK rewrites that
 // same quotation instead of adding a second one.
 TEST_F(QuoteWindowsTest, PrintingStoresFirstAndOkKeepsTheNumber)
@@ -278,8 +316,7 @@ TEST_F(QuoteWindowsTest, PrintedQuotationAsPdf)
     QProcess run;
     run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(run.waitForFinished(30000));
-    // pdftotext keeps the page breaks but not the blanks of this font (they come out as control
-    // characters or not at all): compare without any.
+    // Compared without blanks: with -layout, pdftotext spaces the columns by its own measure.
     QString text;
     for (QChar c : QString::fromUtf8(run.readAllStandardOutput()))
         if (c == u'\f' || c.unicode() > u' ')
