@@ -478,7 +478,8 @@ void TVoucherWindow::editMemo()
 
 void TVoucherWindow::closeEvent(QCloseEvent* event)
 {
-    const bool ask = !CloseWithoutAsking && unsavedOnClose();
+    // A new voucher with nothing in it would not be stored: there is nothing to ask about.
+    const bool ask = !CloseWithoutAsking && !(m_doc->IsNew() && m_doc->IsEmpty()) && unsavedOnClose();
     if (!SaveBeforeLeaving(this, m_windowTexts.Title, ask, [this] { return SaveSlip(); })) {
         event->ignore();
         return;

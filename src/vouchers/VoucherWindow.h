@@ -160,7 +160,7 @@ protected:
     virtual void settlementsEdited() { showTotals(); }
     // The memo of the slip.
     virtual void editMemo();
-    // Whether closing asks to save (CloseWithoutAsking aside).
+    // Whether closing asks to save (CloseWithoutAsking and a new voucher with nothing in it aside).
     virtual bool unsavedOnClose() { return true; }
 
     void closeEvent(QCloseEvent* event) override;

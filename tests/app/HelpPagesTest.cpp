@@ -1,3 +1,4 @@
+#include "ModalDriver.h"
 #include "data/PostingFixture.h"
 
 #include "app/Windows.h"
@@ -18,11 +19,16 @@
 #include "taxdocs/Register.h"
 #include "trade/QuoteList.h"
 #include "trade/Register.h"
+#include "trade/SaleLineEditor.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPointer>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +43,21 @@ protected:
     {
         PostingFixture::SetUp();
         RegisterSubsystemWindows();
+    }
+
+    // Runs `act` on the modal dialog named `name` once it is up, through the dialogs opened
+    // before it; a dialog that never comes is closed so nothing hangs.
+    static void whenShown(const QString& name, const std::function<void(QWidget*)>& act, int tries = 100)
+    {
+        QTimer::singleShot(tries == 100 ? 0 : 20, [name, act, tries] {
+            QWidget* top = QApplication::activeModalWidget();
+            if (top && top->objectName() == name)
+                act(top);
+            else if (tries > 0)
+                whenShown(name, act, tries - 1);
+            else if (top)
+                top->close();
+        });
     }
 
     QSet<QWidget*> windows() const
@@ -95,6 +116,76 @@ TEST_F(HelpPagesTest, EveryVoucherWindowOpensItsPage)
         const int context = HelpContextOf(window->focusWidget() ? window->focusWidget() : window);
         EXPECT_TRUE(HelpPageExists(context)) << kind << " " << context;
         delete window;
+    }
+}
+
+// A dialog opened from a window opens its own page, whatever page its opener names; one that has
+// none of its own (the memo) opens its opener's.
+TEST_F(HelpPagesTest, ADialogOpensItsOwnPageBeforeItsOpeners)
+{
+    using Open = std::function<void()>;
+    using Act = std::function<void(QWidget*)>;
+    const auto trigger = [](const char* action) {
+        return [action](QWidget* w) {
+            auto* a = w->findChild<QAction*>(QString::fromLatin1(action));
+            ASSERT_NE(a, nullptr) << action;
+            a->trigger();
+        };
+    };
+    const Open receipt = [this] { TdmBLL::OpenNewReceive(day(10)); };
+    const Open pay = [this] { TdmBLL::OpenNewPay(day(10)); };
+    const Open purchase = [this] { TdmBLL::OpenNewPurchase(day(10)); };
+    const Open sale = [this] { TdmBLL::OpenNewSale(day(10)); };
+    const Open inOut = [this] { TdmBLL::OpenNewInOut(day(10)); };
+    const Open quotes = [] { ShowQuoteDetail(); };
+    // The item picker from the sale's line editor, which names a page of its own.
+    const Act itemPicker = [](QWidget* w) {
+        onModal<TfrmSaleItemEditor>([](TfrmSaleItemEditor* d) {
+            QTest::keyClick(d->eItem, Qt::Key_F12);
+            d->reject();
+        });
+        w->findChild<QAction*>(QStringLiteral("actNewSaleItem"))->trigger();
+    };
+    struct Case
+    {
+        const char* Opener;
+        Open OpenWindow;
+        Act OpenDialog;
+        const char* Dialog;
+        int Context;
+    };
+    const Case cases[] = {
+        {"견적현황", quotes, trigger("actNew"), "frmQuoteEditor", 190101},
+        {"수금", receipt, trigger("actAppendCash"), "frmCashEditor", 7001},
+        {"수금", receipt, trigger("actAppendBank"), "frmBankEditor", 7002},
+        {"수금", receipt, trigger("actAppendNote"), "frmNoteEditor", 7003},
+        {"수금", receipt, trigger("actAppendCard"), "frmCardEditor", 7004},
+        {"수금", receipt, trigger("actEditMemo"), "frmRemark", 6003},
+        {"지급", pay, trigger("actAppendCash"), "frmCashEditor", 7001},
+        {"매입", purchase, trigger("actAppendBank"), "frmBankEditor", 7002},
+        {"입출금", inOut, trigger("actAppendCard"), "frmCardEditor", 7004},
+        {"매출", sale, itemPicker, "frmSelectItem", 5003},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Opener) + " " + c.Dialog);
+        const QSet<QWidget*> before = windows();
+        c.OpenWindow();
+        const QSet<QWidget*> opened = windows() - before;
+        ASSERT_EQ(opened.size(), 1);
+        QPointer<QWidget> window = *opened.begin();
+        const int openers = HelpContextOf(window);
+        int context = 0;
+        QString seen;
+        whenShown(QString::fromLatin1(c.Dialog), [&](QWidget* d) {
+            seen = d->objectName();
+            context = HelpContextOf(d->focusWidget() ? d->focusWidget() : d);
+            d->close();
+        });
+        c.OpenDialog(window);
+        EXPECT_EQ(seen, QString::fromLatin1(c.Dialog));
+        EXPECT_EQ(context, c.Context) << "opener's page " << openers;
+        EXPECT_TRUE(HelpPageExists(context)) << context;
+        delete window.data();
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "data/Errors.h"
 
+#include <functional>
+#include <iterator>
 #include <tuple>
 
 using VoucherDocumentTest = PostingFixture;
@@ -303,4 +305,50 @@ TEST_F(VoucherDocumentTest, LineTypeFactorsComeFromTheTypeTables)
     EXPECT_EQ(doc.Lines()[1].PriceFactor, 0);
     EXPECT_EQ(doc.Lines()[1].QuantityOut, won(1));
     EXPECT_EQ(doc.Totals().Total, won(2000));
+}
+
+// A new voucher with nothing in it is never stored, whatever its kind: a date, memo or employee
+// alone is nothing to store. Any one of partner, line, settlement line or amount is, and a stored
+// voucher that was emptied is still saved.
+TEST_F(VoucherDocumentTest, ANewVoucherWithNothingInItIsNeverStored)
+{
+    for (int kind : {10, 20, 30, 40, 50, 70}) {
+        TVoucherDocument doc(kind, day(5));
+        doc.SetDate(day(6));
+        doc.SlipRemark = QStringLiteral("메모");
+        doc.SetEmployee(employee);
+        EXPECT_TRUE(doc.IsEmpty()) << kind;
+        try {
+            doc.Save();
+            ADD_FAILURE() << "stored " << kind;
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("저장할 내용이 없습니다.")) << kind;
+        }
+        EXPECT_TRUE(doc.IsNew()) << kind;
+    }
+    EXPECT_EQ(count("select count(*) from transactlog"), 0);
+    EXPECT_EQ(count("select count(*) from receivepay"), 0);
+
+    const std::pair<const char*, std::function<void(TVoucherDocument&)>> something[] = {
+        {"receipt with a partner", [this](TVoucherDocument& d) { d.SetPartner(customer); }},
+        {"sale with a line", [this](TVoucherDocument& d) { d.AddLine(line(itemA, 1, 1000)); }},
+        {"income with a settlement line", [](TVoucherDocument& d) { addSettlements(d, {pay(201, 1000)}); }},
+        {"purchase with a cost", [](TVoucherDocument& d) { d.SetAdditionalCost(won(500)); }},
+    };
+    const int kinds[] = {30, 10, 50, 20};
+    for (size_t i = 0; i < std::size(something); ++i) {
+        TVoucherDocument doc(kinds[i], day(5));
+        something[i].second(doc);
+        EXPECT_FALSE(doc.IsEmpty()) << something[i].first;
+        EXPECT_NO_THROW(doc.Save()) << something[i].first;
+        EXPECT_FALSE(doc.IsNew()) << something[i].first;
+    }
+    EXPECT_EQ(count("select count(*) from transactlog"), 4);
+
+    const int64_t receipt = count("select min(pkid) from transactlog");
+    TVoucherDocument stored = TVoucherDocument::Load(receipt);
+    stored.SetPartner(0);
+    ASSERT_TRUE(stored.IsEmpty());
+    EXPECT_NO_THROW(stored.Save());
+    EXPECT_EQ(QueryInteger(TSQLStatement("select busipartid from transactlog where pkid=:t:").SetInt64("t", receipt)), 0);
 }

@@ -93,18 +93,36 @@ const std::vector<WindowHelp>& WindowHelpTable()
     return table;
 }
 
+namespace {
+
+int tableContext(const QWidget* window)
+{
+    for (const WindowHelp& entry : WindowHelpTable())
+        if (window->objectName() == QLatin1String(entry.ObjectName))
+            return entry.Context;
+    return 0;
+}
+
+} // namespace
+
 int HelpContextOf(const QWidget* widget)
 {
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QVariant context = w->property(kHelpContextProperty);
-        if (context.isValid() && context.toInt() > 0)
-            return context.toInt();
+    // Window by window from the focus outwards: the context named nearest the widget inside its
+    // window, else the window's own entry in the table. Only a dialog with neither takes its
+    // owner's, so a dialog opened from a window that names a page still opens its own.
+    for (const QWidget* w = widget; w;) {
+        const QWidget* window = w->window();
+        for (;; w = w->parentWidget()) {
+            const QVariant context = w->property(kHelpContextProperty);
+            if (context.isValid() && context.toInt() > 0)
+                return context.toInt();
+            if (w == window)
+                break;
+        }
+        if (const int context = tableContext(window))
+            return context;
+        w = window->parentWidget();
     }
-    // A window that names none is found by its name, and a dialog by its owner's.
-    for (const QWidget* w = widget ? widget->window() : nullptr; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
-        for (const WindowHelp& entry : WindowHelpTable())
-            if (w->objectName() == QLatin1String(entry.ObjectName))
-                return entry.Context;
     return 0;
 }
 

@@ -25,8 +25,9 @@ struct WindowHelp
 };
 const std::vector<WindowHelp>& WindowHelpTable();
 
-// The context of the widget or of the nearest parent that names one, else that of its window
-// (or the window's owner) in the table; 0 when none does.
+// The context of the widget or of the nearest parent in its window that names one, else the
+// window's entry in the table; a window with neither takes its owner's the same way. 0 when
+// none does.
 int HelpContextOf(const QWidget* widget);
 // True when the context's page is installed.
 bool HelpPageExists(int context);

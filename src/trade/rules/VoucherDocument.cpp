@@ -475,9 +475,19 @@ Money TVoucherDocument::BalanceEffect() const
     return m_totals.CardFee - m_totals.PaidTotal;
 }
 
+bool TVoucherDocument::IsEmpty() const
+{
+    return m_partnerId == 0 && LiveLineCount() == 0 && m_settlements.empty() && figures().Total.isZero();
+}
+
 void TVoucherDocument::recalc()
 {
-    TVoucherTotals& t = m_totals;
+    m_totals = figures();
+}
+
+TVoucherTotals TVoucherDocument::figures() const
+{
+    TVoucherTotals t = m_totals;
     Money supply, tax;
     for (const TVoucherLine& l : m_lines) {
         if (l.State == TVoucherLine::Deleted)
@@ -514,4 +524,5 @@ void TVoucherDocument::recalc()
     }
     }
     t.Unpaid = t.Total - t.PaidTotal;
+    return t;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 inline const QString kNoteEndorsedTwiceMessage = QStringLiteral("이미 양도된 어음입니다: %1");
+inline const QString kNothingToSaveMessage = QStringLiteral("저장할 내용이 없습니다.");
 
 // One item line of a voucher.
 struct TVoucherLine
@@ -177,8 +178,13 @@ public:
     Money BalanceEffect() const;
     Money LoadedBalanceEffect() const { return m_loadedEffect; }
 
+    // Nothing a voucher could be stored for: no partner, no line, no settlement line, amount 0
+    // (the memo, employee and date alone do not count).
+    bool IsEmpty() const;
+
     // Writes the voucher. Stock-value jobs are queued and the journal reloaded only after the
-    // commit. Raises on failure, leaving the document and the database as they were.
+    // commit. Raises on failure, leaving the document and the database as they were; a new
+    // voucher that is empty is never stored (kNothingToSaveMessage).
     void Save(const TVoucherSaveOptions& options = {});
     // A fingerprint of what is stored of a voucher: its revision, which every save raises, and
     // the header, line and settlement figures. A save refuses to write over a voucher whose
@@ -200,6 +206,7 @@ private:
     void priceLine(TVoucherLine& line) const;
     void markStoredLinesChanged();
     void recalc();
+    TVoucherTotals figures() const;
     void write(std::vector<TCalcStockValueJob>& jobs, const TVoucherSaveOptions& options);
     void writeHeader();
     void writeLines(std::vector<TCalcStockValueJob>& jobs, bool lastPrices);

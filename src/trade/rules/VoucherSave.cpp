@@ -50,6 +50,9 @@ QString TVoucherDocument::StoredStamp(int64_t transactId)
 
 void TVoucherDocument::Save(const TVoucherSaveOptions& options)
 {
+    // A window closed on a voucher nobody filled in must not leave an empty one in the journal.
+    if (IsNew() && IsEmpty())
+        throw AppError(kNothingToSaveMessage);
     // The save works on a copy: a failure leaves this document, its lines and their states
     // exactly as they were, and the rolled-back keys are never seen.
     TVoucherDocument work = *this;

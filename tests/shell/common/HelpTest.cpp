@@ -91,6 +91,18 @@ TEST(Help, AWindowThatNamesNoContextIsFoundByItsNameAndADialogByItsOwner)
     // A context of its own wins over the table.
     SetHelpContext(&memo, 4001);
     EXPECT_EQ(HelpContextOf(field), 4001);
+
+    // A dialog in the table opens its own page from a window that names one, and hands it on to
+    // a dialog of its own that names none.
+    QWidget receipt;
+    SetHelpContext(&receipt, 6003);
+    QDialog cash(&receipt);
+    cash.setObjectName(QStringLiteral("frmCashEditor"));
+    auto* amount = new QLineEdit(&cash);
+    QDialog inner(&cash);
+    EXPECT_EQ(HelpContextOf(amount), 7001);
+    EXPECT_EQ(HelpContextOf(&inner), 7001);
+    EXPECT_EQ(HelpContextOf(&receipt), 6003);
 }
 
 #include "HelpTest.moc"

@@ -128,21 +128,21 @@ TEST_F(PurchaseWindowTest, PurchaseWindowAddsALineAndSaves)
 }
 
 // A receipt window: a cash line through its dialog and a discount, saved; reopened it shows both and
-// closes without a question; a discount typed alone is asked about; a new receipt always is.
+// closes without a question; a discount typed alone is asked about; a new receipt is once it
+// holds something.
 TEST_F(PurchaseWindowTest, ReceiptWindowSavesAndAsksBeforeClosing)
 {
     QPointer<TfrmReceiveEditor> w = ShowReceiveEditor(0, day(8));
     ASSERT_FALSE(w.isNull());
     EXPECT_EQ(w->windowTitle().left(5), QStringLiteral("수금 전표"));
-    answer = Notifier::Answer::Cancel;
-    w->close();
-    EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("수금전표")});
-    ASSERT_FALSE(w.isNull());
-
     w->eCustomer->setText(QStringLiteral("한빛"));
     onModal<TfrmSelectBusiPart>([this](TfrmSelectBusiPart* p) { ChoosePickerRow(p, customer); });
     w->actSelectCustomer->trigger();
     EXPECT_EQ(w->Document().PartnerId(), customer);
+    answer = Notifier::Answer::Cancel;
+    w->close();
+    EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("수금전표")});
+    ASSERT_FALSE(w.isNull());
     QTimer::singleShot(0, [] {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);

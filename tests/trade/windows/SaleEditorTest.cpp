@@ -84,7 +84,8 @@ protected:
 
 } // namespace
 
-TEST_F(SaleEditorTest, ANewVoucherAsksBeforeClosingAndNoWritesNothing)
+// A new voucher closes unasked while it holds nothing; with a customer it asks, and No writes nothing.
+TEST_F(SaleEditorTest, ANewVoucherAsksBeforeClosingOnceItHoldsSomethingAndNoWritesNothing)
 {
     DefaultTaxType = 2;
     TfrmSaleEditor* w = open(0, day(9));
@@ -96,7 +97,13 @@ TEST_F(SaleEditorTest, ANewVoucherAsksBeforeClosingAndNoWritesNothing)
     EXPECT_TRUE(w->eTaxRate->isEnabled());
     EXPECT_EQ(w->Document().Date(), day(9));
     EXPECT_TRUE(w->Changed);
+    w->close();
+    settle();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(asked.empty());
 
+    w = open(0, day(9));
+    setCustomer(customer);
     answer = Notifier::Answer::Cancel;
     w->close();
     EXPECT_TRUE(w->isVisible());
