@@ -1,5 +1,7 @@
 // The partner-balance update and the money and stock lookups against their bare aggregate
-// queries (the same statements prepared once on the raw connection), on the generated place.
+// queries (the same statements prepared once on the raw connection), on a copy of the generated
+// place: the balance updates write, and a write lock on the shared place would hold up every
+// other run that reads it.
 
 #include "BenchPlace.h"
 #include "BenchTiming.h"
@@ -10,6 +12,7 @@
 #include "data/Dbacc.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -88,7 +91,8 @@ struct Case
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString folder = BenchBusinessPlace();
+    QTemporaryDir dir;
+    const QString folder = CopyBenchBusinessPlace(dir.path());
     Database db;
     OpenBenchPlace(db, folder);
     g_db = db.Handle();

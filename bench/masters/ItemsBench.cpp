@@ -1,15 +1,16 @@
 // The item and employee rules on a copy of the generated business place:
 // - reading the whole item table, as the item list and an editor opened by id do;
 // - the item editor's three lists (codes, names, specifications of a code) from that table;
-// - carrying an item name to 2,000 rows in one transaction, against one autocommitted UPDATE
-//   per row as the rows were first posted;
-// - writing a 20-line bill of materials in one transaction, against autocommitted statements;
+// - carrying an item name to 2,000 rows and reading the list again, against the same writes in
+//   bare SQL in one transaction and the list read again with every value decoded;
+// - writing a 20-line bill of materials, against the same writes in bare SQL in one transaction;
 // - renaming an employee with the copies into the vouchers and journal rows.
 
 #include "masters/EmployeeRules.h"
 #include "masters/ItemAssemblyRules.h"
 #include "masters/ItemRules.h"
 
+#include "BareStatements.h"
 #include "BenchPlace.h"
 #include "BenchTiming.h"
 #include "data/Database.h"
@@ -20,6 +21,80 @@
 
 #include <algorithm>
 #include <cstdio>
+
+namespace {
+
+// The rename as bare statements: the edited row's fields and its namesakes' name in one
+// transaction.
+struct BareRename : BareStatements
+{
+    sqlite3_stmt *edited, *namesake;
+
+    explicit BareRename(sqlite3* handle) : BareStatements(handle)
+    {
+        edited = Prepare("update item set barcode=?1, alias=?2, itemname=?3, subitemname=?4, shortname=?5, "
+                         "purchaseprice=?6, wholesaleprice=?7, retailprice=?8, optimalstock=?9, includetax=?10, "
+                         "stockunit=?11 where pkid=?12");
+        namesake = Prepare("update item set itemname=?1 where pkid=?2");
+    }
+    void run(const TItemFields& f, const std::vector<int64_t>& namesakes)
+    {
+        Exec("begin immediate");
+        BindText(edited, 1, f.Barcode);
+        BindText(edited, 2, f.Alias);
+        BindText(edited, 3, f.ItemName);
+        BindText(edited, 4, f.SubItemName);
+        BindText(edited, 5, f.ShortName);
+        sqlite3_bind_double(edited, 6, f.PurchasePrice.toDouble());
+        sqlite3_bind_double(edited, 7, f.WholesalePrice.toDouble());
+        sqlite3_bind_double(edited, 8, f.RetailPrice.toDouble());
+        sqlite3_bind_double(edited, 9, f.OptimalStock.toDouble());
+        sqlite3_bind_int(edited, 10, f.IncludeTax);
+        BindText(edited, 11, f.StockUnit);
+        sqlite3_bind_int64(edited, 12, f.PKId);
+        BareRun(edited);
+        const QByteArray name = f.ItemName.toUtf8();
+        for (int64_t id : namesakes) {
+            if (id == f.PKId)
+                continue;
+            sqlite3_bind_text(namesake, 1, name.constData(), int(name.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(namesake, 2, id);
+            BareRun(namesake);
+        }
+        Exec("commit");
+    }
+};
+
+// The bill of materials as bare statements in one transaction.
+struct BareBill : BareStatements
+{
+    sqlite3_stmt *clear, *line, *mark;
+
+    explicit BareBill(sqlite3* handle) : BareStatements(handle)
+    {
+        clear = Prepare("delete from itemasm where itemid=?1");
+        line = Prepare("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (?1, ?2, ?3, ?4)");
+        mark = Prepare("update item set autoasm='Y' where pkid=?1");
+    }
+    void run(int64_t item, const std::vector<TAssemblyLine>& lines)
+    {
+        Exec("begin immediate");
+        sqlite3_bind_int64(clear, 1, item);
+        BareRun(clear);
+        for (const TAssemblyLine& l : lines) {
+            sqlite3_bind_int64(line, 1, item);
+            sqlite3_bind_int(line, 2, l.No);
+            sqlite3_bind_int64(line, 3, l.ComponentId);
+            sqlite3_bind_double(line, 4, l.Quantity.toDouble());
+            BareRun(line);
+        }
+        sqlite3_bind_int64(mark, 1, item);
+        BareRun(mark);
+        Exec("commit");
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -63,25 +138,35 @@ int main(int argc, char** argv)
          ds.Next())
         ids.push_back(ds.AsInt64(0));
 
-    // Ours: the edited row and its namesakes in one transaction.
-    int flip = 0;
-    const double rename = BestMs(3, [&] {
-        items.Locate(ids[0]);
-        TItemFields f = ItemOfRow(items, items.CurrentRow());
-        const QString old = f.ItemName;
-        f.ItemName = (flip++ % 2) ? name : name + QStringLiteral("X");
-        SaveItemFields(items, f, &old);
-    });
+    // Ours renames the edited row and its namesakes from `name` and reads the list again; the
+    // bare statements put `name` back and read the list again, so each finds the names the other
+    // left. The list is read before ours, untimed, as the editor showed it when the user typed.
+    items.Locate(ids[0]);
+    TItemFields back = ItemOfRow(items, items.CurrentRow());
+    back.ItemName = name;
+    const QString renamedTo = name + QStringLiteral("X");
+    const TSQLStatement list(ItemTableSpec().Select + QStringLiteral(" order by pkid"));
+    BareRename bareRename(db.Handle());
+    int renamed = 0, listRows = 0;
+    double rename = 1e300, renameRef = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        items.Refresh();
+        rename = std::min(rename, TimeMs([&] {
+            items.Locate(ids[0]);
+            TItemFields f = ItemOfRow(items, items.CurrentRow());
+            const QString old = f.ItemName;
+            f.ItemName = renamedTo;
+            renamed = SaveItemFields(items, f, &old);
+        }));
+        renameRef = std::min(renameRef, TimeMs([&] {
+            bareRename.run(back, ids);
+            listRows = ReadRowsAsValues(list);
+        }));
+    }
+    std::printf("item_rename namesakes: %d, list rows %d (bare %d)\n", renamed, items.RowCount(), listRows);
     PrintMs("item_rename_2000_rows", rename);
-    // Reference: one autocommitted UPDATE per row.
-    const double renameRef = BestMs(1, [&] {
-        for (int64_t id : ids)
-            ExecSQL(TSQLStatement("update item set itemname=:n: where pkid=:id:")
-                        .SetString("n", QStringLiteral("벤치품목Y"))
-                        .SetInt64("id", id));
-    });
-    PrintMs("item_rename_2000_rows_row_by_row", renameRef);
-    PrintNotBar("item_rename_2000_rows_vs_autocommit_row_by_row", rename / renameRef);
+    PrintMs("item_rename_2000_rows_bare_sql", renameRef);
+    PrintRatio("item_rename_2000_rows_vs_bare_sql", rename / renameRef);
 
     std::vector<TAssemblyLine> lines;
     for (int i = 0; i < 20; ++i) {
@@ -91,21 +176,12 @@ int main(int argc, char** argv)
         line.Quantity = Money::fromInt(i + 1);
         lines.push_back(line);
     }
-    const double bill = BestMs(5, [&] { SaveItemAssembly(ids[0], lines); });
+    BareBill bareBill(db.Handle());
+    const auto [bill, billRef] = BestMsTakingTurns(
+        9, [&] { SaveItemAssembly(ids[0], lines); }, [&] { bareBill.run(ids[0], lines); });
     PrintMs("bill_save_20_lines", bill);
-    const double billRef = BestMs(5, [&] {
-        ExecSQL(TSQLStatement("delete from itemasm where itemid=:id:").SetInt64("id", ids[0]));
-        for (const TAssemblyLine& line : lines)
-            ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:id:, :no:, "
-                                  ":c:, :q:)")
-                        .SetInt64("id", ids[0])
-                        .SetInt64("no", line.No)
-                        .SetInt64("c", line.ComponentId)
-                        .SetMoney("q", line.Quantity));
-        ExecSQL(TSQLStatement("update item set autoasm='Y' where pkid=:id:").SetInt64("id", ids[0]));
-    });
-    PrintMs("bill_save_20_lines_autocommit", billRef);
-    PrintNotBar("bill_save_20_lines_vs_autocommit", bill / billRef);
+    PrintMs("bill_save_20_lines_bare_sql", billRef);
+    PrintRatio("bill_save_20_lines_vs_bare_sql", bill / billRef);
 
     // The employee named on the most vouchers.
     const int64_t employee = QueryIntegerDef(

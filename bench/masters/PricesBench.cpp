@@ -4,11 +4,13 @@
 //   the aggregate, against the statement that groups every partner's lines and filters after;
 // - the per-item list;
 // - the item price table over every item;
-// - the price adjustment of every customer's stored prices in one transaction, against one
-//   UPDATE per customer with the item subquery (measured on a slice of customers, per customer).
+// - the price adjustment of every customer's stored prices in one transaction, against the same
+//   reads and writes in bare SQL in one transaction, and, for the record, against one UPDATE per
+//   customer with the item subquery (measured on a slice of customers, per customer).
 
 #include "masters/PriceRules.h"
 
+#include "BareStatements.h"
 #include "BenchPlace.h"
 #include "BenchTiming.h"
 #include "data/Database.h"
@@ -19,6 +21,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -37,6 +41,68 @@ TSQLStatement groupAllThenFilter(int64_t partner)
         .Add("order by c.alias, c.subitemname, c.shortname, b.pricetype")
         .SetInt64("p", partner);
 }
+
+// The adjustment of every customer's stored prices as bare statements in one transaction: the
+// customers read in the list's order with their names, the stored prices of the chosen items
+// read once and grouped by customer, then each price rewritten by its row id, customer by
+// customer, as the adjustment writes them.
+struct BareAdjust : BareStatements
+{
+    sqlite3_stmt *customers, *prices, *update;
+
+    explicit BareAdjust(sqlite3* handle) : BareStatements(handle)
+    {
+        customers = Prepare("select pkid, alias, shortname from busipart where (1=1) order by alias, pkid");
+        prices = Prepare("select rowid, customerid, price from pricesearcheach where itemid in (select pkid from item "
+                         "where (1=1))");
+        update = Prepare("update pricesearcheach set itemno=-3, transactdate=?1, price=?2 where rowid=?3");
+    }
+    int run(Money factor, const QString& day)
+    {
+        struct Row
+        {
+            int64_t rowId;
+            std::optional<Money> price;
+        };
+        Exec("begin immediate");
+        std::unordered_map<int64_t, size_t> position;
+        qsizetype names = 0;
+        while (sqlite3_step(customers) == SQLITE_ROW) {
+            position.emplace(sqlite3_column_int64(customers, 0), position.size());
+            for (int c : {1, 2})
+                names += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(customers, c)),
+                                           sqlite3_column_bytes(customers, c))
+                             .size();
+        }
+        sqlite3_reset(customers);
+        std::vector<std::vector<Row>> rowsOf(position.size());
+        while (sqlite3_step(prices) == SQLITE_ROW) {
+            const auto it = position.find(sqlite3_column_int64(prices, 1));
+            if (it == position.end())
+                continue;
+            std::optional<Money> price;
+            if (sqlite3_column_type(prices, 2) != SQLITE_NULL)
+                price = Money::fromDouble(sqlite3_column_double(prices, 2));
+            rowsOf[it->second].push_back({sqlite3_column_int64(prices, 0), price});
+        }
+        sqlite3_reset(prices);
+        const QByteArray dayText = day.toUtf8();
+        int written = 0;
+        for (const std::vector<Row>& rows : rowsOf)
+            for (const Row& row : rows) {
+                sqlite3_bind_text(update, 1, dayText.constData(), int(dayText.size()), SQLITE_STATIC);
+                if (row.price)
+                    sqlite3_bind_double(update, 2, (*row.price * factor).toDouble());
+                else
+                    sqlite3_bind_null(update, 2);
+                sqlite3_bind_int64(update, 3, row.rowId);
+                BareRun(update);
+                ++written;
+            }
+        Exec("commit");
+        return names < 0 ? -1 : written;
+    }
+};
 
 } // namespace
 
@@ -98,9 +164,17 @@ int main(int argc, char** argv)
     const int64_t customers = QueryInteger(TSQLStatement("select count(*) from busipart"));
     std::printf("adjust_stored_prices: %lld rows of %lld customers\n", static_cast<long long>(stored),
                 static_cast<long long>(customers));
+    // A rate of 100 % keeps every price, so each run finds the prices the one before left.
     TPrcAdjustRange all;
-    const double adjust = BestMs(3, [&] { AdjustCustomerPrices(all, Money::fromInt(100), QDate(2026, 1, 1)); });
+    BareAdjust bareAdjust(db.Handle());
+    int adjusted = 0, bareAdjusted = 0;
+    const auto [adjust, adjustRef] = BestMsTakingTurns(
+        3, [&] { adjusted = AdjustCustomerPrices(all, Money::fromInt(100), QDate(2026, 1, 1)).Rows; },
+        [&] { bareAdjusted = bareAdjust.run(Money::fromInt(1), QStringLiteral("2026-01-01")); });
+    std::printf("adjusted rows: %d (bare %d)\n", adjusted, bareAdjusted);
     PrintMs("adjust_all_customers", adjust, 1);
+    PrintMs("adjust_all_customers_bare_sql", adjustRef, 1);
+    PrintRatio("adjust_all_customers_vs_bare_sql", adjust / adjustRef);
 
     // The reference: one UPDATE per customer, in one transaction, on the first 50 customers.
     const int slice = 50;

@@ -1,6 +1,7 @@
 // The shell on the generated business place: today's journal of a day with 2,000 vouchers
-// (load and fill the grid's model) and a quick search with 50 hits (the page with its balance
-// and stock figures), each against the bare SQL of the same statements stepped to their end;
+// (load and fill the grid's model) against its bare SQL reading what the journal reads, and a
+// quick search with 50 hits (the page with its balance and stock figures) against the bare SQL
+// of its statements stepped to their end;
 // and the time from process start to the main window shown, step by step.
 
 #include "BenchPlace.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -69,38 +71,50 @@ double bareSteps(Database& db, const QString& text, const std::vector<QVariant>&
     });
 }
 
-// The statement prepared once, as the product keeps its own, then bound and stepped with every
-// value of every row decoded: numbers as numbers, texts as the texts a row holds.
-class BareReads
+// The journal's statement prepared once, as the product keeps its own, then bound and stepped
+// with every value the journal keeps decoded: numbers as numbers, texts into UTF-16, the
+// employee's and the voucher kind's names once per key they follow from, an account's name once
+// per distinct text, as the journal reuses them.
+class JournalBareReads
 {
 public:
-    BareReads(Database& db, const QString& text)
+    JournalBareReads(Database& db, const QString& text)
     {
         const QByteArray sql = text.toUtf8();
         sqlite3_prepare_v3(db.Handle(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_st, nullptr);
     }
-    ~BareReads() { sqlite3_finalize(m_st); }
-    BareReads(const BareReads&) = delete;
-    BareReads& operator=(const BareReads&) = delete;
+    ~JournalBareReads() { sqlite3_finalize(m_st); }
+    JournalBareReads(const JournalBareReads&) = delete;
+    JournalBareReads& operator=(const JournalBareReads&) = delete;
 
     double run(const QString& value)
     {
         return TimeMs([&] {
             const QByteArray v = value.toUtf8();
             sqlite3_bind_text(m_st, 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+            QHash<int64_t, QString> employees, kinds;
+            std::vector<std::pair<QByteArray, QString>> accounts;
             qsizetype sink = 0;
             while (sqlite3_step(m_st) == SQLITE_ROW) {
-                for (int c = 0; c < sqlite3_column_count(m_st); ++c) {
-                    switch (sqlite3_column_type(m_st, c)) {
-                    case SQLITE_INTEGER: sink += qsizetype(sqlite3_column_int64(m_st, c)); break;
-                    case SQLITE_FLOAT: sink += qsizetype(sqlite3_column_double(m_st, c)); break;
-                    case SQLITE_NULL: break;
-                    default:
-                        sink += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, c)),
-                                                  sqlite3_column_bytes(m_st, c))
-                                    .size();
-                    }
+                sink += qsizetype(sqlite3_column_int64(m_st, 0) + sqlite3_column_int64(m_st, 1));
+                sink += text(2).size();
+                const int64_t employee = sqlite3_column_int64(m_st, 3);
+                auto e = employees.constFind(employee);
+                if (e == employees.constEnd())
+                    e = employees.insert(employee, text(4));
+                sink += e->size();
+                const int kind = sqlite3_column_int(m_st, 5);
+                if (kind == 50) {
+                    sink += account(accounts).size();
+                } else {
+                    auto k = kinds.constFind(kind);
+                    if (k == kinds.constEnd())
+                        k = kinds.insert(kind, text(6));
+                    sink += k->size();
                 }
+                sink += sqlite3_column_type(m_st, 7) == SQLITE_INTEGER ? qsizetype(sqlite3_column_int64(m_st, 7))
+                                                                       : qsizetype(sqlite3_column_double(m_st, 7));
+                sink += text(8).size();
             }
             sqlite3_reset(m_st);
             if (sink == -42)
@@ -109,6 +123,22 @@ public:
     }
 
 private:
+    QString text(int column) const
+    {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, column)),
+                                 sqlite3_column_bytes(m_st, column));
+    }
+    QString account(std::vector<std::pair<QByteArray, QString>>& seen) const
+    {
+        const QByteArrayView raw(reinterpret_cast<const char*>(sqlite3_column_text(m_st, 6)),
+                                 sqlite3_column_bytes(m_st, 6));
+        for (const auto& [bytes, name] : seen)
+            if (bytes == raw)
+                return name;
+        seen.emplace_back(raw.toByteArray(), text(6));
+        return seen.back().second;
+    }
+
     sqlite3_stmt* m_st = nullptr;
 };
 
@@ -204,7 +234,7 @@ int main(int argc, char** argv)
     QString journalText = journal.GetText();
     journalText.replace(QStringLiteral(":trsdate:"), QStringLiteral("?"));
     JournalModel model;
-    BareReads journalReads(db, journalText);
+    JournalBareReads journalReads(db, journalText);
     std::vector<double> ours, bare, stepped;
     size_t rows = 0;
     for (int i = 0; i < 3; ++i) { // warm the cache
@@ -222,9 +252,9 @@ int main(int argc, char** argv)
     }
     std::printf("journal_day_rows: %zu rows\n", rows);
     PrintMs("journal_day_load_and_fill", Median(ours));
-    PrintMs("journal_day_bare_sql_reading_values", Median(bare));
+    PrintMs("journal_day_bare_sql_names_once", Median(bare));
     PrintMs("journal_day_bare_sql_prepared_and_stepped_only", Median(stepped));
-    PrintRatio("journal_day_vs_bare_sql_reading_values", Median(ours) / Median(bare));
+    PrintRatio("journal_day_vs_bare_sql_names_once", Median(ours) / Median(bare));
     PrintNotBar("journal_day_vs_bare_sql_prepared_and_stepped_only", Median(ours) / Median(stepped));
 
     const QString pattern = ContainsPattern(kMark);

@@ -1,9 +1,10 @@
 // Stock costing on a generated business place of 10,000 items with about 100 stock lines each
-// (1,000,000 lines), plus one item with 10,000 lines over five years. Measured against T, the
-// time to step "SELECT itemid, skey, quantityin, quantityout, stockvalue, stockvaluestate FROM
+// (about 1,000,000 lines), plus one item with 10,000 lines over five years. Measured against T,
+// the time to step "SELECT itemid, skey, quantityin, quantityout, stockvalue, stockvaluestate FROM
 // inventorytrack ORDER BY itemid, skey" to its end on the same connection:
 //   - the full recalculation (FIFO and moving average by turns) with every row rewritten: goal 3 T;
 //   - the same with nothing to change: goal 1.5 T;
+//   - both again on a place a quarter that size, for the record: the goal is set at the full size;
 //   - for the record, the rewrite against the row-by-row way in bare SQL: the same rows read by
 //     one statement in item order, the same rows updated one statement each in row order, in one
 //     transaction. The recalculation reads a whole run's lines in table order and writes them in
@@ -11,10 +12,13 @@
 //   - for the record, one whole-table update and its commit, with nothing read or computed;
 //   - one queued job on the 10,000-line item: its median time and the statements it runs.
 //
-// T is taken again right before each run it is set against; each run is the better of two rounds.
+// T is taken again right before each run it is set against. Each side of a figure is its best
+// over the rounds: the fastest recalculation against the fastest T, since T moves by a fifth
+// between rounds. Every figure of a place names the place's stock lines.
 //
-// The generated place is kept beside the program (or in $TESSARO_BENCH_STOCK_DIR) and reused by
-// later runs; each run works on a copy of its own. BENCH_STOCK_VOUCHERS scales the place down.
+// The generated places are kept beside the program (or in $TESSARO_BENCH_STOCK_DIR) and reused by
+// later runs; each run works on copies of its own. BENCH_STOCK_VOUCHERS sets the full place's
+// vouchers (the quarter place has a quarter of them).
 
 #include "BenchPlace.h"
 #include "BenchTiming.h"
@@ -45,10 +49,11 @@ const int kItems = 10000;
 const int kBigLines = 10000;
 const QString kBigAlias = QStringLiteral("ZZ-BIG");
 
+// About 3.66 stock lines a voucher: 272,000 vouchers give the 10,000 items about 1,000,000 lines.
 int vouchers()
 {
     const int v = qEnvironmentVariableIntValue("BENCH_STOCK_VOUCHERS");
-    return v > 0 ? v : 200000;
+    return v > 0 ? v : 272000;
 }
 
 
@@ -83,17 +88,18 @@ void addBigItem()
     tx.Commit();
 }
 
-// The kept place (made once), copied into the run's own folder; returns the copy's file.
-QString preparePlace(const QTemporaryDir& work)
+// The kept place of that many vouchers (made once), copied into the run's own folder as `name`;
+// returns the copy's file.
+QString preparePlace(const QTemporaryDir& work, int vouchers, const QString& name)
 {
-    const QString stamp = QStringLiteral("stock-%1-%2-v%3").arg(kItems).arg(vouchers()).arg(kBenchGeneratorVersion);
+    const QString stamp = QStringLiteral("stock-%1-%2-v%3").arg(kItems).arg(vouchers).arg(kBenchGeneratorVersion);
     const QString dir = qEnvironmentVariable("TESSARO_BENCH_STOCK_DIR");
     const QString folder = (dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir) +
                            QStringLiteral("/generated-place-") + stamp;
-    GeneratedPlace(folder, stamp, [](const QString& into) {
+    GeneratedPlace(folder, stamp, [vouchers](const QString& into) {
         GeneratorSizes sizes;
         sizes.Items = kItems;
-        sizes.Vouchers = vouchers();
+        sizes.Vouchers = vouchers;
         const GeneratorStats stats = CreateGeneratedBusinessPlace(into, sizes);
         std::printf("# %lld stock lines generated in %.1f s\n", static_cast<long long>(stats.StockLines), stats.Seconds);
         Database db;
@@ -103,16 +109,19 @@ QString preparePlace(const QTemporaryDir& work)
         SetDBConnection(nullptr);
         db.Close();
     });
-    const QString file = work.filePath(QStringLiteral("default.mdb"));
+    const QString file = work.filePath(name);
     QFile::copy(folder + QStringLiteral("/default.mdb"), file);
+    // Hundreds of megabytes would otherwise be written back while the first figures are timed.
+    SettleDisk();
     return file;
 }
 
+// The fastest of three scans.
 double scanTime(Database& db)
 {
-    std::vector<double> runs;
+    double best = 1e300;
     for (int i = 0; i < 3; ++i)
-        runs.push_back(TimeSeconds([&] {
+        best = std::min(best, TimeSeconds([&] {
             sqlite3_stmt* stmt = nullptr;
             sqlite3_prepare_v2(db.Handle(),
                                "SELECT itemid, skey, quantityin, quantityout, stockvalue, stockvaluestate FROM "
@@ -122,7 +131,7 @@ double scanTime(Database& db)
             }
             sqlite3_finalize(stmt);
         }));
-    return Median(runs);
+    return best;
 }
 
 struct RunFigures
@@ -254,6 +263,69 @@ void queueJobs(Database& db, const char* method)
         std::printf("#   %dx %s\n", n, qPrintable(sql));
 }
 
+// Each side's best over the rounds: the fastest T taken before such a run, and the fastest run.
+struct Best
+{
+    double T = 1e300;
+    RunFigures run{1e300, 0};
+    void keep(double t, const RunFigures& r)
+    {
+        T = std::min(T, t);
+        if (r.seconds < run.seconds)
+            run = r;
+    }
+};
+
+struct PlaceFigures
+{
+    int64_t lines = 0;
+    Best rewrite[2], unchanged[2];
+};
+
+// The full recalculation on the open place, the methods taking turns (each finds every row
+// holding the other's value). T is taken again right before each run, with the file in the
+// state that run finds it in: a run after a whole-table rewrite reads a different cache than
+// the first.
+PlaceFigures measurePlace(Database& db, int rounds)
+{
+    PlaceFigures f;
+    f.lines = QueryInteger("select count(*) from inventorytrack");
+    for (int round = 0; round < rounds; ++round) {
+        for (int method : {0, 1}) {
+            StockValuation = method;
+            ExecSQL("update inventorytrack set stockvaluestate=1");
+            double T = scanTime(db);
+            f.rewrite[method].keep(T, recalcAll());
+            T = scanTime(db);
+            f.unchanged[method].keep(T, recalcAll());
+        }
+    }
+    return f;
+}
+
+const char* methodName(int method)
+{
+    return method == 0 ? "fifo" : "moving_average";
+}
+
+// "name: 1.23 s at 1004976 lines": the place's size beside every figure.
+void printAt(const std::string& name, double value, const char* unit, int decimals, int64_t lines)
+{
+    std::printf("%s: %.*f %s at %lld lines\n", name.c_str(), decimals, value, unit, static_cast<long long>(lines));
+}
+
+void printRatioAt(const std::string& name, double ratio, int64_t lines, bool bar)
+{
+    std::printf("%s: %.2fx%s at %lld lines\n", name.c_str(), ratio, bar ? "" : " (not a bar)",
+                static_cast<long long>(lines));
+}
+
+void printRun(const std::string& name, const RunFigures& run, int64_t lines)
+{
+    std::printf("%s: %.3f s (%lld rows) at %lld lines\n", name.c_str(), run.seconds,
+                static_cast<long long>(run.rewritten), static_cast<long long>(lines));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -261,63 +333,35 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     try {
         QTemporaryDir work;
-        const QString file = preparePlace(work);
+        const QString file = preparePlace(work, vouchers(), QStringLiteral("default.mdb"));
         Database db;
         db.Open(file, OpenMode::Shared);
         SetDBConnection(&db);
         AmountFraction = 0;
         AmountFPDigit = 0;
 
-        const int64_t lines = QueryInteger("select count(*) from inventorytrack");
         const int64_t items = QueryInteger("select count(distinct itemid) from inventorytrack");
+        const PlaceFigures full = measurePlace(db, 2);
+        const int64_t lines = full.lines;
         std::printf("stock_lines: %lld\n", static_cast<long long>(lines));
         std::printf("items_with_lines: %lld\n", static_cast<long long>(items));
 
-        // T is taken again right before each run it measures, with the file in the state that
-        // run finds it in: a run after a whole-table rewrite reads a different cache than the first.
-        // Two rounds, the methods taking turns (each finds every row holding the other's value);
-        // each figure is the round with the smaller ratio, the less disturbed by the machine.
-        struct Best
-        {
-            double T = 0;
-            RunFigures run;
-            void keep(double t, const RunFigures& r)
-            {
-                if (T == 0 || r.seconds / t < run.seconds / T) {
-                    T = t;
-                    run = r;
-                }
-            }
-        };
-        Best rewrite[2], unchanged[2];
-        for (int round = 0; round < 2; ++round) {
-            for (int method : {0, 1}) {
-                StockValuation = method;
-                ExecSQL("update inventorytrack set stockvaluestate=1");
-                double T = scanTime(db);
-                rewrite[method].keep(T, recalcAll());
-                T = scanTime(db);
-                unchanged[method].keep(T, recalcAll());
-            }
-        }
         for (int method : {0, 1}) {
             StockValuation = method;
-            const char* name = method == 0 ? "fifo" : "moving_average";
-            const double T = rewrite[method].T;
-            const RunFigures& all = rewrite[method].run;
-            PrintValue(BenchName("scan_T_before_%s_rewrite", name), T, "s", 3);
-            std::printf("recalc_%s_every_row_rewritten: %.3f s (%lld rows)\n", name, all.seconds,
-                        static_cast<long long>(all.rewritten));
-            PrintValue(BenchName("recalc_%s_every_row_rewritten_per_line", name), all.seconds * 1e6 / double(lines),
-                       "us", 2);
-            PrintRatio(BenchName("recalc_%s_every_row_rewritten_vs_T (goal 3x)", name), all.seconds / T);
+            const char* name = methodName(method);
+            const double T = full.rewrite[method].T;
+            const RunFigures& all = full.rewrite[method].run;
+            printAt(BenchName("scan_T_before_%s_rewrite", name), T, "s", 3, lines);
+            printRun(BenchName("recalc_%s_every_row_rewritten", name), all, lines);
+            printAt(BenchName("recalc_%s_every_row_rewritten_per_line", name), all.seconds * 1e6 / double(lines), "us",
+                    2, lines);
+            printRatioAt(BenchName("recalc_%s_every_row_rewritten_vs_T (goal 3x)", name), all.seconds / T, lines, true);
             // The same rows put back in the state the recalculation found them in.
             ExecSQL("update inventorytrack set stockvaluestate=1");
             const RunFigures rowByRow = rowByRowRewrite(db);
-            std::printf("recalc_%s_row_by_row_sql_rewrite: %.3f s (%lld rows)\n", name, rowByRow.seconds,
-                        static_cast<long long>(rowByRow.rewritten));
-            PrintNotBar(BenchName("recalc_%s_every_row_rewritten_vs_row_by_row_sql", name),
-                        all.seconds / rowByRow.seconds);
+            printRun(BenchName("recalc_%s_row_by_row_sql_rewrite", name), rowByRow, lines);
+            printRatioAt(BenchName("recalc_%s_every_row_rewritten_vs_row_by_row_sql", name),
+                         all.seconds / rowByRow.seconds, lines, false);
             // One statement over the whole table that rewrites every row and clears its pending
             // mark (so the pending index loses every entry one by one), and its commit, with
             // nothing read or computed.
@@ -328,22 +372,47 @@ int main(int argc, char** argv)
                              "commit",
                              nullptr, nullptr, nullptr);
             });
-            PrintValue(BenchName("recalc_%s_whole_table_write_alone", name), floor, "s", 3);
-            PrintNotBar(BenchName("recalc_%s_whole_table_write_alone_vs_T", name), floor / T);
-            const double noneT = unchanged[method].T;
-            const RunFigures& none = unchanged[method].run;
-            PrintValue(BenchName("scan_T_before_%s_nothing_to_change", name), noneT, "s", 3);
-            std::printf("recalc_%s_nothing_to_change: %.3f s (%lld rows)\n", name, none.seconds,
-                        static_cast<long long>(none.rewritten));
-            PrintValue(BenchName("recalc_%s_nothing_to_change_per_line", name), none.seconds * 1e6 / double(lines),
-                       "us", 2);
-            PrintRatio(BenchName("recalc_%s_nothing_to_change_vs_T (goal 1.5x)", name), none.seconds / noneT);
+            printAt(BenchName("recalc_%s_whole_table_write_alone", name), floor, "s", 3, lines);
+            printRatioAt(BenchName("recalc_%s_whole_table_write_alone_vs_T", name), floor / T, lines, false);
+            const double noneT = full.unchanged[method].T;
+            const RunFigures& none = full.unchanged[method].run;
+            printAt(BenchName("scan_T_before_%s_nothing_to_change", name), noneT, "s", 3, lines);
+            printRun(BenchName("recalc_%s_nothing_to_change", name), none, lines);
+            printAt(BenchName("recalc_%s_nothing_to_change_per_line", name), none.seconds * 1e6 / double(lines), "us", 2,
+                    lines);
+            printRatioAt(BenchName("recalc_%s_nothing_to_change_vs_T (goal 1.5x)", name), none.seconds / noneT, lines,
+                         true);
         }
 
         for (int method : {0, 1}) {
             StockValuation = method;
             ExecSQL("update inventorytrack set stockvaluestate=1 where inouttype=3");
-            queueJobs(db, method == 0 ? "fifo" : "moving_average");
+            queueJobs(db, methodName(method));
+        }
+        SetDBConnection(nullptr);
+        db.Close();
+        QFile::remove(file);
+
+        // A quarter of the place: the cost per line of the rewrite stays, while T per line grows
+        // with the table, so the goal is the full size's. A quarter of the work allows a round more.
+        const QString quarterFile = preparePlace(work, std::max(1, vouchers() / 4), QStringLiteral("quarter.mdb"));
+        Database quarterDb;
+        quarterDb.Open(quarterFile, OpenMode::Shared);
+        SetDBConnection(&quarterDb);
+        const PlaceFigures quarter = measurePlace(quarterDb, 3);
+        std::printf("quarter_stock_lines: %lld\n", static_cast<long long>(quarter.lines));
+        for (int method : {0, 1}) {
+            const char* name = methodName(method);
+            const Best& rewrite = quarter.rewrite[method];
+            const Best& none = quarter.unchanged[method];
+            printAt(BenchName("quarter_scan_T_before_%s_rewrite", name), rewrite.T, "s", 3, quarter.lines);
+            printRun(BenchName("quarter_recalc_%s_every_row_rewritten", name), rewrite.run, quarter.lines);
+            printAt(BenchName("quarter_recalc_%s_every_row_rewritten_per_line", name),
+                    rewrite.run.seconds * 1e6 / double(quarter.lines), "us", 2, quarter.lines);
+            printRatioAt(BenchName("quarter_recalc_%s_every_row_rewritten_vs_T", name), rewrite.run.seconds / rewrite.T,
+                         quarter.lines, false);
+            printRatioAt(BenchName("quarter_recalc_%s_nothing_to_change_vs_T", name), none.run.seconds / none.T,
+                         quarter.lines, false);
         }
         SetDBConnection(nullptr);
     } catch (const AppError& e) {

@@ -2,8 +2,9 @@
 // - the adjustment editor's load (every item with its quantity and value on hand on a date)
 //   against a bare "group by itemid" over the same rows, stepped to its end;
 // - adding the missing opening-stock rows for every item (one insert ... select), in seconds;
-// - the opening partner grid filled, against its bare query stepped to its end, and against the
-//   same query with every value read as text.
+// - the opening partner grid filled, against its bare query read as the grid reads it (the key
+//   and the amounts as numbers, the names and the date as their stored bytes), and, for the
+//   record, against the same query stepped to its end.
 
 #include "BenchPlace.h"
 #include "BenchTiming.h"
@@ -70,18 +71,30 @@ int main(int argc, char** argv)
         const TSQLStatement bare =
             TSQLStatement("select r.pkid, b.alias, b.shortname, r.transactdate, r.receivablec, r.debtd from receivepay r "
                           "left join busipart b on b.pkid=r.busipartid where r.transactid=-1 order by r.pkid");
+        const auto typedRead = [&bare] {
+            int n = 0;
+            qsizetype sink = 0;
+            for (DataSet ds = OpenDataSet(bare); !ds.Eof(); ds.Next(), ++n) {
+                sink += qsizetype(ds.AsInt64(0));
+                for (int c = 1; c <= 3; ++c)
+                    sink += ds.AsUtf8(c).size();
+                sink += qsizetype(ds.AsMoney(4).raw() + ds.AsMoney(5).raw());
+            }
+            return sink == -1 ? -1 : n;
+        };
         screen.Reload();
         // A figure of a millisecond or two: ours and both references take turns, so a busy
         // moment of the machine falls on all of them alike.
         double ours = 1e300, ref = 1e300, read = 1e300;
+        int readRows = 0;
         for (int i = 0; i < 15; ++i) {
             ours = std::min(ours, TimeMs([&] { screen.Reload(); }));
-            read = std::min(read, TimeMs([&] { ReadRowsAsText(bare); }));
+            read = std::min(read, TimeMs([&] { readRows = typedRead(); }));
             ref = std::min(ref, TimeMs([&] { StepRows(bare); }));
         }
-        std::printf("partner grid rows: %d\n", screen.RowCount());
-        PrintMs("opening_partner_bare_read", read);
-        PrintRatio("opening_partner_grid_vs_bare_read", ours / read);
+        std::printf("partner grid rows: %d (bare read %d)\n", screen.RowCount(), readRows);
+        PrintMs("opening_partner_bare_typed_read", read);
+        PrintRatio("opening_partner_grid_vs_bare_typed_read", ours / read);
         PrintMs("opening_partner_grid", ours);
         PrintMs("opening_partner_bare", ref);
         PrintNotBar("opening_partner_grid_vs_bare_stepping_only", ours / ref);

@@ -4,7 +4,8 @@
 //   answer taken the long way, as a scan of the month's numbers (ours ÷ scan);
 // - a save that allocates its serial and stores the bill in one transaction (µs per bill);
 // - the tax-bill list of a period holding 10,000 bills, read and sorted, against its bare query
-//   stepped with every value read as text (ours ÷ bare).
+//   read as the list reads it: the keys and the amounts as numbers, the texts into UTF-16
+//   (ours ÷ bare).
 
 #include "taxdocs/rules/TaxBill.h"
 #include "taxdocs/rules/TaxBillList.h"
@@ -116,9 +117,20 @@ int main(int argc, char** argv)
             SortTaxBillList(list, QStringLiteral("taxbillno"), false);
             rows = list.size();
         },
-        [&] { bareRows = ReadRowsAsText(bare); });
+        [&] {
+            int n = 0;
+            qsizetype sink = 0;
+            for (DataSet ds = OpenDataSet(db, bare); !ds.Eof(); ds.Next(), ++n) {
+                sink += qsizetype(ds.AsInt64(0) + ds.AsInt64(3));
+                for (int c : {1, 2, 4, 5})
+                    sink += ds.AsString(c).size();
+                for (int c : {6, 7, 8})
+                    sink += qsizetype(ds.AsMoney(c).raw());
+            }
+            bareRows = sink == -1 ? -1 : n;
+        });
     std::printf("list rows: %zu (bare %d), ours %.2f ms, bare %.2f ms\n", rows, bareRows, oursMs, bareMs);
-    PrintRatio("taxbill_list_10000", oursMs / bareMs);
+    PrintRatio("taxbill_list_10000_vs_typed_read", oursMs / bareMs);
     SetDBConnection(nullptr);
     return 0;
 }

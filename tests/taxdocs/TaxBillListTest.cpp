@@ -38,3 +38,35 @@ TEST(TaxBillList, PeriodBoundsPartnerAndCutNames)
     EXPECT_EQ(LeftCodePageBytes(QStringLiteral("ab가나"), 5), QStringLiteral("ab가"));
     EXPECT_EQ(LeftCodePageBytes(QStringLiteral("abc"), 30), QStringLiteral("abc"));
 }
+
+TEST(TaxBillList, SortKeepsReadOrderOfEqualRows)
+{
+    const auto row = [](int64_t id, const char* number, const char* published, const char* name, int supply) {
+        TTaxBillListRow r;
+        r.PKId = id;
+        r.TaxBillNo = QString::fromLatin1(number);
+        r.Published = QString::fromLatin1(published);
+        r.RName = QString::fromUtf8(name);
+        r.SupplyPrice = Money::fromInt(supply);
+        return r;
+    };
+    // As read, by date and number; 2 and 3 carry the same number and date.
+    const std::vector<TTaxBillListRow> read = {row(1, "2024-05-0001", "2024-05-01", "나", 300),
+                                               row(2, "2024-05-0002", "2024-05-01", "가", 100),
+                                               row(3, "2024-05-0002", "2024-05-01", "가", 100),
+                                               row(4, "2024-05-0003", "2024-05-02", "나", 200)};
+    const auto sorted = [](std::vector<TTaxBillListRow> rows, const char* field, bool ascending) {
+        SortTaxBillList(rows, QString::fromLatin1(field), ascending);
+        std::vector<int64_t> ids;
+        for (const TTaxBillListRow& r : rows)
+            ids.push_back(r.PKId);
+        return ids;
+    };
+    EXPECT_EQ(sorted(read, "taxbillno", true), (std::vector<int64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(sorted(read, "taxbillno", false), (std::vector<int64_t>{4, 2, 3, 1}));
+    EXPECT_EQ(sorted(read, "published", false), (std::vector<int64_t>{4, 2, 3, 1}));
+    EXPECT_EQ(sorted(read, "rname", true), (std::vector<int64_t>{2, 3, 1, 4}));
+    EXPECT_EQ(sorted(read, "supplyprice", false), (std::vector<int64_t>{1, 4, 2, 3}));
+    EXPECT_EQ(sorted({read[0], read[1], read[3]}, "taxbillno", false), (std::vector<int64_t>{4, 2, 1}));
+    EXPECT_EQ(sorted({read[3], read[0], read[1]}, "taxbillno", true), (std::vector<int64_t>{1, 2, 4}));
+}

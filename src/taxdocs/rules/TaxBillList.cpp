@@ -88,14 +88,29 @@ int compareRows(const TTaxBillListRow& a, const TTaxBillListRow& b, SortKey key)
 void SortTaxBillList(std::vector<TTaxBillListRow>& rows, const QString& field, bool ascending)
 {
     const SortKey key = keyOf(field);
-    std::stable_sort(rows.begin(), rows.end(), [key, ascending](const TTaxBillListRow& a, const TTaxBillListRow& b) {
+    const auto before = [key, ascending](const TTaxBillListRow& a, const TTaxBillListRow& b) {
         int c = compareRows(a, b, key);
         if (c == 0)
             c = a.Published.compare(b.Published);
         if (c == 0)
             c = a.TaxBillNo.compare(b.TaxBillNo);
         return ascending ? c < 0 : c > 0;
-    });
+    };
+    // The list is read by date and number, so the number and the date columns find it in order
+    // or in exactly the reverse order; a reverse with no two rows alike is what the stable sort
+    // would give.
+    bool inOrder = true, reversed = true;
+    for (size_t i = 1; i < rows.size() && (inOrder || reversed); ++i) {
+        inOrder = inOrder && !before(rows[i], rows[i - 1]);
+        reversed = reversed && before(rows[i], rows[i - 1]);
+    }
+    if (inOrder)
+        return;
+    if (reversed) {
+        std::reverse(rows.begin(), rows.end());
+        return;
+    }
+    std::stable_sort(rows.begin(), rows.end(), before);
 }
 
 QString TaxBillListText(const TTaxBillListRow& row, const QString& field)
