@@ -56,6 +56,8 @@ TfrmAssemblyItemEditor::TfrmAssemblyItemEditor(TVoucherDocument& doc, int editin
     btnItem = new QToolButton(this);
     btnItem->setObjectName(QStringLiteral("btnItem"));
     btnItem->setText(QStringLiteral("..."));
+    // Reached by F12 in the item: Enter steps past it.
+    btnItem->setFocusPolicy(Qt::NoFocus);
     itemRow->addWidget(eItem, 1);
     itemRow->addWidget(btnItem);
     form->addRow(QStringLiteral("조립 상품은?"), itemRow);
@@ -93,12 +95,8 @@ TfrmAssemblyItemEditor::TfrmAssemblyItemEditor(TVoucherDocument& doc, int editin
         eQty->setText(m_line.Quantity.toSqlText());
     }
     connect(btnItem, &QToolButton::clicked, this, [this] { RunGuarded([this] { ChooseItem(); }); });
-    connect(eItem, &QLineEdit::returnPressed, this, [this] {
-        if (m_line.ItemId == 0)
-            RunGuarded([this] { ChooseItem(); });
-        else
-            focusNextChild();
-    });
+    buildKeys();
+    eItem->setFocus();
     connect(btnSaveClose, &QPushButton::clicked, this, [this] {
         if (Store())
             accept();
@@ -110,6 +108,23 @@ TfrmAssemblyItemEditor::TfrmAssemblyItemEditor(TVoucherDocument& doc, int editin
         }
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+// F12 in the item, and Enter there while no item is chosen, open the picker; Enter with an item
+// chosen, Down, and Enter in the other boxes move on, so the chain ends on "저장후추가".
+void TfrmAssemblyItemEditor::buildKeys()
+{
+    auto* k = new TKeyTable(this);
+    const auto pick = [this] { RunGuarded([this] { ChooseItem(); }); };
+    k->On(eItem, Qt::Key_F12, pick);
+    k->On(eItem, TKey::Enter, [this, pick] {
+        if (m_line.ItemId <= 0)
+            pick();
+        else
+            TKeyTable::NextField(this)();
+    });
+    k->On(eItem, Qt::Key_Down, TKeyTable::NextField(this));
+    k->On({eSubItem, eShortName, eQty}, TKey::Enter, TKeyTable::NextField(this));
 }
 
 void TfrmAssemblyItemEditor::ChooseItem()
@@ -163,6 +178,8 @@ void TfrmAssemblyItemEditor::clear()
 TfrmAssemblyEditor::TfrmAssemblyEditor() : TVoucherWindow(kAssemblyVoucher, assemblyTexts())
 {
     setObjectName(QStringLiteral("TfrmAssemblyEditor"));
+    // Nothing else is worked on while an assembly is open.
+    setWindowModality(Qt::ApplicationModal);
     resize(640, 420);
     actAppendItem = VoucherAction(this, "actAppendItem", QStringLiteral("추가"));
     actModifyItem = VoucherAction(this, "actModifyItem", QStringLiteral("수정"));

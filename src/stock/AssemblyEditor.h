@@ -10,6 +10,7 @@ class QVBoxLayout;
 // The line dialog: one assembled item and its quantity, written into the voucher document.
 class TfrmAssemblyItemEditor : public QDialog
 {
+    Q_OBJECT
 public:
     // editing: the document's index of the line to change, else -1 for a new line.
     TfrmAssemblyItemEditor(TVoucherDocument& doc, int editing, QWidget* parent = nullptr);
@@ -30,6 +31,7 @@ public:
     int Editing() const { return m_editing; }
 
 private:
+    void buildKeys();
     void clear();
 
     TVoucherDocument& m_doc;

@@ -15,6 +15,7 @@
 #include "masters/UnitPricePicker.h"
 #include "reports/trade/LastTrades.h"
 #include "shell/common/Help.h"
+#include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 
@@ -239,6 +240,8 @@ void TfrmSaleItemEditor::buildButtons(QBoxLayout* top)
     btnSaveAndNew = buttons[0];
     btnSaveAndClose = buttons[1];
     btnCancel = buttons[2];
+    // The Enter chain of the edits ends on a button.
+    PressFocusedButtonOnEnter(this);
     actSaveAndClose = new QAction(btnSaveAndClose->text(), this);
     actSaveAndClose->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::Key_F11)});
     actSaveAndClose->setShortcutContext(Qt::WindowShortcut);

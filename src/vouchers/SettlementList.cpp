@@ -84,20 +84,22 @@ void TSettlementList::SetActions(QAction* cash, QAction* bank, QAction* note, QA
 
 void TSettlementList::Show(TVoucherDocument& doc)
 {
-    const int64_t selected = Selected();
+    const std::optional<int64_t> selected = Selected();
     clear();
     for (const TSettlementLine& s : doc.Settlements()) {
         auto* item = new QListWidgetItem(SettlementListText(doc, s), this);
         item->setData(Qt::UserRole, qlonglong(s.PKId));
-        if (s.PKId == selected && selected != 0)
+        if (s.PKId == selected)
             setCurrentItem(item);
     }
 }
 
-int64_t TSettlementList::Selected() const
+std::optional<int64_t> TSettlementList::Selected() const
 {
     const QListWidgetItem* item = currentItem();
-    return item && item->isSelected() ? item->data(Qt::UserRole).toLongLong() : 0;
+    if (!item || !item->isSelected())
+        return std::nullopt;
+    return item->data(Qt::UserRole).toLongLong();
 }
 
 bool TSettlementList::AddLine(TVoucherDocument& doc, int kind, Money proposed)
@@ -112,18 +114,18 @@ bool TSettlementList::AddLine(TVoucherDocument& doc, int kind, Money proposed)
 
 bool TSettlementList::EditSelected(TVoucherDocument& doc)
 {
-    const int64_t key = Selected();
-    const bool edited = key != 0 && m_dialogs.Edit && m_dialogs.Edit(window(), doc, key);
+    const std::optional<int64_t> key = Selected();
+    const bool edited = key && m_dialogs.Edit && m_dialogs.Edit(window(), doc, *key);
     Show(doc);
     return edited;
 }
 
 bool TSettlementList::DeleteSelected(TVoucherDocument& doc)
 {
-    const int64_t key = Selected();
-    if (key == 0 || !ConfirmDelete(window()))
+    const std::optional<int64_t> key = Selected();
+    if (!key || !ConfirmDelete(window()))
         return false;
-    doc.DeleteSettlement(key);
+    doc.DeleteSettlement(*key);
     Show(doc);
     return true;
 }

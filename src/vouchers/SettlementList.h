@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QAction;
 class TVoucherDocument;
@@ -30,8 +31,9 @@ public:
 
     // Lists the document's lines again, keeping the selected one.
     void Show(TVoucherDocument& doc);
-    // The key of the selected line; 0 when none is selected.
-    int64_t Selected() const;
+    // The key of the selected line; nothing when none is selected. A new voucher's first line
+    // has the key 0, so 0 is a line like any other.
+    std::optional<int64_t> Selected() const;
     // A new line of the kind through its dialog with the proposed amount (then selected), the
     // selected line changed through its dialog, or deleted after the question. Each lists the
     // lines again and tells whether the document changed.

@@ -335,3 +335,32 @@ TEST(BusiPartEditor, ACreditLimitOutOfRangeIsToldAndNothingIsStored)
     EXPECT_TRUE(notes.notices[0].text.contains(QStringLiteral("금액이 허용 범위를 벗어났습니다."))) << notes.notices[0].text.toStdString();
     EXPECT_EQ(QueryInteger(TSQLStatement("select creditlimit from busipart where pkid = :p:").SetInt64("p", id)), 5000);
 }
+
+// The Enter chain of a new partner, barcode to role, ends on "저장후 추가", which Enter presses:
+// the partner is stored and the editor starts the next one.
+TEST(BusiPartEditor, TheEnterChainEndsOnSaveAndNewWhichEnterPresses)
+{
+    TestDatabase db;
+    TMasterTable table(BusiPartTableSpec());
+    table.Open();
+    onEditor([](TfrmBusinessPartnerEditor* e) {
+        e->eBarcode->setFocus();
+        QTest::keyClicks(e->eBarcode, "8801");
+        QTest::keyClick(e->eBarcode, Qt::Key_Return);
+        ASSERT_EQ(e->focusWidget(), e->eAlias);
+        QTest::keyClicks(e->eAlias, "k01");
+        QTest::keyClick(e->eAlias, Qt::Key_Return);
+        ASSERT_EQ(e->focusWidget(), e->eShortName);
+        e->eShortName->insert(QStringLiteral("가나상사"));
+        QTest::keyClick(e->eShortName, Qt::Key_Return);
+        ASSERT_EQ(e->focusWidget(), e->ePartnerRoll);
+        QTest::keyClick(e->ePartnerRoll, Qt::Key_Return);
+        ASSERT_EQ(e->focusWidget(), e->btnSaveAndNew);
+        QTest::keyClick(e->btnSaveAndNew, Qt::Key_Return);
+        EXPECT_EQ(e->focusWidget(), e->eBarcode);
+        EXPECT_TRUE(e->eShortName->text().isEmpty());
+    });
+    NewBusiPart(&table);
+    EXPECT_EQ(QueryString("select barcode || '|' || alias || '|' || shortname || '|' || partnerroll from busipart"),
+              QStringLiteral("8801|K01|가나상사|매출처"));
+}

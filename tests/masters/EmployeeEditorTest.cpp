@@ -318,3 +318,27 @@ TEST_F(EmployeeEditor, ALoginWithoutAPasswordIsSavedWithAWarning)
     editor->btnSaveAndClose->click();
     EXPECT_TRUE(notes.notices.empty());
 }
+
+// The Enter chain of a new employee, code to division, ends on "저장후 추가", which Enter
+// presses: the employee is stored and the editor starts the next one.
+TEST_F(EmployeeEditor, TheEnterChainEndsOnSaveAndNewWhichEnterPresses)
+{
+    TfrmEmployeeEditor editor(table);
+    editor.PrepareNew();
+    editor.show();
+    editor.eAlias->setFocus();
+    QTest::keyClicks(editor.eAlias, "E07");
+    QTest::keyClick(editor.eAlias, Qt::Key_Return);
+    ASSERT_EQ(editor.focusWidget(), editor.eFullName);
+    editor.eFullName->insert(QStringLiteral("오민"));
+    QTest::keyClick(editor.eFullName, Qt::Key_Return);
+    ASSERT_EQ(editor.focusWidget(), editor.eDivisionName);
+    editor.eDivisionName->insert(QStringLiteral("구매부"));
+    QTest::keyClick(editor.eDivisionName, Qt::Key_Return);
+    ASSERT_EQ(editor.focusWidget(), editor.btnSaveAndNew);
+    QTest::keyClick(editor.btnSaveAndNew, Qt::Key_Return);
+    EXPECT_EQ(texts(TSQLStatement("select alias, fullname, divisionname from employee where fullname='오민'")),
+              QStringList{QStringLiteral("E07|오민|구매부")});
+    EXPECT_TRUE(editor.IsNew());
+    EXPECT_TRUE(editor.eFullName->text().isEmpty());
+}

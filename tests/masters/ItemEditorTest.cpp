@@ -317,3 +317,32 @@ TEST_F(ItemEditor, NavigationAsksBeforeLeavingChangesAndReadOnlyInfoSavesNothing
     EXPECT_EQ(QueryString(TSQLStatement("select shortname from item where pkid=:i:").SetInt64("i", pen)),
               QStringLiteral("0.7"));
 }
+
+// The Enter chain of a new item, barcode to unit, ends on "규격추가", which Enter presses: the
+// item is stored and the editor goes on to a further specification of it.
+TEST_F(ItemEditor, TheEnterChainEndsOnAddSpecificationWhichEnterPresses)
+{
+    auto editor = open(TfrmItemEditor::Mode::NewItem, 0);
+    const auto enter = [&editor](QWidget* from, QWidget* to) {
+        QTest::keyClick(from, Qt::Key_Return);
+        EXPECT_EQ(editor->focusWidget(), to) << to->objectName().toStdString();
+    };
+    editor->eBarcode->setFocus();
+    QTest::keyClicks(editor->eBarcode, "555");
+    enter(editor->eBarcode, editor->eAlias);
+    QTest::keyClicks(editor->eAlias, "Q01");
+    enter(editor->eAlias, editor->eItemName);
+    editor->eItemName->insert(QStringLiteral("연필"));
+    enter(editor->eItemName, editor->eSubItemName);
+    editor->eSubItemName->insert(QStringLiteral("HB"));
+    enter(editor->eSubItemName, editor->eShortName);
+    enter(editor->eShortName, editor->eStockUnit);
+    editor->eStockUnit->insert(QStringLiteral("자루"));
+    enter(editor->eStockUnit, editor->btnSaveAndNew);
+    QTest::keyClick(editor->btnSaveAndNew, Qt::Key_Return);
+    EXPECT_EQ(rows("select barcode, alias, itemname, subitemname, stockunit from item where itemname='연필'"),
+              QStringList{QStringLiteral("555|Q01|연필|HB|자루")});
+    EXPECT_EQ(editor->CurrentMode(), TfrmItemEditor::Mode::NewSpec);
+    EXPECT_EQ(editor->eAlias->text(), QStringLiteral("Q01"));
+    EXPECT_TRUE(editor->eSubItemName->text().isEmpty());
+}

@@ -6,6 +6,8 @@
 #include "data/StockVouchers.h"
 #include "trade/rules/VoucherDocument.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -266,6 +268,29 @@ TEST_F(Assemblies, TwoLinesPostComponentsThenProductAndStoreTheTotal)
     EXPECT_EQ(loaded.Lines()[1].Quantity, M(1));
     EXPECT_EQ(loaded.Date(), D("2024-05-05"));
     EXPECT_EQ(loaded.Totals().Total, M(157));
+}
+
+// A new line takes its place among the live lines + 1 as its number, so after a deletion a number
+// may repeat; both lines are stored and posted.
+TEST_F(Assemblies, ALineAddedAfterADeletionIsNumberedByItsPlace)
+{
+    const TVoucherDocument v = saved("2024-05-05", {line("A", 1), line("D", 1), line("A", 2)});
+    TVoucherDocument doc = TVoucherDocument::Load(v.TransactId());
+    doc.DeleteLine(0);
+    const int added = doc.AddLine(line("D", 2));
+    EXPECT_EQ(doc.Lines()[size_t(added)].ItemNo, 3); // beside the loaded line 3
+    doc.Save();
+    QStringList stored;
+    for (DataSet ds = OpenDataSet(TSQLStatement("select itemno, itemid, qty from assemblyitem where asmno=:t: "
+                                                "order by itemno, qty")
+                                      .SetInt64("t", v.TransactId()));
+         !ds.Eof(); ds.Next())
+        stored << QStringLiteral("%1 %2 %3").arg(ds.AsInt64(0)).arg(ds.AsInt64(1)).arg(ds.AsMoney(2).toSqlText());
+    const QString a = QString::number(items["A"]), d = QString::number(items["D"]);
+    EXPECT_EQ(stored, (QStringList{"2 " + d + " 1", "3 " + a + " 2", "3 " + d + " 2"}));
+    EXPECT_EQ(QueryCurrency(TSQLStatement("select sum(quantityin) from inventorytrack where transactid=:t:")
+                                .SetInt64("t", v.TransactId())),
+              M(5));
 }
 
 TEST_F(Assemblies, ResavingKeepsTheStockAndAMovedDateIsCostedAgain)

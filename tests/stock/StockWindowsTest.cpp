@@ -12,6 +12,7 @@
 #include "stock/InvAdjust.h"
 #include "shell/print/PreviewWindow.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -232,6 +233,88 @@ TEST_F(StockScreens, AssemblyLineDialogRefusesBadInputAndTheEditorSaves)
     EXPECT_EQ(head.AsMoney(1), M(120));
     EXPECT_EQ(head.AsString(2), QStringLiteral("2024-03-10"));
     EXPECT_EQ(QueryCurrency("select qty from assemblyitem"), M(2));
+}
+
+// The assembly by keys. The window is modal. In the line dialog Enter in the empty item and F12
+// open the picker of items with a bill of materials; Enter and Down move on once an item is
+// chosen; Enter in the quantity reaches "저장후추가", which Enter presses. A line added after a
+// deletion takes its place + 1 as its number, so two lines show 3; both are stored and posted.
+TEST_F(StockScreens, AssemblyLinesByKeys)
+{
+    ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:a:, 1, :b:, 2)")
+                .SetInt64("a", a)
+                .SetInt64("b", b));
+    Receipt(b, "2024-03-01", 901, 1, 10, 30);
+    int picked = 0;
+    SetPickerStandIn([this, &picked](PickerKind kind, const QString&, const PickerQuery& rows) {
+        EXPECT_EQ(kind, PickerKind::Item);
+        EXPECT_EQ(rows.Filter().Text(), QStringLiteral("pkid in (select distinct itemid from itemasm)"));
+        ++picked;
+        return a;
+    });
+    QPointer<TfrmAssemblyEditor> editor = NewAssembly(D("2024-03-10"));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), editor.data());
+
+    // Each way to the item, then on to the quantity and "저장후추가".
+    const auto enterLine = [](TfrmAssemblyItemEditor* d, Qt::Key pick, Qt::Key onward, const QString& qty) {
+        ASSERT_EQ(d->focusWidget(), d->eItem);
+        QTest::keyClick(d->eItem, pick);
+        ASSERT_EQ(d->eItem->text(), QStringLiteral("볼트"));
+        ASSERT_EQ(d->focusWidget(), d->eItem);
+        QTest::keyClick(d->eItem, onward);
+        for (QLineEdit* box : {d->eSubItem, d->eShortName}) {
+            ASSERT_EQ(d->focusWidget(), box);
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        ASSERT_EQ(d->focusWidget(), d->eQty);
+        d->eQty->selectAll();
+        QTest::keyClicks(d->eQty, qty);
+        QTest::keyClick(d->eQty, Qt::Key_Return);
+        ASSERT_EQ(d->focusWidget(), d->btnSaveAdd);
+        QTest::keyClick(d->btnSaveAdd, Qt::Key_Return);
+    };
+    onModal<TfrmAssemblyItemEditor>([&](TfrmAssemblyItemEditor* d) {
+        enterLine(d, Qt::Key_Return, Qt::Key_Return, QStringLiteral("1"));
+        enterLine(d, Qt::Key_F12, Qt::Key_Down, QStringLiteral("2"));
+        enterLine(d, Qt::Key_F12, Qt::Key_Return, QStringLiteral("1"));
+        if (d->isVisible())
+            d->reject();
+    });
+    QTest::keyClick(editor->ItemView, Qt::Key_Insert);
+    EXPECT_EQ(picked, 3);
+    ASSERT_EQ(editor->ItemView->topLevelItemCount(), 3);
+
+    notifier.answers = {true};
+    editor->ItemView->setCurrentItem(editor->ItemView->topLevelItem(0));
+    QTest::keyClick(editor->ItemView, Qt::Key_Delete);
+    ASSERT_EQ(editor->ItemView->topLevelItemCount(), 2);
+    onModal<TfrmAssemblyItemEditor>([&](TfrmAssemblyItemEditor* d) {
+        enterLine(d, Qt::Key_F12, Qt::Key_Return, QStringLiteral("0.5"));
+        if (d->isVisible())
+            d->reject();
+    });
+    QTest::keyClick(editor->ItemView, Qt::Key_Insert);
+    QStringList numbers;
+    for (int r = 0; r < editor->ItemView->topLevelItemCount(); ++r)
+        numbers << editor->ItemView->topLevelItem(r)->text(1);
+    EXPECT_EQ(numbers, (QStringList{"2", "3", "3"}));
+
+    editor->btnSave->setFocus();
+    QTest::keyClick(editor->btnSave, Qt::Key_Return);
+    SetPickerStandIn(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (editor) {
+        ADD_FAILURE() << "Enter on a focused 저장 saves and closes";
+        delete editor;
+    }
+    QStringList stored;
+    for (DataSet ds = OpenDataSet("select itemno, qty from assemblyitem order by itemno, qty desc"); !ds.Eof(); ds.Next())
+        stored << ds.AsString(0) + u'|' + ds.AsMoney(1).toSqlText();
+    EXPECT_EQ(stored, (QStringList{"2|2", "3|1", "3|0.5"}));
+    EXPECT_EQ(QueryCurrency("select sum(quantityin) from inventorytrack where invtype2='조립입고'"), M(3.5));
+    EXPECT_EQ(QueryCurrency("select sum(quantityout) from inventorytrack where invtype2='조립출고'"), M(7));
 }
 
 // The receivable side's group picker lists its groups without the note group, a group once per

@@ -1,11 +1,14 @@
 #include "shell/common/KeyTable.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -21,7 +24,52 @@ bool TKey::Matches(const QKeyEvent& event) const
     return event.key() == Key;
 }
 
-TKeyTable::TKeyTable(QWidget* window) : QObject(window), m_window(window) {}
+namespace {
+
+// Sits on the window: a Return or Enter that the focused button did not take itself travels up
+// to the window, where this presses the button.
+class ButtonEnterFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || watched != parent())
+            return false;
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if ((key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) ||
+            (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        // Push and tool buttons only: Enter does not tick a check box. The window's own focus
+        // widget, which it keeps while another window is active.
+        auto* window = static_cast<QWidget*>(watched);
+        auto* button = qobject_cast<QAbstractButton*>(window->window()->focusWidget());
+        if (!button || (!qobject_cast<QPushButton*>(button) && !qobject_cast<QToolButton*>(button)) ||
+            !window->isAncestorOf(button) || !button->isEnabled() || !button->isVisible())
+            return false;
+        button->click();
+        return true;
+    }
+};
+
+} // namespace
+
+void PressFocusedButtonOnEnter(QWidget* window)
+{
+    static const QString name = QStringLiteral("ButtonEnterFilter");
+    if (!window || window->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto* filter = new ButtonEnterFilter(window);
+    filter->setObjectName(name);
+    window->installEventFilter(filter);
+}
+
+TKeyTable::TKeyTable(QWidget* window) : QObject(window), m_window(window)
+{
+    PressFocusedButtonOnEnter(window);
+}
 
 void TKeyTable::watch(QWidget* field)
 {

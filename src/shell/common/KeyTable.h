@@ -29,10 +29,17 @@ struct TKey
     bool ExactModifiers = false;
 };
 
+// A focused button of the window takes Return and Enter as it takes Space, so the Enter chains
+// that end on a button can be finished from the keyboard (the buttons are no default buttons,
+// so Enter in a field never presses one). Every window with a key table has this; a window
+// without one calls it. Calling it again for the same window changes nothing.
+void PressFocusedButtonOnEnter(QWidget* window);
+
 // A window's keyboard navigation as a table of field, key and action, read by one event filter.
 // A field's own rows are tried first, in the order they were added, then the rows every field of
 // the table shares; the first whose action takes the key ends the search and the field never
-// sees the key. A key no row takes goes to the field as usual.
+// sees the key. A key no row takes goes to the field as usual; Enter on a focused button
+// presses it (PressFocusedButtonOnEnter) unless a row of the button takes it.
 class TKeyTable : public QObject
 {
 public:

@@ -336,7 +336,7 @@ int TVoucherDocument::AddLine(TVoucherLine line)
     line.PKId = 0;
     line.State = TVoucherLine::New;
     line.SeqNo = m_nextSeqNo++;
-    line.ItemNo = m_nextItemNo++;
+    line.ItemNo = m_traits->NumberedByPlace ? LiveLineCount() + 1 : m_nextItemNo++;
     priceLine(line);
     m_lines.push_back(line);
     recalc();

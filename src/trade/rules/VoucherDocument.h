@@ -141,7 +141,8 @@ public:
     // Item lines, deleted ones included (state 3) until the next save.
     const std::vector<TVoucherLine>& Lines() const { return m_lines; }
     int LiveLineCount() const;
-    // Appends a line; the document gives it its number, factors, quantities and VAT split.
+    // Appends a line; the document gives it its number (the kind's NumberedByPlace decides which),
+    // factors, quantities and VAT split.
     int AddLine(TVoucherLine line);
     void ChangeLine(int index, TVoucherLine line);
     void DeleteLine(int index);

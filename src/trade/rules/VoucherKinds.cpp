@@ -69,6 +69,7 @@ const std::array<TVoucherKindTraits, 7>& traits()
          .Caption = QStringLiteral("조립/생산"),
          .HasLines = true,
          .AssemblyLines = true,
+         .NumberedByPlace = true,
          .InvType = QStringLiteral("조립"),
          .Total = T::AssemblyValue},
     }};

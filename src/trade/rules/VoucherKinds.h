@@ -38,6 +38,9 @@ struct TVoucherKindTraits
     LineTypeTable LineTypes = LineTypeTable::None;
     bool HasLines = false;               // item lines in inventorytrack
     bool AssemblyLines = false;          // assembled items, each posted by PostAssembly (parts out, product in)
+    // A new line takes its place among the live lines + 1 as its number, so after a deletion a
+    // number may repeat; otherwise it takes the next number. A line keeps its number when changed.
+    bool NumberedByPlace = false;
     QString InvType;                     // inventorytrack.invtype
     bool TradeRow = false;               // a sale or purchase row with the amounts
     bool PurchaseRow = false;            // that row is the purchase row (else the sale row)
