@@ -4,7 +4,8 @@
 // inventorytrack ORDER BY itemid, skey" to its end on the same connection:
 //   - the full recalculation (FIFO and moving average by turns) with every row rewritten: goal 3 T;
 //   - the same with nothing to change: goal 1.5 T;
-//   - both again on a place a quarter that size, for the record: the goal is set at the full size;
+//   - both again on a place a quarter that size, in a process of its own, for the record: the
+//     goal is set at the full size;
 //   - for the record, the rewrite against the row-by-row way in bare SQL: the same rows read by
 //     one statement in item order, the same rows updated one statement each in row order, in one
 //     transaction. The recalculation reads a whole run's lines in table order and writes them in
@@ -35,6 +36,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -326,6 +328,39 @@ void printRun(const std::string& name, const RunFigures& run, int64_t lines)
                 static_cast<long long>(run.rewritten), static_cast<long long>(lines));
 }
 
+// A quarter of the place, measured in a process of its own (this program run again with
+// BENCH_STOCK_QUARTER set): what the full place left in the first process, its heap and its
+// caches, would otherwise weigh on the second place's figures. The cost per line of the rewrite
+// stays while T per line grows with the table, so the goal is the full size's. A quarter of the
+// work allows a round more.
+void measureQuarter(const QTemporaryDir& work)
+{
+    const QString file = preparePlace(work, std::max(1, vouchers() / 4), QStringLiteral("quarter.mdb"));
+    Database db;
+    db.Open(file, OpenMode::Shared);
+    SetDBConnection(&db);
+    AmountFraction = 0;
+    AmountFPDigit = 0;
+    const PlaceFigures quarter = measurePlace(db, 3);
+    std::printf("quarter_stock_lines: %lld\n", static_cast<long long>(quarter.lines));
+    for (int method : {0, 1}) {
+        const char* name = methodName(method);
+        const Best& rewrite = quarter.rewrite[method];
+        const Best& none = quarter.unchanged[method];
+        printAt(BenchName("quarter_scan_T_before_%s_rewrite", name), rewrite.T, "s", 3, quarter.lines);
+        printRun(BenchName("quarter_recalc_%s_every_row_rewritten", name), rewrite.run, quarter.lines);
+        printAt(BenchName("quarter_recalc_%s_every_row_rewritten_per_line", name),
+                rewrite.run.seconds * 1e6 / double(quarter.lines), "us", 2, quarter.lines);
+        printRatioAt(BenchName("quarter_recalc_%s_every_row_rewritten_vs_T", name), rewrite.run.seconds / rewrite.T,
+                     quarter.lines, false);
+        printAt(BenchName("quarter_scan_T_before_%s_nothing_to_change", name), none.T, "s", 3, quarter.lines);
+        printRun(BenchName("quarter_recalc_%s_nothing_to_change", name), none.run, quarter.lines);
+        printRatioAt(BenchName("quarter_recalc_%s_nothing_to_change_vs_T", name), none.run.seconds / none.T,
+                     quarter.lines, false);
+    }
+    SetDBConnection(nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -333,6 +368,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     try {
         QTemporaryDir work;
+        if (qEnvironmentVariableIsSet("BENCH_STOCK_QUARTER")) {
+            measureQuarter(work);
+            return 0;
+        }
         const QString file = preparePlace(work, vouchers(), QStringLiteral("default.mdb"));
         Database db;
         db.Open(file, OpenMode::Shared);
@@ -393,28 +432,17 @@ int main(int argc, char** argv)
         db.Close();
         QFile::remove(file);
 
-        // A quarter of the place: the cost per line of the rewrite stays, while T per line grows
-        // with the table, so the goal is the full size's. A quarter of the work allows a round more.
-        const QString quarterFile = preparePlace(work, std::max(1, vouchers() / 4), QStringLiteral("quarter.mdb"));
-        Database quarterDb;
-        quarterDb.Open(quarterFile, OpenMode::Shared);
-        SetDBConnection(&quarterDb);
-        const PlaceFigures quarter = measurePlace(quarterDb, 3);
-        std::printf("quarter_stock_lines: %lld\n", static_cast<long long>(quarter.lines));
-        for (int method : {0, 1}) {
-            const char* name = methodName(method);
-            const Best& rewrite = quarter.rewrite[method];
-            const Best& none = quarter.unchanged[method];
-            printAt(BenchName("quarter_scan_T_before_%s_rewrite", name), rewrite.T, "s", 3, quarter.lines);
-            printRun(BenchName("quarter_recalc_%s_every_row_rewritten", name), rewrite.run, quarter.lines);
-            printAt(BenchName("quarter_recalc_%s_every_row_rewritten_per_line", name),
-                    rewrite.run.seconds * 1e6 / double(quarter.lines), "us", 2, quarter.lines);
-            printRatioAt(BenchName("quarter_recalc_%s_every_row_rewritten_vs_T", name), rewrite.run.seconds / rewrite.T,
-                         quarter.lines, false);
-            printRatioAt(BenchName("quarter_recalc_%s_nothing_to_change_vs_T", name), none.run.seconds / none.T,
-                         quarter.lines, false);
+        std::fflush(stdout);
+        QProcess quarter;
+        quarter.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BENCH_STOCK_QUARTER"), QStringLiteral("1"));
+        quarter.setProcessEnvironment(env);
+        quarter.start(QCoreApplication::applicationFilePath(), {});
+        if (!quarter.waitForFinished(-1) || quarter.exitStatus() != QProcess::NormalExit || quarter.exitCode() != 0) {
+            std::fprintf(stderr, "the quarter-size run failed\n");
+            return 1;
         }
-        SetDBConnection(nullptr);
     } catch (const AppError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
