@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -214,4 +215,10 @@ QString ProgramFile(const QString& name)
             return QFileInfo(path).absoluteFilePath();
     }
     return appDir + u'/' + name;
+}
+
+int64_t FirstRevision()
+{
+    // Far below the largest integer: raising it by one on every save never overflows.
+    return QRandomGenerator::global()->bounded(qint64(1), qint64(1) << 62);
 }

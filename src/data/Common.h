@@ -69,6 +69,11 @@ inline const QString kVoucherGoneMessage =
     QStringLiteral("다른 컴퓨터에서 이 전표가 삭제되었습니다. 저장하지 않았습니다.");
 inline const QString kVoucherChangedMessage =
     QStringLiteral("다른 컴퓨터에서 이 전표가 변경되었습니다. 저장하지 않았습니다.\n전표를 닫고 다시 열어 주십시오.");
+// The revision of a row that a window loads and saves back whole (a date's stock adjustment, a
+// quotation): every save raises it, and a save from a copy with another revision is refused with
+// the message above. A row made anew starts at a number drawn at random, so a row deleted and made
+// again under the same key never passes for the copy of the one before.
+int64_t FirstRevision();
 
 // VAT types 1..5 ("부가세별도" ...); TaxTypeNames()[code - 1].
 const QStringList& TaxTypeNames();

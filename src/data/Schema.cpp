@@ -61,6 +61,8 @@ TableDef taxbillTable()
         for (const ColumnDef& c : lineColumns)
             t.columns.push_back({prefix + c.name, c.type});
     }
+    // Last, where the upgrade of an older file adds it too.
+    t.columns.push_back({QStringLiteral("revision"), ColumnType::Integer});
     return t;
 }
 
@@ -119,11 +121,13 @@ std::vector<TableDef> makeTables()
                       "Owned:b, SelfPublished:b, Expired:b, Cleared:b, Dishonored:b, Discounted:b, ReceiveFromId:i, "
                       "ReceiveFrom, ReceiveDate, TransferToId:i, TransferTo, TransferDate"),
         table("assemblyitem", "asmno:i, itemno:i, itemid:i, qty:r"),
-        table("invadjust", "transactdate, remark, summary, amount:r"),
+        // The adjustment of a date, a quotation and a tax bill are saved back whole from what a
+        // window loaded: their revision, like the vouchers', tells a save that its copy is older.
+        table("invadjust", "transactdate, remark, summary, amount:r, revision:i"),
         taxbillTable(),
         table("quote", "quoteno, entered, customerid:i, customername, customerattn, taxtype:i, quotevalidity, "
                        "paycondition, deliverydate, deliveryplace, quotecondition, supplyprice:r, tax:r, amount:r, "
-                       "portable, remark"),
+                       "portable, remark, revision:i"),
         table("quoteitem", "quoteno, itemno:i, itemid:i, itemname, subitemname, stockunit, quantity:r, unitprice:r, "
                            "supplyprice:r, tax:r, amount:r, remark"),
         table("prctable", "itemid:i, busipartid:i, pricetype, price:r, transactid:i, itemno:i, skey"),

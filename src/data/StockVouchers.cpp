@@ -22,6 +22,22 @@ void deleteAdjustment(const QString& ymd)
     ExecSQL(TSQLStatement("delete from invadjust where transactdate=:d:").SetString("d", ymd));
 }
 
+int64_t storedRevision(const QString& ymd)
+{
+    DataSet ds = OpenDataSet(TSQLStatement("select ifnull(revision, 0) from invadjust where transactdate=:d:")
+                                 .SetString("d", ymd));
+    return ds.Eof() ? StockAdjustmentRules::kNoAdjustment : ds.AsInt64(0);
+}
+
+// The stored revision, when it is the one the copy was loaded with.
+int64_t checkRevision(const QString& ymd, int64_t loaded)
+{
+    const int64_t stored = storedRevision(ymd);
+    if (stored != loaded)
+        throw AppError(kVoucherChangedMessage);
+    return stored;
+}
+
 } // namespace
 
 std::vector<TAdjustmentRow> StockAdjustmentRules::Load(const QDate& date, bool adjustedOnly)
@@ -78,6 +94,11 @@ QString StockAdjustmentRules::Remark(const QDate& date)
                           QString());
 }
 
+int64_t StockAdjustmentRules::Revision(const QDate& date)
+{
+    return storedRevision(DateToYmdStr(date));
+}
+
 void StockAdjustmentRules::Delete(const QDate& date)
 {
     Transaction tx(DBConnection());
@@ -91,15 +112,20 @@ QString StockAdjustmentRules::Summary(const TAdjustmentRow& first, int count)
     return count >= 2 ? QStringLiteral("%1 외 %2 건").arg(text).arg(count - 1) : text;
 }
 
-int StockAdjustmentRules::Save(const QDate& openedDate, const QDate& date, const QString& remark,
-                               const std::vector<TAdjustmentRow>& rows)
+int StockAdjustmentRules::Save(const QDate& openedDate, int64_t openedRevision, const QDate& date,
+                               int64_t& revision, const QString& remark, const std::vector<TAdjustmentRow>& rows)
 {
     if (!date.isValid())
         throw AppError(kBadDateMessage);
     const QString ymd = DateToYmdStr(date);
     Transaction tx(DBConnection());
-    if (openedDate.isValid())
-        deleteAdjustment(DateToYmdStr(openedDate));
+    if (openedDate.isValid() && openedDate != date) {
+        const QString opened = DateToYmdStr(openedDate);
+        checkRevision(opened, openedRevision);
+        deleteAdjustment(opened);
+    }
+    const int64_t stored = checkRevision(ymd, revision);
+    const int64_t next = stored > 0 ? stored + 1 : FirstRevision();
     deleteAdjustment(ymd);
     int count = 0;
     Money amount;
@@ -127,12 +153,15 @@ int StockAdjustmentRules::Save(const QDate& openedDate, const QDate& date, const
         line.SKey = SortKey(ymd, kAdjustmentTransactId, line.ItemNo);
         TInventoryController::Insert(line);
     }
-    ExecSQL(TSQLStatement("insert into invadjust (transactdate, remark, summary, amount) values (:d:, :r:, :s:, :a:)")
+    ExecSQL(TSQLStatement("insert into invadjust (transactdate, remark, summary, amount, revision) values (:d:, :r:, "
+                          ":s:, :a:, :rev:)")
                 .SetString("d", ymd)
                 .SetString("r", remark)
                 .SetString("s", first ? Summary(*first, count) : QString())
-                .SetMoney("a", twoDecimals(amount)));
+                .SetMoney("a", twoDecimals(amount))
+                .SetInt64("rev", next));
     tx.Commit();
+    revision = next;
     return count;
 }
 

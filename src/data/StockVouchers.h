@@ -36,12 +36,19 @@ public:
     static bool Exists(const QDate& date);
     // The reason stored for the date, or an empty text.
     static QString Remark(const QDate& date);
+    // The revision of the date's adjustment, which every save raises; kNoAdjustment when the
+    // date has none. An editor reads it before the rows it shows.
+    static int64_t Revision(const QDate& date);
+    static constexpr int64_t kNoAdjustment = -1;
     static void Delete(const QDate& date);
     // Replaces the adjustment of openedDate (invalid for a new one) and whatever is stored on
     // date by the rows with a quantity, numbered by their place in rows (1, 2, ...). Returns the
-    // number of items adjusted. Raises AppError for an item deleted meanwhile.
-    static int Save(const QDate& openedDate, const QDate& date, const QString& remark,
-                    const std::vector<TAdjustmentRow>& rows);
+    // number of items adjusted. Raises AppError for an item deleted meanwhile. The revisions are
+    // those read when each date was loaded: an adjustment saved, made or deleted elsewhere since
+    // refuses the save with the voucher's message, and nothing is written. On success `revision`
+    // is the date's new one, so the same copy can be saved again.
+    static int Save(const QDate& openedDate, int64_t openedRevision, const QDate& date, int64_t& revision,
+                    const QString& remark, const std::vector<TAdjustmentRow>& rows);
     // "name spec detail", or "%s 외 %d 건" with the further count.
     static QString Summary(const TAdjustmentRow& first, int count);
 };

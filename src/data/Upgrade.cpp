@@ -190,15 +190,19 @@ void runStep(Database& db, const Step& step, ProgressSink& progress)
     tx.Commit();
 }
 
-// The vouchers' revision column, which a save checks and raises, came after the last numbered
-// step; a file made before it gets it on its first open, whatever its version says.
-void addVoucherRevision(Database& db)
+// The revision columns, which a save checks and raises, came after the last numbered step: a
+// file made before them gets them on its first open, whatever its version says, each table in a
+// transaction of its own. A file that has them all is only read.
+void addRevisions(Database& db)
 {
-    if (FieldExists(db, QStringLiteral("TransactLog"), QStringLiteral("Revision")))
-        return;
-    Transaction tx(db);
-    addColumn(db, QStringLiteral("TransactLog"), QStringLiteral("Revision"), QStringLiteral("INTEGER DEFAULT 0"));
-    tx.Commit();
+    for (const char* table : {"TransactLog", "invadjust", "quote", "taxbill"}) {
+        const QString name = QString::fromLatin1(table);
+        if (FieldExists(db, name, QStringLiteral("Revision")))
+            continue;
+        Transaction tx(db);
+        addColumn(db, name, QStringLiteral("Revision"), QStringLiteral("INTEGER DEFAULT 0"));
+        tx.Commit();
+    }
 }
 
 } // namespace
@@ -279,6 +283,6 @@ QStringList UpgradeDatabase(const QString& dataFolder, ProgressSink& progress)
             ran << step.version;
         }
     }
-    addVoucherRevision(db);
+    addRevisions(db);
     return ran;
 }

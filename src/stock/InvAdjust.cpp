@@ -110,9 +110,12 @@ void TfrmInvAdjustEditor::LoadItems()
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
     const QDate date = Entered->date();
-    if (StockAdjustmentRules::Exists(date))
+    // Read before the rows: a save that lands in between makes this copy look older, never current.
+    const int64_t revision = StockAdjustmentRules::Revision(date);
+    if (revision != StockAdjustmentRules::kNoAdjustment)
         Remark->setText(StockAdjustmentRules::Remark(date));
     const std::vector<TAdjustmentRow> rows = StockAdjustmentRules::Load(date, PrintMode);
+    m_revisions[date] = revision;
     m_filling = true;
     ItemView->setRowCount(0);
     ItemView->setRowCount(int(rows.size()));
@@ -212,7 +215,10 @@ void TfrmInvAdjustEditor::Save()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int count = 0;
     try {
-        count = StockAdjustmentRules::Save(OpenedDate, date, Remark->text(), Rows());
+        const auto loaded = [this](const QDate& d) { return m_revisions.value(d, StockAdjustmentRules::kNoAdjustment); };
+        int64_t revision = loaded(date);
+        count = StockAdjustmentRules::Save(OpenedDate, loaded(OpenedDate), date, revision, Remark->text(), Rows());
+        m_revisions[date] = revision;
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QMap>
 #include <QWidget>
 
 class QDateEdit;
@@ -39,6 +40,9 @@ private:
     void cellChanged(int row, int column);
     void sortBy(int column);
 
+    // The revision of each date's adjustment as the grid last loaded it: the save checks those
+    // of the opened date and of the date it writes.
+    QMap<QDate, int64_t> m_revisions;
     QString m_lastFind;
     int m_sortColumn = -1;
     bool m_sortDescending = false;

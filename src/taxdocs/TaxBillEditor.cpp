@@ -458,6 +458,7 @@ void TfrmTaxBillEditor::InitNewTaxBill()
 {
     m_loading = true;
     TaxBillId = 0;
+    m_revision = 0;
     const QDate today = QDate::currentDate();
     ePublished->setDate(today);
     ePubType->button(kPubFromSales)->setChecked(true);
@@ -487,6 +488,7 @@ void TfrmTaxBillEditor::LoadTaxBill(int64_t id)
     const TTaxBill b = ::LoadTaxBill(id);
     m_loading = true;
     TaxBillId = b.PKId;
+    m_revision = b.Revision;
     ePublished->setDate(YmdStrToDate(b.Published));
     setNumber(b.TaxBillNo);
     m_proposedNo.clear();
@@ -675,6 +677,7 @@ TTaxBill TfrmTaxBillEditor::billFromWindow() const
 {
     TTaxBill b;
     b.PKId = TaxBillId;
+    b.Revision = m_revision;
     b.TaxBillNo = eTaxBillNo0->text() + eTaxBillNo1->text();
     const QDate published = ePublished->date();
     b.Published = DateToYmdStr(published);
@@ -727,6 +730,7 @@ bool TfrmTaxBillEditor::SaveTaxBill()
         options.LinkedSales = linked;
         ::SaveTaxBill(bill, options);
         TaxBillId = bill.PKId;
+        m_revision = bill.Revision;
         setNumber(bill.TaxBillNo);
         m_proposedNo.clear();
         return true;

@@ -112,6 +112,8 @@ private:
     bool m_saleListStale = true;
     // The digits proposed for a new bill: left as they are, the save takes the next free number.
     QString m_proposedNo;
+    // The stored bill's revision this window's copy was read (or last saved) with.
+    int64_t m_revision = 0;
     bool m_loading = false;
     bool m_bulkTick = false;
 };

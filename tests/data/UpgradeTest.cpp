@@ -57,8 +57,9 @@ void makeOlder(Database& db, const QString& version)
     if (version.isEmpty())
         return; // no version row at all
     dropColumns(db, "ver", {"dbkey"});
-    // Whatever their version, files made before the vouchers had a revision lack it.
-    dropColumns(db, "transactlog", {"revision"});
+    // Whatever their version, files made before the revisions lack them.
+    for (const char* table : {"transactlog", "invadjust", "quote", "taxbill"})
+        dropColumns(db, table, {"revision"});
     if (IsVersionLess(version, "4.0.14.135"))
         dropColumns(db, "chmod", {"F20203"});
     if (IsVersionLess(version, "4.0.12.0"))
@@ -87,7 +88,10 @@ void writeMovements(Database& db)
         "('2024-01-02', 1, 1, 7, '매출', '매출', '소매가', 0, 2, 1000, '2024-01-0221474836482147483648'),"
         "('2024-01-05', 2, 1, 7, '매출', '매출', '도매가', 0, 1, 900, '2024-01-0521474836492147483648'),"
         "('2024-01-03', 3, 1, 7, '매입', '매입', '입고가', 5, 0, 700, '2024-01-0321474836502147483648'),"
-        "('2024-02-01', -1, 0, 7, '이월', '이월', '', 3, 0, 0, '2023-12-3121474836462147483647');");
+        "('2024-02-01', -1, 0, 7, '이월', '이월', '', 3, 0, 0, '2023-12-3121474836462147483647');"
+        "insert into invadjust (transactdate, remark) values ('2024-01-04', '실사');"
+        "insert into quote (quoteno, entered) values ('2024010001', '2024-01-04');"
+        "insert into taxbill (taxbillno, published) values ('2024-01-0001', '2024-01-04');");
 }
 
 QString version(Database& db)
@@ -146,6 +150,8 @@ TEST(Upgrade, EachStartingPointRunsTheStepsAboveIt)
         EXPECT_TRUE(FieldExists("ITEM", "Barcode"));
         EXPECT_TRUE(FieldExists("inventorytrack", "stockvaluestate"));
         EXPECT_EQ(QueryInteger("select sum(revision = 0) from transactlog"), 3); // the column, 0 on every voucher
+        for (const char* table : {"invadjust", "quote", "taxbill"})
+            EXPECT_EQ(QueryInteger(QStringLiteral("select count(*) from %1 where revision = 0").arg(table)), 1) << table;
         EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(QueryString("select dbkey from [ver]")).hasMatch());
         EXPECT_EQ(QueryInteger("select count(*) from [ver]"), 1);
 

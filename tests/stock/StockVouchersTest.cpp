@@ -40,6 +40,13 @@ struct Adjustments : ::testing::Test
         return rows;
     }
 
+    // Saved as an editor that has just loaded both dates does.
+    static int save(const QDate& opened, const QDate& date, const QString& remark, const std::vector<TAdjustmentRow>& rows)
+    {
+        int64_t revision = StockAdjustmentRules::Revision(date);
+        return StockAdjustmentRules::Save(opened, StockAdjustmentRules::Revision(opened), date, revision, remark, rows);
+    }
+
     int rowCount(const char* date)
     {
         return int(QueryInteger(TSQLStatement("select count(*) from inventorytrack where transactid=:t: and "
@@ -68,7 +75,7 @@ TEST_F(Adjustments, LoadProposesStoredElseAverageElsePurchasePrice)
     Issue(b, "2024-03-02", 5, 1, 0); // a row with nothing on hand: price 0
     EXPECT_EQ(StockAdjustmentRules::Load(D("2024-03-03"))[1].Price, Money());
 
-    StockAdjustmentRules::Save({}, D("2024-03-03"), QString(), typed(D("2024-03-03"), {{a, {2, 111}}}));
+    save({}, D("2024-03-03"), QString(), typed(D("2024-03-03"), {{a, {2, 111}}}));
     rows = StockAdjustmentRules::Load(D("2024-03-03"));
     EXPECT_EQ(rows[0].Quantity, M(2));
     EXPECT_EQ(rows[0].Price, M(111));
@@ -81,7 +88,7 @@ TEST_F(Adjustments, SaveWritesRowsLogAndSummary)
     // Sorted by name in the grid: the line numbers follow the grid's order.
     std::vector<TAdjustmentRow> rows = typed(D("2024-03-05"), {{a, {-2, 1500}}, {b, {3, 10.5}}, {c, {1, 1}}});
     std::swap(rows[0], rows[2]);
-    EXPECT_EQ(StockAdjustmentRules::Save({}, D("2024-03-05"), QStringLiteral("실사"), rows), 3);
+    EXPECT_EQ(save({}, D("2024-03-05"), QStringLiteral("실사"), rows), 3);
 
     DataSet ds = OpenDataSet(TSQLStatement("select itemno, quantityin, quantityout, stockvalue, inouttype, invtype, "
                                            "invtype2, skey, stockvaluestate from inventorytrack where itemid=:i: "
@@ -107,7 +114,7 @@ TEST_F(Adjustments, SaveWritesRowsLogAndSummary)
 
 TEST_F(Adjustments, SaveWithoutQuantitiesWritesOnlyTheLog)
 {
-    EXPECT_EQ(StockAdjustmentRules::Save({}, D("2024-03-05"), QString(), StockAdjustmentRules::Load(D("2024-03-05"))), 0);
+    EXPECT_EQ(save({}, D("2024-03-05"), QString(), StockAdjustmentRules::Load(D("2024-03-05"))), 0);
     EXPECT_EQ(rowCount("2024-03-05"), 0);
     DataSet log = OpenDataSet("select summary, amount from invadjust");
     EXPECT_EQ(log.AsString(0), QString());
@@ -116,21 +123,21 @@ TEST_F(Adjustments, SaveWithoutQuantitiesWritesOnlyTheLog)
 
 TEST_F(Adjustments, EditMovesOrReplacesAndDeleteRemoves)
 {
-    StockAdjustmentRules::Save({}, D("2024-03-03"), QString(), typed(D("2024-03-03"), {{a, {1, 10}}, {b, {1, 10}}}));
-    StockAdjustmentRules::Save({}, D("2024-03-07"), QStringLiteral("7일"), typed(D("2024-03-07"), {{c, {4, 10}}}));
+    save({}, D("2024-03-03"), QString(), typed(D("2024-03-03"), {{a, {1, 10}}, {b, {1, 10}}}));
+    save({}, D("2024-03-07"), QStringLiteral("7일"), typed(D("2024-03-07"), {{c, {4, 10}}}));
 
     // Edited on its own date: replaced.
-    StockAdjustmentRules::Save(D("2024-03-03"), D("2024-03-03"), QString(), typed(D("2024-03-03"), {{b, {0, 0}}}));
+    save(D("2024-03-03"), D("2024-03-03"), QString(), typed(D("2024-03-03"), {{b, {0, 0}}}));
     EXPECT_EQ(rowCount("2024-03-03"), 1);
 
     // Moved to a date that has none: the old date is empty.
-    StockAdjustmentRules::Save(D("2024-03-03"), D("2024-03-05"), QString(), typed(D("2024-03-03"), {}));
+    save(D("2024-03-03"), D("2024-03-05"), QString(), typed(D("2024-03-03"), {}));
     EXPECT_FALSE(StockAdjustmentRules::Exists(D("2024-03-03")));
     EXPECT_EQ(rowCount("2024-03-03"), 0);
     EXPECT_EQ(rowCount("2024-03-05"), 1);
 
     // Moved over another (the overwrite question answered yes): one adjustment left there.
-    StockAdjustmentRules::Save(D("2024-03-05"), D("2024-03-07"), QString(), typed(D("2024-03-05"), {}));
+    save(D("2024-03-05"), D("2024-03-07"), QString(), typed(D("2024-03-05"), {}));
     EXPECT_EQ(rowCount("2024-03-07"), 1);
     EXPECT_EQ(QueryInteger("select count(*) from invadjust"), 1);
     EXPECT_EQ(QueryInteger("select itemid from inventorytrack where transactid=2147483647"), a);
@@ -142,10 +149,10 @@ TEST_F(Adjustments, EditMovesOrReplacesAndDeleteRemoves)
 
 TEST_F(Adjustments, AnItemDeletedMeanwhileLeavesTheOldAdjustment)
 {
-    StockAdjustmentRules::Save({}, D("2024-03-03"), QStringLiteral("처음"), typed(D("2024-03-03"), {{a, {1, 10}}}));
+    save({}, D("2024-03-03"), QStringLiteral("처음"), typed(D("2024-03-03"), {{a, {1, 10}}}));
     std::vector<TAdjustmentRow> rows = typed(D("2024-03-03"), {{a, {5, 10}}, {c, {2, 10}}});
     ExecSQL(TSQLStatement("delete from item where pkid=:i:").SetInt64("i", c));
-    EXPECT_THROW(StockAdjustmentRules::Save(D("2024-03-03"), D("2024-03-03"), QString(), rows), AppError);
+    EXPECT_THROW(save(D("2024-03-03"), D("2024-03-03"), QString(), rows), AppError);
     EXPECT_EQ(StockAdjustmentRules::Remark(D("2024-03-03")), QStringLiteral("처음"));
     EXPECT_EQ(QueryCurrency("select quantityin from inventorytrack where transactid=2147483647"), M(1));
 }
@@ -153,10 +160,85 @@ TEST_F(Adjustments, AnItemDeletedMeanwhileLeavesTheOldAdjustment)
 TEST_F(Adjustments, LaterIssuesAreCostedWithTheAdjustment)
 {
     // 20 on hand worth 3000; 10 more at 150 by adjustment, then 30 issued at the average.
-    StockAdjustmentRules::Save({}, D("2024-03-04"), QString(), typed(D("2024-03-04"), {{a, {10, 150}}}));
+    save({}, D("2024-03-04"), QString(), typed(D("2024-03-04"), {{a, {10, 150}}}));
     EXPECT_EQ(StockCostingRules::CalcIssueValue(a, 9, D("2024-03-05"), 1, Money(), M(30)), M(-4500));
     StockAdjustmentRules::Delete(D("2024-03-04"));
     EXPECT_EQ(StockCostingRules::CalcIssueValue(a, 9, D("2024-03-05"), 1, Money(), M(20)), M(-3000));
+}
+
+// An editor saves only over what it loaded: the adjustment of a date saved, deleted or made on
+// another workstation since (on the date it was opened for or the one it writes) refuses the save
+// and everything stays as the other left it.
+TEST_F(Adjustments, ACopyOlderThanAnotherWorkstationsSaveIsRefused)
+{
+    const QDate d3 = D("2024-03-03"), d5 = D("2024-03-05");
+    const auto elsewhere = [this](const std::function<void()>& work) { OnAnotherWorkstation(place.file(), work); };
+    const auto saveThere = [&](const QDate& date, int64_t item) {
+        elsewhere([&] { save({}, date, QStringLiteral("다른 컴퓨터"), typed(date, {{item, {4, 10}}})); });
+    };
+    const auto deleteThere = [&](const QDate& date) { elsewhere([&] { StockAdjustmentRules::Delete(date); }); };
+    struct Case
+    {
+        const char* name;
+        QDate opened, date;
+        std::function<void()> meanwhile;
+    };
+    const Case cases[] = {
+        {"saved", d3, d3, [&] { saveThere(d3, c); }},
+        {"deleted", d3, d3, [&] { deleteThere(d3); }},
+        {"deleted and made again alike", d3, d3, [&] { deleteThere(d3); saveThere(d3, a); }},
+        {"the opened date saved, moving", d3, d5, [&] { saveThere(d3, c); }},
+        {"the date written made, moving", d3, d5, [&] { saveThere(d5, c); }},
+        {"the date of a new one made", {}, d5, [&] { saveThere(d5, c); }},
+    };
+    const auto dump = [] {
+        QString text;
+        for (const char* sql : {"select transactdate, remark, summary, amount, revision from invadjust order by 1",
+                                "select transactdate, itemid, quantityin from inventorytrack where transactid=2147483647 "
+                                "order by 1, 2"})
+            for (DataSet ds = OpenDataSet(TSQLStatement(sql)); !ds.Eof(); ds.Next())
+                for (int i = 0; i < ds.FieldCount(); ++i)
+                    text += ds.AsString(i) + u'|';
+        return text;
+    };
+    for (const Case& k : cases) {
+        StockAdjustmentRules::Delete(d3);
+        StockAdjustmentRules::Delete(d5);
+        saveThere(d3, a);
+        const int64_t opened = StockAdjustmentRules::Revision(k.opened);
+        int64_t revision = StockAdjustmentRules::Revision(k.date);
+        const std::vector<TAdjustmentRow> rows = typed(k.date, {{b, {2, 10}}});
+        k.meanwhile();
+        const QString before = dump();
+        try {
+            StockAdjustmentRules::Save(k.opened, opened, k.date, revision, QStringLiteral("이 컴퓨터"), rows);
+            ADD_FAILURE() << k.name << ": saved over another workstation's change";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.message(), kVoucherChangedMessage) << k.name;
+        }
+        EXPECT_EQ(dump(), before) << k.name;
+    }
+}
+
+// Another workstation's save of another date is no conflict, and the same copy saves again.
+TEST_F(Adjustments, OwnSavesAndOtherDatesAreNoConflict)
+{
+    const QDate d3 = D("2024-03-03");
+    save({}, d3, QStringLiteral("처음"), typed(d3, {{a, {1, 10}}}));
+    int64_t revision = StockAdjustmentRules::Revision(d3);
+    OnAnotherWorkstation(place.file(), [&] {
+        save({}, D("2024-03-05"), QString(), typed(D("2024-03-05"), {{c, {4, 10}}}));
+        save({}, D("2024-03-02"), QString(), typed(D("2024-03-02"), {{b, {1, 10}}}));
+    });
+    const int64_t first = revision;
+    ASSERT_NO_THROW(StockAdjustmentRules::Save(d3, revision, d3, revision, QStringLiteral("둘째"),
+                                               typed(d3, {{b, {2, 10}}})));
+    EXPECT_GT(revision, first);
+    ASSERT_NO_THROW(StockAdjustmentRules::Save(d3, revision, d3, revision, QStringLiteral("셋째"),
+                                               typed(d3, {{c, {3, 10}}})));
+    EXPECT_EQ(StockAdjustmentRules::Remark(d3), QStringLiteral("셋째"));
+    EXPECT_EQ(rowCount("2024-03-03"), 3);
+    EXPECT_EQ(rowCount("2024-03-05"), 1);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "data/StockFixture.h"
 
+#include "data/Common.h"
 #include "data/IniFile.h"
 #include "masters/Pickers.h"
 #include "money/NoteEditors.h"
@@ -86,6 +87,37 @@ TEST_F(StockScreens, AdjustmentEditorTypesAndSaves)
     EXPECT_EQ(second.result(), QDialog::Rejected);
     EXPECT_EQ(QueryInteger("select count(*) from inventorytrack where transactid=2147483647"), 1);
     EXPECT_EQ(QueryInteger("select itemid from inventorytrack where transactid=2147483647"), a);
+}
+
+// The editor saves only over the adjustment it loaded: one saved on another workstation since is
+// told with the voucher's message, the window stays open and the other's adjustment stands.
+TEST_F(StockScreens, AdjustmentEditorRefusesACopyOlderThanAnotherWorkstationsSave)
+{
+    const QDate day = D("2024-03-05");
+    const auto saveElsewhere = [&](int64_t item, double quantity) {
+        OnAnotherWorkstation(place.file(), [&] {
+            std::vector<TAdjustmentRow> rows = StockAdjustmentRules::Load(day);
+            for (TAdjustmentRow& r : rows)
+                r.Quantity = r.ItemId == item ? M(quantity) : Money();
+            int64_t revision = StockAdjustmentRules::Revision(day);
+            StockAdjustmentRules::Save({}, StockAdjustmentRules::kNoAdjustment, day, revision, QStringLiteral("다른 컴퓨터"),
+                                       rows);
+        });
+    };
+    saveElsewhere(a, 1);
+    TfrmInvAdjustEditor editor{day};
+    editor.LoadItems();
+    editor.show();
+    QTableWidget* grid = editor.findChild<QTableWidget*>(QStringLiteral("ItemView"));
+    type(grid, 1, 6, QStringLiteral("5"));
+    saveElsewhere(a, 3);
+    QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    EXPECT_TRUE(editor.isVisible());
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_EQ(notifier.notices[0].text, kVoucherChangedMessage);
+    EXPECT_EQ(QueryInteger("select count(*) from inventorytrack where transactid=2147483647"), 1);
+    EXPECT_EQ(QueryCurrency("select quantityin from inventorytrack where transactid=2147483647"), M(3));
+    EXPECT_EQ(QueryString("select remark from invadjust"), QStringLiteral("다른 컴퓨터"));
 }
 
 // A quantity too large for the money type is told where it is typed, stays as typed, and the

@@ -29,6 +29,20 @@ void CreatePlaceFile(const QString& file)
     WriteTemplateRows(db);
 }
 
+void OnAnotherWorkstation(const QString& file, const std::function<void()>& work)
+{
+    Database other;
+    other.Open(file);
+    Database* mine = DBConnectionOrNull();
+    SetDBConnection(&other);
+    struct Back
+    {
+        Database* db;
+        ~Back() { SetDBConnection(db); }
+    } back{mine};
+    work();
+}
+
 void ResetPlaceState()
 {
     CloseDatabase();

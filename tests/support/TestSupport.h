@@ -31,6 +31,10 @@ private:
 // Makes a business place's database file at that path (schema and template rows), closed again.
 void CreatePlaceFile(const QString& file);
 
+// Runs the work with a connection of its own to the same file as the shared one, as another
+// workstation would; the shared connection is back afterwards, also when the work raises.
+void OnAnotherWorkstation(const QString& file, const std::function<void()>& work);
+
 // Back to no business place open: the shared connection closed, the stored folder, shortcuts and
 // options removed, the settings, rights and user reset, the open and switch callbacks emptied.
 void ResetPlaceState();

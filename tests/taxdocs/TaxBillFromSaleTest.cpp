@@ -107,6 +107,74 @@ TEST_F(TaxBillFromSaleTest, PrintingAgainRebuildsATypedBillUnderItsNumber)
     EXPECT_EQ(LoadTaxBill(fresh).TaxBillNo, QStringLiteral("2025-04-0001"));
 }
 
+// A bill read before another workstation saved it, or printed it from its sale, is not saved over
+// it: the print itself is never refused, and a later save of an older copy does not undo it.
+TEST_F(TaxBillFromSaleTest, ACopyOlderThanAnotherWorkstationsSaveOrPrintIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(int64_t bill, int64_t sale)> meanwhile;
+        QString refusal = kVoucherChangedMessage;
+    };
+    const Case cases[] = {
+        {"saved in the editor",
+         [](int64_t bill, int64_t) {
+             TTaxBill theirs = LoadTaxBill(bill);
+             theirs.Remark = QStringLiteral("다른 컴퓨터");
+             SaveTaxBill(theirs);
+         }},
+        {"printed from its sale", [](int64_t, int64_t sale) { ASSERT_NO_THROW(BuildTaxBillFromSale(sale)); }},
+        {"deleted", [](int64_t bill, int64_t) { DeleteTaxBill(bill); }, kTaxBillNotFoundMessage},
+    };
+    const auto dump = [] {
+        QString text;
+        for (const char* sql : {"select * from taxbill order by pkid", "select transactid, taxbillno from sale order by 1"})
+            for (DataSet ds = OpenDataSet(TSQLStatement(sql)); !ds.Eof(); ds.Next())
+                for (int i = 0; i < ds.FieldCount(); ++i)
+                    text += ds.AsString(i) + u'|';
+        return text;
+    };
+    for (const Case& c : cases) {
+        const int64_t sale = postSale(day(4), customer, {line(itemA, 1, 1000)}).TransactId;
+        const int64_t bill = BuildTaxBillFromSale(sale);
+        // The sale changed after its bill was made: a print writes the new figures.
+        ExecSQL(TSQLStatement("update sale set itemprice=2000, tax=200 where transactid=:t:").SetInt64("t", sale));
+        TTaxBill mine = LoadTaxBill(bill);
+        OnAnotherWorkstation(place.file(), [&] { c.meanwhile(bill, sale); });
+        const QString before = dump();
+        mine.Remark = QStringLiteral("이 컴퓨터");
+        try {
+            SaveTaxBill(mine);
+            ADD_FAILURE() << c.name << ": saved over another workstation's bill";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.message(), c.refusal) << c.name;
+        }
+        EXPECT_EQ(dump(), before) << c.name;
+    }
+}
+
+// Saving the same copy again is no conflict, and neither is another workstation's save or print
+// of another bill; a print after this workstation's save is not refused either.
+TEST_F(TaxBillFromSaleTest, OwnSavesAndOtherBillsAreNoConflict)
+{
+    const int64_t sale = postSale(day(4), customer, {line(itemA, 1, 1000)}).TransactId;
+    const int64_t other = postSale(day(5), customer, {line(itemB, 1, 500)}).TransactId;
+    TTaxBill mine = LoadTaxBill(BuildTaxBillFromSale(sale));
+    OnAnotherWorkstation(place.file(), [&] {
+        TTaxBill theirs = LoadTaxBill(BuildTaxBillFromSale(other));
+        theirs.Remark = QStringLiteral("다른 계산서");
+        SaveTaxBill(theirs);
+    });
+    mine.Remark = QStringLiteral("첫 저장");
+    ASSERT_NO_THROW(SaveTaxBill(mine));
+    mine.Remark = QStringLiteral("둘째 저장");
+    ASSERT_NO_THROW(SaveTaxBill(mine));
+    EXPECT_EQ(LoadTaxBill(mine.PKId).Remark, QStringLiteral("둘째 저장"));
+    EXPECT_EQ(LoadTaxBill(mine.PKId).Revision, mine.Revision);
+    OnAnotherWorkstation(place.file(), [&] { ASSERT_NO_THROW(BuildTaxBillFromSale(sale)); });
+}
+
 TEST_F(TaxBillFromSaleTest, ItemLinesByTheOption)
 {
     TaxBillShowItemShortName = 0;

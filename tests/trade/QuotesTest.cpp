@@ -148,6 +148,76 @@ TEST_F(QuotesTest, DeletedMeanwhileIsRefused)
     EXPECT_FALSE(FindQuote(q.QuoteNo).has_value());
 }
 
+// A copy read before another workstation stored the quotation is not stored over it, also when
+// the quotation was deleted there and a new one took its number; the other stays as it was.
+TEST_F(QuotesTest, ACopyOlderThanAnotherWorkstationsStoreIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString& no)> meanwhile;
+    };
+    const Case cases[] = {
+        {"stored",
+         [this](const QString& no) {
+             TQuote theirs = LoadQuote(no);
+             theirs.Remark = QStringLiteral("다른 컴퓨터");
+             StoreQuote(theirs);
+         }},
+        {"deleted and made again under its number",
+         [this](const QString& no) {
+             DeleteQuoteRows(no);
+             TQuote again = quote(day(3), {quoteLine(itemB, QStringLiteral("너트"), 1, 10)});
+             StoreQuote(again);
+             ASSERT_EQ(again.QuoteNo, no);
+         }},
+    };
+    const auto dump = [] {
+        QString text;
+        for (const char* sql : {"select * from quote order by quoteno", "select * from quoteitem order by quoteno, itemno"})
+            for (DataSet ds = OpenDataSet(TSQLStatement(sql)); !ds.Eof(); ds.Next())
+                for (int i = 0; i < ds.FieldCount(); ++i)
+                    text += ds.AsString(i) + u'|';
+        return text;
+    };
+    for (const Case& c : cases) {
+        TQuote stored = quote(day(3), {quoteLine(itemA, QStringLiteral("볼트"), 1, 100)});
+        StoreQuote(stored);
+        TQuote mine = LoadQuote(stored.QuoteNo);
+        OnAnotherWorkstation(place.file(), [&] { c.meanwhile(stored.QuoteNo); });
+        const QString before = dump();
+        mine.Lines.push_back(quoteLine(itemA, QStringLiteral("볼트"), 2, 100));
+        mine.Remark = QStringLiteral("이 컴퓨터");
+        try {
+            StoreQuote(mine);
+            ADD_FAILURE() << c.name << ": stored over another workstation's quotation";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.message(), kVoucherChangedMessage) << c.name;
+        }
+        EXPECT_EQ(dump(), before) << c.name;
+    }
+}
+
+// Storing the same copy again (printing, then OK) is no conflict, and neither is another
+// workstation's store of another quotation.
+TEST_F(QuotesTest, OwnStoresAndOtherQuotationsAreNoConflict)
+{
+    TQuote mine = quote(day(3), {quoteLine(itemA, QStringLiteral("볼트"), 1, 100)});
+    StoreQuote(mine);
+    OnAnotherWorkstation(place.file(), [&] {
+        TQuote other = quote(day(4));
+        StoreQuote(other);
+        other.Remark = QStringLiteral("다른 견적");
+        StoreQuote(other);
+    });
+    mine.Remark = QStringLiteral("인쇄 전");
+    ASSERT_NO_THROW(StoreQuote(mine));
+    mine.Remark = QStringLiteral("확인");
+    ASSERT_NO_THROW(StoreQuote(mine));
+    EXPECT_EQ(LoadQuote(mine.QuoteNo).Remark, QStringLiteral("확인"));
+    EXPECT_EQ(LoadQuote(mine.QuoteNo).Revision, mine.Revision);
+}
+
 // A line's VAT split by tax type, the change of tax type over stored figures, and the cut of
 // supply to whole units.
 TEST_F(QuotesTest, LineFiguresByTaxType)

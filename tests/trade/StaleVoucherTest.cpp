@@ -12,21 +12,6 @@ using StaleVoucherTest = PostingFixture;
 
 namespace {
 
-// Runs the work on a connection of its own to the same file, as another workstation does.
-void onAnotherWorkstation(const QString& file, const std::function<void()>& work)
-{
-    Database other;
-    other.Open(file);
-    Database* mine = &DBConnection();
-    SetDBConnection(&other);
-    struct Back
-    {
-        Database* db;
-        ~Back() { SetDBConnection(db); }
-    } back{mine};
-    work();
-}
-
 // Every stored row of the voucher, each column as the engine holds it.
 QString storedRows(int64_t transactId)
 {
@@ -98,7 +83,7 @@ TEST_F(StaleVoucherTest, AChangeOnAnotherWorkstationIsNeverSavedOver)
     for (const Case& c : cases) {
         const int64_t id = c.post();
         TVoucherDocument mine = TVoucherDocument::Load(id);
-        onAnotherWorkstation(place.file(), [&] {
+        OnAnotherWorkstation(place.file(), [&] {
             TVoucherDocument theirs = TVoucherDocument::Load(id);
             c.change(theirs);
             if (c.refusal == kVoucherChangedMessage)
@@ -127,7 +112,7 @@ TEST_F(StaleVoucherTest, OwnSavesAndOtherVouchersAreNoConflict)
     TVoucherDocument mine = TVoucherDocument::Load(a);
     mine.TradeRemark = QStringLiteral("첫 저장");
     ASSERT_NO_THROW(mine.Save());
-    onAnotherWorkstation(place.file(), [&] {
+    OnAnotherWorkstation(place.file(), [&] {
         TVoucherDocument theirs = TVoucherDocument::Load(b);
         theirs.TradeRemark = QStringLiteral("다른 전표");
         theirs.Save();
@@ -136,4 +121,85 @@ TEST_F(StaleVoucherTest, OwnSavesAndOtherVouchersAreNoConflict)
     ASSERT_NO_THROW(mine.Save());
     EXPECT_EQ(QueryString(TSQLStatement("select remark from sale where transactid=:t:").SetInt64("t", a)),
               QStringLiteral("두 번째 저장"));
+}
+
+// A voucher holding a note writes back only what it changed of it, and whom the note came from or
+// went to by its own line: a change another voucher made to the note meanwhile stays, in either
+// order, and each voucher's own change lands.
+TEST_F(StaleVoucherTest, ANoteKeepsWhatAnotherVoucherChangedMeanwhile)
+{
+    const auto edit = [](TVoucherDocument& doc, int64_t noteId, const std::function<void(TNoteRecord&)>& change) {
+        TNoteRecord n = *doc.Note(noteId);
+        change(n);
+        doc.PutNote(n);
+    };
+    const auto payDate = [](const QString& ymd) { return [ymd](TNoteRecord& n) { n.PayDate = ymd; }; };
+    const QString supplierName = QStringLiteral("O'Neil 무역");
+
+    // This workstation has the receipt open; another endorses the note on a payment.
+    {
+        const PostedVoucher receipt = postMoney(30, day(4), customer, {newNote(221, 10000, QStringLiteral("가-001"))});
+        const int64_t n = receipt.NoteIds.at(0);
+        TVoucherDocument mine = TVoucherDocument::Load(receipt.TransactId);
+        OnAnotherWorkstation(place.file(), [&] { postMoney(40, day(6), supplier, {pay(223, 10000, n)}); });
+        edit(mine, n, [](TNoteRecord& r) { r.Payer = QStringLiteral("국민은행 역삼"); });
+        mine.SlipRemark = QStringLiteral("이 컴퓨터의 변경");
+        ASSERT_NO_THROW(mine.Save());
+        const TNoteRecord stored = note(n);
+        EXPECT_EQ(stored.TransferToId, supplier);
+        EXPECT_EQ(stored.TransferTo, supplierName);
+        EXPECT_EQ(stored.TransferDate, QStringLiteral("2025-03-06"));
+        EXPECT_TRUE(stored.Expired);
+        EXPECT_FALSE(stored.Owned);
+        EXPECT_EQ(stored.ReceiveFromId, customer);
+        EXPECT_EQ(stored.Payer, QStringLiteral("국민은행 역삼")); // this voucher's own change
+        EXPECT_EQ(stored.PayDate, QStringLiteral("2025-06-30"));
+    }
+    // This workstation has the payment that endorsed the note open; another gives it a new due date.
+    {
+        const PostedVoucher receipt = postMoney(30, day(4), customer, {newNote(221, 20000, QStringLiteral("가-002"))});
+        const int64_t n = receipt.NoteIds.at(0);
+        const PostedVoucher payment = postMoney(40, day(6), supplier, {pay(223, 20000, n)});
+        TVoucherDocument mine = TVoucherDocument::Load(payment.TransactId);
+        OnAnotherWorkstation(place.file(), [&] {
+            TVoucherDocument theirs = TVoucherDocument::Load(receipt.TransactId);
+            edit(theirs, n, payDate(QStringLiteral("2025-09-30")));
+            theirs.Save();
+        });
+        edit(mine, n, [](TNoteRecord& r) { r.Publisher = QStringLiteral("한빛's 상사 대표"); });
+        mine.SlipRemark = QStringLiteral("이 컴퓨터의 변경");
+        ASSERT_NO_THROW(mine.Save());
+        const TNoteRecord stored = note(n);
+        EXPECT_EQ(stored.PayDate, QStringLiteral("2025-09-30"));
+        EXPECT_EQ(stored.Publisher, QStringLiteral("한빛's 상사 대표")); // this voucher's own change
+        EXPECT_EQ(stored.TransferTo, supplierName);
+
+        // Saved again from the same window, its copy is the one it left: no conflict.
+        edit(mine, n, [](TNoteRecord& r) { r.Payer = QStringLiteral("신한은행"); });
+        ASSERT_NO_THROW(mine.Save());
+        EXPECT_EQ(note(n).Payer, QStringLiteral("신한은행"));
+        EXPECT_EQ(note(n).PayDate, QStringLiteral("2025-09-30"));
+    }
+    // Both change the due date: the copy saved second is too old and writes nothing.
+    {
+        const PostedVoucher receipt = postMoney(30, day(4), customer, {newNote(221, 30000, QStringLiteral("가-003"))});
+        const int64_t n = receipt.NoteIds.at(0);
+        const PostedVoucher payment = postMoney(40, day(6), supplier, {pay(223, 30000, n)});
+        TVoucherDocument mine = TVoucherDocument::Load(payment.TransactId);
+        OnAnotherWorkstation(place.file(), [&] {
+            TVoucherDocument theirs = TVoucherDocument::Load(receipt.TransactId);
+            edit(theirs, n, payDate(QStringLiteral("2025-09-30")));
+            theirs.Save();
+        });
+        const QString before = storedRows(payment.TransactId);
+        edit(mine, n, payDate(QStringLiteral("2025-08-31")));
+        try {
+            mine.Save();
+            ADD_FAILURE() << "wrote a due date over another voucher's";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.message(), kVoucherChangedMessage);
+        }
+        EXPECT_EQ(note(n).PayDate, QStringLiteral("2025-09-30"));
+        EXPECT_EQ(storedRows(payment.TransactId), before);
+    }
 }

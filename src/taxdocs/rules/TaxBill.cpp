@@ -40,6 +40,7 @@ TTaxBill readBill(const DataSet& ds)
     b.Tax = ds.AsMoney("tax");
     b.TotalPrice = ds.AsMoney("totalprice");
     b.Remark = ds.AsString("remark");
+    b.Revision = ds.AsInt64("revision");
     for (int line = 0; line < kTaxBillItemLines; ++line)
         for (int field = 0; field < kTaxBillItemColumns; ++field)
             ItemCell(b.Items[line], field) =
@@ -152,7 +153,7 @@ const QStringList& billColumns()
         QStringList c{"taxbillno", "published", "pubtype", "paymenttype", "itemtype", "customerid", "saledate1",
                       "saledate2", "taxtype1", "taxtype2", "rorn", "rname", "rowner", "raddress1", "raddress2",
                       "rbusinesstype", "rbusinessitem", "pubyear", "pubmonth", "pubdate", "numberofblank",
-                      "supplyprice", "tax", "totalprice", "remark"};
+                      "supplyprice", "tax", "totalprice", "remark", "revision"};
         for (int line = 0; line < kTaxBillItemLines; ++line)
             for (const char* field : kItemFields)
                 c << QStringLiteral("item%1%2").arg(line).arg(QLatin1StringView(field));
@@ -187,7 +188,8 @@ TSQLStatement& bindBill(TSQLStatement& s, const TTaxBill& b)
         .SetMoney("supplyprice", b.SupplyPrice)
         .SetMoney("tax", b.Tax)
         .SetMoney("totalprice", b.TotalPrice)
-        .SetString("remark", b.Remark);
+        .SetString("remark", b.Remark)
+        .SetInt64("revision", b.Revision);
     for (int line = 0; line < kTaxBillItemLines; ++line) {
         for (int field = 0; field < kTaxBillItemColumns; ++field)
             s.SetString(QStringLiteral("item%1%2").arg(line).arg(QLatin1StringView(kItemFields[field])),
@@ -299,12 +301,19 @@ void SaveTaxBill(Database& db, TTaxBill& bill, const TTaxBillSaveOptions& option
     }
 
     if (b.PKId <= 0) {
+        b.Revision = 1;
         TSQLStatement s = insertStatement();
         b.PKId = ExecInsert(db, bindBill(s, b));
     } else {
-        TSQLStatement s = updateStatement();
-        if (ExecSQL(db, bindBill(s, b).SetInt64("pkid", b.PKId)) == 0)
+        const DataSet stored = OpenDataSet(
+            db, TSQLStatement("select ifnull(revision, 0) from taxbill where pkid = :pkid:").SetInt64("pkid", b.PKId));
+        if (stored.Eof())
             throw AppError(kTaxBillNotFoundMessage);
+        if (stored.AsInt64(0) != b.Revision)
+            throw AppError(kVoucherChangedMessage);
+        b.Revision = b.Revision + 1;
+        TSQLStatement s = updateStatement();
+        ExecSQL(db, bindBill(s, b).SetInt64("pkid", b.PKId));
     }
 
     if (options.LinkedSales) {

@@ -64,6 +64,8 @@ struct TTaxBill
     Money SupplyPrice, Tax, TotalPrice;
     QString Remark;
     std::array<TTaxBillItemLine, kTaxBillItemLines> Items;
+    // The stored bill's revision when this copy was read or last saved; every save raises it.
+    int64_t Revision = 0;
 
     // Printed on the form without VAT when that option is on; on the VAT form its tax stays empty.
     bool IsTaxExempt() const { return TaxType1 == kVatExempt && TaxType2 == kVatExempt; }
@@ -114,8 +116,9 @@ struct TTaxBillSaveOptions
 };
 
 // Inserts (PKId 0) or updates the bill in one immediate transaction with its sale links;
-// fills PKId, TaxBillNo and the derived date/blank fields. Raises AppError and changes
-// nothing on failure.
+// fills PKId, TaxBillNo, Revision and the derived date/blank fields. An update from a copy
+// whose revision is no longer the stored one (saved elsewhere since it was read) is refused
+// with the voucher's message. Raises AppError and changes nothing on failure.
 void SaveTaxBill(TTaxBill& bill, const TTaxBillSaveOptions& options = {});
 void SaveTaxBill(Database& db, TTaxBill& bill, const TTaxBillSaveOptions& options = {});
 

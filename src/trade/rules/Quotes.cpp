@@ -36,6 +36,7 @@ TQuote readQuote(const DataSet& ds)
     q.Amount = ds.AsMoney("amount");
     q.Portable = ds.AsString("portable");
     q.Remark = ds.AsString("remark");
+    q.Revision = ds.AsInt64("revision");
     return q;
 }
 
@@ -78,7 +79,8 @@ TSQLStatement& bindHeader(TSQLStatement& sql, const TQuote& q)
         .SetMoney("tax", q.Tax)
         .SetMoney("amount", q.Amount)
         .SetString("portable", QStringLiteral("Y"))
-        .SetString("remark", q.Remark);
+        .SetString("remark", q.Remark)
+        .SetInt64("revision", q.Revision);
 }
 
 void insertLines(const TQuote& q)
@@ -190,25 +192,34 @@ void StoreQuote(TQuote& quote)
     Transaction tx(DBConnection());
     if (q.QuoteNo.isEmpty()) {
         q.QuoteNo = NextQuoteNo(q.Entered);
+        q.Revision = FirstRevision();
         TSQLStatement sql("insert into quote (quoteno, entered, customerid, customername, customerattn, taxtype, "
                           "quotevalidity, paycondition, deliverydate, deliveryplace, quotecondition, supplyprice, tax, "
-                          "amount, portable, remark) values (:no:, :entered:, :customerid:, :customername:, "
+                          "amount, portable, remark, revision) values (:no:, :entered:, :customerid:, :customername:, "
                           ":customerattn:, :taxtype:, :quotevalidity:, :paycondition:, :deliverydate:, "
-                          ":deliveryplace:, :quotecondition:, :supplyprice:, :tax:, :amount:, :portable:, :remark:)");
+                          ":deliveryplace:, :quotecondition:, :supplyprice:, :tax:, :amount:, :portable:, :remark:, "
+                          ":revision:)");
         ExecSQL(bindHeader(sql, q));
     } else {
+        DataSet stored = OpenDataSet(
+            TSQLStatement("select ifnull(revision, 0) from quote where quoteno=:no:").SetString("no", q.QuoteNo));
+        if (stored.Eof())
+            throw AppError(kQuoteGoneMessage);
+        if (stored.AsInt64(0) != q.Revision)
+            throw AppError(kVoucherChangedMessage);
+        q.Revision = q.Revision + 1;
         TSQLStatement sql("update quote set entered=:entered:, customerid=:customerid:, customername=:customername:, "
                           "customerattn=:customerattn:, taxtype=:taxtype:, quotevalidity=:quotevalidity:, "
                           "paycondition=:paycondition:, deliverydate=:deliverydate:, deliveryplace=:deliveryplace:, "
                           "quotecondition=:quotecondition:, supplyprice=:supplyprice:, tax=:tax:, amount=:amount:, "
-                          "portable=:portable:, remark=:remark: where quoteno=:no:");
-        if (ExecSQL(bindHeader(sql, q)) == 0)
-            throw AppError(kQuoteGoneMessage);
+                          "portable=:portable:, remark=:remark:, revision=:revision: where quoteno=:no:");
+        ExecSQL(bindHeader(sql, q));
         ExecSQL(TSQLStatement("delete from quoteitem where quoteno=:no:").SetString("no", q.QuoteNo));
     }
     insertLines(q);
     tx.Commit();
     quote.QuoteNo = q.QuoteNo;
+    quote.Revision = q.Revision;
 }
 
 void DeleteQuoteRows(const QString& quoteNo)

@@ -39,6 +39,8 @@ struct TQuote
     QString Portable = QStringLiteral("Y");
     QString Remark;
     std::vector<TQuoteLine> Lines;
+    // The stored quotation's revision when this copy was read or last stored; every store raises it.
+    int64_t Revision = 0;
 };
 
 // The VAT split of a line at rate 10: supply = quantity × unit price, cut to whole units and
@@ -62,8 +64,9 @@ std::optional<TQuote> FindQuote(const QString& quoteNo);
 TQuote LoadQuote(const QString& quoteNo);
 // Writes the quotation in one transaction: a new one takes the next number of its date's month
 // (allocated inside the transaction, so two workstations never share one); a stored one is
-// rewritten under its number and refused when it was deleted meanwhile. On failure nothing is
-// written and `quote` is as it was; on success its number is set.
+// rewritten under its number, refused when it was deleted meanwhile (kQuoteGoneMessage) or
+// stored elsewhere since this copy was read (the voucher's message). On failure nothing is
+// written and `quote` is as it was; on success its number and revision are set.
 void StoreQuote(TQuote& quote);
 // Deletes the quotation and its lines in one transaction.
 void DeleteQuoteRows(const QString& quoteNo);

@@ -439,12 +439,38 @@ const TNoteRecord* TVoucherDocument::Note(int64_t noteId)
     n.PKId = noteId;
     if (!TdmBLL::GetNoteRecord(n))
         return nullptr;
+    rememberLoadedNote(n);
     m_notes.push_back(n);
     return &m_notes.back();
 }
 
+const TNoteRecord* TVoucherDocument::loadedNote(int64_t noteId) const
+{
+    for (const TNoteRecord& n : m_loadedNotes)
+        if (n.PKId == noteId)
+            return &n;
+    return nullptr;
+}
+
+void TVoucherDocument::rememberLoadedNote(const TNoteRecord& note)
+{
+    for (TNoteRecord& n : m_loadedNotes)
+        if (n.PKId == note.PKId) {
+            n = note;
+            return;
+        }
+    m_loadedNotes.push_back(note);
+}
+
 void TVoucherDocument::PutNote(const TNoteRecord& note)
 {
+    // A stored note chosen by a line: what the database holds now is what the save compares with.
+    if (note.PKId > 0 && !loadedNote(note.PKId)) {
+        TNoteRecord stored;
+        stored.PKId = note.PKId;
+        if (TdmBLL::GetNoteRecord(stored))
+            rememberLoadedNote(stored);
+    }
     for (TNoteRecord& n : m_notes)
         if (n.PKId == note.PKId) {
             n = note;

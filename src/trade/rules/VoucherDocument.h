@@ -213,6 +213,9 @@ private:
     void writeLines(std::vector<TCalcStockValueJob>& jobs, bool lastPrices);
     void writeAssemblyLines();
     void writeJournalAndNotes();
+    void keepStoredNoteFields(TNoteRecord& note, int lineKind) const;
+    const TNoteRecord* loadedNote(int64_t noteId) const;
+    void rememberLoadedNote(const TNoteRecord& note);
     void refuseSecondEndorsement(const TSettlementLine& line, const QString& number) const;
     void addInOutJournal(std::vector<TJournalEntry>& keyed);
     void writeSettlements();
@@ -235,6 +238,9 @@ private:
     std::vector<int64_t> m_removedSettlements;
     int64_t m_nextPaymentId = 0;
     std::vector<TNoteRecord> m_notes;
+    // The stored notes as this document read them (at loading, when a line first named them,
+    // or at its last save): what differs from them is what this document changed.
+    std::vector<TNoteRecord> m_loadedNotes;
     std::vector<int64_t> m_removedNotes;
     TVoucherTotals m_totals;
     // What the stored voucher had when loaded: the save compares against these.

@@ -127,8 +127,16 @@ void TVoucherDocument::write(std::vector<TCalcStockValueJob>& jobs, const TVouch
             notes.insert(s.RefId);
     if (m_traits->InOutLine && InOut.RefType == kJournalRefNote && InOut.RefId > 0)
         notes.insert(InOut.RefId);
-    for (int64_t note : notes)
+    for (int64_t note : notes) {
         TdmBLL::RebuildNoteState(note);
+        // The next save compares with the note as this one left it.
+        TNoteRecord stored;
+        stored.PKId = note;
+        if (note > 0 && TdmBLL::GetNoteRecord(stored)) {
+            rememberLoadedNote(stored);
+            PutNote(stored);
+        }
+    }
     m_removedNotes.clear();
     m_storedStamp = StoredStamp(m_transactId);
     m_loadedDate = m_date;
@@ -281,6 +289,46 @@ void TVoucherDocument::writeAssemblyLines()
         m_lines[i].StockValue = posted[i].Value;
         m_lines[i].State = TVoucherLine::Unchanged;
     }
+}
+
+void TVoucherDocument::keepStoredNoteFields(TNoteRecord& note, int lineKind) const
+{
+    // Another voucher may have changed the note since this document read it: its endorsement,
+    // its due date. The note as stored now keeps every field this document did not change; the
+    // line's own side (whom the note came from, or went to) is this voucher's to write. A field
+    // changed here and, otherwise, elsewhere too is a copy too old to save.
+    TNoteRecord stored;
+    stored.PKId = note.PKId;
+    if (!TdmBLL::GetNoteRecord(stored))
+        return; // gone meanwhile: written again as this document has it
+    const TNoteRecord* loaded = loadedNote(note.PKId);
+    const bool received = lineKind == kNoteReceived;
+    TNoteRecord merged = note;
+    const auto keep = [&]<class T>(T TNoteRecord::*field) {
+        if (!loaded || note.*field != loaded->*field) {
+            if (loaded && stored.*field != loaded->*field && stored.*field != note.*field)
+                throw AppError(kVoucherChangedMessage);
+            return;
+        }
+        merged.*field = stored.*field;
+    };
+    keep(&TNoteRecord::NoteNumber);
+    keep(&TNoteRecord::Publisher);
+    keep(&TNoteRecord::PublishDate);
+    keep(&TNoteRecord::Payer);
+    keep(&TNoteRecord::PayDate);
+    keep(&TNoteRecord::Amount);
+    keep(&TNoteRecord::LinkedBankbookId);
+    if (!received) {
+        keep(&TNoteRecord::ReceiveFromId);
+        keep(&TNoteRecord::ReceiveFrom);
+        keep(&TNoteRecord::ReceiveDate);
+    } else {
+        keep(&TNoteRecord::TransferToId);
+        keep(&TNoteRecord::TransferTo);
+        keep(&TNoteRecord::TransferDate);
+    }
+    note = merged;
 }
 
 void TVoucherDocument::refuseSecondEndorsement(const TSettlementLine& line, const QString& number) const
@@ -453,8 +501,11 @@ void TVoucherDocument::writeJournalAndNotes()
                     note.TransferTo = party;
                     note.TransferDate = DateToYmdStr(m_date);
                 }
+                if (note.PKId > 0)
+                    keepStoredNoteFields(note, s.Kind);
                 // A new note gets its key here, before the settlement rows that name it are written.
                 TdmBLL::SaveNoteRecord(note);
+                rememberLoadedNote(note);
                 if (note.PKId != cachedId) {
                     for (TSettlementLine& other : m_settlements)
                         if (other.RefId == cachedId && IsNoteKind(other.Kind)) {

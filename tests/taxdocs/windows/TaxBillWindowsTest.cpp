@@ -237,6 +237,29 @@ TEST_F(TaxBillWindowsTest, FailedSaveKeepsTheWindowAndLinksNothing)
     EXPECT_EQ(count(QStringLiteral("select taxbillno from sale where transactid=%1").arg(sale)), e.TaxBillId);
 }
 
+// A bill saved on another workstation while it is open here is not saved over: the window stays
+// with what was typed and the other's bill stands.
+TEST_F(TaxBillWindowsTest, ABillSavedElsewhereMeanwhileIsNotSavedOver)
+{
+    const int64_t id = storeBill(QStringLiteral("2025-03-0001"), QStringLiteral("2025-03-02"), 100, QStringLiteral("가게"));
+    TfrmTaxBillEditor e;
+    e.LoadTaxBill(id);
+    e.show();
+    e.eRemark->setPlainText(QStringLiteral("이 컴퓨터"));
+    OnAnotherWorkstation(place.file(), [&] {
+        TTaxBill theirs = LoadTaxBill(id);
+        theirs.Remark = QStringLiteral("다른 컴퓨터");
+        SaveTaxBill(theirs);
+    });
+    e.btnSave->click();
+    EXPECT_NE(e.result(), QDialog::Accepted);
+    EXPECT_TRUE(e.isVisible());
+    ASSERT_FALSE(notices.notices.empty());
+    EXPECT_EQ(notices.notices.back().text, kVoucherChangedMessage);
+    EXPECT_EQ(e.eRemark->toPlainText(), QStringLiteral("이 컴퓨터"));
+    EXPECT_EQ(LoadTaxBill(id).Remark, QStringLiteral("다른 컴퓨터"));
+}
+
 TEST_F(TaxBillWindowsTest, VatRangeMayNotMixTaxedAndExempt)
 {
     TfrmTaxBillEditor e;

@@ -230,6 +230,31 @@ TEST_F(QuoteWindowsTest, EditingAQuotationDeletedMeanwhile)
     EXPECT_THROW(EditQuote(q.QuoteNo), AppError);
 }
 
+// A quotation stored on another workstation while it is being edited here: the store is refused
+// with the voucher's message, the editor keeps the user's entries and the other's quotation stands.
+TEST_F(QuoteWindowsTest, EditingAQuotationStoredMeanwhileElsewhere)
+{
+    const TQuote q = storedQuote(1);
+    onModal<TfrmQuoteEditor>([&](TfrmQuoteEditor* e) {
+        e->eCustomerAtte->setText(QStringLiteral("새 담당자"));
+        OnAnotherWorkstation(place.file(), [&] {
+            TQuote theirs = LoadQuote(q.QuoteNo);
+            theirs.Remark = QStringLiteral("다른 컴퓨터");
+            StoreQuote(theirs);
+        });
+        e->btnSave->click();
+        EXPECT_TRUE(e->isVisible());
+        EXPECT_EQ(e->eCustomerAtte->text(), QStringLiteral("새 담당자"));
+        e->reject();
+    });
+    EXPECT_FALSE(EditQuote(q.QuoteNo));
+    ASSERT_FALSE(notifier.notices.empty());
+    EXPECT_EQ(notifier.notices.back().text, kVoucherChangedMessage);
+    const TQuote stored = LoadQuote(q.QuoteNo);
+    EXPECT_EQ(stored.Remark, QStringLiteral("다른 컴퓨터"));
+    EXPECT_EQ(stored.CustomerAttn, q.CustomerAttn);
+}
+
 // The phrase picker: a search holding a quote, adding a phrase under the field's code from the
 // related menu, and deleting the last one switches the choice off.
 TEST_F(QuoteWindowsTest, PhrasePicker)
