@@ -118,12 +118,13 @@ QString preparePlace(const QTemporaryDir& work, int vouchers, const QString& nam
     return file;
 }
 
-// The fastest of three scans.
+// The median of three scans: one figure of T a round, as a round has one run of ours; each side's
+// best is then taken over the same number of rounds.
 double scanTime(Database& db)
 {
-    double best = 1e300;
+    std::vector<double> runs;
     for (int i = 0; i < 3; ++i)
-        best = std::min(best, TimeSeconds([&] {
+        runs.push_back(TimeSeconds([&] {
             sqlite3_stmt* stmt = nullptr;
             sqlite3_prepare_v2(db.Handle(),
                                "SELECT itemid, skey, quantityin, quantityout, stockvalue, stockvaluestate FROM "
@@ -133,7 +134,7 @@ double scanTime(Database& db)
             }
             sqlite3_finalize(stmt);
         }));
-    return best;
+    return Median(runs);
 }
 
 struct RunFigures
