@@ -55,7 +55,15 @@ void ConfigurePrinter(QPrinter& printer)
 
 bool PaperOrientationChosen()
 {
-    return TPreference(TPreference::CurrentUser, kPrinterKey).ValueExists(QStringLiteral("PaperOrientation"));
+    // The first start stores every missing number as -1, this one too: only a set-up's 0 or 1
+    // is the user's choice.
+    const TPreference store(TPreference::CurrentUser, kPrinterKey);
+    const QString name = QStringLiteral("PaperOrientation");
+    if (!store.ValueExists(name))
+        return false;
+    bool ok = false;
+    const int stored = store.ReadString(name).trimmed().toInt(&ok);
+    return ok && stored != -1;
 }
 
 QSizeF ReportPaperSize()
