@@ -97,9 +97,9 @@ TEST_F(InOutEditorTest, NewVoucherThroughTheWindow)
     const int64_t id = t.AsInt64(0);
     EXPECT_EQ(QueryCurrency(TSQLStatement("select dr from receivepay2 where transactid=:t:").SetInt64("t", id)), won(12500));
 
-    // A blank voucher still asks (its header is not stored); 취소 never does.
+    // The blank voucher that follows holds nothing to store: it closes without the question.
     w->close();
-    EXPECT_EQ(asked(), 1u);
+    EXPECT_EQ(asked(), 0u);
 }
 
 // Closing asks when only the account changed, and not when nothing did.

@@ -458,7 +458,6 @@ TEST_F(Assemblies, ABadLineLeavesTheVoucherAsItWas)
     EXPECT_EQ(QueryInteger(TSQLStatement("select itemno from assemblyitem where asmno=:t:").SetInt64("t", v.TransactId())),
               2);
 
-    const TVoucherDocument empty = saved("2024-05-06", {});
-    EXPECT_EQ(QueryCurrency(TSQLStatement("select amount from transactlog where pkid=:t:").SetInt64("t", empty.TransactId())),
-              Money());
+    // A new assembly without a line holds nothing to store.
+    EXPECT_THROW((void)saved("2024-05-06", {}), AppError);
 }

@@ -248,6 +248,12 @@ TEST_F(PurchaseWindowTest, EveryVoucherWindowSharesItsPartyKeys)
         QCoreApplication::processEvents();
         EXPECT_EQ(w->focusWidget(), w->eCustomer);
 
+        // Only a voucher that holds something is asked about: the partner is chosen again.
+        w->eCustomer->clear();
+        onModal<TfrmSelectBusiPart>([partner](TfrmSelectBusiPart* p) { ChoosePickerRow(p, partner); });
+        QTest::keyClick(w->eCustomer, Qt::Key_F12);
+        ASSERT_EQ(w->Document().PartnerId(), partner);
+
         asked.clear();
         answer = Notifier::Answer::Cancel;
         QTest::keyClick(w->eInCharge, Qt::Key_Escape);
