@@ -412,9 +412,11 @@ TEST_F(PrintTest, GridWiderThanThePaperPrintsEveryColumnWithWholeNumbers)
         bool orientationChosen;
         int orientation;
         bool landscape;
+        bool firstStart = false; // the settings a first start leaves, not a missing key
     };
     const Case cases[] = {
         {"no orientation chosen: landscape first", false, 0, true},
+        {"a first start's stored -1 is no choice: landscape first", false, 0, true, true},
         {"portrait chosen: scaled on portrait", true, 0, false},
         {"landscape chosen", true, 1, true},
     };
@@ -425,6 +427,11 @@ TEST_F(PrintTest, GridWiderThanThePaperPrintsEveryColumnWithWholeNumbers)
             StorePrinterChoice(-1, c.orientation);
         else
             printer.DeleteValue(QStringLiteral("PaperOrientation"));
+        if (c.firstStart) {
+            // The options' first read of the missing number, which stores it as -1.
+            EXPECT_EQ(printer.ReadInteger(QStringLiteral("PaperOrientation")), -1);
+            ASSERT_TRUE(printer.ValueExists(QStringLiteral("PaperOrientation")));
+        }
         PaperOrientation = c.orientation;
         EXPECT_EQ(PaperOrientationChosen(), c.orientationChosen);
         WideGrid grid(12);
