@@ -70,11 +70,12 @@ function(tessaro_write_layer_list)
     file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layers/libraries.txt CONTENT "${text}" @ONLY)
 endfunction()
 
-# tessaro_test(name core|widgets SOURCES ... LIBS ...): one GoogleTest executable, each test a CTest case.
+# tessaro_test(name core|widgets [SCREEN <width>x<height>] SOURCES ... LIBS ...): one GoogleTest
+# executable, each test a CTest case. SCREEN gives the offscreen platform a screen of that size.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 function(tessaro_test name kind)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SCREEN" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
@@ -88,7 +89,17 @@ function(tessaro_test name kind)
         TEST_LIST ${name}_TESTS)
     # The environment is a list: handed through PROPERTIES it would be split at its ";" into
     # property names. It is set on the discovered tests once they are known.
-    set(environment "QT_QPA_PLATFORM=offscreen;TESSARO_SHARE_DIR=${CMAKE_BINARY_DIR}/bin")
+    set(platform offscreen)
+    if(ARG_SCREEN)
+        string(REPLACE "x" ";" screen_size ${ARG_SCREEN})
+        list(GET screen_size 0 screen_width)
+        list(GET screen_size 1 screen_height)
+        set(screen_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_screen.json)
+        file(WRITE ${screen_file} "{ \"screens\": [ { \"name\": \"screen\", \"x\": 0, \"y\": 0, "
+            "\"width\": ${screen_width}, \"height\": ${screen_height} } ] }\n")
+        set(platform "offscreen:configfile=${screen_file}")
+    endif()
+    set(environment "QT_QPA_PLATFORM=${platform};TESSARO_SHARE_DIR=${CMAKE_BINARY_DIR}/bin")
     set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
     file(WRITE ${environment_file}
         "if(${name}_TESTS)\n"

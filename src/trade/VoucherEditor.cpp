@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -44,11 +45,20 @@ struct LineColumn
     const char* field;
     const char* title;
     int width;
+    // What the column typically shows whole (numbers); the text columns give way to them.
+    const char* typical = nullptr;
 };
 const LineColumn kLineColumns[] = {
-    {"seqno", "No.", 24},          {"SaleType", "구분", 29},  {"ItemName", "품목명", 100}, {"SubItemName", "규격", 100},
-    {"shortname", "상세규격", 100}, {"StockUnit", "단위", 39}, {"Quantity", "수량", 52},    {"UnitPrice", "단가", 63},
-    {"SupplyPrice", "금액", 64},    {"Tax", "부가세", 64},
+    {"seqno", "No.", 24, "000"},
+    {"SaleType", "구분", 29},
+    {"ItemName", "품목명", 100},
+    {"SubItemName", "규격", 100},
+    {"shortname", "상세규격", 100},
+    {"StockUnit", "단위", 39},
+    {"Quantity", "수량", 52, "-000,000"},
+    {"UnitPrice", "단가", 63, "-000,000,000"},
+    {"SupplyPrice", "금액", 64, "-0,000,000,000"},
+    {"Tax", "부가세", 64, "-000,000,000"},
 };
 constexpr int kLineColumnCount = int(std::size(kLineColumns));
 
@@ -193,15 +203,17 @@ TVoucherEditor::TVoucherEditor(int kind, TVoucherEditorTexts texts)
     buildRelatedMenu();
     setMinimumSize(636, 573);
     QStringList fields, captions;
-    QList<int> widths;
+    QList<int> widths, typical;
     QList<bool> visible;
+    const QFontMetrics metrics(SaleItemView->font());
     for (const LineColumn& c : kLineColumns) {
         fields << (fields.size() == 1 ? m_texts.LineTypeField : QString::fromLatin1(c.field));
         captions << QString::fromUtf8(c.title);
         widths << c.width;
+        typical << (c.typical ? metrics.horizontalAdvance(QString::fromLatin1(c.typical)) + 14 : 0);
         visible << true;
     }
-    LoadGridLayout(m_texts.Title, this, SaleItemView, fields, captions, widths, visible);
+    LoadGridLayout(m_texts.Title, this, SaleItemView, fields, captions, widths, visible, typical);
     if (width() < 636 || height() < 573)
         resize(std::max(width(), 760), std::max(height(), 573));
 }

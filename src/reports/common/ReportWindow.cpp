@@ -748,8 +748,8 @@ void TReportWindow::loadLayout()
     QStringList fields, captions;
     QList<int> widths, content;
     QList<bool> visible;
-    // Typical content: an amount in the billions, a date, and in the column carrying the total
-    // captions a day total's caption.
+    // Typical content: an amount in the billions, a date (also the report's date kept as text),
+    // and in the column carrying the total captions a day total's caption.
     const QFontMetrics metrics(DataView->font());
     const int amountWidth = metrics.horizontalAdvance(QStringLiteral("-0,000,000,000")) + 14;
     const int dateWidth = metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + 14;
@@ -762,7 +762,7 @@ void TReportWindow::loadLayout()
         int typical = label ? labelWidth : 0;
         if (c->Type == ColumnType::Money)
             typical = std::max(typical, amountWidth);
-        else if (c->Type == ColumnType::Date)
+        else if (c->Type == ColumnType::Date || c->Field.compare(m_description.DateField, Qt::CaseInsensitive) == 0)
             typical = std::max(typical, dateWidth);
         content << typical;
         visible << c->Visible;

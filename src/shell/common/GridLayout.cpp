@@ -4,13 +4,19 @@
 #include "data/IniFile.h"
 #include "data/Notifier.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
+#include <QToolTip>
 #include <QVariantMap>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -19,6 +25,12 @@ namespace {
 const char* const kGridColumnsProperty = "tessaroGridColumns";
 const char* const kGridWidthsProperty = "tessaroGridWidths";
 const char* const kGridWatchProperty = "tessaroGridWatched";
+// The columns whose width the program chose (field: that width), the widths the window gives
+// (lower-case field: width), and the chosen columns that may be narrowed to keep the others in
+// view (field: the narrowest width they take).
+const char* const kGridAutoProperty = "tessaroGridAutoWidths";
+const char* const kGridDefaultsProperty = "tessaroGridDefaultWidths";
+const char* const kGridNarrowableProperty = "tessaroGridNarrowable";
 
 QString itemKey(int i, const char* suffix = "")
 {
@@ -80,6 +92,8 @@ void SaveGridLayout(const QString& section, QWidget* window, QTableView* grid)
             for (int c = 0; c < model->columnCount(); ++c)
                 fields << FieldNameOf(model, c);
         const QVariantMap hiddenWidths = grid->property(kGridWidthsProperty).toMap();
+        const QVariantMap automatic = grid->property(kGridAutoProperty).toMap();
+        const QVariantMap defaults = grid->property(kGridDefaultsProperty).toMap();
         QHeaderView* header = grid->horizontalHeader();
         struct Column
         {
@@ -97,8 +111,14 @@ void SaveGridLayout(const QString& section, QWidget* window, QTableView* grid)
         for (int i = 0; i < int(columns.size()); ++i) {
             const Column& col = columns[size_t(i)];
             const bool hidden = grid->isColumnHidden(col.logical);
-            const int width = hidden ? hiddenWidths.value(col.field.toLower(), header->defaultSectionSize()).toInt()
-                                     : grid->columnWidth(col.logical);
+            int width = hidden ? hiddenWidths.value(col.field.toLower(), header->defaultSectionSize()).toInt()
+                               : grid->columnWidth(col.logical);
+            // A width the program chose for this screen and these rows is not the user's: the
+            // default is kept, so the next opening chooses again for its own rows.
+            const QVariant chosen = automatic.value(col.field);
+            const QVariant byDefault = defaults.value(col.field.toLower());
+            if (chosen.isValid() && byDefault.isValid() && chosen.toInt() == width)
+                width = byDefault.toInt();
             ini.WriteString(section, itemKey(i), col.field);
             ini.WriteString(section, itemKey(i, "Caption"),
                             model->headerData(col.logical, Qt::Horizontal, Qt::DisplayRole).toString());
@@ -111,12 +131,17 @@ void SaveGridLayout(const QString& section, QWidget* window, QTableView* grid)
 
 namespace {
 
-const char* const kGridAutoProperty = "tessaroGridAutoWidths";
-
 // Content wider than this is cut rather than stretching the grid; a wider default stays.
 constexpr int kWidestContent = 320;
 // Rows sampled for a column's typical content.
 constexpr int kSampledRows = 200;
+// A column's typical content is what this share of its sampled texts fits in: one name at the
+// editor's limit does not widen the column for all the others.
+constexpr double kTypicalShare = 0.9;
+// Room for the cell's margins around its text.
+constexpr int kCellMargins = 14;
+// The least a text column keeps when the columns after it need the room: a few letters, then "…".
+const QString kNarrowestText = QStringLiteral("가나다");
 
 int captionWidth(const QTableView* grid, int column)
 {
@@ -151,8 +176,9 @@ int contentWidth(const QTableView* grid, int column)
     const QFont font = grid->font();
     const QFontMetrics metrics(font);
     QHash<QString, int>& widths = measuredWidths(font, metrics);
-    int widest = 0;
+    std::vector<int> sampled;
     const int rows = std::min(model->rowCount(), kSampledRows);
+    sampled.reserve(size_t(rows));
     for (int r = 0; r < rows; ++r) {
         const QString text = model->data(model->index(r, column), Qt::DisplayRole).toString();
         if (text.isEmpty())
@@ -160,9 +186,161 @@ int contentWidth(const QTableView* grid, int column)
         auto known = widths.constFind(text);
         if (known == widths.constEnd())
             known = widths.insert(text, metrics.horizontalAdvance(text));
-        widest = std::max(widest, *known + 14);
+        sampled.push_back(*known + kCellMargins);
     }
-    return std::min(widest, kWidestContent);
+    if (sampled.empty())
+        return 0;
+    const auto typical = sampled.begin() + std::ptrdiff_t(std::ceil(double(sampled.size()) * kTypicalShare)) - 1;
+    std::nth_element(sampled.begin(), typical, sampled.end());
+    return std::min(*typical, kWidestContent);
+}
+
+bool rightAligned(const QAbstractItemModel* model, int column)
+{
+    const auto right = [](const QVariant& v) { return v.isValid() && (v.toInt() & Qt::AlignRight) != 0; };
+    if (right(model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole)))
+        return true;
+    for (int r = 0; r < std::min(model->rowCount(), kSampledRows); ++r) {
+        const QModelIndex index = model->index(r, column);
+        if (!model->data(index, Qt::DisplayRole).toString().isEmpty())
+            return right(model->data(index, Qt::TextAlignmentRole));
+    }
+    return false;
+}
+
+// What the grid takes besides its columns: frame, row header and the vertical scroll bar.
+int gridOverhead(const QTableView* grid)
+{
+    int width = 2 * grid->frameWidth() + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    if (!grid->verticalHeader()->isHidden())
+        width += grid->verticalHeader()->sizeHint().width();
+    return width;
+}
+
+// Narrows the text columns whose width the program chose, widest first, until every shown
+// column fits the grid or they are down to their least; numbers, dates and the columns the user
+// sized keep their width, so the amounts stay in view whenever the window can hold them.
+void keepColumnsInView(QTableView* grid)
+{
+    QAbstractItemModel* model = grid->model();
+    if (!model)
+        return;
+    QVariantMap automatic = grid->property(kGridAutoProperty).toMap();
+    const QVariantMap narrowable = grid->property(kGridNarrowableProperty).toMap();
+    int shown = 0;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            shown += grid->columnWidth(c);
+    const int excess = shown - (grid->width() - gridOverhead(grid));
+    if (excess <= 0)
+        return;
+    struct Column
+    {
+        int logical;
+        QString field;
+        int width, least;
+    };
+    std::vector<Column> columns;
+    for (auto it = narrowable.begin(); it != narrowable.end(); ++it) {
+        const int c = FindFieldColumn(model, it.key());
+        if (c < 0 || grid->isColumnHidden(c) || automatic.value(it.key()).toInt() != grid->columnWidth(c) ||
+            rightAligned(model, c))
+            continue;
+        const int least = std::min(it.value().toInt(), grid->columnWidth(c));
+        if (grid->columnWidth(c) > least)
+            columns.push_back({c, it.key(), grid->columnWidth(c), least});
+    }
+    if (columns.empty())
+        return;
+    // The highest common width that frees enough room: every wider column comes down to it.
+    const auto freed = [&](int level) {
+        int sum = 0;
+        for (const Column& col : columns)
+            sum += std::max(0, col.width - std::max(level, col.least));
+        return sum;
+    };
+    int low = 0, high = 0;
+    for (const Column& col : columns)
+        high = std::max(high, col.width);
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (freed(mid) >= excess)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    for (const Column& col : columns) {
+        const int width = std::min(col.width, std::max(low, col.least));
+        if (width != col.width) {
+            grid->setColumnWidth(col.logical, width);
+            automatic.insert(col.field, width);
+        }
+    }
+    grid->setProperty(kGridAutoProperty, automatic);
+}
+
+// The grid's helper: keeps the columns in view once the grid has its size on the screen, and
+// shows a cell's whole text as its tooltip when the column cuts it.
+class GridColumnsWatcher : public QObject
+{
+public:
+    explicit GridColumnsWatcher(QTableView* grid) : QObject(grid), m_grid(grid)
+    {
+        grid->installEventFilter(this);
+        grid->viewport()->installEventFilter(this);
+    }
+
+    // Keeps the columns in view now when the grid is on the screen, else when it gets there.
+    void Fit()
+    {
+        m_pending = true;
+        if (m_grid->isVisible())
+            fitNow();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_grid && m_pending && (event->type() == QEvent::Show || event->type() == QEvent::Resize) &&
+            m_grid->isVisible())
+            fitNow();
+        if (watched == m_grid->viewport() && event->type() == QEvent::ToolTip)
+            return showCutText(static_cast<QHelpEvent*>(event));
+        return false;
+    }
+
+private:
+    void fitNow()
+    {
+        m_pending = false;
+        keepColumnsInView(m_grid);
+    }
+
+    bool showCutText(QHelpEvent* help)
+    {
+        const QModelIndex index = m_grid->indexAt(help->pos());
+        if (!index.isValid() || m_grid->model()->data(index, Qt::ToolTipRole).isValid())
+            return false; // the model's own tooltip
+        const QString text = m_grid->model()->data(index, Qt::DisplayRole).toString();
+        const QRect cell = m_grid->visualRect(index);
+        if (text.isEmpty() || QFontMetrics(m_grid->font()).horizontalAdvance(text) + kCellMargins <= cell.width()) {
+            QToolTip::hideText();
+            return true;
+        }
+        QToolTip::showText(help->globalPos(), text, m_grid->viewport(), cell);
+        return true;
+    }
+
+    QTableView* m_grid;
+    bool m_pending = false;
+};
+
+GridColumnsWatcher* columnsWatcher(QTableView* grid)
+{
+    for (QObject* child : grid->children())
+        if (auto* watcher = dynamic_cast<GridColumnsWatcher*>(child))
+            return watcher;
+    return nullptr;
 }
 
 // Grows the columns still at the width the layout gave them to their rows' texts; a column the
@@ -188,6 +366,8 @@ void widenToRows(QTableView* grid)
         ++it;
     }
     grid->setProperty(kGridAutoProperty, automatic);
+    if (GridColumnsWatcher* watcher = columnsWatcher(grid))
+        watcher->Fit();
 }
 
 QRect availableArea(QWidget* window)
@@ -208,7 +388,7 @@ void applyLayout(const IniFile& ini, const QString& section, QWidget* window, QT
 
         QStringList placed;
         QVariantMap hiddenWidths;
-        QVariantMap automatic;
+        QVariantMap automatic, defaults, narrowable;
         for (int i = 0; i < fields.size(); ++i) {
             QString field = ini.ReadString(section, itemKey(i), fields[i]);
             int column = FindFieldColumn(model, field);
@@ -228,6 +408,10 @@ void applyLayout(const IniFile& ini, const QString& section, QWidget* window, QT
             if (atDefault)
                 columnWidth = std::max({columnWidth, captionWidth(grid, column), contentWidths.value(i, 0),
                                         contentWidth(grid, column)});
+            // A text column without a typical content of its own gives way to the others, down
+            // to a few letters (its caption too is cut then).
+            if (atDefault && contentWidths.value(i, 0) <= 0)
+                narrowable.insert(field, grid->fontMetrics().horizontalAdvance(kNarrowestText) + kCellMargins);
             const bool shown = ini.ReadBool(section, itemKey(i, "Visible"), visible.value(i, true));
             header->moveSection(header->visualIndex(column), int(placed.size()));
             grid->setColumnHidden(column, !shown);
@@ -236,11 +420,19 @@ void applyLayout(const IniFile& ini, const QString& section, QWidget* window, QT
                 hiddenWidths.insert(field.toLower(), columnWidth);
             if (atDefault)
                 automatic.insert(field, columnWidth);
+            defaults.insert(field.toLower(), defaultWidth);
             placed << field;
         }
         grid->setProperty(kGridColumnsProperty, placed);
         grid->setProperty(kGridWidthsProperty, hiddenWidths);
         grid->setProperty(kGridAutoProperty, automatic);
+        grid->setProperty(kGridDefaultsProperty, defaults);
+        grid->setProperty(kGridNarrowableProperty, narrowable);
+        // A text longer than its column is cut with "…" on its one line; its tooltip shows it whole.
+        grid->setWordWrap(false);
+        grid->setTextElideMode(Qt::ElideRight);
+        if (!columnsWatcher(grid))
+            new GridColumnsWatcher(grid);
 
         if (!grid->property(kGridWatchProperty).toBool()) {
             grid->setProperty(kGridWatchProperty, true);
@@ -272,6 +464,8 @@ void applyLayout(const IniFile& ini, const QString& section, QWidget* window, QT
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
     else
         window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
+    if (model)
+        columnsWatcher(grid)->Fit();
 }
 
 } // namespace

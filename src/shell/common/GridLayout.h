@@ -18,7 +18,8 @@ int FindFieldColumn(const QAbstractItemModel* model, const QString& field);
 QString FieldNameOf(const QAbstractItemModel* model, int column);
 
 // Window size, position and state and the grid's columns under `section` of the layout store.
-// Windows call it when they close. A write that fails raises AppError.
+// A column whose width the layout chose is stored at its default, so the next opening chooses
+// again. Windows call it when they close. A write that fails raises AppError.
 void SaveGridLayout(const QString& section, QWidget* window, QTableView* grid);
 
 // Restores the window from the section and lays the grid out as the default columns say: one
@@ -26,9 +27,12 @@ void SaveGridLayout(const QString& section, QWidget* window, QTableView* grid);
 // visibility (or the defaults of the same index); every other model column is hidden. A missing
 // or damaged store gives the defaults.
 // A column whose width is its default (none stored, or the default stored) grows to show its
-// caption, its typical content (`contentWidths`, by index, in pixels) and the texts of its first
-// rows, also when the rows arrive later; a width the user set stays. A window without a stored
-// size opens at the size SizeFirstOpening gives it.
+// caption, its typical content (`contentWidths`, by index, in pixels) and what nine in ten of the
+// texts of its first rows need, also when the rows arrive later; a width the user set stays. Once
+// the grid is on the screen, such a column without a typical content of its own, and not of
+// numbers, is narrowed as far as needed (widest first) to keep the columns after it in view. A
+// text cut in its column shows whole in its tooltip. A window without a stored size opens at the
+// size SizeFirstOpening gives it.
 void LoadGridLayout(const QString& section, QWidget* window, QTableView* grid, const QStringList& fields,
                     const QStringList& captions, const QList<int>& widths, const QList<bool>& visible,
                     const QList<int>& contentWidths = {});

@@ -6,11 +6,15 @@
 #include "data/IniFile.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolTip>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +185,107 @@ TEST(GridLayout, ColumnsAtTheirDefaultShowTheirCaptionAndContentAndUserWidthsSta
     GridWindow w({{"환입", "아주 긴 품목의 이름입니다", "X"}});
     LoadGridLayout(kSection, &w.window, w.grid, fields, captions, narrow, shown);
     EXPECT_GT(w.grid->columnWidth(1), 40);
+}
+
+namespace {
+
+// A window whose grid fills it: code and name are text, qty and price right-aligned numbers.
+struct SizedGridWindow : GridWindow
+{
+    explicit SizedGridWindow(const QList<QStringList>& rows) : GridWindow(rows)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(grid);
+        for (int r = 0; r < model.rowCount(); ++r)
+            for (int c : {3, 4})
+                model.item(r, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    // Left and right of the column in the grid's viewport.
+    std::pair<int, int> span(int column) const
+    {
+        const int left = grid->columnViewportPosition(column);
+        return {left, left + grid->columnWidth(column)};
+    }
+    QString toolTipAt(int row, int column)
+    {
+        QToolTip::hideText();
+        for (int wait = 0; wait < 100 && QToolTip::isVisible(); ++wait)
+            QTest::qWait(10);
+        const QRect cell = grid->visualRect(model.index(row, column));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+};
+
+const QString kLongName = QString("대한종합건설자재유통 주식회사 ").repeated(3).left(50);
+
+} // namespace
+
+TEST(GridLayout, TextColumnsFollowTheirTypicalTextsAndGiveWayToTheAmounts)
+{
+    LayoutFile file;
+    const QStringList fields = kFields.mid(0, 5);
+    const QList<int> widths = {40, 80, 60, 50, 70};
+    const QList<bool> shown = {true, true, true, true, true};
+    const QFontMetrics cells(QTableView().font());
+    {
+        // One name at the editor's limit among ordinary ones: the column follows the ordinary.
+        QList<QStringList> rows;
+        for (int r = 0; r < 30; ++r)
+            rows << QStringList{QString("A%1").arg(r), r == 7 ? kLongName : "한빛상사", "M8", "1,234", "98,765"};
+        SizedGridWindow w(rows);
+        LoadGridLayout(kSection, &w.window, w.grid, fields, kCaptions, widths, shown);
+        w.window.show();
+        EXPECT_GT(w.grid->columnWidth(1), cells.horizontalAdvance("한빛상사"));
+        EXPECT_LT(w.grid->columnWidth(1), cells.horizontalAdvance(kLongName));
+        // The name cut in its column is whole in its tooltip; a name that shows whole has none.
+        EXPECT_FALSE(w.grid->wordWrap());
+        EXPECT_EQ(w.grid->textElideMode(), Qt::ElideRight);
+        EXPECT_EQ(w.toolTipAt(7, 1), kLongName);
+        EXPECT_EQ(w.toolTipAt(6, 1), "");
+    }
+    struct Case
+    {
+        const char* what;
+        int userWidth; // of the name column, 0: none
+    };
+    for (const Case& c : {Case{"every width chosen", 0}, Case{"the name sized by the user", 200}}) {
+        SCOPED_TRACE(c.what);
+        IniFile ini(LayoutFileName());
+        ini.EraseSection(kSection);
+        // A window narrower than the columns at their texts' width.
+        ini.WriteInteger(kSection, "Width", 420);
+        ini.WriteInteger(kSection, "Height", 300);
+        if (c.userWidth)
+            ini.WriteInteger(kSection, "Item1Width", c.userWidth);
+        ini.UpdateFile();
+        SizedGridWindow w({{"A1", kLongName, QString("스테인리스 육각 볼트 세트").repeated(2), "1,234", "121,876,010"},
+                           {"A2", "한빛상사", "M8", "20", "30,000"}});
+        LoadGridLayout(kSection, &w.window, w.grid, fields, kCaptions, widths, shown);
+        w.window.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w.window.width(), 420);
+        if (c.userWidth) {
+            EXPECT_EQ(w.grid->columnWidth(1), c.userWidth);
+        } else {
+            for (int column : {3, 4}) {
+                EXPECT_GE(w.span(column).first, 0) << column;
+                EXPECT_LE(w.span(column).second, w.grid->viewport()->width()) << column;
+            }
+            EXPECT_GT(w.grid->columnWidth(4), cells.horizontalAdvance("121,876,010"));
+            EXPECT_EQ(w.toolTipAt(0, 1), kLongName);
+        }
+        // The user drags the code column; the widths the program chose are stored as the defaults.
+        w.grid->setColumnWidth(0, 77);
+        SaveGridLayout(kSection, &w.window, w.grid);
+        const IniFile saved(LayoutFileName());
+        EXPECT_EQ(saved.ReadInteger(kSection, "Item0Width", 0), 77);
+        EXPECT_EQ(saved.ReadInteger(kSection, "Item1Width", 0), c.userWidth ? c.userWidth : 80);
+        EXPECT_EQ(saved.ReadInteger(kSection, "Item2Width", 0), 60);
+        EXPECT_EQ(saved.ReadInteger(kSection, "Item4Width", 0), 70);
+    }
 }
 
 TEST(GridLayout, FindWalksOnAndAsksBeforeWrapping)

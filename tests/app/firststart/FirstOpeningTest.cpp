@@ -1,0 +1,254 @@
+// What a new user meets on a 1366 × 768 screen: the windows' first opening and the first
+// printout after a real first start.
+
+#include "data/PostingFixture.h"
+
+#include "data/IniFile.h"
+#include "data/Preference.h"
+#include "data/Settings.h"
+#include "reports/common/ReportWindow.h"
+#include "reports/stock/StockReports.h"
+#include "reports/trade/SaleDetail.h"
+#include "shell/print/PrintSetup.h"
+#include "shell/print/SimpleReport.h"
+#include "trade/QuoteList.h"
+#include "trade/SaleEditor.h"
+#include "trade/rules/Quotes.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPointer>
+#include <QScrollBar>
+#include <QScreen>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The longest name the partner editor takes, and the longest item name the item editor takes.
+constexpr int kPartnerNameLimit = 50;
+constexpr int kItemNameLimit = 30;
+
+QString atLimit(const QString& words, int limit)
+{
+    QString text;
+    while (text.size() < limit)
+        text += words;
+    return text.left(limit);
+}
+
+class FirstOpeningTest : public PostingFixture
+{
+protected:
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        CustomIniFileName = layoutDir.filePath(QStringLiteral("custom.ini"));
+        longPartner = partner(atLimit(QStringLiteral("대한종합건설자재유통 주식회사 "), kPartnerNameLimit),
+                              QStringLiteral("매출처"), employee);
+        longItem = item(atLimit(QStringLiteral("스테인리스 육각 볼트 세트 "), kItemNameLimit), 98765);
+        postPurchase(day(2), supplier, {line(itemA, 5000, 1000), line(itemB, 5000, 500), line(longItem, 3000, 98765)});
+        postSale(day(10), customer, {line(itemA, 1234, 98765), line(itemB, 20, 1500)});
+        longSale = postSale(day(11), longPartner, {line(longItem, 1234, 98765)});
+        postSale(day(12), customer, {line(itemB, 7, 1500)});
+    }
+
+    void TearDown() override
+    {
+        std::vector<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windows.emplace_back(w);
+        for (const QPointer<QWidget>& w : windows)
+            delete w.data();
+        CustomIniFileName.clear();
+        PostingFixture::TearDown();
+    }
+
+    // The fixture's month as every period of the report.
+    static void wholeMonth(TReportWindow& window)
+    {
+        for (const ConditionField& f : window.Description().Conditions)
+            if (f.Kind == ConditionKind::Period) {
+                window.Conditions[f.Name].From = day(1);
+                window.Conditions[f.Name].To = day(31);
+            }
+    }
+
+    // Shows the report window over the fixture's month, as its opener would.
+    template <class Window>
+    static Window* show(Window* window)
+    {
+        wholeMonth(*window);
+        ShowReportWindow(window);
+        QCoreApplication::processEvents();
+        return window;
+    }
+
+    QTemporaryDir layoutDir;
+    int64_t longPartner = 0, longItem = 0;
+    PostedVoucher longSale;
+};
+
+int columnOf(const QTableView* grid, const QString& caption)
+{
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->model()->headerData(c, Qt::Horizontal).toString() == caption)
+            return c;
+    return -1;
+}
+
+// Each column lies inside the grid's viewport and is wide enough for every amount (or date) it shows.
+void expectAmountsInView(const QTableView* grid, const QStringList& amounts)
+{
+    ASSERT_EQ(grid->horizontalScrollBar()->value(), 0);
+    const QFontMetrics metrics(grid->font());
+    const QAbstractItemModel* model = grid->model();
+    ASSERT_GT(model->rowCount(), 0);
+    for (const QString& caption : amounts) {
+        SCOPED_TRACE(caption.toStdString());
+        const int c = columnOf(grid, caption);
+        ASSERT_GE(c, 0);
+        ASSERT_FALSE(grid->isColumnHidden(c));
+        const int left = grid->columnViewportPosition(c);
+        EXPECT_GE(left, 0);
+        EXPECT_LE(left + grid->columnWidth(c), grid->viewport()->width());
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString text = model->data(model->index(r, c)).toString();
+            EXPECT_GT(grid->columnWidth(c), metrics.horizontalAdvance(text)) << text.toStdString();
+        }
+    }
+}
+
+// Every width stored for the window is the default it gave: the user sized nothing.
+void expectDefaultWidthsStored(const QString& section, const QStringList& fields, const QList<int>& widths)
+{
+    const IniFile ini(LayoutFileName());
+    for (int i = 0; i < fields.size(); ++i) {
+        ASSERT_EQ(ini.ReadString(section, QStringLiteral("Item%1").arg(i), QString()), fields[i]);
+        EXPECT_EQ(ini.ReadInteger(section, QStringLiteral("Item%1Width").arg(i), -1), widths[i])
+            << fields[i].toStdString();
+    }
+}
+
+void expectDefaultWidthsStored(const TReportDescription& description)
+{
+    QStringList fields;
+    QList<int> widths;
+    for (const ReportColumn* c : GridColumns(description)) {
+        fields << c->Field;
+        widths << c->Width;
+    }
+    expectDefaultWidthsStored(description.Section.isEmpty() ? description.Title : description.Section, fields, widths);
+}
+
+TEST_F(FirstOpeningTest, TheScreenIsTheSmallOne)
+{
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), QSize(1366, 768));
+}
+
+TEST_F(FirstOpeningTest, ReportsShowEveryAmountAndStoreNoChosenWidth)
+{
+    struct Case
+    {
+        TReportDescription description;
+        QStringList whole; // the columns shown whole and in view
+    };
+    const Case cases[] = {
+        {SaleDetailReport(), {"매출일자", "수량", "단가", "공급가액", "세액", "매출합계", "매출원가", "매출이익"}},
+        {InventorySummaryReport(), {"이전재고", "기간내입고", "기간내출고", "재고수량", "재고금액(원가)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description.Title.toStdString());
+        for (int opening = 0; opening < 2; ++opening) {
+            SCOPED_TRACE(opening);
+            QPointer<TReportWindow> w = show(new TReportWindow(c.description));
+            ASSERT_TRUE(w);
+            expectAmountsInView(w->DataView, c.whole);
+            w->close();
+            delete w.data();
+            expectDefaultWidthsStored(c.description);
+        }
+    }
+}
+
+TEST_F(FirstOpeningTest, QuotationListShowsItsAmounts)
+{
+    TQuote q;
+    q.Entered = day(11);
+    q.CustomerId = longPartner;
+    q.CustomerName = atLimit(QStringLiteral("대한종합건설자재유통 주식회사 "), kPartnerNameLimit);
+    q.QuoteValidity = QStringLiteral("견적일로부터 30일");
+    q.PayCondition = QStringLiteral("납품 후 30일 이내 현금");
+    q.DeliveryPlace = QStringLiteral("본사 창고");
+    TQuoteLine l;
+    l.ItemId = longItem;
+    l.ItemName = atLimit(QStringLiteral("스테인리스 육각 볼트 세트 "), kItemNameLimit);
+    l.Quantity = won(1234);
+    l.UnitPrice = won(98765);
+    PriceQuoteLine(l, q.TaxType);
+    q.Lines.push_back(l);
+    RenumberQuoteLines(q.Lines);
+    SumQuoteTotals(q);
+    StoreQuote(q);
+
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        QPointer<TfrmQuoteDetail> w = show(new TfrmQuoteDetail());
+        ASSERT_TRUE(w);
+        expectAmountsInView(w->DataView, {"공급가액", "세액", "합계금액"});
+        w->close();
+        delete w.data();
+        expectDefaultWidthsStored(QuoteDetailReport());
+    }
+}
+
+TEST_F(FirstOpeningTest, SaleWindowShowsItsAmountsAndStoresNoChosenWidth)
+{
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        QPointer<TfrmSaleEditor> w = ShowSaleEditor(longSale.TransactId);
+        ASSERT_TRUE(w);
+        QCoreApplication::processEvents();
+        expectAmountsInView(w->SaleItemView, {"수량", "단가", "금액", "부가세"});
+        w->close();
+        delete w.data();
+        expectDefaultWidthsStored(QStringLiteral("매출전표"),
+                                  {"seqno", "SaleType", "ItemName", "SubItemName", "shortname", "StockUnit", "Quantity",
+                                   "UnitPrice", "SupplyPrice", "Tax"},
+                                  {24, 29, 100, 100, 100, 39, 52, 63, 64, 64});
+    }
+}
+
+TEST_F(FirstOpeningTest, AfterTheFirstStartAWideReportPrintsLandscape)
+{
+    // The settings as the first start leaves them: every number it did not find stored as -1.
+    QSettings(QStringLiteral("Tessaro"), QStringLiteral("Tessaro")).remove(QStringLiteral("Option"));
+    ResetSettingsToDefaults();
+    LoadSecureMode();
+    LoadOptions();
+    TPreference printer(TPreference::CurrentUser, QStringLiteral("Software\\Tessaro\\Option\\Printer"));
+    ASSERT_EQ(printer.ReadString(QStringLiteral("PaperOrientation")), QStringLiteral("-1"));
+    EXPECT_FALSE(PaperOrientationChosen());
+
+    QPointer<TReportWindow> w = show(new TReportWindow(SaleDetailReport()));
+    ASSERT_TRUE(w);
+    TSimpleReport report;
+    report.Title = w->Description().Title;
+    report.Grid = w->DataView;
+    TPageDocument doc;
+    RenderReport(report, doc);
+    EXPECT_GT(doc.PaperWidth(), doc.PaperHeight());
+
+    // Portrait chosen in the page set-up is kept.
+    StorePrinterChoice(-1, 0);
+    EXPECT_TRUE(PaperOrientationChosen());
+    TPageDocument portrait;
+    RenderReport(report, portrait);
+    EXPECT_LT(portrait.PaperWidth(), portrait.PaperHeight());
+    ResetSettingsToDefaults();
+}
+
+} // namespace
