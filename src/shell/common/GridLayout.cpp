@@ -26,8 +26,8 @@ const char* const kGridColumnsProperty = "tessaroGridColumns";
 const char* const kGridWidthsProperty = "tessaroGridWidths";
 const char* const kGridWatchProperty = "tessaroGridWatched";
 // The columns whose width the program chose (field: that width), the widths the window gives
-// (lower-case field: width), and the chosen columns that may be narrowed to keep the others in
-// view (field: the narrowest width they take).
+// (lower-case field: width), and the text columns that may be narrowed, while their width is
+// the program's, to keep the numbers after them in view (field: the narrowest width they take).
 const char* const kGridAutoProperty = "tessaroGridAutoWidths";
 const char* const kGridDefaultsProperty = "tessaroGridDefaultWidths";
 const char* const kGridNarrowableProperty = "tessaroGridNarrowable";
@@ -217,9 +217,10 @@ int gridOverhead(const QTableView* grid)
     return width;
 }
 
-// Narrows the text columns whose width the program chose, widest first, until every shown
-// column fits the grid or they are down to their least; numbers, dates and the columns the user
-// sized keep their width, so the amounts stay in view whenever the window can hold them.
+// Narrows the text columns whose width the program chose, widest first, until the last number
+// or date column is in view; numbers, dates and the columns the user sized keep their width. When
+// even texts of a few letters leave no room for them, the window cannot hold them and nothing
+// is cut.
 void keepColumnsInView(QTableView* grid)
 {
     QAbstractItemModel* model = grid->model();
@@ -227,40 +228,45 @@ void keepColumnsInView(QTableView* grid)
         return;
     QVariantMap automatic = grid->property(kGridAutoProperty).toMap();
     const QVariantMap narrowable = grid->property(kGridNarrowableProperty).toMap();
-    int shown = 0;
-    for (int c = 0; c < model->columnCount(); ++c)
-        if (!grid->isColumnHidden(c))
-            shown += grid->columnWidth(c);
-    const int excess = shown - (grid->width() - gridOverhead(grid));
-    if (excess <= 0)
-        return;
+    const QHeaderView* header = grid->horizontalHeader();
     struct Column
     {
         int logical;
         QString field;
         int width, least;
     };
-    std::vector<Column> columns;
-    for (auto it = narrowable.begin(); it != narrowable.end(); ++it) {
-        const int c = FindFieldColumn(model, it.key());
-        if (c < 0 || grid->isColumnHidden(c) || automatic.value(it.key()).toInt() != grid->columnWidth(c) ||
-            rightAligned(model, c))
+    // Left to right: the columns that may give way, up to the last one that must be in view.
+    std::vector<Column> columns, before;
+    int needed = 0, upTo = 0;
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (grid->isColumnHidden(c))
             continue;
-        const int least = std::min(it.value().toInt(), grid->columnWidth(c));
-        if (grid->columnWidth(c) > least)
-            columns.push_back({c, it.key(), grid->columnWidth(c), least});
+        const QString field = FieldNameOf(model, c);
+        const int width = grid->columnWidth(c);
+        upTo += width;
+        const auto least = narrowable.constFind(field);
+        if (least == narrowable.constEnd() || rightAligned(model, c)) {
+            needed = upTo;
+            before = columns;
+        } else if (automatic.value(field).toInt() == width && width > least.value().toInt()) {
+            columns.push_back({c, field, width, least.value().toInt()});
+        }
     }
-    if (columns.empty())
+    const int excess = needed - (grid->width() - gridOverhead(grid));
+    if (excess <= 0 || before.empty())
         return;
     // The highest common width that frees enough room: every wider column comes down to it.
     const auto freed = [&](int level) {
         int sum = 0;
-        for (const Column& col : columns)
+        for (const Column& col : before)
             sum += std::max(0, col.width - std::max(level, col.least));
         return sum;
     };
+    if (freed(0) < excess)
+        return;
     int low = 0, high = 0;
-    for (const Column& col : columns)
+    for (const Column& col : before)
         high = std::max(high, col.width);
     while (low < high) {
         const int mid = (low + high + 1) / 2;
@@ -269,7 +275,7 @@ void keepColumnsInView(QTableView* grid)
         else
             high = mid - 1;
     }
-    for (const Column& col : columns) {
+    for (const Column& col : before) {
         const int width = std::min(col.width, std::max(low, col.least));
         if (width != col.width) {
             grid->setColumnWidth(col.logical, width);
@@ -389,6 +395,7 @@ void applyLayout(const IniFile& ini, const QString& section, QWidget* window, QT
         QStringList placed;
         QVariantMap hiddenWidths;
         QVariantMap automatic, defaults, narrowable;
+        const bool keepsTypicalInView = std::any_of(contentWidths.begin(), contentWidths.end(), [](int w) { return w > 0; });
         for (int i = 0; i < fields.size(); ++i) {
             QString field = ini.ReadString(section, itemKey(i), fields[i]);
             int column = FindFieldColumn(model, field);
@@ -408,9 +415,10 @@ void applyLayout(const IniFile& ini, const QString& section, QWidget* window, QT
             if (atDefault)
                 columnWidth = std::max({columnWidth, captionWidth(grid, column), contentWidths.value(i, 0),
                                         contentWidth(grid, column)});
-            // A text column without a typical content of its own gives way to the others, down
-            // to a few letters (its caption too is cut then).
-            if (atDefault && contentWidths.value(i, 0) <= 0)
+            // In a window that names its columns' typical content (numbers, dates), a text column
+            // without one gives way to them while its width is the program's, down to a few
+            // letters (its caption too is cut then). A list that names none scrolls instead.
+            if (keepsTypicalInView && contentWidths.value(i, 0) <= 0)
                 narrowable.insert(field, grid->fontMetrics().horizontalAdvance(kNarrowestText) + kCellMargins);
             const bool shown = ini.ReadBool(section, itemKey(i, "Visible"), visible.value(i, true));
             header->moveSection(header->visualIndex(column), int(placed.size()));

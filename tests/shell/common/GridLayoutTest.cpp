@@ -229,6 +229,7 @@ TEST(GridLayout, TextColumnsFollowTheirTypicalTextsAndGiveWayToTheAmounts)
     const QStringList fields = kFields.mid(0, 5);
     const QList<int> widths = {40, 80, 60, 50, 70};
     const QList<bool> shown = {true, true, true, true, true};
+    const QList<int> typical = {0, 0, 0, 40, 60}; // the window names its numbers
     const QFontMetrics cells(QTableView().font());
     {
         // One name at the editor's limit among ordinary ones: the column follows the ordinary.
@@ -236,7 +237,7 @@ TEST(GridLayout, TextColumnsFollowTheirTypicalTextsAndGiveWayToTheAmounts)
         for (int r = 0; r < 30; ++r)
             rows << QStringList{QString("A%1").arg(r), r == 7 ? kLongName : "한빛상사", "M8", "1,234", "98,765"};
         SizedGridWindow w(rows);
-        LoadGridLayout(kSection, &w.window, w.grid, fields, kCaptions, widths, shown);
+        LoadGridLayout(kSection, &w.window, w.grid, fields, kCaptions, widths, shown, typical);
         w.window.show();
         EXPECT_GT(w.grid->columnWidth(1), cells.horizontalAdvance("한빛상사"));
         EXPECT_LT(w.grid->columnWidth(1), cells.horizontalAdvance(kLongName));
@@ -263,7 +264,7 @@ TEST(GridLayout, TextColumnsFollowTheirTypicalTextsAndGiveWayToTheAmounts)
         ini.UpdateFile();
         SizedGridWindow w({{"A1", kLongName, QString("스테인리스 육각 볼트 세트").repeated(2), "1,234", "121,876,010"},
                            {"A2", "한빛상사", "M8", "20", "30,000"}});
-        LoadGridLayout(kSection, &w.window, w.grid, fields, kCaptions, widths, shown);
+        LoadGridLayout(kSection, &w.window, w.grid, fields, kCaptions, widths, shown, typical);
         w.window.show();
         QCoreApplication::processEvents();
         ASSERT_EQ(w.window.width(), 420);
