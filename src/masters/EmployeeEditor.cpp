@@ -311,11 +311,7 @@ void TfrmEmployeeEditor::buildKeys()
     for (const auto& [from, to] : next)
         k->On(from, TKey::Enter, TKeyTable::Focus(to));
     k->On({eAddress2, eHireDate}, TKey::Enter, [this] { focusSaveButton(); });
-    k->On(eHireDate, Qt::Key_F12, [this] {
-        // The date box opens its calendar on F4; F12 is this window's key for it.
-        QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
-        QApplication::sendEvent(eHireDate, &f4);
-    });
+    k->On(eHireDate, Qt::Key_F12, TKeyTable::Calendar(eHireDate));
     k->On(eAddress1, Qt::Key_F12, [this] { RunGuarded([this] { btnFindZipCodeClick(); }); });
 }
 

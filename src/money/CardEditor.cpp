@@ -3,15 +3,14 @@
 #include "money/MoneyPickers.h"
 
 #include "shell/common/MessageNotifier.h"
+#include "shell/common/Widgets.h"
 
 #include "data/BLL.h"
 #include "data/SettlementKinds.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -96,10 +95,8 @@ void TfrmCardEditor::f12In(QWidget* field)
 {
     if (field == eCreditCard)
         RunGuarded([this] { btnFindCreditCardClick(); });
-    else if (field == eDate) {
-        QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
-        QCoreApplication::sendEvent(eDate, &f4);
-    }
+    else if (field == eDate)
+        OpenCalendar(eDate);
 }
 
 bool TfrmCardEditor::saveLine()

@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QCalendarWidget>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -204,10 +203,8 @@ void TfrmNoteEditor::f12In(QWidget* field)
 {
     if (field == eNote && btnFindNote->isVisible())
         RunGuarded([this] { btnFindNoteClick(); });
-    else if (field == ePayDate) {
-        QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
-        QCoreApplication::sendEvent(ePayDate, &f4);
-    }
+    else if (field == ePayDate)
+        OpenCalendar(ePayDate);
 }
 
 bool TfrmNoteEditor::saveLine()
@@ -304,8 +301,7 @@ bool TfrmNoteInfoEditor::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (key == Qt::Key_F12 && (watched == ePublishDate || watched == ePayDate)) {
-            QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
-            QCoreApplication::sendEvent(watched, &f4);
+            OpenCalendar(static_cast<QDateEdit*>(watched));
             return true;
         }
     }

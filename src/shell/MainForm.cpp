@@ -562,9 +562,7 @@ void TfrmMain::buildJournalPane()
     keys->On(TransactView, Qt::Key_Delete, [this] { RunGuarded([this] { DeleteSelectedVoucher(); }); });
     keys->On(ListDate, Qt::Key_F12, TKeyTable::Calendar(ListDate));
     keys->When(ListDate, TKey::AnyKey, [](QKeyEvent& key) {
-        const bool leaves = key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab;
-        const bool opensCalendar = key.key() == Qt::Key_Down && (key.modifiers() & Qt::AltModifier);
-        return !leaves && !opensCalendar;
+        return key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab;
     });
     connect(ListDate, &QDateEdit::dateChanged, this, [this](const QDate& date) {
         // A failed reload keeps the old rows and says why.

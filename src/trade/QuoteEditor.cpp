@@ -328,7 +328,9 @@ void TfrmQuoteEditor::buildKeys()
     k->On(ItemView, TKey::Enter, [this] { RunGuarded([this] { ModifyItem(); }); });
     k->On(ItemView, Qt::Key_Insert, [this] { RunGuarded([this] { AppendItem(); }); });
     k->On(ItemView, Qt::Key_Delete, [this] { RunGuarded([this] { DeleteItem(); }); });
-    // F12 runs a field's find button; Enter moves on, from the last field to the grid.
+    // F12 opens the date's calendar and runs a field's find button; Enter moves on, from the last
+    // field to the grid.
+    k->On(eEntered, Qt::Key_F12, TKeyTable::Calendar(eEntered));
     const std::pair<QWidget*, QToolButton*> finds[] = {
         {eCustomer, btnCustomer},         {eTaxType, btnTaxType},           {eQuoteValidity, btnQuoteValidity},
         {ePayCondition, btnPayCondition}, {eDeliveryDate, btnDeliveryDate}, {eDeliveryPlace, btnDeliveryPlace},

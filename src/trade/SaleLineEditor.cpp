@@ -660,7 +660,8 @@ bool TfrmSaleItemEditor::keyInEdit(QLineEdit* edit, QKeyEvent* key)
             (k == Qt::Key_Up ? step.back : step.next)->setFocus();
             return true;
         }
-        if (k == Qt::Key_F12 && edit == eUnitPrice) {
+        // A purchase's unit price takes its picker from the button only.
+        if (k == Qt::Key_F12 && edit == eUnitPrice && !m_texts.Purchase) {
             RunGuarded([this] { findUnitPrice(); });
             return true;
         }

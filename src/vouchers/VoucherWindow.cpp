@@ -349,7 +349,7 @@ void TVoucherWindow::wireCommon()
     k.Everywhere(Qt::Key_Escape, TKeyTable::Close(this));
     k.On(eTransactDate, Qt::Key_F12, TKeyTable::Calendar(eTransactDate));
     k.When(eTransactDate, TKey::Enter, [this](QKeyEvent&) {
-        if (TKeyTable::CalendarOpen(eTransactDate))
+        if (CalendarOpen(eTransactDate))
             return false;
         TKeyTable::NextField(this)();
         return true;

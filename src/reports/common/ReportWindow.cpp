@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
@@ -1249,11 +1248,7 @@ bool TReportConditionDialog::eventFilter(QObject* watched, QEvent* event)
         }
         if (key->key() == Qt::Key_F12) {
             if (auto* date = qobject_cast<QDateEdit*>(watched)) {
-                // The calendar opens as from a click on the edit's arrow.
-                const QPointF arrow(date->width() - 6, date->height() / 2.0);
-                QMouseEvent press(QEvent::MouseButtonPress, arrow, date->mapToGlobal(arrow), Qt::LeftButton,
-                                  Qt::LeftButton, Qt::NoModifier);
-                QCoreApplication::sendEvent(date, &press);
+                OpenCalendar(date);
                 return true;
             }
             if (auto* button = qobject_cast<QToolButton*>(watched->property("tessaroFindButton").value<QObject*>())) {

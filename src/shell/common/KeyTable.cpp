@@ -1,9 +1,9 @@
 #include "shell/common/KeyTable.h"
 
+#include "shell/common/Widgets.h"
+
 #include <QAction>
 #include <QAbstractButton>
-#include <QApplication>
-#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -216,13 +216,5 @@ std::function<void()> TKeyTable::Close(QWidget* window)
 
 std::function<void()> TKeyTable::Calendar(QDateEdit* date)
 {
-    return [date] {
-        QKeyEvent open(QEvent::KeyPress, Qt::Key_Down, Qt::AltModifier);
-        QApplication::sendEvent(date, &open);
-    };
-}
-
-bool TKeyTable::CalendarOpen(QDateEdit* date)
-{
-    return date->calendarWidget() && date->calendarWidget()->isVisible();
+    return [date] { OpenCalendar(date); };
 }

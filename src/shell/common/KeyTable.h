@@ -68,10 +68,8 @@ public:
     static std::function<void()> Focus(QWidget* field);
     static std::function<void()> Trigger(QAction* action);
     static std::function<void()> Close(QWidget* window);
-    // The calendar of a date field, as F12 opens it.
+    // Opens the date field's calendar (OpenCalendar); the date stays as it is.
     static std::function<void()> Calendar(QDateEdit* date);
-    // Whether the date field's calendar is open (Enter then picks the day there).
-    static bool CalendarOpen(QDateEdit* date);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,6 +3,8 @@
 #include "data/Common.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QDialogButtonBox>
@@ -13,8 +15,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -177,4 +182,28 @@ void HoldFocusWhileUnchosen(QLineEdit* edit, int64_t chosenId)
 {
     if (!edit->text().isEmpty() && chosenId == 0)
         QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
+}
+
+void OpenCalendar(QDateEdit* date)
+{
+    if (!date || !date->calendarPopup() || date->isReadOnly() || !date->isEnabled() || CalendarOpen(date))
+        return;
+    // Qt's date field opens its calendar only from a press on its arrow: a key sent to it
+    // (Alt+Down, F4) steps the section under the cursor instead and changes the date. The arrow
+    // is found as the field finds it, through the style's combo box parts.
+    QStyleOptionComboBox option;
+    option.initFrom(date);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QPointF arrow =
+        date->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, date).center();
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, date->mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(date, &press);
+}
+
+bool CalendarOpen(const QDateEdit* date)
+{
+    const QCalendarWidget* calendar = date->calendarWidget();
+    return calendar && calendar->isVisible();
 }

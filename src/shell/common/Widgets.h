@@ -9,6 +9,7 @@
 #include <vector>
 
 class QBoxLayout;
+class QDateEdit;
 class QDialog;
 class QEvent;
 class QFont;
@@ -42,6 +43,13 @@ QColor DarkenColor(const QColor& color, int percent);
 // A band 29 pixels high across the top of the window, shading from the button-shadow colour
 // at the left to the button-face colour at the right. Call from the window's paintEvent.
 void PaintTitleGradient(QWidget* window);
+
+// Opens a date field's calendar, as F12 and the field's arrow do; the date stays as it is until a
+// day is picked there (Enter or a click). A field without a calendar, read-only or disabled is
+// left alone.
+void OpenCalendar(QDateEdit* date);
+// Whether the date field's calendar is open (Enter then picks the day there).
+bool CalendarOpen(const QDateEdit* date);
 
 // Code and number fields take no Korean input: the input method is switched off on the widget
 // while it has the focus and on again when it leaves.

@@ -8,7 +8,9 @@
 #include "data/Settings.h"
 #include "masters/PickerWindows.h"
 #include "masters/SaveQuestion.h"
+#include "masters/UnitPricePicker.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +18,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -193,6 +199,44 @@ TEST_F(SaleLineEditorTest, LineWithoutItemIsRefused)
     ASSERT_EQ(doc.Lines().size(), 1u);
     EXPECT_TRUE(doc.Lines()[0].SupplyPrice.isZero());
     EXPECT_TRUE(doc.Lines()[0].Tax.isZero());
+}
+
+// F12 in the unit price opens the price picker on the sale side only; the button beside the
+// price opens it on both.
+TEST_F(SaleLineEditorTest, OnlyTheSaleOpensThePricePickerOnF12)
+{
+    // Whether the press opened the picker (which is then cancelled).
+    const auto opensPicker = [](const std::function<void()>& press) {
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            if (auto* picker = qobject_cast<TfrmSelectUnitPrice*>(QApplication::activeModalWidget())) {
+                opened = true;
+                picker->reject();
+            }
+        });
+        press();
+        QCoreApplication::processEvents();
+        return opened;
+    };
+    const struct
+    {
+        const char* side;
+        int kind;
+        bool f12Opens;
+    } sides[] = {{"sale", kSaleVoucher, true}, {"purchase", kPurchaseVoucher, false}};
+    for (const auto& s : sides) {
+        SCOPED_TRACE(s.side);
+        onModal<TfrmSaleItemEditor>([&s, &opensPicker](TfrmSaleItemEditor* d) {
+            d->eUnitPrice->setFocus();
+            EXPECT_EQ(opensPicker([d] { QTest::keyClick(d->eUnitPrice, Qt::Key_F12); }), s.f12Opens);
+            EXPECT_TRUE(opensPicker([d] { d->btnFindUnitPrice->click(); }));
+            d->btnCancel->click();
+        });
+        TVoucherDocument side(s.kind, day(2));
+        side.SetPartner(s.kind == kSaleVoucher ? customer : supplier);
+        EXPECT_FALSE(EditSaleLine(nullptr, side, -1));
+        EXPECT_TRUE(side.Lines().empty());
+    }
 }
 
 // Opened from a scanned code: a single match is taken without the picker and priced by the

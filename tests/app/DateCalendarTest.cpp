@@ -1,0 +1,183 @@
+#include "data/PostingFixture.h"
+
+#include "app/Windows.h"
+
+#include "data/IniFile.h"
+#include "data/SettlementKinds.h"
+#include "masters/EmployeeEditor.h"
+#include "masters/EmployeeRules.h"
+#include "money/CardEditor.h"
+#include "money/NoteEditors.h"
+#include "money/SettlementRules.h"
+#include "reports/books/CashTrack.h"
+#include "reports/common/ReportWindow.h"
+#include "shell/MainForm.h"
+#include "shell/common/Widgets.h"
+#include "stock/AssemblyEditor.h"
+#include "trade/QuoteEditor.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QDate kDay(2025, 3, 10);
+
+class DateCalendarTest : public PostingFixture
+{
+protected:
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        CustomIniFileName = dir.path() + QStringLiteral("/custom.ini");
+        RegisterSubsystemWindows();
+    }
+    void TearDown() override
+    {
+        CustomIniFileName.clear();
+        PostingFixture::TearDown();
+    }
+
+    // The window a voucher opener showed.
+    static QWidget* opened(const std::function<void()>& open)
+    {
+        QSet<QWidget*> before;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                before << w;
+        open();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !before.contains(w))
+                return w;
+        return nullptr;
+    }
+
+    // The field's page is the one shown (the employee's hire date is on a tab of its own).
+    static void bringIntoView(QWidget* field)
+    {
+        for (QWidget* w = field; w && w->parentWidget(); w = w->parentWidget())
+            if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()))
+                stack->setCurrentWidget(w);
+    }
+
+    // Where the keyboard goes while the calendar is open: the open popup's focus, which must be
+    // inside the date's calendar.
+    static QWidget* calendarKeys(QDateEdit* date)
+    {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            return nullptr;
+        QWidget* focus = popup->focusWidget() ? popup->focusWidget() : popup;
+        QCalendarWidget* calendar = date->calendarWidget();
+        return calendar && (focus == calendar || calendar->isAncestorOf(focus)) ? focus : nullptr;
+    }
+
+    QTemporaryDir dir;
+    RecordingNotifier notes;
+};
+
+} // namespace
+
+// F12 in every date field that has it opens the field's calendar and leaves the date as it was;
+// in the calendar the arrows choose a day and Enter puts it into the field.
+TEST_F(DateCalendarTest, F12OpensTheCalendarAndEnterThereTakesTheDay)
+{
+    TVoucherDocument doc{kSaleVoucher, kDay};
+    TMasterTable employees{EmployeeTableSpec()};
+    employees.Open();
+    TNoteRecord note;
+    note.NoteNumber = QStringLiteral("가1");
+    note.PublishDate = QStringLiteral("2025-03-10");
+    note.PayDate = QStringLiteral("2025-03-10");
+    TQuote quote;
+    quote.Entered = kDay;
+    const TReportDescription cashTrack = CashTrackReport();
+
+    using Opener = std::function<QWidget*()>;
+    const struct
+    {
+        const char* name;
+        Opener open;
+        const char* field;
+    } fields[] = {
+        {"sale", [] { return opened([] { TdmBLL::OpenNewSale(kDay); }); }, "eTransactDate"},
+        {"purchase", [] { return opened([] { TdmBLL::OpenNewPurchase(kDay); }); }, "eTransactDate"},
+        {"receipt", [] { return opened([] { TdmBLL::OpenNewReceive(kDay); }); }, "eTransactDate"},
+        {"payment", [] { return opened([] { TdmBLL::OpenNewPay(kDay); }); }, "eTransactDate"},
+        {"income/expense", [] { return opened([] { TdmBLL::OpenNewInOut(kDay); }); }, "eTransactDate"},
+        {"assembly", [] { return NewAssembly(kDay); }, "eAsmDate"},
+        {"journal", [] { return new TfrmMain; }, "ListDate"},
+        {"employee",
+         [&employees] {
+             auto* w = new TfrmEmployeeEditor(employees);
+             w->PrepareNew();
+             return w;
+         },
+         "eHireDate"},
+        {"note line", [&doc] { return new TfrmNoteEditor(nullptr, doc, kNewSettlement, kNoteReceived, Money()); },
+         "ePayDate"},
+        {"note details, issue date", [&note] { return new TfrmNoteInfoEditor(note); }, "ePublishDate"},
+        {"note details, pay date", [&note] { return new TfrmNoteInfoEditor(note); }, "ePayDate"},
+        {"card line", [&doc] { return new TfrmCardEditor(nullptr, doc, kNewSettlement, kCardIn, Money()); }, "eDate"},
+        {"quotation", [&quote] { return new TfrmQuoteEditor(quote); }, "eEntered"},
+        {"report condition, from",
+         [&cashTrack] {
+             auto* d = new TReportConditionDialog;
+             d->BuildFields(cashTrack.Conditions, DefaultConditions(cashTrack));
+             return d;
+         },
+         "eDateFrom"},
+        {"report condition, to",
+         [&cashTrack] {
+             auto* d = new TReportConditionDialog;
+             d->BuildFields(cashTrack.Conditions, DefaultConditions(cashTrack));
+             return d;
+         },
+         "eDateTo"},
+    };
+    for (const auto& c : fields) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> window(c.open());
+        ASSERT_NE(window, nullptr);
+        auto* date = window->findChild<QDateEdit*>(QString::fromLatin1(c.field));
+        ASSERT_NE(date, nullptr);
+        window->show();
+        bringIntoView(date);
+        date->setDate(kDay);
+        date->setFocus();
+        // The cursor on the year, where a step would move the date by a year.
+        date->setCurrentSectionIndex(0);
+
+        QTest::keyClick(date, Qt::Key_F12);
+        EXPECT_TRUE(CalendarOpen(date));
+        EXPECT_EQ(date->date(), kDay);
+
+        QWidget* keys = calendarKeys(date);
+        if (!keys) {
+            ADD_FAILURE() << "no calendar takes the keys";
+            continue;
+        }
+        QTest::keyClick(keys, Qt::Key_Right);
+        QTest::keyClick(keys, Qt::Key_Return);
+        EXPECT_FALSE(CalendarOpen(date));
+        EXPECT_EQ(date->date(), kDay.addDays(1));
+        EXPECT_TRUE(window->isVisible());
+
+        if (auto* voucher = qobject_cast<TVoucherWindow*>(window.get())) {
+            EXPECT_EQ(voucher->Document().Date(), kDay.addDays(1));
+            voucher->CloseWithoutAsking = true;
+        }
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+}
