@@ -55,10 +55,26 @@ namespace {
 constexpr long long kGateByte = 0;
 constexpr long long kWriteByte = 1;
 
+WaitClock& waitClock()
+{
+    static WaitClock clock;
+    return clock;
+}
+
 long long nowUs()
 {
+    if (waitClock().NowUs)
+        return waitClock().NowUs();
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+void pauseUs(long long us)
+{
+    if (waitClock().PauseUs)
+        waitClock().PauseUs(us);
+    else
+        ::usleep(useconds_t(us));
 }
 
 // The mode the lock and queue files take: the database file's, so every user who may write the
@@ -306,6 +322,11 @@ QString Database::WriteQueueFileName(const QString& databaseFile)
     return info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".wlk");
 }
 
+void SetWaitClock(WaitClock clock)
+{
+    waitClock() = std::move(clock);
+}
+
 void Database::SetBusyTimeout(int milliseconds)
 {
     m_busyTimeoutMs = std::max(0, milliseconds);
@@ -322,7 +343,7 @@ int Database::onBusy(void* self, int count)
     const int step = std::min(count, int(std::size(kPausesMs)) - 1);
     const long long pause = std::min(1000LL * kPausesMs[step], db->m_waitLeftUs);
     const long long started = nowUs();
-    ::usleep(useconds_t(pause));
+    pauseUs(pause);
     db->m_waitLeftUs -= std::max(1LL, nowUs() - started);
     return 1;
 }
@@ -599,7 +620,7 @@ bool Database::lockQueueByte(long long byte, long long deadlineUs)
     fl.l_len = 1;
     // The kernel's blocking wait has no time limit; a short, growing pause between tries keeps
     // the wait bounded. The gate, not the pause, decides whose turn comes next.
-    long long pauseUs = 250;
+    long long pause = 250;
     for (;;) {
         if (::fcntl(m_queueFd, F_OFD_SETLK, &fl) == 0)
             return true;
@@ -616,8 +637,8 @@ bool Database::lockQueueByte(long long byte, long long deadlineUs)
         const long long now = nowUs();
         if (now >= deadlineUs)
             return false;
-        ::usleep(useconds_t(std::min(pauseUs, deadlineUs - now)));
-        pauseUs = std::min(pauseUs * 2, 4000LL);
+        pauseUs(std::min(pause, deadlineUs - now));
+        pause = std::min(pause * 2, 4000LL);
     }
 }
 

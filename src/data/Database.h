@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <variant>
@@ -20,6 +21,16 @@ using SqlValue = std::variant<std::monostate, int64_t, double, Money, QString>;
 
 class Database;
 struct StatementCache;
+
+// The time a save's waits are counted in, and how they pause. Tests give the waits a clock of
+// their own, so that what they assert of a wait never hangs on how busy the machine is.
+struct WaitClock
+{
+    std::function<long long()> NowUs;
+    std::function<void(long long)> PauseUs;
+};
+// For every connection of the process; an empty clock puts the steady clock back.
+void SetWaitClock(WaitClock clock);
 
 // A prepared statement borrowed from its connection's cache; returned (reset, bindings
 // cleared) when destroyed.

@@ -1,19 +1,18 @@
+#include "FakeWaitClock.h"
 #include "TestSupport.h"
 
 #include "data/Errors.h"
 #include "data/Schema.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
-#include <future>
+#include <optional>
 #include <thread>
 
 #include <sys/stat.h>
@@ -364,6 +363,7 @@ TEST(WriteTurns, ALockHeldForTheWholeWaitIsToldAndReadersPass)
          [&] { sqlite3_exec(outside, "commit", nullptr, nullptr, nullptr); }},
     };
     const int timeout = 300;
+    FakeWaitClock clock;
     Database mine;
     mine.Open(place.file());
     mine.SetBusyTimeout(timeout);
@@ -374,18 +374,15 @@ TEST(WriteTurns, ALockHeldForTheWholeWaitIsToldAndReadersPass)
                  [&] { mine.Begin(); },
                  [&] { ExecSQL(mine, TSQLStatement("update [ver] set dbkey='mine'")); },
              }) {
-            QElapsedTimer timer;
-            timer.start();
+            const long long started = clock.NowMs();
             try {
                 write();
                 ADD_FAILURE() << "wrote while the lock was held";
             } catch (const DbError& e) {
                 EXPECT_EQ(e.message(), kDbBusyMessage);
             }
-            // Waited rather than refused at once, and not without end (room for the clock's
-            // grain and a loaded machine).
-            EXPECT_GE(timer.elapsed(), timeout / 2);
-            EXPECT_LT(timer.elapsed(), 10 * timeout + 5000);
+            // Waited its whole timeout rather than being refused at once, and no longer.
+            EXPECT_EQ(clock.NowMs() - started, timeout);
             EXPECT_FALSE(mine.InTransaction());
         }
         EXPECT_EQ(QueryInteger(mine, TSQLStatement("select count(*) from [ver]")), 1);
@@ -405,26 +402,23 @@ TEST(WriteTurns, TheTurnAndTheCommitShareOneBusyTimeout)
     TestDatabase place;
     const int timeout = 2000;
     const int held = 1500;
+    FakeWaitClock clock;
     Database reader;
     reader.Open(place.file());
     ReadTransaction read(reader);
     ASSERT_EQ(QueryInteger(reader, TSQLStatement("select count(*) from [ver]")), 1); // its read lock is held
 
-    std::promise<void> holding;
-    std::thread holder([&] {
-        Database db;
-        db.Open(place.file());
-        db.Begin();
-        holding.set_value();
-        std::this_thread::sleep_for(std::chrono::milliseconds(held));
-        db.Rollback();
+    Database holder;
+    holder.Open(place.file());
+    holder.Begin();
+    bool letGo = false;
+    clock.After(held, [&] {
+        holder.Rollback();
+        letGo = true;
     });
-    holding.get_future().wait();
     Database mine;
     mine.Open(place.file());
     mine.SetBusyTimeout(timeout);
-    QElapsedTimer timer;
-    timer.start();
     try {
         mine.Begin();
         ExecSQL(mine, TSQLStatement("update [ver] set dbkey='mine'"));
@@ -433,13 +427,11 @@ TEST(WriteTurns, TheTurnAndTheCommitShareOneBusyTimeout)
     } catch (const DbError& e) {
         EXPECT_EQ(e.message(), kDbBusyMessage);
     }
-    const qint64 waited = timer.elapsed();
     mine.Rollback();
-    holder.join();
-    // Two waits of their own would take the hold and the whole timeout; one allowance takes the
-    // timeout. The bounds leave room for a loaded machine on either side.
-    EXPECT_GE(waited, timeout / 2);
-    EXPECT_LT(waited, timeout + held / 2);
+    // It waited for the turn until the holder let go, then for the reader at its commit: the
+    // timeout in all, not the hold and a whole timeout more.
+    EXPECT_TRUE(letGo);
+    EXPECT_EQ(clock.NowMs(), timeout);
 
     read.End();
     mine.Begin();
@@ -447,37 +439,33 @@ TEST(WriteTurns, TheTurnAndTheCommitShareOneBusyTimeout)
     mine.Commit();
 }
 
-// The allowance is for waiting only: a save whose own work took longer than the timeout still
-// waits for a reader at its commit.
+// Only waiting draws on the allowance: a save whose own work took longer than its busy timeout
+// still waits for a reader at its commit.
 TEST(WriteTurns, ASavesOwnWorkLeavesItsWaitWhole)
 {
     TestDatabase place;
     const int timeout = 1500;
+    FakeWaitClock clock;
     Database mine;
     mine.Open(place.file());
     mine.SetBusyTimeout(timeout);
     mine.Begin();
     ExecSQL(mine, TSQLStatement("update [ver] set dbkey='mine'"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(timeout + 200)); // the save's own work
+    clock.Pass(timeout + 200); // the save's own work
 
     // A reader holds the file for a moment just as the save commits.
-    std::promise<void> reading;
-    std::thread reader([&] {
-        Database db;
-        db.Open(place.file());
-        ReadTransaction read(db);
-        QueryInteger(db, TSQLStatement("select count(*) from [ver]"));
-        reading.set_value();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    });
-    reading.get_future().wait();
+    Database other;
+    other.Open(place.file());
+    std::optional<ReadTransaction> read(std::in_place, other);
+    QueryInteger(other, TSQLStatement("select count(*) from [ver]"));
+    clock.After(100, [&] { read.reset(); });
     try {
         mine.Commit();
     } catch (const DbError& e) {
         ADD_FAILURE() << "the commit did not wait for the reader: " << e.message().toStdString();
         mine.Rollback();
     }
-    reader.join();
+    EXPECT_FALSE(read.has_value());
 }
 
 namespace {

@@ -1,3 +1,4 @@
+#include "FakeWaitClock.h"
 #include "data/PostingFixture.h"
 
 #include "data/Errors.h"
@@ -134,18 +135,17 @@ TEST_F(SeveralWorkstationsTest, AHeldLockIsToldAndADeadHolderLeavesNone)
     Database mine;
     mine.Open(place.file());
     mine.SetBusyTimeout(timeout);
-    QElapsedTimer timer;
-    timer.start();
-    try {
-        mine.Begin();
-        ADD_FAILURE() << "began while another workstation held the lock";
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.message(), kDbBusyMessage);
+    {
+        FakeWaitClock clock;
+        try {
+            mine.Begin();
+            ADD_FAILURE() << "began while another workstation held the lock";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), kDbBusyMessage);
+        }
+        // It waited its whole timeout for the lock instead of being refused at once, and no longer.
+        EXPECT_EQ(clock.NowMs(), timeout);
     }
-    // It waited for the lock instead of being refused at once, and not without end; the bounds
-    // leave room for the clock's grain and a loaded machine.
-    EXPECT_GE(timer.elapsed(), timeout / 2);
-    EXPECT_LT(timer.elapsed(), 10 * timeout + 5000);
     EXPECT_FALSE(mine.InTransaction());
     // Reading does not queue behind the writer.
     EXPECT_EQ(QueryInteger(mine, TSQLStatement("select count(*) from [ver]")), 1);
