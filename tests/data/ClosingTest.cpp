@@ -71,6 +71,34 @@ protected:
 
     void reopen() { OpenCompany(folder, false); }
 
+    // Closes March in a child process that is killed at the first look for a cancel at which
+    // killNow says so; true when it died so. The place's connection is closed first: none may
+    // cross the fork.
+    bool killedClosing(const std::function<bool()>& killNow)
+    {
+        CloseDatabase();
+        const pid_t child = ::fork();
+        if (child < 0)
+            return false;
+        if (child == 0) {
+            ::alarm(60);
+            ClosingRequest request;
+            request.Folder = folder;
+            request.Year = 2025;
+            request.Month = 3;
+            ClosingObserver observer;
+            observer.Cancelled = [&killNow] {
+                if (killNow())
+                    ::raise(SIGKILL);
+                return false;
+            };
+            ClosePeriod(request, observer);
+            ::_exit(0);
+        }
+        int status = 0;
+        return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+
     // Items A (12 units worth 15,000 at the end of March), B (nothing) and C (3 short); partners
     // P1 (paid up) and P2 (owed 30,000); cash, a bank account with a deposit, a second account
     // opened in April; notes open, settled on the closing day and endorsed; other receivables and
@@ -567,27 +595,7 @@ TEST_F(ClosingTest, AKilledRunLeavesNoArchiveAndTheNextRunClearsWhatItLeft)
     }
     QStringList others = entriesOf(folder);
     others.removeOne(QStringLiteral(".closing-abc123")); // of our form: a killed run's
-    CloseDatabase(); // no connection crosses the fork
-
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::alarm(60);
-        ClosingRequest request;
-        request.Folder = folder;
-        request.Year = 2025;
-        request.Month = 3;
-        ClosingObserver observer;
-        observer.Cancelled = [] {
-            ::raise(SIGKILL);
-            return false;
-        };
-        ClosePeriod(request, observer);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_TRUE(killedClosing([] { return true; }));
     EXPECT_EQ(bytes(mdb()), original);
     for (const QString& entry : entriesOf(folder))
         EXPECT_FALSE(entry.startsWith(QStringLiteral("마감(2025-03)"))) << entry.toStdString();
@@ -612,29 +620,9 @@ TEST_F(ClosingTest, ARunKilledBetweenItsRenamesLeavesANameTheNextRunTakesBack)
     fill();
     const QByteArray original = bytes(mdb());
     const QStringList before = entriesOf(folder);
-    CloseDatabase(); // no connection crosses the fork
-
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::alarm(60);
-        ClosingRequest request;
-        request.Folder = folder;
-        request.Year = 2025;
-        request.Month = 3;
-        ClosingObserver observer;
-        const QString named = archive();
-        observer.Cancelled = [named] {
-            if (QFileInfo::exists(named)) // the first rename done, the second not
-                ::raise(SIGKILL);
-            return false;
-        };
-        ClosePeriod(request, observer);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const QString named = archive();
+    // The first rename done, the second not.
+    ASSERT_TRUE(killedClosing([named] { return QFileInfo::exists(named); }));
     EXPECT_EQ(bytes(mdb()), original); // the month is still open
     ASSERT_EQ(bytes(archive() + QStringLiteral("/default.mdb")), original);
 

@@ -192,14 +192,9 @@ TEST_F(Adjustments, ACopyOlderThanAnotherWorkstationsSaveIsRefused)
         {"the date of a new one made", {}, d5, [&] { saveThere(d5, c); }},
     };
     const auto dump = [] {
-        QString text;
-        for (const char* sql : {"select transactdate, remark, summary, amount, revision from invadjust order by 1",
+        return StoredText({"select transactdate, remark, summary, amount, revision from invadjust order by 1",
                                 "select transactdate, itemid, quantityin from inventorytrack where transactid=2147483647 "
-                                "order by 1, 2"})
-            for (DataSet ds = OpenDataSet(TSQLStatement(sql)); !ds.Eof(); ds.Next())
-                for (int i = 0; i < ds.FieldCount(); ++i)
-                    text += ds.AsString(i) + u'|';
-        return text;
+                                "order by 1, 2"});
     };
     for (const Case& k : cases) {
         StockAdjustmentRules::Delete(d3);
@@ -303,15 +298,7 @@ struct Assemblies : ::testing::Test
         return rows;
     }
 
-    QString dump()
-    {
-        QString text;
-        for (const char* sql : {"select * from transactlog", "select * from assemblyitem", "select * from inventorytrack"})
-            for (DataSet ds = OpenDataSet(TSQLStatement(sql)); !ds.Eof(); ds.Next())
-                for (int i = 0; i < ds.FieldCount(); ++i)
-                    text += ds.AsString(i) + u'|';
-        return text;
-    }
+    QString dump() { return StoredText({"select * from transactlog", "select * from assemblyitem", "select * from inventorytrack"}); }
 
     TestDatabase place;
     Options options{1, 0, 2, 0};

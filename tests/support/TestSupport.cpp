@@ -43,6 +43,16 @@ void OnAnotherWorkstation(const QString& file, const std::function<void()>& work
     work();
 }
 
+QString StoredText(std::initializer_list<const char*> queries)
+{
+    QString text;
+    for (const char* sql : queries)
+        for (DataSet ds = OpenDataSet(TSQLStatement(sql)); !ds.Eof(); ds.Next())
+            for (int i = 0; i < ds.FieldCount(); ++i)
+                text += ds.AsString(i) + u'|';
+    return text;
+}
+
 void ResetPlaceState()
 {
     CloseDatabase();

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 // A business place of its own in a temporary folder: default.mdb made from the schema with the
@@ -34,6 +35,9 @@ void CreatePlaceFile(const QString& file);
 // Runs the work with a connection of its own to the same file as the shared one, as another
 // workstation would; the shared connection is back afterwards, also when the work raises.
 void OnAnotherWorkstation(const QString& file, const std::function<void()>& work);
+
+// What the queries read on the shared connection, every value as text: to see that nothing changed.
+QString StoredText(std::initializer_list<const char*> queries);
 
 // Back to no business place open: the shared connection closed, the stored folder, shortcuts and
 // options removed, the settings, rights and user reset, the open and switch callbacks emptied.

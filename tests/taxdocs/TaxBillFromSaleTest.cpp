@@ -128,12 +128,7 @@ TEST_F(TaxBillFromSaleTest, ACopyOlderThanAnotherWorkstationsSaveOrPrintIsRefuse
         {"deleted", [](int64_t bill, int64_t) { DeleteTaxBill(bill); }, kTaxBillNotFoundMessage},
     };
     const auto dump = [] {
-        QString text;
-        for (const char* sql : {"select * from taxbill order by pkid", "select transactid, taxbillno from sale order by 1"})
-            for (DataSet ds = OpenDataSet(TSQLStatement(sql)); !ds.Eof(); ds.Next())
-                for (int i = 0; i < ds.FieldCount(); ++i)
-                    text += ds.AsString(i) + u'|';
-        return text;
+        return StoredText({"select * from taxbill order by pkid", "select transactid, taxbillno from sale order by 1"});
     };
     for (const Case& c : cases) {
         const int64_t sale = postSale(day(4), customer, {line(itemA, 1, 1000)}).TransactId;

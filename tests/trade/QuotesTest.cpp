@@ -173,12 +173,7 @@ TEST_F(QuotesTest, ACopyOlderThanAnotherWorkstationsStoreIsRefused)
          }},
     };
     const auto dump = [] {
-        QString text;
-        for (const char* sql : {"select * from quote order by quoteno", "select * from quoteitem order by quoteno, itemno"})
-            for (DataSet ds = OpenDataSet(TSQLStatement(sql)); !ds.Eof(); ds.Next())
-                for (int i = 0; i < ds.FieldCount(); ++i)
-                    text += ds.AsString(i) + u'|';
-        return text;
+        return StoredText({"select * from quote order by quoteno", "select * from quoteitem order by quoteno, itemno"});
     };
     for (const Case& c : cases) {
         TQuote stored = quote(day(3), {quoteLine(itemA, QStringLiteral("볼트"), 1, 100)});
