@@ -300,8 +300,15 @@ void NoteCarryOverRules::Save(TNoteCarryOver& n)
     const QString ymd = DateToYmdStr(n.Date);
     Transaction tx(DBConnection());
     int64_t oldNoteId = 0;
-    if (n.PaymentId > 0)
-        oldNoteId = QueryIntegerDef(TSQLStatement("select refid from payment where pkid=:id:").SetInt64("id", n.PaymentId), 0);
+    int oldKind = 0;
+    if (n.PaymentId > 0) {
+        DataSet old = OpenDataSet(
+            TSQLStatement("select refid, transacttype from payment where pkid=:id:").SetInt64("id", n.PaymentId));
+        if (!old.Eof()) {
+            oldNoteId = old.AsInt64(0);
+            oldKind = old.AsInteger(1);
+        }
+    }
     TNoteRecord note;
     note.PKId = n.NoteId;
     if (note.PKId > 0 && !TdmBLL::GetNoteRecord(note))
@@ -312,12 +319,20 @@ void NoteCarryOverRules::Save(TNoteCarryOver& n)
     note.PublishDate = n.PublishDate;
     note.Payer = n.Payer;
     note.PayDate = n.PayDate;
-    note.ReceiveFromId = received ? n.PartnerId : 0;
-    note.ReceiveFrom = received ? n.PartnerName : QString();
-    note.ReceiveDate = received ? ymd : QString();
-    note.TransferToId = received ? 0 : n.PartnerId;
-    note.TransferTo = received ? QString() : n.PartnerName;
-    note.TransferDate = received ? QString() : ymd;
+    // The opening row owns one side of the note: whom a received note came from, whom an issued
+    // one went to. The other side of a note that stays of its kind is a later voucher's (a
+    // received note passed on to a supplier) and stays as stored.
+    const bool sameNote = note.PKId > 0 && note.PKId == oldNoteId && oldKind == n.Kind;
+    if (received || !sameNote) {
+        note.ReceiveFromId = received ? n.PartnerId : 0;
+        note.ReceiveFrom = received ? n.PartnerName : QString();
+        note.ReceiveDate = received ? ymd : QString();
+    }
+    if (!received || !sameNote) {
+        note.TransferToId = received ? 0 : n.PartnerId;
+        note.TransferTo = received ? QString() : n.PartnerName;
+        note.TransferDate = received ? QString() : ymd;
+    }
     TdmBLL::SaveNoteRecord(note);
     n.NoteId = note.PKId;
 

@@ -169,6 +169,46 @@ TEST_F(CarryOver, AnOpeningNoteUsedLaterKeepsItsNoteWhenDeleted)
     EXPECT_FALSE(note.AsBool(1));
 }
 
+// A received opening note that a later payment passed on to a supplier: saving the opening row
+// again (a new amount) keeps the endorsement the payment wrote.
+TEST_F(CarryOver, SavingAnOpeningNoteAgainKeepsALaterEndorsement)
+{
+    const int64_t customer = addPartner(QStringLiteral("거래처A"));
+    const int64_t supplier = addPartner(QStringLiteral("매입처B"));
+    TNoteCarryOver n;
+    n.Date = D("2024-01-31");
+    n.NoteNumber = QStringLiteral("N1");
+    n.Amount = M(300000);
+    n.PayDate = QStringLiteral("2024-03-31");
+    n.PartnerId = customer;
+    n.PartnerName = QStringLiteral("거래처A");
+    NoteCarryOverRules::Save(n);
+    ExecSQL(TSQLStatement("insert into payment (transactid, transactdate, transacttype, busipartid, amount, refid) "
+                          "values (50, '2024-02-10', 223, :s:, 300000, :n:)")
+                .SetInt64("s", supplier)
+                .SetInt64("n", n.NoteId));
+    ExecSQL(TSQLStatement("update [note] set transfertoid=:s:, transferto='매입처B', transferdate='2024-02-10' "
+                          "where pkid=:n:")
+                .SetInt64("s", supplier)
+                .SetInt64("n", n.NoteId));
+    TdmBLL::RebuildNoteState(n.NoteId);
+
+    TNoteCarryOver again = NoteCarryOverRules::Load(n.PaymentId);
+    again.Amount = M(350000);
+    again.PayDate = QStringLiteral("2024-04-30");
+    NoteCarryOverRules::Save(again);
+    TNoteRecord note;
+    note.PKId = n.NoteId;
+    ASSERT_TRUE(TdmBLL::GetNoteRecord(note));
+    EXPECT_EQ(note.Amount, M(350000));
+    EXPECT_EQ(note.PayDate, QStringLiteral("2024-04-30"));
+    EXPECT_EQ(note.ReceiveFromId, customer);
+    EXPECT_EQ(note.TransferToId, supplier);
+    EXPECT_EQ(note.TransferTo, QStringLiteral("매입처B"));
+    EXPECT_EQ(note.TransferDate, QStringLiteral("2024-02-10"));
+    EXPECT_TRUE(note.Expired);
+}
+
 TEST_F(CarryOver, OtherReceivablesAreKeyedByTheirSide)
 {
     TEtcCarryOver loan;
