@@ -1,8 +1,9 @@
 // The item and employee rules on a copy of the generated business place:
 // - reading the whole item table, as the item list and an editor opened by id do;
 // - the item editor's three lists (codes, names, specifications of a code) from that table;
-// - carrying an item name to 2,000 rows and reading the list again, against the same writes in
-//   bare SQL in one transaction and the list read again with every value decoded;
+// - carrying an item name to 2,000 rows and reading those rows of the list again, against the
+//   same writes in bare SQL in one transaction and the same rows read again with every value
+//   decoded;
 // - writing a 20-line bill of materials, against the same writes in bare SQL in one transaction;
 // - renaming an employee with the copies into the vouchers and journal rows.
 
@@ -138,14 +139,19 @@ int main(int argc, char** argv)
          ds.Next())
         ids.push_back(ds.AsInt64(0));
 
-    // Ours renames the edited row and its namesakes from `name` and reads the list again; the
-    // bare statements put `name` back and read the list again, so each finds the names the other
-    // left. The list is read before ours, untimed, as the editor showed it when the user typed.
+    // Ours renames the edited row and its namesakes from `name` and reads those rows of the list
+    // again; the bare statements put `name` back and read the same rows again, so each finds the
+    // names the other left. The list is read before ours, untimed, as the editor showed it when
+    // the user typed.
     items.Locate(ids[0]);
     TItemFields back = ItemOfRow(items, items.CurrentRow());
     back.ItemName = name;
     const QString renamedTo = name + QStringLiteral("X");
-    const TSQLStatement list(ItemTableSpec().Select + QStringLiteral(" order by pkid"));
+    QStringList keys;
+    for (int64_t id : ids)
+        keys << QString::number(id);
+    TSQLStatement list(ItemTableSpec().Select + QStringLiteral(" where pkid in (select value from json_each(:k:))"));
+    list.SetString("k", u'[' + keys.join(u',') + u']');
     BareRename bareRename(db.Handle());
     int renamed = 0, listRows = 0;
     double rename = 1e300, renameRef = 1e300;
@@ -163,7 +169,8 @@ int main(int argc, char** argv)
             listRows = ReadRowsAsValues(list);
         }));
     }
-    std::printf("item_rename namesakes: %d, list rows %d (bare %d)\n", renamed, items.RowCount(), listRows);
+    std::printf("item_rename namesakes: %d, list rows %d, rows read again %d (bare %d)\n", renamed, items.RowCount(),
+                renamed + 1, listRows);
     PrintMs("item_rename_2000_rows", rename);
     PrintMs("item_rename_2000_rows_bare_sql", renameRef);
     PrintRatio("item_rename_2000_rows_vs_bare_sql", rename / renameRef);

@@ -296,6 +296,11 @@ bool PreparedStatement::Step()
     m_db->RaiseError(rc);
 }
 
+void PreparedStatement::Reset()
+{
+    sqlite3_reset(m_stmt);
+}
+
 QString PreparedStatement::Sql() const
 {
     return m_stmt ? QString::fromUtf8(sqlite3_sql(m_stmt)) : QString();

@@ -51,6 +51,8 @@ public:
     void Bind(int position, const SqlValue& value);
     // One step: true while a row is available. Raises DbError on failure.
     bool Step();
+    // Back to its first step, its bindings kept: a statement run once per row of a batch.
+    void Reset();
     QString Sql() const;
 
 private:

@@ -135,20 +135,27 @@ int SaveItemFields(TMasterTable& table, TItemFields& f, const QString* oldNameTo
         const int field = table.FieldIndex(QStringLiteral("ItemName"));
         for (int i = 0; i < table.Count(); ++i) {
             const int row = table.ViewRow(i);
-            if (table.RowId(row) != f.PKId && table.Value(row, field).toString() == *oldNameToCarry)
+            if (table.Value(row, field).toString() == *oldNameToCarry && table.RowId(row) != f.PKId)
                 others.push_back(table.RowId(row));
         }
     }
     int renamed = 0;
     f.PKId = table.Post(isNew ? 0 : f.PKId, values, [&](int64_t) {
-        for (int64_t id : others)
-            renamed += ExecSQL(TSQLStatement("update item set itemname=:n: where pkid=:id:")
-                                   .SetString("n", f.ItemName)
-                                   .SetInt64("id", id));
+        if (others.empty())
+            return;
+        Database& db = DBConnection();
+        PreparedStatement rename = db.Prepare(QStringLiteral("update item set itemname=?1 where pkid=?2"));
+        rename.Bind(1, f.ItemName);
+        for (int64_t id : others) {
+            rename.Bind(2, id);
+            rename.Step();
+            renamed += db.Changes();
+            rename.Reset();
+        }
     });
     if (renamed > 0) {
         const int64_t current = f.PKId;
-        table.Refresh();
+        table.RefreshRows(others);
         table.Locate(current);
     }
     return renamed;

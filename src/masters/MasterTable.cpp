@@ -6,18 +6,20 @@
 #include "data/ModelRoles.h"
 #include "data/Schema.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 TMasterTable::TMasterTable(TMasterTableSpec spec, QObject* parent) : QObject(parent), m_spec(std::move(spec)) {}
 
 TMasterTable::~TMasterTable() = default;
 
-void TMasterTable::readRows(const QString& where, int64_t id, std::vector<std::vector<QVariant>>& out)
+void TMasterTable::readRows(const QString& where, const SqlValue& id, std::vector<std::vector<QVariant>>& out)
 {
     TSQLStatement sql(m_spec.Select);
     if (!where.isEmpty()) {
         sql.Add(where);
-        sql.SetInt64(QStringLiteral("id"), id);
+        sql.Set(QStringLiteral("id"), id);
     } else {
         sql.Add(QStringLiteral("order by %1").arg(m_spec.KeyExpr));
     }
@@ -60,7 +62,7 @@ void TMasterTable::readRows(const QString& where, int64_t id, std::vector<std::v
 void TMasterTable::Open()
 {
     std::vector<std::vector<QVariant>> rows;
-    readRows(QString(), 0, rows);
+    readRows(QString(), SqlValue(), rows);
     m_rows = std::move(rows);
     m_open = true;
     m_current = -1;
@@ -84,9 +86,37 @@ void TMasterTable::Refresh()
 {
     const int64_t keep = CurrentId();
     std::vector<std::vector<QVariant>> rows;
-    readRows(QString(), 0, rows);
+    readRows(QString(), SqlValue(), rows);
     m_rows = std::move(rows);
     m_open = true;
+    rebuildView(keep);
+    emit viewReset();
+    emit currentChanged(m_current);
+}
+
+void TMasterTable::RefreshRows(const std::vector<int64_t>& ids)
+{
+    if (ids.empty())
+        return;
+    const int64_t keep = CurrentId();
+    // The keys go in as one bound list, so the statement's text stays the same for any rows.
+    QByteArray list = "[";
+    for (int64_t id : ids)
+        list += QByteArray::number(static_cast<qlonglong>(id)) + ',';
+    list.back() = ']';
+    std::vector<std::vector<QVariant>> fresh;
+    readRows(QStringLiteral("where %1 in (select value from json_each(:id:))").arg(m_spec.KeyExpr),
+             SqlValue(QString::fromLatin1(list)), fresh);
+    QSet<int64_t> gone(ids.begin(), ids.end());
+    for (std::vector<QVariant>& row : fresh) {
+        const int64_t id = row[size_t(m_keyField)].toLongLong();
+        gone.remove(id);
+        if (const int at = RowOfId(id); at >= 0)
+            m_rows[size_t(at)] = std::move(row);
+    }
+    for (int64_t id : gone)
+        if (const int at = RowOfId(id); at >= 0)
+            m_rows.erase(m_rows.begin() + at);
     rebuildView(keep);
     emit viewReset();
     emit currentChanged(m_current);
@@ -406,7 +436,7 @@ int64_t TMasterTable::Post(int64_t id, const TFieldValues& values,
     }
 
     std::vector<std::vector<QVariant>> fresh;
-    readRows(QStringLiteral("where %1 = :id:").arg(m_spec.KeyExpr), key, fresh);
+    readRows(QStringLiteral("where %1 = :id:").arg(m_spec.KeyExpr), SqlValue(key), fresh);
     const int row = RowOfId(key);
     if (fresh.empty()) {
         if (row >= 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Database.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QObject>
@@ -51,6 +53,9 @@ public:
     bool IsOpen() const { return m_open; }
     // Reads every row again, keeping the current row's id where it still exists.
     void Refresh();
+    // Reads these rows again after a save changed them besides its own row (a rename carried to
+    // the namesakes), as a save reads its own; rows gone meanwhile leave the list.
+    void RefreshRows(const std::vector<int64_t>& ids);
 
     int FieldCount() const { return int(m_fields.size()); }
     QString FieldName(int field) const { return m_fields[size_t(field)]; }
@@ -62,7 +67,7 @@ public:
 
     // Every row of the table, filter or not, in table (key) order.
     int RowCount() const { return int(m_rows.size()); }
-    QVariant Value(int row, int field) const { return m_rows[size_t(row)][size_t(field)]; }
+    const QVariant& Value(int row, int field) const { return m_rows[size_t(row)][size_t(field)]; }
     QVariant Value(int row, const QString& field) const;
     QString Text(int row, const QString& field) const { return Value(row, field).toString(); }
     int64_t RowId(int row) const;
@@ -116,7 +121,7 @@ signals:
     void rowDeleted(int64_t id);
 
 private:
-    void readRows(const QString& where, int64_t id, std::vector<std::vector<QVariant>>& out);
+    void readRows(const QString& where, const SqlValue& id, std::vector<std::vector<QVariant>>& out);
     void rebuildView(int64_t keepId);
     void sortView(int field);
 

@@ -267,19 +267,18 @@ TPrcAdjustResult AdjustCustomerPrices(const TPrcAdjustRange& range, Money rate, 
     // The rate counts with two decimals, so rate / 100 is exact in four: one rounding per price.
     const int64_t cents = rate.raw() >= 0 ? (rate.raw() + 50) / 100 : -((-rate.raw() + 50) / 100);
     const Money factor = Money::fromRaw(cents);
-    const QString day = DateToYmdStr(date);
+    // One statement for every row, prepared once, with the day bound once.
+    PreparedStatement update =
+        db.Prepare(QStringLiteral("update pricesearcheach set itemno=-3, transactdate=?1, price=?2 where rowid=?3"));
+    update.Bind(1, DateToYmdStr(date));
     for (int i = 0; i < int(customers.size()); ++i) {
         if (progress)
             progress(i, result.Customers, customers[size_t(i)]);
         for (const PriceRow& row : rowsOf[size_t(i)]) {
-            TSQLStatement update("update pricesearcheach set itemno=-3, transactdate=:day:, price=:price: "
-                                 "where rowid=:rowid:");
-            update.SetString("day", day).SetInt64("rowid", row.rowId);
-            if (row.hasPrice)
-                update.SetMoney("price", row.price * factor);
-            else
-                update.SetNull("price");
-            ExecSQL(db, update);
+            update.Bind(2, row.hasPrice ? SqlValue(row.price * factor) : SqlValue());
+            update.Bind(3, row.rowId);
+            update.Step();
+            update.Reset();
             ++result.Rows;
         }
     }

@@ -164,6 +164,8 @@ TEST_F(ItemEditor, ARenameIsCarriedToTheRowsTheListShowsOnlyWhenAnswered)
         // The list shows what was written, standing on the edited row.
         EXPECT_EQ(table.CurrentId(), pen);
         EXPECT_EQ(table.Text(table.RowOfId(red), QStringLiteral("ItemName")), QStringLiteral("볼펜"));
+        const int64_t blue = QueryInteger(TSQLStatement("select pkid from item where subitemname='청'"));
+        EXPECT_EQ(table.Text(table.RowOfId(blue), QStringLiteral("ItemName")), carry ? u"펜" : u"볼펜");
     }
 }
 
