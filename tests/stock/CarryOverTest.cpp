@@ -17,6 +17,21 @@ int64_t addPartner(const QString& alias)
     return ExecInsert(TSQLStatement("insert into busipart (alias, shortname) values (:a:, :a:)").SetString("a", alias));
 }
 
+// A received opening note of 2024-01-31, saved.
+TNoteCarryOver savedNote(const QString& number, double amount, const QString& payDate, int64_t partner = 0,
+                         const QString& partnerName = QString())
+{
+    TNoteCarryOver n;
+    n.Date = D("2024-01-31");
+    n.NoteNumber = number;
+    n.Amount = M(amount);
+    n.PayDate = payDate;
+    n.PartnerId = partner;
+    n.PartnerName = partnerName;
+    NoteCarryOverRules::Save(n);
+    return n;
+}
+
 struct CarryOver : ::testing::Test
 {
     TestDatabase place;
@@ -107,14 +122,8 @@ TEST_F(CarryOver, BankAndCashRows)
 TEST_F(CarryOver, OpeningNoteWritesThreeRowsAndSwitchesKind)
 {
     const int64_t p = addPartner(QStringLiteral("거래처A"));
-    TNoteCarryOver n;
-    n.Date = D("2024-01-31");
-    n.NoteNumber = QStringLiteral("가'1234");
-    n.Amount = M(1000000);
-    n.PayDate = QStringLiteral("2024-04-30");
-    n.PartnerId = p;
-    n.PartnerName = QStringLiteral("거래처A");
-    NoteCarryOverRules::Save(n);
+    TNoteCarryOver n =
+        savedNote(QStringLiteral("가'1234"), 1000000, QStringLiteral("2024-04-30"), p, QStringLiteral("거래처A"));
 
     DataSet note = OpenDataSet(TSQLStatement("select owned, selfpublished, receivefrom, notenumber from [note] where "
                                              "pkid=:n:")
@@ -148,12 +157,7 @@ TEST_F(CarryOver, OpeningNoteWritesThreeRowsAndSwitchesKind)
 
 TEST_F(CarryOver, AnOpeningNoteUsedLaterKeepsItsNoteWhenDeleted)
 {
-    TNoteCarryOver n;
-    n.Date = D("2024-01-31");
-    n.NoteNumber = QStringLiteral("N1");
-    n.Amount = M(300000);
-    n.PayDate = QStringLiteral("2024-03-31");
-    NoteCarryOverRules::Save(n);
+    const TNoteCarryOver n = savedNote(QStringLiteral("N1"), 300000, QStringLiteral("2024-03-31"));
     // A later purchase passed it on.
     ExecSQL(TSQLStatement("insert into payment (transactid, transactdate, transacttype, busipartid, amount, refid) "
                           "values (50, '2024-02-10', 223, 0, 300000, :n:)")
@@ -175,14 +179,8 @@ TEST_F(CarryOver, SavingAnOpeningNoteAgainKeepsALaterEndorsement)
 {
     const int64_t customer = addPartner(QStringLiteral("거래처A"));
     const int64_t supplier = addPartner(QStringLiteral("매입처B"));
-    TNoteCarryOver n;
-    n.Date = D("2024-01-31");
-    n.NoteNumber = QStringLiteral("N1");
-    n.Amount = M(300000);
-    n.PayDate = QStringLiteral("2024-03-31");
-    n.PartnerId = customer;
-    n.PartnerName = QStringLiteral("거래처A");
-    NoteCarryOverRules::Save(n);
+    const TNoteCarryOver n =
+        savedNote(QStringLiteral("N1"), 300000, QStringLiteral("2024-03-31"), customer, QStringLiteral("거래처A"));
     ExecSQL(TSQLStatement("insert into payment (transactid, transactdate, transacttype, busipartid, amount, refid) "
                           "values (50, '2024-02-10', 223, :s:, 300000, :n:)")
                 .SetInt64("s", supplier)
