@@ -1,5 +1,6 @@
 #include "data/Dbacc.h"
 
+#include "data/Common.h"
 #include "data/Errors.h"
 #include "data/Notifier.h"
 
@@ -345,4 +346,14 @@ Money QueryCurrencyDef(const TSQLStatement& sql, Money defaultValue)
 QString QueryStringDef(const TSQLStatement& sql, const QString& defaultValue)
 {
     return withDefault([&] { return QueryString(DBConnection(), sql); }, defaultValue);
+}
+
+int64_t NextRevision(Database& db, const TSQLStatement& storedRevision, int64_t loaded, const QString& goneMessage)
+{
+    const DataSet stored = OpenDataSet(db, storedRevision);
+    if (stored.Eof())
+        throw AppError(goneMessage);
+    if (stored.AsInt64(0) != loaded)
+        throw AppError(kVoucherChangedMessage);
+    return loaded + 1;
 }

@@ -74,6 +74,10 @@ int ExecSQL(Database& db, const TSQLStatement& sql);
 // Runs an insert and returns the new key; raises on failure.
 int64_t ExecInsert(const TSQLStatement& sql);
 int64_t ExecInsert(Database& db, const TSQLStatement& sql);
+// The revision a save writes over a row it loaded whole: the next after `loaded`, read by the
+// query (one value) inside the save's transaction. Refused with the voucher's message when
+// another save raised it meanwhile, and with goneMessage when the row is gone.
+int64_t NextRevision(Database& db, const TSQLStatement& storedRevision, int64_t loaded, const QString& goneMessage);
 
 // Value readers: the first column of the first row. They raise with their Korean message
 // when there is no row or the value cannot be read; the Def forms return the default instead.

@@ -297,6 +297,12 @@ QStringList entriesOf(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::Name);
 }
 
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
 // A file system on which every write to the file being built fails with the given code, as a full
 // or failing disk makes it fail; every other file is written as usual.
 class FailingWrites
@@ -605,11 +611,7 @@ TEST_F(ClosingTest, AKilledRunLeavesNoArchiveAndTheNextRunClearsWhatItLeft)
     ASSERT_TRUE(r.Ok) << r.Message.toStdString();
     EXPECT_EQ(r.ArchiveFolder, archive());
     EXPECT_EQ(bytes(archive() + QStringLiteral("/default.mdb")), original);
-    QStringList expected = others + QStringList{QStringLiteral("마감(2025-03)")};
-    expected.sort();
-    QStringList after = entriesOf(folder);
-    after.sort();
-    EXPECT_EQ(after, expected);
+    EXPECT_EQ(sorted(entriesOf(folder)), sorted(others + QStringList{QStringLiteral("마감(2025-03)")}));
 }
 
 // A run killed between its two renames leaves the month's archive name on a copy of a month that
@@ -634,11 +636,7 @@ TEST_F(ClosingTest, ARunKilledBetweenItsRenamesLeavesANameTheNextRunTakesBack)
     EXPECT_EQ(r.ArchiveFolder, archive());
     EXPECT_EQ(bytes(archive() + QStringLiteral("/default.mdb")), now);
     EXPECT_EQ(entriesOf(archive()), QStringList{QStringLiteral("default.mdb")});
-    QStringList expected = before + QStringList{QStringLiteral("마감(2025-03)")};
-    expected.sort();
-    QStringList after = entriesOf(folder);
-    after.sort();
-    EXPECT_EQ(after, expected);
+    EXPECT_EQ(sorted(entriesOf(folder)), sorted(before + QStringList{QStringLiteral("마감(2025-03)")}));
 }
 
 // Only what a run killed between its renames left on a month still open is taken back. A real

@@ -305,13 +305,9 @@ void SaveTaxBill(Database& db, TTaxBill& bill, const TTaxBillSaveOptions& option
         TSQLStatement s = insertStatement();
         b.PKId = ExecInsert(db, bindBill(s, b));
     } else {
-        const DataSet stored = OpenDataSet(
-            db, TSQLStatement("select ifnull(revision, 0) from taxbill where pkid = :pkid:").SetInt64("pkid", b.PKId));
-        if (stored.Eof())
-            throw AppError(kTaxBillNotFoundMessage);
-        if (stored.AsInt64(0) != b.Revision)
-            throw AppError(kVoucherChangedMessage);
-        b.Revision = b.Revision + 1;
+        b.Revision = NextRevision(
+            db, TSQLStatement("select ifnull(revision, 0) from taxbill where pkid = :pkid:").SetInt64("pkid", b.PKId),
+            b.Revision, kTaxBillNotFoundMessage);
         TSQLStatement s = updateStatement();
         ExecSQL(db, bindBill(s, b).SetInt64("pkid", b.PKId));
     }

@@ -201,13 +201,10 @@ void StoreQuote(TQuote& quote)
                           ":revision:)");
         ExecSQL(bindHeader(sql, q));
     } else {
-        DataSet stored = OpenDataSet(
-            TSQLStatement("select ifnull(revision, 0) from quote where quoteno=:no:").SetString("no", q.QuoteNo));
-        if (stored.Eof())
-            throw AppError(kQuoteGoneMessage);
-        if (stored.AsInt64(0) != q.Revision)
-            throw AppError(kVoucherChangedMessage);
-        q.Revision = q.Revision + 1;
+        q.Revision = NextRevision(
+            DBConnection(),
+            TSQLStatement("select ifnull(revision, 0) from quote where quoteno=:no:").SetString("no", q.QuoteNo),
+            q.Revision, kQuoteGoneMessage);
         TSQLStatement sql("update quote set entered=:entered:, customerid=:customerid:, customername=:customername:, "
                           "customerattn=:customerattn:, taxtype=:taxtype:, quotevalidity=:quotevalidity:, "
                           "paycondition=:paycondition:, deliverydate=:deliverydate:, deliveryplace=:deliveryplace:, "
