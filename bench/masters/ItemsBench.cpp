@@ -69,17 +69,26 @@ struct BareRename : BareStatements
 // The bill of materials as bare statements in one transaction.
 struct BareBill : BareStatements
 {
-    sqlite3_stmt *clear, *line, *mark;
+    sqlite3_stmt *stored, *clear, *line, *mark;
+    int64_t revision = 0;
 
     explicit BareBill(sqlite3* handle) : BareStatements(handle)
     {
+        stored = Prepare("select ifnull(max(revision), 0) from itemasm where itemid=?1");
         clear = Prepare("delete from itemasm where itemid=?1");
-        line = Prepare("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (?1, ?2, ?3, ?4)");
+        line = Prepare("insert into itemasm (itemid, asmitemno, asmitemid, asmqty, revision) values (?1, ?2, ?3, ?4, "
+                       "?5)");
         mark = Prepare("update item set autoasm='Y' where pkid=?1");
     }
+    // The same work as the product's save: the stored revision checked, the lines written with
+    // the next one.
     void run(int64_t item, const std::vector<TAssemblyLine>& lines)
     {
         Exec("begin immediate");
+        sqlite3_bind_int64(stored, 1, item);
+        sqlite3_step(stored);
+        revision = sqlite3_column_int64(stored, 0) + 1;
+        sqlite3_reset(stored);
         sqlite3_bind_int64(clear, 1, item);
         BareRun(clear);
         for (const TAssemblyLine& l : lines) {
@@ -87,6 +96,7 @@ struct BareBill : BareStatements
             sqlite3_bind_int(line, 2, l.No);
             sqlite3_bind_int64(line, 3, l.ComponentId);
             sqlite3_bind_double(line, 4, l.Quantity.toDouble());
+            sqlite3_bind_int64(line, 5, revision);
             BareRun(line);
         }
         sqlite3_bind_int64(mark, 1, item);
@@ -159,10 +169,10 @@ int main(int argc, char** argv)
         items.Refresh();
         rename = std::min(rename, TimeMs([&] {
             items.Locate(ids[0]);
-            TItemFields f = ItemOfRow(items, items.CurrentRow());
-            const QString old = f.ItemName;
+            const TItemFields shown = ItemOfRow(items, items.CurrentRow());
+            TItemFields f = shown;
             f.ItemName = renamedTo;
-            renamed = SaveItemFields(items, f, &old);
+            renamed = SaveItemFields(items, f, shown, &shown.ItemName);
         }));
         renameRef = std::min(renameRef, TimeMs([&] {
             bareRename.run(back, ids);
@@ -184,8 +194,14 @@ int main(int argc, char** argv)
         lines.push_back(line);
     }
     BareBill bareBill(db.Handle());
+    int64_t billRevision = LoadItemAssembly(ids[0]).Revision;
     const auto [bill, billRef] = BestMsTakingTurns(
-        9, [&] { SaveItemAssembly(ids[0], lines); }, [&] { bareBill.run(ids[0], lines); });
+        9, [&] { SaveItemAssembly(ids[0], lines, billRevision); },
+        [&] {
+            // The two take turns on one bill: each goes on from the revision the other wrote.
+            bareBill.run(ids[0], lines);
+            billRevision = bareBill.revision;
+        });
     PrintMs("bill_save_20_lines", bill);
     PrintMs("bill_save_20_lines_bare_sql", billRef);
     PrintRatio("bill_save_20_lines_vs_bare_sql", bill / billRef);
@@ -201,10 +217,11 @@ int main(int argc, char** argv)
         employees.Locate(employee);
         int turn = 0;
         const double employeeRename = BestMs(3, [&] {
-            TEmployee e = EmployeeOfRow(employees, employees.CurrentRow());
-            const QString old = e.FullName;
+            const TEmployee shown = EmployeeOfRow(employees, employees.CurrentRow());
+            TEmployee e = shown;
+            const QString& old = shown.FullName;
             e.FullName = (turn++ % 2) ? old.left(old.size() - 1) : old + QStringLiteral("A");
-            SaveEmployee(employees, e, old, nullptr);
+            SaveEmployee(employees, e, shown, nullptr);
         });
         std::printf("employee_vouchers: %lld\n",
                     (long long)QueryInteger(TSQLStatement("select count(*) from transactlog where inchargeid=:e:")

@@ -262,7 +262,7 @@ void Generator::masters()
             const size_t part = size_t(m_rng.skewed(std::max(1, m_sizes.Items - assembled)));
             const Money qty = money(m_rng.range(1, 3));
             m_items[product].parts.push_back({part, qty});
-            ExecSQL(TSQLStatement("insert into itemasm values (:i:, :n:, :p:, :q:)")
+            ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:i:, :n:, :p:, :q:)")
                         .SetInt64("i", m_items[product].id)
                         .SetInt64("n", p + 1)
                         .SetInt64("p", m_items[part].id)

@@ -26,6 +26,7 @@ TCarryOverGridRow TCarryOverRows::Row(int row) const
     for (int c = 0; c < m_textColumns; ++c)
         r.Texts.append(Text(row, c));
     r.Amounts = m_amounts[size_t(row)];
+    r.Revision = m_revisions[size_t(row)];
     return r;
 }
 
@@ -34,6 +35,7 @@ void TCarryOverRows::Reset(int textColumns)
     m_textColumns = textColumns;
     m_ids.clear();
     m_amounts.clear();
+    m_revisions.clear();
     m_spans.clear();
     m_utf8.resize(0);
 }
@@ -45,10 +47,11 @@ TCarryOverRows::Span TCarryOverRows::append(QByteArrayView text)
     return span;
 }
 
-void TCarryOverRows::Append(int64_t pkid, const std::array<Money, 2>& amounts)
+void TCarryOverRows::Append(int64_t pkid, const std::array<Money, 2>& amounts, int64_t revision)
 {
     m_ids.push_back(pkid);
     m_amounts.push_back(amounts);
+    m_revisions.push_back(revision);
 }
 
 void TCarryOverRows::Replace(int row, const TCarryOverGridRow& edited)
@@ -60,6 +63,7 @@ void TCarryOverRows::Replace(int row, const TCarryOverGridRow& edited)
             span = append(utf8);
     }
     m_amounts[size_t(row)] = edited.Amounts;
+    m_revisions[size_t(row)] = edited.Revision;
 }
 
 namespace {
@@ -73,23 +77,27 @@ QString checkedYmd(const QString& text)
     return DateToYmdStr(date);
 }
 
+const QString kCarryOverGoneMessage =
+    QStringLiteral("이월자료를 찾을 수 없습니다. 다른 사용자가 삭제했을 수 있습니다. 목록을 다시 읽으십시오.");
+
 void requireRow(int changed)
 {
     if (changed == 0)
-        throw AppError(QStringLiteral("이월자료를 찾을 수 없습니다. 다른 사용자가 삭제했을 수 있습니다. 목록을 다시 읽으십시오."));
+        throw AppError(kCarryOverGoneMessage);
 }
 
-void gridRows(const TSQLStatement& sql, int textColumns, TCarryOverRows& rows)
+// Key, texts, amounts and, with a revision, the revision last.
+void gridRows(const TSQLStatement& sql, int textColumns, TCarryOverRows& rows, bool revision = false)
 {
     rows.Reset(textColumns);
     DataSet ds = OpenDataSet(sql);
-    const int amounts = ds.FieldCount() - 1 - textColumns;
+    const int amounts = ds.FieldCount() - 1 - textColumns - (revision ? 1 : 0);
     Q_ASSERT(amounts >= 0 && amounts <= 2);
     for (; !ds.Eof(); ds.Next()) {
         std::array<Money, 2> values;
         for (int i = 0; i < amounts; ++i)
             values[size_t(i)] = ds.AsMoney(1 + textColumns + i);
-        rows.Append(ds.AsInt64(0), values);
+        rows.Append(ds.AsInt64(0), values, revision ? ds.AsInt64(1 + textColumns + amounts) : 0);
         for (int i = 0; i < textColumns; ++i)
             rows.AppendText(ds.AsUtf8(1 + i));
     }
@@ -108,11 +116,11 @@ void CarryOverRules::StockRows(TCarryOverRows& rows)
 
 void CarryOverRules::PartnerRows(TCarryOverRows& rows)
 {
-    gridRows(TSQLStatement("select r.pkid, b.alias, b.shortname, r.transactdate, r.receivablec, r.debtd "
-                           "from receivepay r left join busipart b on b.pkid=r.busipartid "
+    gridRows(TSQLStatement("select r.pkid, b.alias, b.shortname, r.transactdate, r.receivablec, r.debtd, "
+                           "ifnull(r.revision, 0) from receivepay r left join busipart b on b.pkid=r.busipartid "
                            "where r.transactid=:t: order by r.pkid")
                  .SetInt64("t", kCarryOverTransactId),
-             3, rows);
+             3, rows, true);
 }
 
 void CarryOverRules::BankRows(TCarryOverRows& rows)
@@ -167,21 +175,32 @@ int CarryOverRules::AddMissingPartnerRows(const QDate& today)
             .SetString("d", DateToYmdStr(today)));
 }
 
-void CarryOverRules::SavePartnerRow(int64_t pkid, const QString& dateText, Money receivable, Money payable)
+void CarryOverRules::SavePartnerRow(int64_t pkid, const QString& dateText, Money receivable, Money payable,
+                                    int64_t& revision)
 {
     const QString ymd = checkedYmd(dateText);
-    Transaction tx(DBConnection());
+    Database& db = DBConnection();
+    Transaction tx(db);
+    // The row is written back whole: one saved elsewhere since it was read is not written over.
+    const int64_t next = NextRevision(db,
+                                      TSQLStatement("select ifnull(revision, 0) from receivepay where pkid=:id: and "
+                                                    "transactid=:t:")
+                                          .SetInt64("id", pkid)
+                                          .SetInt64("t", kCarryOverTransactId),
+                                      revision, kCarryOverGoneMessage);
     requireRow(ExecSQL(TSQLStatement("update receivepay set transactdate=:d:, receivablec=:r:, "
-                                     "receivabled=coalesce(receivabled,0), debtc=coalesce(debtc,0), debtd=:p: "
-                                     "where pkid=:id: and transactid=:t:")
+                                     "receivabled=coalesce(receivabled,0), debtc=coalesce(debtc,0), debtd=:p:, "
+                                     "revision=:rev: where pkid=:id: and transactid=:t:")
                            .SetString("d", ymd)
                            .SetMoney("r", receivable)
                            .SetMoney("p", payable)
+                           .SetInt64("rev", next)
                            .SetInt64("id", pkid)
                            .SetInt64("t", kCarryOverTransactId)));
     TdmBLL::UpdateBusiPartBalance(
         QueryInteger(TSQLStatement("select busipartid from receivepay where pkid=:id:").SetInt64("id", pkid)));
     tx.Commit();
+    revision = next;
 }
 
 int CarryOverRules::AddMissingBankRows(const QDate& today)
@@ -244,7 +263,7 @@ TSQLStatement noteListSql()
 {
     return TSQLStatement(
         "select p.pkid, p.transacttype, p.transactdate, p.amount, p.refid, p.busipartid, n.notenumber, n.paydate, "
-        "b.shortname, n.publisher, n.publishdate, n.payer\n"
+        "b.shortname, n.publisher, n.publishdate, n.payer, ifnull(n.revision, 0)\n"
         "from payment p left join [note] n on n.pkid=p.refid left join busipart b on b.pkid=p.busipartid\n"
         "where p.transactid=:t: and p.transacttype in (:r:, :i:)");
 }
@@ -264,6 +283,7 @@ TNoteCarryOver readNote(const DataSet& ds)
     n.Publisher = ds.AsString(9);
     n.PublishDate = ds.AsString(10);
     n.Payer = ds.AsString(11);
+    n.Revision = ds.AsInt64(12);
     return n;
 }
 
@@ -302,12 +322,17 @@ void NoteCarryOverRules::Save(TNoteCarryOver& n)
     int64_t oldNoteId = 0;
     int oldKind = 0;
     if (n.PaymentId > 0) {
-        DataSet old = OpenDataSet(
-            TSQLStatement("select refid, transacttype from payment where pkid=:id:").SetInt64("id", n.PaymentId));
-        if (!old.Eof()) {
-            oldNoteId = old.AsInt64(0);
-            oldKind = old.AsInteger(1);
-        }
+        DataSet old = OpenDataSet(TSQLStatement("select p.refid, p.transacttype, ifnull(n.revision, 0) from payment p "
+                                                "left join [note] n on n.pkid=p.refid where p.pkid=:id:")
+                                      .SetInt64("id", n.PaymentId));
+        if (old.Eof())
+            requireRow(0);
+        oldNoteId = old.AsInt64(0);
+        oldKind = old.AsInteger(1);
+        // The screen writes the note back whole: one another save changed since it was read (a
+        // due date, a number) is not written over.
+        if (oldNoteId != n.NoteId || old.AsInt64(2) != n.Revision)
+            throw AppError(kVoucherChangedMessage);
     }
     TNoteRecord note;
     note.PKId = n.NoteId;
@@ -335,6 +360,8 @@ void NoteCarryOverRules::Save(TNoteCarryOver& n)
     }
     TdmBLL::SaveNoteRecord(note);
     n.NoteId = note.PKId;
+    const int64_t revision = QueryInteger(
+        TSQLStatement("select ifnull(revision, 0) from [note] where pkid=:id:").SetInt64("id", note.PKId));
 
     if (n.PaymentId > 0)
         requireRow(ExecSQL(TSQLStatement("update payment set transacttype=:k:, transactdate=:d:, busipartid=:bp:, "
@@ -369,6 +396,7 @@ void NoteCarryOverRules::Save(TNoteCarryOver& n)
         TdmBLL::RebuildNoteState(oldNoteId);
     tx.Commit();
     n.Amount = amount;
+    n.Revision = revision;
 }
 
 void NoteCarryOverRules::Delete(int64_t paymentId)

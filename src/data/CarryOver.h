@@ -29,6 +29,7 @@ struct TCarryOverGridRow
     int64_t PKId = 0;
     QStringList Texts;
     std::array<Money, 2> Amounts;
+    int64_t Revision = 0; // of a row saved back whole (the partner balances), as read or last saved
 };
 
 // The rows of an opening grid as read. Thousands of partners or items open at once, so the texts
@@ -49,7 +50,7 @@ public:
     TCarryOverGridRow Row(int row) const;
 
     // A new row; its texts follow, one AppendText per text column.
-    void Append(int64_t pkid, const std::array<Money, 2>& amounts);
+    void Append(int64_t pkid, const std::array<Money, 2>& amounts, int64_t revision = 0);
     void AppendText(QByteArrayView utf8) { m_spans.push_back(append(utf8)); }
     // An edited row replaces the stored one (same key).
     void Replace(int row, const TCarryOverGridRow& edited);
@@ -64,6 +65,7 @@ private:
     int m_textColumns = 0;
     std::vector<int64_t> m_ids;
     std::vector<std::array<Money, 2>> m_amounts;
+    std::vector<int64_t> m_revisions;
     std::vector<Span> m_spans; // m_textColumns per row
     QByteArray m_utf8;
 };
@@ -83,8 +85,11 @@ public:
 
     // Opening partner balances: one receivepay row per partner.
     static int AddMissingPartnerRows(const QDate& today);
-    // Stores the row and recomputes the partner's totals in the same transaction.
-    static void SavePartnerRow(int64_t pkid, const QString& dateText, Money receivable, Money payable);
+    // Stores the row and recomputes the partner's totals in the same transaction. revision is the
+    // one the row was read with: a row saved elsewhere since is refused (nothing written); after
+    // the save it holds the revision written.
+    static void SavePartnerRow(int64_t pkid, const QString& dateText, Money receivable, Money payable,
+                               int64_t& revision);
 
     // Opening bank balances: one Payment row of kind 211 per account.
     static int AddMissingBankRows(const QDate& today);
@@ -110,6 +115,7 @@ struct TNoteCarryOver
     QString PartnerName;
     // Kept from the extra-information dialog or as stored.
     QString Publisher, PublishDate, Payer;
+    int64_t Revision = 0; // the note's, as read or last saved
 };
 
 class NoteCarryOverRules
@@ -117,7 +123,9 @@ class NoteCarryOverRules
 public:
     static std::vector<TNoteCarryOver> List();
     static TNoteCarryOver Load(int64_t paymentId);
-    // One transaction; the amount is rounded by the options. Fills PaymentId and NoteId.
+    // One transaction; the amount is rounded by the options. Fills PaymentId, NoteId and
+    // Revision. A stored one whose note another save changed since it was read (or whose row went)
+    // is refused, and nothing is written.
     static void Save(TNoteCarryOver& note);
     // Removes the opening Payment and journal rows; the note itself goes only when nothing else
     // refers to it, so vouchers that used it later keep it.

@@ -75,12 +75,13 @@ void MoneyJournalRules::SaveNoteRecord(TNoteRecord& note)
                                            "PublishDate=:publishdate:, Payer=:payer:, PayDate=:paydate:, "
                                            "Amount=:amount:, LinkedBankbookId=:bank:, ReceiveFromId=:fromid:, "
                                            "ReceiveFrom=:from:, ReceiveDate=:fromdate:, TransferToId=:toid:, "
-                                           "TransferTo=:to:, TransferDate=:todate: where PKId=:id:")
+                                           "TransferTo=:to:, TransferDate=:todate:, Revision=ifnull(Revision, 0)+1 "
+                                           "where PKId=:id:")
                           : QStringLiteral("insert into [note] (NoteNumber, Publisher, PublishDate, Payer, PayDate, "
                                            "Amount, LinkedBankbookId, ReceiveFromId, ReceiveFrom, ReceiveDate, "
-                                           "TransferToId, TransferTo, TransferDate) values (:no:, :publisher:, "
-                                           ":publishdate:, :payer:, :paydate:, :amount:, :bank:, :fromid:, :from:, "
-                                           ":fromdate:, :toid:, :to:, :todate:)"));
+                                           "TransferToId, TransferTo, TransferDate, Revision) values (:no:, "
+                                           ":publisher:, :publishdate:, :payer:, :paydate:, :amount:, :bank:, "
+                                           ":fromid:, :from:, :fromdate:, :toid:, :to:, :todate:, 1)"));
     s.SetString("no", note.NoteNumber)
         .SetString("publisher", note.Publisher)
         .SetString("publishdate", note.PublishDate)

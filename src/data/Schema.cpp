@@ -79,7 +79,9 @@ std::vector<TableDef> makeTables()
         table("Item", "PKId:id, Alias, ItemName, SubItemName, ShortName, StockUnit, PurchasePrice:r, "
                       "WholesalePrice:r, RetailPrice:r, IncludeTax:i, InStock:r, OptimalStock:r, AutoAsm, barcode, "
                       "OnHand:r"),
-        table("itemasm", "itemid:i, asmitemno:i, asmitemid:i, asmqty:r"),
+        // Revision: a bill of materials is saved back whole; each of its rows carries the
+        // revision of the save that wrote it.
+        table("itemasm", "itemid:i, asmitemno:i, asmitemid:i, asmqty:r, revision:i"),
         table("Employee", "PKId:id, Alias, FullName, SSN, Address1, Address2, ZipCode, HomePhone, CellPhone, "
                           "HireDate, DivisionName"),
         chmodTable(),
@@ -111,15 +113,16 @@ std::vector<TableDef> makeTables()
                                 "stockvalue:r, skey, inouttype:i, stockvaluestate:i, price:r"),
         table("Payment", "PKId:id, TransactId:i, TransactDate, TransactType:i, BusiPartId:i, Amount:r, RefId:i, "
                          "RefId2:i, Opposite"),
+        // Revision: raised by every save of an opening balance row, which is written back whole.
         table("receivepay", "pkid:id, transactid:i, transactdate, busipartid:i, receivablec:r, receivabled:r, "
-                            "debtc:r, debtd:r"),
+                            "debtc:r, debtd:r, revision:i"),
         table("receivepay2", "transactid:i, transactdate, accname, reftype:i, refid:i, refalias, refname, dr:r, "
                              "cr:r, bal:r, description, acctype:i, paymentid:i"),
         table("InOut", "pkid:id, transactid:i, transactdate, inoutaccountid:i, Reftype:i, Refid:i, Refalias, "
                        "Refname, amount:r"),
         table("note", "PKId:id, NoteNumber, Publisher, PublishDate, Payer, PayDate, Amount:r, LinkedBankbookId:i, "
                       "Owned:b, SelfPublished:b, Expired:b, Cleared:b, Dishonored:b, Discounted:b, ReceiveFromId:i, "
-                      "ReceiveFrom, ReceiveDate, TransferToId:i, TransferTo, TransferDate"),
+                      "ReceiveFrom, ReceiveDate, TransferToId:i, TransferTo, TransferDate, revision:i"),
         table("assemblyitem", "asmno:i, itemno:i, itemid:i, qty:r"),
         // The adjustment of a date, a quotation and a tax bill are saved back whole from what a
         // window loaded: their revision, like the vouchers', tells a save that its copy is older.

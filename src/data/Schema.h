@@ -39,7 +39,7 @@ struct IndexDef
     QString where;   // a partial index's condition
 };
 
-inline const QString kCurrentDbVersion = QStringLiteral("4.0.14.135");
+inline const QString kCurrentDbVersion = QStringLiteral("4.0.14.136");
 
 const std::vector<TableDef>& SchemaTables();
 const std::vector<IndexDef>& SchemaIndexes();

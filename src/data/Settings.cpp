@@ -284,6 +284,11 @@ QString SealValueName(const QString& dataFolder)
     return QString::fromLatin1(QUrl::toPercentEncoding(dataFolder));
 }
 
+void ReloadStoredOptions()
+{
+    loadOptionRows();
+}
+
 void LoadOptions()
 {
     loadOptionRows();

@@ -105,6 +105,8 @@ void LoadSecureMode();
 // the user's settings with their normalisation, the mail accounts and the shortcut list.
 // A value of the wrong type raises AppError naming it.
 void LoadOptions();
+// Reads the [option] rows again, as another workstation may have changed them since the start.
+void ReloadStoredOptions();
 
 // The settings store's group of the seal value of a data folder (the path is encoded, since
 // the store splits names at "/").

@@ -155,6 +155,16 @@ const std::vector<Step>& steps()
                      {
                          [](Database& db) { addColumn(db, "chmod", "F20203", "nvarchar(1) collate nocase"); },
                      }});
+        // The revisions a save checks and raises over what it loaded whole. A program that does
+        // not know them must not save there, so they raise the file's version.
+        s.push_back({QStringLiteral("4.0.14.136"),
+                     {
+                         [](Database& db) {
+                             for (const char* table :
+                                  {"TransactLog", "invadjust", "quote", "taxbill", "itemasm", "note", "receivepay"})
+                                 addColumn(db, QString::fromLatin1(table), "Revision", "INTEGER DEFAULT 0");
+                         },
+                     }});
         return s;
     }();
     return all;
@@ -188,21 +198,6 @@ void runStep(Database& db, const Step& step, ProgressSink& progress)
     }
     ExecSQL(db, TSQLStatement("update [ver] set dbversion=:v:").SetString("v", step.version));
     tx.Commit();
-}
-
-// The revision columns, which a save checks and raises, came after the last numbered step: a
-// file made before them gets them on its first open, whatever its version says, each table in a
-// transaction of its own. A file that has them all is only read.
-void addRevisions(Database& db)
-{
-    for (const char* table : {"TransactLog", "invadjust", "quote", "taxbill"}) {
-        const QString name = QString::fromLatin1(table);
-        if (FieldExists(db, name, QStringLiteral("Revision")))
-            continue;
-        Transaction tx(db);
-        addColumn(db, name, QStringLiteral("Revision"), QStringLiteral("INTEGER DEFAULT 0"));
-        tx.Commit();
-    }
 }
 
 } // namespace
@@ -273,16 +268,25 @@ QStringList UpgradeDatabase(const QString& dataFolder, ProgressSink& progress)
         ExecSQL(db, TSQLStatement("insert into [ver] (dbversion) values ('0.0.0.0')"));
 
     const QString version = storedVersion(db);
-    IsVersionLess(version, kCurrentDbVersion); // an unknown version stops the open here
+    // An unknown version stops the open here; a newer one was written by a program that knows
+    // steps this one does not, whose rules a save here would break.
+    if (IsVersionLess(kCurrentDbVersion, version))
+        throw DbUnusableError(kNewerDatabaseMessage.arg(version, kCurrentDbVersion));
     QStringList ran;
-    for (const Step& step : steps()) {
-        if (step.version == u"4.0.13.121")
-            SyncDatabaseKey(dataFolder);
-        if (IsVersionLess(version, step.version)) {
-            runStep(db, step, progress);
-            ran << step.version;
+    try {
+        for (const Step& step : steps()) {
+            if (step.version == u"4.0.13.121")
+                SyncDatabaseKey(dataFolder);
+            if (IsVersionLess(version, step.version)) {
+                runStep(db, step, progress);
+                ran << step.version;
+            }
         }
+    } catch (const DbUnusableError&) {
+        throw;
+    } catch (const DbError& e) {
+        // The file was read; what failed was writing the new version into it.
+        throw DbUnusableError(kUpgradeWriteFailedMessage + e.message(), e.code());
     }
-    addRevisions(db);
     return ran;
 }

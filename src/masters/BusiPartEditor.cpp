@@ -146,7 +146,7 @@ void TfrmBusinessPartnerEditor::buildContactTab()
     auto* contact = new QWidget;
     auto* c = new QFormLayout(contact);
     auto* zipRow = new QHBoxLayout;
-    eZipCode = new QLabel(kEmptyZipPanel, contact);
+    eZipCode = new QLabel(kEmptyZipCode, contact);
     eZipCode->setObjectName(QStringLiteral("eZipCode"));
     eZipCode->setFrameShape(QFrame::StyledPanel);
     btnFindZipCode = new QToolButton(contact);
@@ -372,7 +372,7 @@ void TfrmBusinessPartnerEditor::LoadFields()
                              eIncharge})
             e->clear();
         ePartnerRoll->setText(PartnerRoles().front());
-        eZipCode->setText(kEmptyZipPanel);
+        eZipCode->setText(kEmptyZipCode);
         m_loadedZip.clear();
         eCreditLimit->setText(QStringLiteral("0"));
         m_inchargeId = 0;
@@ -407,6 +407,7 @@ void TfrmBusinessPartnerEditor::LoadFields()
     }
     ListBox1->hide();
     ListBox2->hide();
+    m_shown = m_new ? TFieldValues() : FieldValues();
     m_loading = false;
 }
 
@@ -484,13 +485,14 @@ bool TfrmBusinessPartnerEditor::SaveRecord()
     if (!m_modified)
         return true;
     const QString oldCode = m_new ? QString() : m_table.CurrentValue(QStringLiteral("alias")).toString();
-    const QString oldName = m_new ? QString() : m_table.CurrentValue(QStringLiteral("shortname")).toString();
     if (FindSameNameBusiPart(eShortName->text(), m_new ? 0 : m_id) &&
         !AppNotifier().Ask(QString(), kSameNameBusiPart, false))
         return false;
+    TFieldValues values;
     int64_t id = 0;
     try {
-        id = SaveBusiPart(m_table, m_new ? 0 : m_id, FieldValues(), oldName);
+        values = FieldValues();
+        id = SaveBusiPart(m_table, m_new ? 0 : m_id, values, m_shown);
     } catch (const std::exception& e) {
         const auto* app = dynamic_cast<const AppError*>(&e);
         AppNotifier().Show(kBusiPartEditorTitle,
@@ -509,6 +511,7 @@ bool TfrmBusinessPartnerEditor::SaveRecord()
     }
     m_codes.sort(Qt::CaseInsensitive);
     m_id = id;
+    m_shown = values;
     m_loadedCode = code;
     SetModified(false);
     m_saved = true;
@@ -573,14 +576,10 @@ void TfrmBusinessPartnerEditor::closeEvent(QCloseEvent* event)
 
 void TfrmBusinessPartnerEditor::MoveTo(int where)
 {
+    const int index = m_table.CurrentIndex();
     if (m_new || !AskToSave(kMoveCaption))
         return;
-    switch (where) {
-    case 0: m_table.First(); break;
-    case 1: m_table.Prior(); break;
-    case 2: m_table.Next(); break;
-    default: m_table.Last(); break;
-    }
+    m_table.MoveFrom(m_id, index, where);
     PrepareEdit();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "masters/BusiPartRules.h"
+#include "shell/PickerHooks.h"
 
 #include <QDialog>
 #include <QString>
@@ -134,6 +135,8 @@ private:
     bool m_loading = false;
     int64_t m_id = 0;
     int64_t m_inchargeId = 0;
+    // The row as the boxes showed it when loaded or last saved: a save writes only what differs.
+    TFieldValues m_shown;
     QString m_loadedCode;
     QString m_loadedZip;
     QString m_codePrefix;
@@ -144,4 +147,3 @@ inline const QString kBusiPartEditorTitle = QStringLiteral("거래처 등록정�
 inline const QString kBusiPartNotFound = QStringLiteral("거래처를 찾을 수 없습니다. 다른 사용자가 삭제하였을 수 있습니다.");
 inline const QString kSameNameBusiPart = QStringLiteral("이미 같은 이름의 거래처가 등록되어 있습니다. 저장하시겠습니까?");
 inline const QString kDuplicateBarcode = QStringLiteral("중복된 바코드입니다.");
-inline const QString kEmptyZipPanel = QStringLiteral("(   -   )");

@@ -81,11 +81,11 @@ bool FindSameBarcodeBusiPart(const QString& barcode, int64_t excludeId)
     return otherBusiPartHas(QStringLiteral("barcode"), barcode, excludeId);
 }
 
-int64_t SaveBusiPart(TMasterTable& table, int64_t id, const TFieldValues& values, const QString& oldName)
+int64_t SaveBusiPart(TMasterTable& table, int64_t id, const TFieldValues& values, const TFieldValues& shown)
 {
     const QString newName = values.value(QStringLiteral("ShortName")).toString();
-    const bool renamed = id == 0 || newName != oldName;
-    return table.Post(id, values, [&](int64_t key) {
+    const bool renamed = id == 0 || newName != shown.value(QStringLiteral("ShortName")).toString();
+    return table.Post(id, values, shown, [&](int64_t key) {
         if (!renamed)
             return;
         // The name kept on the partner's vouchers follows the partner's.

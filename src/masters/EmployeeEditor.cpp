@@ -391,8 +391,9 @@ void TfrmEmployeeEditor::PrepareNew()
     m_loading = true;
     setNewMode(true);
     m_id = 0;
+    m_shown = TEmployee();
+    m_shownLogin = TUserLogin();
     m_loadedCode.clear();
-    m_loadedName.clear();
     for (QLineEdit* e : {eAlias, eFullName, eSSN, eAddress1, eAddress2, eHomePhone, eCellPhone, eDivisionName})
         e->clear();
     eZipCode->setText(kEmptyZipCode);
@@ -422,7 +423,6 @@ void TfrmEmployeeEditor::PrepareEdit()
     const TEmployee e = row >= 0 ? EmployeeOfRow(m_table, row) : TEmployee();
     m_id = e.PKId;
     m_loadedCode = e.Alias;
-    m_loadedName = e.FullName;
     eAlias->setText(e.Alias);
     eFullName->setText(e.FullName);
     eDivisionName->setText(e.DivisionName);
@@ -443,6 +443,8 @@ void TfrmEmployeeEditor::PrepareEdit()
     ListBox1->hide();
     ListBox2->hide();
     eAlias->setFocus();
+    m_shown = boxesEmployee();
+    m_shownLogin = boxesLogin();
     m_loading = false;
     m_codeConfirmed = true;
     SetModified(false);
@@ -471,13 +473,9 @@ void TfrmEmployeeEditor::takeSuggestion()
     eAlias->setFocus();
 }
 
-bool TfrmEmployeeEditor::SaveRecord()
+TEmployee TfrmEmployeeEditor::boxesEmployee() const
 {
-    if (!m_modified)
-        return true;
-    confirmCode();
     TEmployee e;
-    e.PKId = m_new ? 0 : m_id;
     e.Alias = eAlias->text();
     e.FullName = eFullName->text();
     e.DivisionName = eDivisionName->text();
@@ -489,19 +487,33 @@ bool TfrmEmployeeEditor::SaveRecord()
     e.CellPhone = eCellPhone->text();
     e.SSN = eSSN->text();
     e.HireDate = DateToYmdStr(eHireDate->date());
+    return e;
+}
 
-    TUserLoginEdit login;
-    if (m_rightsShown) {
-        login.Login.UserId = Edit1->text();
-        login.Login.Admin = CheckBox1->isChecked();
-        for (int i = 0; i < CheckListBox1->count(); ++i) {
-            QListWidgetItem* item = CheckListBox1->item(i);
-            login.Login.Rights.insert(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
-        }
-        login.NewPassword = Edit2->text();
+TUserLogin TfrmEmployeeEditor::boxesLogin() const
+{
+    TUserLogin login;
+    if (!m_rightsShown)
+        return login;
+    login.UserId = Edit1->text();
+    login.Admin = CheckBox1->isChecked();
+    for (int i = 0; i < CheckListBox1->count(); ++i) {
+        const QListWidgetItem* item = CheckListBox1->item(i);
+        login.Rights.insert(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
     }
+    return login;
+}
+
+bool TfrmEmployeeEditor::SaveRecord()
+{
+    if (!m_modified)
+        return true;
+    confirmCode();
+    TEmployee e = boxesEmployee();
+    e.PKId = m_new ? 0 : m_id;
+    TUserLoginEdit login{boxesLogin(), m_shownLogin, m_rightsShown ? Edit2->text() : QString()};
     try {
-        SaveEmployee(m_table, e, m_new ? QString() : m_loadedName, m_rightsShown ? &login : nullptr);
+        SaveEmployee(m_table, e, m_new ? TEmployee() : m_shown, m_rightsShown ? &login : nullptr);
     } catch (const std::exception& error) {
         return ShowSaveFailure(kEmployeeSaveCaption, error);
     }
@@ -519,8 +531,9 @@ bool TfrmEmployeeEditor::SaveRecord()
         AppNotifier().Show(kEmployeeSaveCaption, kLoginWithoutPassword, Notifier::Icon::Warning);
     m_id = e.PKId;
     m_new = false;
+    m_shown = e;
+    m_shownLogin = login.Login;
     m_loadedCode = e.Alias;
-    m_loadedName = e.FullName;
     {
         const bool loading = m_loading;
         m_loading = true;
@@ -565,14 +578,10 @@ void TfrmEmployeeEditor::reject()
 
 void TfrmEmployeeEditor::MoveTo(int where)
 {
+    const int index = m_table.CurrentIndex();
     if (m_new || !SaveBeforeLeaving(this, kEmployeeSaveCaption, m_modified && !m_saved, [this] { return SaveRecord(); }))
         return;
-    switch (where) {
-    case 0: m_table.First(); break;
-    case 1: m_table.Prior(); break;
-    case 2: m_table.Next(); break;
-    default: m_table.Last(); break;
-    }
+    m_table.MoveFrom(m_id, index, where);
     PrepareEdit();
 }
 

@@ -2,7 +2,9 @@
 
 #include "data/BLL.h"
 #include "masters/EditorChrome.h"
+#include "masters/EmployeeRules.h"
 #include "masters/MasterTable.h"
+#include "shell/PickerHooks.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -116,8 +118,13 @@ private:
     bool m_rightsShown = false;
     bool m_loading = false;
     int64_t m_id = 0;
+    TEmployee boxesEmployee() const;
+    TUserLogin boxesLogin() const;
+    // The row and login as the boxes showed them when loaded or last saved: a save writes only
+    // what differs.
+    TEmployee m_shown;
+    TUserLogin m_shownLogin;
     QString m_loadedCode;
-    QString m_loadedName;
     QString m_codePrefix;
     QStringList m_codes;
     QStringList m_divisions;
@@ -129,6 +136,5 @@ QString ShortenToWidth(const QString& text, const QFont& font, int width);
 inline const QString kEmployeeEditorTitle = QStringLiteral("사원 정보");
 inline const QString kEmployeeSaveCaption = QStringLiteral("부서사원정보");
 inline const QString kNewEmployeeHeader = QStringLiteral("새 사원");
-inline const QString kEmptyZipCode = QStringLiteral("(   -   )");
 inline const QString kEmployeeNotFound = QStringLiteral("사원을 찾을 수 없습니다. 다른 사용자가 삭제하였을 수 있습니다.");
 inline const QString kPasswordHint = QStringLiteral("바꾸지 않으려면 비워 두세요");

@@ -27,21 +27,48 @@ void writeLogin(int64_t employeeId, const TUserLoginEdit& edit)
                     .SetInt64("e", employeeId));
 
     // One statement for the row: the column names come from the catalogue, the values are bound.
-    TSQLStatement sql("update chmod set userid=:userid:, admin=:admin:");
+    // Over a stored row only what the page changed is written: a right another workstation
+    // granted or revoked meanwhile, and this page did not touch, stays.
+    const auto yn = [](bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); };
+    QStringList sets;
+    TSQLStatement sql;
+    if (!exists || login.UserId != edit.Shown.UserId) {
+        sets << QStringLiteral("userid=:userid:");
+        sql.SetString("userid", login.UserId);
+    }
+    if (!exists || login.Admin != edit.Shown.Admin) {
+        sets << QStringLiteral("admin=:admin:");
+        sql.SetString("admin", yn(login.Admin));
+    }
     for (const TPermissionRecord& right : PermissionTable()) {
+        const bool on = login.Rights.value(right.Id, false);
+        if (exists && edit.Shown.Rights.contains(right.Id) && edit.Shown.Rights.value(right.Id) == on)
+            continue;
         const QString column = PermissionColumn(right.Id);
-        sql.Add(QStringLiteral(", %1=:%1:").arg(column));
-        sql.SetString(column, login.Rights.value(right.Id, false) ? QStringLiteral("Y") : QStringLiteral("N"));
+        sets << QStringLiteral("%1=:%1:").arg(column);
+        sql.SetString(column, yn(on));
     }
     if (!edit.NewPassword.isEmpty()) {
-        sql.Add(QStringLiteral(", passwd=:passwd:"));
+        sets << QStringLiteral("passwd=:passwd:");
         sql.SetString("passwd", HashPassword(edit.NewPassword));
     }
-    sql.Add(QStringLiteral("where empid=:empid:"));
-    sql.SetString("userid", login.UserId);
-    sql.SetString("admin", login.Admin ? QStringLiteral("Y") : QStringLiteral("N"));
+    if (sets.isEmpty())
+        return;
+    sql.Add(QStringLiteral("update chmod set %1 where empid=:empid:").arg(sets.join(QStringLiteral(", "))));
     sql.SetInt64("empid", employeeId);
     ExecSQL(sql);
+}
+
+TFieldValues employeeValues(const TEmployee& e)
+{
+    // Empty boxes are written as empty text, never NULL, so the picker's search finds the row.
+    return {
+        {QStringLiteral("Alias"), e.Alias},         {QStringLiteral("FullName"), e.FullName},
+        {QStringLiteral("SSN"), e.SSN},             {QStringLiteral("ZipCode"), e.ZipCode},
+        {QStringLiteral("Address1"), e.Address1},   {QStringLiteral("Address2"), e.Address2},
+        {QStringLiteral("HomePhone"), e.HomePhone}, {QStringLiteral("CellPhone"), e.CellPhone},
+        {QStringLiteral("HireDate"), e.HireDate},   {QStringLiteral("DivisionName"), e.DivisionName},
+    };
 }
 
 } // namespace
@@ -120,18 +147,11 @@ TEmployee EmployeeOfRow(const TMasterTable& t, int row)
     return e;
 }
 
-void SaveEmployee(TMasterTable& table, TEmployee& e, const QString& oldName, const TUserLoginEdit* login)
+void SaveEmployee(TMasterTable& table, TEmployee& e, const TEmployee& shown, const TUserLoginEdit* login)
 {
     const bool isNew = e.PKId <= 0;
-    // Empty boxes are written as empty text, never NULL, so the picker's search finds the row.
-    const TFieldValues values = {
-        {QStringLiteral("Alias"), e.Alias},         {QStringLiteral("FullName"), e.FullName},
-        {QStringLiteral("SSN"), e.SSN},             {QStringLiteral("ZipCode"), e.ZipCode},
-        {QStringLiteral("Address1"), e.Address1},   {QStringLiteral("Address2"), e.Address2},
-        {QStringLiteral("HomePhone"), e.HomePhone}, {QStringLiteral("CellPhone"), e.CellPhone},
-        {QStringLiteral("HireDate"), e.HireDate},   {QStringLiteral("DivisionName"), e.DivisionName},
-    };
-    e.PKId = table.Post(isNew ? 0 : e.PKId, values, [&](int64_t id) {
+    const QString& oldName = shown.FullName;
+    e.PKId = table.Post(isNew ? 0 : e.PKId, employeeValues(e), employeeValues(shown), [&](int64_t id) {
         // A name differing only in case is a change too: the copies compare without the
         // columns' case folding.
         if (e.FullName != oldName && !(isNew && e.FullName.isEmpty())) {

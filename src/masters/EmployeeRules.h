@@ -20,11 +20,12 @@ struct TUserLogin
     QHash<int, bool> Rights; // right id -> granted
 };
 
-// What the rights page hands the save: the login as edited and the password typed (empty keeps
-// the stored one).
+// What the rights page hands the save: the login as edited, as the page showed it when loaded
+// or last saved, and the password typed (empty keeps the stored one).
 struct TUserLoginEdit
 {
     TUserLogin Login;
+    TUserLogin Shown;
     QString NewPassword;
 };
 
@@ -45,10 +46,12 @@ TMasterTableSpec EmployeeTableSpec();
 TEmployee EmployeeOfRow(const TMasterTable& table, int row);
 
 // Writes the employee through the table (a new row when PKId is 0; it then receives its id)
-// in one transaction with what goes with it: a change of the name is copied into the vouchers
-// and money-journal rows that name the employee, and, when login is given, the chmod row is
-// written. Raises AppError (nothing written) on a user ID another employee uses.
-void SaveEmployee(TMasterTable& table, TEmployee& employee, const QString& oldName, const TUserLoginEdit* login);
+// in one transaction with what goes with it: a change of the name from the one shown is copied
+// into the vouchers and money-journal rows that name the employee, and, when login is given, the
+// chmod row is written. Of a stored row and login only what differs from what the window showed
+// is written, so another workstation's change of another field or right stays. Raises AppError
+// (nothing written) on a user ID another employee uses.
+void SaveEmployee(TMasterTable& table, TEmployee& employee, const TEmployee& shown, const TUserLoginEdit* login);
 
 // Deletes the employee and its chmod row in one transaction; vouchers and partners keep the
 // employee's id and name.

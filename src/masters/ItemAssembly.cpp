@@ -99,6 +99,7 @@ TfrmItemAssemblyEditor::TfrmItemAssemblyEditor(int64_t itemId, QWidget* parent) 
     lblHeader->setText(bill.Header);
     eAutoAsm->setChecked(bill.AutoAsm);
     m_lines = bill.Lines;
+    m_revision = bill.Revision;
     showLines(m_lines.empty() ? -1 : 0);
 }
 
@@ -153,7 +154,7 @@ void TfrmItemAssemblyEditor::DeleteItemAssemblyLine()
 bool TfrmItemAssemblyEditor::SaveBill()
 {
     try {
-        SaveItemAssembly(m_itemId, m_lines);
+        SaveItemAssembly(m_itemId, m_lines, m_revision);
     } catch (const std::exception& error) {
         return ShowSaveFailure(kAssemblyTitle, error);
     }

@@ -50,6 +50,7 @@ private:
 
     int64_t m_itemId;
     std::vector<TAssemblyLine> m_lines;
+    int64_t m_revision = 0; // the bill's, as loaded or last saved
 };
 
 // One component line: "조립에 추가할 상품". Adds to or rewrites a line of the bill.

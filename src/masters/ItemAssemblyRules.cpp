@@ -1,7 +1,11 @@
 #include "masters/ItemAssemblyRules.h"
 
 #include "data/Database.h"
+#include "data/Common.h"
 #include "data/Dbacc.h"
+#include "data/Errors.h"
+
+#include <algorithm>
 
 TItemAssembly LoadItemAssembly(int64_t itemId)
 {
@@ -14,7 +18,8 @@ TItemAssembly LoadItemAssembly(int64_t itemId)
     }
     DataSet ds = OpenDataSet(
         TSQLStatement("select a.itemid, b.autoasm, a.asmitemno, a.asmitemid, c.itemname as asmitemname, "
-                      "c.subitemname as asmsubitemname, c.stockunit as asmstockunit, a.asmqty from (itemasm a "
+                      "c.subitemname as asmsubitemname, c.stockunit as asmstockunit, a.asmqty, "
+                      "ifnull(a.revision, 0) as revision from (itemasm a "
                       "left join item b on a.itemid=b.pkid) left join item c on a.asmitemid=c.pkid where "
                       "a.itemid=:id: order by a.asmitemno, a.rowid")
             .SetInt64("id", itemId));
@@ -23,6 +28,7 @@ TItemAssembly LoadItemAssembly(int64_t itemId)
         if (first)
             bill.AutoAsm = ds.AsString("autoasm") == u"Y";
         first = false;
+        bill.Revision = std::max(bill.Revision, ds.AsInt64("revision"));
         if (ds.IsNull("asmitemid"))
             continue;
         TAssemblyLine line;
@@ -37,20 +43,30 @@ TItemAssembly LoadItemAssembly(int64_t itemId)
     return bill;
 }
 
-void SaveItemAssembly(int64_t itemId, const std::vector<TAssemblyLine>& lines)
+void SaveItemAssembly(int64_t itemId, const std::vector<TAssemblyLine>& lines, int64_t& revision)
 {
     Database& db = DBConnection();
     Transaction tx(db);
-    ExecSQL(TSQLStatement("delete from itemasm where itemid=:id:").SetInt64("id", itemId));
+    // The bill is written back whole: one saved elsewhere since this copy was loaded is not
+    // written over. A bill made again after all its lines went starts at a number of its own.
+    const int64_t stored = QueryIntegerDef(
+        db, TSQLStatement("select ifnull(max(revision), 0) from itemasm where itemid=:id:").SetInt64("id", itemId), 0);
+    if (stored != revision)
+        throw AppError(kVoucherChangedMessage);
+    const int64_t next = lines.empty() ? 0 : (stored > 0 ? stored + 1 : FirstRevision());
+    if (ExecSQL(db, TSQLStatement("update item set autoasm='Y' where pkid=:id:").SetInt64("id", itemId)) == 0)
+        throw AppError(kAssembledItemGone);
+    ExecSQL(db, TSQLStatement("delete from itemasm where itemid=:id:").SetInt64("id", itemId));
     for (const TAssemblyLine& line : lines)
-        ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:id:, :no:, "
-                              ":comp:, :qty:)")
-                    .SetInt64("id", itemId)
-                    .SetInt64("no", line.No)
-                    .SetInt64("comp", line.ComponentId)
-                    .SetMoney("qty", line.Quantity));
-    ExecSQL(TSQLStatement("update item set autoasm='Y' where pkid=:id:").SetInt64("id", itemId));
+        ExecSQL(db, TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty, revision) values (:id:, "
+                                  ":no:, :comp:, :qty:, :rev:)")
+                        .SetInt64("id", itemId)
+                        .SetInt64("no", line.No)
+                        .SetInt64("comp", line.ComponentId)
+                        .SetMoney("qty", line.Quantity)
+                        .SetInt64("rev", next));
     tx.Commit();
+    revision = next;
 }
 
 void RenumberAssemblyLines(std::vector<TAssemblyLine>& lines)

@@ -22,18 +22,24 @@ struct TItemAssembly
     QString Header; // "name, specification" of the assembled item
     bool AutoAsm = false;
     std::vector<TAssemblyLine> Lines;
+    int64_t Revision = 0; // of the save that wrote the lines; 0 without lines
 };
 
 TItemAssembly LoadItemAssembly(int64_t itemId);
 // Replaces the item's bill with the lines, numbered as given, and marks the item as having one;
-// one transaction, so a failure leaves the old bill.
-void SaveItemAssembly(int64_t itemId, const std::vector<TAssemblyLine>& lines);
+// one transaction, so a failure leaves the old bill. revision is the one the lines were loaded
+// with: a bill saved elsewhere since (or an item deleted) is refused, and nothing is written;
+// after a save it holds the revision written.
+void SaveItemAssembly(int64_t itemId, const std::vector<TAssemblyLine>& lines, int64_t& revision);
 
 // Numbers the lines from 1 in their order.
 void RenumberAssemblyLines(std::vector<TAssemblyLine>& lines);
 // Removes the line at index and renumbers; returns the index that takes the focus (-1 when
 // the bill is empty).
 int DeleteAssemblyLine(std::vector<TAssemblyLine>& lines, int index);
+
+inline const QString kAssembledItemGone =
+    QStringLiteral("구성상품을 저장할 상품을 찾을 수 없습니다. 다른 사용자가 삭제하였을 수 있습니다.");
 
 // The quantity field read as a number ("1.5", "2"); nullopt when it is no number.
 std::optional<Money> ParseAssemblyQuantity(const QString& text);

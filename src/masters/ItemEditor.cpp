@@ -220,10 +220,16 @@ void TfrmItemEditor::buildKeys()
     }
 }
 
+int TfrmItemEditor::specBaseRow() const
+{
+    const int row = m_specOf > 0 ? m_table.RowOfId(m_specOf) : -1;
+    return row >= 0 ? row : m_table.CurrentRow();
+}
+
 void TfrmItemEditor::buildLists()
 {
     m_codes = ItemCodes(m_table);
-    const int row = m_table.CurrentRow();
+    const int row = m_mode == Mode::NewSpec ? specBaseRow() : m_table.CurrentRow();
     const TItemFields current = row >= 0 ? ItemOfRow(m_table, row) : TItemFields();
     if (m_mode == Mode::NewItem) {
         m_names = ItemNamesExcept(m_table, nullptr);
@@ -256,6 +262,7 @@ void TfrmItemEditor::loadRow()
     m_loading = true;
     const int row = m_table.CurrentRow();
     const TItemFields f = row >= 0 ? ItemOfRow(m_table, row) : TItemFields();
+    m_shown = f;
     m_id = f.PKId;
     m_loadedCode = f.Alias;
     m_loadedName = f.ItemName;
@@ -285,6 +292,7 @@ void TfrmItemEditor::prepareNew()
 {
     m_loading = true;
     m_id = 0;
+    m_shown = TItemFields();
     if (m_mode == Mode::NewItem) {
         for (QLineEdit* e : {eBarcode, eAlias, eItemName, eSubItemName, eShortName, eStockUnit})
             e->clear();
@@ -293,7 +301,7 @@ void TfrmItemEditor::prepareNew()
         eAlias->setReadOnly(false);
         eItemName->setReadOnly(false);
     } else {
-        const int row = m_table.CurrentRow();
+        const int row = specBaseRow();
         const TItemFields f = row >= 0 ? ItemOfRow(m_table, row) : TItemFields();
         eBarcode->clear();
         eSubItemName->clear();
@@ -442,7 +450,7 @@ TfrmItemEditor::SaveResult TfrmItemEditor::SaveRecord()
     const bool isNew = f.PKId <= 0;
     int renamed = 0;
     try {
-        renamed = SaveItemFields(m_table, f, carry ? &oldName : nullptr);
+        renamed = SaveItemFields(m_table, f, m_shown, carry ? &oldName : nullptr);
     } catch (const std::exception& error) {
         ShowSaveFailure(kItemEditorTitle, error);
         return SaveResult::Failed;
@@ -457,6 +465,7 @@ TfrmItemEditor::SaveResult TfrmItemEditor::SaveRecord()
     }
     m_codes.sort(Qt::CaseInsensitive);
     m_id = f.PKId;
+    m_shown = f;
     m_loadedCode = f.Alias;
     m_loadedName = f.ItemName;
     if (renamed > 0) {
@@ -491,6 +500,8 @@ void TfrmItemEditor::btnSaveAndNewClick()
 {
     if (SaveRecord() == SaveResult::Failed)
         return;
+    if (m_id > 0)
+        m_specOf = m_id;
     m_codePrefix = TakeCodePrefix(eAlias->text());
     Start(Mode::NewSpec);
 }
@@ -515,14 +526,10 @@ void TfrmItemEditor::MoveTo(int where)
 {
     if (m_mode != Mode::Edit || m_readOnly)
         return;
+    const int index = m_table.CurrentIndex();
     if (!SaveBeforeLeaving(this, windowTitle(), m_modified, [this] { return SaveRecord() != SaveResult::Failed; }))
         return;
-    switch (where) {
-    case 0: m_table.First(); break;
-    case 1: m_table.Prior(); break;
-    case 2: m_table.Next(); break;
-    default: m_table.Last(); break;
-    }
+    m_table.MoveFrom(m_id, index, where);
     Start(Mode::Edit);
 }
 

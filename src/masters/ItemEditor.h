@@ -98,6 +98,12 @@ private:
     void refreshSuggestions();
     QPushButton* defaultButton() const;
     TItemFields fieldsFromBoxes() const;
+    // The row as the boxes showed it when loaded or last saved: a save writes only what differs.
+    TItemFields m_shown;
+    // The row a new specification continues from: the one just saved or shown, wherever the
+    // list's view stands after the save (0: the list's current row).
+    int64_t m_specOf = 0;
+    int specBaseRow() const;
 
     TMasterTable& m_table;
     Mode m_mode = Mode::Edit;

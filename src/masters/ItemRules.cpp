@@ -104,14 +104,11 @@ bool BarcodeTaken(const QString& barcode, int64_t excludeId)
     return !OpenDataSet(sql).Eof();
 }
 
-int SaveItemFields(TMasterTable& table, TItemFields& f, const QString* oldNameToCarry)
+namespace {
+
+TFieldValues itemValues(const TItemFields& f)
 {
-    f.PurchasePrice = RoundAmount(f.PurchasePrice);
-    f.WholesalePrice = RoundAmount(f.WholesalePrice);
-    f.RetailPrice = RoundAmount(f.RetailPrice);
-    f.OptimalStock = RoundAmount(f.OptimalStock);
-    const bool isNew = f.PKId <= 0;
-    TFieldValues values = {
+    return {
         {QStringLiteral("barcode"), f.Barcode},
         {QStringLiteral("Alias"), f.Alias},
         {QStringLiteral("ItemName"), f.ItemName},
@@ -124,6 +121,18 @@ int SaveItemFields(TMasterTable& table, TItemFields& f, const QString* oldNameTo
         {QStringLiteral("IncludeTax"), f.IncludeTax},
         {QStringLiteral("StockUnit"), f.StockUnit},
     };
+}
+
+} // namespace
+
+int SaveItemFields(TMasterTable& table, TItemFields& f, const TItemFields& shown, const QString* oldNameToCarry)
+{
+    f.PurchasePrice = RoundAmount(f.PurchasePrice);
+    f.WholesalePrice = RoundAmount(f.WholesalePrice);
+    f.RetailPrice = RoundAmount(f.RetailPrice);
+    f.OptimalStock = RoundAmount(f.OptimalStock);
+    const bool isNew = f.PKId <= 0;
+    TFieldValues values = itemValues(f);
     if (isNew) {
         values.insert(QStringLiteral("OnHand"), 0);
         values.insert(QStringLiteral("InStock"), 0);
@@ -140,12 +149,15 @@ int SaveItemFields(TMasterTable& table, TItemFields& f, const QString* oldNameTo
         }
     }
     int renamed = 0;
-    f.PKId = table.Post(isNew ? 0 : f.PKId, values, [&](int64_t) {
+    f.PKId = table.Post(isNew ? 0 : f.PKId, values, itemValues(shown), [&](int64_t) {
         if (others.empty())
             return;
         Database& db = DBConnection();
-        PreparedStatement rename = db.Prepare(QStringLiteral("update item set itemname=?1 where pkid=?2"));
+        // A namesake another workstation renamed meanwhile keeps its new name.
+        PreparedStatement rename =
+            db.Prepare(QStringLiteral("update item set itemname=?1 where pkid=?2 and itemname=?3 collate binary"));
         rename.Bind(1, f.ItemName);
+        rename.Bind(3, *oldNameToCarry);
         for (int64_t id : others) {
             rename.Bind(2, id);
             rename.Step();
@@ -153,7 +165,7 @@ int SaveItemFields(TMasterTable& table, TItemFields& f, const QString* oldNameTo
             rename.Reset();
         }
     });
-    if (renamed > 0) {
+    if (!others.empty()) {
         const int64_t current = f.PKId;
         table.RefreshRows(others);
         table.Locate(current);

@@ -40,10 +40,12 @@ bool FindSameNameItem(const QString& itemName, const QString& subItemName, const
 bool BarcodeTaken(const QString& barcode, int64_t excludeId);
 
 // Writes the row through the table (a new one, with OnHand 0, when PKId is 0; it then receives
-// its id); the prices and optimal stock pass through the amount rounding. With oldNameToCarry
-// the item name is carried, in the same transaction, to the other rows of the old name that
-// the table's view shows. Returns the number of other rows renamed.
-int SaveItemFields(TMasterTable& table, TItemFields& fields, const QString* oldNameToCarry = nullptr);
+// its id) with the fields that differ from what the window showed; the prices and optimal stock
+// pass through the amount rounding. With oldNameToCarry the item name is carried, in the same
+// transaction, to the other rows of the old name that the table's view shows and that still
+// hold it as stored. Returns the number of other rows renamed.
+int SaveItemFields(TMasterTable& table, TItemFields& fields, const TItemFields& shown,
+                   const QString* oldNameToCarry = nullptr);
 
 // Deletes the item with its carry-over stock rows; its stock lines, last prices and bill rows stay.
 void DeleteItemRow(TMasterTable& table, int64_t itemId);

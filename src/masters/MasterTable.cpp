@@ -7,12 +7,45 @@
 #include "data/Schema.h"
 
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
+#include <mutex>
 
-TMasterTable::TMasterTable(TMasterTableSpec spec, QObject* parent) : QObject(parent), m_spec(std::move(spec)) {}
+namespace {
 
-TMasterTable::~TMasterTable() = default;
+// The tables open in this process, so that a row one of them writes reaches the others of the
+// same master: a list shows what an editor saved, whichever way the editor was opened.
+std::mutex g_tablesMutex;
+std::vector<TMasterTable*> g_tables;
+
+} // namespace
+
+TMasterTable::TMasterTable(TMasterTableSpec spec, QObject* parent) : QObject(parent), m_spec(std::move(spec))
+{
+    const std::lock_guard lock(g_tablesMutex);
+    g_tables.push_back(this);
+}
+
+TMasterTable::~TMasterTable()
+{
+    const std::lock_guard lock(g_tablesMutex);
+    std::erase(g_tables, this);
+}
+
+void TMasterTable::announceWritten(const std::vector<int64_t>& ids)
+{
+    std::vector<TMasterTable*> others;
+    {
+        const std::lock_guard lock(g_tablesMutex);
+        for (TMasterTable* t : g_tables)
+            if (t != this && t->thread() == thread() && t->m_open &&
+                t->m_spec.Table.compare(m_spec.Table, Qt::CaseInsensitive) == 0)
+                others.push_back(t);
+    }
+    for (TMasterTable* t : others)
+        t->takeWrittenRows(ids);
+}
 
 void TMasterTable::readRows(const QString& where, const SqlValue& id, std::vector<std::vector<QVariant>>& out)
 {
@@ -96,7 +129,13 @@ void TMasterTable::Refresh()
 
 void TMasterTable::RefreshRows(const std::vector<int64_t>& ids)
 {
-    if (ids.empty())
+    takeWrittenRows(ids);
+    announceWritten(ids);
+}
+
+void TMasterTable::takeWrittenRows(const std::vector<int64_t>& ids)
+{
+    if (ids.empty() || !m_open)
         return;
     const int64_t keep = CurrentId();
     // The keys go in as one bound list, so the statement's text stays the same for any rows.
@@ -111,8 +150,16 @@ void TMasterTable::RefreshRows(const std::vector<int64_t>& ids)
     for (std::vector<QVariant>& row : fresh) {
         const int64_t id = row[size_t(m_keyField)].toLongLong();
         gone.remove(id);
-        if (const int at = RowOfId(id); at >= 0)
+        if (const int at = RowOfId(id); at >= 0) {
             m_rows[size_t(at)] = std::move(row);
+        } else {
+            // Held in key order, as a full read gives them.
+            const auto place = std::lower_bound(m_rows.begin(), m_rows.end(), id,
+                                                [this](const std::vector<QVariant>& r, int64_t v) {
+                                                    return r[size_t(m_keyField)].toLongLong() < v;
+                                                });
+            m_rows.insert(place, std::move(row));
+        }
     }
     for (int64_t id : gone)
         if (const int at = RowOfId(id); at >= 0)
@@ -339,6 +386,17 @@ bool TMasterTable::Locate(int64_t id)
     return true;
 }
 
+void TMasterTable::MoveFrom(int64_t fromId, int fromIndex, int where)
+{
+    const bool inView = Locate(fromId);
+    switch (where) {
+    case 0: First(); break;
+    case 1: inView ? Prior() : SetCurrentIndex(fromIndex - 1); break;
+    case 2: inView ? Next() : SetCurrentIndex(fromIndex); break;
+    default: Last(); break;
+    }
+}
+
 int64_t TMasterTable::CurrentId() const
 {
     return m_current < 0 ? 0 : RowId(CurrentRow());
@@ -369,16 +427,44 @@ void TMasterTable::Last()
     SetCurrentIndex(Count() - 1);
 }
 
-int64_t TMasterTable::Post(int64_t id, const TFieldValues& values,
+bool TMasterTable::sameValue(int field, const QVariant& a, const QVariant& b) const
+{
+    if (IsAmountField(field))
+        return VariantToMoney(a) == VariantToMoney(b);
+    const auto text = [](const QVariant& v) {
+        return v.typeId() == QMetaType::Bool ? QString::number(v.toBool() ? 1 : 0) : v.toString();
+    };
+    // A change of letter case is a change.
+    return text(a) == text(b);
+}
+
+TFieldValues TMasterTable::ChangedFields(const TFieldValues& values, const TFieldValues& shown) const
+{
+    TFieldValues changed;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        const int f = FieldIndex(it.key());
+        // The table takes a field under any spelling of its name.
+        auto was = shown.constBegin();
+        while (was != shown.constEnd() && was.key().compare(it.key(), Qt::CaseInsensitive) != 0)
+            ++was;
+        if (f >= 0 && was != shown.constEnd() && sameValue(f, *was, it.value()))
+            continue;
+        changed.insert(it.key(), it.value());
+    }
+    return changed;
+}
+
+int64_t TMasterTable::Post(int64_t id, const TFieldValues& values, const TFieldValues& shown,
                            const std::function<void(int64_t id)>& alsoInTransaction)
 {
     if (m_fields.empty())
         throw AppError(QStringLiteral("%1: 테이블이 열려 있지 않습니다.").arg(m_spec.Table));
+    const TFieldValues written = id == 0 ? values : ChangedFields(values, shown);
     QStringList names;
     TSQLStatement sql;
     int n = 0;
     std::vector<std::pair<QString, SqlValue>> bound;
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+    for (auto it = written.constBegin(); it != written.constEnd(); ++it) {
         const int f = FieldIndex(it.key());
         if (f < 0 || f == m_keyField || IsLookupField(f))
             continue;
@@ -446,6 +532,7 @@ int64_t TMasterTable::Post(int64_t id, const TFieldValues& values,
     } else {
         m_rows.push_back(std::move(fresh.front()));
     }
+    announceWritten({key});
     if (id == 0) {
         rebuildView(key);
         emit rowInserted(key);
@@ -478,6 +565,7 @@ void TMasterTable::Delete(int64_t id, const std::function<void()>& alsoInTransac
                         .SetInt64(QStringLiteral("id"), id));
         tr.Commit();
     }
+    announceWritten({id});
     const int row = RowOfId(id);
     if (row < 0)
         return;
@@ -522,6 +610,7 @@ int TMasterTable::DeleteAllShown(const std::function<void(int64_t id)>& alsoPerR
         if (!gone[i])
             kept.push_back(std::move(m_rows[i]));
     m_rows = std::move(kept);
+    announceWritten(ids);
     rebuildView(0);
     for (int64_t id : ids)
         emit rowDeleted(id);

@@ -54,7 +54,8 @@ public:
     // Reads every row again, keeping the current row's id where it still exists.
     void Refresh();
     // Reads these rows again after a save changed them besides its own row (a rename carried to
-    // the namesakes), as a save reads its own; rows gone meanwhile leave the list.
+    // the namesakes), as a save reads its own; rows gone meanwhile leave the list, and every
+    // other open table of the same master reads them too.
     void RefreshRows(const std::vector<int64_t>& ids);
 
     int FieldCount() const { return int(m_fields.size()); }
@@ -97,15 +98,25 @@ public:
     void Prior();
     void Next();
     void Last();
+    // An editor's move (0 first, 1 prior, 2 next, 3 last) from the row it showed, which stood at
+    // fromIndex of the view before a save: a save that took the row out of the view (renamed out
+    // of the filter) leaves prior and next where it stood, not at the top.
+    void MoveFrom(int64_t fromId, int fromIndex, int where);
     bool IsFirst() const { return m_current <= 0; }
     bool IsLast() const { return m_current < 0 || m_current == Count() - 1; }
 
-    // Writes a row: id 0 inserts, any other id updates that row; only the given fields are
-    // written (looked-up fields never). alsoInTransaction runs inside the same transaction
-    // with the row's id. The row is read back after the commit and becomes current; on any
-    // failure nothing is written, the rows stay as they were and the error is raised.
-    int64_t Post(int64_t id, const TFieldValues& values,
+    // Writes a row: id 0 inserts the given fields; any other id updates only the fields whose
+    // value differs from `shown` (what the window showed of the row when it loaded or last saved
+    // it), over the row as stored, so a field another workstation changed meanwhile and this
+    // window did not keeps its stored value. A row gone meanwhile is told, never made again.
+    // Looked-up fields are never written. alsoInTransaction runs inside the same transaction
+    // with the row's id. The row is read back after the commit and becomes current, and every
+    // other open table of the same master reads it too; on any failure nothing is written, the
+    // rows stay as they were and the error is raised.
+    int64_t Post(int64_t id, const TFieldValues& values, const TFieldValues& shown,
                  const std::function<void(int64_t id)>& alsoInTransaction = {});
+    // The fields of values that Post would write over a row the window showed as `shown`.
+    TFieldValues ChangedFields(const TFieldValues& values, const TFieldValues& shown) const;
     // Deletes the row with that id the same way; the next row becomes current.
     void Delete(int64_t id, const std::function<void()>& alsoInTransaction = {});
     // Deletes every row of the view in one transaction, but those keep names (system rows);
@@ -122,6 +133,11 @@ signals:
 
 private:
     void readRows(const QString& where, const SqlValue& id, std::vector<std::vector<QVariant>>& out);
+    // Rows of this master written through another table: read again, or taken in when new.
+    void takeWrittenRows(const std::vector<int64_t>& ids);
+    // Hands the rows this table wrote to the other open tables of the same master.
+    void announceWritten(const std::vector<int64_t>& ids);
+    bool sameValue(int field, const QVariant& a, const QVariant& b) const;
     void rebuildView(int64_t keepId);
     void sortView(int field);
 

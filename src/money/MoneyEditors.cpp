@@ -246,6 +246,7 @@ void TfrmMoneyMasterEditor::PrepareNew()
     m_loading = true;
     m_new = true;
     m_id = 0;
+    m_shown.clear();
     m_loadedCode.clear();
     for (const TMoneyEditorField& f : m_description.Fields)
         setText(f, f.Type == TMoneyEditorField::Choice ? QString::number(f.NewIndex) : QString());
@@ -277,6 +278,7 @@ void TfrmMoneyMasterEditor::PrepareEdit()
         setText(f, f.Column == QStringLiteral("FeeRate") ? VariantToMoney(v).toSqlText() : v.toString());
     }
     m_loadedCode = row >= 0 ? m_table.Text(row, QStringLiteral("Alias")) : QString();
+    m_shown = boxesValues();
     QStringList header;
     for (const QString& c : m_description.HeaderColumns)
         header << (row >= 0 ? m_table.Text(row, c) : QString());
@@ -294,18 +296,24 @@ void TfrmMoneyMasterEditor::PrepareEdit()
     m_saved = false;
 }
 
-bool TfrmMoneyMasterEditor::SaveRecord()
+TFieldValues TfrmMoneyMasterEditor::boxesValues() const
 {
-    if (!m_modified)
-        return true;
     TFieldValues values;
     for (const TMoneyEditorField& f : m_description.Fields) {
         const QString t = text(f);
         values.insert(f.Column, f.Type == TMoneyEditorField::Choice ? QVariant(t.toInt()) : QVariant(t));
     }
+    return values;
+}
+
+bool TfrmMoneyMasterEditor::SaveRecord()
+{
+    if (!m_modified)
+        return true;
+    const TFieldValues values = boxesValues();
     int64_t id = 0;
     try {
-        id = SaveMoneyMaster(m_description.Master, m_table, m_new ? 0 : m_id, values);
+        id = SaveMoneyMaster(m_description.Master, m_table, m_new ? 0 : m_id, values, m_shown);
     } catch (const std::exception& error) {
         return ShowSaveFailure(m_description.SaveCaption, error);
     }
@@ -320,6 +328,7 @@ bool TfrmMoneyMasterEditor::SaveRecord()
             m_nameList = SortedUnique(m_nameList << text(f));
     m_id = id;
     m_new = false;
+    m_shown = values;
     m_loadedCode = code;
     SetModified(false);
     m_saved = true;
@@ -355,15 +364,11 @@ void TfrmMoneyMasterEditor::reject()
 
 void TfrmMoneyMasterEditor::MoveTo(int where)
 {
+    const int index = m_table.CurrentIndex();
     if (m_new ||
         !SaveBeforeLeaving(this, m_description.SaveCaption, m_modified && !m_saved, [this] { return SaveRecord(); }))
         return;
-    switch (where) {
-    case 0: m_table.First(); break;
-    case 1: m_table.Prior(); break;
-    case 2: m_table.Next(); break;
-    default: m_table.Last(); break;
-    }
+    m_table.MoveFrom(m_id, index, where);
     PrepareEdit();
 }
 

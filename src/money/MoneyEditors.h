@@ -117,6 +117,9 @@ private:
     QStringList m_codes;
     QStringList m_nameList;
     QString m_codePrefix;
+    TFieldValues boxesValues() const;
+    // The row as the boxes showed it when loaded or last saved: a save writes only what differs.
+    TFieldValues m_shown;
     QString m_loadedCode;
     int64_t m_id = 0;
     bool m_new = false;

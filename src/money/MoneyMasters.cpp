@@ -124,7 +124,8 @@ QVariantList takeField(TFieldValues& values, const QString& field)
 
 } // namespace
 
-int64_t SaveMoneyMaster(MoneyMaster master, TMasterTable& table, int64_t id, TFieldValues values)
+int64_t SaveMoneyMaster(MoneyMaster master, TMasterTable& table, int64_t id, TFieldValues values,
+                        const TFieldValues& shown)
 {
     switch (master) {
     case MoneyMaster::Bankbook: {
@@ -152,7 +153,7 @@ int64_t SaveMoneyMaster(MoneyMaster master, TMasterTable& table, int64_t id, TFi
         break;
     }
     }
-    return table.Post(id, values);
+    return table.Post(id, values, shown);
 }
 
 void DeleteBankbookOpening(int64_t bankbookId)

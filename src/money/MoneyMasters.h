@@ -27,10 +27,11 @@ const QStringList& RefTypeItems();   // "없음", "거래처", ...
 // A row the editors neither open nor delete (the card-settlement account SYS1001).
 bool IsSystemRow(const TMasterTable& table, int row);
 
-// Writes the row (id 0 appends) with the editor's values; raises AppError with the message when
-// a value is refused (an address that is not http or https, a rate that is no number). A system
-// row keeps its mark. Returns the row's id.
-int64_t SaveMoneyMaster(MoneyMaster master, TMasterTable& table, int64_t id, TFieldValues values);
+// Writes the row (id 0 appends) with the editor's values that differ from what it showed; raises
+// AppError with the message when a value is refused (an address that is not http or https, a
+// rate that is no number). A system row keeps its mark. Returns the row's id.
+int64_t SaveMoneyMaster(MoneyMaster master, TMasterTable& table, int64_t id, TFieldValues values,
+                        const TFieldValues& shown);
 // Deletes the row with what goes with it: an account's opening balance (voucher −1, kind 211).
 // A system row is refused with kSystemRowDelete.
 void DeleteMoneyMaster(MoneyMaster master, TMasterTable& table, int64_t id);

@@ -51,39 +51,36 @@ bool LoadUserInfo(TUserInfo& info)
     return true;
 }
 
-namespace {
-
-TSQLStatement userInfoStatement(const TUserInfo& info, bool insert)
+void SaveUserInfo(const TUserInfo& info, const TUserInfo& shown)
 {
-    TUserInfo values = info;
     const QStringList columns = QString::fromLatin1(kColumns).split(QStringLiteral(", "));
+    TUserInfo values = info;
+    TUserInfo was = shown;
+    Database& db = DBConnection();
+    Transaction tx(db);
     TSQLStatement sql;
-    if (insert) {
+    if (QueryIntegerDef(db, TSQLStatement("select count(*) from userinfo"), 0) == 0) {
+        // A row another workstation removed meanwhile is written again, whole.
         QStringList names;
-        for (const QString& c : columns)
-            names << u':' + c.toLower() + u':';
+        for (int i = 0; i < kColumnCount; ++i) {
+            names << u':' + columns[i].toLower() + u':';
+            sql.SetString(columns[i].toLower(), *fieldOf(values, i));
+        }
         sql.Add(QStringLiteral("insert into userinfo (%1) values (%2)").arg(columns.join(u','), names.join(u',')));
     } else {
+        // Only what this window changed: another workstation's change of another field stays.
         QStringList sets;
-        for (const QString& c : columns)
-            sets << QStringLiteral("%1 = :%2:").arg(c, c.toLower());
+        for (int i = 0; i < kColumnCount; ++i)
+            if (*fieldOf(values, i) != *fieldOf(was, i)) {
+                sets << QStringLiteral("%1 = :%2:").arg(columns[i], columns[i].toLower());
+                sql.SetString(columns[i].toLower(), *fieldOf(values, i));
+            }
+        if (sets.isEmpty())
+            return;
         sql.Add(QStringLiteral("update userinfo set %1 where rowid = (select min(rowid) from userinfo)")
                     .arg(sets.join(QStringLiteral(", "))));
     }
-    for (int i = 0; i < kColumnCount; ++i)
-        sql.SetString(columns[i].toLower(), *fieldOf(values, i));
-    return sql;
-}
-
-} // namespace
-
-void SaveUserInfo(const TUserInfo& info, bool isNew)
-{
-    Database& db = DBConnection();
-    Transaction tx(db);
-    // A row another workstation removed meanwhile is written again.
-    if (isNew || ExecSQL(db, userInfoStatement(info, false)) == 0)
-        ExecSQL(db, userInfoStatement(info, true));
+    ExecSQL(db, sql);
     tx.Commit();
 }
 
@@ -257,7 +254,7 @@ void TfrmUserInfoEditor::SaveRecord()
     r.ORN = eORN->text();
     r.BusinessType = eBusinessType->text();
     r.BusinessItem = eBusinessItem->text();
-    SaveUserInfo(r, IsNew);
+    SaveUserInfo(r, IsNew ? TUserInfo() : m_loaded);
     IsNew = false;
     m_loaded = r;
     ApplyLegalName(r.LegalName);

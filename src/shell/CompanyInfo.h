@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/PickerHooks.h"
 #include <QDialog>
 #include <QString>
 
@@ -18,8 +19,9 @@ struct TUserInfo
 
 // False (and an empty record) when the table has no row.
 bool LoadUserInfo(TUserInfo& info);
-// Appends the row (isNew) or rewrites the first one, in one transaction; raises on failure.
-void SaveUserInfo(const TUserInfo& info, bool isNew);
+// Writes the fields that differ from what the window showed over the first row, in one
+// transaction (the whole row when there is none); raises on failure.
+void SaveUserInfo(const TUserInfo& info, const TUserInfo& shown);
 // A legal name that differs from the open place's becomes the place's, and every caption made
 // of a title, " - " and the legal name follows. False when it was the same.
 bool ApplyLegalName(const QString& legalName);
@@ -82,5 +84,4 @@ private:
 void ShowUserInfoEditor();
 
 inline const QString kUserInfoCaption = QStringLiteral("사용자 등록정보");
-inline const QString kEmptyZipCode = QStringLiteral("(   -   )");
 inline const QString kSaveFailed = QStringLiteral("자료를 저장하는 중 오류가 발생하였습니다.");

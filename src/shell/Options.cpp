@@ -534,6 +534,8 @@ void TfrmOption::buildButtons()
 
 void TfrmOption::LoadControls()
 {
+    // What another workstation stored since the start is shown, and kept unless changed here.
+    ReloadStoredOptions();
     selectIndex(ComboBox3, AmountFraction);
     selectIndex(ComboBox1, AmountFPDigit);
     selectIndex(ComboBox2, StockValuation);
@@ -605,11 +607,13 @@ void TfrmOption::LoadControls()
     setChecked(eConfirmPaymentCashOnSaving, ConfirmPaymentCashOnSaving);
     setChecked(ePrinterUseColor, UseColor);
     setChecked(eHideSaleEditorCost, HideSaleEditorCost);
+    m_shownRows = optionRows();
+    m_shownAdmin = {Edit6->text(), QString(), CheckBox8->isChecked()};
 }
 
-void TfrmOption::SaveOptions()
+std::vector<TOptionValue> TfrmOption::optionRows() const
 {
-    const std::vector<TOptionValue> rows = {
+    return {
         intValue("AmountFraction", ComboBox3->currentIndex()),
         intValue("AmountFPDigit", ComboBox1->currentIndex()),
         intValue("StockValuation", ComboBox2->currentIndex()),
@@ -646,13 +650,30 @@ void TfrmOption::SaveOptions()
         intValue("InvoiceAutoMemo", checkedOf(eInvoiceAutoMemo)),
         textValue("InvoiceAutoMemoText", eInvoiceAutoMemoText->text()),
     };
+}
+
+void TfrmOption::SaveOptions()
+{
+    const std::vector<TOptionValue> rows = optionRows();
+    // Only what was changed here is written: another workstation's change of another option
+    // since the dialog opened stays.
+    std::vector<TOptionValue> changed;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (i >= m_shownRows.size() || rows[i].integer != m_shownRows[i].integer ||
+            rows[i].string != m_shownRows[i].string)
+            changed.push_back(rows[i]);
     TAdminLogin admin{Edit6->text(), Edit7->text(), CheckBox8->isChecked()};
+    const bool adminChanged = m_securityEditable &&
+                              (admin.userId != m_shownAdmin.userId || admin.secureMode != m_shownAdmin.secureMode ||
+                               !admin.newPassword.isEmpty());
     // Everything in the database first: a refusal leaves every setting as it was.
-    SaveOptionRows(rows, m_securityEditable ? &admin : nullptr);
+    SaveOptionRows(changed, adminChanged ? &admin : nullptr);
+    m_shownRows = rows;
+    m_shownAdmin = {admin.userId, QString(), admin.secureMode};
 
     for (const TOptionValue& row : rows)
         applyToVariable(row);
-    if (m_securityEditable) {
+    if (adminChanged) {
         // The running program keeps its secure mode until the next start or switch.
         DefaultAdminUserId = admin.userId;
         if (!admin.newPassword.isEmpty())

@@ -152,6 +152,10 @@ private:
     void showMailLine(int row);
     void findPartner(QLineEdit* field, const QString& filter);
 
+    std::vector<TOptionValue> optionRows() const;
+    // The [option] rows and the administrator's login as the dialog showed them when it opened.
+    std::vector<TOptionValue> m_shownRows;
+    TAdminLogin m_shownAdmin;
     bool m_securityEditable = true;
     bool m_hasStoredPassword = false;
     bool m_fillingMail = false;

@@ -20,3 +20,6 @@ struct ShellPickerHooks
     std::function<void(QString& address, QString& zipCode)> selectZipCode;
 };
 ShellPickerHooks& ShellPickers();
+
+// The zip-code panel of an editor whose row has no zip code.
+inline const QString kEmptyZipCode = QStringLiteral("(   -   )");

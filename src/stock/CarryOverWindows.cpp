@@ -308,7 +308,7 @@ TCarryOverGridConfig StockCarryOverConfig()
     c.Widths = {64, 120, 120, 96, 64, 64};
     c.AddMissing = &CarryOverRules::AddMissingStockRows;
     c.Rows = &CarryOverRules::StockRows;
-    c.Store = [](const TCarryOverGridRow& row) {
+    c.Store = [](TCarryOverGridRow& row) {
         CarryOverRules::SaveStockRow(row.PKId, row.Texts[4], row.Amounts[0], row.Amounts[1]);
     };
     return c;
@@ -327,8 +327,8 @@ TCarryOverGridConfig PartnerCarryOverConfig()
     c.Widths = {64, 120, 120, 96, 64};
     c.AddMissing = &CarryOverRules::AddMissingPartnerRows;
     c.Rows = &CarryOverRules::PartnerRows;
-    c.Store = [](const TCarryOverGridRow& row) {
-        CarryOverRules::SavePartnerRow(row.PKId, row.Texts[2], row.Amounts[0], row.Amounts[1]);
+    c.Store = [](TCarryOverGridRow& row) {
+        CarryOverRules::SavePartnerRow(row.PKId, row.Texts[2], row.Amounts[0], row.Amounts[1], row.Revision);
     };
     return c;
 }
@@ -346,7 +346,7 @@ TCarryOverGridConfig BankCarryOverConfig()
     c.Widths = {64, 120, 120, 96, 64};
     c.AddMissing = &CarryOverRules::AddMissingBankRows;
     c.Rows = &CarryOverRules::BankRows;
-    c.Store = [](const TCarryOverGridRow& row) { CarryOverRules::SaveBankRow(row.PKId, row.Texts[3], row.Amounts[0]); };
+    c.Store = [](TCarryOverGridRow& row) { CarryOverRules::SaveBankRow(row.PKId, row.Texts[3], row.Amounts[0]); };
     return c;
 }
 

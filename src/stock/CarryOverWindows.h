@@ -31,7 +31,7 @@ struct TCarryOverGridConfig
     std::function<int(const QDate& today)> AddMissing;
     std::function<void(TCarryOverRows& rows)> Rows;
     // Stores one edited row; raises with the user's message.
-    std::function<void(const TCarryOverGridRow& row)> Store;
+    std::function<void(TCarryOverGridRow& row)> Store; // may update the row's revision
 };
 
 class TCarryOverModel;

@@ -6,6 +6,7 @@
 #include "data/Rights.h"
 #include "data/Schema.h"
 #include "data/Settings.h"
+#include "data/Upgrade.h"
 
 #include <QDir>
 #include <QFile>
@@ -346,13 +347,25 @@ TEST(Company, FailedSwitchReopensThePreviousPlace)
     EXPECT_EQ(DBConnection().FileName(), a.path() + "/default.mdb");
     EXPECT_TRUE(notices.notices.back().text.startsWith("데이터를 읽는 중 오류가 발생하였습니다."));
 
-    // A window that refuses to close stops the switch before anything changes.
-    CompanyHooks().closeOtherWindows = [] { return false; };
+    // A place a newer program upgraded is neither opened nor changed, and the message says why.
+    const auto setVersion = [&](const char* version) {
+        Database db;
+        db.Open(b.path() + "/default.mdb");
+        ExecSQL(db, TSQLStatement("update [ver] set dbversion=:v:").SetString("v", version));
+    };
+    setVersion("4.0.15.0");
+    EXPECT_THROW(OpenCompany(b.path(), false), AppError);
+    EXPECT_EQ(DataFolder, a.path());
+    EXPECT_EQ(notices.notices.back().text, kNewerDatabaseMessage.arg("4.0.15.0", kCurrentDbVersion));
     {
         Database db;
         db.Open(b.path() + "/default.mdb");
-        db.ExecScript("update [ver] set dbversion='4.0.14.135'");
+        EXPECT_EQ(QueryString(db, "select dbversion from [ver]"), "4.0.15.0");
     }
+
+    // A window that refuses to close stops the switch before anything changes.
+    CompanyHooks().closeOtherWindows = [] { return false; };
+    setVersion(qPrintable(kCurrentDbVersion));
     notices.notices.clear();
     OpenCompany(b.path(), false);
     EXPECT_EQ(DataFolder, a.path());

@@ -43,6 +43,8 @@ public:
     int open = 0;
 };
 
+const char* const kRevisionTables[] = {"transactlog", "invadjust", "quote", "taxbill", "itemasm", "note", "receivepay"};
+
 void dropColumns(Database& db, const QString& table, const QStringList& columns)
 {
     for (const QString& c : columns)
@@ -57,9 +59,9 @@ void makeOlder(Database& db, const QString& version)
     if (version.isEmpty())
         return; // no version row at all
     dropColumns(db, "ver", {"dbkey"});
-    // Whatever their version, files made before the revisions lack them.
-    for (const char* table : {"transactlog", "invadjust", "quote", "taxbill"})
-        dropColumns(db, table, {"revision"});
+    if (IsVersionLess(version, "4.0.14.136"))
+        for (const char* table : kRevisionTables)
+            dropColumns(db, table, {"revision"});
     if (IsVersionLess(version, "4.0.14.135"))
         dropColumns(db, "chmod", {"F20203"});
     if (IsVersionLess(version, "4.0.12.0"))
@@ -129,9 +131,10 @@ TEST(Upgrade, EachStartingPointRunsTheStepsAboveIt)
     } cases[] = {
         {"", all},
         {"0.0.0.0", all},
-        {"4.0.4.0", {"4.0.10.0", "4.0.11.0", "4.0.12.0", "4.0.13.121", "4.0.14.135"}},
-        {"4.0.12.0", {"4.0.13.121", "4.0.14.135"}},
-        {"4.0.14.135", {}},
+        {"4.0.4.0", {"4.0.10.0", "4.0.11.0", "4.0.12.0", "4.0.13.121", "4.0.14.135", "4.0.14.136"}},
+        {"4.0.12.0", {"4.0.13.121", "4.0.14.135", "4.0.14.136"}},
+        {"4.0.14.135", {"4.0.14.136"}},
+        {"4.0.14.136", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start.toStdString());
@@ -152,6 +155,8 @@ TEST(Upgrade, EachStartingPointRunsTheStepsAboveIt)
         EXPECT_EQ(QueryInteger("select sum(revision = 0) from transactlog"), 3); // the column, 0 on every voucher
         for (const char* table : {"invadjust", "quote", "taxbill"})
             EXPECT_EQ(QueryInteger(QStringLiteral("select count(*) from %1 where revision = 0").arg(table)), 1) << table;
+        for (const char* table : kRevisionTables)
+            EXPECT_TRUE(FieldExists(table, "revision")) << table;
         EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(QueryString("select dbkey from [ver]")).hasMatch());
         EXPECT_EQ(QueryInteger("select count(*) from [ver]"), 1);
 
@@ -201,15 +206,41 @@ TEST(Upgrade, FailedStepRollsBackAndKeepsItsVersion)
     EXPECT_FALSE(place.db().InTransaction());
 }
 
-TEST(Upgrade, UnknownVersionStopsBeforeAnyStep)
+TEST(Upgrade, UnknownOrNewerVersionStopsBeforeAnyStep)
+{
+    for (const char* stored : {"4.0.x", "4.0.14.137", "4.1.0.0"}) {
+        SCOPED_TRACE(stored);
+        TestDatabase place;
+        makeOlder(place.db(), "4.0.4.0");
+        ExecSQL(place.db(), TSQLStatement("update [ver] set dbversion=:v:").SetString("v", stored));
+        RecordingProgress progress;
+        EXPECT_THROW(UpgradeDatabase(place.folder(), progress), AppError);
+        EXPECT_TRUE(progress.begins.empty());
+        EXPECT_FALSE(FieldExists("chmod", "F4107"));
+        EXPECT_EQ(version(place.db()), stored);
+    }
+}
+
+// A disk that fills while a step writes: the step is undone and the message says that writing,
+// not reading, failed.
+TEST(Upgrade, AFullDiskIsToldAsAFailedWrite)
 {
     TestDatabase place;
-    makeOlder(place.db(), "4.0.4.0");
-    place.db().ExecScript("update [ver] set dbversion='4.0.x'");
+    makeOlder(place.db(), "0.0.0.0");
+    writeMovements(place.db());
+    place.db().ExecScript("vacuum"); // no free page left for a step to take
+    const int64_t pages = QueryInteger(place.db(), "pragma page_count");
+    place.db().ExecScript(QStringLiteral("pragma max_page_count = %1").arg(pages));
     RecordingProgress progress;
-    EXPECT_THROW(UpgradeDatabase(place.folder(), progress), AppError);
-    EXPECT_TRUE(progress.begins.empty());
-    EXPECT_FALSE(FieldExists("chmod", "F4107"));
+    try {
+        UpgradeDatabase(place.folder(), progress);
+        ADD_FAILURE() << "upgraded";
+    } catch (const DbUnusableError& e) {
+        EXPECT_TRUE(e.message().startsWith(kUpgradeWriteFailedMessage)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("디스크 공간이 부족하여 자료를 기록하지 못했습니다")) << e.message().toStdString();
+    }
+    EXPECT_EQ(version(place.db()), "0.0.0.0");
+    EXPECT_FALSE(place.db().InTransaction());
 }
 
 TEST(Upgrade, KeyIsNotReplacedWhenReadingItTimesOut)

@@ -82,12 +82,12 @@ TEST(BusiPartRules, RenameCopiesIntoVouchersInTheSameSave)
     // An apostrophe is a plain character; saving with the name unchanged changes nothing.
     for (const Case& c : {Case{"O'Brien 상사", {"O'Brien 상사", "O'Brien 상사"}}, Case{"새이름", {"새이름", "새이름"}}}) {
         const QString old = table.Text(table.RowOfId(id), "shortname");
-        SaveBusiPart(table, id, {{"ShortName", QString::fromUtf8(c.name)}}, old);
+        SaveBusiPart(table, id, {{"ShortName", QString::fromUtf8(c.name)}}, {{"ShortName", old}});
         EXPECT_EQ(voucherNames(id), c.expected);
     }
     ExecSQL(TSQLStatement("update transactlog set busipartname = 'manual' where busipartid = :p:").SetInt64("p", id));
     SaveBusiPart(table, id, {{"ShortName", QStringLiteral("새이름")}, {"Alias", QStringLiteral("Z9")}},
-                 QStringLiteral("새이름"));
+                 {{"ShortName", QStringLiteral("새이름")}});
     EXPECT_EQ(voucherNames(id), (QStringList{"manual", "manual"}));
     EXPECT_EQ(voucherNames(other), QStringList{"다른곳"});
     EXPECT_EQ(table.Text(table.RowOfId(id), "alias"), QStringLiteral("Z9"));
@@ -101,7 +101,8 @@ TEST(BusiPartRules, AFailedCopyLeavesThePartnerUnchanged)
     TMasterTable table(BusiPartTableSpec());
     table.Open();
     db.db().ExecScript("create trigger refuse before update on transactlog begin select raise(abort, 'refused'); end");
-    EXPECT_ANY_THROW(SaveBusiPart(table, id, {{"ShortName", QStringLiteral("새이름")}}, QStringLiteral("옛이름")));
+    EXPECT_ANY_THROW(
+        SaveBusiPart(table, id, {{"ShortName", QStringLiteral("새이름")}}, {{"ShortName", QStringLiteral("옛이름")}}));
     EXPECT_EQ(QueryString(TSQLStatement("select shortname from busipart where pkid = :p:").SetInt64("p", id)),
               QStringLiteral("옛이름"));
     EXPECT_EQ(table.Text(table.RowOfId(id), "shortname"), QStringLiteral("옛이름"));

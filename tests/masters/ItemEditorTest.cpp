@@ -169,6 +169,45 @@ TEST_F(ItemEditor, ARenameIsCarriedToTheRowsTheListShowsOnlyWhenAnswered)
     }
 }
 
+// A namesake that another workstation renamed meanwhile keeps its new name; the list shows it.
+TEST_F(ItemEditor, ARenameReachesOnlyNamesakesThatStillHoldTheOldName)
+{
+    const int64_t blue = QueryInteger(TSQLStatement("select pkid from item where subitemname='청'"));
+    auto editor = open(TfrmItemEditor::Mode::Edit, pen);
+    OnAnotherWorkstation(db.file(), [] { ExecSQL(TSQLStatement("update item set itemname='만년필' where subitemname='청'")); });
+    editor->eItemName->setText(QStringLiteral("펜"));
+    notes.answers = {true};
+    editor->btnSaveAndClose->click();
+    EXPECT_EQ(rows("select subitemname, itemname from item where alias='P01' order by pkid"),
+              (QStringList{QStringLiteral("흑|펜"), QStringLiteral("청|만년필"), QStringLiteral("적|펜")}));
+    EXPECT_EQ(table.Text(table.RowOfId(blue), QStringLiteral("ItemName")), QStringLiteral("만년필"));
+}
+
+// In a filtered list, the row just saved may leave the view: adding a specification goes on
+// from that row, and the next row is the one after where it stood.
+TEST_F(ItemEditor, AddingAndMovingGoOnFromTheRowJustSaved)
+{
+    table.SetFilter([](const TMasterTable& t, int row) { return t.Text(row, QStringLiteral("ItemName")) == u"볼펜"; });
+    auto editor = open(TfrmItemEditor::Mode::NewItem, 0);
+    editor->eAlias->setText(QStringLiteral("K07"));
+    editor->eItemName->setText(QStringLiteral("지우개"));
+    editor->eStockUnit->setText(QStringLiteral("개"));
+    editor->btnSaveAndNew->click();
+    EXPECT_EQ(editor->eAlias->text(), QStringLiteral("K07"));
+    EXPECT_EQ(editor->eItemName->text(), QStringLiteral("지우개"));
+    EXPECT_EQ(editor->eStockUnit->text(), QStringLiteral("개"));
+    editor->close();
+
+    // The black pen renamed out of the view: next is the blue one that followed it.
+    editor = open(TfrmItemEditor::Mode::Edit, pen);
+    editor->eItemName->setText(QStringLiteral("펜"));
+    notes.choices = {Notifier::Answer::Yes}; // save before moving
+    notes.answers = {false};                  // the namesakes keep their name
+    editor->MoveNext->trigger();
+    EXPECT_EQ(table.Text(table.RowOfId(pen), QStringLiteral("ItemName")), QStringLiteral("펜"));
+    EXPECT_EQ(editor->eSubItemName->text(), QStringLiteral("청"));
+}
+
 TEST_F(ItemEditor, ADuplicateBarcodeIsEmptiedOnEnterButSavedWhenLeftOtherwise)
 {
     auto editor = open(TfrmItemEditor::Mode::Edit, pen);

@@ -202,7 +202,7 @@ TEST_F(MoneyLists, RefusedValuesAreRefusedUnderAnySpellingOfTheirField)
         table.Open();
         TFieldValues values{{QStringLiteral("Alias"), QStringLiteral("X1")}, {c.key, c.text}};
         try {
-            SaveMoneyMaster(c.master, table, 0, values);
+            SaveMoneyMaster(c.master, table, 0, values, {});
             ADD_FAILURE() << "saved";
         } catch (const AppError& e) {
             EXPECT_EQ(e.message(), c.message);
@@ -214,7 +214,8 @@ TEST_F(MoneyLists, RefusedValuesAreRefusedUnderAnySpellingOfTheirField)
     banks.Open();
     const int64_t id = SaveMoneyMaster(MoneyMaster::Bankbook, banks, 0,
                                        {{QStringLiteral("Alias"), QStringLiteral("B1")},
-                                        {QStringLiteral("URL"), QStringLiteral("https://bank.example.com")}});
+                                        {QStringLiteral("URL"), QStringLiteral("https://bank.example.com")}},
+                                       {});
     EXPECT_EQ(QueryString(TSQLStatement("select url from bankbook where pkid = :id:").SetInt64("id", id)),
               QStringLiteral("https://bank.example.com"));
 }

@@ -120,11 +120,12 @@ TEST_F(UserInfoEditor, ANewLegalNameRenamesTheCaptionsTheSameOneWritesOnly)
         const char* name;
         QString typed;
         QString legalName, reportCaption;
+        int writes;
     };
     const Case cases[] = {
-        {"new name", QStringLiteral("새상호(주)"), QStringLiteral("새상호(주)"), QStringLiteral("매출명세서 - 새상호(주)")},
-        // Typed again, the same name: the row is written, no caption changes.
-        {"same name", QStringLiteral("새상호(주)"), QStringLiteral("새상호(주)"), QStringLiteral("매출명세서 - 그대로")},
+        {"new name", QStringLiteral("새상호(주)"), QStringLiteral("새상호(주)"), QStringLiteral("매출명세서 - 새상호(주)"), 1},
+        // Typed again, the same name: nothing changed, so nothing is written and no caption changes.
+        {"same name", QStringLiteral("새상호(주)"), QStringLiteral("새상호(주)"), QStringLiteral("매출명세서 - 그대로"), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,7 +137,7 @@ TEST_F(UserInfoEditor, ANewLegalNameRenamesTheCaptionsTheSameOneWritesOnly)
             d->eLegalName->setText(c.typed);
             d->btnOk->click();
         });
-        EXPECT_EQ(writes(), 1);
+        EXPECT_EQ(writes(), c.writes);
         EXPECT_EQ(QueryString(TSQLStatement("select legalname from userinfo")), c.typed);
         EXPECT_EQ(CompanyLegalName, c.legalName);
         EXPECT_EQ(report.windowTitle(), c.reportCaption);

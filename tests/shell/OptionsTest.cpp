@@ -318,7 +318,8 @@ TEST_F(OptionDialog, MailMenuShowsOnlyTheMailPageAndKeepsTenAccounts)
     mail.WriteString(QStringLiteral("Mail0"), QStringLiteral("회사\tmail.example.com"));
     mail.WriteString(QStringLiteral("Mail1"), QStringLiteral("개인\t"));
     LoadOptions();
-    DefaultTaxType = 3; // loaded into a hidden page, saved as shown
+    // Stored since the start: shown on a hidden page, and neither undone nor written again.
+    ExecSQL(TSQLStatement("update [option] set valuei = 3 where name = 'DefaultTaxType'"));
     open(
         [](TfrmOption* d) {
             const QTabWidget* tabs = d->PageControl1;
@@ -372,6 +373,7 @@ TEST_F(OptionDialog, MailMenuShowsOnlyTheMailPageAndKeepsTenAccounts)
     EXPECT_EQ(MailAccounts[0].Address, QStringLiteral("me@example.com"));
     EXPECT_EQ(MailAccounts[9].Name, QStringLiteral("열번째"));
     EXPECT_EQ(rowInt("DefaultTaxType"), 3);
+    EXPECT_EQ(DefaultTaxType, 3);
 }
 
 TEST_F(OptionDialog, DefaultPartnerOnlyFromThePickerAndUnlistedPriceKindsKept)
@@ -406,7 +408,7 @@ TEST_F(OptionDialog, DefaultPartnerOnlyFromThePickerAndUnlistedPriceKindsKept)
 
 TEST_F(OptionDialog, ARefusedSaveChangesNoSettingAndKeepsTheDialog)
 {
-    ExecSQL(TSQLStatement("create temp trigger chmod_fail before insert on chmod begin "
+    ExecSQL(TSQLStatement("create temp trigger option_fail before update on [option] begin "
                           "select raise(abort, 'disk is full'); end"));
     open([&](TfrmOption* d) {
         d->eTaxType->setCurrentIndex(2);

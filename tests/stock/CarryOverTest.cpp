@@ -87,12 +87,13 @@ TEST_F(CarryOver, PartnerRowStoredWithTotalsFollowing)
     const int64_t row = QueryInteger("select pkid from receivepay where transactid=-1");
     ExecSQL("update receivepay set receivabled=null, debtc=null");
 
-    CarryOverRules::SavePartnerRow(row, QStringLiteral("2024-01-01"), M(50000), Money());
+    int64_t revision = 0;
+    CarryOverRules::SavePartnerRow(row, QStringLiteral("2024-01-01"), M(50000), Money(), revision);
     EXPECT_EQ(QueryCurrency(TSQLStatement("select totalcredit from busipart where pkid=:p:").SetInt64("p", p)), M(50000));
     EXPECT_EQ(QueryInteger("select count(*) from receivepay where receivabled is null or debtc is null or debtd is null"),
               0);
 
-    EXPECT_THROW(CarryOverRules::SavePartnerRow(row, QStringLiteral("어제"), M(1), Money()), AppError);
+    EXPECT_THROW(CarryOverRules::SavePartnerRow(row, QStringLiteral("어제"), M(1), Money(), revision), AppError);
     EXPECT_EQ(QueryCurrency(TSQLStatement("select totalcredit from busipart where pkid=:p:").SetInt64("p", p)), M(50000));
 }
 
