@@ -30,6 +30,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,8 +43,10 @@ const QString kNewDatabaseName = QStringLiteral("defaultnew.mdb");
 const QString kArchiveTempPrefix = QStringLiteral(".closing-");
 constexpr int kArchiveTempSuffixLength = 6;
 // Lies in the archive folder from before it takes the month's name until the new file has taken
-// the place's: a run killed between the two renames leaves it, and the folder is then a copy of
-// a month that is still open, not an archive.
+// the place's. It is a second name of the place's file the archive copied: a folder whose marker
+// is still the place's file is a copy of a month that is still open (a run was killed between its
+// two renames), not an archive. While the marker is there that file cannot go and its number be
+// given to another, and writes to the file since do not change which file it is.
 const QString kUnfinishedMarker = QStringLiteral(".closing-unfinished");
 
 struct MasterTable
@@ -167,14 +170,33 @@ QString makeArchiveTempFolder(const QString& folder)
     return QString();
 }
 
-// An empty file written through to disk; false when it could not be.
-bool writeMarker(const QString& path)
+// The marker made as a second name of the place's file, on disk. A filesystem without hard links
+// gets none: a folder a killed run left there is then never taken back, never wrongly so.
+void linkMarker(const QString& placeFile, const QString& marker)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
+    if (::link(QFile::encodeName(placeFile).constData(), QFile::encodeName(marker).constData()) == 0)
+        syncPath(QFileInfo(marker).path());
+}
+
+// Both names are of one file; a symbolic link is not followed, as the hard link was made to the name.
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat sa {}, sb {};
+    return ::lstat(QFile::encodeName(a).constData(), &sa) == 0 && ::lstat(QFile::encodeName(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// A file that takes the place of another (or is its copy) gets its mode and group, so whoever
+// could open the one can open the other. Giving the group takes a member of it; otherwise the
+// file keeps the group it was made with.
+void takeModeAndGroup(const QString& from, const QString& to)
+{
+    struct stat st {};
+    const QByteArray target = QFile::encodeName(to);
+    if (::stat(QFile::encodeName(from).constData(), &st) != 0)
+        return;
+    [[maybe_unused]] const bool grouped = ::chown(target.constData(), uid_t(-1), st.st_gid) == 0;
+    ::chmod(target.constData(), st.st_mode & 07777);
 }
 
 // The system's word for a failed file operation, as the detail below our message.
@@ -201,7 +223,7 @@ QByteArray copyFileHashing(const QString& from, const QString& to, const std::at
         *error = out.errorString();
         return QByteArray();
     }
-    out.setPermissions(in.permissions());
+    takeModeAndGroup(from, to);
     QCryptographicHash hash(kCopyDigest);
     QByteArray buffer(4 << 20, Qt::Uninitialized);
     for (;;) {
@@ -759,7 +781,7 @@ QString Run::archiveName()
         if (!info.exists())
             return candidate;
         if (!m_monthOpen || !info.isDir() || info.isSymLink() ||
-            !QFileInfo(fileIn(candidate, kUnfinishedMarker)).isFile() ||
+            !sameFile(fileIn(candidate, kUnfinishedMarker), m_oldFile) ||
             Database::IsInUse(fileIn(candidate, kDatabaseName)))
             continue;
         const QString aside = makeArchiveTempFolder(m_request.Folder);
@@ -783,8 +805,7 @@ void Run::archive()
     const QString failure = m_archiveCopy.get();
     if (!failure.isEmpty())
         throw AppError(failure);
-    if (!writeMarker(fileIn(m_archiveFolder, kUnfinishedMarker)))
-        throw AppError(kArchiveFolderFailed + m_archiveFolder);
+    linkMarker(m_oldFile, fileIn(m_archiveFolder, kUnfinishedMarker));
     // Whole, on disk and checked: now, and only now, it is the month's archive.
     const QString named = archiveName();
     if (!QDir().rename(m_archiveFolder, named))
@@ -796,12 +817,15 @@ void Run::archive()
     rewrite(QStringLiteral("보관용 데이터 파일 복사 ... 완료"));
     step();
 
+    add(QStringLiteral("새 데이터 파일로 바꾸는 중 ..."));
     if (m_observer.Cancelled && m_observer.Cancelled())
         throw AppError(QStringLiteral("사용자가 작업을 중지하였습니다."));
+    takeModeAndGroup(m_oldFile, m_newFile);
     if (std::rename(QFile::encodeName(m_newFile).constData(), QFile::encodeName(m_oldFile).constData()) != 0)
         throw AppError(QStringLiteral("새 데이터 파일로 바꿀 수 없습니다.\n") + m_oldFile);
     m_renamed = true;
     syncPath(m_request.Folder);
+    rewrite(QStringLiteral("새 데이터 파일로 바꾸는 중 ... 완료"));
     QFile::remove(fileIn(m_archiveFolder, kUnfinishedMarker));
     syncPath(m_archiveFolder);
 }

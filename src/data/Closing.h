@@ -17,7 +17,7 @@
 // and the copy go. A run killed half-way leaves no folder under an archive's name: the next run
 // removes the hidden folders such a run left, and only those.
 // The old file's lock is held exclusively from the first read to the rename, so no other program
-// opens the place in between.
+// opens the place in between. The new file takes the old one's mode and group.
 
 struct ClosingRequest
 {

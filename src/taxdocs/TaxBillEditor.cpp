@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -565,10 +566,34 @@ void TfrmTaxBillEditor::pageChanged(int index)
     }
 }
 
+std::vector<TTaxBillSale> TfrmTaxBillEditor::readSales() const
+{
+    return LoadTaxBillSales(DBConnection(), m_customerId, eSaleDate1->date(), eSaleDate2->date(),
+                            eTaxType1->currentIndex(), eTaxType2->currentIndex(), TaxBillId);
+}
+
 void TfrmTaxBillEditor::LoadSaleList()
 {
-    m_sales = LoadTaxBillSales(DBConnection(), m_customerId, eSaleDate1->date(), eSaleDate2->date(),
-                               eTaxType1->currentIndex(), eTaxType2->currentIndex(), TaxBillId);
+    showSales(readSales());
+}
+
+void TfrmTaxBillEditor::reloadSaleListAfterRefusal()
+{
+    std::vector<TTaxBillSale> sales = readSales();
+    // A sale still as it was read keeps the user's tick; one changed meanwhile waits for a new look.
+    for (TTaxBillSale& s : sales) {
+        const auto read = std::find_if(m_sales.begin(), m_sales.end(),
+                                       [&](const TTaxBillSale& r) { return r.TransactId == s.TransactId; });
+        if (read != m_sales.end())
+            s.Checked = read->Checked && read->Revision == s.Revision;
+    }
+    showSales(std::move(sales));
+    BuildItemLines();
+}
+
+void TfrmTaxBillEditor::showSales(std::vector<TTaxBillSale> sales)
+{
+    m_sales = std::move(sales);
     const bool wasLoading = m_loading;
     m_loading = true;
     eSaleList->clear();
@@ -722,11 +747,11 @@ bool TfrmTaxBillEditor::SaveTaxBill()
         TTaxBill bill = billFromWindow();
         TTaxBillSaveOptions options;
         options.AllocateNumber = TaxBillId <= 0 && !m_proposedNo.isEmpty() && bill.TaxBillNo == m_proposedNo;
-        std::vector<int64_t> linked;
+        std::vector<TTaxBillSaleLink> linked;
         if (bill.PubType == kPubFromSales)
             for (const TTaxBillSale& s : m_sales)
                 if (s.Checked)
-                    linked.push_back(s.TransactId);
+                    linked.push_back(s.Link());
         options.LinkedSales = linked;
         ::SaveTaxBill(bill, options);
         TaxBillId = bill.PKId;
@@ -734,6 +759,10 @@ bool TfrmTaxBillEditor::SaveTaxBill()
         setNumber(bill.TaxBillNo);
         m_proposedNo.clear();
         return true;
+    } catch (const TaxBillSaleChangedError& e) {
+        ShowSaveFailure(windowTitle(), e);
+        RunGuarded([this] { reloadSaleListAfterRefusal(); });
+        return false;
     } catch (const std::exception& e) {
         return ShowSaveFailure(windowTitle(), e);
     }

@@ -95,6 +95,10 @@ private:
     void pageChanged(int index);
     void taxType1Changed();
     void taxType2Changed();
+    std::vector<TTaxBillSale> readSales() const;
+    void showSales(std::vector<TTaxBillSale> sales);
+    // After a save refused for a sale changed elsewhere: the list as stored now.
+    void reloadSaleListAfterRefusal();
     void saleChecked(QListWidgetItem* item);
     void itemKeyEnter();
     void taxTypeChanged();

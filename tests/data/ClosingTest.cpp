@@ -20,9 +20,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
+#include <optional>
+#include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,9 +76,9 @@ protected:
     void reopen() { OpenCompany(folder, false); }
 
     // Closes March in a child process that is killed at the first look for a cancel at which
-    // killNow says so; true when it died so. The place's connection is closed first: none may
-    // cross the fork.
-    bool killedClosing(const std::function<bool()>& killNow)
+    // killNow says so, or as soon as its log line reads killAtLine; true when it died so. The
+    // place's connection is closed first: none may cross the fork.
+    bool killedClosing(const std::function<bool()>& killNow, const QString& killAtLine = {})
     {
         CloseDatabase();
         const pid_t child = ::fork();
@@ -91,6 +95,10 @@ protected:
                 if (killNow())
                     ::raise(SIGKILL);
                 return false;
+            };
+            observer.RewriteLast = [&killAtLine](const QString& line) {
+                if (line == killAtLine)
+                    ::raise(SIGKILL);
             };
             ClosePeriod(request, observer);
             ::_exit(0);
@@ -674,6 +682,57 @@ TEST_F(ClosingTest, ARealArchiveIsNeverTakenBack)
     EXPECT_EQ(r.ArchiveFolder, archive() + QStringLiteral("(2)"));
     EXPECT_EQ(bytes(archive() + QStringLiteral("/default.mdb")), original);
     EXPECT_EQ(bytes(archive() + QStringLiteral("(1)/default.mdb")), closedOnce);
+}
+
+// A run killed once the new file had taken the place's name, before it took its marker out of the
+// archive, left a real archive: a voucher entered into the closed month afterwards and a second
+// closing of that month keep it and archive into "(1)".
+TEST_F(ClosingTest, ARunKilledAfterItsSecondRenameLeavesARealArchive)
+{
+    fill();
+    const QByteArray original = bytes(mdb());
+    ASSERT_TRUE(killedClosing([] { return false; }, QStringLiteral("새 데이터 파일로 바꾸는 중 ... 완료")));
+    ASSERT_TRUE(QFileInfo::exists(archive() + QStringLiteral("/.closing-unfinished")));
+    ASSERT_EQ(bytes(archive() + QStringLiteral("/default.mdb")), original);
+
+    reopen();
+    exec("insert into transactlog (entered, transacttype, amount) values ('2025-03-20', 1, 0)");
+    const ClosingResult r = close(true);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    EXPECT_EQ(r.ArchiveFolder, archive() + QStringLiteral("(1)"));
+    EXPECT_EQ(bytes(archive() + QStringLiteral("/default.mdb")), original);
+}
+
+// The closed place's file, and the archive's copy, keep the mode and the group of the file they
+// stand for, so every workstation that could open the place still can. The group is checked when
+// this process may give the file one other than its own.
+TEST_F(ClosingTest, TheNewFileKeepsTheOldFilesModeAndGroup)
+{
+    const QByteArray file = QFile::encodeName(mdb());
+    ASSERT_EQ(::chmod(file.constData(), 0640), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.constData(), &st), 0);
+    std::optional<gid_t> group;
+    std::vector<gid_t> candidates(size_t(std::max(0, ::getgroups(0, nullptr))));
+    candidates.resize(size_t(std::max(0, ::getgroups(int(candidates.size()), candidates.data()))));
+    if (::geteuid() == 0)
+        candidates.push_back(st.st_gid + 1);
+    for (gid_t g : candidates)
+        if (g != st.st_gid && ::chown(file.constData(), uid_t(-1), g) == 0) {
+            group = g;
+            break;
+        }
+
+    const ClosingResult r = close(true);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    for (const QString& closed : {mdb(), archive() + QStringLiteral("/default.mdb")}) {
+        SCOPED_TRACE(closed.toStdString());
+        ASSERT_EQ(::stat(QFile::encodeName(closed).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        if (group) {
+            EXPECT_EQ(st.st_gid, *group);
+        }
+    }
 }
 
 // A full or failing disk under the new file: told in Korean with the engine's text below it, and

@@ -3,6 +3,9 @@
 #include "data/Errors.h"
 #include "data/Settings.h"
 #include "taxdocs/rules/TaxBill.h"
+#include "taxdocs/rules/TaxBillLines.h"
+
+#include <algorithm>
 
 class TaxBillFromSaleTest : public PostingFixture
 {
@@ -40,6 +43,11 @@ protected:
     static int64_t linkOf(int64_t transactId)
     {
         return QueryInteger(TSQLStatement("select taxbillno from sale where transactid=:t:").SetInt64("t", transactId));
+    }
+
+    static QString storedBills()
+    {
+        return StoredText({"select * from taxbill order by pkid", "select transactid, taxbillno from sale order by 1"});
     }
 };
 
@@ -127,9 +135,6 @@ TEST_F(TaxBillFromSaleTest, ACopyOlderThanAnotherWorkstationsSaveOrPrintIsRefuse
         {"printed from its sale", [](int64_t, int64_t sale) { ASSERT_NO_THROW(BuildTaxBillFromSale(sale)); }},
         {"deleted", [](int64_t bill, int64_t) { DeleteTaxBill(bill); }, kTaxBillNotFoundMessage},
     };
-    const auto dump = [] {
-        return StoredText({"select * from taxbill order by pkid", "select transactid, taxbillno from sale order by 1"});
-    };
     for (const Case& c : cases) {
         const int64_t sale = postSale(day(4), customer, {line(itemA, 1, 1000)}).TransactId;
         const int64_t bill = BuildTaxBillFromSale(sale);
@@ -137,7 +142,7 @@ TEST_F(TaxBillFromSaleTest, ACopyOlderThanAnotherWorkstationsSaveOrPrintIsRefuse
         ExecSQL(TSQLStatement("update sale set itemprice=2000, tax=200 where transactid=:t:").SetInt64("t", sale));
         TTaxBill mine = LoadTaxBill(bill);
         OnAnotherWorkstation(place.file(), [&] { c.meanwhile(bill, sale); });
-        const QString before = dump();
+        const QString before = storedBills();
         mine.Remark = QStringLiteral("이 컴퓨터");
         try {
             SaveTaxBill(mine);
@@ -145,7 +150,7 @@ TEST_F(TaxBillFromSaleTest, ACopyOlderThanAnotherWorkstationsSaveOrPrintIsRefuse
         } catch (const AppError& e) {
             EXPECT_EQ(e.message(), c.refusal) << c.name;
         }
-        EXPECT_EQ(dump(), before) << c.name;
+        EXPECT_EQ(storedBills(), before) << c.name;
     }
 }
 
@@ -168,6 +173,63 @@ TEST_F(TaxBillFromSaleTest, OwnSavesAndOtherBillsAreNoConflict)
     EXPECT_EQ(LoadTaxBill(mine.PKId).Remark, QStringLiteral("둘째 저장"));
     EXPECT_EQ(LoadTaxBill(mine.PKId).Revision, mine.Revision);
     OnAnotherWorkstation(place.file(), [&] { ASSERT_NO_THROW(BuildTaxBillFromSale(sale)); });
+}
+
+// Sales ticked in the list are billed only while each is on no other bill and as the list read it:
+// one billed, changed or deleted on another workstation meanwhile stores nothing, and the message
+// names it as the list showed it.
+TEST_F(TaxBillFromSaleTest, ATickedSaleBilledOrChangedElsewhereMeanwhileIsRefused)
+{
+    const auto ticked = [this](std::vector<int64_t> sales) {
+        std::vector<TTaxBillSaleLink> links;
+        for (const TTaxBillSale& s : LoadTaxBillSales(DBConnection(), customer, day(1), day(31), kVatAdded,
+                                                      kVatIncluded, 0))
+            if (std::find(sales.begin(), sales.end(), s.TransactId) != sales.end())
+                links.push_back(s.Link());
+        return links;
+    };
+    const auto billFrom = [](const std::vector<TTaxBillSaleLink>& links) {
+        TTaxBill b;
+        b.Published = QStringLiteral("2025-03-31");
+        b.PubType = kPubFromSales;
+        TTaxBillSaveOptions options;
+        options.AllocateNumber = true;
+        options.LinkedSales = links;
+        SaveTaxBill(b, options);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(int64_t sale)> meanwhile;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"ticked and billed there", [&](int64_t sale) { billFrom(ticked({sale})); }, kTaxBillSaleBilledMessage},
+        {"a line added there",
+         [this](int64_t sale) {
+             TVoucherDocument theirs = TVoucherDocument::Load(sale);
+             theirs.AddLine(line(itemB, 1, 500));
+             theirs.Save();
+         },
+         kTaxBillSaleChangedMessage},
+        {"deleted there", [](int64_t sale) { ASSERT_TRUE(TdmBLL::DeleteTransaction(sale, 10)); },
+         kTaxBillSaleGoneMessage},
+    };
+    for (const Case& c : cases) {
+        const int64_t sale = postSale(day(4), customer, {line(itemA, 1, 1000)}).TransactId;
+        const int64_t untouched = postSale(day(5), customer, {line(itemA, 2, 1000)}).TransactId;
+        const std::vector<TTaxBillSaleLink> mine = ticked({sale, untouched});
+        ASSERT_EQ(mine.size(), 2u) << c.name;
+        OnAnotherWorkstation(place.file(), [&] { c.meanwhile(sale); });
+        const QString before = storedBills();
+        try {
+            billFrom(mine);
+            ADD_FAILURE() << c.name << ": billed a sale as another workstation left it";
+        } catch (const TaxBillSaleChangedError& e) {
+            EXPECT_EQ(e.message(), c.refusal.arg(mine[0].Caption)) << c.name;
+        }
+        EXPECT_EQ(storedBills(), before) << c.name;
+    }
 }
 
 TEST_F(TaxBillFromSaleTest, ItemLinesByTheOption)

@@ -165,22 +165,31 @@ TEST(TaxBillRecord, AReturnIsBilledNegativeAndTheSaveFillsTheDerivedFields)
 TEST(TaxBillRecord, SaveLinksAndUnlinksSales)
 {
     TestDatabase db;
-    for (int t : {101, 102, 103})
+    for (int t : {101, 102, 103}) {
+        ExecSQL(TSQLStatement("insert into transactlog (pkid, entered, revision) values (:t:, '2024-05-02', 1)")
+                    .SetInt64("t", t));
         ExecSQL(TSQLStatement("insert into sale (transactid, taxbillno) values (:t:, 0)").SetInt64("t", t));
+    }
+    const auto sales = [](std::initializer_list<int64_t> ids) {
+        std::vector<TTaxBillSaleLink> links;
+        for (int64_t id : ids)
+            links.push_back({id, 1, QString()});
+        return links;
+    };
     TTaxBill b = typedBill(QStringLiteral("2024-05-0001"));
-    SaveTaxBill(b, {false, std::vector<int64_t>{101, 102, 103}});
+    SaveTaxBill(b, {false, sales({101, 102, 103})});
     EXPECT_EQ(count(QStringLiteral("select count(*) from sale where taxbillno=%1").arg(b.PKId)), 3);
 
-    SaveTaxBill(b, {false, std::vector<int64_t>{102}});
+    SaveTaxBill(b, {false, sales({102})});
     EXPECT_EQ(count(QStringLiteral("select group_concat(transactid) from sale where taxbillno=%1").arg(b.PKId)), 102);
 
     // A failed save changes no link.
     TTaxBill broken = b;
     broken.Remark = QString(91, u'x');
-    EXPECT_THROW(SaveTaxBill(broken, {false, std::vector<int64_t>{}}), AppError);
+    EXPECT_THROW(SaveTaxBill(broken, {false, sales({})}), AppError);
     EXPECT_EQ(count(QStringLiteral("select count(*) from sale where taxbillno=%1").arg(b.PKId)), 1);
 
-    SaveTaxBill(b, {false, std::vector<int64_t>{101, 102, 103}});
+    SaveTaxBill(b, {false, sales({101, 102, 103})});
     DeleteTaxBill(b.PKId);
     EXPECT_EQ(count("select count(*) from taxbill"), 0);
     EXPECT_EQ(count("select count(*) from sale where taxbillno<>0"), 0);

@@ -216,6 +216,26 @@ TSQLStatement updateStatement()
         QStringLiteral("update taxbill set %1 where pkid = :pkid:").arg(sets.join(QStringLiteral(", "))));
 }
 
+// Each sale still on no other bill and as the list read it. A link to a bill that is gone counts
+// as none, as a print from the sale takes it.
+void checkLinkedSales(Database& db, int64_t billId, const std::vector<TTaxBillSaleLink>& sales)
+{
+    for (const TTaxBillSaleLink& sale : sales) {
+        const DataSet ds = OpenDataSet(
+            db, TSQLStatement("select ifnull(t.revision, 0), exists(select 1 from taxbill b where b.pkid = s.taxbillno "
+                              "and b.pkid <> :bill:) from sale s inner join transactlog t on t.pkid = s.transactid "
+                              "where s.transactid = :id:")
+                    .SetInt64("bill", billId)
+                    .SetInt64("id", sale.TransactId));
+        if (ds.Eof())
+            throw TaxBillSaleChangedError(kTaxBillSaleGoneMessage.arg(sale.Caption));
+        if (ds.AsInt64(1) != 0)
+            throw TaxBillSaleChangedError(kTaxBillSaleBilledMessage.arg(sale.Caption));
+        if (ds.AsInt64(0) != sale.Revision)
+            throw TaxBillSaleChangedError(kTaxBillSaleChangedMessage.arg(sale.Caption));
+    }
+}
+
 } // namespace
 
 QString NextTaxBillNo(Database& db, const QString& month)
@@ -300,14 +320,18 @@ void SaveTaxBill(Database& db, TTaxBill& bill, const TTaxBillSaveOptions& option
         throw AppError(QStringLiteral("일련번호 %1은(는) 이미 다른 세금계산서에 사용되었습니다.").arg(b.TaxBillNo));
     }
 
-    if (b.PKId <= 0) {
-        b.Revision = 1;
+    const bool isNew = b.PKId <= 0;
+    b.Revision = isNew ? 1
+                       : NextRevision(db,
+                                      TSQLStatement("select ifnull(revision, 0) from taxbill where pkid = :pkid:")
+                                          .SetInt64("pkid", b.PKId),
+                                      b.Revision, kTaxBillNotFoundMessage);
+    if (options.LinkedSales)
+        checkLinkedSales(db, b.PKId, *options.LinkedSales);
+    if (isNew) {
         TSQLStatement s = insertStatement();
         b.PKId = ExecInsert(db, bindBill(s, b));
     } else {
-        b.Revision = NextRevision(
-            db, TSQLStatement("select ifnull(revision, 0) from taxbill where pkid = :pkid:").SetInt64("pkid", b.PKId),
-            b.Revision, kTaxBillNotFoundMessage);
         TSQLStatement s = updateStatement();
         ExecSQL(db, bindBill(s, b).SetInt64("pkid", b.PKId));
     }
@@ -315,10 +339,10 @@ void SaveTaxBill(Database& db, TTaxBill& bill, const TTaxBillSaveOptions& option
     if (options.LinkedSales) {
         ExecSQL(db, TSQLStatement("update sale set taxbillno = 0 where taxbillno = :taxbillno:")
                         .SetInt64("taxbillno", b.PKId));
-        for (int64_t transactId : *options.LinkedSales)
+        for (const TTaxBillSaleLink& sale : *options.LinkedSales)
             ExecSQL(db, TSQLStatement("update sale set taxbillno = :taxbillno: where transactid = :transactid:")
                             .SetInt64("taxbillno", b.PKId)
-                            .SetInt64("transactid", transactId));
+                            .SetInt64("transactid", sale.TransactId));
     }
     t.Commit();
     bill = b;
@@ -362,7 +386,8 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId)
 {
     Transaction t(db);
     const DataSet sale = OpenDataSet(
-        db, TSQLStatement("select trs.entered, trs.busipartid, s.taxbillno, s.taxtype, s.taxrate, s.itemprice, s.tax "
+        db, TSQLStatement("select trs.entered, trs.busipartid, s.taxbillno, s.taxtype, s.taxrate, s.itemprice, s.tax, "
+                          "ifnull(trs.revision, 0) as revision "
                           "from transactlog trs inner join sale s on s.transactid=trs.pkid where trs.pkid = :id:")
                 .SetInt64("id", transactId));
     if (sale.Eof())
@@ -372,6 +397,7 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId)
     const int64_t link = sale.IsNull("taxbillno") ? 0 : sale.AsInt64("taxbillno");
     const int taxType = sale.AsInteger("taxtype");
     const Money rate = sale.AsMoney("taxrate");
+    const int64_t revision = sale.AsInt64("revision");
     Money supply = sale.AsMoney("itemprice");
     Money tax = sale.AsMoney("tax");
 
@@ -495,7 +521,7 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId)
     if (!linked) {
         b.PKId = 0;
         options.AllocateNumber = true;
-        options.LinkedSales = std::vector<int64_t>{transactId};
+        options.LinkedSales = std::vector<TTaxBillSaleLink>{{transactId, revision, entered}};
     }
     SaveTaxBill(db, b, options);
     t.Commit();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Errors.h"
 #include "data/Money.h"
 
 #include <QString>
@@ -105,6 +106,21 @@ void FillTaxBillDerivedFields(TTaxBill& bill);
 // counting) within the form's ten and nine boxes. Raises AppError with the message.
 void CheckTaxBill(const TTaxBill& bill);
 
+// A sale to point at a bill, as the list it was ticked in read it.
+struct TTaxBillSaleLink
+{
+    int64_t TransactId = 0;
+    int64_t Revision = 0; // the sale's TransactLog.Revision when the list was read
+    QString Caption;      // as the list showed it: a refusal names the sale so
+};
+
+// A ticked sale that another workstation billed, changed or deleted since the list was read.
+class TaxBillSaleChangedError : public AppError
+{
+public:
+    using AppError::AppError;
+};
+
 // How a save treats the serial and the sale links.
 struct TTaxBillSaveOptions
 {
@@ -112,13 +128,15 @@ struct TTaxBillSaveOptions
     // number the user left as it was); otherwise the bill's own serial is checked as unused.
     bool AllocateNumber = false;
     // Sales to point at the bill after every old link is removed; nullopt keeps the links.
-    std::optional<std::vector<int64_t>> LinkedSales;
+    std::optional<std::vector<TTaxBillSaleLink>> LinkedSales;
 };
 
 // Inserts (PKId 0) or updates the bill in one immediate transaction with its sale links;
 // fills PKId, TaxBillNo, Revision and the derived date/blank fields. An update from a copy
 // whose revision is no longer the stored one (saved elsewhere since it was read) is refused
-// with the voucher's message. Raises AppError and changes nothing on failure.
+// with the voucher's message. A linked sale on another bill, gone, or at another revision than the
+// list read refuses the save with TaxBillSaleChangedError naming it: it would be billed twice, or
+// with its old amounts. Raises AppError and changes nothing on failure.
 void SaveTaxBill(TTaxBill& bill, const TTaxBillSaveOptions& options = {});
 void SaveTaxBill(Database& db, TTaxBill& bill, const TTaxBillSaveOptions& options = {});
 
@@ -133,3 +151,10 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId);
 
 inline const QString kTaxBillNotFoundMessage = QStringLiteral("세금계산서를 찾을 수 없습니다.");
 inline const QString kTaxBillSaleNotFoundMessage = QStringLiteral("세금계산서를 발행할 매출전표를 찾을 수 없습니다.");
+// A ticked sale billed, changed or deleted elsewhere since the list was read; %1 is its caption.
+inline const QString kTaxBillSaleBilledMessage = QStringLiteral(
+    "다른 컴퓨터에서 다음 매출전표의 세금계산서를 발행하였습니다. 저장하지 않았습니다.\n%1\n거래를 다시 선택하여 주십시오.");
+inline const QString kTaxBillSaleChangedMessage = QStringLiteral(
+    "다른 컴퓨터에서 다음 매출전표가 변경되었습니다. 저장하지 않았습니다.\n%1\n거래를 다시 선택하여 주십시오.");
+inline const QString kTaxBillSaleGoneMessage = QStringLiteral(
+    "다른 컴퓨터에서 다음 매출전표가 삭제되었습니다. 저장하지 않았습니다.\n%1\n거래를 다시 선택하여 주십시오.");

@@ -72,7 +72,7 @@ std::vector<TTaxBillSale> LoadTaxBillSales(Database& db, int64_t partnerId, cons
     DataSet ds = OpenDataSet(
         db, TSQLStatement("select trs.entered, a.transactid, a.itemprice, a.tax, a.taxbillno, "
                           "(select count(*) from inventorytrack c where c.transactid=a.transactid) as linecount, "
-                          "b.itemname, b.subitemname, b.shortname "
+                          "b.itemname, b.subitemname, b.shortname, ifnull(trs.revision, 0) "
                           "from sale a inner join transactlog trs on trs.pkid=a.transactid "
                           "left join inventorytrack f on f.pkid=(select g.pkid from inventorytrack g "
                           "where g.transactid=a.transactid order by g.itemno, g.pkid limit 1) "
@@ -94,6 +94,7 @@ std::vector<TTaxBillSale> LoadTaxBillSales(Database& db, int64_t partnerId, cons
         s.TransactId = ds.AsInt64(1);
         s.ItemPrice = ds.AsMoney(2);
         s.Tax = ds.AsMoney(3);
+        s.Revision = ds.AsInt64(9);
         s.Checked = billId > 0 && !ds.IsNull(4) && ds.AsInt64(4) == billId;
         const int64_t lines = ds.AsInt64(5);
         if (lines > 0) {

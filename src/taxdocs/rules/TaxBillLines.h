@@ -13,10 +13,13 @@ struct TTaxBillSale
     QDate TransactDate;
     QString Text;       // the sale's first item, " 외" when it has more lines
     Money ItemPrice, Tax;
+    int64_t Revision = 0; // TransactLog.Revision as read
     bool Checked = false;
 
     // "(yyyy-mm-dd)text supply, tax" as the sale list shows it.
     QString Caption() const;
+    // What a save checks and links.
+    TTaxBillSaleLink Link() const { return {TransactId, Revision, Caption()}; }
 };
 
 // The partner's sales of the period and VAT range (bill codes, from 0) that have no bill or

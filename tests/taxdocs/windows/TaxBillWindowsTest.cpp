@@ -260,6 +260,50 @@ TEST_F(TaxBillWindowsTest, ABillSavedElsewhereMeanwhileIsNotSavedOver)
     EXPECT_EQ(LoadTaxBill(id).Remark, QStringLiteral("다른 컴퓨터"));
 }
 
+// A ticked sale billed on another workstation meanwhile: nothing is stored, the sale is named, and
+// the list is read again with the other sale still ticked, which then saves.
+TEST_F(TaxBillWindowsTest, ASaleBilledElsewhereMeanwhileRefusesTheSaveAndReloadsTheList)
+{
+    const int64_t first = postSale(day(3), customer, {line(itemA, 10, 1000)}).TransactId;
+    const int64_t second = postSale(day(5), customer, {line(itemB, 1, 500)}).TransactId;
+    TfrmTaxBillEditor e;
+    e.InitNewTaxBill();
+    e.show();
+    e.ePublished->setDate(day(31));
+    e.PageControl1->setCurrentIndex(1);
+    choosePartner(customer);
+    e.btnFindCustomer->click();
+    e.eSaleDate1->setDate(day(1));
+    e.eSaleDate2->setDate(day(31));
+    e.PageControl1->setCurrentIndex(2);
+    ASSERT_EQ(e.eSaleList->count(), 2);
+    const QString shown = e.eSaleList->item(0)->text();
+    e.eSaleList->item(0)->setCheckState(Qt::Checked);
+    e.eSaleList->item(1)->setCheckState(Qt::Checked);
+    const int64_t theirs = [&] {
+        int64_t id = 0;
+        OnAnotherWorkstation(place.file(), [&] { id = BuildTaxBillFromSale(first); });
+        return id;
+    }();
+
+    e.btnSave->click();
+    EXPECT_NE(e.result(), QDialog::Accepted);
+    ASSERT_FALSE(notices.notices.empty());
+    EXPECT_EQ(notices.notices.back().text, kTaxBillSaleBilledMessage.arg(shown));
+    EXPECT_EQ(count("select count(*) from taxbill"), 1);
+    ASSERT_EQ(e.eSaleList->count(), 1);
+    EXPECT_EQ(e.eSaleList->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(e.lblTotalPrice->text(), QStringLiteral("550"));
+
+    e.btnSave->click();
+    ASSERT_EQ(e.result(), QDialog::Accepted);
+    const auto linkOf = [](int64_t t) {
+        return QueryInteger(TSQLStatement("select taxbillno from sale where transactid=:t:").SetInt64("t", t));
+    };
+    EXPECT_EQ(linkOf(first), theirs);
+    EXPECT_EQ(linkOf(second), e.TaxBillId);
+}
+
 TEST_F(TaxBillWindowsTest, VatRangeMayNotMixTaxedAndExempt)
 {
     TfrmTaxBillEditor e;
