@@ -438,7 +438,7 @@ bool TMasterTable::sameValue(int field, const QVariant& a, const QVariant& b) co
     return text(a) == text(b);
 }
 
-TFieldValues TMasterTable::ChangedFields(const TFieldValues& values, const TFieldValues& shown) const
+TFieldValues TMasterTable::changedFields(const TFieldValues& values, const TFieldValues& shown) const
 {
     TFieldValues changed;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
@@ -459,7 +459,7 @@ int64_t TMasterTable::Post(int64_t id, const TFieldValues& values, const TFieldV
 {
     if (m_fields.empty())
         throw AppError(QStringLiteral("%1: 테이블이 열려 있지 않습니다.").arg(m_spec.Table));
-    const TFieldValues written = id == 0 ? values : ChangedFields(values, shown);
+    const TFieldValues written = id == 0 ? values : changedFields(values, shown);
     QStringList names;
     TSQLStatement sql;
     int n = 0;

@@ -115,8 +115,7 @@ public:
     // rows stay as they were and the error is raised.
     int64_t Post(int64_t id, const TFieldValues& values, const TFieldValues& shown,
                  const std::function<void(int64_t id)>& alsoInTransaction = {});
-    // The fields of values that Post would write over a row the window showed as `shown`.
-    TFieldValues ChangedFields(const TFieldValues& values, const TFieldValues& shown) const;
+
     // Deletes the row with that id the same way; the next row becomes current.
     void Delete(int64_t id, const std::function<void()>& alsoInTransaction = {});
     // Deletes every row of the view in one transaction, but those keep names (system rows);
@@ -138,6 +137,8 @@ private:
     // Hands the rows this table wrote to the other open tables of the same master.
     void announceWritten(const std::vector<int64_t>& ids);
     bool sameValue(int field, const QVariant& a, const QVariant& b) const;
+    // The fields of values that differ from what the window showed.
+    TFieldValues changedFields(const TFieldValues& values, const TFieldValues& shown) const;
     void rebuildView(int64_t keepId);
     void sortView(int field);
 
