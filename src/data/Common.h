@@ -64,6 +64,8 @@ inline int YmdDayNumber(QStringView text)
 // True when the text is a date; otherwise tells the user so and gives false.
 bool CheckDateText(const QString& text);
 inline const QString kBadDateMessage = QStringLiteral("날짜가 정확하게 입력되지 않았습니다.");
+// A new voucher, quotation or stock adjustment with nothing in it is never stored.
+inline const QString kNothingToSaveMessage = QStringLiteral("저장할 내용이 없습니다.");
 // A stored voucher deleted or changed by another workstation since it was loaded is not saved over.
 inline const QString kVoucherGoneMessage =
     QStringLiteral("다른 컴퓨터에서 이 전표가 삭제되었습니다. 저장하지 않았습니다.");

@@ -7,6 +7,8 @@
 #include "data/Errors.h"
 #include "data/TableWriters.h"
 
+#include <algorithm>
+
 namespace {
 
 Money twoDecimals(Money value)
@@ -117,6 +119,9 @@ int StockAdjustmentRules::Save(const QDate& openedDate, int64_t openedRevision, 
 {
     if (!date.isValid())
         throw AppError(kBadDateMessage);
+    if (!openedDate.isValid() &&
+        std::all_of(rows.begin(), rows.end(), [](const TAdjustmentRow& r) { return r.Quantity.isZero(); }))
+        throw AppError(kNothingToSaveMessage);
     const QString ymd = DateToYmdStr(date);
     Transaction tx(DBConnection());
     if (openedDate.isValid() && openedDate != date) {
@@ -202,9 +207,17 @@ Money AssemblyVoucherRules::Stored(Money value)
 
 void AssemblyVoucherRules::WriteLines(int64_t transactId, const QDate& date, std::vector<TAssemblyVoucherLine>& lines)
 {
-    for (const TAssemblyVoucherLine& l : lines)
+    for (const TAssemblyVoucherLine& l : lines) {
         if (l.ItemId <= 0)
             throw AppError(kAssemblyNoItemMessage.arg(l.ItemNo));
+        // An item deleted since it was chosen (the product, or a part of its bill of materials)
+        // would take stock into, or out of, an item no list or report shows any more.
+        if (QueryInteger(TSQLStatement("select not exists (select 1 from item where pkid=:id:) or exists (select 1 "
+                                       "from itemasm a where a.itemid=:id: and not exists (select 1 from item b "
+                                       "where b.pkid=a.asmitemid))")
+                             .SetInt64("id", l.ItemId)) != 0)
+            throw AppError(kAssemblyItemGoneMessage.arg(l.ItemName));
+    }
     ExecSQL(TSQLStatement("delete from assemblyitem where asmno=:id:").SetInt64("id", transactId));
     ExecSQL(TSQLStatement("delete from inventorytrack where transactid=:id:").SetInt64("id", transactId));
     for (TAssemblyVoucherLine& l : lines) {

@@ -43,7 +43,8 @@ public:
     static void Delete(const QDate& date);
     // Replaces the adjustment of openedDate (invalid for a new one) and whatever is stored on
     // date by the rows with a quantity, numbered by their place in rows (1, 2, ...). Returns the
-    // number of items adjusted. Raises AppError for an item deleted meanwhile. The revisions are
+    // number of items adjusted. Raises AppError for a new one without a quantity
+    // (kNothingToSaveMessage) and for an item deleted meanwhile. The revisions are
     // those read when each date was loaded: an adjustment saved, made or deleted elsewhere since
     // refuses the save with the voucher's message, and nothing is written. On success `revision`
     // is the date's new one, so the same copy can be saved again.
@@ -76,7 +77,8 @@ public:
     // Replaces the voucher's lines and stock rows: each line is stored and posted by
     // PostAssembly at the date (parts out at cost, the product in at their sum), in the order
     // given. Runs inside the caller's transaction; fills in each line's value. A line without an
-    // item or whose item has no bill of materials is refused.
+    // item, whose item or one of its parts was deleted, or whose item has no bill of materials
+    // is refused.
     static void WriteLines(int64_t transactId, const QDate& date, std::vector<TAssemblyVoucherLine>& lines);
     // Quantities and the voucher's amount as they are stored: two decimals, so a quantity is
     // rounded once and its line and stock rows agree.
@@ -84,3 +86,5 @@ public:
 };
 
 inline const QString kAssemblyNoItemMessage = QStringLiteral("%1번 줄에 조립할 상품이 선택되지 않았습니다.");
+inline const QString kAssemblyItemGoneMessage =
+    QStringLiteral("삭제된 상품이 있어 조립/생산 전표를 저장할 수 없습니다.\r(%1)");

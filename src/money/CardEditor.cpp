@@ -44,7 +44,7 @@ TfrmCardEditor::TfrmCardEditor(QWidget* parent, TVoucherDocument& doc, int64_t s
     eDate = new QDateEdit(this);
     eDate->setObjectName(QStringLiteral("eDate"));
     eDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    eDate->setCalendarPopup(true);
+    UseCalendarPopup(eDate);
     watch(eDate);
     addRow(QStringLiteral("카드 결제 일자는?"), eDate);
     addAmountRow(false, false);

@@ -57,7 +57,7 @@ QDateEdit* NewOptionalDateEdit(QWidget* parent, const char* name)
     auto* box = new QDateEdit(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    box->setCalendarPopup(true);
+    UseCalendarPopup(box);
     box->setMinimumDate(kNoDate);
     box->setSpecialValueText(QStringLiteral(" "));
     return box;

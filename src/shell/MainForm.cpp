@@ -480,7 +480,7 @@ void TfrmMain::buildJournalPane()
     auto* bar = new QHBoxLayout;
     ListDate = new QDateEdit(QDate::currentDate(), TrsView);
     ListDate->setObjectName(QStringLiteral("ListDate"));
-    ListDate->setCalendarPopup(true);
+    UseCalendarPopup(ListDate);
     ListDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     auto* label5 = new QLabel(QStringLiteral("에 일어난 "), TrsView);
     label5->setObjectName(QStringLiteral("Label5"));

@@ -10,6 +10,7 @@
 #include "money/MoneyPickers.h"
 #include "money/NoteEditors.h"
 #include "shell/common/GridLayout.h"
+#include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 #include "stock/GridCells.h"
@@ -67,13 +68,15 @@ QTableWidget* readOnlyGrid(QWidget* parent, const char* name, const QStringList&
     return grid;
 }
 
-QDateEdit* dateBox(QWidget* parent, const char* name, const QDate& date)
+// A date of the window; F12 there opens its calendar.
+QDateEdit* dateBox(QWidget* window, const char* name, const QDate& date)
 {
-    auto* box = new QDateEdit(parent);
+    auto* box = new QDateEdit(window);
     box->setObjectName(QString::fromLatin1(name));
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    box->setCalendarPopup(true);
+    UseCalendarPopup(box);
     box->setDate(date.isValid() ? date : QDate::currentDate());
+    (new TKeyTable(window))->On(box, Qt::Key_F12, TKeyTable::Calendar(box));
     return box;
 }
 

@@ -52,7 +52,7 @@ TfrmInvAdjustEditor::TfrmInvAdjustEditor(const QDate& date, QWidget* parent) : Q
     Entered = new QDateEdit(this);
     Entered->setObjectName(QStringLiteral("Entered"));
     Entered->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    Entered->setCalendarPopup(true);
+    UseCalendarPopup(Entered);
     Entered->setDate(date.isValid() ? date : QDate::currentDate());
     head->addWidget(Entered);
     head->addWidget(new QLabel(QStringLiteral("적요"), this));

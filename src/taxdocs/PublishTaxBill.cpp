@@ -421,7 +421,7 @@ TfrmPublishTaxbillCondition::TfrmPublishTaxbillCondition(QWidget* parent) : QDia
         auto* e = new QDateEdit(page);
         e->setObjectName(QLatin1String(name));
         e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        e->setCalendarPopup(true);
+        UseCalendarPopup(e);
         return e;
     };
     eDateFrom = date("eDateFrom");
@@ -472,6 +472,10 @@ bool TfrmPublishTaxbillCondition::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             focusNextChild();
+            return true;
+        }
+        if (key == Qt::Key_F12 && (watched == eDateFrom || watched == eDateTo)) {
+            OpenCalendar(static_cast<QDateEdit*>(watched));
             return true;
         }
         if (key == Qt::Key_F12 && watched == eBp) {

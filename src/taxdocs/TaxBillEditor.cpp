@@ -91,7 +91,7 @@ QDateEdit* dateEdit(QWidget* parent, const char* name)
     auto* edit = new QDateEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    edit->setCalendarPopup(true);
+    UseCalendarPopup(edit);
     return edit;
 }
 
@@ -175,6 +175,7 @@ QWidget* TfrmTaxBillEditor::buildSettingsTab()
     auto* head = new QGroupBox(page);
     auto* grid = new QGridLayout(head);
     ePublished = dateEdit(head, "ePublished");
+    ePublished->installEventFilter(this);
     grid->addWidget(new QLabel(QStringLiteral("발행일자"), head), 0, 0);
     grid->addWidget(ePublished, 0, 1);
     eTaxBillNo0 = field(head, "eTaxBillNo0");
@@ -397,6 +398,10 @@ bool TfrmTaxBillEditor::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == ePublished && key == Qt::Key_F12) {
+            OpenCalendar(ePublished);
+            return true;
+        }
         if (watched == eCustomer && key == Qt::Key_F12) {
             RunGuarded([this] { findCustomer(); });
             return true;

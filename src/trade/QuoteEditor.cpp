@@ -156,7 +156,7 @@ void TfrmQuoteEditor::buildPartyFields(QGridLayout* grid)
 {
     eEntered = new QDateEdit(this);
     eEntered->setObjectName(QStringLiteral("eEntered"));
-    eEntered->setCalendarPopup(true);
+    UseCalendarPopup(eEntered);
     eEntered->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     addGridField(grid, 0, 0, QStringLiteral("견적일자"), eEntered, nullptr);
     eCustomer = edit(this, "eCustomer", 30);

@@ -182,7 +182,8 @@ void TfrmSaleItemEditor::buildFields(QBoxLayout* body)
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->addItems(LineTypeNames(m_doc.Traits().LineTypes));
-    ListBox1->setFixedHeight(3 * 15 + 2 * ListBox1->frameWidth());
+    // Every kind in view when the list opens: as tall as its rows in the screen's font.
+    ListBox1->setFixedHeight(ListBox1->sizeHintForRow(0) * ListBox1->count() + 2 * ListBox1->frameWidth());
     ListBox1->hide();
     grid->addWidget(ListBox1, 5, 1);
     grid->setRowStretch(6, 1);

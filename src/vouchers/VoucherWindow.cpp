@@ -84,7 +84,7 @@ QDateEdit* VoucherDateEdit(QWidget* owner)
     auto* e = new QDateEdit(owner);
     e->setObjectName(QStringLiteral("eTransactDate"));
     e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    e->setCalendarPopup(true);
+    UseCalendarPopup(e);
     return e;
 }
 

@@ -14,13 +14,20 @@
 #include "shell/MainForm.h"
 #include "shell/common/Widgets.h"
 #include "stock/AssemblyEditor.h"
+#include "stock/CarryOverWindows.h"
+#include "taxdocs/PublishTaxBill.h"
+#include "taxdocs/TaxBillEditor.h"
 #include "trade/QuoteEditor.h"
+#include "trade/SaleEditor.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -144,6 +151,13 @@ TEST_F(DateCalendarTest, F12OpensTheCalendarAndEnterThereTakesTheDay)
              return d;
          },
          "eDateTo"},
+        {"tax bill", [] { return new TfrmTaxBillEditor; }, "ePublished"},
+        {"tax-bill list, from", [] { return new TfrmPublishTaxbillCondition; }, "eDateFrom"},
+        {"tax-bill list, to", [] { return new TfrmPublishTaxbillCondition; }, "eDateTo"},
+        {"opening cash", [] { return new TfrmCashTransfer; }, "eTransferDate"},
+        {"opening note, date", [] { return new TfrmNoteTransferEditor(TNoteCarryOver{}); }, "eTransactDate"},
+        {"opening note, pay date", [] { return new TfrmNoteTransferEditor(TNoteCarryOver{}); }, "ePayDate"},
+        {"opening receivable", [] { return new TfrmReceivePayEtcTransferEditor(TEtcCarryOver{}); }, "eTrsDate"},
     };
     for (const auto& c : fields) {
         SCOPED_TRACE(c.name);
@@ -179,5 +193,79 @@ TEST_F(DateCalendarTest, F12OpensTheCalendarAndEnterThereTakesTheDay)
         }
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
+    }
+}
+
+// Moving in the open calendar changes nothing, neither the field nor the voucher; Esc closes it
+// with the date it opened with, whether F12 or the field's arrow opened it, and the voucher is
+// stored on that day.
+TEST_F(DateCalendarTest, EscInTheCalendarLeavesTheDate)
+{
+    const PostedVoucher sale = postSale(kDay, customer, {line(itemA, 2, 1000)});
+    const TReportDescription cashTrack = CashTrackReport();
+    const auto openByArrow = [](QDateEdit* date) {
+        QStyleOptionComboBox option;
+        option.initFrom(date);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        const QPoint arrow =
+            date->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, date).center();
+        QTest::mousePress(date, Qt::LeftButton, Qt::NoModifier, arrow);
+    };
+    const auto openByF12 = [](QDateEdit* date) { QTest::keyClick(date, Qt::Key_F12); };
+
+    const struct
+    {
+        const char* name;
+        std::function<QWidget*()> open;
+        const char* field;
+    } fields[] = {
+        {"sale", [&sale] { return ShowSaleEditor(sale.TransactId); }, "eTransactDate"},
+        {"report condition",
+         [&cashTrack] {
+             auto* d = new TReportConditionDialog;
+             d->BuildFields(cashTrack.Conditions, DefaultConditions(cashTrack));
+             return d;
+         },
+         "eDateFrom"},
+    };
+    for (const auto& c : fields) {
+        const std::pair<const char*, std::function<void(QDateEdit*)>> ways[] = {{"F12", openByF12},
+                                                                                {"arrow", openByArrow}};
+        for (const auto& [way, open] : ways) {
+            SCOPED_TRACE(std::string(c.name) + ", " + way);
+            std::unique_ptr<QWidget> window(c.open());
+            ASSERT_NE(window, nullptr);
+            auto* date = window->findChild<QDateEdit*>(QString::fromLatin1(c.field));
+            ASSERT_NE(date, nullptr);
+            window->show();
+            date->setDate(kDay);
+            date->setFocus();
+            auto* voucher = qobject_cast<TVoucherWindow*>(window.get());
+
+            open(date);
+            QWidget* keys = calendarKeys(date);
+            ASSERT_NE(keys, nullptr);
+            QTest::keyClick(keys, Qt::Key_Right);
+            QTest::keyClick(keys, Qt::Key_Right);
+            EXPECT_EQ(date->date(), kDay);
+            if (voucher) {
+                EXPECT_EQ(voucher->Document().Date(), kDay);
+            }
+            QTest::keyClick(keys, Qt::Key_Escape);
+            EXPECT_FALSE(CalendarOpen(date));
+            EXPECT_EQ(date->date(), kDay);
+
+            if (voucher) {
+                EXPECT_EQ(voucher->Document().Date(), kDay);
+                window->findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
+                EXPECT_EQ(QueryString(TSQLStatement("select entered from transactlog where pkid=:id:")
+                                          .SetInt64("id", sale.TransactId)),
+                          QStringLiteral("2025-03-10"));
+                voucher->CloseWithoutAsking = true;
+            }
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        }
     }
 }

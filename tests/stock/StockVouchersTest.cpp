@@ -112,13 +112,16 @@ TEST_F(Adjustments, SaveWritesRowsLogAndSummary)
     EXPECT_EQ(log.AsMoney(2), M(-2967));
 }
 
-TEST_F(Adjustments, SaveWithoutQuantitiesWritesOnlyTheLog)
+TEST_F(Adjustments, ANewOneWithoutQuantitiesIsNotStored)
 {
-    EXPECT_EQ(save({}, D("2024-03-05"), QString(), StockAdjustmentRules::Load(D("2024-03-05"))), 0);
+    try {
+        save({}, D("2024-03-05"), QStringLiteral("실사"), StockAdjustmentRules::Load(D("2024-03-05")));
+        ADD_FAILURE() << "stored without a quantity";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), kNothingToSaveMessage);
+    }
+    EXPECT_EQ(QueryInteger("select count(*) from invadjust"), 0);
     EXPECT_EQ(rowCount("2024-03-05"), 0);
-    DataSet log = OpenDataSet("select summary, amount from invadjust");
-    EXPECT_EQ(log.AsString(0), QString());
-    EXPECT_EQ(log.AsMoney(1), Money());
 }
 
 TEST_F(Adjustments, EditMovesOrReplacesAndDeleteRemoves)

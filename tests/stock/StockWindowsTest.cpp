@@ -89,6 +89,20 @@ TEST_F(StockScreens, AdjustmentEditorTypesAndSaves)
     EXPECT_EQ(QueryInteger("select itemid from inventorytrack where transactid=2147483647"), a);
 }
 
+// A new adjustment without a quantity is told and stores nothing, not even its log row.
+TEST_F(StockScreens, AdjustmentEditorStoresNoEmptyAdjustment)
+{
+    TfrmInvAdjustEditor editor{QDate()};
+    editor.Entered->setDate(D("2024-03-05"));
+    editor.show();
+    editor.findChild<QLineEdit*>(QStringLiteral("Remark"))->setText(QStringLiteral("실사"));
+    QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    EXPECT_TRUE(editor.isVisible());
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_EQ(notifier.notices[0].text, kNothingToSaveMessage);
+    EXPECT_EQ(QueryInteger("select count(*) from invadjust"), 0);
+}
+
 // The editor saves only over the adjustment it loaded: one saved on another workstation since is
 // told with the voucher's message, the window stays open and the other's adjustment stands.
 TEST_F(StockScreens, AdjustmentEditorRefusesACopyOlderThanAnotherWorkstationsSave)
@@ -265,6 +279,49 @@ TEST_F(StockScreens, AssemblyLineDialogRefusesBadInputAndTheEditorSaves)
     EXPECT_EQ(head.AsMoney(1), M(120));
     EXPECT_EQ(head.AsString(2), QStringLiteral("2024-03-10"));
     EXPECT_EQ(QueryCurrency("select qty from assemblyitem"), M(2));
+}
+
+// A product deleted on another workstation after it was chosen, or a part of its bill of
+// materials: the save is refused with the window open, and no stock leaves or enters.
+TEST_F(StockScreens, AssemblyOfAnItemDeletedMeanwhileIsRefused)
+{
+    const int64_t c = AddItem(QStringLiteral("C"), M(10), QStringLiteral("와셔"));
+    ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:a:, 1, :b:, 2), "
+                          "(:a:, 2, :c:, 1)")
+                .SetInt64("a", a)
+                .SetInt64("b", b)
+                .SetInt64("c", c));
+    Receipt(b, "2024-03-01", 901, 1, 10, 30);
+    SetPickerStandIn([this](PickerKind, const QString&, const PickerQuery&) { return a; });
+    for (const auto& [what, deleted] : {std::pair{"product", a}, std::pair{"part", c}}) {
+        SCOPED_TRACE(what);
+        QPointer<TfrmAssemblyEditor> editor = NewAssembly(D("2024-03-10"));
+        ASSERT_TRUE(editor);
+        TfrmAssemblyItemEditor dialog(editor->Document(), -1);
+        QTest::mouseClick(dialog.btnItem, Qt::LeftButton);
+        dialog.eQty->setText(QStringLiteral("1"));
+        QTest::mouseClick(dialog.btnSaveClose, Qt::LeftButton);
+        ASSERT_EQ(editor->Document().LiveLineCount(), 1);
+        editor->ShowLines(0);
+
+        OnAnotherWorkstation(place.file(), [id = deleted] {
+            ExecSQL(TSQLStatement("delete from item where pkid=:i:").SetInt64("i", id));
+        });
+        notifier.notices.clear();
+        QTest::mouseClick(editor->btnSave, Qt::LeftButton);
+        ASSERT_TRUE(editor);
+        EXPECT_TRUE(editor->isVisible());
+        ASSERT_EQ(notifier.notices.size(), 1u);
+        EXPECT_EQ(notifier.notices[0].text, kAssemblyItemGoneMessage.arg(QStringLiteral("볼트")));
+        EXPECT_EQ(QueryInteger("select count(*) from transactlog where transacttype=70"), 0);
+        EXPECT_EQ(QueryInteger("select count(*) from inventorytrack where invtype='조립'"), 0);
+        editor->CloseWithoutAsking = true;
+        delete editor.data();
+        ExecSQL(TSQLStatement("insert into item (pkid, alias, itemname) values (:i:, 'X', :n:)")
+                    .SetInt64("i", deleted)
+                    .SetString("n", deleted == a ? QStringLiteral("볼트") : QStringLiteral("와셔")));
+    }
+    SetPickerStandIn(nullptr);
 }
 
 // The assembly by keys. The window is modal. In the line dialog Enter in the empty item and F12

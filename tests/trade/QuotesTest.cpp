@@ -20,7 +20,7 @@ protected:
         PriceQuoteLine(l, taxType);
         return l;
     }
-    TQuote quote(const QDate& date, std::vector<TQuoteLine> lines = {})
+    TQuote quote(const QDate& date, std::vector<TQuoteLine> lines)
     {
         TQuote q;
         q.Entered = date;
@@ -48,10 +48,11 @@ TEST_F(QuotesTest, NumbersRunPerMonthAndStopAt9999)
 {
     const QDate may(2024, 5, 20);
     EXPECT_EQ(NextQuoteNo(may), QStringLiteral("2024050001"));
-    TQuote first = quote(may);
+    const TQuoteLine bolt = quoteLine(itemA, QStringLiteral("볼트"), 1, 100);
+    TQuote first = quote(may, {bolt});
     StoreQuote(first);
     EXPECT_EQ(first.QuoteNo, QStringLiteral("2024050001"));
-    TQuote second = quote(may.addDays(5));
+    TQuote second = quote(may.addDays(5), {bolt});
     StoreQuote(second);
     EXPECT_EQ(second.QuoteNo, QStringLiteral("2024050002"));
     EXPECT_EQ(NextQuoteNo(QDate(2024, 6, 1)), QStringLiteral("2024060001"));
@@ -71,7 +72,7 @@ TEST_F(QuotesTest, NumbersRunPerMonthAndStopAt9999)
     TQuote refused = quote(may, {quoteLine(itemA, QStringLiteral("볼트"), 1, 100)});
     EXPECT_THROW(StoreQuote(refused), AppError);
     EXPECT_TRUE(refused.QuoteNo.isEmpty());
-    EXPECT_EQ(count("quoteitem"), 0);
+    EXPECT_EQ(count("quoteitem"), 2);
 }
 
 // What is stored is what was typed (quotes included), and comes back the same.
@@ -200,7 +201,7 @@ TEST_F(QuotesTest, OwnStoresAndOtherQuotationsAreNoConflict)
     TQuote mine = quote(day(3), {quoteLine(itemA, QStringLiteral("볼트"), 1, 100)});
     StoreQuote(mine);
     OnAnotherWorkstation(place.file(), [&] {
-        TQuote other = quote(day(4));
+        TQuote other = quote(day(4), {quoteLine(itemB, QStringLiteral("너트"), 1, 10)});
         StoreQuote(other);
         other.Remark = QStringLiteral("다른 견적");
         StoreQuote(other);

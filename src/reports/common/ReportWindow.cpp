@@ -861,7 +861,7 @@ QDateEdit* TReportConditionDialog::AddDateEdit(const QString& objectName, int x,
 {
     auto* edit = new QDateEdit(Page);
     edit->setObjectName(objectName);
-    edit->setCalendarPopup(true);
+    UseCalendarPopup(edit);
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setGeometry(x, y, width, 22);
     edit->installEventFilter(this);

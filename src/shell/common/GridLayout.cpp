@@ -26,8 +26,9 @@ const char* const kGridColumnsProperty = "tessaroGridColumns";
 const char* const kGridWidthsProperty = "tessaroGridWidths";
 const char* const kGridWatchProperty = "tessaroGridWatched";
 // The columns whose width the program chose (field: that width), the widths the window gives
-// (lower-case field: width), and the text columns that may be narrowed, while their width is
-// the program's, to keep the numbers after them in view (field: the narrowest width they take).
+// (lower-case field: width), and the columns that may be narrowed, while their width is the
+// program's and they are no numbers, to keep the numbers after them in view (field: the
+// narrowest width they take, and whether that is a typical content the window names).
 const char* const kGridAutoProperty = "tessaroGridAutoWidths";
 const char* const kGridDefaultsProperty = "tessaroGridDefaultWidths";
 const char* const kGridNarrowableProperty = "tessaroGridNarrowable";
@@ -245,12 +246,14 @@ void keepColumnsInView(QTableView* grid)
         const QString field = FieldNameOf(model, c);
         const int width = grid->columnWidth(c);
         upTo += width;
-        const auto least = narrowable.constFind(field);
-        if (least == narrowable.constEnd() || rightAligned(model, c)) {
+        const QVariantList least = narrowable.value(field).toList();
+        const bool text = least.size() == 2 && !rightAligned(model, c);
+        if (text && automatic.value(field).toInt() == width && width > least[0].toInt()) {
+            columns.push_back({c, field, width, least[0].toInt()});
+        } else if (!text || least[1].toBool()) {
+            // A number, a date, a column at the typical content the window names: in view.
             needed = upTo;
             before = columns;
-        } else if (automatic.value(field).toInt() == width && width > least.value().toInt()) {
-            columns.push_back({c, field, width, least.value().toInt()});
         }
     }
     const int excess = needed - (grid->width() - gridOverhead(grid));
@@ -416,10 +419,14 @@ void applyLayout(const IniFile& ini, const QString& section, QWidget* window, QT
                 columnWidth = std::max({columnWidth, captionWidth(grid, column), contentWidths.value(i, 0),
                                         contentWidth(grid, column)});
             // In a window that names its columns' typical content (numbers, dates), a text column
-            // without one gives way to them while its width is the program's, down to a few
-            // letters (its caption too is cut then). A list that names none scrolls instead.
-            if (keepsTypicalInView && contentWidths.value(i, 0) <= 0)
-                narrowable.insert(field, grid->fontMetrics().horizontalAdvance(kNarrowestText) + kCellMargins);
+            // gives way to them while its width is the program's: down to the typical content
+            // named for it (the total rows' captions), or to a few letters (its caption too is
+            // cut then). A list that names none scrolls instead.
+            if (keepsTypicalInView) {
+                const int typical = contentWidths.value(i, 0);
+                const int narrowest = grid->fontMetrics().horizontalAdvance(kNarrowestText) + kCellMargins;
+                narrowable.insert(field, QVariantList{typical > 0 ? typical : narrowest, typical > 0});
+            }
             const bool shown = ini.ReadBool(section, itemKey(i, "Visible"), visible.value(i, true));
             header->moveSection(header->visualIndex(column), int(placed.size()));
             grid->setColumnHidden(column, !shown);

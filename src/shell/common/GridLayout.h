@@ -29,11 +29,11 @@ void SaveGridLayout(const QString& section, QWidget* window, QTableView* grid);
 // A column whose width is its default (none stored, or the default stored) grows to show its
 // caption, its typical content (`contentWidths`, by index, in pixels) and what nine in ten of the
 // texts of its first rows need, also when the rows arrive later; a width the user set stays. Once
-// the grid is on the screen, and when the window names typical contents, such a column without
-// one, and not of numbers, is narrowed as far as needed (widest first) to bring the numbers and
-// dates after it into view, when texts of a few letters make room enough. A text cut in its column shows whole
-// in its tooltip. A window without a stored size opens at the
-// size SizeFirstOpening gives it.
+// the grid is on the screen, and when the window names typical contents, such a column not of
+// numbers is narrowed as far as needed (widest first) to bring the numbers and dates after it
+// into view, down to the typical content named for it or, without one, to a few letters, when
+// that makes room enough. A text cut in its column shows whole in its tooltip. A window without
+// a stored size opens at the size SizeFirstOpening gives it.
 void LoadGridLayout(const QString& section, QWidget* window, QTableView* grid, const QStringList& fields,
                     const QStringList& captions, const QList<int>& widths, const QList<bool>& visible,
                     const QList<int>& contentWidths = {});

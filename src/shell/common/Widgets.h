@@ -44,9 +44,12 @@ QColor DarkenColor(const QColor& color, int percent);
 // at the left to the button-face colour at the right. Call from the window's paintEvent.
 void PaintTitleGradient(QWidget* window);
 
-// Opens a date field's calendar, as F12 and the field's arrow do; the date stays as it is until a
-// day is picked there (Enter or a click). A field without a calendar, read-only or disabled is
-// left alone.
+// Gives a date field its calendar, opened by the arrow beside it and by F12 (OpenCalendar). In the
+// open calendar moving changes nothing; Enter or a click picks the day; Esc, or a click
+// elsewhere, closes it with the date as it was when it opened.
+void UseCalendarPopup(QDateEdit* date);
+// Opens a date field's calendar, as F12 and the field's arrow do, and makes it behave as
+// UseCalendarPopup says. A field without a calendar, read-only or disabled is left alone.
 void OpenCalendar(QDateEdit* date);
 // Whether the date field's calendar is open (Enter then picks the day there).
 bool CalendarOpen(const QDateEdit* date);

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSet>
 #include <QTableView>
 
 #include <cmath>
@@ -33,6 +34,8 @@ QPen dottedRulePen()
 
 const QString kNoData = QStringLiteral("인쇄할 데이터가 없습니다.");
 constexpr int kColumnGap = 300;
+// A text measured in the print font takes a hair more on another device or at another size.
+constexpr double kTextRoom = 1.02;
 constexpr int kLineFlags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
 
 struct PrintColumn
@@ -79,6 +82,24 @@ Qt::Alignment horizontalOf(const QVariant& v)
     if (a & Qt::AlignHCenter)
         return Qt::AlignHCenter;
     return Qt::AlignLeft;
+}
+
+// The width a text column needs on paper: its title's and its longest text's in the print font,
+// with a blank's room, but no more than `widest`, where a longer text (a memo) is cut rather than
+// every column of the page printed smaller for it.
+int textColumnWidth(const QAbstractItemModel* model, const PrintColumn& column, const QFont& font, int widest)
+{
+    const QFontMetricsF metrics(font);
+    QSet<QString> measured;
+    double need = metrics.horizontalAdvance(column.caption.trimmed());
+    for (int r = 0; r < model->rowCount() && need < widest; ++r) {
+        const QString text = model->data(model->index(r, column.logical), Qt::DisplayRole).toString().trimmed();
+        if (!text.isEmpty() && !measured.contains(text)) {
+            measured.insert(text);
+            need = std::max(need, metrics.horizontalAdvance(text));
+        }
+    }
+    return std::min(widest, int(std::ceil(need * kTextRoom + metrics.horizontalAdvance(QLatin1Char(' ')))));
 }
 
 std::vector<PrintColumn> gridColumns(QTableView* grid, int fontSize)
@@ -177,11 +198,18 @@ void TSimpleReport::RenderPages(TPageDocument& surface, const PageProgress& prog
     report(QStringLiteral("미리보기 작성중"), 0);
     setMargins(surface);
 
+    const QFont textFont = TPageDocument::Font(FontName, FontSize);
     std::vector<PrintColumn> columns;
     if (Grid && Grid->model()) {
-        for (const PrintColumn& c : gridColumns(Grid, FontSize))
-            if (c.visible)
+        // Numbers keep the share of the screen they were given; a text column takes what its
+        // texts need on paper, whatever a narrow screen left it.
+        const int widestText = (std::max(surface.PaperWidth(), surface.PaperHeight()) - PageLeft - PageRightMargin) / 2;
+        for (PrintColumn& c : gridColumns(Grid, FontSize))
+            if (c.visible) {
+                if (c.align != Qt::AlignRight)
+                    c.width = textColumnWidth(Grid->model(), c, textFont, widestText);
                 columns.push_back(c);
+            }
     }
     // Every shown column is printed: a grid wider than the paper turns the paper when the user
     // chose no orientation, and what is still too wide is scaled down to the page width.
@@ -200,7 +228,6 @@ void TSimpleReport::RenderPages(TPageDocument& surface, const PageProgress& prog
     CurrentY = PageTop;
     const int paperHeight = surface.PaperHeight();
     const QFont titleFont = TPageDocument::Font(FontName, FontSize + 8, true);
-    const QFont textFont = TPageDocument::Font(FontName, FontSize);
     const QFont rowFont = ColumnScale < 1.0 ? TPageDocument::Font(FontName, FontSize * ColumnScale) : textFont;
 
     QPainter* p = &surface.NewPage();

@@ -16,9 +16,11 @@ class QTableView;
 
 // Prints a report grid page by page: the mark, the title, the approval box, the condition lines
 // with the legal name, date and page number, the column titles and the rows with a dotted rule
-// every fifth row and around every total row. Every shown column is printed: a grid wider than
-// portrait paper goes on landscape when the user chose no orientation, and one still too wide
-// is scaled to the page width; texts are cut at their column, numbers never.
+// every fifth row and around every total row. Every shown column is printed: a text column as
+// wide as its texts need in the print font (at most half the page), a number column as wide as
+// on the screen. A grid wider than portrait paper goes on landscape when the user chose no
+// orientation, and one still too wide is scaled to the page width, every column and the font
+// alike; a text longer than half the page is cut at its column, numbers never.
 class TSimpleReport
 {
 public:
@@ -32,7 +34,7 @@ public:
     int PageRight = 0;
     int ColumnWidth = 0;
     int CurrentY = 0;
-    // The share of their screen width the columns and their font are printed at (1 when every
+    // The share of their natural width the columns and their font are printed at (1 when every
     // shown column fits the page).
     double ColumnScale = 1.0;
     int LineStep = 0;

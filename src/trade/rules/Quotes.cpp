@@ -188,6 +188,8 @@ TQuote LoadQuote(const QString& quoteNo)
 
 void StoreQuote(TQuote& quote)
 {
+    if (quote.QuoteNo.isEmpty() && quote.Lines.empty())
+        throw AppError(kNothingToSaveMessage);
     TQuote q = quote;
     Transaction tx(DBConnection());
     if (q.QuoteNo.isEmpty()) {

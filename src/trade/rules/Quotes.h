@@ -62,7 +62,8 @@ QString NextQuoteNo(const QDate& date);
 std::optional<TQuote> FindQuote(const QString& quoteNo);
 // The same; raises AppError (kQuoteGoneMessage) when it is gone.
 TQuote LoadQuote(const QString& quoteNo);
-// Writes the quotation in one transaction: a new one takes the next number of its date's month
+// Writes the quotation in one transaction: a new one without a line is refused
+// (kNothingToSaveMessage); a new one takes the next number of its date's month
 // (allocated inside the transaction, so two workstations never share one); a stored one is
 // rewritten under its number, refused when it was deleted meanwhile (kQuoteGoneMessage) or
 // stored elsewhere since this copy was read (the voucher's message). On failure nothing is

@@ -14,7 +14,6 @@
 #include <vector>
 
 inline const QString kNoteEndorsedTwiceMessage = QStringLiteral("이미 양도된 어음입니다: %1");
-inline const QString kNothingToSaveMessage = QStringLiteral("저장할 내용이 없습니다.");
 
 // One item line of a voucher.
 struct TVoucherLine

@@ -280,6 +280,7 @@ void TVoucherDocument::writeAssemblyLines()
         TAssemblyVoucherLine a;
         a.ItemNo = l.ItemNo;
         a.ItemId = l.ItemId;
+        a.ItemName = l.ItemName;
         a.Quantity = l.Quantity;
         posted.push_back(a);
     }

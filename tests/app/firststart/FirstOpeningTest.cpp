@@ -3,6 +3,8 @@
 
 #include "data/PostingFixture.h"
 
+#include "PdfWords.h"
+
 #include "data/IniFile.h"
 #include "data/Preference.h"
 #include "data/Settings.h"
@@ -174,6 +176,29 @@ TEST_F(FirstOpeningTest, ReportsShowEveryAmountAndStoreNoChosenWidth)
     }
 }
 
+// A day whose only rows carry names at the editors' limits: the names give way to the amounts
+// too when no short name is among them.
+TEST_F(FirstOpeningTest, ReportShowsEveryAmountWhenEveryNameIsLong)
+{
+    const int64_t longest = item(atLimit(QStringLiteral("스테인리스 육각 볼트 세트 "), kItemNameLimit), 98765);
+    ExecSQL(TSQLStatement("update item set subitemname=:s:, shortname=:d: where pkid=:i:")
+                .SetString("s", atLimit(QStringLiteral("M12 x 150 아연도금 고장력 "), kItemNameLimit))
+                .SetString("d", atLimit(QStringLiteral("KS B 1002 규격품 포장단위 "), kItemNameLimit))
+                .SetInt64("i", longest));
+    postSale(day(20), longPartner, {line(longest, 1234, 98765), line(longest, 5, 98000)});
+
+    QPointer<TReportWindow> w = new TReportWindow(SaleDetailReport());
+    for (const ConditionField& f : w->Description().Conditions)
+        if (f.Kind == ConditionKind::Period) {
+            w->Conditions[f.Name].From = day(20);
+            w->Conditions[f.Name].To = day(20);
+        }
+    ShowReportWindow(w);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w);
+    expectAmountsInView(w->DataView, {"수량", "단가", "공급가액", "세액", "매출합계", "매출원가", "매출이익"});
+}
+
 TEST_F(FirstOpeningTest, QuotationListShowsItsAmounts)
 {
     TQuote q;
@@ -241,6 +266,31 @@ TEST_F(FirstOpeningTest, AfterTheFirstStartAWideReportPrintsLandscape)
     TPageDocument doc;
     RenderReport(report, doc);
     EXPECT_GT(doc.PaperWidth(), doc.PaperHeight());
+
+    // The names print whole in the rows' font, however narrow the screen made their column.
+    const QString file = layoutDir.filePath(QStringLiteral("sale-detail.pdf"));
+    doc.WritePdf(file);
+    const std::vector<PdfWord> words = PdfWords(file);
+    const auto wordsOf = [&words](const QString& text) {
+        std::vector<PdfWord> found;
+        for (const PdfWord& word : words)
+            if (word.Text == text)
+                found.push_back(word);
+        return found;
+    };
+    const std::vector<PdfWord> dates = wordsOf(QStringLiteral("2025-03-11"));
+    ASSERT_FALSE(dates.empty());
+    const double rowText = dates.front().Bottom - dates.front().Top;
+    const QString names = atLimit(QStringLiteral("대한종합건설자재유통 주식회사 "), kPartnerNameLimit) + u' ' +
+                          atLimit(QStringLiteral("스테인리스 육각 볼트 세트 "), kItemNameLimit);
+    for (const QString& name : names.split(u' ', Qt::SkipEmptyParts)) {
+        SCOPED_TRACE(name.toStdString());
+        const std::vector<PdfWord> found = wordsOf(name);
+        ASSERT_FALSE(found.empty());
+        EXPECT_NEAR(found.front().Bottom - found.front().Top, rowText, rowText * 0.02);
+    }
+    for (const PdfWord& word : words)
+        EXPECT_FALSE(word.Text.contains(u'\u2026')) << word.Text.toStdString();
 
     // Portrait chosen in the page set-up is kept.
     StorePrinterChoice(-1, 0);

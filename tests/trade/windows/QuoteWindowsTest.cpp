@@ -188,24 +188,54 @@ TEST_F(QuoteWindowsTest, TenDigitAmountsAreShownWhole)
 // same quotation instead of adding a second one.
 TEST_F(QuoteWindowsTest, PrintingStoresFirstAndOkKeepsTheNumber)
 {
-    onModal<TfrmQuoteEditor>([&](TfrmQuoteEditor* e) {
-        e->eCustomer->setText(QStringLiteral("인쇄 고객"));
-        notifier.answers = {true};
-        onModal<TfrmCustomPreview2>([](TfrmCustomPreview2* p) {
-            QCoreApplication::processEvents();
-            EXPECT_EQ(p->Document().PageCount(), 1);
-            p->reject();
-        });
-        e->PrintQuote();
-        EXPECT_EQ(notifier.questions.back().text, kQuotePrintQuestion);
-        EXPECT_EQ(count("select count(*) from quote"), 1);
-        EXPECT_TRUE(e->lTransactId->text().startsWith(QStringLiteral("(견적번호:")));
-        e->eCustomerAtte->setText(QStringLiteral("김대리"));
-        e->btnSave->click();
+    TQuote fresh;
+    fresh.Entered = QDate::currentDate();
+    TQuoteLine bolt;
+    bolt.ItemId = itemA;
+    bolt.ItemName = QStringLiteral("볼트");
+    bolt.Quantity = won(1);
+    fresh.Lines.push_back(bolt);
+    RenumberQuoteLines(fresh.Lines);
+    TfrmQuoteEditor e(fresh);
+    e.show();
+    e.eCustomer->setText(QStringLiteral("인쇄 고객"));
+    notifier.answers = {true};
+    onModal<TfrmCustomPreview2>([](TfrmCustomPreview2* p) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(p->Document().PageCount(), 1);
+        p->reject();
     });
-    EXPECT_TRUE(NewQuote());
+    e.PrintQuote();
+    EXPECT_EQ(notifier.questions.back().text, kQuotePrintQuestion);
+    EXPECT_EQ(count("select count(*) from quote"), 1);
+    EXPECT_TRUE(e.lTransactId->text().startsWith(QStringLiteral("(견적번호:")));
+    e.eCustomerAtte->setText(QStringLiteral("김대리"));
+    e.btnSave->click();
+    EXPECT_EQ(e.result(), QDialog::Accepted);
     EXPECT_EQ(count("select count(*) from quote"), 1);
     EXPECT_EQ(QueryString(TSQLStatement("select customerattn from quote")), QStringLiteral("김대리"));
+}
+
+// A new quotation without a line is stored neither by "저장" nor by printing; the editor stays
+// open with what was typed.
+TEST_F(QuoteWindowsTest, NewQuotationWithoutALineIsNotStored)
+{
+    onModal<TfrmQuoteEditor>([&](TfrmQuoteEditor* e) {
+        e->eCustomer->setText(QStringLiteral("한빛상사"));
+        e->btnSave->click();
+        ASSERT_TRUE(e->isVisible());
+        notifier.answers = {true};
+        e->PrintQuote();
+        EXPECT_TRUE(e->isVisible());
+        EXPECT_EQ(e->lTransactId->text(), QStringLiteral("(새견적)"));
+        EXPECT_EQ(e->eCustomer->text(), QStringLiteral("한빛상사"));
+        e->reject();
+    });
+    EXPECT_FALSE(NewQuote());
+    ASSERT_EQ(notifier.notices.size(), 2u);
+    for (const auto& notice : notifier.notices)
+        EXPECT_EQ(notice.text, kNothingToSaveMessage);
+    EXPECT_EQ(count("select count(*) from quote"), 0);
 }
 
 // A quotation deleted on another workstation while it is being edited: the store is refused

@@ -239,6 +239,30 @@ TEST_F(SaleLineEditorTest, OnlyTheSaleOpensThePricePickerOnF12)
     }
 }
 
+// F12 in the kind opens the list with every kind in view, on both sides.
+TEST_F(SaleLineEditorTest, TheKindListOpensWithRoomForItsRows)
+{
+    for (const int kind : {kSaleVoucher, kPurchaseVoucher}) {
+        SCOPED_TRACE(kind);
+        onModal<TfrmSaleItemEditor>([](TfrmSaleItemEditor* d) {
+            d->eSaleType->setFocus();
+            QCoreApplication::processEvents();
+            QTest::keyClick(d->eSaleType, Qt::Key_F12);
+            QCoreApplication::processEvents();
+            QListWidget* list = d->ListBox1;
+            EXPECT_TRUE(list->isVisible());
+            EXPECT_GE(list->count(), 3);
+            for (int r = 0; r < list->count(); ++r)
+                EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(r))))
+                    << list->item(r)->text().toStdString();
+            d->btnCancel->click();
+        });
+        TVoucherDocument side(kind, day(2));
+        side.SetPartner(kind == kSaleVoucher ? customer : supplier);
+        EditSaleLine(nullptr, side, -1);
+    }
+}
+
 // Opened from a scanned code: a single match is taken without the picker and priced by the
 // scan's kind; the item's own price for a list kind.
 TEST_F(SaleLineEditorTest, OpenedFromABarcodeTakesTheItemAndItsPrice)

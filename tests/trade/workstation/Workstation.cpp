@@ -87,6 +87,10 @@ void takeNumbers(Database& db, int count, int64_t firstSale, int step)
             TQuote quote;
             quote.Entered = may;
             quote.CustomerName = QStringLiteral("한빛 상사");
+            TQuoteLine line;
+            line.ItemName = QStringLiteral("볼트");
+            line.Quantity = Money::fromInt(1);
+            quote.Lines.push_back(line);
             StoreQuote(quote);
         } catch (const AppError& e) {
             fail(e.message());
