@@ -167,7 +167,7 @@ void TfrmEmployeeEditor::buildOtherPage()
     eHireDate = new QDateEdit(other);
     eHireDate->setObjectName(QStringLiteral("eHireDate"));
     eHireDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    eHireDate->setCalendarPopup(true);
+    UseCalendarPopup(eHireDate);
     eHireDate->calendarWidget()->setFirstDayOfWeek(Qt::Sunday);
     o->addRow(QStringLiteral("입사일"), eHireDate);
     PageControl1->addTab(other, QStringLiteral("기타"));
