@@ -56,6 +56,20 @@ protected:
 
     static QString cell(TfrmTaxBillEditor& e, int row, int column) { return e.eItem->item(row, column)->text(); }
 
+    // A new bill from sales, published on `published`: the customer's sales of the period listed.
+    void listSales(TfrmTaxBillEditor& e, const QDate& published, const QDate& from, const QDate& to)
+    {
+        e.InitNewTaxBill();
+        e.show();
+        e.ePublished->setDate(published);
+        e.PageControl1->setCurrentIndex(1);
+        choosePartner(customer);
+        e.btnFindCustomer->click();
+        e.eSaleDate1->setDate(from);
+        e.eSaleDate2->setDate(to);
+        e.PageControl1->setCurrentIndex(2);
+    }
+
     static int64_t count(const QString& sql) { return QueryInteger(TSQLStatement(sql)); }
 
     static QString thisMonth() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM")); }
@@ -209,14 +223,7 @@ TEST_F(TaxBillWindowsTest, FailedSaveKeepsTheWindowAndLinksNothing)
     storeBill(QStringLiteral("2025-03-0007"), QStringLiteral("2025-03-02"), 100, QStringLiteral("다른곳"));
 
     TfrmTaxBillEditor e;
-    e.InitNewTaxBill();
-    e.show();
-    e.ePublished->setDate(day(20));
-    e.PageControl1->setCurrentIndex(1);
-    choosePartner(customer);
-    e.btnFindCustomer->click();
-    e.eSaleDate1->setDate(day(1));
-    e.PageControl1->setCurrentIndex(2);
+    listSales(e, day(20), day(1), day(31));
     ASSERT_EQ(e.eSaleList->count(), 1);
     e.eSaleList->item(0)->setCheckState(Qt::Checked);
     e.eTaxBillNo1->setText(QStringLiteral("0007"));
@@ -267,15 +274,7 @@ TEST_F(TaxBillWindowsTest, ASaleBilledElsewhereMeanwhileRefusesTheSaveAndReloads
     const int64_t first = postSale(day(3), customer, {line(itemA, 10, 1000)}).TransactId;
     const int64_t second = postSale(day(5), customer, {line(itemB, 1, 500)}).TransactId;
     TfrmTaxBillEditor e;
-    e.InitNewTaxBill();
-    e.show();
-    e.ePublished->setDate(day(31));
-    e.PageControl1->setCurrentIndex(1);
-    choosePartner(customer);
-    e.btnFindCustomer->click();
-    e.eSaleDate1->setDate(day(1));
-    e.eSaleDate2->setDate(day(31));
-    e.PageControl1->setCurrentIndex(2);
+    listSales(e, day(31), day(1), day(31));
     ASSERT_EQ(e.eSaleList->count(), 2);
     const QString shown = e.eSaleList->item(0)->text();
     e.eSaleList->item(0)->setCheckState(Qt::Checked);
