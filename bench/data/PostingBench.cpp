@@ -1,6 +1,14 @@
-// Saving a 200-line sale voucher settled by cash and a bank transfer through the voucher document (table writers and business rules,
-// one transaction), against the bare prepared statements that write the same rows, on a copy of the
-// generated business place.
+// Saving a 200-line sale voucher settled by cash and a bank transfer through the voucher document
+// (table writers and business rules, one transaction), against the bare prepared statements that
+// write the same rows, each way on a copy of the generated business place of its own.
+//
+// What the save asks of the disk beyond the bare statements: nothing. Counted with strace around
+// one save of each way (BENCH_ONE_SAVE below), both journal the same 1,148 pages, write the same
+// 1,169 pages into the file and sync four times: the journal twice (its pages, then its header),
+// the folder once (the journal is a new file every time) and the file once. The voucher's header
+// row is written twice (its names and revision after the insert), on the same page. Beyond the
+// bare statements the save takes the writers' turn on default.wlk, which keeps two workstations'
+// saves alternating: byte locks of the kernel, nothing written or synced there.
 
 #include "BareStatements.h"
 #include "BenchPlace.h"
@@ -187,8 +195,13 @@ void saveDocument(const BenchVoucher& spec)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    Database db;
+    // Each way saves on a copy of the place of its own: the same voucher for the same partner
+    // finds the same rows and the same pages, none of them brought in by the other way's save
+    // (on one file, the second save of a voucher found the index pages of its items in memory
+    // that the first had to read, which alone made the first the slower by a fifth).
+    QTemporaryDir dir, bareDir;
+    Database bareDb, db;
+    OpenWholeWonCopy(bareDb, bareDir.path());
     OpenWholeWonCopy(db, dir.path());
 
     std::vector<int64_t> customers, items;
@@ -200,7 +213,52 @@ int main(int argc, char** argv)
     const int64_t employee = QueryInteger(TSQLStatement("select min(pkid) from employee"));
     const int64_t bankbook = QueryIntegerDef(TSQLStatement("select min(pkid) from bankbook"), 0);
     const QString employeeName = TdmBLL::GetEmployeeName(employee);
-    RawStatements raw(db.Handle());
+    RawStatements raw(bareDb.Handle());
+
+    // A new voucher of the round's day; the bare way's partner name is read before it is timed.
+    const auto voucherOf = [&](std::mt19937_64& rng, int round) {
+        BenchVoucher spec;
+        spec.date = QDate(2027, 1, 1).addDays(round);
+        spec.employeeId = employee;
+        for (int l = 0; l < kLines; ++l) {
+            BenchLine line;
+            line.itemId = items[size_t(rng() % items.size())];
+            line.quantity = Money::fromInt(int64_t(1 + rng() % 9));
+            line.unitPrice = Money::fromInt(int64_t(100 + rng() % 5000) * 10);
+            spec.lines.push_back(line);
+        }
+        spec.cash = Money::fromInt(10000);
+        spec.bank = Money::fromInt(5000);
+        spec.bankbookId = bankbook;
+        spec.partnerId = customers[size_t(rng() % customers.size())];
+        return spec;
+    };
+    const auto nameOf = [&](const BenchVoucher& spec) {
+        return QueryString(TSQLStatement("select shortname from busipart where pkid=:p:").SetInt64("p", spec.partnerId));
+    };
+
+    // BENCH_ONE_SAVE=ours or bare: nothing timed; a voucher saved each way, then one more the way
+    // named between two lines on the error output, so that what that one save asks of the system
+    // (its writes and syncs) can be counted, e.g. with strace.
+    const QByteArray one = qgetenv("BENCH_ONE_SAVE");
+    if (!one.isEmpty()) {
+        std::mt19937_64 rng(7);
+        for (int round = 0; round < 2; ++round) {
+            const BenchVoucher spec = voucherOf(rng, round);
+            const QString name = nameOf(spec);
+            const bool counted = round == 1;
+            if (counted)
+                std::fputs("== one save\n", stderr);
+            if (!counted || one != "bare")
+                saveDocument(spec);
+            if (!counted || one == "bare")
+                writeRaw(raw, spec, name, employeeName);
+            if (counted)
+                std::fputs("== saved\n", stderr);
+        }
+        SetDBConnection(nullptr);
+        return 0;
+    }
 
     // Once as saved on the disk (each commit waits for it), once with the disk wait left out so
     // the figures show the work of the statements themselves.
@@ -208,27 +266,9 @@ int main(int argc, char** argv)
         std::mt19937_64 rng(7);
         std::vector<double> ours, bare;
         for (int round = 0; round < kRounds; ++round) {
-            // The same voucher twice, once each way, for two partners of the same trade.
-            BenchVoucher spec;
-            spec.date = QDate(2027, 1, 1).addDays(round);
-            spec.employeeId = employee;
-            for (int l = 0; l < kLines; ++l) {
-                BenchLine line;
-                line.itemId = items[size_t(rng() % items.size())];
-                line.quantity = Money::fromInt(int64_t(1 + rng() % 9));
-                line.unitPrice = Money::fromInt(int64_t(100 + rng() % 5000) * 10);
-                spec.lines.push_back(line);
-            }
-            spec.cash = Money::fromInt(10000);
-            spec.bank = Money::fromInt(5000);
-            spec.bankbookId = bankbook;
-
-            spec.partnerId = customers[size_t(rng() % customers.size())];
+            const BenchVoucher spec = voucherOf(rng, round);
+            const QString partnerName = nameOf(spec);
             ours.push_back(TimeMs([&] { saveDocument(spec); }));
-
-            spec.partnerId = customers[size_t(rng() % customers.size())];
-            const QString partnerName =
-                QueryString(TSQLStatement("select shortname from busipart where pkid=:p:").SetInt64("p", spec.partnerId));
             bare.push_back(TimeMs([&] { writeRaw(raw, spec, partnerName, employeeName); }));
         }
         const double o = Median(ours);
@@ -238,9 +278,9 @@ int main(int argc, char** argv)
         PrintRatio(BenchName("sale_voucher_200_lines_vs_bare_%s", mode), o / b);
     };
     measure("durable");
-    db.ExecScript(QStringLiteral("pragma synchronous=off"));
+    for (Database* d : {&db, &bareDb})
+        d->ExecScript(QStringLiteral("pragma synchronous=off"));
     measure("cpu");
     SetDBConnection(nullptr);
-    db.Close();
     return 0;
 }

@@ -1,10 +1,11 @@
 // The item and employee rules on a copy of the generated business place:
 // - reading the whole item table, as the item list and an editor opened by id do;
 // - the item editor's three lists (codes, names, specifications of a code) from that table;
-// - carrying an item name to 2,000 rows and reading those rows of the list again, against the
-//   same writes in bare SQL in one transaction and the same rows read again with every value
-//   decoded;
-// - writing a 20-line bill of materials, against the same writes in bare SQL in one transaction;
+// - carrying an item name to 2,000 rows and reading those rows of the list again, against bare
+//   SQL that finds the namesakes by name and writes them in one transaction, then reads the same
+//   rows again with every value decoded;
+// - writing a 20-line bill of materials, against the same writes in bare SQL in one transaction,
+//   durable and with the disk wait left out;
 // - renaming an employee with the copies into the vouchers and journal rows.
 
 #include "masters/EmployeeRules.h"
@@ -25,22 +26,29 @@
 
 namespace {
 
-// The rename as bare statements: the edited row's fields and its namesakes' name in one
-// transaction.
+// The rename as bare statements: the namesakes found by their stored name, then the edited
+// row's fields and the namesakes' name written, in one transaction. Returns the namesakes' keys.
 struct BareRename : BareStatements
 {
-    sqlite3_stmt *edited, *namesake;
+    sqlite3_stmt *find, *edited, *namesake;
 
     explicit BareRename(sqlite3* handle) : BareStatements(handle)
     {
+        find = Prepare("select pkid from item where itemname=?1 and pkid<>?2");
         edited = Prepare("update item set barcode=?1, alias=?2, itemname=?3, subitemname=?4, shortname=?5, "
                          "purchaseprice=?6, wholesaleprice=?7, retailprice=?8, optimalstock=?9, includetax=?10, "
                          "stockunit=?11 where pkid=?12");
         namesake = Prepare("update item set itemname=?1 where pkid=?2");
     }
-    void run(const TItemFields& f, const std::vector<int64_t>& namesakes)
+    std::vector<int64_t> run(const TItemFields& f, const QString& oldName)
     {
         Exec("begin immediate");
+        std::vector<int64_t> namesakes;
+        BindText(find, 1, oldName);
+        sqlite3_bind_int64(find, 2, f.PKId);
+        while (sqlite3_step(find) == SQLITE_ROW)
+            namesakes.push_back(sqlite3_column_int64(find, 0));
+        sqlite3_reset(find);
         BindText(edited, 1, f.Barcode);
         BindText(edited, 2, f.Alias);
         BindText(edited, 3, f.ItemName);
@@ -56,13 +64,12 @@ struct BareRename : BareStatements
         BareRun(edited);
         const QByteArray name = f.ItemName.toUtf8();
         for (int64_t id : namesakes) {
-            if (id == f.PKId)
-                continue;
             sqlite3_bind_text(namesake, 1, name.constData(), int(name.size()), SQLITE_STATIC);
             sqlite3_bind_int64(namesake, 2, id);
             BareRun(namesake);
         }
         Exec("commit");
+        return namesakes;
     }
 };
 
@@ -150,18 +157,15 @@ int main(int argc, char** argv)
         ids.push_back(ds.AsInt64(0));
 
     // Ours renames the edited row and its namesakes from `name` and reads those rows of the list
-    // again; the bare statements put `name` back and read the same rows again, so each finds the
-    // names the other left. The list is read before ours, untimed, as the editor showed it when
-    // the user typed.
+    // again; the bare statements find the namesakes of `renamedTo` in the table, put `name` back
+    // and read the edited row and the namesakes again, so each finds the names the other left.
+    // The list is read before ours, untimed, as the editor showed it when the user typed.
     items.Locate(ids[0]);
     TItemFields back = ItemOfRow(items, items.CurrentRow());
     back.ItemName = name;
     const QString renamedTo = name + QStringLiteral("X");
-    QStringList keys;
-    for (int64_t id : ids)
-        keys << QString::number(id);
-    TSQLStatement list(ItemTableSpec().Select + QStringLiteral(" where pkid in (select value from json_each(:k:))"));
-    list.SetString("k", u'[' + keys.join(u',') + u']');
+    const QString rowsAgain =
+        ItemTableSpec().Select + QStringLiteral(" where pkid in (select value from json_each(:k:))");
     BareRename bareRename(db.Handle());
     int renamed = 0, listRows = 0;
     double rename = 1e300, renameRef = 1e300;
@@ -175,8 +179,10 @@ int main(int argc, char** argv)
             renamed = SaveItemFields(items, f, shown, &shown.ItemName);
         }));
         renameRef = std::min(renameRef, TimeMs([&] {
-            bareRename.run(back, ids);
-            listRows = ReadRowsAsValues(list);
+            QStringList keys{QString::number(back.PKId)};
+            for (int64_t id : bareRename.run(back, renamedTo))
+                keys << QString::number(id);
+            listRows = ReadRowsAsValues(TSQLStatement(rowsAgain).SetString("k", u'[' + keys.join(u',') + u']'));
         }));
     }
     std::printf("item_rename namesakes: %d, list rows %d, rows read again %d (bare %d)\n", renamed, items.RowCount(),
@@ -195,16 +201,25 @@ int main(int argc, char** argv)
     }
     BareBill bareBill(db.Handle());
     int64_t billRevision = LoadItemAssembly(ids[0]).Revision;
-    const auto [bill, billRef] = BestMsTakingTurns(
-        9, [&] { SaveItemAssembly(ids[0], lines, billRevision); },
-        [&] {
-            // The two take turns on one bill: each goes on from the revision the other wrote.
-            bareBill.run(ids[0], lines);
-            billRevision = bareBill.revision;
-        });
-    PrintMs("bill_save_20_lines", bill);
-    PrintMs("bill_save_20_lines_bare_sql", billRef);
-    PrintRatio("bill_save_20_lines_vs_bare_sql", bill / billRef);
+    // Once as saved on the disk, where the commit's wait for it is most of either side, once with
+    // that wait left out, so the figures show the work of the statements themselves.
+    const auto measureBill = [&](const char* suffix) {
+        const auto [bill, billRef] = BestMsTakingTurns(
+            9, [&] { SaveItemAssembly(ids[0], lines, billRevision); },
+            [&] {
+                // The two take turns on one bill: each goes on from the revision the other wrote.
+                bareBill.run(ids[0], lines);
+                billRevision = bareBill.revision;
+            });
+        PrintMs(BenchName("bill_save_20_lines%s", suffix), bill, 3);
+        PrintMs(BenchName("bill_save_20_lines_bare_sql%s", suffix), billRef, 3);
+        PrintRatio(BenchName("bill_save_20_lines_vs_bare_sql%s", suffix), bill / billRef);
+    };
+    measureBill("");
+    const int synchronous = int(QueryInteger(TSQLStatement("pragma synchronous")));
+    db.ExecScript(QStringLiteral("pragma synchronous=off"));
+    measureBill("_cpu");
+    db.ExecScript(QStringLiteral("pragma synchronous=%1").arg(synchronous));
 
     // The employee named on the most vouchers.
     const int64_t employee = QueryIntegerDef(

@@ -4,7 +4,7 @@
 //   stepping its bare statement with every column read;
 // - the summary and detailed daily sheet of the busiest day (figures and page) and the
 //   detailed sheet's pages;
-// - the overall status of a year against the sum of its statements run bare.
+// - the overall status of a year against the sum of its statements run bare, the two by turns.
 
 #include "reports/books/CardDetail.h"
 #include "reports/books/DailySheetPages.h"
@@ -131,7 +131,7 @@ void dailySheets()
 }
 
 // The overall status's statements as plain SQL, each run on its own.
-double overallBare(const QDate& from, const QDate& to)
+void overallBare(const QDate& from, const QDate& to)
 {
     const QString d1 = DateToYmdStr(from), d2 = DateToYmdStr(to), d0 = DateToYmdStr(from.addDays(-1)),
                   d3 = DateToYmdStr(to.addDays(1));
@@ -139,57 +139,56 @@ double overallBare(const QDate& from, const QDate& to)
         (void)QueryCurrency(TSQLStatement(sql).SetString("day", day));
     };
     auto grouped = [](const char* sql, const QString& day) { stepBare(TSQLStatement(sql).SetString("day", day), "sm"); };
-    return BestMs(5, [&] {
-        for (const QString& day : {d1, d3})
-            one("select total(case when transacttype in (201,212) then amount else -amount end) from payment where "
-                "transacttype in (201,202,211,212) and (transacttype in (201,202) or transactid>0) and transactdate < :day:",
-                day);
-        DataSet banks = OpenDataSet(TSQLStatement("select pkid from bankbook order by pkid"));
-        for (; !banks.Eof(); banks.Next())
-            for (const QString& day : {d0, d2})
-                (void)QueryCurrency(TSQLStatement("select (select total(case when transacttype in (211,213) then amount "
-                                                  "else -amount end) from payment where refid=:id: and transacttype in "
-                                                  "(211,212,213,214,215) and transactdate <= :day:) + (select "
-                                                  "total(amount) from payment where refid2=:id: and transacttype=215 "
-                                                  "and transactdate <= :day:)")
-                                        .SetInt64("id", banks.AsInt64(0))
-                                        .SetString("day", day));
+    for (const QString& day : {d1, d3})
+        one("select total(case when transacttype in (201,212) then amount else -amount end) from payment where "
+            "transacttype in (201,202,211,212) and (transacttype in (201,202) or transactid>0) and transactdate < :day:",
+            day);
+    DataSet banks = OpenDataSet(TSQLStatement("select pkid from bankbook order by pkid"));
+    for (; !banks.Eof(); banks.Next())
         for (const QString& day : {d0, d2})
-            stepBare(TSQLStatement("select total(receivablec-receivabled), total(debtd-debtc) from receivepay where "
-                                   "transactdate <= :day:")
-                         .SetString("day", day),
-                     "mm");
-        grouped("select accname, total(dr-cr) from receivepay2 where acctype=1 and transactdate < :day: group by accname", d1);
-        grouped("select accname, total(dr-cr) from receivepay2 where acctype=1 and transactdate <= :day: group by accname", d2);
-        grouped("select accname, total(cr-dr) from receivepay2 where acctype=2 and transactdate < :day: group by accname", d1);
-        grouped("select accname, total(cr-dr) from receivepay2 where acctype=2 and transactdate <= :day: group by accname", d2);
-        one("select total(stockvalue) from inventorytrack where transactdate <= :day:", d0);
-        one("select total(stockvalue) from inventorytrack where transactdate <= :day:", d2);
-        for (const auto& [op, day] : {std::pair{"<", d1}, std::pair{"<=", d2}}) {
-            auto q = [&, op = op, day = day](const char* text) {
-                (void)QueryCurrency(TSQLStatement(QString::fromUtf8(text).replace(QStringLiteral(":op:"), QString::fromLatin1(op)))
-                                        .SetString("day", day));
-            };
-            q("select total(s.totalprice-s.tax) from sale s inner join transactlog trs on trs.pkid=s.transactid where "
-              "trs.entered :op: :day:");
-            q("select total(-b.stockvalue) from sale s inner join transactlog trs on trs.pkid=s.transactid inner join "
-              "inventorytrack b on s.transactid=b.transactid where trs.entered :op: :day:");
-            q("select total(receivabled) from receivepay where transactdate :op: :day:");
-            q("select total(debtc) from receivepay where transactdate :op: :day:");
-            q("select total(a.amount) from inout a inner join inoutaccount b on a.inoutaccountid=b.pkid where "
-              "(b.acct=6) and (a.transactdate :op: :day:)");
-            q("select total(a.amount) from inout a inner join inoutaccount b on a.inoutaccountid=b.pkid where "
-              "(b.acct=5) and (a.transactdate :op: :day:)");
-            q("select total(stockvalue) from inventorytrack where transactdate :op: :day: and quantityin<>0");
-            q("select total(-stockvalue) from inventorytrack where transactdate :op: :day: and quantityout<>0");
-        }
-    });
+            (void)QueryCurrency(TSQLStatement("select (select total(case when transacttype in (211,213) then amount "
+                                              "else -amount end) from payment where refid=:id: and transacttype in "
+                                              "(211,212,213,214,215) and transactdate <= :day:) + (select "
+                                              "total(amount) from payment where refid2=:id: and transacttype=215 "
+                                              "and transactdate <= :day:)")
+                                    .SetInt64("id", banks.AsInt64(0))
+                                    .SetString("day", day));
+    for (const QString& day : {d0, d2})
+        stepBare(TSQLStatement("select total(receivablec-receivabled), total(debtd-debtc) from receivepay where "
+                               "transactdate <= :day:")
+                     .SetString("day", day),
+                 "mm");
+    grouped("select accname, total(dr-cr) from receivepay2 where acctype=1 and transactdate < :day: group by accname", d1);
+    grouped("select accname, total(dr-cr) from receivepay2 where acctype=1 and transactdate <= :day: group by accname", d2);
+    grouped("select accname, total(cr-dr) from receivepay2 where acctype=2 and transactdate < :day: group by accname", d1);
+    grouped("select accname, total(cr-dr) from receivepay2 where acctype=2 and transactdate <= :day: group by accname", d2);
+    one("select total(stockvalue) from inventorytrack where transactdate <= :day:", d0);
+    one("select total(stockvalue) from inventorytrack where transactdate <= :day:", d2);
+    for (const auto& [op, day] : {std::pair{"<", d1}, std::pair{"<=", d2}}) {
+        auto q = [&, op = op, day = day](const char* text) {
+            (void)QueryCurrency(TSQLStatement(QString::fromUtf8(text).replace(QStringLiteral(":op:"), QString::fromLatin1(op)))
+                                    .SetString("day", day));
+        };
+        q("select total(s.totalprice-s.tax) from sale s inner join transactlog trs on trs.pkid=s.transactid where "
+          "trs.entered :op: :day:");
+        q("select total(-b.stockvalue) from sale s inner join transactlog trs on trs.pkid=s.transactid inner join "
+          "inventorytrack b on s.transactid=b.transactid where trs.entered :op: :day:");
+        q("select total(receivabled) from receivepay where transactdate :op: :day:");
+        q("select total(debtc) from receivepay where transactdate :op: :day:");
+        q("select total(a.amount) from inout a inner join inoutaccount b on a.inoutaccountid=b.pkid where "
+          "(b.acct=6) and (a.transactdate :op: :day:)");
+        q("select total(a.amount) from inout a inner join inoutaccount b on a.inoutaccountid=b.pkid where "
+          "(b.acct=5) and (a.transactdate :op: :day:)");
+        q("select total(stockvalue) from inventorytrack where transactdate :op: :day: and quantityin<>0");
+        q("select total(-stockvalue) from inventorytrack where transactdate :op: :day: and quantityout<>0");
+    }
 }
 
 void overall(const QDate& from, const QDate& to)
 {
-    const double bare = overallBare(from, to);
-    const double build = BestMs(5, [&] { (void)ReadOverallStatus(from, to, false); });
+    // Taking turns, as the reports above: the load of the moment falls on both sides alike.
+    const auto [bare, build] = BestMsTakingTurns(5, [&] { overallBare(from, to); },
+                                                 [&] { (void)ReadOverallStatus(from, to, false); });
     PrintMs("overall_status_bare_statements", bare);
     PrintMs("overall_status_build", build);
     PrintRatio("overall_status_vs_bare_statements", build / bare);

@@ -13,9 +13,10 @@
 //   - for the record, one whole-table update and its commit, with nothing read or computed;
 //   - one queued job on the 10,000-line item: its median time and the statements it runs.
 //
-// T is taken again right before each run it is set against. Each side of a figure is its best
-// over the rounds: the fastest recalculation against the fastest T, since T moves by a fifth
-// between rounds. Every figure of a place names the place's stock lines.
+// T is taken again right before each run it is set against, once a round as the run is. Each
+// side of a figure is its best single run over the rounds: the fastest recalculation against
+// the fastest T, since T moves by a fifth between rounds. Every figure of a place names the
+// place's stock lines.
 //
 // The generated places are kept beside the program (or in $TESSARO_BENCH_STOCK_DIR) and reused by
 // later runs; each run works on copies of its own. BENCH_STOCK_VOUCHERS sets the full place's
@@ -118,23 +119,23 @@ QString preparePlace(const QTemporaryDir& work, int vouchers, const QString& nam
     return file;
 }
 
-// The median of three scans: one figure of T a round, as a round has one run of ours; each side's
-// best is then taken over the same number of rounds.
+// One scan, timed after an untimed one: a round has one run of ours, which finds the file just
+// scanned, so T is one run from that same state and each side's best is taken over the same
+// number of single runs.
 double scanTime(Database& db)
 {
-    std::vector<double> runs;
-    for (int i = 0; i < 3; ++i)
-        runs.push_back(TimeSeconds([&] {
-            sqlite3_stmt* stmt = nullptr;
-            sqlite3_prepare_v2(db.Handle(),
-                               "SELECT itemid, skey, quantityin, quantityout, stockvalue, stockvaluestate FROM "
-                               "inventorytrack ORDER BY itemid, skey",
-                               -1, &stmt, nullptr);
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-            }
-            sqlite3_finalize(stmt);
-        }));
-    return Median(runs);
+    const auto scan = [&] {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db.Handle(),
+                           "SELECT itemid, skey, quantityin, quantityout, stockvalue, stockvaluestate FROM "
+                           "inventorytrack ORDER BY itemid, skey",
+                           -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(stmt);
+    };
+    scan();
+    return TimeSeconds(scan);
 }
 
 struct RunFigures

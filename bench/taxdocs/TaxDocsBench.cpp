@@ -5,6 +5,9 @@
 // - a save that allocates its serial and stores the bill in one transaction (µs per bill);
 // - the tax-bill list of a period holding 10,000 bills, read and sorted, against its bare query
 //   read as the list reads it: the keys and the amounts as numbers, the texts into UTF-16
+//   (ours ÷ bare);
+// - a header click on that list: its 10,000 rows, as opened (by date and number), sorted by the
+//   partner's name, against a plain stable sort of the same rows by name, date and number
 //   (ours ÷ bare).
 
 #include "taxdocs/rules/TaxBill.h"
@@ -19,6 +22,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -131,6 +135,33 @@ int main(int argc, char** argv)
         });
     std::printf("list rows: %zu (bare %d), ours %.2f ms, bare %.2f ms\n", rows, bareRows, oursMs, bareMs);
     PrintRatio("taxbill_list_10000_vs_typed_read", oursMs / bareMs);
+
+    // Each sort starts from the list as opened, copied untimed; the two take turns.
+    const std::vector<TTaxBillListRow> opened = LoadTaxBillList(db, from, to, 0);
+    std::vector<TTaxBillListRow> sorted, bareSorted;
+    double sortMs = 1e300, bareSortMs = 1e300;
+    for (int i = 0; i < 15; ++i) {
+        sorted = opened;
+        sortMs = std::min(sortMs, TimeMs([&] { SortTaxBillList(sorted, QStringLiteral("rname"), true); }));
+        bareSorted = opened;
+        bareSortMs = std::min(bareSortMs, TimeMs([&] {
+            std::stable_sort(bareSorted.begin(), bareSorted.end(), [](const TTaxBillListRow& a, const TTaxBillListRow& b) {
+                int c = a.RName.compare(b.RName);
+                if (c == 0)
+                    c = a.Published.compare(b.Published);
+                if (c == 0)
+                    c = a.TaxBillNo.compare(b.TaxBillNo);
+                return c < 0;
+            });
+        }));
+    }
+    if (!std::equal(sorted.begin(), sorted.end(), bareSorted.begin(), bareSorted.end(),
+                    [](const TTaxBillListRow& a, const TTaxBillListRow& b) { return a.PKId == b.PKId; })) {
+        std::fprintf(stderr, "the sorts disagree\n");
+        return 1;
+    }
+    std::printf("list sorted by name: %zu rows, ours %.2f ms, bare %.2f ms\n", sorted.size(), sortMs, bareSortMs);
+    PrintRatio("taxbill_list_10000_sort_by_name_vs_bare_sort", sortMs / bareSortMs);
     SetDBConnection(nullptr);
     return 0;
 }

@@ -1,6 +1,11 @@
 // Saving a 200-line purchase settled by cash and a bank transfer, and a payment with three
 // settlement lines (cash, bank, card), through the voucher document against the bare prepared
-// statements that write the same rows, side by side on a copy of the generated business place.
+// statements that write the same rows, side by side, each way on a copy of the generated
+// business place of its own.
+//
+// As with the sale (bench/data/PostingBench.cpp), the save writes and syncs what the bare
+// statements do: the same pages within a few, the same four syncs; beyond them it only takes the
+// writers' turn on default.wlk, with byte locks that write nothing.
 
 #include "BareStatements.h"
 #include "BenchPlace.h"
@@ -222,8 +227,11 @@ TVoucherDocument makeDocument(int kind, const Spec& spec)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    Database db;
+    // Each way saves on a copy of the place of its own: the same voucher for the same partner
+    // finds the same rows and the same pages, none of them brought in by the other way's save.
+    QTemporaryDir dir, bareDir;
+    Database bareDb, db;
+    OpenWholeWonCopy(bareDb, bareDir.path());
     OpenWholeWonCopy(db, dir.path());
     StockValueIncludeTax = 0;
 
@@ -239,7 +247,7 @@ int main(int argc, char** argv)
     const QString employeeName = TdmBLL::GetEmployeeName(employee);
     const QString cardText = CardDetailText(QStringLiteral("1"), QStringLiteral("12345678"), QStringLiteral("홍길동"),
                                             QDate(2027, 1, 5), 3000, QStringLiteral("0"), QStringLiteral("2.5"));
-    Raw raw(db.Handle());
+    Raw raw(bareDb.Handle());
 
     const auto measure = [&](const char* mode) {
         std::mt19937_64 rng(5);
@@ -262,7 +270,6 @@ int main(int argc, char** argv)
             partner();
             TVoucherDocument purchase = makeDocument(kPurchaseVoucher, spec);
             purchaseOurs.push_back(TimeMs([&] { purchase.Save(); }));
-            partner();
             purchaseBare.push_back(TimeMs([&] { rawPurchase(raw, spec); }));
 
             spec.lines.clear();
@@ -275,7 +282,6 @@ int main(int argc, char** argv)
             partner();
             TVoucherDocument payment = makeDocument(kPaymentVoucher, spec);
             payOurs.push_back(TimeMs([&] { payment.Save(); }));
-            partner();
             payBare.push_back(TimeMs([&] { rawPayment(raw, spec); }));
         }
         const auto report = [&](const char* name, const std::vector<double>& ours, const std::vector<double>& bare) {
@@ -288,9 +294,9 @@ int main(int argc, char** argv)
         report("payment_voucher_3_settlements", payOurs, payBare);
     };
     measure("durable");
-    db.ExecScript(QStringLiteral("pragma synchronous=off"));
+    for (Database* d : {&db, &bareDb})
+        d->ExecScript(QStringLiteral("pragma synchronous=off"));
     measure("cpu");
     SetDBConnection(nullptr);
-    db.Close();
     return 0;
 }
