@@ -115,7 +115,6 @@ public:
     // rows stay as they were and the error is raised.
     int64_t Post(int64_t id, const TFieldValues& values, const TFieldValues& shown,
                  const std::function<void(int64_t id)>& alsoInTransaction = {});
-
     // Deletes the row with that id the same way; the next row becomes current.
     void Delete(int64_t id, const std::function<void()>& alsoInTransaction = {});
     // Deletes every row of the view in one transaction, but those keep names (system rows);

@@ -26,8 +26,6 @@
 #include <QPushButton>
 #include <QSet>
 #include <QStackedWidget>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +65,13 @@ protected:
             if (w->isVisible() && !before.contains(w))
                 return w;
         return nullptr;
+    }
+
+    static QWidget* conditionDialog(const TReportDescription& report)
+    {
+        auto* d = new TReportConditionDialog;
+        d->BuildFields(report.Conditions, DefaultConditions(report));
+        return d;
     }
 
     // The field's page is the one shown (the employee's hire date is on a tab of its own).
@@ -138,18 +143,10 @@ TEST_F(DateCalendarTest, F12OpensTheCalendarAndEnterThereTakesTheDay)
         {"card line", [&doc] { return new TfrmCardEditor(nullptr, doc, kNewSettlement, kCardIn, Money()); }, "eDate"},
         {"quotation", [&quote] { return new TfrmQuoteEditor(quote); }, "eEntered"},
         {"report condition, from",
-         [&cashTrack] {
-             auto* d = new TReportConditionDialog;
-             d->BuildFields(cashTrack.Conditions, DefaultConditions(cashTrack));
-             return d;
-         },
+         [&cashTrack] { return conditionDialog(cashTrack); },
          "eDateFrom"},
         {"report condition, to",
-         [&cashTrack] {
-             auto* d = new TReportConditionDialog;
-             d->BuildFields(cashTrack.Conditions, DefaultConditions(cashTrack));
-             return d;
-         },
+         [&cashTrack] { return conditionDialog(cashTrack); },
          "eDateTo"},
         {"tax bill", [] { return new TfrmTaxBillEditor; }, "ePublished"},
         {"tax-bill list, from", [] { return new TfrmPublishTaxbillCondition; }, "eDateFrom"},
@@ -204,13 +201,7 @@ TEST_F(DateCalendarTest, EscInTheCalendarLeavesTheDate)
     const PostedVoucher sale = postSale(kDay, customer, {line(itemA, 2, 1000)});
     const TReportDescription cashTrack = CashTrackReport();
     const auto openByArrow = [](QDateEdit* date) {
-        QStyleOptionComboBox option;
-        option.initFrom(date);
-        option.editable = true;
-        option.subControls = QStyle::SC_All;
-        const QPoint arrow =
-            date->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, date).center();
-        QTest::mousePress(date, Qt::LeftButton, Qt::NoModifier, arrow);
+        QTest::mousePress(date, Qt::LeftButton, Qt::NoModifier, CalendarArrow(date));
     };
     const auto openByF12 = [](QDateEdit* date) { QTest::keyClick(date, Qt::Key_F12); };
 
@@ -222,11 +213,7 @@ TEST_F(DateCalendarTest, EscInTheCalendarLeavesTheDate)
     } fields[] = {
         {"sale", [&sale] { return ShowSaleEditor(sale.TransactId); }, "eTransactDate"},
         {"report condition",
-         [&cashTrack] {
-             auto* d = new TReportConditionDialog;
-             d->BuildFields(cashTrack.Conditions, DefaultConditions(cashTrack));
-             return d;
-         },
+         [&cashTrack] { return conditionDialog(cashTrack); },
          "eDateFrom"},
     };
     for (const auto& c : fields) {

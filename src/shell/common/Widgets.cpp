@@ -184,42 +184,36 @@ void HoldFocusWhileUnchosen(QLineEdit* edit, int64_t chosenId)
         QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
 }
 
-namespace {
-
-// Qt's calendar puts every day the cursor moves to into the field at once, so the field and all
-// that follows it (a voucher's date) move with the cursor, and Esc puts back only the day put
-// there last. Without that link the field changes only when a day is picked (the calendar's
-// `activated` and `clicked`), and the calendar closing otherwise sets the date it opened with.
-void keepDateUntilPicked(QDateEdit* date)
+void UseCalendarPopup(QDateEdit* date)
 {
+    date->setCalendarPopup(true);
+    // Qt's calendar puts every day the cursor moves to into the field at once, so the field and all
+    // that follows it (a voucher's date) move with the cursor, and Esc puts back only the day put
+    // there last. Without that link the field changes only when a day is picked (the calendar's
+    // `activated` and `clicked`), and the calendar closing otherwise sets the date it opened with.
     QCalendarWidget* calendar = date->calendarWidget(); // makes the calendar on first use
     QWidget* popup = calendar ? calendar->window() : nullptr;
     if (popup && popup != date->window())
         QObject::disconnect(calendar, &QCalendarWidget::selectionChanged, popup, nullptr);
 }
 
-} // namespace
-
-void UseCalendarPopup(QDateEdit* date)
+QPoint CalendarArrow(const QDateEdit* date)
 {
-    date->setCalendarPopup(true);
-    keepDateUntilPicked(date);
+    // Found as the field finds it, through the style's combo box parts.
+    QStyleOptionComboBox option;
+    option.initFrom(date);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    return date->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, date).center();
 }
 
 void OpenCalendar(QDateEdit* date)
 {
     if (!date || !date->calendarPopup() || date->isReadOnly() || !date->isEnabled() || CalendarOpen(date))
         return;
-    keepDateUntilPicked(date);
     // Qt's date field opens its calendar only from a press on its arrow: a key sent to it
-    // (Alt+Down, F4) steps the section under the cursor instead and changes the date. The arrow
-    // is found as the field finds it, through the style's combo box parts.
-    QStyleOptionComboBox option;
-    option.initFrom(date);
-    option.editable = true;
-    option.subControls = QStyle::SC_All;
-    const QPointF arrow =
-        date->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, date).center();
+    // (Alt+Down, F4) steps the section under the cursor instead and changes the date.
+    const QPointF arrow = CalendarArrow(date);
     QMouseEvent press(QEvent::MouseButtonPress, arrow, date->mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QCoreApplication::sendEvent(date, &press);

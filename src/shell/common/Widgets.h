@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPoint>
 #include <QString>
 
 #include <cstdint>
@@ -48,9 +49,11 @@ void PaintTitleGradient(QWidget* window);
 // open calendar moving changes nothing; Enter or a click picks the day; Esc, or a click
 // elsewhere, closes it with the date as it was when it opened.
 void UseCalendarPopup(QDateEdit* date);
-// Opens a date field's calendar, as F12 and the field's arrow do, and makes it behave as
-// UseCalendarPopup says. A field without a calendar, read-only or disabled is left alone.
+// Opens a date field's calendar, as F12 and the field's arrow do. A field without a calendar,
+// read-only or disabled is left alone.
 void OpenCalendar(QDateEdit* date);
+// The centre of the date field's arrow, which opens its calendar, in the field's coordinates.
+QPoint CalendarArrow(const QDateEdit* date);
 // Whether the date field's calendar is open (Enter then picks the day there).
 bool CalendarOpen(const QDateEdit* date);
 

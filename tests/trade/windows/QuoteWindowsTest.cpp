@@ -49,7 +49,8 @@ protected:
         PostingFixture::TearDown();
     }
 
-    TQuote storedQuote(int lines, const QDate& date = QDate::currentDate())
+    // A priced quotation of `lines` lines, not yet stored.
+    TQuote newQuote(int lines, const QDate& date) const
     {
         TQuote q;
         q.Entered = date;
@@ -70,6 +71,12 @@ protected:
         }
         RenumberQuoteLines(q.Lines);
         SumQuoteTotals(q);
+        return q;
+    }
+
+    TQuote storedQuote(int lines, const QDate& date = QDate::currentDate())
+    {
+        TQuote q = newQuote(lines, date);
         StoreQuote(q);
         return q;
     }
@@ -188,15 +195,7 @@ TEST_F(QuoteWindowsTest, TenDigitAmountsAreShownWhole)
 // same quotation instead of adding a second one.
 TEST_F(QuoteWindowsTest, PrintingStoresFirstAndOkKeepsTheNumber)
 {
-    TQuote fresh;
-    fresh.Entered = QDate::currentDate();
-    TQuoteLine bolt;
-    bolt.ItemId = itemA;
-    bolt.ItemName = QStringLiteral("볼트");
-    bolt.Quantity = won(1);
-    fresh.Lines.push_back(bolt);
-    RenumberQuoteLines(fresh.Lines);
-    TfrmQuoteEditor e(fresh);
+    TfrmQuoteEditor e(newQuote(1, day(14)));
     e.show();
     e.eCustomer->setText(QStringLiteral("인쇄 고객"));
     notifier.answers = {true};
