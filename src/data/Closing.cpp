@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QUuid>
 
 #include <algorithm>
 #include <atomic>
@@ -43,11 +44,19 @@ const QString kNewDatabaseName = QStringLiteral("defaultnew.mdb");
 const QString kArchiveTempPrefix = QStringLiteral(".closing-");
 constexpr int kArchiveTempSuffixLength = 6;
 // Lies in the archive folder from before it takes the month's name until the new file has taken
-// the place's. It is a second name of the place's file the archive copied: a folder whose marker
-// is still the place's file is a copy of a month that is still open (a run was killed between its
-// two renames), not an archive. While the marker is there that file cannot go and its number be
-// given to another, and writes to the file since do not change which file it is.
+// the place's. It holds the token that the run also wrote into its new file, before the swap: a
+// folder whose token the place's file does not carry is a copy of a month whose swap never
+// happened (a run was killed between its two renames), not an archive. Only file contents decide,
+// so it works on every file system the place may live on, shared folders that hold no hard links
+// included.
 const QString kUnfinishedMarker = QStringLiteral(".closing-unfinished");
+// The option row of a place's file that holds the tokens of the closings that made it: its own
+// closing's and, copied with the option rows, those of every closing before it. So a marker that a
+// run killed just after its swap left behind still finds its token once the place is closed again,
+// and a later closing's marker never takes an earlier one's token for its own. The settings read
+// their rows by name and pass this one by.
+const QString kClosingTokensOption = QStringLiteral("ClosingTokens");
+constexpr qsizetype kClosingTokenLength = 32;
 
 struct MasterTable
 {
@@ -170,20 +179,31 @@ QString makeArchiveTempFolder(const QString& folder)
     return QString();
 }
 
-// The marker made as a second name of the place's file, on disk. A filesystem without hard links
-// gets none: a folder a killed run left there is then never taken back, never wrongly so.
-void linkMarker(const QString& placeFile, const QString& marker)
+bool isClosingToken(QStringView text)
 {
-    if (::link(QFile::encodeName(placeFile).constData(), QFile::encodeName(marker).constData()) == 0)
-        syncPath(QFileInfo(marker).path());
+    return text.size() == kClosingTokenLength && std::all_of(text.begin(), text.end(), [](QChar c) {
+               return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+           });
 }
 
-// Both names are of one file; a symbolic link is not followed, as the hard link was made to the name.
-bool sameFile(const QString& a, const QString& b)
+// A token no other closing has: 128 random bits.
+QString newClosingToken()
 {
-    struct stat sa {}, sb {};
-    return ::lstat(QFile::encodeName(a).constData(), &sa) == 0 && ::lstat(QFile::encodeName(b).constData(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+
+// The closing tokens a file carries (its schema "main" or an attached one).
+QStringList closingTokens(Database& db, const QString& schema)
+{
+    QStringList tokens;
+    for (DataSet ds = OpenDataSet(db, TSQLStatement(QStringLiteral("select [ValueS] from %1.[option] where name = :n:")
+                                                        .arg(schema))
+                                          .SetString("n", kClosingTokensOption));
+         !ds.Eof(); ds.Next())
+        for (const QString& token : ds.AsString(0).split(u' ', Qt::SkipEmptyParts))
+            if (isClosingToken(token) && !tokens.contains(token))
+                tokens << token;
+    return tokens;
 }
 
 // A file that takes the place of another (or is its copy) gets its mode and group, so whoever
@@ -312,6 +332,36 @@ std::vector<StockTotal> readStockTotals(const QString& file, const QString& clos
 const QString kArchiveFolderFailed =
     QStringLiteral("보관용 데이터 폴더를 만들 수 없습니다. 폴더의 쓰기 권한과 디스크 공간을 확인하십시오.\n");
 
+// The marker written and on disk before the folder takes the month's name.
+void writeMarker(const QString& marker, const QString& token)
+{
+    QFile f(marker);
+    const QByteArray text = token.toLatin1();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(text) != text.size() || !f.flush()) {
+        const QString error = f.errorString();
+        f.close();
+        QFile::remove(marker);
+        throw AppError(kArchiveFolderFailed + QFileInfo(marker).path() + detailLine(error));
+    }
+    f.close();
+    syncPath(marker);
+    syncPath(QFileInfo(marker).path());
+}
+
+// The token a marker names; "" for anything that is not a plain file holding one (such as the
+// second name of a database that an earlier version of the program made): that folder is kept.
+QString markerToken(const QString& marker)
+{
+    const QFileInfo info(marker);
+    if (info.isSymLink() || !info.isFile() || info.size() != kClosingTokenLength)
+        return QString();
+    QFile f(marker);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QString token = QString::fromLatin1(f.read(kClosingTokenLength));
+    return isClosingToken(token) ? token : QString();
+}
+
 class Run
 {
 public:
@@ -361,6 +411,7 @@ private:
     void prepareSharedConnection();
     void checkOldFile();
     void copyMasters();
+    void markNewFile();
     int copyRows(const LaterTable& t);
     void copyNotesAfter();
     void carryStock();
@@ -397,6 +448,8 @@ private:
     bool m_renamed = false;
     bool m_monthOpen = false; // the old file still holds vouchers up to the closing date
     QString m_replaced;      // a killed run's folder moved aside for the archive's name
+    QString m_token;            // this run's, in the new file and the marker
+    QStringList m_placeTokens;  // those the place's file carries
     int m_steps = 1;
     int m_stepsDone = 0;
 };
@@ -493,6 +546,18 @@ QString tableShape(Database& db, const QString& schema, const QString& table)
                                             .arg(schema))
                               .SetString("t", table),
                           QString());
+}
+
+// This run's token goes into the new file beside those of the closings before it, in one row
+// that replaces the copied one.
+void Run::markNewFile()
+{
+    m_placeTokens = closingTokens(m_new, QStringLiteral("old"));
+    m_token = newClosingToken();
+    ExecSQL(m_new, TSQLStatement("delete from main.[option] where name = :n:").SetString("n", kClosingTokensOption));
+    ExecSQL(m_new, TSQLStatement("insert into main.[option] (name, [ValueS]) values (:n:, :v:)")
+                       .SetString("n", kClosingTokensOption)
+                       .SetString("v", (m_placeTokens + QStringList{m_token}).join(u' ')));
 }
 
 void Run::copyMasters()
@@ -768,7 +833,8 @@ void Run::startArchive()
 }
 
 // The month's archive name: the first that is free, or one that a run killed between its two
-// renames left on a copy of this month while it is still open (its marker says so). A real
+// renames left on a copy of this month while it is still open (its marker names a token the
+// place's file does not carry: that run's new file never took the place's name). A real
 // archive, one that somebody has open, and anything else are never taken; the killed run's
 // folder is moved aside under a temporary name, so that a run killed now leaves it to the next
 // one's clearing.
@@ -780,9 +846,10 @@ QString Run::archiveName()
         const QFileInfo info(candidate);
         if (!info.exists())
             return candidate;
-        if (!m_monthOpen || !info.isDir() || info.isSymLink() ||
-            !sameFile(fileIn(candidate, kUnfinishedMarker), m_oldFile) ||
-            Database::IsInUse(fileIn(candidate, kDatabaseName)))
+        if (!m_monthOpen || !info.isDir() || info.isSymLink())
+            continue;
+        const QString token = markerToken(fileIn(candidate, kUnfinishedMarker));
+        if (token.isEmpty() || m_placeTokens.contains(token) || Database::IsInUse(fileIn(candidate, kDatabaseName)))
             continue;
         const QString aside = makeArchiveTempFolder(m_request.Folder);
         if (aside.isEmpty())
@@ -805,7 +872,7 @@ void Run::archive()
     const QString failure = m_archiveCopy.get();
     if (!failure.isEmpty())
         throw AppError(failure);
-    linkMarker(m_oldFile, fileIn(m_archiveFolder, kUnfinishedMarker));
+    writeMarker(fileIn(m_archiveFolder, kUnfinishedMarker), m_token);
     // Whole, on disk and checked: now, and only now, it is the month's archive.
     const QString named = archiveName();
     if (!QDir().rename(m_archiveFolder, named))
@@ -917,6 +984,7 @@ void Run::Execute()
     if (!m_request.KeepLaterTransactions)
         readTotals();
     copyMasters();
+    markNewFile();
     // Kept vouchers keep their numbers, so they go in before the opening rows take new ones.
     if (m_request.KeepLaterTransactions) {
         readTotals();

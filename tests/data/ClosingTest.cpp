@@ -21,14 +21,57 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace {
+
+// A folder that holds no hard links, as some shared folders where several workstations keep their
+// place: while one is made, every hard link this process (or a child forked from it) asks for fails
+// as on such a folder.
+std::atomic<bool> hardLinksFail = false;
+
+struct FolderWithoutHardLinks
+{
+    FolderWithoutHardLinks() { hardLinksFail = true; }
+    ~FolderWithoutHardLinks() { hardLinksFail = false; }
+};
+
+int makeLink(int fromDir, const char* from, int toDir, const char* to, int flags)
+{
+    // Naming a file that has no name yet (the library's anonymous temporary files) is no second
+    // name: it passes, as such a folder would have the file made under a temporary name instead.
+    const bool naming = (flags & AT_EMPTY_PATH) || QByteArray(from).startsWith("/proc/self/fd/");
+    if (hardLinksFail && !naming) {
+        errno = EPERM;
+        return -1;
+    }
+    return int(::syscall(SYS_linkat, fromDir, from, toDir, to, flags));
+}
+
+} // namespace
+
+// The system's calls themselves stand in for the C library's, so whatever makes a link meets the
+// folder above.
+extern "C" int link(const char* from, const char* to) noexcept
+{
+    return makeLink(AT_FDCWD, from, AT_FDCWD, to, 0);
+}
+
+extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) noexcept
+{
+    return makeLink(fromDir, from, toDir, to, flags);
+}
 
 namespace {
 
@@ -57,6 +100,16 @@ protected:
         ASSERT_TRUE(DBConnectionOrNull());
     }
     void TearDown() override { ResetPlaceState(); }
+
+    // A place of its own under the test's folder, open.
+    void newPlace(const QString& name)
+    {
+        CloseDatabase();
+        folder = dir.path() + u'/' + name;
+        QDir().mkpath(folder);
+        CreatePlaceFile(mdb());
+        reopen();
+    }
 
     QString mdb() const { return folder + QStringLiteral("/default.mdb"); }
     QString archive() const { return folder + QStringLiteral("/마감(2025-03)"); }
@@ -764,5 +817,57 @@ TEST_F(ClosingTest, AFullOrFailingDiskIsToldInKoreanAndChangesNothing)
         EXPECT_TRUE(r.Message.contains(QStringLiteral("\n\n") + QString::fromUtf8(c.engine))) << r.Message.toStdString();
         EXPECT_EQ(bytes(mdb()), original);
         EXPECT_EQ(entriesOf(folder), entries);
+    }
+}
+
+// Where the place's folder holds no hard links, the marker still tells a run killed between its
+// renames (its new file never took the place's name: the name is taken back) from one killed after
+// its swap (a real archive: kept, also once the month has been closed again since, whose new file
+// carries the tokens of the closings before it besides its own).
+TEST_F(ClosingTest, WithoutHardLinksAKilledRunsNameIsTakenBackOnlyWhileItsSwapHadNotHappened)
+{
+    const FolderWithoutHardLinks noHardLinks;
+    const struct
+    {
+        const char* name;
+        bool swapped;     // killed after the new file took the place's name
+        int closedBefore; // closings of the month again before the one checked
+    } cases[] = {{"killed between its renames", false, 0},
+                 {"killed after its swap", true, 0},
+                 {"killed after its swap, the month closed again since", true, 1}};
+    int place = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        newPlace(QStringLiteral("place%1").arg(++place));
+        fill();
+        const QByteArray original = bytes(mdb());
+        const QString named = archive();
+        ASSERT_TRUE(c.swapped ? killedClosing([] { return false; }, QStringLiteral("새 데이터 파일로 바꾸는 중 ... 완료"))
+                              : killedClosing([named] { return QFileInfo::exists(named); }));
+        EXPECT_TRUE(QFileInfo(archive() + QStringLiteral("/.closing-unfinished")).isFile());
+        ASSERT_EQ(bytes(archive() + QStringLiteral("/default.mdb")), original);
+        EXPECT_EQ(bytes(mdb()) == original, !c.swapped);
+
+        reopen();
+        for (int k = 1; k <= c.closedBefore; ++k) {
+            exec("insert into transactlog (entered, transacttype, amount) values ('2025-03-20', 1, 0)");
+            const ClosingResult again = close(true);
+            ASSERT_TRUE(again.Ok) << again.Message.toStdString();
+            EXPECT_EQ(again.ArchiveFolder, archive() + QStringLiteral("(%1)").arg(k));
+            reopen();
+        }
+        exec("insert into transactlog (entered, transacttype, amount) values ('2025-03-20', 1, 0)");
+        const QByteArray now = bytes(mdb());
+        const ClosingResult r = close(true);
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+        if (c.swapped) {
+            EXPECT_EQ(r.ArchiveFolder, archive() + QStringLiteral("(%1)").arg(c.closedBefore + 1));
+            EXPECT_EQ(bytes(archive() + QStringLiteral("/default.mdb")), original);
+        } else {
+            EXPECT_EQ(r.ArchiveFolder, archive());
+            EXPECT_EQ(bytes(archive() + QStringLiteral("/default.mdb")), now);
+            EXPECT_EQ(entriesOf(archive()), QStringList{QStringLiteral("default.mdb")});
+        }
+        EXPECT_FALSE(QFileInfo::exists(r.ArchiveFolder + QStringLiteral("/.closing-unfinished")));
     }
 }
