@@ -475,7 +475,7 @@ TFieldValues TfrmBusinessPartnerEditor::FieldValues() const
     v.insert(QStringLiteral("FaxNumber"), eFaxNumber->text());
     v.insert(QStringLiteral("HomepageAddress"), eHomepageAddress->text());
     v.insert(QStringLiteral("EMailAddress"), eEMailAddress->text());
-    v.insert(QStringLiteral("CreditLimit"), MoneyVariant(RoundAmount(StrToMoney(eCreditLimit->text()))));
+    v.insert(QStringLiteral("CreditLimit"), MoneyVariant(StrToMoney(eCreditLimit->text())));
     v.insert(QStringLiteral("Inchargeid"), qint64(m_inchargeId));
     return v;
 }

@@ -48,6 +48,7 @@ TMasterTableSpec BusiPartTableSpec()
     };
     for (const auto& [field, label] : labels)
         spec.Labels.insert(QString::fromLatin1(field), QString::fromUtf8(label));
+    spec.RoundedFields = {QStringLiteral("CreditLimit")};
     return spec;
 }
 

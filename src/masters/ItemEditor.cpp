@@ -262,7 +262,6 @@ void TfrmItemEditor::loadRow()
     m_loading = true;
     const int row = m_table.CurrentRow();
     const TItemFields f = row >= 0 ? ItemOfRow(m_table, row) : TItemFields();
-    m_shown = f;
     m_id = f.PKId;
     m_loadedCode = f.Alias;
     m_loadedName = f.ItemName;
@@ -283,6 +282,9 @@ void TfrmItemEditor::loadRow()
     ListBox2->hide();
     showHeader();
     eBarcode->setFocus();
+    // What the boxes show, in the form a save reads them: a field its user does not touch
+    // compares equal, whatever the stored value's fraction or length.
+    m_shown = fieldsFromBoxes();
     m_loading = false;
     setModified(false);
     m_saved = false;

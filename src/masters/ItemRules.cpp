@@ -20,6 +20,8 @@ TMasterTableSpec ItemTableSpec()
                    {QStringLiteral("wholesaleprice"), QStringLiteral("도매가")},
                    {QStringLiteral("retailprice"), QStringLiteral("소매가")},
                    {QStringLiteral("barcode"), QStringLiteral("바코드")}};
+    spec.RoundedFields = {QStringLiteral("PurchasePrice"), QStringLiteral("WholesalePrice"),
+                          QStringLiteral("RetailPrice"), QStringLiteral("OptimalStock")};
     return spec;
 }
 
@@ -127,10 +129,6 @@ TFieldValues itemValues(const TItemFields& f)
 
 int SaveItemFields(TMasterTable& table, TItemFields& f, const TItemFields& shown, const QString* oldNameToCarry)
 {
-    f.PurchasePrice = RoundAmount(f.PurchasePrice);
-    f.WholesalePrice = RoundAmount(f.WholesalePrice);
-    f.RetailPrice = RoundAmount(f.RetailPrice);
-    f.OptimalStock = RoundAmount(f.OptimalStock);
     const bool isNew = f.PKId <= 0;
     TFieldValues values = itemValues(f);
     if (isNew) {

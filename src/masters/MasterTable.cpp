@@ -474,6 +474,8 @@ int64_t TMasterTable::Post(int64_t id, const TFieldValues& values, const TFieldV
         SqlValue value;
         if (v.isNull())
             value = std::monostate();
+        else if (m_spec.RoundedFields.contains(m_fields[size_t(f)], Qt::CaseInsensitive))
+            value = RoundAmount(VariantToMoney(v));
         else if (IsAmountField(f))
             value = VariantToMoney(v);
         else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Bool)

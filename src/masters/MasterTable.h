@@ -24,6 +24,10 @@ struct TMasterTableSpec
     QString KeyExpr = QStringLiteral("pkid"); // the key as a where clause of Select names it ("b.pkid")
     QStringList LookupFields;                 // columns of Select that are not the table's own
     QHash<QString, QString> Labels;           // field (lower case) -> display label
+    // Amount fields written through the amount rounding. A save compares such a field with what
+    // the window showed before rounding it, so a field its user did not touch is never written,
+    // whatever fraction the stored value has and whatever the rounding option says now.
+    QStringList RoundedFields;
 };
 
 class TMasterTable;
@@ -108,7 +112,9 @@ public:
     // Writes a row: id 0 inserts the given fields; any other id updates only the fields whose
     // value differs from `shown` (what the window showed of the row when it loaded or last saved
     // it), over the row as stored, so a field another workstation changed meanwhile and this
-    // window did not keeps its stored value. A row gone meanwhile is told, never made again.
+    // window did not keeps its stored value; values and shown are in the form the window holds
+    // them, and the spec's rounded fields are rounded only as they are written. A row gone
+    // meanwhile is told, never made again.
     // Looked-up fields are never written. alsoInTransaction runs inside the same transaction
     // with the row's id. The row is read back after the commit and becomes current, and every
     // other open table of the same master reads it too; on any failure nothing is written, the

@@ -244,45 +244,78 @@ QGroupBox* buildBarcodeGroup(QWidget* parent, const BarcodeSide& s)
     return box;
 }
 
+// The administrator's row as stored: false when there is none.
+bool readAdminRow(Database& db, QString& userId, QString& passwordHash)
+{
+    DataSet ds = OpenDataSet(db, TSQLStatement("select userid, passwd from chmod where empid = 0"));
+    if (ds.Eof())
+        return false;
+    userId = ds.AsString(0);
+    passwordHash = ds.AsString(1);
+    return true;
+}
+
+void writeAdminLogin(Database& db, const TAdminLoginEdit& edit)
+{
+    const TAdminLogin& login = edit.login;
+    const bool idChanged = login.userId != edit.shown.userId;
+    const bool modeChanged = login.secureMode != edit.shown.secureMode;
+    if (!idChanged && !modeChanged && login.newPassword.isEmpty())
+        return;
+    if (modeChanged)
+        writeRow(db, {QStringLiteral("UseSecureMode"), false, login.secureMode ? 1 : 0, QString(), false});
+
+    const QString hash = login.newPassword.isEmpty() ? QString() : HashPassword(login.newPassword);
+    QString storedId, storedHash;
+    if (!readAdminRow(db, storedId, storedHash)) {
+        ExecSQL(db, TSQLStatement("insert into chmod (empid, userid, passwd, admin) values (0, :u:, :p:, 'Y')")
+                        .SetString("u", login.userId)
+                        .SetString("p", hash));
+    } else if (idChanged || !hash.isEmpty()) {
+        // Only what this page changed: another workstation's new ID or password stays.
+        QStringList sets{QStringLiteral("admin = 'Y'")};
+        TSQLStatement update;
+        if (idChanged) {
+            sets << QStringLiteral("userid = :u:");
+            update.SetString("u", login.userId);
+        }
+        if (!hash.isEmpty()) {
+            sets << QStringLiteral("passwd = :p:");
+            update.SetString("p", hash);
+        }
+        update.Add(QStringLiteral("update chmod set %1 where empid = 0").arg(sets.join(QStringLiteral(", "))));
+        ExecSQL(db, update);
+    }
+
+    // The page checked its own ID and password, but the row as stored joins them with what
+    // another workstation wrote meanwhile: secure mode must never be left without a login.
+    const bool secure =
+        QueryIntegerDef(db, TSQLStatement("select valuei from [option] where name = 'UseSecureMode'"), 0) != 0;
+    if (secure &&
+        (!readAdminRow(db, storedId, storedHash) || storedId.trimmed().isEmpty() || storedHash.isEmpty()))
+        throw AppError(kAdminLoginChangedElsewhere);
+}
+
 } // namespace
 
-void SaveOptionRows(const std::vector<TOptionValue>& rows, const TAdminLogin* admin)
+void SaveOptionRows(const std::vector<TOptionValue>& rows, const TAdminLoginEdit* admin)
 {
     Database& db = DBConnection();
     Transaction tx(db);
     for (const TOptionValue& row : rows)
         writeRow(db, row);
-    if (admin) {
-        writeRow(db, {QStringLiteral("UseSecureMode"), false, admin->secureMode ? 1 : 0, QString(), false});
-        const QString hash = admin->newPassword.isEmpty() ? QString() : HashPassword(admin->newPassword);
-        const bool exists =
-            QueryIntegerDef(db, TSQLStatement("select count(*) from chmod where EmpId = 0"), 0) > 0;
-        if (!exists) {
-            ExecSQL(db, TSQLStatement("insert into chmod (empid, userid, passwd, admin) values (0, :u:, :p:, 'Y')")
-                            .SetString("u", admin->userId)
-                            .SetString("p", hash));
-        } else if (hash.isEmpty()) {
-            ExecSQL(db, TSQLStatement("update chmod set userid = :u:, admin = 'Y' where empid = 0")
-                            .SetString("u", admin->userId));
-        } else {
-            ExecSQL(db, TSQLStatement("update chmod set userid = :u:, passwd = :p:, admin = 'Y' where empid = 0")
-                            .SetString("u", admin->userId)
-                            .SetString("p", hash));
-        }
-    }
+    if (admin)
+        writeAdminLogin(db, *admin);
     tx.Commit();
 }
 
 bool ReadBuiltInAdmin(QString& userId, bool& hasPassword)
 {
+    QString hash;
     userId.clear();
-    hasPassword = false;
-    DataSet ds = OpenDataSet(TSQLStatement("select userid, passwd from chmod where empid = 0"));
-    if (ds.Eof())
-        return false;
-    userId = ds.AsString(0);
-    hasPassword = !ds.AsString(1).isEmpty();
-    return true;
+    const bool found = readAdminRow(DBConnection(), userId, hash);
+    hasPassword = !hash.isEmpty();
+    return found;
 }
 
 bool CanEditSecurity()
@@ -662,25 +695,24 @@ void TfrmOption::SaveOptions()
         if (i >= m_shownRows.size() || rows[i].integer != m_shownRows[i].integer ||
             rows[i].string != m_shownRows[i].string)
             changed.push_back(rows[i]);
-    TAdminLogin admin{Edit6->text(), Edit7->text(), CheckBox8->isChecked()};
-    const bool adminChanged = m_securityEditable &&
-                              (admin.userId != m_shownAdmin.userId || admin.secureMode != m_shownAdmin.secureMode ||
-                               !admin.newPassword.isEmpty());
+    const TAdminLoginEdit admin{{Edit6->text(), Edit7->text(), CheckBox8->isChecked()}, m_shownAdmin};
     // Everything in the database first: a refusal leaves every setting as it was.
-    SaveOptionRows(changed, adminChanged ? &admin : nullptr);
+    SaveOptionRows(changed, m_securityEditable ? &admin : nullptr);
     m_shownRows = rows;
-    m_shownAdmin = {admin.userId, QString(), admin.secureMode};
-
-    for (const TOptionValue& row : rows)
-        applyToVariable(row);
-    if (adminChanged) {
-        // The running program keeps its secure mode until the next start or switch.
-        DefaultAdminUserId = admin.userId;
-        if (!admin.newPassword.isEmpty())
-            DefaultAdminPassword = QueryStringDef(TSQLStatement("select passwd from chmod where empid = 0"), QString());
-        m_hasStoredPassword = m_hasStoredPassword || !admin.newPassword.isEmpty();
+    if (m_securityEditable) {
+        m_shownAdmin = {admin.login.userId, QString(), admin.login.secureMode};
+        m_hasStoredPassword = m_hasStoredPassword || !admin.login.newPassword.isEmpty();
         Edit7->clear();
     }
+
+    // The running program: the rows changed here, and what is stored for the others, not this
+    // dialog's older copy. It keeps its secure mode until the next start or switch.
+    ReloadStoredOptions();
+    for (const TOptionValue& row : changed)
+        applyToVariable(row);
+    DefaultAdminUserId.clear();
+    DefaultAdminPassword.clear();
+    readAdminRow(DBConnection(), DefaultAdminUserId, DefaultAdminPassword);
 
     InvoiceFont = eInvoiceFont->currentText();
     TPreference invoice(TPreference::CurrentUser, kInvoiceKey);

@@ -26,7 +26,7 @@ struct TOptionValue
     bool onlyWhenPresent = false; // written only when the row exists
 };
 
-// The built-in administrator (chmod row with EmpId 0) as the security page leaves it. An empty
+// The built-in administrator (chmod row with EmpId 0) as the security page holds it. An empty
 // new password keeps the stored one.
 struct TAdminLogin
 {
@@ -35,10 +35,21 @@ struct TAdminLogin
     bool secureMode = false;
 };
 
+// What the security page hands the save: the login as edited and as the page showed it when it
+// opened (or last saved). Each of the user ID, the secure mode and the password is written only
+// when this page changed it (the password: when one was typed), over the row as stored, so
+// another workstation's change of another of them stays.
+struct TAdminLoginEdit
+{
+    TAdminLogin login;
+    TAdminLogin shown;
+};
+
 // Writes the rows (each located by its name without regard to case, appended when missing)
-// and, when given, the UseSecureMode row and the administrator's row, in one transaction.
-// Nothing is written when any statement fails; the failure raises.
-void SaveOptionRows(const std::vector<TOptionValue>& rows, const TAdminLogin* admin);
+// and, when given, what the security page changed, in one transaction. Nothing is written when
+// any statement fails, or when the stored login would be left in secure mode without a user ID
+// or a password (another workstation changed what this page did not); the failure raises.
+void SaveOptionRows(const std::vector<TOptionValue>& rows, const TAdminLoginEdit* admin);
 // The administrator's user ID and whether a password is stored; false when the row is missing.
 bool ReadBuiltInAdmin(QString& userId, bool& hasPassword);
 // The security page may be changed by an administrator, or by anyone while secure mode is off.
@@ -54,7 +65,10 @@ public:
     explicit TfrmOption(QWidget* parent = nullptr);
 
     void LoadControls();
-    // Writes every setting shown; raises when the database refuses (nothing is then changed).
+    // Writes the [option] rows and the security fields this dialog changed, over what is stored,
+    // and this computer's own settings as shown; raises when the database refuses (nothing is
+    // then changed). The running program then takes the rows changed here and, for the others,
+    // what is stored, another workstation's change since the dialog opened included.
     void SaveOptions();
     // The close check of OK: false (with its message) when the dialog must stay open.
     bool FormCloseQuery();
@@ -169,3 +183,5 @@ void ShowMailAccountOptions();
 inline const QString kOptionCaption = QStringLiteral("환경설정");
 inline const QString kEnterAdminId = QStringLiteral("관리자ID를 입력하세요.");
 inline const QString kEnterAdminPassword = QStringLiteral("관리자암호를 입력하세요.");
+inline const QString kAdminLoginChangedElsewhere =
+    QStringLiteral("다른 컴퓨터에서 관리자 로그인이 변경되었습니다. 저장하지 않았습니다.\n환경설정을 닫고 다시 열어 주십시오.");

@@ -13,6 +13,7 @@
 #include "shell/Options.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -97,6 +98,29 @@ TEST_F(MasterSavesSeveralWorkstationsTest, AWindowWritesOnlyWhatItsUserChanged)
                 .SetInt64("e", employee));
     ExecSQL("insert into userinfo (legalname, phonenumber, faxnumber) values ('우리상사', '02-111', '02-112')");
     const QString rightsQuery = QStringLiteral("select %1, %2 from chmod where empid=%3").arg(right0, right1).arg(employee);
+    // The administrator's login as another workstation leaves it: secure mode on, ID "admin", a password.
+    ExecSQL("delete from [option] where name='UseSecureMode'");
+    ExecSQL("insert into [option] (name, valuei) values ('UseSecureMode', 1)");
+    ExecSQL("insert into chmod (empid, userid, passwd, admin) values (0, 'admin', 'hash-A', 'Y')");
+    const auto resetAdmin = [] {
+        ExecSQL("update [option] set valuei=1 where name='UseSecureMode'");
+        ExecSQL("update chmod set userid='admin', passwd='hash-A' where empid=0");
+    };
+    const QString adminQuery =
+        QStringLiteral("select (select valuei from [option] where name='UseSecureMode'), userid, passwd='hash-A' "
+                       "from chmod where empid=0");
+    const auto storedAdmin = [] {
+        DataSet ds = OpenDataSet(TSQLStatement("select userid, passwd from chmod where empid=0"));
+        EXPECT_EQ(DefaultAdminUserId, ds.AsString(0));
+        EXPECT_EQ(DefaultAdminPassword, ds.AsString(1));
+    };
+    // A price stored with a fraction the rounding option (dropping fractions) would take away.
+    const auto fractionPrice = [this] {
+        AmountFraction = 1;
+        ExecSQL(TSQLStatement("update item set retailprice=1234.5 where pkid=:p:").SetInt64("p", itemB));
+    };
+    const QString priceQuery = QStringLiteral("select cast(retailprice*10 as int), cast(wholesaleprice as int), shortname from item "
+                                              "where pkid=%1").arg(itemB);
 
     struct Case
     {
@@ -107,6 +131,8 @@ TEST_F(MasterSavesSeveralWorkstationsTest, AWindowWritesOnlyWhatItsUserChanged)
         const char* save;
         QString stored;                        // the two fields afterwards
         QString expected;
+        std::function<void()> before = {};     // the row as it stands when the window opens
+        std::function<void()> after = {};      // what the running program holds afterwards
     };
     const Case cases[] = {
         {"거래처 전화번호", [&] { EditBusiPartById(customer); },
@@ -147,7 +173,50 @@ TEST_F(MasterSavesSeveralWorkstationsTest, AWindowWritesOnlyWhatItsUserChanged)
          [](QWidget* d) { typeInto(d, "eApproval1", QStringLiteral("사장")); }, "btnOk",
          QStringLiteral("select (select valuei from [option] where name='StockValuation'), "
                         "(select [valueS] from [option] where name='Approval1')"),
-         QStringLiteral("1|사장|")},
+         QStringLiteral("1|사장|"), {}, [] { EXPECT_EQ(StockValuation, 1); }},
+        {"보안: 다른 곳에서 보안모드 해제, 여기서 암호", [] { ShowOptionDialog(); },
+         QStringLiteral("update [option] set valuei=0 where name='UseSecureMode'"),
+         [](QWidget* d) { typeInto(d, "Edit7", QStringLiteral("새암호")); }, "btnOk", adminQuery,
+         QStringLiteral("0|admin|0|"), resetAdmin, storedAdmin},
+        {"보안: 다른 곳에서 관리자 ID, 여기서 보안모드 해제", [] { ShowOptionDialog(); },
+         QStringLiteral("update chmod set userid='boss' where empid=0"),
+         [](QWidget* d) { d->findChild<QCheckBox*>(QStringLiteral("CheckBox8"))->setChecked(false); }, "btnOk",
+         adminQuery, QStringLiteral("0|boss|1|"), resetAdmin, storedAdmin},
+        {"보안: 다른 곳에서 암호, 여기서 관리자 ID", [] { ShowOptionDialog(); },
+         QStringLiteral("update chmod set passwd='hash-A2' where empid=0"),
+         [](QWidget* d) { typeInto(d, "Edit6", QStringLiteral("kim")); }, "btnOk",
+         QStringLiteral("select (select valuei from [option] where name='UseSecureMode'), userid, passwd from chmod "
+                        "where empid=0"),
+         QStringLiteral("1|kim|hash-A2|"), resetAdmin, storedAdmin},
+        {"상품 단가: 손대지 않은 단가", [&] { EditItemById(itemB); },
+         QStringLiteral("update item set retailprice=2000 where pkid=%1").arg(itemB),
+         [](QWidget* d) { typeInto(d, "eShortName", QStringLiteral("대형")); }, "btnSaveAndClose", priceQuery,
+         QStringLiteral("20000|500|대형|"), fractionPrice, [] { AmountFraction = 0; }},
+        {"상품 단가: 고친 단가는 잘라서", [&] { EditItemById(itemB); },
+         QStringLiteral("update item set wholesaleprice=3000 where pkid=%1").arg(itemB),
+         [](QWidget* d) { typeInto(d, "eRetailPrice", QStringLiteral("1500.7")); }, "btnSaveAndClose", priceQuery,
+         QStringLiteral("15000|3000|대형|"), fractionPrice, [] { AmountFraction = 0; }},
+        {"상품 상세규격: 칸보다 긴 이름", [&] { EditItemById(itemB); },
+         QStringLiteral("update item set wholesaleprice=4000 where pkid=%1").arg(itemB),
+         [](QWidget* d) { typeInto(d, "eRetailPrice", QStringLiteral("1600")); }, "btnSaveAndClose",
+         QStringLiteral("select cast(retailprice as int), cast(wholesaleprice as int), length(shortname) from item "
+                        "where pkid=%1").arg(itemB),
+         QStringLiteral("1600|4000|35|"),
+         [this] {
+             ExecSQL(TSQLStatement("update item set shortname=:s: where pkid=:p:")
+                         .SetString("s", QString(35, u'가'))
+                         .SetInt64("p", itemB));
+         }},
+        {"거래처 한도액: 잘라서 같아지는 새 한도액", [&] { EditBusiPartById(customer); },
+         QStringLiteral("update busipart set phonenumber='02-888' where pkid=%1").arg(customer),
+         [](QWidget* d) { typeInto(d, "eCreditLimit", QStringLiteral("1234")); }, "btnSaveAndClose",
+         QStringLiteral("select cast(creditlimit*10 as int), phonenumber from busipart where pkid=%1").arg(customer),
+         QStringLiteral("12340|02-888|"),
+         [this] {
+             AmountFraction = 1;
+             ExecSQL(TSQLStatement("update busipart set creditlimit=1234.5 where pkid=:p:").SetInt64("p", customer));
+         },
+         [] { AmountFraction = 0; }},
         {"회사 정보", [] { ShowUserInfoEditor(); },
          QStringLiteral("update userinfo set phonenumber='02-999'"),
          [](QWidget* d) { typeInto(d, "eFaxNumber", QStringLiteral("031-123")); }, "btnOk",
@@ -155,6 +224,8 @@ TEST_F(MasterSavesSeveralWorkstationsTest, AWindowWritesOnlyWhatItsUserChanged)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.before)
+            c.before();
         onDialog([&](QWidget* d) {
             OnAnotherWorkstation(place.file(), [&] { ExecSQL(TSQLStatement(c.elsewhere)); });
             c.edit(d);
@@ -163,8 +234,31 @@ TEST_F(MasterSavesSeveralWorkstationsTest, AWindowWritesOnlyWhatItsUserChanged)
         });
         c.open();
         EXPECT_EQ(StoredText({c.stored.toUtf8().constData()}), c.expected);
+        if (c.after)
+            c.after();
     }
     EXPECT_TRUE(notifier.notices.empty());
+}
+
+// The security page joins its own change with what another workstation stored: never into secure
+// mode without an administrator's ID.
+TEST_F(MasterSavesSeveralWorkstationsTest, SecureModeIsNeverLeftWithoutTheAdministratorsLogin)
+{
+    ExecSQL("delete from [option] where name='UseSecureMode'");
+    ExecSQL("insert into [option] (name, valuei) values ('UseSecureMode', 0)");
+    ExecSQL("insert into chmod (empid, userid, passwd, admin) values (0, 'admin', 'hash-A', 'Y')");
+    onDialog([&](QWidget* d) {
+        elsewhere("update chmod set userid='' where empid=0");
+        d->findChild<QCheckBox*>(QStringLiteral("CheckBox8"))->setChecked(true);
+        press(d, "btnOk");
+        EXPECT_TRUE(d->isVisible());
+    });
+    ShowOptionDialog();
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_TRUE(notifier.notices[0].text.contains(kAdminLoginChangedElsewhere));
+    EXPECT_EQ(StoredText({"select (select valuei from [option] where name='UseSecureMode'), userid, passwd from chmod "
+                          "where empid=0"}),
+              QStringLiteral("0||hash-A|"));
 }
 
 // A row deleted on another workstation while its editor is open is told, never made again.
