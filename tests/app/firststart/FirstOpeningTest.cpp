@@ -8,6 +8,7 @@
 #include "data/IniFile.h"
 #include "data/Preference.h"
 #include "data/Settings.h"
+#include "masters/ItemMain.h"
 #include "reports/common/ReportWindow.h"
 #include "reports/stock/StockReports.h"
 #include "reports/trade/SaleDetail.h"
@@ -37,6 +38,7 @@ namespace {
 constexpr int kPartnerNameLimit = 50;
 constexpr int kItemNameLimit = 30;
 constexpr int kStockUnitLimit = 6;
+constexpr int kItemListRight = 1020;
 
 QString atLimit(const QString& words, int limit)
 {
@@ -269,6 +271,38 @@ TEST_F(FirstOpeningTest, PrintedReportIsReadableWhenEveryNameIsLong)
                 EXPECT_TRUE(printed(amount)) << caption << " " << amount.toStdString();
             }
         }
+    }
+}
+
+TEST_F(FirstOpeningTest, ItemListShowsItsPricesWhenEveryNameIsLong)
+{
+    // Every item's code and names at the item editor's limits, its prices in the millions.
+    const QList<int64_t> items = {itemA, itemB, longItem, longestItem()};
+    for (int64_t id : items)
+        ExecSQL(TSQLStatement("update item set alias=:a:, itemname=:n:, subitemname=:s:, shortname=:d:, "
+                              "stockunit=:u:, purchaseprice=12000000, wholesaleprice=13500000, "
+                              "retailprice=15000000 where pkid=:i:")
+                    .SetString("a", QStringLiteral("STB-M12-150-ZN-%1").arg(id, 5, 10, QLatin1Char('0')))
+                    .SetString("n", atLimit(QStringLiteral("스테인리스 육각 볼트 세트 "), kItemNameLimit))
+                    .SetString("s", atLimit(QStringLiteral("M12 x 150 아연도금 고장력 "), kItemNameLimit))
+                    .SetString("d", atLimit(QStringLiteral("KS B 1002 규격품 포장단위 "), kItemNameLimit))
+                    .SetString("u", atLimit(QStringLiteral("박스단위묶음"), kStockUnitLimit))
+                    .SetInt64("i", id));
+
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        QPointer<TfrmItemMain> w = ShowMasterList<TfrmItemMain>(kItemListRight);
+        ASSERT_TRUE(w);
+        QCoreApplication::processEvents();
+        expectAmountsInView(w->DataView, {"입고가", "도매가", "소매가"});
+        if (const QString shots = qEnvironmentVariable("TESSARO_SHOT_DIR"); !shots.isEmpty() && opening == 0)
+            w->grab().save(shots + QStringLiteral("/item-list.png"));
+        w->close();
+        delete w.data();
+        expectDefaultWidthsStored(QStringLiteral("상품정보"),
+                                  {"Alias", "ItemName", "SubItemName", "ShortName", "StockUnit", "OptimalStock",
+                                   "PurchasePrice", "WholesalePrice", "RetailPrice", "barcode"},
+                                  {64, 120, 120, 120, 64, 64, 64, 64, 64, 100});
     }
 }
 
