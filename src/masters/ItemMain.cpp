@@ -8,6 +8,13 @@
 #include <QMenu>
 #include <QToolBar>
 
+namespace {
+
+// A price as the list typically shows it: hundreds of millions of won.
+const QString kTypicalPrice = QStringLiteral("000,000,000");
+
+} // namespace
+
 TMasterListDescription ItemListDescription()
 {
     TMasterListDescription d;
@@ -47,9 +54,10 @@ TMasterListDescription ItemListDescription()
         {QStringLiteral("ShortName"), QStringLiteral("상세규격"), 120},
         {QStringLiteral("StockUnit"), QStringLiteral("재고단위"), 64},
         {QStringLiteral("OptimalStock"), QStringLiteral("적정재고"), 64},
-        {QStringLiteral("PurchasePrice"), QStringLiteral("입고가"), 64},
-        {QStringLiteral("WholesalePrice"), QStringLiteral("도매가"), 64},
-        {QStringLiteral("RetailPrice"), QStringLiteral("소매가"), 64},
+        // The prices stay in view at first opening; the names before them give way.
+        {QStringLiteral("PurchasePrice"), QStringLiteral("입고가"), 64, kTypicalPrice},
+        {QStringLiteral("WholesalePrice"), QStringLiteral("도매가"), 64, kTypicalPrice},
+        {QStringLiteral("RetailPrice"), QStringLiteral("소매가"), 64, kTypicalPrice},
         {QStringLiteral("barcode"), QStringLiteral("바코드"), 100},
     };
     d.Table = ItemTableSpec();

@@ -19,6 +19,7 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -311,19 +312,21 @@ void TfrmMasterList::loadLayout()
 {
     m_layoutLoaded = true;
     QStringList fields, captions;
-    QList<int> widths;
+    QList<int> widths, typical;
     QList<bool> visible;
+    const QFontMetrics metrics(DataView->font());
     for (const TMasterListColumn& c : m_description.DefaultColumns) {
         fields << c.Field;
         captions << c.Caption;
         widths << c.Width;
+        typical << (c.Typical.isEmpty() ? 0 : metrics.horizontalAdvance(c.Typical) + 14);
         visible << true;
     }
     if (m_description.LayoutSerial > 0)
         LoadGridLayoutVersioned(m_description.Section, this, m_description.LayoutSerial, DataView, fields, captions,
-                                widths, visible);
+                                widths, visible, typical);
     else
-        LoadGridLayout(m_description.Section, this, DataView, fields, captions, widths, visible);
+        LoadGridLayout(m_description.Section, this, DataView, fields, captions, widths, visible, typical);
     // Earlier versions stored the field's label as the title where the two differ ("약식명"
     // for "거래처명"): such a title becomes the column's own again, and is saved so at close.
     for (const TMasterListColumn& c : m_description.DefaultColumns) {

@@ -20,12 +20,15 @@ class QTableView;
 class QToolBar;
 class QToolButton;
 
-// One default grid column of a list: field, caption, width; all visible.
+// One default grid column of a list: field, caption, width; all visible. A column that names its
+// typical content (an amount: "000,000,000") is at least that wide and stays in view at first
+// opening: the text columns before it give way, as in the reports.
 struct TMasterListColumn
 {
     QString Field;
     QString Caption;
     int Width;
+    QString Typical = {};
 };
 
 // One entry of the sort menu: caption, object name and field (lower case; "" = table order).

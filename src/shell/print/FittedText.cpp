@@ -38,7 +38,8 @@ QString trimmedRight(const QString& text)
     return text.left(end);
 }
 
-QStringList breakLines(const QFont& font, const QString& text, double width, bool wrap)
+QStringList breakLines(const QFont& font, const QString& text, double width, bool wrap,
+                       QTextOption::WrapMode mode = QTextOption::WrapAtWordBoundaryOrAnywhere)
 {
     QStringList lines;
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
@@ -48,7 +49,7 @@ QStringList breakLines(const QFont& font, const QString& text, double width, boo
         }
         QTextLayout layout(paragraph, font);
         QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setWrapMode(mode);
         layout.setTextOption(option);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -77,17 +78,30 @@ TextFit FitFor(const QString& text)
     return number.match(text.trimmed()).hasMatch() ? TextFit::ShrinkOnly : TextFit::ShrinkThenCut;
 }
 
-TFittedText FitText(const QFont& font, const QString& text, const QSizeF& box, bool wrap, TextFit fit)
+TFittedText FitText(const QFont& font, const QString& text, const QSizeF& box, bool wrap, TextFit fit,
+                    int leastPixelSize)
 {
     TFittedText out;
     out.Font = font;
-    out.LineHeight = QFontMetricsF(font).height();
+    const QFontMetricsF metrics(font);
+    out.LineHeight = metrics.height();
     if (text.isEmpty() || box.width() <= 0)
         return out;
     const QSizeF room(box.width() * kRoom, box.height());
-    const double smallest = fit == TextFit::ShrinkOnly ? 0.05 : kSmallestTextShare;
+    // Most texts fit their box on one line as they are: measured once.
+    if (!text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) <= room.width()) {
+        out.Lines = QStringList{text};
+        return out;
+    }
+    double smallest = fit == TextFit::ShrinkOnly ? 0.05 : kSmallestTextShare;
+    // The floor never makes a text larger than its own font.
+    const int least = fit == TextFit::ShrinkThenCut ? std::min(leastPixelSize, font.pixelSize()) : 0;
+    if (least > 0)
+        smallest = std::max(smallest, double(least) / font.pixelSize());
     for (double share = 1.0; share >= smallest - 1e-9; share -= 0.05) {
-        const QFont f = share < 1.0 ? scaled(font, share) : font;
+        QFont f = share < 1.0 ? scaled(font, share) : font;
+        if (f.pixelSize() < least)
+            f.setPixelSize(least);
         QStringList lines = breakLines(f, text, room.width(), wrap);
         if (fits(f, lines, room) || share - 0.05 < smallest - 1e-9) {
             out.Font = f;
@@ -99,9 +113,18 @@ TFittedText FitText(const QFont& font, const QString& text, const QSizeF& box, b
     }
     if (fit == TextFit::ShrinkOnly || fits(out.Font, out.Lines, room))
         return out;
+    // Lines broken at blanks only leave room at their ends: broken anywhere, the text may still
+    // be kept whole rather than cut.
+    if (wrap) {
+        QStringList anywhere = breakLines(out.Font, text, room.width(), wrap, QTextOption::WrapAnywhere);
+        if (fits(out.Font, anywhere, room)) {
+            out.Lines = std::move(anywhere);
+            return out;
+        }
+    }
 
     // Still too large at the smallest size: keep the lines the box holds and cut the last one.
-    const QFontMetricsF metrics(out.Font);
+    const QFontMetricsF cutMetrics(out.Font);
     const qsizetype kept = std::max<qsizetype>(1, qsizetype(std::floor((room.height() + 0.5) / out.LineHeight)));
     if (out.Lines.size() > kept) {
         QString last = out.Lines[kept - 1];
@@ -111,15 +134,20 @@ TFittedText FitText(const QFont& font, const QString& text, const QSizeF& box, b
         out.Lines[kept - 1] = last;
     }
     for (QString& line : out.Lines)
-        if (metrics.horizontalAdvance(line) > room.width())
-            line = metrics.elidedText(line, Qt::ElideRight, room.width());
+        if (cutMetrics.horizontalAdvance(line) > room.width())
+            line = cutMetrics.elidedText(line, Qt::ElideRight, room.width());
     out.Cut = true;
     return out;
 }
 
 QRectF DrawFittedText(QPainter& painter, const QRectF& rect, int alignment, const QString& text, TextFit fit)
 {
-    const TFittedText fitted = FitText(painter.font(), text, rect.size(), (alignment & Qt::TextWordWrap) != 0, fit);
+    return DrawFitted(painter, rect, alignment,
+                      FitText(painter.font(), text, rect.size(), (alignment & Qt::TextWordWrap) != 0, fit));
+}
+
+QRectF DrawFitted(QPainter& painter, const QRectF& rect, int alignment, const TFittedText& fitted)
+{
     if (fitted.Lines.isEmpty())
         return {};
     painter.save();

@@ -21,8 +21,9 @@ inline constexpr double kSmallestTextShare = 0.70;
 TextFit FitFor(const QString& text);
 
 // How a text is set in a box: the font and the lines, each no wider than the box. `wrap` breaks
-// lines at blanks, and anywhere inside a word longer than the box; the text's own line breaks are
-// always kept. At least one line is kept, however low the box.
+// lines at blanks, and anywhere inside a word longer than the box; a text that would otherwise be
+// cut is broken anywhere when that keeps it whole. The text's own line breaks are always kept. At least one line is kept, however low the box. A text that may be cut is never
+// drawn smaller than `leastPixelSize` (0: only the share above bounds it): it is cut sooner.
 struct TFittedText
 {
     QFont Font;
@@ -32,10 +33,12 @@ struct TFittedText
     bool Cut = false;
 };
 TFittedText FitText(const QFont& font, const QString& text, const QSizeF& box, bool wrap,
-                    TextFit fit = TextFit::ShrinkThenCut);
+                    TextFit fit = TextFit::ShrinkThenCut, int leastPixelSize = 0);
 
 // Draws a text fitted into `rect` with the painter's font: `alignment` places the block of lines
 // (Qt::Align… flags; Qt::TextWordWrap wraps). Returns the rectangle the drawn text takes (empty
 // when nothing was drawn).
 QRectF DrawFittedText(QPainter& painter, const QRectF& rect, int alignment, const QString& text,
                       TextFit fit = TextFit::ShrinkThenCut);
+// Draws a text FitText has set for `rect`, placed by `alignment` as above.
+QRectF DrawFitted(QPainter& painter, const QRectF& rect, int alignment, const TFittedText& fitted);

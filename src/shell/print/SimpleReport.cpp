@@ -21,6 +21,8 @@
 #include <QTableView>
 
 #include <cmath>
+#include <deque>
+#include <optional>
 
 namespace {
 
@@ -38,6 +40,11 @@ constexpr int kColumnGap = 300;
 constexpr double kTextRoom = 1.02;
 constexpr int kLineFlags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
 
+// No printed row is set smaller than this: what is printed is for reading.
+constexpr double kLeastRowPoints = 6.0;
+// A row's texts take at most two lines; what does not fit in them is cut with "…".
+constexpr int kMostLinesPerRow = 2;
+
 struct PrintColumn
 {
     int logical;
@@ -45,7 +52,47 @@ struct PrintColumn
     int width; // page units
     Qt::Alignment align;
     QString caption;
+    bool text() const { return align != Qt::AlignRight; }
 };
+
+// Narrows the widest text columns to one common width until all columns together take no more
+// than `room`, none below its `floor` (nor widened to it). False, with nothing changed, when even
+// every floor is too wide.
+template <class Floor>
+bool giveWay(std::vector<PrintColumn>& columns, double room, Floor floor)
+{
+    double fixed = 0;
+    int widest = 0;
+    for (const PrintColumn& c : columns)
+        if (c.text())
+            widest = std::max(widest, c.width);
+        else
+            fixed += c.width;
+    const auto widthAt = [&](const PrintColumn& c, int level) {
+        return std::min(c.width, std::max(level, floor(c)));
+    };
+    const auto total = [&](int level) {
+        double sum = fixed;
+        for (const PrintColumn& c : columns)
+            if (c.text())
+                sum += widthAt(c, level);
+        return sum;
+    };
+    if (total(0) > room)
+        return false;
+    int low = 0, high = widest;
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (total(mid) <= room)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    for (PrintColumn& c : columns)
+        if (c.text())
+            c.width = widthAt(c, low);
+    return true;
+}
 
 // Keeps the grid from repainting while its rows are read, and its current row, whatever happens.
 class GridFreeze
@@ -84,9 +131,9 @@ Qt::Alignment horizontalOf(const QVariant& v)
     return Qt::AlignLeft;
 }
 
-// The width a text column needs on paper: its title's and its longest text's in the print font,
-// with a blank's room, but no more than `widest`, where a longer text (a memo) is cut rather than
-// every column of the page printed smaller for it.
+// The width a column needs on paper: its title's and its longest text's in the print font, with a
+// blank's room, but no more than `widest`, where a longer text (a memo) is cut rather than every
+// column of the page printed smaller for it.
 int textColumnWidth(const QAbstractItemModel* model, const PrintColumn& column, const QFont& font, int widest)
 {
     const QFontMetricsF metrics(font);
@@ -213,14 +260,53 @@ void TSimpleReport::RenderPages(TPageDocument& surface, const PageProgress& prog
     }
     // Every shown column is printed: a grid wider than the paper turns the paper when the user
     // chose no orientation, and what is still too wide is scaled down to the page width.
-    double natural = columns.empty() ? 0 : -kColumnGap;
+    const double gaps = columns.empty() ? 0 : double(kColumnGap) * double(columns.size() - 1);
+    double natural = gaps;
     for (const PrintColumn& c : columns)
-        natural += c.width + kColumnGap;
+        natural += c.width;
     if (natural > PageRight - PageLeft && !PaperOrientationChosen() && surface.PaperWidth() < surface.PaperHeight()) {
         surface.SetPaperSize(surface.PaperSize().transposed());
         setMargins(surface);
     }
-    ColumnScale = natural > PageRight - PageLeft ? (PageRight - PageLeft) / natural : 1.0;
+    const double printable = PageRight - PageLeft;
+    ColumnScale = natural > printable ? printable / natural : 1.0;
+    // Scaled below a readable size, the number columns first take just what their texts need
+    // (the screen may have given them more, or less). Still too small, the rows stay at that size and the text columns give
+    // way, widest first: down to where their texts take two lines, else down to their titles (the
+    // longest texts are then cut); only when even the titles do not fit is everything set
+    // smaller, so that every column is printed.
+    const double least = std::min(1.0, kLeastRowPoints / std::max(1, FontSize));
+    if (ColumnScale < least) {
+        double tight = gaps;
+        for (PrintColumn& c : columns) {
+            if (!c.text())
+                c.width = textColumnWidth(Grid->model(), c, textFont, int(printable / least));
+            tight += c.width;
+        }
+        ColumnScale = std::min(1.0, printable / tight);
+    }
+    if (ColumnScale < least) {
+        const QFontMetricsF metrics(textFont);
+        const double letter = metrics.horizontalAdvance(QStringLiteral("가"));
+        const auto title = [&](const PrintColumn& c) {
+            return int(std::ceil(metrics.horizontalAdvance(c.caption.trimmed()) * kTextRoom + letter / 2));
+        };
+        const auto twoLines = [&](const PrintColumn& c) {
+            return std::max(title(c), int(std::ceil(c.width / double(kMostLinesPerRow) + letter)));
+        };
+        const double room = printable / least - gaps;
+        if (giveWay(columns, room, twoLines) || giveWay(columns, room, title)) {
+            ColumnScale = least;
+        } else {
+            double narrowed = gaps;
+            for (PrintColumn& c : columns) {
+                if (c.text())
+                    c.width = std::min(c.width, title(c));
+                narrowed += c.width;
+            }
+            ColumnScale = printable / narrowed;
+        }
+    }
     const int gap = int(std::floor(kColumnGap * ColumnScale));
     for (PrintColumn& c : columns)
         c.width = int(std::floor(c.width * ColumnScale));
@@ -282,19 +368,70 @@ void TSimpleReport::RenderPages(TPageDocument& surface, const PageProgress& prog
     const bool modelKnowsKinds = rowCount > 0 && model->data(model->index(0, 0), kRowKindRole).isValid();
     const QPen dotted = dottedRulePen();
 
-    // One row of cells: texts are cut at their column, numbers (right-aligned) only shrink.
-    auto drawCells = [&](auto textOf, bool titles) {
+    // The titles: each on one line in its column. A title is cut sooner than set below the
+    // rows' least size; numbers (right-aligned) are never cut.
+    const int leastPixels = TPageDocument::Font(FontName, kLeastRowPoints).pixelSize();
+    const QFontMetricsF rowMetrics(rowFont);
+    const double blank = rowMetrics.horizontalAdvance(QLatin1Char(' '));
+    const double lineHeight = rowMetrics.height();
+    // A number keeps a blank's room at its right.
+    const auto cellOf = [&](const PrintColumn& c, int x, int height) {
+        return QRectF(x, CurrentY, c.text() ? c.width : c.width - blank, height);
+    };
+    auto drawTitles = [&] {
         int x = PageLeft;
         for (const PrintColumn& c : columns) {
             ColumnWidth = c.width;
-            const QString text = textOf(c).trimmed();
+            const QString text = c.caption.trimmed();
             if (!text.isEmpty()) {
-                QRectF cell(x, CurrentY, ColumnWidth, LineStep);
-                if (c.align == Qt::AlignRight)
-                    cell.setRight(cell.right() - QFontMetricsF(p->font()).horizontalAdvance(QLatin1Char(' ')));
-                const TextFit fit = c.align == Qt::AlignRight && !titles ? TextFit::ShrinkOnly : TextFit::ShrinkThenCut;
-                DrawFittedText(*p, cell, (c.align | Qt::AlignVCenter).toInt(), text, fit);
+                const QRectF cell = cellOf(c, x, LineStep);
+                DrawFitted(*p, cell, (c.align | Qt::AlignVCenter).toInt(),
+                           FitText(rowFont, text, cell.size(), false, TextFit::ShrinkThenCut, leastPixels));
             }
+            x += ColumnWidth + gap;
+        }
+    };
+
+    // A row as it is printed: a text too long for its column goes on to a second line of the
+    // row, and only what does not fit in two is cut with "…"; a number (right-aligned) stays on
+    // one line and only shrinks. Rows are set before they are drawn, for the page breaks, and
+    // only as far ahead as the page break looks.
+    struct SetRow
+    {
+        std::vector<std::optional<TFittedText>> cells;
+        int height = 0;
+    };
+    std::deque<SetRow> setRows;
+    int firstSetRow = 0;
+    const auto rowAt = [&](int r) -> const SetRow& {
+        while (firstSetRow + int(setRows.size()) <= r) {
+            const int next = firstSetRow + int(setRows.size());
+            SetRow& set = setRows.emplace_back();
+            int lines = 1;
+            set.cells.reserve(columns.size());
+            for (const PrintColumn& c : columns) {
+                const QString text = model->data(model->index(next, c.logical), Qt::DisplayRole).toString().trimmed();
+                if (text.isEmpty()) {
+                    set.cells.emplace_back();
+                } else if (c.text()) {
+                    const QSizeF box(c.width, LineStep + (kMostLinesPerRow - 1) * lineHeight);
+                    set.cells.emplace_back(FitText(rowFont, text, box, true, TextFit::ShrinkThenCut, leastPixels));
+                    lines = std::max(lines, int(set.cells.back()->Lines.size()));
+                } else {
+                    set.cells.emplace_back(FitText(rowFont, text, cellOf(c, 0, LineStep).size(), false, TextFit::ShrinkOnly));
+                }
+            }
+            set.height = LineStep + int(std::lround((lines - 1) * lineHeight));
+        }
+        return setRows[size_t(r - firstSetRow)];
+    };
+    auto drawRow = [&](const SetRow& set) {
+        int x = PageLeft;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const PrintColumn& c = columns[i];
+            ColumnWidth = c.width;
+            if (set.cells[i])
+                DrawFitted(*p, cellOf(c, x, set.height), (c.align | Qt::AlignVCenter).toInt(), *set.cells[i]);
             x += ColumnWidth + gap;
         }
     };
@@ -316,27 +453,31 @@ void TSimpleReport::RenderPages(TPageDocument& surface, const PageProgress& prog
         CurrentY += 100;
         LineStep = int(std::lround(1.4 * textHeight(*p)));
 
-        drawCells([&](const PrintColumn& c) { return c.caption; }, true);
+        drawTitles();
         p->setPen(QPen(Qt::black, 20, Qt::SolidLine));
         DrawLine(*p, PageLeft, CurrentY + LineStep, PageRight, CurrentY + LineStep);
         CurrentY += LineStep + 100;
 
         // A page always takes at least one row, so a page too small never loops forever.
         int rowsOnPage = 0;
-        while (row < rowCount && (rowsOnPage == 0 || CurrentY + LineStep < pageEnd)) {
+        while (row < rowCount && (rowsOnPage == 0 || CurrentY + rowAt(row).height < pageEnd)) {
             // The total rows after a row go on its page: a total never stands alone at the top of
             // the next one, so the row goes over with them when they do not fit here.
             if (rowsOnPage > 0 && !isTotalRow(row)) {
-                int totals = 0;
-                while (row + 1 + totals < rowCount && isTotalRow(row + 1 + totals))
+                int totals = 0, height = rowAt(row).height;
+                while (row + 1 + totals < rowCount && isTotalRow(row + 1 + totals)) {
+                    height += rowAt(row + 1 + totals).height;
                     ++totals;
-                if (totals > 0 && CurrentY + (totals + 1) * LineStep >= pageEnd)
+                }
+                if (totals > 0 && CurrentY + height >= pageEnd)
                     break;
             }
-            drawCells([&](const PrintColumn& c) { return model->data(model->index(row, c.logical), Qt::DisplayRole).toString(); },
-                      false);
+            const int height = rowAt(row).height;
+            drawRow(rowAt(row));
+            setRows.pop_front();
+            ++firstSetRow;
             ++RowCounter;
-            CurrentY += LineStep;
+            CurrentY += height;
             ++rowsOnPage;
             if (RowCounter == 5) {
                 RowCounter = 0;
@@ -355,7 +496,7 @@ void TSimpleReport::RenderPages(TPageDocument& surface, const PageProgress& prog
             if (total) {
                 RowCounter = 0;
                 p->setPen(dotted);
-                DrawLine(*p, PageLeft, CurrentY - LineStep, PageRight, CurrentY - LineStep);
+                DrawLine(*p, PageLeft, CurrentY - height, PageRight, CurrentY - height);
                 DrawLine(*p, PageLeft, CurrentY, PageRight, CurrentY);
             }
             ++row;

@@ -8,6 +8,7 @@
 #include "data/IniFile.h"
 #include "data/Preference.h"
 #include "data/Settings.h"
+#include "masters/ItemMain.h"
 #include "reports/common/ReportWindow.h"
 #include "reports/stock/StockReports.h"
 #include "reports/trade/SaleDetail.h"
@@ -18,6 +19,7 @@
 #include "trade/rules/Quotes.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QPointer>
 #include <QScrollBar>
@@ -28,11 +30,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // The longest name the partner editor takes, and the longest item name the item editor takes.
 constexpr int kPartnerNameLimit = 50;
 constexpr int kItemNameLimit = 30;
+constexpr int kStockUnitLimit = 6;
+constexpr int kItemListRight = 1020;
 
 QString atLimit(const QString& words, int limit)
 {
@@ -87,6 +93,32 @@ protected:
         ShowReportWindow(window);
         QCoreApplication::processEvents();
         return window;
+    }
+
+    // An item whose every name is at the item editor's limit.
+    static int64_t longestItem()
+    {
+        const int64_t id = item(atLimit(QStringLiteral("스테인리스 육각 볼트 세트 "), kItemNameLimit), 98765);
+        ExecSQL(TSQLStatement("update item set subitemname=:s:, shortname=:d:, stockunit=:u: where pkid=:i:")
+                    .SetString("s", atLimit(QStringLiteral("M12 x 150 아연도금 고장력 "), kItemNameLimit))
+                    .SetString("d", atLimit(QStringLiteral("KS B 1002 규격품 포장단위 "), kItemNameLimit))
+                    .SetString("u", atLimit(QStringLiteral("박스단위묶음"), kStockUnitLimit))
+                    .SetInt64("i", id));
+        return id;
+    }
+
+    // The sale detail of one day, shown as its opener shows it.
+    static TReportWindow* saleDetailOf(const QDate& date)
+    {
+        auto* w = new TReportWindow(SaleDetailReport());
+        for (const ConditionField& f : w->Description().Conditions)
+            if (f.Kind == ConditionKind::Period) {
+                w->Conditions[f.Name].From = date;
+                w->Conditions[f.Name].To = date;
+            }
+        ShowReportWindow(w);
+        QCoreApplication::processEvents();
+        return w;
     }
 
     QTemporaryDir layoutDir;
@@ -180,23 +212,98 @@ TEST_F(FirstOpeningTest, ReportsShowEveryAmountAndStoreNoChosenWidth)
 // too when no short name is among them.
 TEST_F(FirstOpeningTest, ReportShowsEveryAmountWhenEveryNameIsLong)
 {
-    const int64_t longest = item(atLimit(QStringLiteral("스테인리스 육각 볼트 세트 "), kItemNameLimit), 98765);
-    ExecSQL(TSQLStatement("update item set subitemname=:s:, shortname=:d: where pkid=:i:")
-                .SetString("s", atLimit(QStringLiteral("M12 x 150 아연도금 고장력 "), kItemNameLimit))
-                .SetString("d", atLimit(QStringLiteral("KS B 1002 규격품 포장단위 "), kItemNameLimit))
-                .SetInt64("i", longest));
+    const int64_t longest = longestItem();
     postSale(day(20), longPartner, {line(longest, 1234, 98765), line(longest, 5, 98000)});
 
-    QPointer<TReportWindow> w = new TReportWindow(SaleDetailReport());
-    for (const ConditionField& f : w->Description().Conditions)
-        if (f.Kind == ConditionKind::Period) {
-            w->Conditions[f.Name].From = day(20);
-            w->Conditions[f.Name].To = day(20);
-        }
-    ShowReportWindow(w);
-    QCoreApplication::processEvents();
+    QPointer<TReportWindow> w = saleDetailOf(day(20));
     ASSERT_TRUE(w);
     expectAmountsInView(w->DataView, {"수량", "단가", "공급가액", "세액", "매출합계", "매출원가", "매출이익"});
+}
+
+// The same day printed: every row readable (6 pt or more on the paper), every amount whole, and
+// the names kept as far as two lines of their row hold them.
+TEST_F(FirstOpeningTest, PrintedReportIsReadableWhenEveryNameIsLong)
+{
+    const int64_t longest = longestItem();
+    postSale(day(20), longPartner, {line(longest, 1234, 98765), line(longest, 5, 98000)});
+    QPointer<TReportWindow> w = saleDetailOf(day(20));
+    ASSERT_TRUE(w);
+
+    TSimpleReport report;
+    report.Title = w->Description().Title;
+    report.Grid = w->DataView;
+    report.TotalFieldName = w->Description().LabelField;
+    report.Conditions = w->HeaderLines();
+    TPageDocument doc;
+    RenderReport(report, doc);
+    ASSERT_EQ(doc.PaperSize(), QSizeF(29700, 21000)); // A4 on its side, as wide reports print
+    const QString file = layoutDir.filePath(QStringLiteral("long-names.pdf"));
+    doc.WritePdf(file);
+    if (const QString shots = qEnvironmentVariable("TESSARO_SHOT_DIR"); !shots.isEmpty())
+        QFile::copy(file, shots + QStringLiteral("/long-names.pdf"));
+    const std::vector<PdfWord> words = PdfWords(file);
+    ASSERT_FALSE(words.empty());
+
+    // The page number of the heading is set in the report font's own size: a word's height on the
+    // paper against it gives the word's size.
+    double heading = 0;
+    for (const PdfWord& word : words)
+        if (word.Text == QStringLiteral("페이지"))
+            heading = word.Bottom - word.Top;
+    ASSERT_GT(heading, 0);
+    for (const PdfWord& word : words) {
+        EXPECT_GE((word.Bottom - word.Top) / heading * FontSize, 6 * 0.995) << word.Text.toStdString();
+        // Two lines of a row hold every name here: nothing is cut.
+        EXPECT_FALSE(word.Text.contains(u'\u2026')) << word.Text.toStdString();
+    }
+
+    // Every amount of every row, whole.
+    const QAbstractItemModel* model = w->DataView->model();
+    const auto printed = [&words](const QString& text) {
+        return std::any_of(words.begin(), words.end(), [&](const PdfWord& word) { return word.Text == text; });
+    };
+    for (const char* caption : {"수량", "단가", "공급가액", "세액", "매출합계", "매출원가", "매출이익"}) {
+        const int c = columnOf(w->DataView, QString::fromUtf8(caption));
+        ASSERT_GE(c, 0) << caption;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString amount = model->data(model->index(r, c)).toString();
+            if (!amount.isEmpty()) {
+                EXPECT_TRUE(printed(amount)) << caption << " " << amount.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(FirstOpeningTest, ItemListShowsItsPricesWhenEveryNameIsLong)
+{
+    // Every item's code and names at the item editor's limits, its prices in the millions.
+    const QList<int64_t> items = {itemA, itemB, longItem, longestItem()};
+    for (int64_t id : items)
+        ExecSQL(TSQLStatement("update item set alias=:a:, itemname=:n:, subitemname=:s:, shortname=:d:, "
+                              "stockunit=:u:, purchaseprice=12000000, wholesaleprice=13500000, "
+                              "retailprice=15000000 where pkid=:i:")
+                    .SetString("a", QStringLiteral("STB-M12-150-ZN-%1").arg(id, 5, 10, QLatin1Char('0')))
+                    .SetString("n", atLimit(QStringLiteral("스테인리스 육각 볼트 세트 "), kItemNameLimit))
+                    .SetString("s", atLimit(QStringLiteral("M12 x 150 아연도금 고장력 "), kItemNameLimit))
+                    .SetString("d", atLimit(QStringLiteral("KS B 1002 규격품 포장단위 "), kItemNameLimit))
+                    .SetString("u", atLimit(QStringLiteral("박스단위묶음"), kStockUnitLimit))
+                    .SetInt64("i", id));
+
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        QPointer<TfrmItemMain> w = ShowMasterList<TfrmItemMain>(kItemListRight);
+        ASSERT_TRUE(w);
+        QCoreApplication::processEvents();
+        expectAmountsInView(w->DataView, {"입고가", "도매가", "소매가"});
+        if (const QString shots = qEnvironmentVariable("TESSARO_SHOT_DIR"); !shots.isEmpty() && opening == 0)
+            w->grab().save(shots + QStringLiteral("/item-list.png"));
+        w->close();
+        delete w.data();
+        expectDefaultWidthsStored(QStringLiteral("상품정보"),
+                                  {"Alias", "ItemName", "SubItemName", "ShortName", "StockUnit", "OptimalStock",
+                                   "PurchasePrice", "WholesalePrice", "RetailPrice", "barcode"},
+                                  {64, 120, 120, 120, 64, 64, 64, 64, 64, 100});
+    }
 }
 
 TEST_F(FirstOpeningTest, QuotationListShowsItsAmounts)

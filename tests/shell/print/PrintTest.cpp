@@ -502,6 +502,7 @@ TEST_F(PrintTest, FittedTextStaysInItsBox)
         int flags;
         TextFit fit;
         bool shrunk, cut;
+        int least = 0; // the smallest pixel size the text may take
     };
     const Case cases[] = {
         {"fits as it is", QStringLiteral("홍길동"), QSizeF(10 * em, 2 * em), Qt::AlignLeft, TextFit::ShrinkThenCut, false, false},
@@ -513,10 +514,15 @@ TEST_F(PrintTest, FittedTextStaysInItsBox)
          TextFit::ShrinkThenCut, false, false},
         {"a number only shrinks", QStringLiteral("99,999,999,999"), QSizeF(3 * em, 2 * em), Qt::AlignRight,
          TextFit::ShrinkOnly, true, false},
+        {"a little long at its least size: cut", QString(11, u'홍'), QSizeF(10 * em, 2 * em), Qt::AlignLeft,
+         TextFit::ShrinkThenCut, false, true, font.pixelSize()},
+        {"broken inside a word rather than cut", QStringLiteral("가나다라마바 사아자차카타파하가나"),
+         QSizeF(9.5 * em, 2.4 * QFontMetricsF(font).height()), Qt::AlignLeft | Qt::TextWordWrap, TextFit::ShrinkThenCut,
+         false, false, font.pixelSize()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const TFittedText fitted = FitText(font, c.text, c.box, c.flags & Qt::TextWordWrap, c.fit);
+        const TFittedText fitted = FitText(font, c.text, c.box, c.flags & Qt::TextWordWrap, c.fit, c.least);
         EXPECT_EQ(fitted.Shrunk, c.shrunk);
         EXPECT_EQ(fitted.Cut, c.cut);
         if (c.fit == TextFit::ShrinkThenCut) {
@@ -525,15 +531,16 @@ TEST_F(PrintTest, FittedTextStaysInItsBox)
         const QString joined = fitted.Lines.join(QString());
         EXPECT_EQ(joined.contains(QChar(0x2026)), c.cut);
         if (!c.cut) {
-            EXPECT_EQ(joined, QString(c.text).remove(QLatin1Char(' ')));
+            EXPECT_EQ(QString(joined).remove(QLatin1Char(' ')), QString(c.text).remove(QLatin1Char(' ')));
         }
+        EXPECT_GE(fitted.Font.pixelSize(), c.least);
 
         // What is drawn lies inside the box.
         QPicture picture;
         QPainter painter(&picture);
         painter.setFont(font);
         const QRectF box(QPointF(1000, 1000), c.box);
-        const QRectF drawn = DrawFittedText(painter, box, c.flags | Qt::AlignVCenter, c.text, c.fit);
+        const QRectF drawn = DrawFitted(painter, box, c.flags | Qt::AlignVCenter, fitted);
         painter.end();
         EXPECT_FALSE(drawn.isEmpty());
         EXPECT_GE(drawn.left(), box.left() - 0.01);
@@ -668,6 +675,27 @@ private:
     std::set<int> m_totals;
 };
 
+// TotalsModel's rows, totals too, with three names of a partner's longest length after the label
+// and the amount right-aligned: too wide for the paper at a readable size, so each row takes two
+// lines.
+class LongNamesModel : public TotalsModel
+{
+public:
+    LongNamesModel(int rows, std::set<int> totals) : TotalsModel(rows, std::move(totals))
+    {
+        const QString name = QStringLiteral("대한종합건설자재유통 주식회사 대한종합건설자재유통 주식회사 대한종합건설자재유통 주식회사 대한");
+        for (const char* caption : {"규격", "품목명", "거래처"}) {
+            QList<QStandardItem*> cells;
+            for (int r = 0; r < rows; ++r)
+                cells << new QStandardItem(name);
+            insertColumn(1, cells);
+            setHeaderData(1, Qt::Horizontal, QString::fromUtf8(caption));
+        }
+        for (int r = 0; r < rows; ++r)
+            item(r, columnCount() - 1)->setTextAlignment(Qt::AlignRight);
+    }
+};
+
 // The text of each page of the report of a model, as written to PDF.
 QStringList reportPages(QAbstractItemModel& model, const QTemporaryDir& dir)
 {
@@ -795,4 +823,47 @@ TEST_F(PrintTest, ATotalRowGoesOverWithTheRowBeforeItAndNeverStandsAloneAtAPageT
     // A total that fits after its row stays on the first page.
     TotalsModel fits(firstPage, {firstPage - 1});
     EXPECT_TRUE(reportPages(fits, dir)[0].contains(QStringLiteral("(누계)")));
+}
+
+// Rows that take two lines: the pages break by the rows' real height, a total still goes over
+// with the row before it, and the names are kept whole.
+TEST_F(PrintTest, RowsOfTwoLinesBreakPagesByTheirHeightAndKeepTheirTotals)
+{
+    QTemporaryDir dir;
+    LongNamesModel plain(120, {});
+    const QStringList plainPages = reportPages(plain, dir);
+    ASSERT_GE(plainPages.size(), 2);
+    const int firstPage = int(plainPages[0].count(QStringLiteral("행 ")));
+    ASSERT_GT(firstPage, 5);
+
+    const std::vector<PdfWord> words = PdfWords(dir.filePath(QStringLiteral("totals.pdf")));
+    const QString size = runTool(QStringLiteral("pdfinfo"), {dir.filePath(QStringLiteral("totals.pdf"))});
+    const QRegularExpressionMatch paper = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(size);
+    ASSERT_TRUE(paper.hasMatch());
+    const double paperHeight = paper.captured(2).toDouble() * 25.4 / 72;
+    for (const PdfWord& w : words) {
+        EXPECT_LE(w.Bottom, paperHeight - BottomMargin) << w.Text.toStdString(); // above the bottom margin
+        EXPECT_FALSE(w.Text.contains(QChar(0x2026))) << w.Text.toStdString();
+    }
+    // Every row printed once; five rows take more than five lines.
+    const QString all = plainPages.join(QString());
+    for (int r = 0; r < 120; ++r)
+        EXPECT_EQ(all.count(QStringLiteral("행 %1").arg(r, 3, 10, QLatin1Char('0'))), 1) << r;
+    QTableView view;
+    view.setModel(&plain);
+    RuleRecorder rules;
+    rules.Grid = &view;
+    TPageDocument doc;
+    RenderReport(rules, doc);
+    ASSERT_GE(rules.dotted.size(), 2u);
+    EXPECT_GT(rules.dotted[1] - rules.dotted[0], 5 * rules.LineStep * 3 / 2);
+
+    // The grand total that would stand alone at the top of the second page takes the row before it.
+    LongNamesModel model(firstPage + 1, {firstPage});
+    const QStringList pages = reportPages(model, dir);
+    ASSERT_GE(pages.size(), 2);
+    const QString before = QStringLiteral("행 %1").arg(firstPage - 1, 3, 10, QLatin1Char('0'));
+    EXPECT_FALSE(pages[0].contains(before));
+    EXPECT_TRUE(pages[1].contains(before));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("(누계)")));
 }
