@@ -165,6 +165,14 @@ const std::vector<Step>& steps()
                                  addColumn(db, QString::fromLatin1(table), "Revision", "INTEGER DEFAULT 0");
                          },
                      }});
+        // The opening rows of stock, bank accounts, cash and other receivables, written back whole.
+        s.push_back({QStringLiteral("4.0.14.137"),
+                     {
+                         [](Database& db) {
+                             for (const char* table : {"inventorytrack", "Payment", "receivepay2"})
+                                 addColumn(db, QString::fromLatin1(table), "revision", "INTEGER DEFAULT 0");
+                         },
+                     }});
         return s;
     }();
     return all;

@@ -44,6 +44,7 @@ public:
 };
 
 const char* const kRevisionTables[] = {"transactlog", "invadjust", "quote", "taxbill", "itemasm", "note", "receivepay"};
+const char* const kOpeningRevisionTables[] = {"inventorytrack", "payment", "receivepay2"};
 
 void dropColumns(Database& db, const QString& table, const QStringList& columns)
 {
@@ -59,6 +60,9 @@ void makeOlder(Database& db, const QString& version)
     if (version.isEmpty())
         return; // no version row at all
     dropColumns(db, "ver", {"dbkey"});
+    if (IsVersionLess(version, "4.0.14.137"))
+        for (const char* table : kOpeningRevisionTables)
+            dropColumns(db, table, {"revision"});
     if (IsVersionLess(version, "4.0.14.136"))
         for (const char* table : kRevisionTables)
             dropColumns(db, table, {"revision"});
@@ -131,10 +135,11 @@ TEST(Upgrade, EachStartingPointRunsTheStepsAboveIt)
     } cases[] = {
         {"", all},
         {"0.0.0.0", all},
-        {"4.0.4.0", {"4.0.10.0", "4.0.11.0", "4.0.12.0", "4.0.13.121", "4.0.14.135", "4.0.14.136"}},
-        {"4.0.12.0", {"4.0.13.121", "4.0.14.135", "4.0.14.136"}},
-        {"4.0.14.135", {"4.0.14.136"}},
-        {"4.0.14.136", {}},
+        {"4.0.4.0", {"4.0.10.0", "4.0.11.0", "4.0.12.0", "4.0.13.121", "4.0.14.135", "4.0.14.136", "4.0.14.137"}},
+        {"4.0.12.0", {"4.0.13.121", "4.0.14.135", "4.0.14.136", "4.0.14.137"}},
+        {"4.0.14.135", {"4.0.14.136", "4.0.14.137"}},
+        {"4.0.14.136", {"4.0.14.137"}},
+        {"4.0.14.137", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start.toStdString());
@@ -157,6 +162,9 @@ TEST(Upgrade, EachStartingPointRunsTheStepsAboveIt)
             EXPECT_EQ(QueryInteger(QStringLiteral("select count(*) from %1 where revision = 0").arg(table)), 1) << table;
         for (const char* table : kRevisionTables)
             EXPECT_TRUE(FieldExists(table, "revision")) << table;
+        for (const char* table : kOpeningRevisionTables)
+            EXPECT_TRUE(FieldExists(table, "revision")) << table;
+        EXPECT_EQ(QueryInteger("select revision from inventorytrack where transactid=-1"), 0);
         EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(QueryString("select dbkey from [ver]")).hasMatch());
         EXPECT_EQ(QueryInteger("select count(*) from [ver]"), 1);
 
@@ -208,7 +216,7 @@ TEST(Upgrade, FailedStepRollsBackAndKeepsItsVersion)
 
 TEST(Upgrade, UnknownOrNewerVersionStopsBeforeAnyStep)
 {
-    for (const char* stored : {"4.0.x", "4.0.14.137", "4.1.0.0"}) {
+    for (const char* stored : {"4.0.x", "4.0.14.138", "4.1.0.0"}) {
         SCOPED_TRACE(stored);
         TestDatabase place;
         makeOlder(place.db(), "4.0.4.0");
