@@ -293,8 +293,12 @@ QStringList UpgradeDatabase(const QString& dataFolder, ProgressSink& progress)
     } catch (const DbUnusableError&) {
         throw;
     } catch (const DbError& e) {
-        // The file was read; what failed was writing the new version into it.
-        throw DbUnusableError(kUpgradeWriteFailedMessage + e.message(), e.code());
+        // The file was read; what failed was writing the new version into it. Each step is its
+        // own transaction, so the steps before the failed one stay: the message names the
+        // version the file holds now, read back from it (what this run committed if that fails).
+        const QString known = ran.isEmpty() ? version : ran.last();
+        const QString now = QueryStringDef(db, TSQLStatement("select dbversion from [ver]"), known).trimmed();
+        throw DbUnusableError(kUpgradeWriteFailedMessage.arg(now.isEmpty() ? known : now) + e.message(), e.code());
     }
     return ran;
 }
