@@ -9,6 +9,8 @@
 #include "data/SettlementKinds.h"
 #include "data/TableWriters.h"
 
+#include <functional>
+
 QString TCarryOverRows::Text(int row, int column) const
 {
     if (column < m_textColumns) {
@@ -77,13 +79,32 @@ QString checkedYmd(const QString& text)
     return DateToYmdStr(date);
 }
 
-const QString kCarryOverGoneMessage =
-    QStringLiteral("이월자료를 찾을 수 없습니다. 다른 사용자가 삭제했을 수 있습니다. 목록을 다시 읽으십시오.");
-
 void requireRow(int changed)
 {
     if (changed == 0)
         throw AppError(kCarryOverGoneMessage);
+}
+
+// Writes an opening row back whole in one transaction: the stored revision (the query's one value)
+// must still be the one the copy was read with; write takes the revision to store, which the copy
+// holds afterwards.
+void saveWhole(const TSQLStatement& storedRevision, int64_t& revision, const std::function<void(int64_t next)>& write)
+{
+    Database& db = DBConnection();
+    Transaction tx(db);
+    const int64_t next = NextRevision(db, storedRevision, revision, kCarryOverGoneMessage);
+    write(next);
+    tx.Commit();
+    revision = next;
+}
+
+// The revision of an opening row of the table, by its key.
+TSQLStatement storedRevision(const char* table, int64_t pkid)
+{
+    return TSQLStatement(QStringLiteral("select ifnull(revision, 0) from %1 where pkid=:id: and transactid=:t:")
+                             .arg(QLatin1String(table)))
+        .SetInt64("id", pkid)
+        .SetInt64("t", kCarryOverTransactId);
 }
 
 // Key, texts, amounts and, with a revision, the revision last.
@@ -108,10 +129,10 @@ void gridRows(const TSQLStatement& sql, int textColumns, TCarryOverRows& rows, b
 void CarryOverRules::StockRows(TCarryOverRows& rows)
 {
     gridRows(TSQLStatement("select t.pkid, i.alias, i.itemname, i.subitemname, i.shortname, t.transactdate, "
-                           "t.quantityin, t.unitprice from inventorytrack t left join item i on i.pkid=t.itemid "
-                           "where t.transactid=:t: order by t.pkid")
+                           "t.quantityin, t.unitprice, ifnull(t.revision, 0) from inventorytrack t left join item i "
+                           "on i.pkid=t.itemid where t.transactid=:t: order by t.pkid")
                  .SetInt64("t", kCarryOverTransactId),
-             5, rows);
+             5, rows, true);
 }
 
 void CarryOverRules::PartnerRows(TCarryOverRows& rows)
@@ -125,12 +146,12 @@ void CarryOverRules::PartnerRows(TCarryOverRows& rows)
 
 void CarryOverRules::BankRows(TCarryOverRows& rows)
 {
-    gridRows(TSQLStatement("select p.pkid, k.alias, k.bankname, k.accountnumber, p.transactdate, p.amount "
-                           "from payment p left join bankbook k on k.pkid=p.refid "
+    gridRows(TSQLStatement("select p.pkid, k.alias, k.bankname, k.accountnumber, p.transactdate, p.amount, "
+                           "ifnull(p.revision, 0) from payment p left join bankbook k on k.pkid=p.refid "
                            "where p.transactid=:t: and p.transacttype=:k: order by p.pkid")
                  .SetInt64("t", kCarryOverTransactId)
                  .SetInt64("k", kCashToBank),
-             4, rows);
+             4, rows, true);
 }
 
 int CarryOverRules::AddMissingStockRows(const QDate& today)
@@ -148,19 +169,24 @@ int CarryOverRules::AddMissingStockRows(const QDate& today)
             .SetString("skey", SortKey(ymd, kCarryOverTransactId, kCarryOverTransactId)));
 }
 
-void CarryOverRules::SaveStockRow(int64_t pkid, const QString& dateText, Money quantity, Money unitPrice)
+void CarryOverRules::SaveStockRow(int64_t pkid, const QString& dateText, Money quantity, Money unitPrice,
+                                  int64_t& revision)
 {
     const QString ymd = checkedYmd(dateText);
-    requireRow(ExecSQL(TSQLStatement("update inventorytrack set transactdate=:d:, quantityin=:q:, unitprice=:p:, "
-                                     "stockvalue=:v:, inouttype=:k:, skey=:s: where pkid=:id: and transactid=:t:")
-                           .SetString("d", ymd)
-                           .SetMoney("q", quantity)
-                           .SetMoney("p", unitPrice)
-                           .SetMoney("v", RoundAmount(quantity * unitPrice))
-                           .SetInt64("k", quantity.sign() > 0 ? 1 : 2)
-                           .SetString("s", SortKey(ymd, kCarryOverTransactId, kCarryOverTransactId))
-                           .SetInt64("id", pkid)
-                           .SetInt64("t", kCarryOverTransactId)));
+    saveWhole(storedRevision("inventorytrack", pkid), revision, [&](int64_t next) {
+        requireRow(ExecSQL(TSQLStatement("update inventorytrack set transactdate=:d:, quantityin=:q:, unitprice=:p:, "
+                                         "stockvalue=:v:, inouttype=:k:, skey=:s:, revision=:rev: where pkid=:id: and "
+                                         "transactid=:t:")
+                               .SetString("d", ymd)
+                               .SetMoney("q", quantity)
+                               .SetMoney("p", unitPrice)
+                               .SetMoney("v", RoundAmount(quantity * unitPrice))
+                               .SetInt64("k", quantity.sign() > 0 ? 1 : 2)
+                               .SetString("s", SortKey(ymd, kCarryOverTransactId, kCarryOverTransactId))
+                               .SetInt64("rev", next)
+                               .SetInt64("id", pkid)
+                               .SetInt64("t", kCarryOverTransactId)));
+    });
 }
 
 int CarryOverRules::AddMissingPartnerRows(const QDate& today)
@@ -179,28 +205,19 @@ void CarryOverRules::SavePartnerRow(int64_t pkid, const QString& dateText, Money
                                     int64_t& revision)
 {
     const QString ymd = checkedYmd(dateText);
-    Database& db = DBConnection();
-    Transaction tx(db);
-    // The row is written back whole: one saved elsewhere since it was read is not written over.
-    const int64_t next = NextRevision(db,
-                                      TSQLStatement("select ifnull(revision, 0) from receivepay where pkid=:id: and "
-                                                    "transactid=:t:")
-                                          .SetInt64("id", pkid)
-                                          .SetInt64("t", kCarryOverTransactId),
-                                      revision, kCarryOverGoneMessage);
-    requireRow(ExecSQL(TSQLStatement("update receivepay set transactdate=:d:, receivablec=:r:, "
-                                     "receivabled=coalesce(receivabled,0), debtc=coalesce(debtc,0), debtd=:p:, "
-                                     "revision=:rev: where pkid=:id: and transactid=:t:")
-                           .SetString("d", ymd)
-                           .SetMoney("r", receivable)
-                           .SetMoney("p", payable)
-                           .SetInt64("rev", next)
-                           .SetInt64("id", pkid)
-                           .SetInt64("t", kCarryOverTransactId)));
-    TdmBLL::UpdateBusiPartBalance(
-        QueryInteger(TSQLStatement("select busipartid from receivepay where pkid=:id:").SetInt64("id", pkid)));
-    tx.Commit();
-    revision = next;
+    saveWhole(storedRevision("receivepay", pkid), revision, [&](int64_t next) {
+        requireRow(ExecSQL(TSQLStatement("update receivepay set transactdate=:d:, receivablec=:r:, "
+                                         "receivabled=coalesce(receivabled,0), debtc=coalesce(debtc,0), debtd=:p:, "
+                                         "revision=:rev: where pkid=:id: and transactid=:t:")
+                               .SetString("d", ymd)
+                               .SetMoney("r", receivable)
+                               .SetMoney("p", payable)
+                               .SetInt64("rev", next)
+                               .SetInt64("id", pkid)
+                               .SetInt64("t", kCarryOverTransactId)));
+        TdmBLL::UpdateBusiPartBalance(
+            QueryInteger(TSQLStatement("select busipartid from receivepay where pkid=:id:").SetInt64("id", pkid)));
+    });
 }
 
 int CarryOverRules::AddMissingBankRows(const QDate& today)
@@ -215,46 +232,78 @@ int CarryOverRules::AddMissingBankRows(const QDate& today)
             .SetInt64("k", kCashToBank));
 }
 
-void CarryOverRules::SaveBankRow(int64_t pkid, const QString& dateText, Money amount)
+void CarryOverRules::SaveBankRow(int64_t pkid, const QString& dateText, Money amount, int64_t& revision)
 {
     const QString ymd = checkedYmd(dateText);
-    requireRow(ExecSQL(TSQLStatement("update payment set transactdate=:d:, amount=:a: where pkid=:id: and "
-                                     "transactid=:t: and transacttype=:k:")
-                           .SetString("d", ymd)
-                           .SetMoney("a", amount)
-                           .SetInt64("id", pkid)
-                           .SetInt64("t", kCarryOverTransactId)
-                           .SetInt64("k", kCashToBank)));
+    saveWhole(storedRevision("payment", pkid), revision, [&](int64_t next) {
+        requireRow(ExecSQL(TSQLStatement("update payment set transactdate=:d:, amount=:a:, revision=:rev: where "
+                                         "pkid=:id: and transactid=:t: and transacttype=:k:")
+                               .SetString("d", ymd)
+                               .SetMoney("a", amount)
+                               .SetInt64("rev", next)
+                               .SetInt64("id", pkid)
+                               .SetInt64("t", kCarryOverTransactId)
+                               .SetInt64("k", kCashToBank)));
+    });
 }
 
-void CarryOverRules::LoadCash(QDate& date, Money& amount)
+namespace {
+
+TSQLStatement firstCashRow()
 {
-    DataSet ds = OpenDataSet(TSQLStatement("select transactdate, amount from payment where transactid=:t: and "
-                                           "transacttype=:k: order by pkid limit 1")
-                                 .SetInt64("t", kCarryOverTransactId)
-                                 .SetInt64("k", kCashIn));
-    date = ds.Eof() ? QDate() : YmdStrToDate(ds.AsString(0));
-    amount = ds.Eof() ? Money() : ds.AsMoney(1);
+    return TSQLStatement("select pkid, transactdate, amount, ifnull(revision, 0) from payment where transactid=:t: and "
+                         "transacttype=:k: order by pkid limit 1")
+        .SetInt64("t", kCarryOverTransactId)
+        .SetInt64("k", kCashIn);
 }
 
-void CarryOverRules::SaveCash(const QDate& date, Money amount)
+} // namespace
+
+TCashCarryOver CarryOverRules::LoadCash()
 {
-    if (!date.isValid())
+    TCashCarryOver cash;
+    DataSet ds = OpenDataSet(firstCashRow());
+    if (!ds.Eof()) {
+        cash.PKId = ds.AsInt64(0);
+        cash.Date = YmdStrToDate(ds.AsString(1));
+        cash.Amount = ds.AsMoney(2);
+        cash.Revision = ds.AsInt64(3);
+    }
+    return cash;
+}
+
+void CarryOverRules::SaveCash(TCashCarryOver& cash)
+{
+    if (!cash.Date.isValid())
         throw AppError(kBadDateMessage);
-    Transaction tx(DBConnection());
-    const int64_t pkid = QueryIntegerDef(
-        TSQLStatement("select pkid from payment where transactid=:t: and transacttype=:k: order by pkid limit 1")
-            .SetInt64("t", kCarryOverTransactId)
-            .SetInt64("k", kCashIn),
-        0);
-    if (pkid > 0)
-        ExecSQL(TSQLStatement("update payment set transactdate=:d:, amount=:a: where pkid=:id:")
-                    .SetString("d", DateToYmdStr(date))
-                    .SetMoney("a", RoundAmount(amount))
-                    .SetInt64("id", pkid));
-    else
-        OpeningRowWriter(DBConnection()).Payment(kCashIn, DateToYmdStr(date), 0, RoundAmount(amount), 0);
+    const Money amount = RoundAmount(cash.Amount);
+    Database& db = DBConnection();
+    Transaction tx(db);
+    // The dialog shows one row and writes it back whole: the row it read, at the revision it read,
+    // must still be the first one, and where it read none, a row made elsewhere meanwhile is not
+    // written over either.
+    DataSet stored = OpenDataSet(db, firstCashRow());
+    int64_t pkid = stored.Eof() ? 0 : stored.AsInt64(0);
+    if (pkid == 0 && cash.PKId > 0)
+        throw AppError(kCarryOverGoneMessage);
+    if (pkid != cash.PKId || (pkid > 0 && stored.AsInt64(3) != cash.Revision))
+        throw AppError(kVoucherChangedMessage);
+    // A new row is told from any before it by its key, which is never used again.
+    int64_t revision = 0;
+    if (pkid > 0) {
+        revision = cash.Revision + 1;
+        ExecSQL(db, TSQLStatement("update payment set transactdate=:d:, amount=:a:, revision=:rev: where pkid=:id:")
+                        .SetString("d", DateToYmdStr(cash.Date))
+                        .SetMoney("a", amount)
+                        .SetInt64("rev", revision)
+                        .SetInt64("id", pkid));
+    } else {
+        pkid = OpeningRowWriter(db).Payment(kCashIn, DateToYmdStr(cash.Date), 0, amount, 0);
+    }
     tx.Commit();
+    cash.PKId = pkid;
+    cash.Amount = amount;
+    cash.Revision = revision;
 }
 
 namespace {
@@ -418,14 +467,16 @@ std::vector<TEtcCarryOver> EtcCarryOverRules::List(int accType)
     std::vector<TEtcCarryOver> rows;
     for (DataSet ds = OpenDataSet(
              TSQLStatement("select accname, reftype, refid, refalias, refname, transactdate, case when :a: = 1 then dr "
-                           "else cr end from receivepay2\n"
+                           "else cr end, ifnull(revision, 0) from receivepay2\n"
                            "where transactid=:t: and acctype=:a: and accname <> :note:\n"
                            "order by accname, reftype, refalias, refname")
                  .SetInt64("t", kCarryOverTransactId)
                  .SetInt64("a", accType)
                  .SetString("note", accType == 1 ? kAccNoteReceivable : kAccNotePayable));
-         !ds.Eof(); ds.Next())
+         !ds.Eof(); ds.Next()) {
         rows.push_back(FromRow(ds, accType));
+        rows.back().Revision = ds.AsInt64(7);
+    }
     return rows;
 }
 
@@ -469,12 +520,22 @@ TSQLStatement& bindRow(TSQLStatement& sql, const TEtcCarryOver& row)
         .SetString("refname", row.RefName)
         .SetMoney("dr", row.AccType == 1 ? row.Amount : Money())
         .SetMoney("cr", row.AccType == 1 ? Money() : row.Amount)
-        .SetString("description", kCarryOverDescription);
+        .SetString("description", kCarryOverDescription)
+        .SetInt64("revision", row.Revision);
 }
 
-void insertEtc(const TEtcCarryOver& row)
+// A row made anew under a key, deleted and made again or not, never passes for an older copy.
+void insertEtc(TEtcCarryOver& row)
 {
+    row.Revision = FirstRevision();
     OpeningRowWriter(DBConnection()).Journal(row);
+}
+
+// The next revision of the row stored under the key, which must still be at the key's revision.
+int64_t nextEtcRevision(const TEtcCarryOver& key)
+{
+    TSQLStatement sql(QStringLiteral("select ifnull(revision, 0) from receivepay2 ") + kKeyWhere);
+    return NextRevision(DBConnection(), bindKey(sql, key), key.Revision, kCarryOverGoneMessage);
 }
 
 void deleteEtc(const TEtcCarryOver& key)
@@ -496,31 +557,39 @@ bool EtcCarryOverRules::Exists(const TEtcCarryOver& key)
     return QueryIntegerDef(bindKey(sql, key), 0) > 0;
 }
 
-void EtcCarryOverRules::Insert(const TEtcCarryOver& row)
+void EtcCarryOverRules::Insert(TEtcCarryOver& row)
 {
+    TEtcCarryOver work = row;
     Transaction tx(DBConnection());
-    if (Exists(row))
+    if (Exists(work))
         throw AppError(kDuplicateMessage);
-    insertEtc(row);
+    insertEtc(work);
     tx.Commit();
+    row = work;
 }
 
-void EtcCarryOverRules::Update(const TEtcCarryOver& old, const TEtcCarryOver& row)
+void EtcCarryOverRules::Update(const TEtcCarryOver& old, TEtcCarryOver& row)
 {
+    TEtcCarryOver work = row;
     Transaction tx(DBConnection());
-    if (sameKey(old, row)) {
+    // The dialog's row is written back whole, or moved: either way the stored one must be the
+    // one it was read from; one deleted elsewhere is not made again under the new key.
+    const int64_t next = nextEtcRevision(old);
+    if (sameKey(old, work)) {
+        work.Revision = next;
         TSQLStatement sql(QStringLiteral("update receivepay2 set transactdate = :transactdate:, refalias = :refalias:, "
                                          "refname = :refname:, dr = :dr:, cr = :cr:, bal = 0, description = "
-                                         ":description: ") +
+                                         ":description:, revision = :revision: ") +
                           kKeyWhere);
-        requireRow(ExecSQL(bindRow(sql, row)));
+        requireRow(ExecSQL(bindRow(sql, work)));
     } else {
-        if (Exists(row))
+        if (Exists(work))
             throw AppError(kDuplicateMessage);
         deleteEtc(old);
-        insertEtc(row);
+        insertEtc(work);
     }
     tx.Commit();
+    row = work;
 }
 
 void EtcCarryOverRules::Delete(const TEtcCarryOver& row)
@@ -577,7 +646,7 @@ void OpeningRowWriter::Journal(const TEtcCarryOver& row)
 {
     TSQLStatement sql(QStringLiteral(
         "insert into receivepay2 (transactid, transactdate, accname, reftype, refid, refalias, refname, dr, cr, bal, "
-        "description, acctype) values (:transactid:, :transactdate:, :accname:, :reftype:, :refid:, :refalias:, "
-        ":refname:, :dr:, :cr:, 0, :description:, :acctype:)"));
+        "description, acctype, revision) values (:transactid:, :transactdate:, :accname:, :reftype:, :refid:, "
+        ":refalias:, :refname:, :dr:, :cr:, 0, :description:, :acctype:, :revision:)"));
     ExecSQL(m_db, bindRow(sql, row));
 }

@@ -21,6 +21,14 @@ class DataSet;
 inline constexpr int64_t kCarryOverTransactId = -1;
 inline const QString kCarryOverInvType = QStringLiteral("이월");
 inline const QString kDuplicateMessage = QStringLiteral("중복");
+// An opening row that another workstation deleted since the screen read it is not made again.
+inline const QString kCarryOverGoneMessage =
+    QStringLiteral("이월자료를 찾을 수 없습니다. 다른 사용자가 삭제했을 수 있습니다. 목록을 다시 읽으십시오.");
+
+// Every opening screen writes a row back whole, so each row carries a revision that its saves
+// raise: a save from a copy read before another workstation's save is refused with
+// kVoucherChangedMessage and writes nothing, and the screen keeps the revision it wrote, so its
+// own saves one after another pass.
 
 // One row of an opening grid: its key, the texts of its leading columns and the amounts of its
 // trailing ones.
@@ -29,7 +37,7 @@ struct TCarryOverGridRow
     int64_t PKId = 0;
     QStringList Texts;
     std::array<Money, 2> Amounts;
-    int64_t Revision = 0; // of a row saved back whole (the partner balances), as read or last saved
+    int64_t Revision = 0; // as read or last saved
 };
 
 // The rows of an opening grid as read. Thousands of partners or items open at once, so the texts
@@ -70,6 +78,15 @@ private:
     QByteArray m_utf8;
 };
 
+// The opening cash as the dialog reads and saves it.
+struct TCashCarryOver
+{
+    int64_t PKId = 0; // 0: there was no row
+    QDate Date;       // invalid when there was no row
+    Money Amount;
+    int64_t Revision = 0;
+};
+
 class CarryOverRules
 {
 public:
@@ -81,23 +98,27 @@ public:
     // Opening stock: one row per item. Returns the number of rows added.
     static int AddMissingStockRows(const QDate& today);
     // Stores date, quantity and unit price of an opening stock row; value, kind and sort key follow.
-    static void SaveStockRow(int64_t pkid, const QString& dateText, Money quantity, Money unitPrice);
+    // revision: as read, then as written.
+    static void SaveStockRow(int64_t pkid, const QString& dateText, Money quantity, Money unitPrice,
+                             int64_t& revision);
 
     // Opening partner balances: one receivepay row per partner.
     static int AddMissingPartnerRows(const QDate& today);
-    // Stores the row and recomputes the partner's totals in the same transaction. revision is the
-    // one the row was read with: a row saved elsewhere since is refused (nothing written); after
-    // the save it holds the revision written.
+    // Stores the row and recomputes the partner's totals in the same transaction. revision: as
+    // read, then as written.
     static void SavePartnerRow(int64_t pkid, const QString& dateText, Money receivable, Money payable,
                                int64_t& revision);
 
     // Opening bank balances: one Payment row of kind 211 per account.
     static int AddMissingBankRows(const QDate& today);
-    static void SaveBankRow(int64_t pkid, const QString& dateText, Money amount);
+    static void SaveBankRow(int64_t pkid, const QString& dateText, Money amount, int64_t& revision);
 
-    // Opening cash: the first Payment row of kind 201 (none: an invalid date and 0).
-    static void LoadCash(QDate& date, Money& amount);
-    static void SaveCash(const QDate& date, Money amount);
+    // Opening cash: the first Payment row of kind 201.
+    static TCashCarryOver LoadCash();
+    // Rounds the amount by the options and stores it in the row that was read, or in a new row
+    // when none was; a row another workstation made, changed or deleted since is refused.
+    // Fills PKId and Revision.
+    static void SaveCash(TCashCarryOver& cash);
 };
 
 // An opening promissory note: its note row, its Payment row (kind 221 received or 222 issued)
@@ -143,6 +164,7 @@ struct TEtcCarryOver
     QString RefAlias, RefName;
     QString Date; // "yyyy-mm-dd"
     Money Amount;
+    int64_t Revision = 0; // as read or last saved
 };
 
 class EtcCarryOverRules
@@ -150,9 +172,11 @@ class EtcCarryOverRules
 public:
     static std::vector<TEtcCarryOver> List(int accType);
     // Raises AppError(kDuplicateMessage) when the side already holds the group and related item.
-    static void Insert(const TEtcCarryOver& row);
-    // Rewrites the row stored under old's key; a change of group or related item moves it.
-    static void Update(const TEtcCarryOver& old, const TEtcCarryOver& row);
+    // Fills the row's Revision: a row made anew under a key never passes for an older copy.
+    static void Insert(TEtcCarryOver& row);
+    // Rewrites the row stored under old's key at old's revision; a change of group or related item
+    // moves it (the old row must still be there). Fills the row's Revision.
+    static void Update(const TEtcCarryOver& old, TEtcCarryOver& row);
     static void Delete(const TEtcCarryOver& row);
     static bool Exists(const TEtcCarryOver& key);
     // A row read as accname, reftype, refid, refalias, refname, date, amount.

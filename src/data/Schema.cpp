@@ -110,14 +110,15 @@ std::vector<TableDef> makeTables()
                           "cardfee:r, totalprice:r"),
         table("inventorytrack", "pkid:id, transactdate, transactid:i, itemno:i, itemid:i, invtype, invtype2, "
                                 "pricetype, quantityin:r, quantityout:r, unitprice:r, supplyprice:r, tax:r, "
-                                "stockvalue:r, skey, inouttype:i, stockvaluestate:i, price:r"),
+                                "stockvalue:r, skey, inouttype:i, stockvaluestate:i, price:r, revision:i"),
         table("Payment", "PKId:id, TransactId:i, TransactDate, TransactType:i, BusiPartId:i, Amount:r, RefId:i, "
-                         "RefId2:i, Opposite"),
-        // Revision: raised by every save of an opening balance row, which is written back whole.
+                         "RefId2:i, Opposite, revision:i"),
+        // Revision (here, in inventorytrack and Payment): raised by every save of an opening
+        // balance row, which the opening screens write back whole.
         table("receivepay", "pkid:id, transactid:i, transactdate, busipartid:i, receivablec:r, receivabled:r, "
                             "debtc:r, debtd:r, revision:i"),
         table("receivepay2", "transactid:i, transactdate, accname, reftype:i, refid:i, refalias, refname, dr:r, "
-                             "cr:r, bal:r, description, acctype:i, paymentid:i"),
+                             "cr:r, bal:r, description, acctype:i, paymentid:i, revision:i"),
         table("InOut", "pkid:id, transactid:i, transactdate, inoutaccountid:i, Reftype:i, Refid:i, Refalias, "
                        "Refname, amount:r"),
         table("note", "PKId:id, NoteNumber, Publisher, PublishDate, Payer, PayDate, Amount:r, LinkedBankbookId:i, "

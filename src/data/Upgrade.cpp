@@ -165,6 +165,14 @@ const std::vector<Step>& steps()
                                  addColumn(db, QString::fromLatin1(table), "Revision", "INTEGER DEFAULT 0");
                          },
                      }});
+        // The opening rows of stock, bank accounts, cash and other receivables, written back whole.
+        s.push_back({QStringLiteral("4.0.14.137"),
+                     {
+                         [](Database& db) {
+                             for (const char* table : {"inventorytrack", "Payment", "receivepay2"})
+                                 addColumn(db, QString::fromLatin1(table), "revision", "INTEGER DEFAULT 0");
+                         },
+                     }});
         return s;
     }();
     return all;
@@ -285,8 +293,12 @@ QStringList UpgradeDatabase(const QString& dataFolder, ProgressSink& progress)
     } catch (const DbUnusableError&) {
         throw;
     } catch (const DbError& e) {
-        // The file was read; what failed was writing the new version into it.
-        throw DbUnusableError(kUpgradeWriteFailedMessage + e.message(), e.code());
+        // The file was read; what failed was writing the new version into it. Each step is its
+        // own transaction, so the steps before the failed one stay: the message names the
+        // version the file holds now, read back from it (what this run committed if that fails).
+        const QString known = ran.isEmpty() ? version : ran.last();
+        const QString now = QueryStringDef(db, TSQLStatement("select dbversion from [ver]"), known).trimmed();
+        throw DbUnusableError(kUpgradeWriteFailedMessage.arg(now.isEmpty() ? known : now) + e.message(), e.code());
     }
     return ran;
 }

@@ -23,18 +23,20 @@ QString NewDatabaseKey();
 QString SyncDatabaseKey(const QString& dataFolder);
 
 // Brings the open database up to the current schema version, one transaction per step with its
-// version written last, so a step that fails leaves the database at the previous version and
-// raises (the engine's text below kUpgradeWriteFailedMessage). A database of a newer version than
-// this program knows raises kNewerDatabaseMessage and is left as it is. Returns the versions of
-// the steps that ran.
+// version written last: a step that fails is undone while the steps before it stay, and the
+// upgrade raises kUpgradeWriteFailedMessage naming the version the file is at now, with the
+// engine's text below it. A database of a newer version than this program knows raises
+// kNewerDatabaseMessage and is left as it is. Returns the versions of the steps that ran.
 QStringList UpgradeDatabase(const QString& dataFolder, ProgressSink& progress);
 
 inline const QString kNewerDatabaseMessage = QStringLiteral(
     "이 사업장의 데이터는 더 새로운 버전의 프로그램이 사용한 데이터(버전 %1)입니다.\r\n"
     "이 프로그램은 %2 버전까지의 데이터만 열 수 있습니다. 사업장을 함께 쓰는 모든 컴퓨터의 프로그램을 "
     "같은 버전으로 업데이트하십시오.");
-inline const QString kUpgradeWriteFailedMessage =
-    QStringLiteral("데이터베이스를 새 버전으로 바꾸는 중 자료를 기록하지 못했습니다. 데이터는 이전 버전 그대로입니다.\r\n\r\n");
+// %1: the version the file holds after the failure.
+inline const QString kUpgradeWriteFailedMessage = QStringLiteral(
+    "데이터베이스를 새 버전으로 바꾸는 중 자료를 기록하지 못했습니다. 실패한 단계는 기록되지 않았고, "
+    "이 사업장의 데이터는 지금 %1 버전입니다.\r\n\r\n");
 
 // The steps' versions, oldest first.
 QStringList UpgradeStepVersions();

@@ -312,7 +312,7 @@ TCarryOverGridConfig StockCarryOverConfig()
     c.AddMissing = &CarryOverRules::AddMissingStockRows;
     c.Rows = &CarryOverRules::StockRows;
     c.Store = [](TCarryOverGridRow& row) {
-        CarryOverRules::SaveStockRow(row.PKId, row.Texts[4], row.Amounts[0], row.Amounts[1]);
+        CarryOverRules::SaveStockRow(row.PKId, row.Texts[4], row.Amounts[0], row.Amounts[1], row.Revision);
     };
     return c;
 }
@@ -349,7 +349,9 @@ TCarryOverGridConfig BankCarryOverConfig()
     c.Widths = {64, 120, 120, 96, 64};
     c.AddMissing = &CarryOverRules::AddMissingBankRows;
     c.Rows = &CarryOverRules::BankRows;
-    c.Store = [](TCarryOverGridRow& row) { CarryOverRules::SaveBankRow(row.PKId, row.Texts[3], row.Amounts[0]); };
+    c.Store = [](TCarryOverGridRow& row) {
+        CarryOverRules::SaveBankRow(row.PKId, row.Texts[3], row.Amounts[0], row.Revision);
+    };
     return c;
 }
 
@@ -379,16 +381,13 @@ void ShowBankbookTransfer()
     showGrid(BankCarryOverConfig());
 }
 
-TfrmCashTransfer::TfrmCashTransfer(QWidget* parent) : QDialog(parent)
+TfrmCashTransfer::TfrmCashTransfer(QWidget* parent) : QDialog(parent), m_cash(CarryOverRules::LoadCash())
 {
     setObjectName(QStringLiteral("TfrmCashTransfer"));
     setWindowTitle(QStringLiteral("현금이월처리"));
-    QDate date;
-    Money amount;
-    CarryOverRules::LoadCash(date, amount);
     auto* form = new QFormLayout;
-    eTransferDate = dateBox(this, "eTransferDate", date);
-    eTransferAmount = new QLineEdit(date.isValid() ? FormatAmount(amount) : QStringLiteral("0"), this);
+    eTransferDate = dateBox(this, "eTransferDate", m_cash.Date);
+    eTransferAmount = new QLineEdit(m_cash.PKId > 0 ? FormatAmount(m_cash.Amount) : QStringLiteral("0"), this);
     eTransferAmount->setObjectName(QStringLiteral("eTransferAmount"));
     form->addRow(QStringLiteral("이월일자"), eTransferDate);
     form->addRow(QStringLiteral("이월금액"), eTransferAmount);
@@ -411,7 +410,11 @@ TfrmCashTransfer::TfrmCashTransfer(QWidget* parent) : QDialog(parent)
 
 void TfrmCashTransfer::Save()
 {
-    CarryOverRules::SaveCash(eTransferDate->date(), typedAmount(eTransferAmount->text()));
+    TCashCarryOver work = m_cash;
+    work.Date = eTransferDate->date();
+    work.Amount = typedAmount(eTransferAmount->text());
+    CarryOverRules::SaveCash(work);
+    m_cash = work;
     accept();
 }
 
@@ -791,7 +794,7 @@ void TfrmReceivePayEtcTransfer::Reload()
     }
 }
 
-void TfrmReceivePayEtcTransfer::Apply(const TEtcCarryOver* old, const TEtcCarryOver& row)
+void TfrmReceivePayEtcTransfer::Apply(const TEtcCarryOver* old, TEtcCarryOver row)
 {
     const std::vector<TEtcCarryOver>& rows = m_rows[row.AccType - 1];
     for (size_t i = 0; i < rows.size(); ++i) {

@@ -79,6 +79,9 @@ public:
     QLineEdit* eTransferAmount;
     QPushButton* btnOK;
     void Save();
+
+private:
+    TCashCarryOver m_cash; // as read, then as saved
 };
 
 class TfrmNoteTransferEditor : public QDialog
@@ -151,7 +154,7 @@ public:
     void Edit();
     void Delete();
     // Runs the dialog's result (a new row or the change of row) and stores it.
-    void Apply(const TEtcCarryOver* old, const TEtcCarryOver& row);
+    void Apply(const TEtcCarryOver* old, TEtcCarryOver row);
 
     // The dialog the actions open; tests replace it.
     std::function<bool(TEtcCarryOver& row)> RunDialog;

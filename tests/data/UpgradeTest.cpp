@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -26,6 +28,8 @@ public:
     {
         begins.push_back({caption, message, maximum});
         ++open;
+        if (onBegin)
+            onBegin(int(begins.size()));
     }
     void SetMessage(const QString& message) override { messages << message; }
     void SetPosition(int position) override { lastPosition = position; }
@@ -41,9 +45,11 @@ public:
     QStringList messages;
     int lastPosition = 0;
     int open = 0;
+    std::function<void(int step)> onBegin; // the step's number in this run, from 1, before it starts
 };
 
 const char* const kRevisionTables[] = {"transactlog", "invadjust", "quote", "taxbill", "itemasm", "note", "receivepay"};
+const char* const kOpeningRevisionTables[] = {"inventorytrack", "payment", "receivepay2"};
 
 void dropColumns(Database& db, const QString& table, const QStringList& columns)
 {
@@ -59,6 +65,9 @@ void makeOlder(Database& db, const QString& version)
     if (version.isEmpty())
         return; // no version row at all
     dropColumns(db, "ver", {"dbkey"});
+    if (IsVersionLess(version, "4.0.14.137"))
+        for (const char* table : kOpeningRevisionTables)
+            dropColumns(db, table, {"revision"});
     if (IsVersionLess(version, "4.0.14.136"))
         for (const char* table : kRevisionTables)
             dropColumns(db, table, {"revision"});
@@ -131,10 +140,11 @@ TEST(Upgrade, EachStartingPointRunsTheStepsAboveIt)
     } cases[] = {
         {"", all},
         {"0.0.0.0", all},
-        {"4.0.4.0", {"4.0.10.0", "4.0.11.0", "4.0.12.0", "4.0.13.121", "4.0.14.135", "4.0.14.136"}},
-        {"4.0.12.0", {"4.0.13.121", "4.0.14.135", "4.0.14.136"}},
-        {"4.0.14.135", {"4.0.14.136"}},
-        {"4.0.14.136", {}},
+        {"4.0.4.0", {"4.0.10.0", "4.0.11.0", "4.0.12.0", "4.0.13.121", "4.0.14.135", "4.0.14.136", "4.0.14.137"}},
+        {"4.0.12.0", {"4.0.13.121", "4.0.14.135", "4.0.14.136", "4.0.14.137"}},
+        {"4.0.14.135", {"4.0.14.136", "4.0.14.137"}},
+        {"4.0.14.136", {"4.0.14.137"}},
+        {"4.0.14.137", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start.toStdString());
@@ -157,6 +167,9 @@ TEST(Upgrade, EachStartingPointRunsTheStepsAboveIt)
             EXPECT_EQ(QueryInteger(QStringLiteral("select count(*) from %1 where revision = 0").arg(table)), 1) << table;
         for (const char* table : kRevisionTables)
             EXPECT_TRUE(FieldExists(table, "revision")) << table;
+        for (const char* table : kOpeningRevisionTables)
+            EXPECT_TRUE(FieldExists(table, "revision")) << table;
+        EXPECT_EQ(QueryInteger("select revision from inventorytrack where transactid=-1"), 0);
         EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(QueryString("select dbkey from [ver]")).hasMatch());
         EXPECT_EQ(QueryInteger("select count(*) from [ver]"), 1);
 
@@ -208,7 +221,7 @@ TEST(Upgrade, FailedStepRollsBackAndKeepsItsVersion)
 
 TEST(Upgrade, UnknownOrNewerVersionStopsBeforeAnyStep)
 {
-    for (const char* stored : {"4.0.x", "4.0.14.137", "4.1.0.0"}) {
+    for (const char* stored : {"4.0.x", "4.0.14.138", "4.1.0.0"}) {
         SCOPED_TRACE(stored);
         TestDatabase place;
         makeOlder(place.db(), "4.0.4.0");
@@ -236,11 +249,44 @@ TEST(Upgrade, AFullDiskIsToldAsAFailedWrite)
         UpgradeDatabase(place.folder(), progress);
         ADD_FAILURE() << "upgraded";
     } catch (const DbUnusableError& e) {
-        EXPECT_TRUE(e.message().startsWith(kUpgradeWriteFailedMessage)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(kUpgradeWriteFailedMessage.arg("0.0.0.0"))) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains("디스크 공간이 부족하여 자료를 기록하지 못했습니다")) << e.message().toStdString();
     }
     EXPECT_EQ(version(place.db()), "0.0.0.0");
     EXPECT_FALSE(place.db().InTransaction());
+}
+
+// The steps before the one that failed stay committed: the message names the version they left.
+TEST(Upgrade, AFailedLaterStepNamesTheVersionTheEarlierOnesLeft)
+{
+    TestDatabase place;
+    makeOlder(place.db(), "4.0.4.0");
+    writeMovements(place.db());
+    // Enough purchases that the price table of step 4.0.11.0 needs pages of its own.
+    place.db().ExecScript(
+        "with recursive n(i) as (select 100 union all select i + 1 from n where i < 399)\n"
+        "insert into inventorytrack (transactdate, transactid, itemno, itemid, invtype, invtype2, pricetype, quantityin, "
+        "unitprice, skey) select '2024-01-03', 3, i, i, '매입', '매입', '입고가', 1, 700, "
+        "'2024-01-032147483650' || printf('%010d', i) from n");
+    RecordingProgress progress;
+    progress.onBegin = [&](int step) {
+        if (step != 2)
+            return; // 4.0.10.0 runs on a disk with room
+        place.db().ExecScript("vacuum");
+        place.db().ExecScript(
+            QStringLiteral("pragma max_page_count = %1").arg(QueryInteger(place.db(), "pragma page_count")));
+    };
+    try {
+        UpgradeDatabase(place.folder(), progress);
+        ADD_FAILURE() << "upgraded";
+    } catch (const DbUnusableError& e) {
+        EXPECT_TRUE(e.message().startsWith(kUpgradeWriteFailedMessage.arg("4.0.10.0"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("4.0.10.0")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("디스크 공간이 부족하여 자료를 기록하지 못했습니다")) << e.message().toStdString();
+    }
+    EXPECT_EQ(version(place.db()), "4.0.10.0");
+    EXPECT_EQ(progress.begins.size(), 2u);
+    EXPECT_EQ(QueryInteger(place.db(), "select count(*) from prctable"), 0);
 }
 
 TEST(Upgrade, KeyIsNotReplacedWhenReadingItTimesOut)

@@ -66,15 +66,16 @@ TEST_F(CarryOver, StockRowsAddedOnceAndEditedWithValueKindAndKey)
         Money value;
         int kind;
     } cases[] = {{10, 1234.5, M(12345), 1}, {0, 500, Money(), 2}, {-3, 2.5, M(-8), 2}};
+    int64_t revision = 0;
     for (const auto& c : cases) {
-        CarryOverRules::SaveStockRow(pkid, QStringLiteral("2024-01-01"), M(c.quantity), M(c.price));
+        CarryOverRules::SaveStockRow(pkid, QStringLiteral("2024-01-01"), M(c.quantity), M(c.price), revision);
         DataSet ds = OpenDataSet(
             TSQLStatement("select stockvalue, inouttype, skey from inventorytrack where pkid=:p:").SetInt64("p", pkid));
         EXPECT_EQ(ds.AsMoney(0), c.value) << c.quantity;
         EXPECT_EQ(ds.AsInt64(1), c.kind) << c.quantity;
         EXPECT_TRUE(ds.AsString(2).startsWith(QStringLiteral("2024-01-01")));
     }
-    EXPECT_THROW(CarryOverRules::SaveStockRow(pkid, QStringLiteral("2024-13-45"), M(1), M(1)), AppError);
+    EXPECT_THROW(CarryOverRules::SaveStockRow(pkid, QStringLiteral("2024-13-45"), M(1), M(1), revision), AppError);
     EXPECT_EQ(QueryString(TSQLStatement("select transactdate from inventorytrack where pkid=:p:").SetInt64("p", pkid)),
               QStringLiteral("2024-01-01"));
 }
@@ -105,19 +106,24 @@ TEST_F(CarryOver, BankAndCashRows)
     TCarryOverRows rows;
     CarryOverRules::BankRows(rows);
     ASSERT_EQ(rows.size(), 1);
-    CarryOverRules::SaveBankRow(rows.PKId(0), QStringLiteral("2024-01-31"), M(700000));
+    int64_t revision = rows.Row(0).Revision;
+    CarryOverRules::SaveBankRow(rows.PKId(0), QStringLiteral("2024-01-31"), M(700000), revision);
     EXPECT_EQ(QueryCurrency("select amount from payment where transacttype=211 and transactid=-1"), M(700000));
 
-    QDate date;
-    Money amount;
-    CarryOverRules::LoadCash(date, amount);
-    EXPECT_FALSE(date.isValid());
-    CarryOverRules::SaveCash(D("2024-01-31"), M(1000.4));
-    CarryOverRules::SaveCash(D("2024-01-30"), M(2000));
+    TCashCarryOver cash = CarryOverRules::LoadCash();
+    EXPECT_FALSE(cash.Date.isValid());
+    EXPECT_EQ(cash.PKId, 0);
+    cash.Date = D("2024-01-31");
+    cash.Amount = M(1000.4);
+    CarryOverRules::SaveCash(cash);
+    EXPECT_EQ(cash.Amount, M(1000));
+    cash.Date = D("2024-01-30");
+    cash.Amount = M(2000);
+    CarryOverRules::SaveCash(cash);
     EXPECT_EQ(QueryInteger("select count(*) from payment where transacttype=201 and transactid=-1"), 1);
-    CarryOverRules::LoadCash(date, amount);
-    EXPECT_EQ(date, D("2024-01-30"));
-    EXPECT_EQ(amount, M(2000));
+    cash = CarryOverRules::LoadCash();
+    EXPECT_EQ(cash.Date, D("2024-01-30"));
+    EXPECT_EQ(cash.Amount, M(2000));
 }
 
 TEST_F(CarryOver, OpeningNoteWritesThreeRowsAndSwitchesKind)
