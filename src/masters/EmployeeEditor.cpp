@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -157,7 +156,6 @@ void TfrmEmployeeEditor::buildOtherPage()
     eHireDate->setObjectName(QStringLiteral("eHireDate"));
     eHireDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     UseCalendarPopup(eHireDate);
-    eHireDate->calendarWidget()->setFirstDayOfWeek(Qt::Sunday);
     o->addRow(QStringLiteral("입사일"), eHireDate);
     PageControl1->addTab(other, QStringLiteral("기타"));
 }
