@@ -7,10 +7,12 @@
 
 bool InstallKoreanQtTexts()
 {
+    const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
+    QLocale::setDefault(korean);
     static QTranslator qtTexts;
     if (!qtTexts.isEmpty())
         return true;
-    if (!qtTexts.load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (!qtTexts.load(korean, QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
     return QCoreApplication::installTranslator(&qtTexts);

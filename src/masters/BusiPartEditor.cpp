@@ -9,6 +9,7 @@
 #include "masters/SaveQuestion.h"
 #include "masters/ZipCode.h"
 #include "shell/common/CodeSuggest.h"
+#include "shell/common/DropList.h"
 #include "shell/common/Help.h"
 #include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
@@ -112,10 +113,7 @@ void TfrmBusinessPartnerEditor::buildGeneralTab()
     eAlias->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhUppercaseOnly);
     KeepImeOff(eAlias);
     g->addRow(QStringLiteral("코드"), eAlias);
-    ListBox2 = new QListWidget(general);
-    ListBox2->setObjectName(QStringLiteral("ListBox2"));
-    ListBox2->hide();
-    g->addRow(QString(), ListBox2);
+    ListBox2 = new TDropList(eAlias, this, "ListBox2");
     eShortName = EditorField(general, "eShortName", 50);
     g->addRow(QStringLiteral("업체명"), eShortName);
     auto* roleRow = new QHBoxLayout;
@@ -126,18 +124,9 @@ void TfrmBusinessPartnerEditor::buildGeneralTab()
     roleRow->addWidget(ePartnerRoll, 1);
     roleRow->addWidget(btnFindPartnerRoll);
     g->addRow(QStringLiteral("업체구분"), roleRow);
-    ListBox1 = new QListWidget(general);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1 = new TDropList(ePartnerRoll, this, "ListBox1");
     ListBox1->addItems(PartnerRoles());
     ListBox1->setFixedHeight(int(PartnerRoles().size()) * 13 + 7 + 16);
-    ListBox1->hide();
-    g->addRow(QString(), ListBox1);
-    const QColor listColour = DarkenColor(palette().color(QPalette::Window), 95);
-    for (QListWidget* l : {ListBox1, ListBox2}) {
-        QPalette p = l->palette();
-        p.setColor(QPalette::Base, listColour);
-        l->setPalette(p);
-    }
     PageControl1->addTab(general, QStringLiteral("일반"));
 }
 
@@ -280,14 +269,6 @@ void TfrmBusinessPartnerEditor::wire()
         ePartnerRoll->setText(item->text());
         ListBox1->hide();
         ePartnerRoll->setFocus();
-    });
-    connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        const QString text = item->text();
-        if (text == kCodeAvailable || text == kCodeDuplicate)
-            return;
-        eAlias->setText(text);
-        ListBox2->hide();
-        eAlias->setFocus();
     });
     eZipCode->installEventFilter(this);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
@@ -671,31 +652,14 @@ void TfrmBusinessPartnerEditor::buildKeys()
     k->On(eBarcode, Qt::Key_Down, guarded(&TfrmBusinessPartnerEditor::CheckBarcode, this));
     k->On(eBarcode, Qt::Key_Escape, reject);
 
+    AddCodeListKeys(*k, eAlias, ListBox2, TKeyTable::Focus(eShortName));
     k->On(eAlias, TKey::Enter, TKeyTable::Focus(eShortName));
-    k->On(eAlias, Qt::Key_Escape, hideOrReject(ListBox2));
+    k->On(eAlias, Qt::Key_Escape, reject);
     k->On(eAlias, Qt::Key_Up, TKeyTable::Focus(eBarcode));
-    k->On(eAlias, Qt::Key_Down, [this] {
-        if (ListBox2->isVisible())
-            FocusList(ListBox2);
-        else
-            eShortName->setFocus();
-    });
     k->When(eAlias, Qt::Key_F12, [this](QKeyEvent&) {
         if (m_new)
             runSuggestions();
         return m_new;
-    });
-    k->On(ListBox2, TKey::Enter, [this] {
-        if (QListWidgetItem* item = ListBox2->currentItem())
-            if (item->text() != kCodeAvailable && item->text() != kCodeDuplicate) {
-                eAlias->setText(item->text());
-                ListBox2->hide();
-            }
-        eAlias->setFocus();
-    });
-    k->On(ListBox2, Qt::Key_Escape, [this] {
-        ListBox2->hide();
-        eAlias->setFocus();
     });
 
     k->On(eShortName, TKey::Enter, TKeyTable::Focus(ePartnerRoll));

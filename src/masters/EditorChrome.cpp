@@ -1,10 +1,13 @@
 #include "masters/EditorChrome.h"
 
+#include "data/BLL.h"
+#include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -127,4 +130,34 @@ void TakeListText(QListWidget* list, QLineEdit* field)
         field->setText(item->text());
     list->hide();
     field->setFocus();
+}
+
+void AddCodeListKeys(TKeyTable& keys, QLineEdit* field, QListWidget* list, std::function<void()> down)
+{
+    const auto take = [field, list] {
+        const QListWidgetItem* item = list->currentItem();
+        if (item && item->text() != kCodeAvailable && item->text() != kCodeDuplicate) {
+            field->setText(item->text());
+            list->hide();
+        }
+        field->setFocus();
+    };
+    QObject::connect(list, &QListWidget::itemDoubleClicked, list, take);
+    keys.On(list, TKey::Enter, take);
+    keys.On(list, Qt::Key_Escape, [field, list] {
+        list->hide();
+        field->setFocus();
+    });
+    keys.On(field, Qt::Key_Down, [list, down = std::move(down)] {
+        if (list->isVisible())
+            FocusList(list);
+        else
+            down();
+    });
+    keys.When(field, Qt::Key_Escape, [list](QKeyEvent&) {
+        if (!list->isVisible())
+            return false;
+        list->hide();
+        return true;
+    });
 }

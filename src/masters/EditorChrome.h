@@ -15,6 +15,7 @@ class QListWidget;
 class QTabWidget;
 class QVBoxLayout;
 class QWidget;
+class TKeyTable;
 
 // The top of the employee and item editors: the moves to the first, prior, next and last row,
 // a bold header with the moves as links beside it, and the tab pages with the row position in
@@ -55,3 +56,9 @@ void FocusList(QListWidget* list);
 void ShowTextList(QListWidget* list, const QStringList& texts, bool shown);
 // The current text of the list into the field; the list closes and the field takes the focus.
 void TakeListText(QListWidget* list, QLineEdit* field);
+// The keys of a code field's suggestion list: Down in the field goes into the shown list, else
+// runs down; Enter or a double click on a proposal puts it into the field and hides the list (a
+// status line is never taken); Enter and Esc in the list return to the field, Esc hiding it; Esc
+// in the field hides a shown list. Add it before the field's other Esc rows, which run while the
+// list is hidden.
+void AddCodeListKeys(TKeyTable& keys, QLineEdit* field, QListWidget* list, std::function<void()> down);

@@ -9,6 +9,7 @@
 #include "masters/SaveQuestion.h"
 #include "masters/ZipCode.h"
 #include "shell/common/CodeSuggest.h"
+#include "shell/common/DropList.h"
 #include "shell/common/Help.h"
 #include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
@@ -16,7 +17,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -100,10 +100,7 @@ void TfrmEmployeeEditor::buildGeneralPage()
     eAlias = EditorField(general, "eAlias", 10);
     KeepImeOff(eAlias);
     g->addRow(QStringLiteral("사원코드"), eAlias);
-    ListBox2 = new QListWidget(general);
-    ListBox2->setObjectName(QStringLiteral("ListBox2"));
-    ListBox2->hide();
-    g->addRow(QString(), ListBox2);
+    ListBox2 = new TDropList(eAlias, this, "ListBox2");
     eFullName = EditorField(general, "eFullName");
     g->addRow(QStringLiteral("성명"), eFullName);
     auto* division = new QHBoxLayout;
@@ -115,17 +112,8 @@ void TfrmEmployeeEditor::buildGeneralPage()
     division->addWidget(eDivisionName);
     division->addWidget(btnFindDivisionName);
     g->addRow(QStringLiteral("소속부서명"), division);
-    ListBox1 = new QListWidget(general);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->hide();
-    g->addRow(QString(), ListBox1);
+    ListBox1 = new TDropList(eDivisionName, this, "ListBox1");
     PageControl1->addTab(general, QStringLiteral("일반"));
-    const QColor listColour = DarkenColor(ListBox1->palette().color(QPalette::Base), 95);
-    for (QListWidget* list : {ListBox1, ListBox2}) {
-        QPalette p = list->palette();
-        p.setColor(QPalette::Base, listColour);
-        list->setPalette(p);
-    }
 }
 
 // 연락처
@@ -168,7 +156,6 @@ void TfrmEmployeeEditor::buildOtherPage()
     eHireDate->setObjectName(QStringLiteral("eHireDate"));
     eHireDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     UseCalendarPopup(eHireDate);
-    eHireDate->calendarWidget()->setFirstDayOfWeek(Qt::Sunday);
     o->addRow(QStringLiteral("입사일"), eHireDate);
     PageControl1->addTab(other, QStringLiteral("기타"));
 }
@@ -208,7 +195,6 @@ void TfrmEmployeeEditor::wire()
     connect(btnFindDivisionName, &QToolButton::clicked, this, [this] { btnFindDivisionNameClick(); });
     connect(btnFindZipCode, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnFindZipCodeClick(); }); });
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { takeDivision(); });
-    connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this] { takeSuggestion(); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (index != 0) {
             ListBox2->hide();
@@ -256,12 +242,7 @@ void TfrmEmployeeEditor::buildKeys()
     });
 
     // Esc closes a shown list first (back to its field), else the window.
-    k->When(eAlias, Qt::Key_Escape, [this](QKeyEvent&) {
-        if (!ListBox2->isVisible())
-            return false;
-        ListBox2->hide();
-        return true;
-    });
+    AddCodeListKeys(*k, eAlias, ListBox2, TKeyTable::Focus(eFullName));
     const auto closeDivisions = [this] {
         ListBox1->hide();
         eDivisionName->setFocus();
@@ -273,26 +254,15 @@ void TfrmEmployeeEditor::buildKeys()
         return true;
     });
     k->On(ListBox1, Qt::Key_Escape, closeDivisions);
-    k->On(ListBox2, Qt::Key_Escape, [this] {
-        ListBox2->hide();
-        eAlias->setFocus();
-    });
     k->Watch({eAddress2, btnSaveAndNew, btnSaveAndClose, btnCancel});
     k->Everywhere(Qt::Key_Escape, [this] { reject(); });
 
     k->On(eAlias, TKey::Enter, TKeyTable::Focus(eFullName));
-    k->On(eAlias, Qt::Key_Down, [this] {
-        if (ListBox2->isVisible())
-            FocusList(ListBox2);
-        else
-            eFullName->setFocus();
-    });
     k->When(eAlias, Qt::Key_F12, [this](QKeyEvent&) {
         if (m_new)
             refreshSuggestions();
         return m_new;
     });
-    k->On(ListBox2, TKey::Enter, [this] { takeSuggestion(); });
     k->On(ListBox1, TKey::Enter, [this] { takeDivision(); });
 
     k->On(eDivisionName, Qt::Key_F12, [this] { btnFindDivisionNameClick(); });
@@ -461,16 +431,6 @@ void TfrmEmployeeEditor::refreshSuggestions()
 {
     SuggestCodes(eAlias->text(), m_codes, m_new ? QString() : m_loadedCode, ListBox2, eAlias);
     m_codeConfirmed = false;
-}
-
-void TfrmEmployeeEditor::takeSuggestion()
-{
-    QListWidgetItem* item = ListBox2->currentItem();
-    if (!item || item->text() == kCodeAvailable || item->text() == kCodeDuplicate)
-        return;
-    eAlias->setText(item->text());
-    ListBox2->hide();
-    eAlias->setFocus();
 }
 
 TEmployee TfrmEmployeeEditor::boxesEmployee() const

@@ -105,7 +105,6 @@ private:
     void updateNavigation();
     void showDivisionList(bool show);
     void takeDivision();
-    void takeSuggestion();
     void refreshSuggestions();
     void focusSaveButton();
     void confirmCode();

@@ -7,6 +7,7 @@
 #include "masters/EmployeeEditor.h"
 #include "masters/SaveQuestion.h"
 #include "shell/common/CodeSuggest.h"
+#include "shell/common/DropList.h"
 #include "shell/common/Help.h"
 #include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
@@ -61,15 +62,7 @@ void TfrmItemEditor::buildWindow()
     eAlias = EditorField(general, "eAlias", 20);
     KeepImeOff(eAlias);
     g->addRow(QStringLiteral("코드"), eAlias);
-    ListBox2 = new QListWidget(general);
-    ListBox2->setObjectName(QStringLiteral("ListBox2"));
-    ListBox2->hide();
-    {
-        QPalette p = ListBox2->palette();
-        p.setColor(QPalette::Base, DarkenColor(p.color(QPalette::Base), 95));
-        ListBox2->setPalette(p);
-    }
-    g->addRow(QString(), ListBox2);
+    ListBox2 = new TDropList(eAlias, this, "ListBox2");
     eItemName = EditorField(general, "eItemName", 30);
     g->addRow(QStringLiteral("품목명"), eItemName);
     eSubItemName = EditorField(general, "eSubItemName", 30);
@@ -118,7 +111,6 @@ void TfrmItemEditor::buildWindow()
     connect(btnSaveAndNew2, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveAndNew2Click(); }); });
     connect(btnSaveAndClose, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveAndCloseClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
-    connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this] { takeSuggestion(); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (index != 0)
             ListBox2->hide();
@@ -169,27 +161,13 @@ void TfrmItemEditor::buildKeys()
         });
 
     // Esc closes the code suggestions first (back to the code), else the window.
-    const auto closeSuggestions = [this](QKeyEvent&) {
-        if (!ListBox2->isVisible())
-            return false;
-        ListBox2->hide();
-        eAlias->setFocus();
-        return true;
-    };
-    k->When({eAlias, ListBox2}, Qt::Key_Escape, closeSuggestions);
+    AddCodeListKeys(*k, eAlias, ListBox2, TKeyTable::Focus(eItemName));
     k->Watch({eBarcode, btnSaveAndNew, btnSaveAndNew2, btnSaveAndClose, btnCancel});
     k->Everywhere(Qt::Key_Escape, [this] { reject(); });
 
-    k->On(ListBox2, TKey::Enter, [this] { takeSuggestion(); });
     k->On(eBarcode, TKey::Enter, [this] { RunGuarded([this] { CheckBarcode(); }); });
     k->On(eBarcode, Qt::Key_Down, [this] { RunGuarded([this] { CheckBarcode(); }); });
     k->On(eAlias, TKey::Enter, TKeyTable::Focus(eItemName));
-    k->On(eAlias, Qt::Key_Down, [this] {
-        if (ListBox2->isVisible())
-            FocusList(ListBox2);
-        else
-            eItemName->setFocus();
-    });
     k->On(eAlias, Qt::Key_Up, TKeyTable::Focus(eBarcode));
     k->When(eAlias, Qt::Key_F12, [this](QKeyEvent&) {
         if (m_mode == Mode::Edit)
@@ -368,16 +346,6 @@ void TfrmItemEditor::refreshSuggestions()
     if (eAlias->isReadOnly())
         return;
     SuggestCodes(eAlias->text(), m_codes, m_mode == Mode::Edit ? m_loadedCode : QString(), ListBox2, eAlias);
-}
-
-void TfrmItemEditor::takeSuggestion()
-{
-    QListWidgetItem* item = ListBox2->currentItem();
-    if (!item || item->text() == kCodeAvailable || item->text() == kCodeDuplicate)
-        return;
-    eAlias->setText(item->text());
-    ListBox2->hide();
-    eAlias->setFocus();
 }
 
 bool TfrmItemEditor::CheckItemName()

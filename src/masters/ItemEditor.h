@@ -94,7 +94,6 @@ private:
     void setModified(bool modified);
     void updateButtons();
     void showHeader();
-    void takeSuggestion();
     void refreshSuggestions();
     QPushButton* defaultButton() const;
     TItemFields fieldsFromBoxes() const;

@@ -4,6 +4,7 @@
 #include "masters/SaveQuestion.h"
 
 #include "shell/common/CodeSuggest.h"
+#include "shell/common/DropList.h"
 #include "shell/common/Help.h"
 #include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
@@ -104,18 +105,6 @@ void TfrmMoneyMasterEditor::buildWindow()
 
     auto* general = new QWidget;
     auto* form = new QFormLayout(general);
-    ListBox1 = new QListWidget(general);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->hide();
-    ListBox2 = new QListWidget(general);
-    ListBox2->setObjectName(QStringLiteral("ListBox2"));
-    ListBox2->hide();
-    const QColor listColour = DarkenColor(ListBox1->palette().color(QPalette::Base), 95);
-    for (QListWidget* list : {ListBox1, ListBox2}) {
-        QPalette p = list->palette();
-        p.setColor(QPalette::Base, listColour);
-        list->setPalette(p);
-    }
     for (const TMoneyEditorField& f : m_description.Fields) {
         QWidget* box = nullptr;
         if (f.Type == TMoneyEditorField::Choice) {
@@ -147,12 +136,12 @@ void TfrmMoneyMasterEditor::buildWindow()
                     m_names->setFocus();
                     showNames(!ListBox2->isVisible());
                 });
+                ListBox2 = new TDropList(edit, this, "ListBox2");
                 connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this] { takeName(); });
                 auto* row = new QHBoxLayout;
                 row->addWidget(edit);
                 row->addWidget(m_namesButton);
                 form->addRow(f.Label, row);
-                form->addRow(QString(), ListBox2);
             } else {
                 form->addRow(f.Label, edit);
             }
@@ -164,12 +153,14 @@ void TfrmMoneyMasterEditor::buildWindow()
                     edit->setCursorPosition(caret);
                     refreshSuggestions();
                 });
-                connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { takeSuggestion(); });
-                form->addRow(QString(), ListBox1);
+                ListBox1 = new TDropList(edit, this, "ListBox1");
             }
         }
         m_boxes.push_back(box);
     }
+    // A master without a drop-down keeps an empty one, never shown, so the keys need no case.
+    if (!ListBox2)
+        ListBox2 = new TDropList(m_code, this, "ListBox2");
     PageControl1->addTab(general, QStringLiteral("일반"));
     buildKeys();
 
@@ -377,16 +368,6 @@ void TfrmMoneyMasterEditor::refreshSuggestions()
     SuggestCodes(m_code->text(), m_codes, m_new ? QString() : m_loadedCode, ListBox1, m_code);
 }
 
-void TfrmMoneyMasterEditor::takeSuggestion()
-{
-    QListWidgetItem* item = ListBox1->currentItem();
-    if (!item || item->text() == kCodeAvailable || item->text() == kCodeDuplicate)
-        return;
-    m_code->setText(item->text());
-    ListBox1->hide();
-    m_code->setFocus();
-}
-
 void TfrmMoneyMasterEditor::showNames(bool shown)
 {
     ShowTextList(ListBox2, m_nameList, shown);
@@ -418,36 +399,21 @@ void TfrmMoneyMasterEditor::focusNext(QWidget* from)
 void TfrmMoneyMasterEditor::buildKeys()
 {
     auto* k = new TKeyTable(this);
-    // A list is shown only while its box or the list itself has the focus.
-    std::vector<QWidget*> fields = m_boxes;
-    fields.push_back(ListBox1);
-    fields.push_back(ListBox2);
-    for (QWidget* field : fields)
-        k->OnFocusIn(field, [this, field] {
-            if (field != m_code && field != ListBox1)
-                ListBox1->hide();
-            if (field != m_names && field != ListBox2)
-                ListBox2->hide();
-            return false;
-        });
-    // In a list Enter takes the row and Esc goes back to its box.
-    for (QListWidget* list : {ListBox1, ListBox2}) {
-        k->On(list, TKey::Enter, [this, list] { list == ListBox1 ? takeSuggestion() : takeName(); });
-        k->On(list, Qt::Key_Escape, [this, list] {
-            list->hide();
-            (list == ListBox1 ? m_code : m_names)->setFocus();
-        });
-    }
-    // In a box Esc closes its shown list, else the window; F12 proposes codes or opens the names;
-    // Down goes into a shown list; Enter and Down move on.
-    const auto listOf = [this](QWidget* box) -> QListWidget* {
-        return box == m_code ? ListBox1 : box == m_names ? ListBox2 : nullptr;
-    };
+    // The code's proposals: Down into them, Enter or a double click takes one, Esc closes them.
+    AddCodeListKeys(*k, m_code, ListBox1, [this] { focusNext(m_code); });
+    // The drop-down's names: Enter takes the row and Esc goes back to its box.
+    k->On(ListBox2, TKey::Enter, [this] { takeName(); });
+    k->On(ListBox2, Qt::Key_Escape, [this] {
+        ListBox2->hide();
+        if (m_names)
+            m_names->setFocus();
+    });
+    // In a box Esc closes the shown drop-down, else the window; F12 proposes codes or opens the
+    // names; Down goes into the shown drop-down; Enter and Down move on.
     for (QWidget* box : m_boxes) {
-        k->On(box, Qt::Key_Escape, [this, box, listOf] {
-            QListWidget* list = listOf(box);
-            if (list && list->isVisible())
-                list->hide();
+        k->On(box, Qt::Key_Escape, [this, box] {
+            if (box == m_names && ListBox2->isVisible())
+                ListBox2->hide();
             else
                 reject();
         });
@@ -456,15 +422,15 @@ void TfrmMoneyMasterEditor::buildKeys()
                 if (m_new)
                     refreshSuggestions();
             });
-        if (box == m_names)
+        if (box == m_names) {
             k->On(box, Qt::Key_F12, [this] { m_namesButton->click(); });
-        k->When(box, Qt::Key_Down, [box, listOf](QKeyEvent&) {
-            QListWidget* list = listOf(box);
-            if (!list || !list->isVisible())
-                return false;
-            FocusList(list);
-            return true;
-        });
+            k->When(box, Qt::Key_Down, [this](QKeyEvent&) {
+                if (!ListBox2->isVisible())
+                    return false;
+                FocusList(ListBox2);
+                return true;
+            });
+        }
         k->On(box, TKey::Enter, [this, box] { focusNext(box); });
         k->On(box, Qt::Key_Down, [this, box] { focusNext(box); });
     }

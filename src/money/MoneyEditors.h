@@ -83,8 +83,8 @@ public:
     // The box of a column (nullptr when the editor has none).
     QWidget* Field(const QString& column) const;
 
-    QListWidget* ListBox1; // code suggestions
-    QListWidget* ListBox2; // names of a drop-down
+    QListWidget* ListBox1 = nullptr; // code suggestions
+    QListWidget* ListBox2 = nullptr; // names of a drop-down
     QPushButton* btnSaveAndNew;
     QPushButton* btnSaveAndClose;
     QPushButton* btnCancel;
@@ -100,7 +100,6 @@ private:
     // The keys of every box and list, as one table.
     void buildKeys();
     void refreshSuggestions();
-    void takeSuggestion();
     void showNames(bool shown);
     void takeName();
     void focusNext(QWidget* from);

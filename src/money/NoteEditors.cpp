@@ -3,6 +3,7 @@
 #include "money/MoneyPickers.h"
 
 #include "shell/Targets.h"
+#include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 
@@ -14,7 +15,6 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -243,7 +243,6 @@ TfrmNoteInfoEditor::TfrmNoteInfoEditor(const TNoteRecord& note, QWidget* parent)
         auto* e = new QLineEdit(text, this);
         e->setObjectName(QString::fromLatin1(name));
         e->setReadOnly(readOnly);
-        e->installEventFilter(this);
         return e;
     };
     eNoteNumber = edit("eNoteNumber", note.NoteNumber, true);
@@ -254,13 +253,11 @@ TfrmNoteInfoEditor::TfrmNoteInfoEditor(const TNoteRecord& note, QWidget* parent)
     form->addRow(QStringLiteral("발행인(지)"), ePublisher);
     ePublishDate = NewOptionalDateEdit(this, "ePublishDate");
     SetOptionalDate(ePublishDate, note.PublishDate);
-    ePublishDate->installEventFilter(this);
     form->addRow(QStringLiteral("발행일"), ePublishDate);
     ePayer = edit("ePayer", note.Payer, false);
     form->addRow(QStringLiteral("지급인(지)"), ePayer);
     ePayDate = NewOptionalDateEdit(this, "ePayDate");
     SetOptionalDate(ePayDate, note.PayDate);
-    ePayDate->installEventFilter(this);
     form->addRow(QStringLiteral("지급일"), ePayDate);
     top->addLayout(form);
     auto* buttons = new QHBoxLayout;
@@ -276,6 +273,14 @@ TfrmNoteInfoEditor::TfrmNoteInfoEditor(const TNoteRecord& note, QWidget* parent)
     top->addLayout(buttons);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Enter moves on, Esc cancels, F12 opens a date's calendar.
+    auto* keys = new TKeyTable(this);
+    keys->Watch({eNoteNumber, eAmount, ePublisher, ePayer});
+    keys->On(ePublishDate, Qt::Key_F12, TKeyTable::Calendar(ePublishDate));
+    keys->On(ePayDate, Qt::Key_F12, TKeyTable::Calendar(ePayDate));
+    keys->Everywhere(TKey::Enter, TKeyTable::NextField(this));
+    keys->Everywhere(Qt::Key_Escape, [this] { reject(); });
 }
 
 TNoteRecord TfrmNoteInfoEditor::Result() const
@@ -288,22 +293,3 @@ TNoteRecord TfrmNoteInfoEditor::Result() const
     return n;
 }
 
-bool TfrmNoteInfoEditor::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
-        if (key == Qt::Key_F12 && (watched == ePublishDate || watched == ePayDate)) {
-            OpenCalendar(static_cast<QDateEdit*>(watched));
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}

@@ -69,9 +69,6 @@ public:
     QPushButton* btnOK;
     QPushButton* btnCancel;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     TNoteRecord m_note;
 };

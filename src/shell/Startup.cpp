@@ -117,13 +117,20 @@ bool StartBackupProgram()
     return QProcess::startDetached(BackupProgramPath(), {QStringLiteral("backup")});
 }
 
-void InstallShellDefaults()
+void InstallKoreanLocale()
 {
+    const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
+    QLocale::setDefault(korean);
     // Qt's own buttons and dialogs ("확인", "취소", "예", "아니요") in Korean.
     static QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtTexts.isEmpty() && qtTexts.load(korean, QStringLiteral("qtbase"), QStringLiteral("_"),
+                                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
+}
+
+void InstallShellDefaults()
+{
+    InstallKoreanLocale();
     SetAppNotifier(&messageNotifier());
     InstallPrintFonts();
     InstallShellLooks();

@@ -36,6 +36,12 @@ struct StartupOptions
     std::function<void(TfrmMain& window)> shown;
 };
 
+// Qt's own texts (buttons, dialogs) and every calendar, date and number Qt formats in Korean,
+// whatever the desktop's language: the Korean locale becomes the program's default. Part of
+// InstallShellDefaults, before the first window; the program's own amounts and stored dates
+// keep their fixed formats.
+void InstallKoreanLocale();
+
 // Things the shell provides before the other subsystems register their windows: the message
 // boxes, the progress window for schema upgrades, the folder picker, the switch callbacks, the
 // backup start, the font substitutions and the placeholder voucher openers. Call once, before

@@ -68,15 +68,15 @@ QTableWidget* readOnlyGrid(QWidget* parent, const char* name, const QStringList&
     return grid;
 }
 
-// A date of the window; F12 there opens its calendar.
-QDateEdit* dateBox(QWidget* window, const char* name, const QDate& date)
+// A date of the window; F12 there opens its calendar, a row of the window's key table.
+QDateEdit* dateBox(QWidget* window, TKeyTable& keys, const char* name, const QDate& date)
 {
     auto* box = new QDateEdit(window);
     box->setObjectName(QString::fromLatin1(name));
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     UseCalendarPopup(box);
     box->setDate(date.isValid() ? date : QDate::currentDate());
-    (new TKeyTable(window))->On(box, Qt::Key_F12, TKeyTable::Calendar(box));
+    keys.On(box, Qt::Key_F12, TKeyTable::Calendar(box));
     return box;
 }
 
@@ -386,7 +386,8 @@ TfrmCashTransfer::TfrmCashTransfer(QWidget* parent) : QDialog(parent), m_cash(Ca
     setObjectName(QStringLiteral("TfrmCashTransfer"));
     setWindowTitle(QStringLiteral("현금이월처리"));
     auto* form = new QFormLayout;
-    eTransferDate = dateBox(this, "eTransferDate", m_cash.Date);
+    auto* keys = new TKeyTable(this);
+    eTransferDate = dateBox(this, *keys, "eTransferDate", m_cash.Date);
     eTransferAmount = new QLineEdit(m_cash.PKId > 0 ? FormatAmount(m_cash.Amount) : QStringLiteral("0"), this);
     eTransferAmount->setObjectName(QStringLiteral("eTransferAmount"));
     form->addRow(QStringLiteral("이월일자"), eTransferDate);
@@ -440,7 +441,8 @@ TfrmNoteTransferEditor::TfrmNoteTransferEditor(const TNoteCarryOver& note, QWidg
     kinds->addWidget(eNoteType1);
     kinds->addWidget(eNoteType2);
     form->addRow(QStringLiteral("어음구분"), kinds);
-    eTransactDate = dateBox(this, "eTransactDate", Note.Date);
+    auto* keys = new TKeyTable(this);
+    eTransactDate = dateBox(this, *keys, "eTransactDate", Note.Date);
     form->addRow(QStringLiteral("이월일자(수취/발행일자)"), eTransactDate);
     eNote = new QLineEdit(Note.NoteNumber, this);
     eNote->setObjectName(QStringLiteral("eNote"));
@@ -448,7 +450,7 @@ TfrmNoteTransferEditor::TfrmNoteTransferEditor(const TNoteCarryOver& note, QWidg
     eAmount = new QLineEdit(FormatAmount(Note.Amount), this);
     eAmount->setObjectName(QStringLiteral("eAmount"));
     form->addRow(QStringLiteral("금액은 얼마입니까?"), eAmount);
-    ePayDate = dateBox(this, "ePayDate", YmdStrToDate(Note.PayDate));
+    ePayDate = dateBox(this, *keys, "ePayDate", YmdStrToDate(Note.PayDate));
     form->addRow(QStringLiteral("만기일은 언제입니까?"), ePayDate);
     auto* partner = new QHBoxLayout;
     eBp = new QLineEdit(this);
@@ -644,7 +646,8 @@ TfrmReceivePayEtcTransferEditor::TfrmReceivePayEtcTransferEditor(const TEtcCarry
     eAmt = new QLineEdit(FormatAmount(Row.Amount), this);
     eAmt->setObjectName(QStringLiteral("eAmt"));
     form->addRow(QStringLiteral("금액"), eAmt);
-    eTrsDate = dateBox(this, "eTrsDate", YmdStrToDate(Row.Date));
+    auto* keys = new TKeyTable(this);
+    eTrsDate = dateBox(this, *keys, "eTrsDate", YmdStrToDate(Row.Date));
     form->addRow(QStringLiteral("이월일자"), eTrsDate);
     btnOK = button(this, QStringLiteral("확인"), "btnOK");
     auto* cancel = button(this, QStringLiteral("취소"), "btnCancel");

@@ -8,6 +8,7 @@
 #include "masters/Pickers.h"
 #include "shell/common/GridLayout.h"
 #include "shell/common/Help.h"
+#include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 #include "taxdocs/TaxBillEditor.h"
@@ -21,7 +22,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -442,8 +442,11 @@ TfrmPublishTaxbillCondition::TfrmPublishTaxbillCondition(QWidget* parent) : QDia
     AddOkCancelButtons(this, top, btnOk, btnCancel);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{eDateFrom, eDateTo, eBp})
-        w->installEventFilter(this);
+    auto* keys = new TKeyTable(this);
+    keys->On({eDateFrom, eDateTo, eBp}, TKey::Enter, TKeyTable::NextField(this));
+    keys->On(eDateFrom, Qt::Key_F12, TKeyTable::Calendar(eDateFrom));
+    keys->On(eDateTo, Qt::Key_F12, TKeyTable::Calendar(eDateTo));
+    keys->On(eBp, Qt::Key_F12, [this] { RunGuarded([this] { findBp(); }); });
     connect(eDateFrom, &QDateEdit::dateChanged, this, [this](const QDate& d) { DateFrom = d; });
     connect(eDateTo, &QDateEdit::dateChanged, this, [this](const QDate& d) { DateTo = d; });
     connect(eBp, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -464,26 +467,6 @@ void TfrmPublishTaxbillCondition::showEvent(QShowEvent* event)
         Partner = partner;
     }
     QDialog::showEvent(event);
-}
-
-bool TfrmPublishTaxbillCondition::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-        if (key == Qt::Key_F12 && (watched == eDateFrom || watched == eDateTo)) {
-            OpenCalendar(static_cast<QDateEdit*>(watched));
-            return true;
-        }
-        if (key == Qt::Key_F12 && watched == eBp) {
-            RunGuarded([this] { findBp(); });
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmPublishTaxbillCondition::findBp()

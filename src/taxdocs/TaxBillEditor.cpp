@@ -8,6 +8,7 @@
 #include "masters/Pickers.h"
 #include "masters/SaveQuestion.h"
 #include "shell/common/Help.h"
+#include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 
@@ -164,6 +165,11 @@ TfrmTaxBillEditor::TfrmTaxBillEditor(QWidget* parent) : QDialog(parent)
     connect(PageControl1, &QTabWidget::currentChanged, this,
             [this](int index) { RunGuarded([this, index] { pageChanged(index); }); });
     resize(540, 460);
+
+    auto* keys = new TKeyTable(this);
+    keys->On(ePublished, Qt::Key_F12, TKeyTable::Calendar(ePublished));
+    keys->On(eCustomer, Qt::Key_F12, [this] { RunGuarded([this] { findCustomer(); }); });
+    keys->On(eItem, TKey::Enter, [this] { RunGuarded([this] { itemKeyEnter(); }); });
 }
 
 QWidget* TfrmTaxBillEditor::buildSettingsTab()
@@ -175,7 +181,6 @@ QWidget* TfrmTaxBillEditor::buildSettingsTab()
     auto* head = new QGroupBox(page);
     auto* grid = new QGridLayout(head);
     ePublished = dateEdit(head, "ePublished");
-    ePublished->installEventFilter(this);
     grid->addWidget(new QLabel(QStringLiteral("발행일자"), head), 0, 0);
     grid->addWidget(ePublished, 0, 1);
     eTaxBillNo0 = field(head, "eTaxBillNo0");
@@ -222,7 +227,6 @@ QWidget* TfrmTaxBillEditor::buildReceiverTab()
     layout->addWidget(new QLabel(QStringLiteral("매출처를 선택하세요"), page));
     auto* pick = new QHBoxLayout;
     eCustomer = field(page, "eCustomer");
-    eCustomer->installEventFilter(this);
     btnFindCustomer = new QToolButton(page);
     btnFindCustomer->setObjectName(QStringLiteral("btnFindCustomer"));
     btnFindCustomer->setText(QStringLiteral("…"));
@@ -353,7 +357,6 @@ QWidget* TfrmTaxBillEditor::buildContentTab()
         for (int c = 0; c < kTaxBillItemColumns; ++c)
             eItem->setItem(r, c, new QTableWidgetItem);
     eItem->setItemDelegate(new EnterDelegate(eItem, [this] { RunGuarded([this] { itemKeyEnter(); }); }));
-    eItem->installEventFilter(this);
     eItem->setFixedHeight(eItem->horizontalHeader()->height() + 4 * 24 + 4);
     for (int r = 0; r < kTaxBillItemLines; ++r)
         eItem->setRowHeight(r, 24);
@@ -392,26 +395,6 @@ void TfrmTaxBillEditor::paintEvent(QPaintEvent* event)
 {
     PaintTitleGradient(this);
     QDialog::paintEvent(event);
-}
-
-bool TfrmTaxBillEditor::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (watched == ePublished && key == Qt::Key_F12) {
-            OpenCalendar(ePublished);
-            return true;
-        }
-        if (watched == eCustomer && key == Qt::Key_F12) {
-            RunGuarded([this] { findCustomer(); });
-            return true;
-        }
-        if (watched == eItem && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            RunGuarded([this] { itemKeyEnter(); });
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 int TfrmTaxBillEditor::PubType() const

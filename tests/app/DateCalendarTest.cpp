@@ -12,6 +12,7 @@
 #include "reports/books/CashTrack.h"
 #include "reports/common/ReportWindow.h"
 #include "shell/MainForm.h"
+#include "shell/Startup.h"
 #include "shell/common/Widgets.h"
 #include "stock/AssemblyEditor.h"
 #include "stock/CarryOverWindows.h"
@@ -20,6 +21,7 @@
 #include "trade/QuoteEditor.h"
 #include "trade/SaleEditor.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -28,6 +30,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -46,9 +49,13 @@ protected:
         PostingFixture::SetUp();
         CustomIniFileName = dir.path() + QStringLiteral("/custom.ini");
         RegisterSubsystemWindows();
+        // Started as the programs start, on a desktop whose language is not Korean (LANG=C).
+        QLocale::setDefault(QLocale::c());
+        InstallKoreanLocale();
     }
     void TearDown() override
     {
+        QLocale::setDefault(desktop);
         CustomIniFileName.clear();
         PostingFixture::TearDown();
     }
@@ -96,12 +103,14 @@ protected:
 
     QTemporaryDir dir;
     RecordingNotifier notes;
+    const QLocale desktop;
 };
 
 } // namespace
 
 // F12 in every date field that has it opens the field's calendar and leaves the date as it was;
-// in the calendar the arrows choose a day and Enter puts it into the field.
+// the calendar names the month and the weekdays in Korean and starts its weeks on Sunday; in it
+// the arrows choose a day and Enter puts it into the field.
 TEST_F(DateCalendarTest, F12OpensTheCalendarAndEnterThereTakesTheDay)
 {
     TVoucherDocument doc{kSaleVoucher, kDay};
@@ -172,6 +181,14 @@ TEST_F(DateCalendarTest, F12OpensTheCalendarAndEnterThereTakesTheDay)
         QTest::keyClick(date, Qt::Key_F12);
         EXPECT_TRUE(CalendarOpen(date));
         EXPECT_EQ(date->date(), kDay);
+        EXPECT_EQ(date->text(), QStringLiteral("2025-03-10"));
+        QCalendarWidget* calendar = date->calendarWidget();
+        EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Sunday);
+        const auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+        EXPECT_EQ(month ? month->text() : QString(), QStringLiteral("3월"));
+        const auto* days = calendar->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview"));
+        const int firstDay = calendar->verticalHeaderFormat() == QCalendarWidget::NoVerticalHeader ? 0 : 1;
+        EXPECT_EQ(days ? days->model()->index(0, firstDay).data().toString() : QString(), QStringLiteral("일"));
 
         QWidget* keys = calendarKeys(date);
         if (!keys) {

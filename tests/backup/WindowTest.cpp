@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMenuBar>
 #include <QProcess>
@@ -441,7 +442,12 @@ TEST(TfrmMain, CommandLineFailuresDoNotWaitOnABox)
 
 TEST(TMessageBoxPrompter, BoxesAndTheFolderDialogSpeakKorean)
 {
+    const QLocale desktop;
+    QLocale::setDefault(QLocale::c()); // LANG=C
     ASSERT_TRUE(InstallKoreanQtTexts());
+    // The dates and numbers Qt writes, too.
+    EXPECT_EQ(QLocale().monthName(12), QStringLiteral("12월"));
+    EXPECT_EQ(QLocale().dayName(7, QLocale::ShortFormat), QStringLiteral("일"));
     struct Case {
         const char* What;
         std::function<void(TMessageBoxPrompter&)> Show;
@@ -496,4 +502,5 @@ TEST(TMessageBoxPrompter, BoxesAndTheFolderDialogSpeakKorean)
         texts << b->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("취소"))) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(texts.contains(QStringLiteral("&Choose"))) << texts.join(QLatin1Char('|')).toStdString();
+    QLocale::setDefault(desktop);
 }

@@ -10,6 +10,7 @@
 #include "shell/common/GridExport.h"
 #include "shell/common/GridLayout.h"
 #include "shell/common/Help.h"
+#include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
 #include "shell/print/SimpleReport.h"
@@ -847,6 +848,8 @@ TReportConditionDialog::TReportConditionDialog(QWidget* parent) : QDialog(parent
     layout->addWidget(tabs, 1);
     AddOkCancelButtons(this, layout, btnOk, btnCancel);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    m_keys = new TKeyTable(this);
+    m_keys->Everywhere(TKey::Enter, TKeyTable::NextField(this));
 }
 
 QLabel* TReportConditionDialog::AddLabel(const QString& objectName, const QString& text, int x, int y, int width)
@@ -864,7 +867,7 @@ QDateEdit* TReportConditionDialog::AddDateEdit(const QString& objectName, int x,
     UseCalendarPopup(edit);
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setGeometry(x, y, width, 22);
-    edit->installEventFilter(this);
+    m_keys->On(edit, Qt::Key_F12, TKeyTable::Calendar(edit));
     return edit;
 }
 
@@ -873,7 +876,7 @@ QLineEdit* TReportConditionDialog::AddEdit(const QString& objectName, int x, int
     auto* edit = new QLineEdit(Page);
     edit->setObjectName(objectName);
     edit->setGeometry(x, y, width, 22);
-    edit->installEventFilter(this);
+    m_keys->Watch({edit});
     return edit;
 }
 
@@ -883,7 +886,7 @@ QToolButton* TReportConditionDialog::AddFindButton(const QString& objectName, QL
     button->setObjectName(objectName);
     button->setText(QStringLiteral("…"));
     button->setGeometry(edit->geometry().right() + 1, edit->y(), 22, edit->height());
-    edit->setProperty("tessaroFindButton", QVariant::fromValue<QObject*>(button));
+    m_keys->On(edit, Qt::Key_F12, [button] { button->click(); });
     return button;
 }
 
@@ -1026,7 +1029,7 @@ void TReportConditionDialog::BuildFields(const std::vector<ConditionField>& fiel
                     radio->setObjectName(f.RadioNames.value(i));
                     radio->setGeometry(8 + i * width, y + 16, width, 20);
                     radio->setChecked(m_values[name].Choice == i);
-                    radio->installEventFilter(this);
+                    m_keys->Watch({radio});
                     connect(radio, &QRadioButton::toggled, this, [this, index, i](bool on) {
                         if (!on)
                             return;
@@ -1043,7 +1046,7 @@ void TReportConditionDialog::BuildFields(const std::vector<ConditionField>& fiel
             w.Combo->addItems(f.Choices);
             w.Combo->setGeometry(8, y + 16, 240, 22);
             w.Combo->setCurrentIndex(m_values[name].Choice);
-            w.Combo->installEventFilter(this);
+            m_keys->Watch({w.Combo});
             connect(w.Combo, &QComboBox::currentIndexChanged, this, [this, index](int i) {
                 m_values[m_fields[index].Name].Choice = i;
                 fieldChanged(index);
@@ -1238,24 +1241,3 @@ void TReportConditionDialog::showEvent(QShowEvent* event)
         m_firstControl->setFocus();
 }
 
-bool TReportConditionDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-        if (key->key() == Qt::Key_F12) {
-            if (auto* date = qobject_cast<QDateEdit*>(watched)) {
-                OpenCalendar(date);
-                return true;
-            }
-            if (auto* button = qobject_cast<QToolButton*>(watched->property("tessaroFindButton").value<QObject*>())) {
-                button->click();
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}

@@ -25,6 +25,7 @@ class QTableView;
 class QToolButton;
 class QToolBar;
 class QIcon;
+class TKeyTable;
 
 inline const QString kBuildingStatus = QStringLiteral("보고서 작성 중...");
 inline const QString kTotalsStatus = QStringLiteral("집계데이터 작성 중...");
@@ -229,7 +230,6 @@ protected:
         pair.Attach(this);
     }
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -256,4 +256,5 @@ private:
     std::vector<FieldWidgets> m_widgets;
     ReportConditions m_values;
     QWidget* m_firstControl = nullptr;
+    TKeyTable* m_keys = nullptr; // Enter moves on, F12 opens a calendar or presses a find button
 };

@@ -192,6 +192,9 @@ void UseCalendarPopup(QDateEdit* date)
     // there last. Without that link the field changes only when a day is picked (the calendar's
     // `activated` and `clicked`), and the calendar closing otherwise sets the date it opened with.
     QCalendarWidget* calendar = date->calendarWidget(); // makes the calendar on first use
+    // Korean calendars start their week on Sunday, whatever the locale's own first day.
+    if (calendar)
+        calendar->setFirstDayOfWeek(Qt::Sunday);
     QWidget* popup = calendar ? calendar->window() : nullptr;
     if (popup && popup != date->window())
         QObject::disconnect(calendar, &QCalendarWidget::selectionChanged, popup, nullptr);

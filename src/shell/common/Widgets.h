@@ -47,7 +47,7 @@ void PaintTitleGradient(QWidget* window);
 
 // Gives a date field its calendar, opened by the arrow beside it and by F12 (OpenCalendar). In the
 // open calendar moving changes nothing; Enter or a click picks the day; Esc, or a click
-// elsewhere, closes it with the date as it was when it opened.
+// elsewhere, closes it with the date as it was when it opened. Its weeks start on Sunday.
 void UseCalendarPopup(QDateEdit* date);
 // Opens a date field's calendar, as F12 and the field's arrow do. A field without a calendar,
 // read-only or disabled is left alone.
