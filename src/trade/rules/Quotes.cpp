@@ -279,9 +279,12 @@ int64_t InsertQuoteRef(const QString& code, const QString& text)
                           .SetString("text", text));
 }
 
-void UpdateQuoteRef(int64_t refId, const QString& text)
+void UpdateQuoteRef(const TQuoteRef& shown, const QString& text)
 {
-    ExecSQL(TSQLStatement("update quoteref set reftext=:text: where refID=:id:").SetString("text", text).SetInt64("id", refId));
+    if (ExecSQL(TSQLStatement("update quoteref set reftext=:text: where refID=:id:")
+                    .SetString("text", text)
+                    .SetInt64("id", shown.RefId)) == 0)
+        throw AppError(kQuoteRefGoneMessage.arg(shown.RefText));
 }
 
 void DeleteQuoteRefRow(int64_t refId)
