@@ -357,3 +357,14 @@ int64_t NextRevision(Database& db, const TSQLStatement& storedRevision, int64_t 
         throw AppError(kVoucherChangedMessage);
     return loaded + 1;
 }
+
+QString JsonIdArray(const std::vector<int64_t>& ids)
+{
+    QString array(u'[');
+    for (int64_t id : ids) {
+        if (array.size() > 1)
+            array += u',';
+        array += QString::number(id);
+    }
+    return array + u']';
+}

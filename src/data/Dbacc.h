@@ -78,6 +78,9 @@ int64_t ExecInsert(Database& db, const TSQLStatement& sql);
 // query (one value) inside the save's transaction. Refused with the voucher's message when
 // another save raised it meanwhile, and with goneMessage when the row is gone.
 int64_t NextRevision(Database& db, const TSQLStatement& storedRevision, int64_t loaded, const QString& goneMessage);
+// Keys as one JSON array ("[3,7,12]"), bound as a single value and read back by json_each, so
+// the statement's text stays the same however many keys it is given.
+QString JsonIdArray(const std::vector<int64_t>& ids);
 
 // Value readers: the first column of the first row. They raise with their Korean message
 // when there is no row or the value cannot be read; the Def forms return the default instead.

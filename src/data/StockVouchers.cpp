@@ -42,6 +42,34 @@ int64_t checkRevision(const QString& ymd, int64_t loaded)
 
 } // namespace
 
+void RefuseDeletedRows(Database& db, NamedMaster master, const std::vector<TNamedRow>& rows, const QString& message)
+{
+    std::vector<int64_t> ids;
+    std::vector<const TNamedRow*> named;
+    for (const TNamedRow& r : rows)
+        if (r.Id > 0) {
+            ids.push_back(r.Id);
+            named.push_back(&r);
+        }
+    if (ids.empty())
+        return;
+    const bool item = master == NamedMaster::Item;
+    const DataSet gone = OpenDataSet(
+        db, TSQLStatement(QStringLiteral("select j.key from json_each(:ids:) j where not exists (select 1 from %1 m "
+                                         "where m.pkid = j.value) order by j.key limit 1")
+                              .arg(item ? QStringLiteral("item") : QStringLiteral("busipart")))
+                .SetString("ids", JsonIdArray(ids)));
+    if (gone.Eof())
+        return;
+    const QString text = !message.isEmpty() ? message : item ? kItemDeletedMessage : kPartnerDeletedMessage;
+    throw AppError(text.arg(named[size_t(gone.AsInt64(0))]->Name));
+}
+
+void RefuseDeletedRows(NamedMaster master, const std::vector<TNamedRow>& rows, const QString& message)
+{
+    RefuseDeletedRows(DBConnection(), master, rows, message);
+}
+
 std::vector<TAdjustmentRow> StockAdjustmentRules::Load(const QDate& date, bool adjustedOnly)
 {
     const QString ymd = DateToYmdStr(date);
@@ -132,6 +160,11 @@ int StockAdjustmentRules::Save(const QDate& openedDate, int64_t openedRevision, 
     const int64_t stored = checkRevision(ymd, revision);
     const int64_t next = stored > 0 ? stored + 1 : FirstRevision();
     deleteAdjustment(ymd);
+    std::vector<TNamedRow> adjusted;
+    for (const TAdjustmentRow& r : rows)
+        if (!r.Quantity.isZero())
+            adjusted.push_back({r.ItemId, r.ItemName});
+    RefuseDeletedRows(NamedMaster::Item, adjusted, kAdjustmentItemGoneMessage);
     int count = 0;
     Money amount;
     const TAdjustmentRow* first = nullptr;
@@ -139,8 +172,6 @@ int StockAdjustmentRules::Save(const QDate& openedDate, int64_t openedRevision, 
         const TAdjustmentRow& r = rows[i];
         if (r.Quantity.isZero())
             continue;
-        if (QueryIntegerDef(TSQLStatement("select count(*) from item where pkid=:id:").SetInt64("id", r.ItemId), 0) == 0)
-            throw AppError(kAdjustmentItemGoneMessage.arg(r.ItemName));
         ++count;
         amount += RoundAmount(r.Quantity * r.Price);
         if (!first)

@@ -13,6 +13,31 @@
 // rows PostAssembly writes; the voucher document writes the header around them). Every save and
 // delete is one transaction: a failure leaves the database as it was.
 
+class Database;
+
+// A master row a save names: its key, and its name as the user sees it there.
+struct TNamedRow
+{
+    int64_t Id = 0;
+    QString Name;
+};
+
+// The masters another workstation may delete while a window that names them is open.
+enum class NamedMaster { Item, Partner };
+
+inline const QString kItemDeletedMessage =
+    QStringLiteral("상품(%1)을 찾을 수 없어 저장하지 않았습니다. 다른 사용자가 삭제하였을 수 있습니다.");
+inline const QString kPartnerDeletedMessage =
+    QStringLiteral("거래처(%1)를 찾을 수 없어 저장하지 않았습니다. 다른 사용자가 삭제하였을 수 있습니다.");
+
+// Run inside the save's transaction, before anything is written: raises AppError with the
+// message (the master's own when empty) naming the first of the rows, in their order, that is
+// no longer stored. An id of 0 or below names nothing. One statement for all of them, so a
+// voucher of hundreds of lines costs one lookup.
+void RefuseDeletedRows(Database& db, NamedMaster master, const std::vector<TNamedRow>& rows,
+                       const QString& message = QString());
+void RefuseDeletedRows(NamedMaster master, const std::vector<TNamedRow>& rows, const QString& message = QString());
+
 inline constexpr int64_t kAdjustmentTransactId = 2147483647;
 inline const QString kAdjustmentInvType = QStringLiteral("조정");
 

@@ -139,13 +139,9 @@ void TMasterTable::takeWrittenRows(const std::vector<int64_t>& ids)
         return;
     const int64_t keep = CurrentId();
     // The keys go in as one bound list, so the statement's text stays the same for any rows.
-    QByteArray list = "[";
-    for (int64_t id : ids)
-        list += QByteArray::number(static_cast<qlonglong>(id)) + ',';
-    list.back() = ']';
     std::vector<std::vector<QVariant>> fresh;
     readRows(QStringLiteral("where %1 in (select value from json_each(:id:))").arg(m_spec.KeyExpr),
-             SqlValue(QString::fromLatin1(list)), fresh);
+             SqlValue(JsonIdArray(ids)), fresh);
     QSet<int64_t> gone(ids.begin(), ids.end());
     for (std::vector<QVariant>& row : fresh) {
         const int64_t id = row[size_t(m_keyField)].toLongLong();

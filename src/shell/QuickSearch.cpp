@@ -90,18 +90,6 @@ std::vector<Hit> readHits(const TSQLStatement& sql, std::vector<int64_t>& ids, R
     return hits;
 }
 
-// The ids as one JSON array, bound as a single value and read back by json_each.
-QString idArray(const std::vector<int64_t>& ids)
-{
-    QString array(u'[');
-    for (int64_t id : ids) {
-        if (array.size() > 1)
-            array += u',';
-        array += QString::number(id);
-    }
-    return array + u']';
-}
-
 // Sums per id of every hit in one grouped statement; an id without rows is absent (shown as 0).
 template <size_t N>
 QHash<int64_t, std::array<Money, N>> sumsByIds(const char* sql, const std::vector<int64_t>& ids)
@@ -109,7 +97,7 @@ QHash<int64_t, std::array<Money, N>> sumsByIds(const char* sql, const std::vecto
     QHash<int64_t, std::array<Money, N>> sums;
     if (ids.empty())
         return sums;
-    for (DataSet ds = OpenDataSet(TSQLStatement(sql).SetString(QStringLiteral("ids"), idArray(ids))); !ds.Eof();
+    for (DataSet ds = OpenDataSet(TSQLStatement(sql).SetString(QStringLiteral("ids"), JsonIdArray(ids))); !ds.Eof();
          ds.Next()) {
         std::array<Money, N>& row = sums[ds.AsInt64(0)];
         for (size_t i = 0; i < N; ++i)

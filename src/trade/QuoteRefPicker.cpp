@@ -115,7 +115,7 @@ TfrmSelectQuoteRef::TfrmSelectQuoteRef(const QString& title, const QString& code
         RunGuarded([this] {
             if (CurrentId() == 0)
                 return;
-            EditQuoteRef(m_title, CurrentText(), CurrentId(), this);
+            EditQuoteRef(m_title, {CurrentId(), CurrentText()}, this);
             refresh();
         });
     });
@@ -197,7 +197,8 @@ bool TfrmSelectQuoteRef::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-TfrmQuoteRefEditor::TfrmQuoteRefEditor(const QString& caption, const QString& text, QWidget* parent)
+TfrmQuoteRefEditor::TfrmQuoteRefEditor(const QString& caption, const QString& text,
+                                       std::function<void(const QString&)> store, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmQuoteRefEditor"));
@@ -214,7 +215,10 @@ TfrmQuoteRefEditor::TfrmQuoteRefEditor(const QString& caption, const QString& te
     eRefText->setMinimumWidth(300);
     top->addWidget(eRefText);
     AddOkCancelButtons(this, top, btnOk, btnCancel);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnOk, &QPushButton::clicked, this, [this, store = std::move(store)] {
+        if (RunGuarded([&] { store(eRefText->text()); }))
+            accept();
+    });
 }
 
 bool ChooseQuoteRef(const QString& caption, const QString& code, const QString& searchText, bool alwaysShow,
@@ -239,20 +243,15 @@ bool ChooseQuoteRef(const QString& caption, const QString& code, const QString& 
 
 bool NewQuoteRef(const QString& caption, const QString& code, QWidget* parent)
 {
-    TfrmQuoteRefEditor editor(caption, QString(), parent);
-    if (editor.exec() != QDialog::Accepted)
-        return false;
-    InsertQuoteRef(code, editor.eRefText->text());
-    return true;
+    TfrmQuoteRefEditor editor(caption, QString(), [&](const QString& text) { InsertQuoteRef(code, text); }, parent);
+    return editor.exec() == QDialog::Accepted;
 }
 
-bool EditQuoteRef(const QString& caption, const QString& phrase, int64_t refId, QWidget* parent)
+bool EditQuoteRef(const QString& caption, const TQuoteRef& phrase, QWidget* parent)
 {
-    TfrmQuoteRefEditor editor(caption, phrase, parent);
-    if (editor.exec() != QDialog::Accepted)
-        return false;
-    UpdateQuoteRef(refId, editor.eRefText->text());
-    return true;
+    TfrmQuoteRefEditor editor(caption, phrase.RefText, [&](const QString& text) { UpdateQuoteRef(phrase, text); },
+                              parent);
+    return editor.exec() == QDialog::Accepted;
 }
 
 bool DeleteQuoteRef(int64_t refId, QWidget* parent)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -62,7 +63,10 @@ class TfrmQuoteRefEditor : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmQuoteRefEditor(const QString& caption, const QString& text, QWidget* parent = nullptr);
+    // OK stores the text through `store`; when that raises, the user is told and the editor
+    // stays open with what was typed.
+    TfrmQuoteRefEditor(const QString& caption, const QString& text, std::function<void(const QString&)> store,
+                       QWidget* parent = nullptr);
 
     QLabel* lblHeader;
     QLineEdit* eRefText;
@@ -76,8 +80,8 @@ bool ChooseQuoteRef(const QString& caption, const QString& code, const QString& 
                     QString& phrase, QWidget* parent = nullptr);
 // The editor on an empty text; OK stores the phrase under the code.
 bool NewQuoteRef(const QString& caption, const QString& code, QWidget* parent = nullptr);
-// The editor on the phrase; OK stores the changed text.
-bool EditQuoteRef(const QString& caption, const QString& phrase, int64_t refId, QWidget* parent = nullptr);
+// The editor on the phrase; OK stores the changed text (refused when the phrase is gone).
+bool EditQuoteRef(const QString& caption, const TQuoteRef& phrase, QWidget* parent = nullptr);
 // Deletes the phrase after the delete question.
 bool DeleteQuoteRef(int64_t refId, QWidget* parent = nullptr);
 

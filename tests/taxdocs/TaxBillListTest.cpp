@@ -8,14 +8,16 @@
 TEST(TaxBillList, PeriodBoundsPartnerAndCutNames)
 {
     TestDatabase db;
+    const int64_t first = ExecInsert("insert into busipart (alias, shortname) values ('P1', '갑')");
+    const int64_t second = ExecInsert("insert into busipart (alias, shortname) values ('P2', '을')");
     struct Stored
     {
         const char* number;
         const char* published;
         int64_t customer;
     };
-    for (const Stored& s : {Stored{"2024-04-0001", "2024-04-30", 1}, Stored{"2024-05-0001", "2024-05-01", 1},
-                            Stored{"2024-05-0002", "2024-05-31", 2}, Stored{"2024-06-0001", "2024-06-01", 1}}) {
+    for (const Stored& s : {Stored{"2024-04-0001", "2024-04-30", first}, Stored{"2024-05-0001", "2024-05-01", first},
+                            Stored{"2024-05-0002", "2024-05-31", second}, Stored{"2024-06-0001", "2024-06-01", first}}) {
         TTaxBill b;
         b.TaxBillNo = QString::fromLatin1(s.number);
         b.Published = QString::fromLatin1(s.published);
@@ -30,7 +32,7 @@ TEST(TaxBillList, PeriodBoundsPartnerAndCutNames)
         return out;
     };
     EXPECT_EQ(numbers(0), (QStringList{"2024-05-0001", "2024-05-0002"}));
-    EXPECT_EQ(numbers(2), (QStringList{"2024-05-0002"}));
+    EXPECT_EQ(numbers(second), (QStringList{"2024-05-0002"}));
     EXPECT_EQ(LoadTaxBillList(db.db(), QDate(2024, 5, 1), QDate(2024, 5, 31), 0)[0].RName,
               QStringLiteral("가나다라마바사아자차카타파하거"));
 

@@ -379,7 +379,7 @@ TEST_F(QuotesTest, PhraseSearch)
     EXPECT_EQ(texts(QString()).size(), 5);
 
     const int64_t id = FindQuoteRefs(QStringLiteral("D"), QStringLiteral("abc")).front().RefId;
-    UpdateQuoteRef(id, QStringLiteral("xyz"));
+    UpdateQuoteRef({id, QStringLiteral("abc")}, QStringLiteral("xyz"));
     EXPECT_EQ(texts(QStringLiteral("xyz")), QStringList({"xyz"}));
     DeleteQuoteRefRow(id);
     EXPECT_TRUE(texts(QStringLiteral("xyz")).isEmpty());

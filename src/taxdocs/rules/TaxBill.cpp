@@ -2,8 +2,9 @@
 
 #include "data/Common.h"
 #include "data/Dbacc.h"
-#include "data/Settings.h"
 #include "data/Errors.h"
+#include "data/Settings.h"
+#include "data/StockVouchers.h"
 
 #include <QDate>
 
@@ -326,6 +327,16 @@ void SaveTaxBill(Database& db, TTaxBill& bill, const TTaxBillSaveOptions& option
                                       TSQLStatement("select ifnull(revision, 0) from taxbill where pkid = :pkid:")
                                           .SetInt64("pkid", b.PKId),
                                       b.Revision, kTaxBillNotFoundMessage);
+    // A customer deleted after the bill was stored stays on it, as on vouchers; one this save
+    // names anew must still be there.
+    const int64_t storedCustomer =
+        isNew ? 0
+              : QueryIntegerDef(db,
+                                TSQLStatement("select ifnull(customerid, 0) from taxbill where pkid = :pkid:")
+                                    .SetInt64("pkid", b.PKId),
+                                0);
+    if (b.CustomerId != storedCustomer)
+        RefuseDeletedRows(db, NamedMaster::Partner, {{b.CustomerId, b.RName}});
     if (options.LinkedSales)
         checkLinkedSales(db, b.PKId, *options.LinkedSales);
     if (isNew) {
@@ -387,7 +398,7 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId)
     Transaction t(db);
     const DataSet sale = OpenDataSet(
         db, TSQLStatement("select trs.entered, trs.busipartid, s.taxbillno, s.taxtype, s.taxrate, s.itemprice, s.tax, "
-                          "ifnull(trs.revision, 0) as revision "
+                          "ifnull(trs.revision, 0) as revision, trs.busipartname "
                           "from transactlog trs inner join sale s on s.transactid=trs.pkid where trs.pkid = :id:")
                 .SetInt64("id", transactId));
     if (sale.Eof())
@@ -398,6 +409,7 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId)
     const int taxType = sale.AsInteger("taxtype");
     const Money rate = sale.AsMoney("taxrate");
     const int64_t revision = sale.AsInt64("revision");
+    const QString partnerName = sale.AsString("busipartname");
     Money supply = sale.AsMoney("itemprice");
     Money tax = sale.AsMoney("tax");
 
@@ -417,6 +429,10 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId)
             db, TSQLStatement("select orn, legalname, ownername, address1, address2, businesstype, businessitem "
                               "from busipart where pkid = :id:")
                     .SetInt64("id", partnerId));
+        // A sale keeps a partner deleted since; a bill that would name it anew is refused as the
+        // editor's is, naming the partner as the sale shows it (the bill has no name for it).
+        if (bp.Eof() && (!linked || linked->CustomerId != partnerId))
+            throw AppError(kPartnerDeletedMessage.arg(partnerName));
         if (!bp.Eof()) {
             b.ROrn = bp.AsString(0);
             b.RName = bp.AsString(1);

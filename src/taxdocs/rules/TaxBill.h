@@ -136,7 +136,8 @@ struct TTaxBillSaveOptions
 // whose revision is no longer the stored one (saved elsewhere since it was read) is refused
 // with the voucher's message. A linked sale on another bill, gone, or at another revision than the
 // list read refuses the save with TaxBillSaleChangedError naming it: it would be billed twice, or
-// with its old amounts. Raises AppError and changes nothing on failure.
+// with its old amounts. A customer the save names anew that was deleted meanwhile refuses it
+// (kPartnerDeletedMessage). Raises AppError and changes nothing on failure.
 void SaveTaxBill(TTaxBill& bill, const TTaxBillSaveOptions& options = {});
 void SaveTaxBill(Database& db, TTaxBill& bill, const TTaxBillSaveOptions& options = {});
 
@@ -145,7 +146,7 @@ void DeleteTaxBill(int64_t id);
 void DeleteTaxBill(Database& db, int64_t id);
 
 // Creates or refreshes the bill of a saved sale and links it; returns its id. Raises AppError
-// for an unknown sale.
+// for an unknown sale, and for a sale whose partner was deleted when the bill would name it anew.
 int64_t BuildTaxBillFromSale(int64_t transactId);
 int64_t BuildTaxBillFromSale(Database& db, int64_t transactId);
 

@@ -3,7 +3,10 @@
 #include "data/Common.h"
 #include "data/Dbacc.h"
 #include "data/Errors.h"
+#include "data/StockVouchers.h"
 #include "data/TaxPrices.h"
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -104,6 +107,31 @@ void insertLines(const TQuote& q)
                     .SetString("remark", l.Remark));
 }
 
+// What a store names anew must still be there: the customer of a new quotation or another
+// customer than the stored one, and each item the stored quotation did not name yet. A partner or
+// item deleted after a quotation was stored stays on it (the master lists only warn, and a sale
+// made from it leaves such lines out), so saving it again is not refused for them.
+void refuseDeletedMasters(const TQuote& q)
+{
+    int64_t storedCustomer = 0;
+    QSet<int64_t> storedItems;
+    if (!q.QuoteNo.isEmpty()) {
+        storedCustomer = QueryIntegerDef(
+            TSQLStatement("select ifnull(customerid, 0) from quote where quoteno=:no:").SetString("no", q.QuoteNo), 0);
+        for (DataSet ds = OpenDataSet(
+                 TSQLStatement("select distinct itemid from quoteitem where quoteno=:no:").SetString("no", q.QuoteNo));
+             !ds.Eof(); ds.Next())
+            storedItems.insert(ds.AsInt64(0));
+    }
+    if (q.CustomerId != storedCustomer)
+        RefuseDeletedRows(NamedMaster::Partner, {{q.CustomerId, q.CustomerName}});
+    std::vector<TNamedRow> items;
+    for (const TQuoteLine& l : q.Lines)
+        if (!storedItems.contains(l.ItemId))
+            items.push_back({l.ItemId, l.ItemName});
+    RefuseDeletedRows(NamedMaster::Item, items);
+}
+
 } // namespace
 
 void PriceQuoteLine(TQuoteLine& line, int taxType)
@@ -193,6 +221,7 @@ void StoreQuote(TQuote& quote)
     TQuote q = quote;
     Transaction tx(DBConnection());
     if (q.QuoteNo.isEmpty()) {
+        refuseDeletedMasters(q);
         q.QuoteNo = NextQuoteNo(q.Entered);
         q.Revision = FirstRevision();
         TSQLStatement sql("insert into quote (quoteno, entered, customerid, customername, customerattn, taxtype, "
@@ -207,6 +236,7 @@ void StoreQuote(TQuote& quote)
             DBConnection(),
             TSQLStatement("select ifnull(revision, 0) from quote where quoteno=:no:").SetString("no", q.QuoteNo),
             q.Revision, kQuoteGoneMessage);
+        refuseDeletedMasters(q);
         TSQLStatement sql("update quote set entered=:entered:, customerid=:customerid:, customername=:customername:, "
                           "customerattn=:customerattn:, taxtype=:taxtype:, quotevalidity=:quotevalidity:, "
                           "paycondition=:paycondition:, deliverydate=:deliverydate:, deliveryplace=:deliveryplace:, "
@@ -249,9 +279,12 @@ int64_t InsertQuoteRef(const QString& code, const QString& text)
                           .SetString("text", text));
 }
 
-void UpdateQuoteRef(int64_t refId, const QString& text)
+void UpdateQuoteRef(const TQuoteRef& shown, const QString& text)
 {
-    ExecSQL(TSQLStatement("update quoteref set reftext=:text: where refID=:id:").SetString("text", text).SetInt64("id", refId));
+    if (ExecSQL(TSQLStatement("update quoteref set reftext=:text: where refID=:id:")
+                    .SetString("text", text)
+                    .SetInt64("id", shown.RefId)) == 0)
+        throw AppError(kQuoteRefGoneMessage.arg(shown.RefText));
 }
 
 void DeleteQuoteRefRow(int64_t refId)

@@ -66,8 +66,10 @@ TQuote LoadQuote(const QString& quoteNo);
 // (kNothingToSaveMessage); a new one takes the next number of its date's month
 // (allocated inside the transaction, so two workstations never share one); a stored one is
 // rewritten under its number, refused when it was deleted meanwhile (kQuoteGoneMessage) or
-// stored elsewhere since this copy was read (the voucher's message). On failure nothing is
-// written and `quote` is as it was; on success its number and revision are set.
+// stored elsewhere since this copy was read (the voucher's message), and refused, naming it,
+// when a customer or item it names anew was deleted meanwhile (kPartnerDeletedMessage,
+// kItemDeletedMessage). On failure nothing is written and `quote` is as it was; on success its
+// number and revision are set.
 void StoreQuote(TQuote& quote);
 // Deletes the quotation and its lines in one transaction.
 void DeleteQuoteRows(const QString& quoteNo);
@@ -87,8 +89,12 @@ struct TQuoteRef
 // The phrases of the code that contain the search text (Latin letters without case), by text.
 std::vector<TQuoteRef> FindQuoteRefs(const QString& code, const QString& searchText);
 int64_t InsertQuoteRef(const QString& code, const QString& text);
-void UpdateQuoteRef(int64_t refId, const QString& text);
+// Gives the phrase a new text; raises AppError (kQuoteRefGoneMessage, naming it by its text as
+// shown) when it was deleted meanwhile, so an edit is never lost without a word.
+void UpdateQuoteRef(const TQuoteRef& shown, const QString& text);
 void DeleteQuoteRefRow(int64_t refId);
+inline const QString kQuoteRefGoneMessage =
+    QStringLiteral("항목(%1)을 찾을 수 없어 저장하지 않았습니다. 다른 사용자가 삭제하였을 수 있습니다.");
 
 // The sale lines a quotation becomes: kind "매출", price kind "최종단가", the quotation's
 // quantity and unit price. Lines whose item row does not exist (id 0, or deleted since) move no

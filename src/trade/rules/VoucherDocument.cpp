@@ -133,6 +133,7 @@ void TVoucherDocument::loadHeader()
 void TVoucherDocument::loadLines()
 {
     m_lines.clear();
+    m_itemsGoneAtLoad.clear();
     if (!m_traits->HasLines)
         return;
     if (m_traits->AssemblyLines) {
@@ -159,7 +160,7 @@ void TVoucherDocument::loadLines()
     DataSet ds = OpenDataSet(TSQLStatement()
                                  .Add("select a.pkid, a.itemno, a.itemid, a.invtype2, a.pricetype, a.quantityin,")
                                  .Add("  a.quantityout, a.unitprice, a.supplyprice, a.tax, a.stockvalue, a.skey,")
-                                 .Add("  b.itemname, b.subitemname, b.shortname, b.stockunit")
+                                 .Add("  b.itemname, b.subitemname, b.shortname, b.stockunit, b.pkid is null")
                                  .Add("from inventorytrack a left join item b on b.pkid=a.itemid")
                                  .Add("where a.transactid=:trsid:")
                                  .Add("order by a.itemno")
@@ -185,6 +186,8 @@ void TVoucherDocument::loadLines()
         l.SubItemName = ds.AsString(13);
         l.ShortName = ds.AsString(14);
         l.StockUnit = ds.AsString(15);
+        if (ds.AsInt64(16) != 0 && l.ItemId > 0)
+            m_itemsGoneAtLoad.push_back(l.ItemId);
         const TLineTypeFactors f = LineTypeFactors(m_traits->LineTypes, l.LineType);
         l.PriceFactor = f.PriceFactor;
         l.StockFactor = f.StockFactor;

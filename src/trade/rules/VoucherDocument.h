@@ -184,7 +184,9 @@ public:
 
     // Writes the voucher. Stock-value jobs are queued and the journal reloaded only after the
     // commit. Raises on failure, leaving the document and the database as they were; a new
-    // voucher that is empty is never stored (kNothingToSaveMessage).
+    // voucher that is empty is never stored (kNothingToSaveMessage), nor one naming anew a
+    // partner, or writing a line for an item, deleted meanwhile (kPartnerDeletedMessage,
+    // kItemDeletedMessage).
     void Save(const TVoucherSaveOptions& options = {});
     // A fingerprint of what is stored of a voucher: its revision, which every save raises, and
     // the header, line and settlement figures. A save refuses to write over a voucher whose
@@ -208,6 +210,7 @@ private:
     void recalc();
     TVoucherTotals figures() const;
     void write(std::vector<TCalcStockValueJob>& jobs, const TVoucherSaveOptions& options);
+    void refuseDeletedMasters() const;
     void writeHeader();
     void writeLines(std::vector<TCalcStockValueJob>& jobs, bool lastPrices);
     void writeAssemblyLines();
@@ -246,6 +249,9 @@ private:
     QDate m_loadedDate;
     QString m_storedStamp;
     int64_t m_loadedPartnerId = 0;
+    // Items the stored lines named that were already deleted when the voucher was loaded: the
+    // voucher keeps them, so rewriting such a line (a new date, a closed gap) is not refused.
+    std::vector<int64_t> m_itemsGoneAtLoad;
     Money m_loadedDiscount;
     Money m_loadedEffect;
 };

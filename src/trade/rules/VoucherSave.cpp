@@ -72,6 +72,7 @@ void TVoucherDocument::write(std::vector<TCalcStockValueJob>& jobs, const TVouch
     // A voucher without a date would be stored under an empty one and vanish from every period.
     if (!m_date.isValid())
         throw AppError(kBadDateMessage);
+    refuseDeletedMasters();
     recalc();
     const bool wasNew = IsNew();
     // The partner may have been renamed elsewhere since the voucher was loaded: its rows take the
@@ -144,6 +145,26 @@ void TVoucherDocument::write(std::vector<TCalcStockValueJob>& jobs, const TVouch
     m_loadedDiscount = m_discount;
     m_loadedEffect = BalanceEffect();
     m_totals.LoadedUnpaid = m_totals.Unpaid;
+}
+
+void TVoucherDocument::refuseDeletedMasters() const
+{
+    // A partner or item may be deleted while vouchers name it (the master lists only warn), so a
+    // stored voucher keeps what it was stored with. What this save writes must still be there:
+    // a partner it names anew (the related partner of an income/expense voucher is its partner
+    // too) and the item of every line it writes, unless that item was gone before the voucher
+    // was loaded.
+    if (m_partnerId > 0 && (IsNew() || m_partnerId != m_loadedPartnerId))
+        RefuseDeletedRows(NamedMaster::Partner, {{m_partnerId, m_partnerName}});
+    // An assembly's lines are checked, their parts with them, where they are posted.
+    if (!m_traits->HasLines || m_traits->AssemblyLines)
+        return;
+    std::vector<TNamedRow> written;
+    for (const TVoucherLine& l : m_lines)
+        if ((l.State == TVoucherLine::New || l.State == TVoucherLine::Changed) &&
+            std::find(m_itemsGoneAtLoad.begin(), m_itemsGoneAtLoad.end(), l.ItemId) == m_itemsGoneAtLoad.end())
+            written.push_back({l.ItemId, l.ItemName.isEmpty() ? QStringLiteral("%1번 줄").arg(l.ItemNo) : l.ItemName});
+    RefuseDeletedRows(NamedMaster::Item, written);
 }
 
 void TVoucherDocument::writeHeader()

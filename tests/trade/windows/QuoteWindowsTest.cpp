@@ -323,6 +323,32 @@ TEST_F(QuoteWindowsTest, PhrasePicker)
     EXPECT_EQ(notifier.notices.back().text, kNoQuoteRefChosenMessage);
 }
 
+using QuotePhraseSeveralWorkstationsTest = QuoteWindowsTest;
+
+// A phrase edited here while another workstation deleted it: the editor says so, stays open with
+// what was typed, and nothing is stored.
+TEST_F(QuotePhraseSeveralWorkstationsTest, AnEditOfAPhraseDeletedElsewhereIsToldAndKeepsTheText)
+{
+    const int64_t id = InsertQuoteRef(QStringLiteral("D"), QStringLiteral("본사"));
+    onModal<TfrmSelectQuoteRef>([&](TfrmSelectQuoteRef* d) {
+        onModal<TfrmQuoteRefEditor>([&](TfrmQuoteRefEditor* e) {
+            OnAnotherWorkstation(place.file(), [id] { DeleteQuoteRefRow(id); });
+            e->eRefText->setText(QStringLiteral("본사 2층"));
+            e->btnOk->click();
+            EXPECT_TRUE(e->isVisible());
+            EXPECT_EQ(e->eRefText->text(), QStringLiteral("본사 2층"));
+            e->reject();
+        });
+        d->actEdit->trigger();
+        d->reject();
+    });
+    QString phrase;
+    EXPECT_FALSE(ChooseQuoteRef(QStringLiteral("납기장소"), QStringLiteral("D"), QString(), true, phrase));
+    ASSERT_EQ(notifier.notices.size(), 1u);
+    EXPECT_EQ(notifier.notices[0].text, kQuoteRefGoneMessage.arg(QStringLiteral("본사")));
+    EXPECT_EQ(count("select count(*) from quoteref where reftext like '본사%'"), 0);
+}
+
 // The list of today's quotations and "매출처리": each press opens a new sale voucher filled
 // from the quotation, and the quotation stays as it was.
 TEST_F(QuoteWindowsTest, ListAndQuoteToSale)
