@@ -1,6 +1,7 @@
 // Tessaro: the main program.
 
 #include "app/Windows.h"
+#include "data/KoreanLocale.h"
 #include "masters/Pickers.h"
 #include "masters/ZipCode.h"
 #include "shell/CompanyMenu.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char** argv)
 {
+    PreferKoreanSystemLocale();
     TessaroApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tessaro"));
     QApplication::setApplicationName(QStringLiteral("Tessaro"));

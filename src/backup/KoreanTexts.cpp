@@ -1,5 +1,6 @@
 #include "backup/KoreanTexts.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -16,4 +17,17 @@ bool InstallKoreanQtTexts()
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
     return QCoreApplication::installTranslator(&qtTexts);
+}
+
+void PreferKoreanSystemLocale()
+{
+    const char* const name = "LC_ALL";
+    const bool wasSet = qEnvironmentVariableIsSet(name);
+    const QByteArray was = qgetenv(name);
+    qputenv(name, "ko_KR.UTF-8");
+    (void)QLocale::system();
+    if (wasSet)
+        qputenv(name, was);
+    else
+        qunsetenv(name);
 }

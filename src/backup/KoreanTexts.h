@@ -6,3 +6,8 @@
 // not installed; the program then still runs (with the Korean locale), and its message boxes
 // name their buttons themselves.
 bool InstallKoreanQtTexts();
+
+// The locale Qt takes for the system's in Korean, for the dates of Qt's own file dialogs: Qt
+// reads it from the environment once, so this comes first in main, before the application
+// object (which sets the C library's locale from the unchanged environment).
+void PreferKoreanSystemLocale();

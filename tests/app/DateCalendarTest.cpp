@@ -25,8 +25,12 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -272,4 +276,23 @@ TEST_F(DateCalendarTest, EscInTheCalendarLeavesTheDate)
                 popup->close();
         }
     }
+}
+
+// Qt's own file dialog dates the files in the system's locale, not in the program's default.
+TEST(KoreanLocale, TheFileDialogDatesItsFilesInKorean)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(folder.filePath(QStringLiteral("2026.dat")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QFileSystemModel model;
+    QSignalSpy loaded(&model, &QFileSystemModel::directoryLoaded);
+    model.setRootPath(folder.path());
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(10000));
+    const QModelIndex modified = model.index(file.fileName(), 3);
+    ASSERT_TRUE(modified.isValid());
+    const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
+    EXPECT_EQ(model.data(modified).toString(),
+              korean.toString(QFileInfo(file.fileName()).lastModified(), QLocale::ShortFormat));
 }

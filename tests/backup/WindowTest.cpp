@@ -448,6 +448,8 @@ TEST(TMessageBoxPrompter, BoxesAndTheFolderDialogSpeakKorean)
     // The dates and numbers Qt writes, too.
     EXPECT_EQ(QLocale().monthName(12), QStringLiteral("12월"));
     EXPECT_EQ(QLocale().dayName(7, QLocale::ShortFormat), QStringLiteral("일"));
+    // And the folder dialog's dates, which Qt writes in the system's locale.
+    EXPECT_EQ(QLocale::system().monthName(12), QStringLiteral("12월"));
     struct Case {
         const char* What;
         std::function<void(TMessageBoxPrompter&)> Show;

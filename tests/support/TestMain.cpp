@@ -4,6 +4,8 @@
 
 #include "TestTempFolder.h"
 
+#include "data/KoreanLocale.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@ int main(int argc, char** argv)
     const TestTempFolder home;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    PreferKoreanSystemLocale(); // as the programs start
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     TempFolderPerTest::Install();
