@@ -5,9 +5,15 @@
 // - the partner picker's search over every partner, with and without a find text;
 // - the barcode lookup of the voucher editors;
 // - opening the partner list's table and sorting it by name;
-// - a zip-code search over the shipped file.
+// - a zip-code search over the shipped file;
+// - the partner list at 4,000 and 8,000 partners and the item list at 40,000 items, each in a
+//   process of its own (this program run again with BENCH_PICKERS_LIST set): opened once in the
+//   fresh process and again after that list was closed, each against the bare read of the same
+//   statement with every value decoded, as the list holds them (and, not a bar, the first open
+//   against the statement's first read in the process).
 
 #include "masters/BusiPartRules.h"
+#include "masters/ItemRules.h"
 #include "masters/MasterTable.h"
 #include "masters/Pickers.h"
 #include "masters/ZipCode.h"
@@ -16,8 +22,10 @@
 #include "BenchTiming.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
+#include "data/Schema.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -31,11 +39,107 @@ const char* const kPickerColumns = "pkid, alias, shortname, phonenumber, orn, ow
 const char* const kBareSearch = "ifnull(alias,'') || '|' || ifnull(shortname,'') || '|' || ifnull(phonenumber,'') || "
                                 "'|' || ifnull(ownername,'') like :pattern: escape '\\'";
 
+// The master lists measured at sizes past the generated place's, as "table:rows".
+const char* const kListPoints[] = {"busipart:4000", "busipart:8000", "item:40000"};
+
+// Copies of the table's own rows, under codes of their own, until it holds `rows`.
+void growTable(const QString& table, int rows)
+{
+    QStringList columns, values;
+    for (const ColumnDef& c : FindTable(table)->columns) {
+        if (c.name.compare(QStringLiteral("pkid"), Qt::CaseInsensitive) == 0)
+            continue;
+        columns << c.name;
+        values << (c.name.compare(QStringLiteral("alias"), Qt::CaseInsensitive) == 0
+                       ? QStringLiteral("alias || '-' || :round:")
+                       : c.name);
+    }
+    Transaction tx(DBConnection());
+    for (int round = 1;; ++round) {
+        const int64_t held = QueryInteger(TSQLStatement(QStringLiteral("select count(*) from %1").arg(table)));
+        if (held >= rows)
+            break;
+        ExecSQL(TSQLStatement(QStringLiteral("insert into %1 (%2) select %3 from %1 order by pkid limit :n:")
+                                  .arg(table, columns.join(u", "), values.join(u", ")))
+                    .SetInt64("round", round)
+                    .SetInt64("n", rows - held));
+    }
+    tx.Commit();
+}
+
+// One list point in this process: the list opened in the fresh process, closed, and opened
+// again, against its bare read taken beside it. The list is opened as the window opens it: read,
+// then sorted by code.
+int measureListPoint(const QString& point)
+{
+    const QString table = point.section(u':', 0, 0);
+    const int rows = point.section(u':', 1, 1).toInt();
+    QTemporaryDir dir;
+    Database db;
+    OpenBenchPlace(db, CopyBenchBusinessPlace(dir.path()));
+    growTable(table, rows);
+    SettleDisk();
+    const TMasterTableSpec spec = table == u"item" ? ItemTableSpec() : BusiPartTableSpec();
+    const TSQLStatement bare(spec.Select + QStringLiteral(" order by ") + spec.KeyExpr);
+    const char* name = table == u"item" ? "item" : "partner";
+    // The statement's first read in this process, which also brings the file's pages in for both.
+    int bareRows = 0;
+    const double bareFirst = TimeMs([&] { bareRows = ReadRowsAsValues(bare); });
+
+    const auto open = [&spec](std::unique_ptr<TMasterTable>& list) {
+        list = std::make_unique<TMasterTable>(spec);
+        list->Open();
+        list->SetSort(QStringLiteral("alias"), false);
+    };
+    std::unique_ptr<TMasterTable> list;
+    double bareMs = TimeMs([&] { ReadRowsAsValues(bare); });
+    const double first = TimeMs([&] { open(list); });
+    const int listRows = list->RowCount();
+    list.reset();
+    double again = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        bareMs = std::min(bareMs, TimeMs([&] { ReadRowsAsValues(bare); }));
+        again = std::min(again, TimeMs([&] { open(list); }));
+        list.reset();
+    }
+    std::printf("%s_list_%d rows: %d (bare %d)\n", name, rows, listRows, bareRows);
+    PrintMs(BenchName("%s_list_%d_open_bare_reading_values", name, rows), bareMs, 3);
+    PrintMs(BenchName("%s_list_%d_open_bare_first_reading", name, rows), bareFirst, 3);
+    PrintMs(BenchName("%s_list_%d_open_first", name, rows), first, 3);
+    PrintRatio(BenchName("%s_list_%d_open_first_vs_bare_reading_values", name, rows), first / bareMs);
+    PrintNotBar(BenchName("%s_list_%d_open_first_vs_bare_first_reading", name, rows), first / bareFirst);
+    PrintMs(BenchName("%s_list_%d_open_again", name, rows), again, 3);
+    PrintRatio(BenchName("%s_list_%d_open_again_vs_bare_reading_values", name, rows), again / bareMs);
+    SetDBConnection(nullptr);
+    return listRows == bareRows && listRows == rows ? 0 : 1;
+}
+
+// Each list point in a process of its own, so a first open finds no memory a list before it left.
+bool measureListPoints()
+{
+    for (const char* point : kListPoints) {
+        std::fflush(stdout);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BENCH_PICKERS_LIST"), QString::fromLatin1(point));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            std::fprintf(stderr, "the list point %s failed\n", point);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("BENCH_PICKERS_LIST"))
+        return measureListPoint(qEnvironmentVariable("BENCH_PICKERS_LIST"));
     // A private copy: a partner's barcode is written below.
     QTemporaryDir dir;
     Database db;
@@ -170,5 +274,5 @@ int main(int argc, char** argv)
     PrintMs("zipcode_search", zipSearch, 3);
 
     SetDBConnection(nullptr);
-    return 0;
+    return measureListPoints() ? 0 : 1;
 }

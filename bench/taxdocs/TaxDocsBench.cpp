@@ -6,10 +6,12 @@
 // - the tax-bill list of a period holding 10,000 bills, read and sorted, against its bare query
 //   read as the list reads it: the keys and the amounts as numbers, the texts into UTF-16
 //   (ours ÷ bare);
-// - a header click on that list: its 10,000 rows, as opened (by date and number), sorted by the
-//   partner's name, against a plain stable sort of the same rows by name, date and number
-//   (ours ÷ bare).
+// - a header click on that list in its window: its 10,000 rows, as opened (by date and number),
+//   sorted by the partner's name as the window does it (the rows sorted, the grid told, the
+//   focused bill found again), against a plain stable sort of the same rows by name, date and
+//   number (ours ÷ bare).
 
+#include "taxdocs/PublishTaxBill.h"
 #include "taxdocs/rules/TaxBill.h"
 #include "taxdocs/rules/TaxBillList.h"
 
@@ -17,9 +19,13 @@
 #include "BenchTiming.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
+#include "data/IniFile.h"
 #include "data/Schema.h"
+#include "shell/common/GridLayout.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -60,8 +66,10 @@ void fillBills(Database& db)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir dir;
+    CustomIniFileName = dir.path() + QStringLiteral("/custom.ini");
     Database db;
     db.Open(dir.path() + QStringLiteral("/default.mdb"), OpenMode::Shared, true);
     CreateSchema(db);
@@ -136,13 +144,34 @@ int main(int argc, char** argv)
     std::printf("list rows: %zu (bare %d), ours %.2f ms, bare %.2f ms\n", rows, bareRows, oursMs, bareMs);
     PrintRatio("taxbill_list_10000_vs_typed_read", oursMs / bareMs);
 
-    // Each sort starts from the list as opened, copied untimed; the two take turns.
+    // The click in the window, on the list as opened with a bill in the middle focused; the list
+    // is read again, untimed, before each click. The bare sort starts from the rows as opened,
+    // copied untimed. The two take turns.
+    auto* window = new TfrmPublishTaxBill;
+    window->show();
+    QCoreApplication::processEvents(); // the window's own first reading, of this month
+    window->DateFrom = from;
+    window->DateTo = to;
+    QHeaderView* header = window->VT->horizontalHeader();
+    const int nameColumn = FindFieldColumn(window->Model, QStringLiteral("rname"));
     const std::vector<TTaxBillListRow> opened = LoadTaxBillList(db, from, to, 0);
-    std::vector<TTaxBillListRow> sorted, bareSorted;
-    double sortMs = 1e300, bareSortMs = 1e300;
+    const int64_t focused = opened[opened.size() / 2].PKId;
+    std::vector<TTaxBillListRow> bareSorted;
+    double clickMs = 1e300, bareSortMs = 1e300;
     for (int i = 0; i < 15; ++i) {
-        sorted = opened;
-        sortMs = std::min(sortMs, TimeMs([&] { SortTaxBillList(sorted, QStringLiteral("rname"), true); }));
+        window->SortField = QStringLiteral("taxbillno");
+        window->SortAscending = false;
+        window->LoadList();
+        const std::vector<TTaxBillListRow>& shown = window->Model->Rows();
+        const auto at = std::find_if(shown.begin(), shown.end(),
+                                     [focused](const TTaxBillListRow& r) { return r.PKId == focused; });
+        window->VT->setCurrentIndex(window->Model->index(int(at - shown.begin()), 0));
+        QCoreApplication::processEvents();
+        clickMs = std::min(clickMs, TimeMs([&] { emit header->sectionClicked(nameColumn); }));
+        if (window->FocusedId() != focused) {
+            std::fprintf(stderr, "the click lost the focused bill\n");
+            return 1;
+        }
         bareSorted = opened;
         bareSortMs = std::min(bareSortMs, TimeMs([&] {
             std::stable_sort(bareSorted.begin(), bareSorted.end(), [](const TTaxBillListRow& a, const TTaxBillListRow& b) {
@@ -155,13 +184,17 @@ int main(int argc, char** argv)
             });
         }));
     }
+    const std::vector<TTaxBillListRow>& sorted = window->Model->Rows();
     if (!std::equal(sorted.begin(), sorted.end(), bareSorted.begin(), bareSorted.end(),
                     [](const TTaxBillListRow& a, const TTaxBillListRow& b) { return a.PKId == b.PKId; })) {
         std::fprintf(stderr, "the sorts disagree\n");
         return 1;
     }
-    std::printf("list sorted by name: %zu rows, ours %.2f ms, bare %.2f ms\n", sorted.size(), sortMs, bareSortMs);
-    PrintRatio("taxbill_list_10000_sort_by_name_vs_bare_sort", sortMs / bareSortMs);
+    std::printf("list sorted by name: %zu rows, the click %.2f ms, bare sort %.2f ms\n", sorted.size(), clickMs,
+                bareSortMs);
+    PrintRatio("taxbill_list_10000_click_by_name_vs_bare_sort", clickMs / bareSortMs);
+    window->close();
+    QCoreApplication::processEvents();
     SetDBConnection(nullptr);
     return 0;
 }

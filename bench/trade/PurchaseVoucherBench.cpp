@@ -276,8 +276,10 @@ int main(int argc, char** argv)
             spec.settlements.push_back({kCardOut, Money::fromInt(3000), card, cardText});
             // Whichever save runs first after the 200-line purchase finds the pages and code it
             // needs pushed out of the processor's caches and pays for bringing them back: run in
-            // the other order, the bare payment is the slower one. An untimed payment first lets
-            // both timed ones start from the same state.
+            // the other order, the bare payment is the slower one. An untimed payment on each
+            // copy, each its own way, lets both timed ones start from the same state.
+            TVoucherDocument warmUp = makeDocument(kPaymentVoucher, spec);
+            warmUp.Save();
             rawPayment(raw, spec);
             partner();
             TVoucherDocument payment = makeDocument(kPaymentVoucher, spec);

@@ -89,6 +89,23 @@ bool DataSet::IsNull(int index) const
     return sqlite3_column_type(m_statement.handle(), index) == SQLITE_NULL;
 }
 
+DataSet::Stored DataSet::StoredKind(int index) const
+{
+    checkRow(index);
+    switch (sqlite3_column_type(m_statement.handle(), index)) {
+    case SQLITE_INTEGER: return Stored::Integer;
+    case SQLITE_FLOAT: return Stored::Real;
+    case SQLITE_NULL: return Stored::Null;
+    default: return Stored::Text;
+    }
+}
+
+double DataSet::AsReal(int index) const
+{
+    checkRow(index);
+    return sqlite3_column_double(m_statement.handle(), index);
+}
+
 int64_t DataSet::AsInt64(int index) const
 {
     checkRow(index);

@@ -29,8 +29,13 @@ public:
     int FieldIndex(const QString& name) const;
     bool HasField(const QString& name) const;
 
+    // How the current row holds a field, as the database stored it (a blob reads as text).
+    enum class Stored : uint8_t { Null, Integer, Real, Text };
+    Stored StoredKind(int index) const;
     bool IsNull(int index) const;
     int64_t AsInt64(int index) const;
+    // A Real field's value as stored.
+    double AsReal(int index) const;
     int AsInteger(int index) const { return int(AsInt64(index)); }
     Money AsMoney(int index) const;
     QString AsString(int index) const;

@@ -670,7 +670,13 @@ RecalcItemResult StockRecalcEngine::RecalcItem(int64_t itemId, StockRecalcObserv
     m_groupWrites.insert(m_groupWrites.end(), m_itemWrites.begin(), m_itemWrites.end());
     m_itemWrites.clear();
     m_groupItems.push_back(itemId);
-    if (m_groupAge.elapsed() >= m_commitIntervalMs)
+    // A run reading ahead covers a large share of the place, whose items' lines are spread over
+    // the whole table: any group written before its end would rewrite most of the table's pages
+    // (and journal them, and build the pending index again), and the next group them again. Its
+    // items are written once, when it ends: cut by the clock, a run slowed by other work on the
+    // machine would be written in more groups, and grow far more than the machine slows it.
+    // An interval of nothing still writes each item at once.
+    if (m_commitIntervalMs == 0 || (m_ahead == nullptr && m_groupAge.elapsed() >= m_commitIntervalMs))
         flushGroup();
     else if (m_readAge.elapsed() >= m_readSpanMs)
         endReading();

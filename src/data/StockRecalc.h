@@ -33,10 +33,10 @@ struct sqlite3_stmt;
 //
 // Each item is all or nothing. Its new values are computed first and kept in memory; an item
 // that is stopped or fails is dropped and leaves its rows untouched. Finished items are
-// written in groups (every few seconds), each group in one transaction and in row
-// order, so a run over thousands of items neither waits for one disk flush per item nor
-// jumps about the file; a group that cannot be written is rolled back whole and its items
-// are reported as not written. A run of items is read in one read transaction, ended before
+// written in groups (every few seconds; a run that read its lines ahead, in one group at its
+// end), each group in one transaction and in row order, so a run over thousands of items
+// neither waits for one disk flush per item nor jumps about the file; a group that cannot be
+// written is rolled back whole and its items are reported as not written. A run of items is read in one read transaction, ended before
 // each group is written and after a fraction of a second, so another workstation's save never
 // waits long for it.
 enum class RecalcMode { Wizard, AllItems };
@@ -84,7 +84,8 @@ public:
     // again.
     bool ReadAhead(const std::vector<RecalcItemRow>& items);
 
-    // How long finished items may wait to be written; 0 writes each item at once.
+    // How long finished items may wait to be written; 0 writes each item at once. Otherwise a
+    // run that read its lines ahead writes them when it ends, while what it read holds.
     void SetCommitInterval(int milliseconds) { m_commitIntervalMs = milliseconds; }
     // How long a run of items may be read in one read transaction (another workstation's commit
     // waits for it to end).

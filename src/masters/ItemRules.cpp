@@ -70,8 +70,9 @@ QStringList SpecificationsOfCode(const TMasterTable& t, const QString& code, con
     QStringList out;
     const int alias = t.FieldIndex(QStringLiteral("Alias"));
     const int spec = t.FieldIndex(QStringLiteral("SubItemName"));
+    QString scratch;
     for (int row = 0; row < t.RowCount(); ++row) {
-        if (t.Value(row, alias).toString().compare(code, Qt::CaseInsensitive) != 0)
+        if (t.TextView(row, alias, scratch).compare(code, Qt::CaseInsensitive) != 0)
             continue;
         const QVariant v = t.Value(row, spec);
         if (v.isNull())
@@ -140,9 +141,10 @@ int SaveItemFields(TMasterTable& table, TItemFields& f, const TItemFields& shown
     std::vector<int64_t> others;
     if (oldNameToCarry) {
         const int field = table.FieldIndex(QStringLiteral("ItemName"));
+        QString scratch;
         for (int i = 0; i < table.Count(); ++i) {
             const int row = table.ViewRow(i);
-            if (table.Value(row, field).toString() == *oldNameToCarry && table.RowId(row) != f.PKId)
+            if (table.TextView(row, field, scratch) == *oldNameToCarry && table.RowId(row) != f.PKId)
                 others.push_back(table.RowId(row));
         }
     }

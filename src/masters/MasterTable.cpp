@@ -47,7 +47,7 @@ void TMasterTable::announceWritten(const std::vector<int64_t>& ids)
         t->takeWrittenRows(ids);
 }
 
-void TMasterTable::readRows(const QString& where, const SqlValue& id, std::vector<std::vector<QVariant>>& out)
+TMasterTable::Rows TMasterTable::readRows(const QString& where, const SqlValue& id, TValueRows& into)
 {
     TSQLStatement sql(m_spec.Select);
     if (!where.isEmpty()) {
@@ -80,22 +80,29 @@ void TMasterTable::readRows(const QString& where, const SqlValue& id, std::vecto
             throw AppError(QStringLiteral("%1: pkid 열이 없습니다.").arg(m_spec.Table));
     }
     const int n = int(m_fields.size());
-    if (where.isEmpty())
-        out.reserve(m_rows.size());
-    for (; !ds.Eof(); ds.Next()) {
-        // Each value is made in its place: no row of empty values assigned over.
-        std::vector<QVariant> row;
-        row.reserve(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            row.push_back(ds.AsVariant(i));
-        out.push_back(std::move(row));
-    }
+    if (into.Columns() != n)
+        into = TValueRows(n);
+    const int first = into.Slots();
+    for (; !ds.Eof(); ds.Next())
+        into.Append(ds);
+    // Made once the rows are read, at its size: growing it row by row would take fresh memory
+    // again and again.
+    Rows out;
+    out.reserve(size_t(into.Slots() - first));
+    for (int slot = first; slot < into.Slots(); ++slot)
+        out.push_back({into.Kind(slot, m_keyField) == DataSet::Stored::Integer
+                           ? into.IntegerAt(slot, m_keyField)
+                           : into.Value(slot, m_keyField).toLongLong(),
+                       slot});
+    return out;
 }
 
 void TMasterTable::Open()
 {
-    std::vector<std::vector<QVariant>> rows;
-    readRows(QString(), SqlValue(), rows);
+    // Read aside: a failed read leaves the rows held as they were.
+    TValueRows store;
+    Rows rows = readRows(QString(), SqlValue(), store);
+    m_store = std::move(store);
     m_rows = std::move(rows);
     m_open = true;
     m_current = -1;
@@ -109,6 +116,7 @@ void TMasterTable::Open()
 void TMasterTable::Close()
 {
     m_rows.clear();
+    m_store = TValueRows();
     m_view.clear();
     m_current = -1;
     m_open = false;
@@ -118,8 +126,9 @@ void TMasterTable::Close()
 void TMasterTable::Refresh()
 {
     const int64_t keep = CurrentId();
-    std::vector<std::vector<QVariant>> rows;
-    readRows(QString(), SqlValue(), rows);
+    TValueRows store;
+    Rows rows = readRows(QString(), SqlValue(), store);
+    m_store = std::move(store);
     m_rows = std::move(rows);
     m_open = true;
     rebuildView(keep);
@@ -139,22 +148,19 @@ void TMasterTable::takeWrittenRows(const std::vector<int64_t>& ids)
         return;
     const int64_t keep = CurrentId();
     // The keys go in as one bound list, so the statement's text stays the same for any rows.
-    std::vector<std::vector<QVariant>> fresh;
-    readRows(QStringLiteral("where %1 in (select value from json_each(:id:))").arg(m_spec.KeyExpr),
-             SqlValue(JsonIdArray(ids)), fresh);
+    const Rows fresh =
+        readRows(QStringLiteral("where %1 in (select value from json_each(:id:))").arg(m_spec.KeyExpr),
+                 SqlValue(JsonIdArray(ids)), m_store);
     QSet<int64_t> gone(ids.begin(), ids.end());
-    for (std::vector<QVariant>& row : fresh) {
-        const int64_t id = row[size_t(m_keyField)].toLongLong();
-        gone.remove(id);
-        if (const int at = RowOfId(id); at >= 0) {
-            m_rows[size_t(at)] = std::move(row);
+    for (const Row& row : fresh) {
+        gone.remove(row.id);
+        if (const int at = RowOfId(row.id); at >= 0) {
+            m_rows[size_t(at)] = row;
         } else {
             // Held in key order, as a full read gives them.
-            const auto place = std::lower_bound(m_rows.begin(), m_rows.end(), id,
-                                                [this](const std::vector<QVariant>& r, int64_t v) {
-                                                    return r[size_t(m_keyField)].toLongLong() < v;
-                                                });
-            m_rows.insert(place, std::move(row));
+            const auto place = std::lower_bound(m_rows.begin(), m_rows.end(), row.id,
+                                                [](const Row& r, int64_t v) { return r.id < v; });
+            m_rows.insert(place, row);
         }
     }
     for (int64_t id : gone)
@@ -197,16 +203,14 @@ QVariant TMasterTable::Value(int row, const QString& field) const
 
 int64_t TMasterTable::RowId(int row) const
 {
-    return m_rows[size_t(row)][size_t(m_keyField)].toLongLong();
+    return m_rows[size_t(row)].id;
 }
 
 int TMasterTable::RowOfId(int64_t id) const
 {
     // Rows are held in key order: new keys are larger than every earlier one.
-    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), id, [this](const std::vector<QVariant>& r, int64_t v) {
-        return r[size_t(m_keyField)].toLongLong() < v;
-    });
-    if (it != m_rows.end() && (*it)[size_t(m_keyField)].toLongLong() == id)
+    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), id, [](const Row& r, int64_t v) { return r.id < v; });
+    if (it != m_rows.end() && it->id == id)
         return int(it - m_rows.begin());
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (RowId(int(i)) == id)
@@ -246,23 +250,20 @@ int TMasterTable::IndexOfRow(int row) const
 
 namespace {
 
-bool isNumber(const QVariant& v)
-{
-    const int t = v.typeId();
-    return t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::Double;
-}
-
-// A sort key: NULL first, numbers as numbers, texts without case; ties in key order.
+// A sort key: NULL first, numbers as numbers, texts without case; ties in key order. A text is
+// viewed where the table holds it.
 struct SortKey
 {
     int row;
     int kind; // 0 NULL, 1 number, 2 text
     double number;
-    QString text;
+    QStringView text;
     int64_t id;
+    // Of an ASCII text: its first eight characters folded, the first in the highest byte.
+    uint64_t prefix;
 };
 
-bool isAscii(const QString& s)
+bool isAscii(QStringView s)
 {
     for (QChar c : s)
         if (c.unicode() >= 0x80)
@@ -277,7 +278,7 @@ char16_t asciiFold(QChar c)
 }
 
 // ASCII texts without case, in the order QString::compare(.., Qt::CaseInsensitive) gives them.
-int compareAsciiFolded(const QString& a, const QString& b)
+int compareAsciiFolded(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     const QChar* pa = a.constData();
@@ -314,32 +315,51 @@ void TMasterTable::rebuildView(int64_t keepId)
 void TMasterTable::sortView(int field)
 {
     // Each row's key is made once (the field found once, not per comparison); the comparisons
-    // then only compare. A number meets a text as its text.
-    std::vector<SortKey> keys;
+    // then only compare. A number meets a text as its text. The keys' room is kept from sort to
+    // sort: a list sorted again and again (each open, each header click) takes no fresh memory.
+    thread_local std::vector<SortKey, TRunAllocator<SortKey>> keys;
+    keys.clear();
     keys.reserve(m_view.size());
     bool numbers = false, texts = false, ascii = true;
+    QString none;
     for (int row : m_view) {
-        const QVariant& v = m_rows[size_t(row)][size_t(field)];
-        SortKey k{row, 0, 0.0, QString(), RowId(row)};
-        if (isNumber(v)) {
+        const int slot = m_rows[size_t(row)].slot;
+        SortKey k{row, 0, 0.0, QStringView(), RowId(row), 0};
+        switch (m_store.Kind(slot, field)) {
+        case DataSet::Stored::Null: break;
+        case DataSet::Stored::Integer:
+        case DataSet::Stored::Real:
             k.kind = 1;
-            k.number = v.toDouble();
+            k.number = m_store.Number(slot, field);
             numbers = true;
-        } else if (!v.isNull()) {
+            break;
+        case DataSet::Stored::Text:
             k.kind = 2;
-            k.text = v.toString();
+            k.text = m_store.TextView(slot, field, none);
             ascii = ascii && isAscii(k.text);
             texts = true;
+            break;
         }
-        keys.push_back(std::move(k));
+        keys.push_back(k);
     }
     const bool mixed = numbers && texts;
-    if (mixed)
+    // Numbers among texts sort by their text, made for them alone and kept while the keys are.
+    std::vector<QString> numberTexts;
+    if (mixed) {
+        numberTexts.reserve(keys.size());
         for (SortKey& k : keys)
             if (k.kind == 1)
-                k.text = m_rows[size_t(k.row)][size_t(field)].toString();
-    // Codes are mostly ASCII: their comparison needs no case tables.
+                k.text = numberTexts.emplace_back(Value(k.row, field).toString());
+    }
+    // Codes are mostly ASCII: their comparison needs no case tables, and most pairs differ in
+    // their first eight characters, compared at once.
     const bool asciiOnly = ascii && !mixed;
+    if (asciiOnly)
+        for (SortKey& k : keys) {
+            const qsizetype n = std::min<qsizetype>(k.text.size(), 8);
+            for (qsizetype i = 0; i < n; ++i)
+                k.prefix |= uint64_t(asciiFold(k.text[i])) << (56 - 8 * i);
+        }
     const bool descending = m_sortDescending;
     const auto less = [descending, asciiOnly](const SortKey& x, const SortKey& y) {
         int c = 0;
@@ -348,7 +368,9 @@ void TMasterTable::sortView(int field)
         else if ((x.kind == 0) != (y.kind == 0))
             c = x.kind == 0 ? -1 : 1;
         else if (x.kind != 0)
-            c = asciiOnly ? compareAsciiFolded(x.text, y.text) : QString::compare(x.text, y.text, Qt::CaseInsensitive);
+            c = !asciiOnly             ? x.text.compare(y.text, Qt::CaseInsensitive)
+                : x.prefix != y.prefix ? (x.prefix < y.prefix ? -1 : 1)
+                                       : compareAsciiFolded(x.text, y.text);
         if (c != 0)
             return descending ? c > 0 : c < 0;
         return descending ? x.id > y.id : x.id < y.id;
@@ -519,16 +541,15 @@ int64_t TMasterTable::Post(int64_t id, const TFieldValues& values, const TFieldV
         tr.Commit();
     }
 
-    std::vector<std::vector<QVariant>> fresh;
-    readRows(QStringLiteral("where %1 = :id:").arg(m_spec.KeyExpr), SqlValue(key), fresh);
+    const Rows fresh = readRows(QStringLiteral("where %1 = :id:").arg(m_spec.KeyExpr), SqlValue(key), m_store);
     const int row = RowOfId(key);
     if (fresh.empty()) {
         if (row >= 0)
             m_rows.erase(m_rows.begin() + row);
     } else if (row >= 0) {
-        m_rows[size_t(row)] = std::move(fresh.front());
+        m_rows[size_t(row)] = fresh.front();
     } else {
-        m_rows.push_back(std::move(fresh.front()));
+        m_rows.push_back(fresh.front());
     }
     announceWritten({key});
     if (id == 0) {
@@ -602,11 +623,11 @@ int TMasterTable::DeleteAllShown(const std::function<void(int64_t id)>& alsoPerR
         }
         tr.Commit();
     }
-    std::vector<std::vector<QVariant>> kept;
+    Rows kept;
     kept.reserve(m_rows.size() - ids.size());
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (!gone[i])
-            kept.push_back(std::move(m_rows[i]));
+            kept.push_back(m_rows[i]);
     m_rows = std::move(kept);
     announceWritten(ids);
     rebuildView(0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Database.h"
+#include "data/ValueRows.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -72,8 +73,14 @@ public:
 
     // Every row of the table, filter or not, in table (key) order.
     int RowCount() const { return int(m_rows.size()); }
-    const QVariant& Value(int row, int field) const { return m_rows[size_t(row)][size_t(field)]; }
+    QVariant Value(int row, int field) const { return m_store.Value(m_rows[size_t(row)].slot, field); }
     QVariant Value(int row, const QString& field) const;
+    // The field's text as Value().toString() gives it, without making a string when it is held
+    // as text (only a number is written into `scratch`).
+    QStringView TextView(int row, int field, QString& scratch) const
+    {
+        return m_store.TextView(m_rows[size_t(row)].slot, field, scratch);
+    }
     QString Text(int row, const QString& field) const { return Value(row, field).toString(); }
     int64_t RowId(int row) const;
     int RowOfId(int64_t id) const; // -1 when not held
@@ -136,7 +143,16 @@ signals:
     void rowDeleted(int64_t id);
 
 private:
-    void readRows(const QString& where, const SqlValue& id, std::vector<std::vector<QVariant>>& out);
+    // A row of the table: its key and where its values are held.
+    struct Row
+    {
+        int64_t id;
+        int slot;
+    };
+    // Reads the rows of the statement (all of them in key order, or those `where` names) into
+    // `into`, which is made for the statement's columns when it has none yet.
+    using Rows = std::vector<Row, TRunAllocator<Row>>;
+    Rows readRows(const QString& where, const SqlValue& id, TValueRows& into);
     // Rows of this master written through another table: read again, or taken in when new.
     void takeWrittenRows(const std::vector<int64_t>& ids);
     // Hands the rows this table wrote to the other open tables of the same master.
@@ -152,8 +168,10 @@ private:
     std::vector<char> m_amount;
     std::vector<char> m_lookup;
     int m_keyField = -1;
-    std::vector<std::vector<QVariant>> m_rows;
-    std::vector<int> m_view;
+    // Every value read, rows written since included; m_rows names the rows the table holds now.
+    TValueRows m_store;
+    std::vector<Row, TRunAllocator<Row>> m_rows;
+    std::vector<int, TRunAllocator<int>> m_view;
     TRowPredicate m_filter;
     QString m_sortField;
     bool m_sortDescending = false;

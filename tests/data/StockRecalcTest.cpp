@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 using namespace stockfixture;
 
 namespace {
@@ -248,6 +250,52 @@ TEST(StockRecalc, LinesReadAheadCostLikeLinesReadByItem)
         if (valuation == 0) {
             EXPECT_EQ(byItem, (std::vector<Money>{M(-1500), M(-2000), M(-2500), M(-210)}));
         }
+    }
+}
+
+// A run that read its lines ahead is written once, at its end, however often the clock would
+// cut a group: each group would rewrite the pages of the whole table again. Once another save
+// drops what it read, it writes by the clock again. The interval is a millisecond and each
+// second item starts after a longer pause, so the clock has always run out.
+TEST(StockRecalc, ARunReadAheadIsWrittenAtItsEnd)
+{
+    TestDatabase place;
+    Options options(0);
+    const int64_t first = AddItem(QStringLiteral("A"));
+    const int64_t second = AddItem(QStringLiteral("B"));
+    Receipt(first, "2024-04-01", 1, 1, 10, 100);
+    const int64_t firstIssue = Issue(first, "2024-04-02", 2, 1, 4);
+    const int64_t secondReceipt = Receipt(second, "2024-04-01", 1, 2, 10, 100);
+    const int64_t secondIssue = Issue(second, "2024-04-02", 2, 2, 1);
+    {
+        StockRecalcEngine engine(RecalcMode::Wizard);
+        engine.SetCommitInterval(1);
+        ASSERT_TRUE(engine.ReadAhead({{first}, {second}}));
+        engine.RecalcItem(first);
+        QThread::msleep(3);
+        engine.RecalcItem(second);
+        EXPECT_EQ(StoredState(firstIssue), 1);
+        EXPECT_EQ(StoredState(secondIssue), 1);
+        engine.Finish();
+        EXPECT_EQ(StoredValue(firstIssue), M(-400));
+        EXPECT_EQ(StoredValue(secondIssue), M(-100));
+    }
+    ExecSQL(TSQLStatement("update inventorytrack set stockvaluestate=1"));
+    {
+        StockRecalcEngine engine(RecalcMode::Wizard);
+        engine.SetCommitInterval(1);
+        ASSERT_TRUE(engine.ReadAhead({{first}, {second}}));
+        Database other;
+        other.Open(place.file());
+        ExecSQL(other, TSQLStatement("update inventorytrack set price=price + 1 where pkid=:p:").SetInt64("p", secondReceipt));
+        engine.RecalcItem(first);
+        QThread::msleep(3);
+        engine.RecalcItem(second);
+        // Written by the time the second item ends, with it or on its own.
+        EXPECT_EQ(StoredState(firstIssue), 0);
+        EXPECT_EQ(StoredValue(firstIssue), M(-400));
+        engine.Finish();
+        EXPECT_EQ(StoredState(secondIssue), 0);
     }
 }
 

@@ -4,109 +4,16 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 ReportRowStore::ReportRowStore(std::vector<ReportColumn> columns)
     : m_columns(std::move(columns)), m_data(m_columns.size())
 {
 }
 
-namespace {
-
-// Up to 32 MB of pieces wait for the next build.
-constexpr size_t kSparePieces = 1024;
-
-std::mutex& spareLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-// Never destroyed: stores may still give pieces back while the program ends.
-std::vector<void*>& sparePieces()
-{
-    static auto* pieces = new std::vector<void*>();
-    return *pieces;
-}
-
-} // namespace
-
-void* ReportRowStore::TakePiece()
-{
-    {
-        const std::lock_guard<std::mutex> hold(spareLock());
-        std::vector<void*>& spare = sparePieces();
-        if (!spare.empty()) {
-            void* piece = spare.back();
-            spare.pop_back();
-            return piece;
-        }
-    }
-    return ::operator new(kPieceBytes);
-}
-
-void ReportRowStore::GivePiece(void* piece)
-{
-    {
-        const std::lock_guard<std::mutex> hold(spareLock());
-        std::vector<void*>& spare = sparePieces();
-        if (spare.size() < kSparePieces) {
-            spare.push_back(piece);
-            return;
-        }
-    }
-    ::operator delete(piece);
-}
-
-char16_t* ReportRowStore::Texts::Add(size_t length, uint64_t& place)
-{
-    const uint64_t mask = (uint64_t(1) << kPlaceBits) - 1;
-    if (length > kPieceChars) {
-        Piece piece;
-        piece.own.reset(new char16_t[length]);
-        piece.ownLength = length;
-        m_pieces.push_back(std::move(piece));
-        place = uint64_t(m_pieces.size() - 1) << kPlaceBits;
-        // Nothing else goes into that piece.
-        m_end = place | kPieceChars;
-        return m_pieces.back().own.get();
-    }
-    size_t index = size_t(m_end >> kPlaceBits);
-    if (index >= m_pieces.size() || (m_end & mask) + length > kPieceChars) {
-        if (index < m_pieces.size())
-            ++index;
-        if (index >= m_pieces.size()) {
-            m_pieces.emplace_back();
-            m_pieces.back().pooled.reset(static_cast<char16_t*>(TakePiece()));
-        }
-        m_end = uint64_t(index) << kPlaceBits;
-    }
-    place = m_end;
-    m_end += length;
-    return const_cast<char16_t*>(At(place));
-}
-
-void ReportRowStore::Texts::Cut(uint64_t end)
-{
-    if (end >= m_end)
-        return;
-    m_end = end;
-    // The piece the end lies in stays (empty when the end is its start).
-    m_pieces.resize(std::min(m_pieces.size(), size_t(end >> kPlaceBits) + 1));
-}
-
-size_t ReportRowStore::Texts::Bytes() const
-{
-    size_t bytes = m_pieces.capacity() * sizeof(Piece);
-    for (const Piece& p : m_pieces)
-        bytes += p.pooled ? kPieceBytes : p.ownLength * sizeof(char16_t);
-    return bytes;
-}
-
 uint64_t ReportRowStore::spanEnd(uint64_t span)
 {
     const size_t length = size_t(span & ((1u << kLengthBits) - 1));
-    return (span >> kLengthBits) + std::min(length, kPieceChars);
+    return (span >> kLengthBits) + std::min(length, TPieceTexts::kPieceChars);
 }
 
 int ReportRowStore::FieldIndex(const QString& field) const

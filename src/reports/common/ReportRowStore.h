@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Money.h"
+#include "data/Pieces.h"
 #include "data/ReportRowKind.h"
 
 #include <QDate>
@@ -130,95 +131,15 @@ public:
     size_t MemoryBytes() const;
 
 private:
-    // Stores take their memory in pieces of one size, and pieces of a store that has gone serve
-    // the next one: a report is built again and again (another period, a refresh), and memory
-    // handed back to the system is faulted in afresh page by page.
-    static constexpr size_t kPieceBytes = 32768;
-    static void* TakePiece();
-    static void GivePiece(void* piece);
-    struct PieceReturn
-    {
-        void operator()(void* piece) const { GivePiece(piece); }
-    };
-
     static constexpr int64_t kNull = std::numeric_limits<int64_t>::min();
     static constexpr uint64_t kNullText = ~uint64_t(0);
     static constexpr int kLengthBits = 24;
 
-    // Values in blocks of a fixed size: growing never copies or moves what is stored, so a
-    // build of a million rows touches its memory once.
-    template <class T>
-    class Blocks
-    {
-    public:
-        static constexpr size_t kBlock = kPieceBytes / sizeof(T);
-        void push_back(T value)
-        {
-            if (m_size == m_blocks.size() * kBlock)
-                m_blocks.emplace_back(static_cast<T*>(TakePiece()));
-            m_blocks[m_size / kBlock].get()[m_size % kBlock] = value;
-            ++m_size;
-        }
-        T& operator[](size_t i) { return m_blocks[i / kBlock].get()[i % kBlock]; }
-        const T& operator[](size_t i) const { return m_blocks[i / kBlock].get()[i % kBlock]; }
-        size_t size() const { return m_size; }
-        size_t capacity() const { return m_blocks.size() * kBlock; }
-        void resize(size_t n)
-        {
-            while (m_size < n)
-                push_back(T());
-            m_size = n;
-            m_blocks.resize((n + kBlock - 1) / kBlock);
-        }
-
-    private:
-        std::vector<std::unique_ptr<T, PieceReturn>> m_blocks;
-        size_t m_size = 0;
-    };
-
-    // The texts of a column, in pieces filled one after the other; a text never straddles two
-    // pieces, and one longer than a piece has a piece of its own. A place in them is the piece's
-    // number above kPlaceBits and the position inside it below, so places grow in the order
-    // texts are added and a text is never moved once written.
-    static constexpr int kPlaceBits = 15;
-    static constexpr size_t kPieceChars = kPieceBytes / sizeof(char16_t);
-    static_assert(kPieceChars < (size_t(1) << kPlaceBits));
-    class Texts
-    {
-    public:
-        // Where the next text goes.
-        uint64_t End() const { return m_end; }
-        // Room for `length` characters; returns the place they start at.
-        char16_t* Add(size_t length, uint64_t& place);
-        const char16_t* At(uint64_t place) const
-        {
-            return pieceData(size_t(place >> kPlaceBits)) + (place & ((uint64_t(1) << kPlaceBits) - 1));
-        }
-        // Drops every text from `end` on (an End() of before).
-        void Cut(uint64_t end);
-        size_t Bytes() const;
-
-    private:
-        struct Piece
-        {
-            std::unique_ptr<char16_t, PieceReturn> pooled;
-            // A text longer than a piece.
-            std::unique_ptr<char16_t[]> own;
-            size_t ownLength = 0;
-        };
-        const char16_t* pieceData(size_t i) const
-        {
-            return m_pieces[i].pooled ? m_pieces[i].pooled.get() : m_pieces[i].own.get();
-        }
-        std::vector<Piece> m_pieces;
-        uint64_t m_end = 0;
-    };
-
     struct Storage
     {
-        Blocks<int64_t> numbers; // Integer, Money (raw ticks), Date (Julian day)
-        Blocks<uint64_t> spans;  // Text: place << 24 | length
-        Texts chars;
+        TPieceBlocks<int64_t> numbers; // Integer, Money (raw ticks), Date (Julian day)
+        TPieceBlocks<uint64_t> spans;  // Text: place << 24 | length
+        TPieceTexts chars;
         // Repeating texts: an open-addressing table of the spans kept (0: free).
         std::vector<uint64_t> shared;
         size_t sharedCount = 0;

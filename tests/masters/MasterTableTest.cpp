@@ -1,0 +1,113 @@
+#include "masters/BusiPartRules.h"
+#include "masters/MasterTable.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// Every `new` of this test program is counted, so a test can see how many objects a step makes.
+namespace {
+std::atomic<long> g_news{0};
+}
+
+void* operator new(std::size_t size)
+{
+    g_news.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    return ::operator new(size);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+template <class F>
+long newsDuring(F&& work)
+{
+    const long before = g_news.load();
+    work();
+    return g_news.load() - before;
+}
+
+} // namespace
+
+// A list of thousands of partners is held in a few large blocks, not an object per row: opened,
+// closed and opened again, as the list window is, it makes a handful of allocations per
+// hundred rows, and reads the same values as before.
+TEST(MasterTable, RowsAreHeldInBlocksNotAnObjectPerRow)
+{
+    TestDatabase place;
+    constexpr int kPartners = 3000;
+    ExecSQL(TSQLStatement("with recursive c(n) as (select 1 union all select n + 1 from c where n < 3000) "
+                          "insert into busipart (alias, shortname, legalname, address1, partnerroll, creditlimit) "
+                          "select printf('P%05d', n), '거래처 ' || n, '(주) 거래처 ' || n, '서울특별시 강남구 ' || n, "
+                          "'매출처', n * 1000 from c"));
+    TMasterTable table(BusiPartTableSpec());
+    for (int open = 0; open < 2; ++open) {
+        const long made = newsDuring([&] {
+            table.Open();
+            table.SetSort(QStringLiteral("shortname"), false);
+        });
+        ASSERT_EQ(table.RowCount(), kPartners);
+        EXPECT_LT(made, kPartners / 20) << "open " << open;
+        table.Close();
+    }
+    table.Open();
+    const int row = table.RowOfId(QueryInteger("select pkid from busipart where alias='P02999'"));
+    EXPECT_EQ(table.Value(row, QStringLiteral("shortname")), QVariant(QStringLiteral("거래처 2999")));
+    EXPECT_EQ(table.Value(row, QStringLiteral("creditlimit")), QVariant(2999000.0));
+    EXPECT_FALSE(table.Value(row, QStringLiteral("barcode")).isValid());
+}
+
+// A column may hold any kind of value: NULL first, numbers by their value among themselves and
+// by their text beside a text, texts without regard to case; descending is the exact reverse.
+TEST(MasterTable, ValuesOfEveryKindSortTogether)
+{
+    TestDatabase place;
+    // inchargeid keeps a text that is no number as text and a fraction as a real.
+    const char* const values[] = {"null", "7", "3.5", "'b'", "'A'", "'가'", "''", "2"};
+    for (const char* v : values)
+        ExecSQL(TSQLStatement(QStringLiteral("insert into busipart (shortname, inchargeid) values ('x', %1)")
+                                  .arg(QString::fromUtf8(v))));
+    TMasterTable table(BusiPartTableSpec());
+    table.Open();
+    const int field = table.FieldIndex(QStringLiteral("inchargeid"));
+    const auto order = [&] {
+        QStringList shown;
+        for (int i = 0; i < table.Count(); ++i) {
+            const QVariant v = table.Value(table.ViewRow(i), field);
+            shown << (v.isValid() ? v.toString() : QStringLiteral("NULL"));
+        }
+        return shown;
+    };
+    table.SetSort(QStringLiteral("inchargeid"), false);
+    const QStringList ascending{"NULL", "", "2", "3.5", "7", "A", "b", "가"};
+    EXPECT_EQ(order(), ascending);
+    table.SetSort(QStringLiteral("inchargeid"), true);
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(order(), descending);
+}
