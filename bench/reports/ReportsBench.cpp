@@ -16,6 +16,7 @@
 #include "BenchTiming.h"
 #include "data/Common.h"
 #include "data/Database.h"
+#include "data/Pieces.h"
 #include "data/Dbacc.h"
 
 #include <QApplication>
@@ -33,8 +34,9 @@ namespace {
 
 size_t heapInUse()
 {
+    // The row store's pieces are mapped beside the heap.
     const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
+    return m.uordblks + m.hblkhd + Pieces::MappedBytes();
 }
 
 std::vector<uint32_t> identity(int n)

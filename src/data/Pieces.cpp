@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <new>
@@ -97,6 +98,8 @@ namespace {
 
 constexpr size_t kRunMapped = size_t(256) << 10;
 
+std::atomic<size_t> g_runBytes{0};
+
 size_t mappedBytes(size_t bytes)
 {
     const size_t page = 4096;
@@ -113,6 +116,7 @@ void* Pieces::TakeRun(size_t bytes)
                      -1, 0);
     if (run == MAP_FAILED)
         throw std::bad_alloc();
+    g_runBytes += mappedBytes(bytes);
     return run;
 }
 
@@ -120,8 +124,17 @@ void Pieces::GiveRun(void* run, size_t bytes)
 {
     if (bytes < kRunMapped)
         ::operator delete(run);
-    else
+    else {
         munmap(run, mappedBytes(bytes));
+        g_runBytes -= mappedBytes(bytes);
+    }
+}
+
+size_t Pieces::MappedBytes()
+{
+    Pool& p = pool();
+    const std::lock_guard<std::mutex> hold(p.lock);
+    return p.slabs.size() * kSlabBytes + g_runBytes.load();
 }
 
 char16_t* TPieceTexts::Add(size_t length, uint64_t& place)

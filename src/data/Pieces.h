@@ -26,6 +26,9 @@ struct Return
 void* TakeRun(size_t bytes);
 void GiveRun(void* run, size_t bytes);
 
+// The memory mapped for slabs and runs now, which the heap's own figures do not count.
+size_t MappedBytes();
+
 } // namespace Pieces
 
 // A std::vector of this allocator takes its room through Pieces::TakeRun.
