@@ -22,6 +22,7 @@
 #include "BenchTiming.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
+#include "data/Pieces.h"
 #include "data/Schema.h"
 
 #include <QCoreApplication>
@@ -76,6 +77,8 @@ int measureListPoint(const QString& point)
     const int rows = point.section(u':', 1, 1).toInt();
     QTemporaryDir dir;
     Database db;
+    // As the program does at its start.
+    Pieces::ReserveInBackground();
     OpenBenchPlace(db, CopyBenchBusinessPlace(dir.path()));
     growTable(table, rows);
     SettleDisk();

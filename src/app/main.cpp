@@ -2,6 +2,7 @@
 
 #include "app/Windows.h"
 #include "data/KoreanLocale.h"
+#include "data/Pieces.h"
 #include "masters/Pickers.h"
 #include "masters/ZipCode.h"
 #include "shell/CompanyMenu.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tessaro"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Ready before the first list or report is opened, while the place opens.
+    Pieces::ReserveInBackground();
     InstallShellDefaults();
     // The stock-value queue runs while the main window is up; its drain shows the progress window.
     static ProgressWindowSink stockDrain;

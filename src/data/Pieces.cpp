@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -20,6 +21,12 @@ static_assert(kSlabBytes % Pieces::kBytes == 0);
 // Up to 32 MB of pieces wait for the next store; a slab whose pieces all wait beyond that goes
 // back to the system.
 constexpr size_t kSparePieces = 1024;
+
+char* mapPopulated(size_t bytes)
+{
+    void* at = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    return at == MAP_FAILED ? nullptr : static_cast<char*>(at);
+}
 
 struct Pool
 {
@@ -37,16 +44,69 @@ struct Pool
 
     void* newSlab()
     {
-        void* slab = mmap(nullptr, kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
-                          -1, 0);
-        if (slab == MAP_FAILED)
+        char* at = mapPopulated(kSlabBytes);
+        if (!at)
             throw std::bad_alloc();
-        char* at = static_cast<char*>(slab);
-        slabs.emplace(at, kPiecesPerSlab - 1);
-        // Handed out from the start of the slab on.
-        for (size_t i = kPiecesPerSlab; i-- > 1;)
+        addSlab(at);
+        return take();
+    }
+
+    // A run of `count` slabs next to each other none of whose pieces is in use, taken whole.
+    char* takeSlabs(size_t count)
+    {
+        for (auto first = slabs.begin(); first != slabs.end(); ++first) {
+            auto it = first;
+            size_t n = 0;
+            while (n < count && it != slabs.end() && it->second == kPiecesPerSlab &&
+                   it->first == first->first + n * kSlabBytes) {
+                ++it;
+                ++n;
+            }
+            if (n < count)
+                continue;
+            const char* start = first->first;
+            const char* end = start + count * kSlabBytes;
+            std::erase_if(spare, [start, end](void* p) {
+                return static_cast<const char*>(p) >= start && static_cast<const char*>(p) < end;
+            });
+            for (it = first; n-- > 0; ++it)
+                it->second = 0;
+            return const_cast<char*>(start);
+        }
+        return nullptr;
+    }
+
+    // Whether `run` is a run of slabs; its slabs' pieces are spare again if so.
+    bool giveSlabs(void* run, size_t count)
+    {
+        auto it = slabs.find(static_cast<const char*>(run));
+        if (it == slabs.end())
+            return false;
+        for (size_t n = 0; n < count; ++n, ++it) {
+            for (size_t i = kPiecesPerSlab; i-- > 0;)
+                spare.push_back(const_cast<char*>(it->first) + i * Pieces::kBytes);
+            it->second = kPiecesPerSlab;
+        }
+        it = slabs.find(static_cast<const char*>(run));
+        for (size_t n = 0; n < count; ++n)
+            trim(it++);
+        return true;
+    }
+
+    // A slab whose pieces are all spare, handed out from its start on.
+    void addSlab(char* at)
+    {
+        slabs.emplace(at, kPiecesPerSlab);
+        for (size_t i = kPiecesPerSlab; i-- > 0;)
             spare.push_back(at + i * Pieces::kBytes);
-        return at;
+    }
+
+    void* take()
+    {
+        void* piece = spare.back();
+        spare.pop_back();
+        --slabOf(piece)->second;
+        return piece;
     }
 
     // Gives back a slab none of whose pieces is in use, while more than enough wait.
@@ -76,12 +136,7 @@ void* Pieces::Take()
 {
     Pool& p = pool();
     const std::lock_guard<std::mutex> hold(p.lock);
-    if (p.spare.empty())
-        return p.newSlab();
-    void* piece = p.spare.back();
-    p.spare.pop_back();
-    --p.slabOf(piece)->second;
-    return piece;
+    return p.spare.empty() ? p.newSlab() : p.take();
 }
 
 void Pieces::Give(void* piece)
@@ -92,6 +147,32 @@ void Pieces::Give(void* piece)
     const auto slab = p.slabOf(piece);
     ++slab->second;
     p.trim(slab);
+}
+
+void Pieces::Reserve()
+{
+    Pool& p = pool();
+    size_t spare = 0;
+    {
+        const std::lock_guard<std::mutex> hold(p.lock);
+        spare = p.spare.size();
+    }
+    // One mapping, so that runs of slabs next to each other serve a list's large arrays too;
+    // mapped and written outside the lock, so a store taking pieces meanwhile does not wait.
+    const size_t count = (kSparePieces - std::min(spare, kSparePieces)) / kPiecesPerSlab;
+    char* at = count == 0 ? nullptr : mapPopulated(count * kSlabBytes);
+    if (!at)
+        return;
+    for (size_t page = 0; page < count * kSlabBytes; page += 4096)
+        static_cast<volatile char*>(at)[page] = 0;
+    const std::lock_guard<std::mutex> hold(p.lock);
+    for (size_t i = count; i-- > 0;)
+        p.addSlab(at + i * kSlabBytes);
+}
+
+void Pieces::ReserveInBackground()
+{
+    std::thread(Reserve).detach();
 }
 
 namespace {
@@ -106,15 +187,27 @@ size_t mappedBytes(size_t bytes)
     return (bytes + page - 1) / page * page;
 }
 
+size_t slabCount(size_t bytes)
+{
+    return (bytes + kSlabBytes - 1) / kSlabBytes;
+}
+
 } // namespace
 
+// A run is whole spare slabs next to each other where the pool has them (their pages written
+// before), else a mapping of its own.
 void* Pieces::TakeRun(size_t bytes)
 {
     if (bytes < kRunMapped)
         return ::operator new(bytes);
-    void* run = mmap(nullptr, mappedBytes(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
-                     -1, 0);
-    if (run == MAP_FAILED)
+    {
+        Pool& p = pool();
+        const std::lock_guard<std::mutex> hold(p.lock);
+        if (char* run = p.takeSlabs(slabCount(bytes)))
+            return run;
+    }
+    char* run = mapPopulated(mappedBytes(bytes));
+    if (!run)
         throw std::bad_alloc();
     g_runBytes += mappedBytes(bytes);
     return run;
@@ -122,12 +215,18 @@ void* Pieces::TakeRun(size_t bytes)
 
 void Pieces::GiveRun(void* run, size_t bytes)
 {
-    if (bytes < kRunMapped)
+    if (bytes < kRunMapped) {
         ::operator delete(run);
-    else {
-        munmap(run, mappedBytes(bytes));
-        g_runBytes -= mappedBytes(bytes);
+        return;
     }
+    {
+        Pool& p = pool();
+        const std::lock_guard<std::mutex> hold(p.lock);
+        if (p.giveSlabs(run, slabCount(bytes)))
+            return;
+    }
+    munmap(run, mappedBytes(bytes));
+    g_runBytes -= mappedBytes(bytes);
 }
 
 size_t Pieces::MappedBytes()

@@ -22,9 +22,18 @@ struct Return
 };
 
 // Room for the few large arrays a store keeps beside its pieces (a list's row index, a sort's
-// keys): 256 KB or more is mapped with its pages in place, as a slab is; less comes from the heap.
+// keys): 256 KB or more is whole spare slabs next to each other, or else mapped with its pages
+// in place, as a slab is; less comes from the heap.
 void* TakeRun(size_t bytes);
 void GiveRun(void* run, size_t bytes);
+
+// Fills the spare pieces up to what the pool keeps, their pages written now. A page this process
+// has never written costs far more at its first write than what is written into it (on some
+// virtual machines several microseconds each, even when mapped with its pages in place), so the
+// program's first list or report would pay for every page it holds; the program reserves once,
+// on a thread of its own, at start-up, and what the stores give back keeps the spare filled.
+void Reserve();
+void ReserveInBackground();
 
 // The memory mapped for slabs and runs now, which the heap's own figures do not count.
 size_t MappedBytes();

@@ -259,8 +259,12 @@ struct SortKey
     double number;
     QStringView text;
     int64_t id;
-    // Of an ASCII text: its first eight characters folded, the first in the highest byte.
+    // The text's first characters folded as the comparison without case folds them, the first in
+    // the highest bits: eight bytes of an all-ASCII sort, else four UTF-16 units. Keys whose
+    // prefixes differ compare as their prefixes do.
     uint64_t prefix;
+    // No prefix: a surrogate among the first four units, which folds with its neighbour.
+    bool whole;
 };
 
 bool isAscii(QStringView s)
@@ -324,7 +328,7 @@ void TMasterTable::sortView(int field)
     QString none;
     for (int row : m_view) {
         const int slot = m_rows[size_t(row)].slot;
-        SortKey k{row, 0, 0.0, QStringView(), RowId(row), 0};
+        SortKey k{row, 0, 0.0, QStringView(), RowId(row), 0, false};
         switch (m_store.Kind(slot, field)) {
         case DataSet::Stored::Null: break;
         case DataSet::Stored::Integer:
@@ -351,15 +355,25 @@ void TMasterTable::sortView(int field)
             if (k.kind == 1)
                 k.text = numberTexts.emplace_back(Value(k.row, field).toString());
     }
-    // Codes are mostly ASCII: their comparison needs no case tables, and most pairs differ in
-    // their first eight characters, compared at once.
+    // Most pairs differ in their first characters, compared at once. Codes are mostly ASCII:
+    // their comparison needs no case tables, and eight characters fit.
     const bool asciiOnly = ascii && !mixed;
-    if (asciiOnly)
-        for (SortKey& k : keys) {
+    for (SortKey& k : keys) {
+        if (k.kind == 0 || (k.kind == 1 && !mixed))
+            continue;
+        if (asciiOnly) {
             const qsizetype n = std::min<qsizetype>(k.text.size(), 8);
             for (qsizetype i = 0; i < n; ++i)
                 k.prefix |= uint64_t(asciiFold(k.text[i])) << (56 - 8 * i);
+            continue;
         }
+        const qsizetype n = std::min<qsizetype>(k.text.size(), 4);
+        for (qsizetype i = 0; i < n && !k.whole; ++i) {
+            const QChar ch = k.text[i];
+            k.whole = ch.isSurrogate();
+            k.prefix |= uint64_t(ch.toCaseFolded().unicode()) << (48 - 16 * i);
+        }
+    }
     const bool descending = m_sortDescending;
     const auto less = [descending, asciiOnly](const SortKey& x, const SortKey& y) {
         int c = 0;
@@ -368,9 +382,9 @@ void TMasterTable::sortView(int field)
         else if ((x.kind == 0) != (y.kind == 0))
             c = x.kind == 0 ? -1 : 1;
         else if (x.kind != 0)
-            c = !asciiOnly             ? x.text.compare(y.text, Qt::CaseInsensitive)
-                : x.prefix != y.prefix ? (x.prefix < y.prefix ? -1 : 1)
-                                       : compareAsciiFolded(x.text, y.text);
+            c = x.prefix != y.prefix && !x.whole && !y.whole ? (x.prefix < y.prefix ? -1 : 1)
+                : asciiOnly                                  ? compareAsciiFolded(x.text, y.text)
+                                                             : x.text.compare(y.text, Qt::CaseInsensitive);
         if (c != 0)
             return descending ? c > 0 : c < 0;
         return descending ? x.id > y.id : x.id < y.id;

@@ -104,3 +104,44 @@ TEST(Pieces, EveryPieceTakenIsItsOwn)
             Pieces::Give(taken[i]);
     }
 }
+
+// After a reserve, a list's large arrays are cut from the spare slabs (nothing newly mapped),
+// never overlap the pieces taken beside them, and go back to the spare when given back.
+TEST(Pieces, RunsAreCutFromTheReservedSlabs)
+{
+    Pieces::Reserve();
+    const size_t mapped = Pieces::MappedBytes();
+    struct Range
+    {
+        char* at;
+        size_t bytes;
+    };
+    std::vector<Range> runs, pieces;
+    for (size_t bytes : {size_t(300) << 10, size_t(1536) << 10, size_t(3) << 20})
+        runs.push_back({static_cast<char*>(Pieces::TakeRun(bytes)), bytes});
+    for (int i = 0; i < 200; ++i)
+        pieces.push_back({static_cast<char*>(Pieces::Take()), Pieces::kBytes});
+    EXPECT_EQ(Pieces::MappedBytes(), mapped);
+
+    std::vector<Range> all = runs;
+    all.insert(all.end(), pieces.begin(), pieces.end());
+    for (size_t i = 0; i < all.size(); ++i) {
+        all[i].at[0] = char(i);
+        all[i].at[all[i].bytes - 1] = char(i);
+    }
+    for (size_t i = 0; i < all.size(); ++i)
+        EXPECT_TRUE(all[i].at[0] == char(i) && all[i].at[all[i].bytes - 1] == char(i)) << i;
+    std::sort(all.begin(), all.end(), [](const Range& a, const Range& b) { return a.at < b.at; });
+    for (size_t i = 1; i < all.size(); ++i)
+        EXPECT_GE(all[i].at, all[i - 1].at + all[i - 1].bytes);
+
+    for (const Range& r : runs)
+        Pieces::GiveRun(r.at, r.bytes);
+    for (const Range& r : pieces)
+        Pieces::Give(r.at);
+    EXPECT_EQ(Pieces::MappedBytes(), mapped);
+    // Given back, the same slabs serve again.
+    void* again = Pieces::TakeRun(size_t(3) << 20);
+    EXPECT_EQ(Pieces::MappedBytes(), mapped);
+    Pieces::GiveRun(again, size_t(3) << 20);
+}

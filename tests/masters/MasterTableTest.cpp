@@ -10,6 +10,8 @@
 #include <new>
 
 // Every `new` of this test program is counted, so a test can see how many objects a step makes.
+using namespace Qt::StringLiterals;
+
 namespace {
 std::atomic<long> g_news{0};
 }
@@ -110,4 +112,29 @@ TEST(MasterTable, ValuesOfEveryKindSortTogether)
     QStringList descending = ascending;
     std::reverse(descending.begin(), descending.end());
     EXPECT_EQ(order(), descending);
+}
+
+// Texts of any script sort as QString's comparison without case orders them, ties in key order:
+// names that share their first characters, differ only past them or only in case, or begin
+// with characters outside the basic plane.
+TEST(MasterTable, TextsSortAsTheComparisonWithoutCaseOrdersThem)
+{
+    TestDatabase place;
+    const QStringList names{u"가나다라바"_s, u"가나다라마"_s, u"가나"_s,     u"éb"_s,   u"Éa"_s,  u"σb"_s,
+                            u"ΣA"_s,         u"ß"_s,         u"b"_s,        u"B"_s,    u"a"_s,   u"\U0001F600b"_s,
+                            u"\U0001F600A"_s, u"가나다라"_s,  u"ÀBCDEFGHIJ"_s, u"àbcdefghiZ"_s, u""_s, u"中文"_s};
+    for (const QString& name : names)
+        ExecSQL(TSQLStatement("insert into busipart (shortname) values (:n:)").SetString("n", name));
+    TMasterTable table(BusiPartTableSpec());
+    table.Open();
+    const int field = table.FieldIndex(QStringLiteral("shortname"));
+    // Inserted in this order, so a tie keeps it.
+    QStringList expected = names;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    table.SetSort(QStringLiteral("shortname"), false);
+    QStringList shown;
+    for (int i = 0; i < table.Count(); ++i)
+        shown << table.Value(table.ViewRow(i), field).toString();
+    EXPECT_EQ(shown, expected);
 }
