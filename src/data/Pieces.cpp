@@ -30,7 +30,6 @@ char* mapPopulated(size_t bytes)
 
 struct Pool
 {
-
     std::mutex lock;
     std::vector<void*> spare;
     // Slab start -> how many of its pieces are spare.
@@ -64,14 +63,10 @@ struct Pool
             }
             if (n < count)
                 continue;
-            const char* start = first->first;
-            const char* end = start + count * kSlabBytes;
-            std::erase_if(spare, [start, end](void* p) {
-                return static_cast<const char*>(p) >= start && static_cast<const char*>(p) < end;
-            });
+            dropSpare(first->first, count);
             for (it = first; n-- > 0; ++it)
                 it->second = 0;
-            return const_cast<char*>(start);
+            return const_cast<char*>(first->first);
         }
         return nullptr;
     }
@@ -79,15 +74,16 @@ struct Pool
     // Whether `run` is a run of slabs; its slabs' pieces are spare again if so.
     bool giveSlabs(void* run, size_t count)
     {
-        auto it = slabs.find(static_cast<const char*>(run));
-        if (it == slabs.end())
+        const auto first = slabs.find(static_cast<const char*>(run));
+        if (first == slabs.end())
             return false;
+        auto it = first;
         for (size_t n = 0; n < count; ++n, ++it) {
             for (size_t i = kPiecesPerSlab; i-- > 0;)
                 spare.push_back(const_cast<char*>(it->first) + i * Pieces::kBytes);
             it->second = kPiecesPerSlab;
         }
-        it = slabs.find(static_cast<const char*>(run));
+        it = first;
         for (size_t n = 0; n < count; ++n)
             trim(it++);
         return true;
@@ -114,12 +110,18 @@ struct Pool
     {
         if (spare.size() <= kSparePieces || slab->second != kPiecesPerSlab)
             return;
-        const char* start = slab->first;
-        std::erase_if(spare, [start](void* p) {
-            return static_cast<const char*>(p) >= start && static_cast<const char*>(p) < start + kSlabBytes;
-        });
-        munmap(const_cast<char*>(start), kSlabBytes);
+        dropSpare(slab->first, 1);
+        munmap(const_cast<char*>(slab->first), kSlabBytes);
         slabs.erase(slab);
+    }
+
+    // The pieces of `count` slabs from `start` on are spare no longer.
+    void dropSpare(const char* start, size_t count)
+    {
+        const char* end = start + count * kSlabBytes;
+        std::erase_if(spare, [start, end](void* p) {
+            return static_cast<const char*>(p) >= start && static_cast<const char*>(p) < end;
+        });
     }
 };
 

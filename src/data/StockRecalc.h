@@ -36,9 +36,9 @@ struct sqlite3_stmt;
 // written in groups (every few seconds; a run that read its lines ahead, in one group at its
 // end), each group in one transaction and in row order, so a run over thousands of items
 // neither waits for one disk flush per item nor jumps about the file; a group that cannot be
-// written is rolled back whole and its items are reported as not written. A run of items is read in one read transaction, ended before
-// each group is written and after a fraction of a second, so another workstation's save never
-// waits long for it.
+// written is rolled back whole and its items are reported as not written. A run of items is
+// read in one read transaction, ended before each group is written and after a fraction of a
+// second, so another workstation's save never waits long for it.
 enum class RecalcMode { Wizard, AllItems };
 
 class StockRecalcObserver

@@ -170,7 +170,7 @@ private:
     int m_keyField = -1;
     // Every value read, rows written since included; m_rows names the rows the table holds now.
     TValueRows m_store;
-    std::vector<Row, TRunAllocator<Row>> m_rows;
+    Rows m_rows;
     std::vector<int, TRunAllocator<int>> m_view;
     TRowPredicate m_filter;
     QString m_sortField;
