@@ -10,7 +10,9 @@
 //     one statement in item order, the same rows updated one statement each in row order, in one
 //     transaction. The recalculation reads a whole run's lines in table order and writes them in
 //     one pass over the table, so this way is the slower one and not a bar;
-//   - for the record, one whole-table update and its commit, with nothing read or computed;
+//   - for the record, one whole-table update and its commit, with nothing read or computed, and
+//     the floor of the rewrite: T plus that update (the bare scan and the bare write of what the
+//     rewrite writes), with the rewrite set against it;
 //   - one queued job on the 10,000-line item: its median time and the statements it runs.
 //
 // T is taken again right before each run it is set against, once a round as the run is. Each
@@ -415,6 +417,9 @@ int main(int argc, char** argv)
             });
             printAt(BenchName("recalc_%s_whole_table_write_alone", name), floor, "s", 3, lines);
             printRatioAt(BenchName("recalc_%s_whole_table_write_alone_vs_T", name), floor / T, lines, false);
+            printAt(BenchName("recalc_%s_floor_scan_T_and_whole_table_write", name), T + floor, "s", 3, lines);
+            printRatioAt(BenchName("recalc_%s_every_row_rewritten_vs_floor", name), all.seconds / (T + floor), lines,
+                         false);
             const double noneT = full.unchanged[method].T;
             const RunFigures& none = full.unchanged[method].run;
             printAt(BenchName("scan_T_before_%s_nothing_to_change", name), noneT, "s", 3, lines);

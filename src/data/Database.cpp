@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "data/WaitClockNow.h"
 
 #include "data/Errors.h"
 #include "data/Notifier.h"
@@ -330,6 +331,11 @@ QString Database::WriteQueueFileName(const QString& databaseFile)
 void SetWaitClock(WaitClock clock)
 {
     waitClock() = std::move(clock);
+}
+
+long long WaitClockMs()
+{
+    return nowUs() / 1000;
 }
 
 void Database::SetBusyTimeout(int milliseconds)

@@ -10,6 +10,7 @@
 #include "data/Services.h"
 #include "data/Settings.h"
 #include "data/TableWriters.h"
+#include "data/WaitClockNow.h"
 
 #include <algorithm>
 #include <cstring>
@@ -170,14 +171,26 @@ StockRecalcEngine::StockRecalcEngine(RecalcMode mode) : m_mode(mode), m_db(DBCon
     StockCostingRules::CheckStockValuation();
     m_valuation = StockValuation;
     m_includeTax = StockValueIncludeTax;
-    for (DataSet ds = OpenDataSet(TSQLStatement("select purchasetype, pricefactor from purchasetype")); !ds.Eof();
+    ReadTransaction read(m_db);
+    m_knownVersion = QueryInteger(m_db, "pragma data_version");
+    m_knownChanges = sqlite3_total_changes64(m_db.Handle());
+    readPurchaseTypes();
+}
+
+// The price factors of the purchase types, and the tax types of the purchase vouchers: read
+// once instead of once per purchase line.
+void StockRecalcEngine::readPurchaseTypes()
+{
+    m_purchaseFactors.clear();
+    m_purchaseTaxTypes.clear();
+    m_lastFactorSet = false;
+    for (DataSet ds = OpenDataSet(m_db, TSQLStatement("select purchasetype, pricefactor from purchasetype")); !ds.Eof();
          ds.Next()) {
         const QString key = ds.AsString(0).toLower();
         if (!ds.IsNull(1) && !m_purchaseFactors.contains(key))
             m_purchaseFactors.insert(key, ds.AsMoney(1));
     }
-    // The tax types of the purchase vouchers, read once instead of once per purchase line.
-    for (DataSet ds = OpenDataSet(TSQLStatement("select transactid, taxtype from purchase where taxtype is not null"));
+    for (DataSet ds = OpenDataSet(m_db, TSQLStatement("select transactid, taxtype from purchase where taxtype is not null"));
          !ds.Eof(); ds.Next())
         m_purchaseTaxTypes.insert(ds.AsInt64(0), ds.AsInteger(1));
 }
@@ -202,7 +215,8 @@ void StockRecalcEngine::beginReading()
     if (m_read)
         return;
     m_read = std::make_unique<ReadTransaction>(m_db);
-    m_readAge.start();
+    m_readStartMs = WaitClockMs();
+    m_readVersion = QueryInteger(m_db, "pragma data_version");
     if (m_ahead && !aheadStillTrue())
         m_ahead.reset();
 }
@@ -219,25 +233,77 @@ void StockRecalcEngine::flushGroup()
         return;
     std::vector<std::pair<int64_t, Money>> writes;
     writes.swap(m_groupWrites);
-    std::vector<int64_t> items;
+    std::vector<GroupItem> items;
     items.swap(m_groupItems);
     if (writes.empty())
         return;
-    // Written in row order, so the writes walk the table front to back.
-    std::sort(writes.begin(), writes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     try {
         Transaction tx(m_db);
+        // Nobody else can save now: asked here, what the place holds stays so until the commit.
+        if (!placeAsKnown())
+            recomputeChanged(writes, items);
+        // Written in row order, so the writes walk the table front to back.
+        std::sort(writes.begin(), writes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         if (writes.size() * kWholeTableShare >= size_t(QueryInteger(m_db, "select max(pkid) from inventorytrack")))
             writeInOnePass(writes);
         else
             writeRowByRow(writes);
         tx.Commit();
     } catch (...) {
-        m_unwritten = std::move(items);
+        m_unwritten.clear();
+        for (const GroupItem& item : items)
+            m_unwritten.push_back(item.id);
         noteOwnWrites();
         throw;
     }
     noteOwnWrites();
+    m_knownChanges = sqlite3_total_changes64(m_db.Handle());
+}
+
+// True when nobody saved since the engine read the purchase types and its group's lines: no
+// other connection committed (data_version) and this one wrote nothing but the engine's groups.
+bool StockRecalcEngine::placeAsKnown() const
+{
+    return QueryInteger(m_db, "pragma data_version") == m_knownVersion &&
+           sqlite3_total_changes64(m_db.Handle()) == m_knownChanges;
+}
+
+// Inside the group's write transaction, after somebody saved: the purchase types are read again,
+// and each item of the group whose lines as stored now no longer give the fingerprint of those
+// it was computed from is computed again from them; its earlier writes are dropped.
+void StockRecalcEngine::recomputeChanged(std::vector<std::pair<int64_t, Money>>& writes,
+                                         const std::vector<GroupItem>& items)
+{
+    m_ahead.reset(); // no longer what the place holds
+    readPurchaseTypes();
+    std::vector<int64_t> ids;
+    for (const GroupItem& item : items)
+        ids.push_back(item.id);
+    // A large share of the place is read again in one pass over the table, as it was read ahead.
+    const std::unique_ptr<AheadLines> stored = largeShare(ids.size()) ? readLinesOf(ids) : nullptr;
+    endReading();
+    std::vector<std::pair<int64_t, Money>> kept;
+    kept.reserve(writes.size());
+    size_t begin = 0;
+    StockRecalcObserver none;
+    for (const GroupItem& item : items) {
+        std::vector<Row>& rows = m_rows;
+        rows.clear();
+        if (!stored || !takeLines(*stored, item.id, rows))
+            loadRows(item.id, rows);
+        if (fingerprint(rows) == item.lines) {
+            kept.insert(kept.end(), writes.begin() + ptrdiff_t(begin), writes.begin() + ptrdiff_t(item.writesEnd));
+        } else {
+            RecalcItemResult result;
+            m_itemWrites.clear();
+            computeItem(rows, none, result);
+            kept.insert(kept.end(), m_itemWrites.begin(), m_itemWrites.end());
+            m_itemWrites.clear();
+        }
+        begin = item.writesEnd;
+    }
+    writes.swap(kept);
+    m_knownVersion = QueryInteger(m_db, "pragma data_version");
 }
 
 // The lines read ahead stay true after the run's own writes: those are to items already done.
@@ -342,10 +408,15 @@ void StockRecalcEngine::loadRows(int64_t itemId, std::vector<Row>& rows)
     }
 }
 
+bool StockRecalcEngine::largeShare(size_t items)
+{
+    return items * kAheadShare >= size_t(QueryInteger(m_db, "select count(*) from item"));
+}
+
 bool StockRecalcEngine::ReadAhead(const std::vector<RecalcItemRow>& items)
 {
     m_ahead.reset();
-    if (items.size() * kAheadShare < size_t(QueryInteger(m_db, "select count(*) from item")))
+    if (!largeShare(items.size()))
         return false;
     std::vector<int64_t> ids;
     ids.reserve(items.size());
@@ -385,7 +456,7 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(st
     while (more) {
         endReading();
         beginReading();
-        const int64_t version = QueryInteger(m_db, "pragma data_version");
+        const int64_t version = m_readVersion;
         if (firstSpan) {
             ahead->dataVersion = version;
             PreparedStatement prices = m_db.Prepare(QStringLiteral("select pkid, purchaseprice from item"));
@@ -399,7 +470,7 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(st
         more = false;
         bool spanRead = false;
         while (stmt.Step()) {
-            if (spanRead && m_readAge.elapsed() >= m_readSpanMs) {
+            if (spanRead && WaitClockMs() - m_readStartMs >= m_readSpanMs) {
                 more = true;
                 break;
             }
@@ -445,17 +516,13 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(st
     return ahead;
 }
 
-bool StockRecalcEngine::aheadStillTrue()
+bool StockRecalcEngine::aheadStillTrue() const
 {
-    return QueryInteger(m_db, "pragma data_version") == m_ahead->dataVersion &&
-           sqlite3_total_changes64(m_db.Handle()) == m_ahead->changes;
+    return m_readVersion == m_ahead->dataVersion && sqlite3_total_changes64(m_db.Handle()) == m_ahead->changes;
 }
 
-bool StockRecalcEngine::takeAhead(int64_t itemId, std::vector<Row>& rows)
+bool StockRecalcEngine::takeLines(AheadLines& ahead, int64_t itemId, std::vector<Row>& rows)
 {
-    if (!m_ahead)
-        return false;
-    AheadLines& ahead = *m_ahead;
     const int slot = ahead.slot(itemId);
     if (slot < 0 || ahead.taken[size_t(slot)])
         return false;
@@ -559,6 +626,25 @@ Money StockRecalcEngine::issueCostMovingAverage(int place, Money quantity)
     return cost;
 }
 
+// What an item's cost depends on, in its lines' order: two readings of it that give the same
+// fingerprint give the same values (one in 2^64 readings apart could collide).
+uint64_t StockRecalcEngine::fingerprint(const std::vector<Row>& rows) const
+{
+    const auto mix = [](uint64_t h, uint64_t v) {
+        h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        return h * 0xff51afd7ed558ccdULL;
+    };
+    uint64_t h = mix(rows.size(), uint64_t(m_defaultUnitPrice.raw()));
+    for (const Row& r : rows) {
+        h = mix(h, uint64_t(r.pkid));
+        h = mix(h, uint64_t(r.in.raw()) ^ (uint64_t(r.out.raw()) << 1));
+        h = mix(h, uint64_t(r.unitPrice.raw()) ^ (uint64_t(r.stockValue.raw()) << 1));
+        h = mix(h, uint64_t(r.factor.raw()) ^ (uint64_t(r.taxType) << 56) ^ (uint64_t(r.kind) << 48) ^
+                       (uint64_t(r.pending) << 47) ^ (uint64_t(r.purchase) << 46));
+    }
+    return h;
+}
+
 RecalcItemResult StockRecalcEngine::RecalcItem(int64_t itemId, StockRecalcObserver* observer)
 {
     StockRecalcObserver none;
@@ -567,89 +653,20 @@ RecalcItemResult StockRecalcEngine::RecalcItem(int64_t itemId, StockRecalcObserv
     m_unwritten.clear();
     m_itemWrites.clear();
     if (m_groupItems.empty())
-        m_groupAge.start();
+        m_groupStartMs = WaitClockMs();
 
+    uint64_t lines = 0;
     try {
         beginReading();
         obs.Status(QStringLiteral("작업 준비중"));
-        m_lastUnitPrice = Money();
-        m_lastUnitPriceSet = false;
-        m_batches.clear();
-        m_cursor = 0;
-        m_poolQty = Money();
-        m_poolValue = Money();
-
         obs.Status(QStringLiteral("입고단가 갱신중"));
         // Kept from item to item, so their room is allocated once per run.
         std::vector<Row>& rows = m_rows;
         rows.clear();
-        if (!takeAhead(itemId, rows))
+        if (!m_ahead || !takeLines(*m_ahead, itemId, rows))
             loadRows(itemId, rows);
-        for (Row& r : rows) {
-            if (r.kind != 1 && r.kind != 4)
-                continue;
-            if (m_mode == RecalcMode::AllItems) {
-                if (r.kind == 1) {
-                    m_lastUnitPrice = r.unitPrice;
-                    m_lastUnitPriceSet = true;
-                    continue;
-                }
-                const Money v = receiptValue(r);
-                if (v != r.stockValue) {
-                    write(r.pkid, v);
-                    ++result.ReceiptsChanged;
-                }
-                r.stockValue = v;
-                continue;
-            }
-            const Money v = receiptValue(r);
-            if (v != r.stockValue || r.pending) {
-                write(r.pkid, v);
-                ++result.ReceiptsChanged;
-            }
-            r.stockValue = v;
-            if (r.kind == 1) {
-                m_lastUnitPrice = RoundAmount(DivideOrZero(v, r.in));
-                m_lastUnitPriceSet = true;
-            }
-        }
-
-        obs.Status(QStringLiteral("입고목록 작성중"));
-        for (const Row& r : rows) {
-            const Money qty = r.in - r.out;
-            if ((r.kind == 1 || r.kind == 4) && qty > Money())
-                m_batches.push_back({qty, DivideOrZero(r.stockValue, qty), r.stockValue, r.place});
-        }
-        m_lastUnitPriceSet = false;
-
-        obs.Status(QStringLiteral("출고목록 작성중"));
-        std::vector<const Row*>& issues = m_issues;
-        issues.clear();
-        for (const Row& r : rows)
-            if ((r.kind == 2 || r.kind == 3) && r.out - r.in > Money())
-                issues.push_back(&r);
-        result.Issues = int(issues.size());
-
-        obs.Status(QStringLiteral("계산중"));
-        const int count = int(issues.size());
-        for (int i = 0; i < count; ++i) {
-            const Row& r = *issues[size_t(i)];
-            const Money qty = r.out - r.in;
-            const Money cost = m_valuation == 0 ? issueCostFifo(qty) : issueCostMovingAverage(r.place, qty);
-            const Money value = RoundAmount(cost);
-            if (r.stockValue != -value || (m_mode == RecalcMode::Wizard && r.pending)) {
-                write(r.pkid, -value);
-                ++result.IssuesChanged;
-            }
-            const int position = i + 1;
-            obs.IssueProgress(position, count);
-            if (position % 50 == 0)
-                obs.Status(QStringLiteral("계산중(%1)").arg(position));
-            if (obs.StopRequested()) {
-                result.Stopped = true;
-                break;
-            }
-        }
+        lines = fingerprint(rows);
+        computeItem(rows, obs, result);
     } catch (...) {
         // The item in work is dropped; the ones finished before it are kept.
         m_itemWrites.clear();
@@ -669,18 +686,94 @@ RecalcItemResult StockRecalcEngine::RecalcItem(int64_t itemId, StockRecalcObserv
     }
     m_groupWrites.insert(m_groupWrites.end(), m_itemWrites.begin(), m_itemWrites.end());
     m_itemWrites.clear();
-    m_groupItems.push_back(itemId);
+    m_groupItems.push_back({itemId, lines, m_groupWrites.size()});
     // A run reading ahead covers a large share of the place, whose items' lines are spread over
     // the whole table: any group written before its end would rewrite most of the table's pages
     // (and journal them, and build the pending index again), and the next group them again. Its
     // items are written once, when it ends: cut by the clock, a run slowed by other work on the
     // machine would be written in more groups, and grow far more than the machine slows it.
     // An interval of nothing still writes each item at once.
-    if (m_commitIntervalMs == 0 || (m_ahead == nullptr && m_groupAge.elapsed() >= m_commitIntervalMs))
+    if (m_commitIntervalMs == 0 || (m_ahead == nullptr && WaitClockMs() - m_groupStartMs >= m_commitIntervalMs))
         flushGroup();
-    else if (m_readAge.elapsed() >= m_readSpanMs)
+    else if (WaitClockMs() - m_readStartMs >= m_readSpanMs)
         endReading();
     return result;
+}
+
+// The item's new values from its lines in sort-key order, into m_itemWrites.
+void StockRecalcEngine::computeItem(std::vector<Row>& rows, StockRecalcObserver& obs, RecalcItemResult& result)
+{
+    m_lastUnitPrice = Money();
+    m_lastUnitPriceSet = false;
+    m_batches.clear();
+    m_cursor = 0;
+    m_poolQty = Money();
+    m_poolValue = Money();
+    for (Row& r : rows) {
+        if (r.kind != 1 && r.kind != 4)
+            continue;
+        if (m_mode == RecalcMode::AllItems) {
+            if (r.kind == 1) {
+                m_lastUnitPrice = r.unitPrice;
+                m_lastUnitPriceSet = true;
+                continue;
+            }
+            const Money v = receiptValue(r);
+            if (v != r.stockValue) {
+                write(r.pkid, v);
+                ++result.ReceiptsChanged;
+            }
+            r.stockValue = v;
+            continue;
+        }
+        const Money v = receiptValue(r);
+        if (v != r.stockValue || r.pending) {
+            write(r.pkid, v);
+            ++result.ReceiptsChanged;
+        }
+        r.stockValue = v;
+        if (r.kind == 1) {
+            m_lastUnitPrice = RoundAmount(DivideOrZero(v, r.in));
+            m_lastUnitPriceSet = true;
+        }
+    }
+
+    obs.Status(QStringLiteral("입고목록 작성중"));
+    for (const Row& r : rows) {
+        const Money qty = r.in - r.out;
+        if ((r.kind == 1 || r.kind == 4) && qty > Money())
+            m_batches.push_back({qty, DivideOrZero(r.stockValue, qty), r.stockValue, r.place});
+    }
+    m_lastUnitPriceSet = false;
+
+    obs.Status(QStringLiteral("출고목록 작성중"));
+    std::vector<const Row*>& issues = m_issues;
+    issues.clear();
+    for (const Row& r : rows)
+        if ((r.kind == 2 || r.kind == 3) && r.out - r.in > Money())
+            issues.push_back(&r);
+    result.Issues = int(issues.size());
+
+    obs.Status(QStringLiteral("계산중"));
+    const int count = int(issues.size());
+    for (int i = 0; i < count; ++i) {
+        const Row& r = *issues[size_t(i)];
+        const Money qty = r.out - r.in;
+        const Money cost = m_valuation == 0 ? issueCostFifo(qty) : issueCostMovingAverage(r.place, qty);
+        const Money value = RoundAmount(cost);
+        if (r.stockValue != -value || (m_mode == RecalcMode::Wizard && r.pending)) {
+            write(r.pkid, -value);
+            ++result.IssuesChanged;
+        }
+        const int position = i + 1;
+        obs.IssueProgress(position, count);
+        if (position % 50 == 0)
+            obs.Status(QStringLiteral("계산중(%1)").arg(position));
+        if (obs.StopRequested()) {
+            result.Stopped = true;
+            break;
+        }
+    }
 }
 
 void CheckItemRange(const std::optional<QString>& aliasFrom, const std::optional<QString>& aliasTo)

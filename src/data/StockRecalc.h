@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 
@@ -33,12 +32,19 @@ struct sqlite3_stmt;
 //
 // Each item is all or nothing. Its new values are computed first and kept in memory; an item
 // that is stopped or fails is dropped and leaves its rows untouched. Finished items are
-// written in groups (every few seconds; a run that read its lines ahead, in one group at its
-// end), each group in one transaction and in row order, so a run over thousands of items
-// neither waits for one disk flush per item nor jumps about the file; a group that cannot be
-// written is rolled back whole and its items are reported as not written. A run of items is
-// read in one read transaction, ended before each group is written and after a fraction of a
-// second, so another workstation's save never waits long for it.
+// written in groups (every few seconds; a run that read its lines ahead and that nobody saved
+// beside, in one group at its end), each group in one transaction and in row order, so a run
+// over thousands of items neither waits for one disk flush per item nor jumps about the file;
+// a group that cannot be written is rolled back whole and its items are reported as not
+// written. A run of items is read in one read transaction, ended before each group is written
+// and after a fraction of a second, so another workstation's save never waits long for it.
+//
+// A group is written only over what its items were computed from. Inside the group's write
+// transaction one question tells whether anybody saved since the engine read what it holds; if
+// so, the purchase types are read again and every item whose lines (or their purchase types,
+// tax types or the item's purchase price) are no longer as the engine read them is computed
+// again from the lines as stored, so another workstation's save in between is never written
+// over.
 enum class RecalcMode { Wizard, AllItems };
 
 class StockRecalcObserver
@@ -84,8 +90,9 @@ public:
     // again.
     bool ReadAhead(const std::vector<RecalcItemRow>& items);
 
-    // How long finished items may wait to be written; 0 writes each item at once. Otherwise a
-    // run that read its lines ahead writes them when it ends, while what it read holds.
+    // How long finished items may wait to be written (by the wait clock, see SetWaitClock); 0
+    // writes each item at once. Otherwise a run that read its lines ahead writes them when it
+    // ends, while what it read holds.
     void SetCommitInterval(int milliseconds) { m_commitIntervalMs = milliseconds; }
     // How long a run of items may be read in one read transaction (another workstation's commit
     // waits for it to end).
@@ -97,12 +104,25 @@ private:
     struct Row;
     struct Batch;
     struct AheadLines;
+    // A finished item not yet written: its writes end at writesEnd in m_groupWrites.
+    struct GroupItem
+    {
+        int64_t id = 0;
+        uint64_t lines = 0; // the fingerprint of what it was computed from
+        size_t writesEnd = 0;
+    };
+    void readPurchaseTypes();
     void loadRows(int64_t itemId, std::vector<Row>& rows);
     bool readRow(sqlite3_stmt* h, Row& r);
+    uint64_t fingerprint(const std::vector<Row>& rows) const;
+    void computeItem(std::vector<Row>& rows, StockRecalcObserver& obs, RecalcItemResult& result);
     void noteOwnWrites();
+    bool largeShare(size_t items);
     std::unique_ptr<AheadLines> readLinesOf(std::vector<int64_t> items);
-    bool takeAhead(int64_t itemId, std::vector<Row>& rows);
-    bool aheadStillTrue();
+    bool takeLines(AheadLines& ahead, int64_t itemId, std::vector<Row>& rows);
+    bool aheadStillTrue() const;
+    bool placeAsKnown() const;
+    void recomputeChanged(std::vector<std::pair<int64_t, Money>>& writes, const std::vector<GroupItem>& items);
     Money purchaseFactor(QByteArrayView type);
     Money receiptValue(const Row& row);
     Money issueCostFifo(Money quantity);
@@ -125,14 +145,19 @@ private:
     bool m_lastFactorSet = false;
     std::vector<std::pair<int64_t, Money>> m_itemWrites;  // the item in work
     std::vector<std::pair<int64_t, Money>> m_groupWrites; // finished items not yet written
-    std::vector<int64_t> m_groupItems;
+    std::vector<GroupItem> m_groupItems;
     std::vector<int64_t> m_unwritten;
-    QElapsedTimer m_groupAge;
+    long long m_groupStartMs = 0;
     int m_commitIntervalMs = 3000;
     std::unique_ptr<ReadTransaction> m_read;
     std::unique_ptr<AheadLines> m_ahead;
-    QElapsedTimer m_readAge;
+    long long m_readStartMs = 0;
+    int64_t m_readVersion = 0; // the place's data_version in the read under way
     int m_readSpanMs = 250;
+    // The place as the engine last knew it whole: nobody had saved since it read the purchase
+    // types or since its items then in work were read, and it had made that many changes.
+    int64_t m_knownVersion = 0;
+    int64_t m_knownChanges = 0;
 
     // The working state of the item being recalculated.
     Money m_defaultUnitPrice;

@@ -1,3 +1,4 @@
+#include "FakeWaitClock.h"
 #include "TestSupport.h"
 #include "data/StockFixture.h"
 
@@ -324,6 +325,55 @@ TEST(StockRecalc, LinesReadAheadAreDroppedWhenThePlaceChanges)
         engine.Finish();
         EXPECT_EQ(StoredValue(issue), M(-2000)) << elsewhere;
     }
+}
+
+// A revaluation computes item X (receipt 10 at 100, sale of 4: cost 400); another workstation
+// then saves a purchase of X dated before the sale (10 at 55 with the tax in it, worth 500) and
+// recalculates X itself (cost 200); the run goes on and ends. It must leave 200, whether that
+// save lands at once or once the run is older than the interval that cuts its groups, and
+// whether the run read every item's lines ahead or is a range among more items. Every item
+// ends its read here, so the save never waits for one.
+TEST(StockRecalcSeveralWorkstations, ARunNeverWritesOverASaveMadeAfterItReadTheItem)
+{
+    for (RecalcMode mode : {RecalcMode::AllItems, RecalcMode::Wizard})
+        for (bool everyItem : {true, false})
+            for (bool later : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "mode " << int(mode) << " every item " << everyItem << " later "
+                                                  << later);
+                TestDatabase place;
+                Options options(0);
+                FakeWaitClock clock;
+                const int64_t x = AddItem(QStringLiteral("X"));
+                const int64_t y = AddItem(QStringLiteral("Y"));
+                for (int i = 0; !everyItem && i < 8; ++i)
+                    AddItem(QStringLiteral("Z%1").arg(i));
+                Receipt(x, "2024-04-10", 1, 1, 10, 100);
+                const int64_t sale = Issue(x, "2024-04-20", 2, 1, 4);
+                Receipt(y, "2024-04-10", 1, 2, 10, 100);
+                const int64_t yIssue = Issue(y, "2024-04-20", 2, 2, 1);
+
+                StockRecalcEngine run(mode);
+                run.SetReadSpan(0);
+                EXPECT_EQ(run.ReadAhead({{x}, {y}}), everyItem);
+                run.RecalcItem(x);
+                OnAnotherWorkstation(place.file(), [&] {
+                    AddPurchaseHeader(3, 2);
+                    AddLine(x, "2024-04-05", 3, 1, M(10), Money(), M(55), M(500), 0, QStringLiteral("매입"),
+                            QStringLiteral("매입"));
+                    StockRecalcEngine own(mode);
+                    own.RecalcItem(x);
+                    own.Finish();
+                });
+                ASSERT_EQ(StoredValue(sale), M(-200));
+                if (later)
+                    clock.Pass(3500);
+                run.RecalcItem(y);
+                run.Finish();
+                EXPECT_EQ(StoredValue(sale), M(-200));
+                EXPECT_EQ(StoredState(sale), 0);
+                EXPECT_EQ(StoredValue(yIssue), M(-100));
+                EXPECT_TRUE(run.UnwrittenItems().empty());
+            }
 }
 
 TEST(StockRecalc, TheHiddenRuleRevaluesOnlyReturnedStock)
