@@ -44,15 +44,18 @@ const QString kNewDatabaseName = QStringLiteral("defaultnew.mdb");
 const QString kArchiveTempPrefix = QStringLiteral(".closing-");
 constexpr int kArchiveTempSuffixLength = 6;
 // Lies in the archive folder from before it takes the month's name until the new file has taken
-// the place's. It holds the token that the run also wrote into its new file, before the swap: a
-// folder whose token the place's file does not carry is a copy of a month whose swap never
-// happened (a run was killed between its two renames), not an archive. Only file contents decide,
-// so it works on every file system the place may live on, shared folders that hold no hard links
-// included.
+// the place's. It holds the token that the run also wrote into its new file, before the swap.
+// Where the place's file carries the token, the swap happened and the folder is the month's
+// archive. Where the new file still lies beside the place with the token as its own, the swap
+// never happened (a run was killed between its two renames) and the folder is a copy of the place's
+// file, nothing more. Anything else is uncertain: the place may have been restored from a backup
+// made before that closing, and the folder be the only copy of what was entered since.
+// Only file contents decide, so it works on every file system the place may live on, shared
+// folders that hold no hard links included.
 const QString kUnfinishedMarker = QStringLiteral(".closing-unfinished");
-// The option row of a place's file that holds the tokens of the closings that made it: its own
-// closing's and, copied with the option rows, those of every closing before it. So a marker that a
-// run killed just after its swap left behind still finds its token once the place is closed again,
+// The option row of a place's file that holds the tokens of the closings that made it: those of
+// every closing before it, copied with the option rows, then its own. So a marker that a run
+// killed just after its swap left behind still finds its token once the place is closed again,
 // and a later closing's marker never takes an earlier one's token for its own. The settings read
 // their rows by name and pass this one by.
 const QString kClosingTokensOption = QStringLiteral("ClosingTokens");
@@ -362,6 +365,33 @@ QString markerToken(const QString& marker)
     return isClosingToken(token) ? token : QString();
 }
 
+// The token of the closing that built a new file a killed run left beside the place: the last of
+// those the file carries. "" when there is none, or the file cannot be read (a run killed while it
+// filled the file wrote no marker).
+QString leftoverToken(const QString& file)
+{
+    const QFileInfo info(file);
+    if (info.isSymLink() || !info.isFile())
+        return QString();
+    try {
+        Database db;
+        db.Open(file, OpenMode::ReadOnly);
+        const QStringList tokens = closingTokens(db, QStringLiteral("main"));
+        return tokens.isEmpty() ? QString() : tokens.last();
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+// The path itself when nothing is there yet, else the first free one of "path(1)", "path(2)", ...
+QString freeFolderName(const QString& path)
+{
+    QString candidate = path;
+    for (int k = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++k)
+        candidate = path + QStringLiteral("(%1)").arg(k);
+    return candidate;
+}
+
 class Run
 {
 public:
@@ -409,6 +439,7 @@ private:
     QString templateFile() const;
     void checkTemplate(const QString& file);
     void prepareSharedConnection();
+    void settleKilledRuns();
     void checkOldFile();
     void copyMasters();
     void markNewFile();
@@ -447,7 +478,7 @@ private:
     bool m_archiveCopied = false;
     bool m_renamed = false;
     bool m_monthOpen = false; // the old file still holds vouchers up to the closing date
-    QString m_replaced;      // a killed run's folder moved aside for the archive's name
+    QString m_kept;          // a folder moved off the archive's name, since it may be an archive
     QString m_token;            // this run's, in the new file and the marker
     QStringList m_placeTokens;  // those the place's file carries
     int m_steps = 1;
@@ -510,6 +541,44 @@ void Run::prepareSharedConnection()
     CloseDatabase();
 }
 
+// What runs killed after writing their markers left under archive names, settled before this
+// run's new file replaces a leftover one. A marker whose token the place's file carries lies in
+// a real archive: the marker goes, the folder stays. A folder whose marker names the own token of
+// the new file still lying beside the place is that run's copy of the place's file, whose swap
+// never happened: it goes. Any other marked folder stays as it is.
+void Run::settleKilledRuns()
+{
+    m_placeTokens = closingTokens(m_old, QStringLiteral("main"));
+    const QString leftover = leftoverToken(m_newFile);
+    const QFileInfoList entries =
+        QDir(m_request.Folder).entryInfoList({QStringLiteral("마감(*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink())
+            continue;
+        const QString marker = fileIn(entry.filePath(), kUnfinishedMarker);
+        const QString token = markerToken(marker);
+        if (token.isEmpty())
+            continue;
+        if (m_placeTokens.contains(token)) {
+            QFile::remove(marker);
+            syncPath(entry.filePath());
+        } else if (token == leftover && !Database::IsInUse(fileIn(entry.filePath(), kDatabaseName))) {
+            // Moved under a temporary name first, so a run killed while removing it leaves what
+            // the next run clears.
+            const QString aside = makeArchiveTempFolder(m_request.Folder);
+            if (aside.isEmpty())
+                continue;
+            // The rename replaces the empty folder just made, in one step.
+            if (std::rename(QFile::encodeName(entry.filePath()).constData(), QFile::encodeName(aside).constData()) != 0) {
+                QDir().rmdir(aside);
+                continue;
+            }
+            syncPath(m_request.Folder);
+            QDir(aside).removeRecursively();
+        }
+    }
+}
+
 // Refusals that need the old file: lines still uncosted, a closing date before the books begin.
 void Run::checkOldFile()
 {
@@ -552,7 +621,6 @@ QString tableShape(Database& db, const QString& schema, const QString& table)
 // that replaces the copied one.
 void Run::markNewFile()
 {
-    m_placeTokens = closingTokens(m_new, QStringLiteral("old"));
     m_token = newClosingToken();
     ExecSQL(m_new, TSQLStatement("delete from main.[option] where name = :n:").SetString("n", kClosingTokensOption));
     ExecSQL(m_new, TSQLStatement("insert into main.[option] (name, [ValueS]) values (:n:, :v:)")
@@ -832,12 +900,10 @@ void Run::startArchive()
                                fileIn(m_archiveFolder, kDatabaseName), std::cref(m_stopArchive));
 }
 
-// The month's archive name: the first that is free, or one that a run killed between its two
-// renames left on a copy of this month while it is still open (its marker names a token the
-// place's file does not carry: that run's new file never took the place's name). A real
-// archive, one that somebody has open, and anything else are never taken; the killed run's
-// folder is moved aside under a temporary name, so that a run killed now leaves it to the next
-// one's clearing.
+// The month's archive name: the first that is free, or the month's own once a folder that a
+// killed run left there, on a month still open, is moved off it (see settleKilledRuns). That
+// folder may be the month's only archive, so it is kept beside under a name of its own, which the
+// log tells. A real archive, one that somebody has open, and anything else keep their names.
 QString Run::archiveName()
 {
     const QString base = fileIn(m_request.Folder, QStringLiteral("마감(%1)").arg(m_c.left(7)));
@@ -851,15 +917,10 @@ QString Run::archiveName()
         const QString token = markerToken(fileIn(candidate, kUnfinishedMarker));
         if (token.isEmpty() || m_placeTokens.contains(token) || Database::IsInUse(fileIn(candidate, kDatabaseName)))
             continue;
-        const QString aside = makeArchiveTempFolder(m_request.Folder);
-        if (aside.isEmpty())
+        const QString kept = freeFolderName(base + QStringLiteral("(보존)"));
+        if (!QDir().rename(candidate, kept))
             continue;
-        // The rename replaces the empty folder just made, in one step.
-        if (std::rename(QFile::encodeName(candidate).constData(), QFile::encodeName(aside).constData()) != 0) {
-            QDir().rmdir(aside);
-            continue;
-        }
-        m_replaced = aside;
+        m_kept = kept;
         return candidate;
     }
 }
@@ -879,9 +940,10 @@ void Run::archive()
         throw AppError(kArchiveFolderFailed + named);
     m_archiveFolder = named;
     syncPath(m_request.Folder);
-    if (!m_replaced.isEmpty())
-        QDir(m_replaced).removeRecursively();
     rewrite(QStringLiteral("보관용 데이터 파일 복사 ... 완료"));
+    if (!m_kept.isEmpty())
+        add(QStringLiteral("%1 폴더는 이전 마감 작업의 보관용 데이터일 수 있어 지우지 않고 다음 폴더로 옮겨 두었습니다: %2")
+                .arg(QFileInfo(named).fileName(), m_kept));
     step();
 
     add(QStringLiteral("새 데이터 파일로 바꾸는 중 ..."));
@@ -940,6 +1002,7 @@ void Run::Execute()
     add(QStringLiteral("현재 데이터베이스 연결 중 ..."));
     m_old.Open(m_oldFile, OpenMode::Exclusive);
     rewrite(QStringLiteral("현재 데이터베이스 연결 ... 완료"));
+    settleKilledRuns();
 
     add(QStringLiteral("데이터 파일 생성 ..."));
     removeDatabaseFiles(m_newFile);
@@ -1035,11 +1098,7 @@ QString ClosingDate(int year, int month)
 
 QString ClosingArchiveFolder(const QString& folder, const QString& closeDate)
 {
-    const QString base = fileIn(folder, QStringLiteral("마감(%1)").arg(closeDate.left(7)));
-    QString candidate = base;
-    for (int k = 1; QFileInfo::exists(candidate); ++k)
-        candidate = base + QStringLiteral("(%1)").arg(k);
-    return candidate;
+    return freeFolderName(fileIn(folder, QStringLiteral("마감(%1)").arg(closeDate.left(7))));
 }
 
 ClosingResult ClosePeriod(const ClosingRequest& request, const ClosingObserver& observer)

@@ -15,10 +15,14 @@
 // folder take the archive's name, and one rename put the new file in place. Until that rename the
 // place's file is only read; on any failure it is left exactly as it was and the half-built file
 // and the copy go. A run killed half-way leaves no folder under an archive's name: the next run
-// removes the hidden folders such a run left, and only those. One killed between its two renames
-// leaves the copy under the month's name with a marker naming a token that the run wrote into
-// its new file; the next run of that month takes the name back while the place's file does not
-// carry the token (the new file never took its place), and keeps it as a real archive otherwise.
+// removes the hidden folders such a run left, and only those. One killed between its two renames,
+// or after them before its last step, leaves the copy under the month's name with a marker naming
+// a token that the run wrote into its new file. The next run removes the marker where the place's
+// file carries the token (the swap happened: a real archive), and the folder where the new file
+// still lies beside the place with that token as its own (the swap never happened). No run removes
+// any other marked folder, which may be a month's only archive (the place restored from a backup
+// made before that closing): a run that needs its name keeps it beside as "마감(yyyy-mm)(보존)"
+// (or "…(보존)(k)") and says so in its log.
 // The old file's lock is held exclusively from the first read to the rename, so no other program
 // opens the place in between. The new file takes the old one's mode and group.
 

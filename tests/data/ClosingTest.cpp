@@ -4,6 +4,9 @@
 
 #include "support/TestSupport.h"
 
+#include "backup/BackupFile.h"
+#include "backup/BackupJobs.h"
+#include "backup/Prompter.h"
 #include "data/Closing.h"
 #include "data/Common.h"
 #include "data/Company.h"
@@ -754,6 +757,48 @@ TEST_F(ClosingTest, ARunKilledAfterItsSecondRenameLeavesARealArchive)
     ASSERT_TRUE(r.Ok) << r.Message.toStdString();
     EXPECT_EQ(r.ArchiveFolder, archive() + QStringLiteral("(1)"));
     EXPECT_EQ(bytes(archive() + QStringLiteral("/default.mdb")), original);
+    // The place's file carries that run's token: its archive is a real one and loses its marker.
+    EXPECT_FALSE(QFileInfo::exists(archive() + QStringLiteral("/.closing-unfinished")));
+}
+
+// The same kill, and then the place brought back by the backup program from a backup made before
+// that closing: its file lacks the closing's token, and the archive is the only copy of what was
+// entered after the backup. A voucher entered since and a second closing of the month keep that
+// archive beside under a name of its own, which the log tells.
+TEST_F(ClosingTest, AnArchiveAKilledRunLeftSurvivesARestoreAndASecondClosing)
+{
+    fill();
+    CloseDatabase();
+    TBackupFile backupFile;
+    TBackupJobs jobs(backupFile, TConsolePrompter::Instance());
+    jobs.RunMode = QStringLiteral("backup");
+    jobs.SetDataFolder(folder);
+    const QString backup = dir.path() + QStringLiteral("/before.bck");
+    ASSERT_TRUE(jobs.DoBackup(backup));
+    reopen();
+    const int64_t afterBackup =
+        exec("insert into transactlog (entered, transacttype, amount) values ('2025-03-25', 1, 777)");
+    ASSERT_TRUE(killedClosing([] { return false; }, QStringLiteral("새 데이터 파일로 바꾸는 중 ... 완료")));
+    const QByteArray archived = bytes(archive() + QStringLiteral("/default.mdb"));
+
+    jobs.RunMode = QStringLiteral("restore");
+    ASSERT_TRUE(jobs.DoRestore(backup));
+    reopen();
+    const QString ofAfterBackup = QStringLiteral("select count(*) from transactlog where pkid = %1").arg(afterBackup);
+    ASSERT_EQ(QueryInteger(TSQLStatement(ofAfterBackup)), 0);
+    exec("insert into transactlog (entered, transacttype, amount) values ('2025-03-28', 1, 0)");
+    const ClosingResult r = close(true);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+
+    const QString kept = archive() + QStringLiteral("(보존)");
+    EXPECT_EQ(bytes(kept + QStringLiteral("/default.mdb")), archived);
+    {
+        Database db;
+        db.Open(kept + QStringLiteral("/default.mdb"), OpenMode::ReadOnly);
+        EXPECT_EQ(rows(db, ofAfterBackup), QStringList{QStringLiteral("1")});
+    }
+    EXPECT_EQ(log.filter(kept).size(), 1) << log.join(u'\n').toStdString();
+    EXPECT_EQ(r.ArchiveFolder, archive());
 }
 
 // The closed place's file, and the archive's copy, keep the mode and the group of the file they
