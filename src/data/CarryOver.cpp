@@ -4,6 +4,7 @@
 #include "data/Common.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
+#include "data/DeletedRows.h"
 #include "data/Errors.h"
 #include "data/MoneyJournal.h"
 #include "data/SettlementKinds.h"
@@ -370,19 +371,23 @@ void NoteCarryOverRules::Save(TNoteCarryOver& n)
     Transaction tx(DBConnection());
     int64_t oldNoteId = 0;
     int oldKind = 0;
+    int64_t oldPartnerId = 0;
     if (n.PaymentId > 0) {
-        DataSet old = OpenDataSet(TSQLStatement("select p.refid, p.transacttype, ifnull(n.revision, 0) from payment p "
-                                                "left join [note] n on n.pkid=p.refid where p.pkid=:id:")
+        DataSet old = OpenDataSet(TSQLStatement("select p.refid, p.transacttype, ifnull(n.revision, 0), p.busipartid "
+                                                "from payment p left join [note] n on n.pkid=p.refid where p.pkid=:id:")
                                       .SetInt64("id", n.PaymentId));
         if (old.Eof())
             requireRow(0);
         oldNoteId = old.AsInt64(0);
         oldKind = old.AsInteger(1);
+        oldPartnerId = old.AsInt64(3);
         // The screen writes the note back whole: one another save changed since it was read (a
         // due date, a number) is not written over.
         if (oldNoteId != n.NoteId || old.AsInt64(2) != n.Revision)
             throw AppError(kVoucherChangedMessage);
     }
+    if (n.PartnerId != oldPartnerId)
+        RefuseDeletedRows(NamedMaster::Partner, {{n.PartnerId, n.PartnerName}});
     TNoteRecord note;
     note.PKId = n.NoteId;
     if (note.PKId > 0 && !TdmBLL::GetNoteRecord(note))
@@ -538,15 +543,27 @@ int64_t nextEtcRevision(const TEtcCarryOver& key)
     return NextRevision(DBConnection(), bindKey(sql, key), key.Revision, kCarryOverGoneMessage);
 }
 
-void deleteEtc(const TEtcCarryOver& key)
+// The number of rows deleted.
+int deleteEtc(const TEtcCarryOver& key)
 {
     TSQLStatement sql(QStringLiteral("delete from receivepay2 ") + kKeyWhere);
-    ExecSQL(bindKey(sql, key));
+    return ExecSQL(bindKey(sql, key));
 }
 
 bool sameKey(const TEtcCarryOver& a, const TEtcCarryOver& b)
 {
     return a.AccType == b.AccType && a.AccName == b.AccName && a.RefType == b.RefType && a.RefId == b.RefId;
+}
+
+// The related partner, employee or card a row names anew must still be there.
+void refuseDeletedRelated(const TEtcCarryOver& row)
+{
+    static const std::pair<int, NamedMaster> masters[] = {{kJournalRefPartner, NamedMaster::Partner},
+                                                          {kJournalRefEmployee, NamedMaster::Employee},
+                                                          {kJournalRefCard, NamedMaster::Card}};
+    for (const auto& [refType, master] : masters)
+        if (row.RefType == refType)
+            RefuseDeletedRows(master, {{row.RefId, row.RefName}});
 }
 
 } // namespace
@@ -563,6 +580,7 @@ void EtcCarryOverRules::Insert(TEtcCarryOver& row)
     Transaction tx(DBConnection());
     if (Exists(work))
         throw AppError(kDuplicateMessage);
+    refuseDeletedRelated(work);
     insertEtc(work);
     tx.Commit();
     row = work;
@@ -585,6 +603,8 @@ void EtcCarryOverRules::Update(const TEtcCarryOver& old, TEtcCarryOver& row)
     } else {
         if (Exists(work))
             throw AppError(kDuplicateMessage);
+        if (work.RefType != old.RefType || work.RefId != old.RefId)
+            refuseDeletedRelated(work);
         deleteEtc(old);
         insertEtc(work);
     }
@@ -595,7 +615,8 @@ void EtcCarryOverRules::Update(const TEtcCarryOver& old, TEtcCarryOver& row)
 void EtcCarryOverRules::Delete(const TEtcCarryOver& row)
 {
     Transaction tx(DBConnection());
-    deleteEtc(row);
+    // Moved to another group or related item elsewhere meanwhile, it is no longer there to delete.
+    requireRow(deleteEtc(row));
     tx.Commit();
 }
 

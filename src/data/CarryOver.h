@@ -146,7 +146,7 @@ public:
     static TNoteCarryOver Load(int64_t paymentId);
     // One transaction; the amount is rounded by the options. Fills PaymentId, NoteId and
     // Revision. A stored one whose note another save changed since it was read (or whose row went)
-    // is refused, and nothing is written.
+    // is refused, and so is a partner it names anew that was deleted meanwhile; nothing is written.
     static void Save(TNoteCarryOver& note);
     // Removes the opening Payment and journal rows; the note itself goes only when nothing else
     // refers to it, so vouchers that used it later keep it.
@@ -173,10 +173,13 @@ public:
     static std::vector<TEtcCarryOver> List(int accType);
     // Raises AppError(kDuplicateMessage) when the side already holds the group and related item.
     // Fills the row's Revision: a row made anew under a key never passes for an older copy.
+    // A related partner, employee or card the row names anew that was deleted meanwhile refuses
+    // Insert and Update (DeletedRowMessage).
     static void Insert(TEtcCarryOver& row);
     // Rewrites the row stored under old's key at old's revision; a change of group or related item
     // moves it (the old row must still be there). Fills the row's Revision.
     static void Update(const TEtcCarryOver& old, TEtcCarryOver& row);
+    // A row no longer under its key (deleted, or moved elsewhere) raises kCarryOverGoneMessage.
     static void Delete(const TEtcCarryOver& row);
     static bool Exists(const TEtcCarryOver& key);
     // A row read as accname, reftype, refid, refalias, refname, date, amount.

@@ -7,6 +7,8 @@
 #include "data/Errors.h"
 #include "data/TableWriters.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -42,40 +44,16 @@ int64_t checkRevision(const QString& ymd, int64_t loaded)
 
 } // namespace
 
-void RefuseDeletedRows(Database& db, NamedMaster master, const std::vector<TNamedRow>& rows, const QString& message)
-{
-    std::vector<int64_t> ids;
-    std::vector<const TNamedRow*> named;
-    for (const TNamedRow& r : rows)
-        if (r.Id > 0) {
-            ids.push_back(r.Id);
-            named.push_back(&r);
-        }
-    if (ids.empty())
-        return;
-    const bool item = master == NamedMaster::Item;
-    const DataSet gone = OpenDataSet(
-        db, TSQLStatement(QStringLiteral("select j.key from json_each(:ids:) j where not exists (select 1 from %1 m "
-                                         "where m.pkid = j.value) order by j.key limit 1")
-                              .arg(item ? QStringLiteral("item") : QStringLiteral("busipart")))
-                .SetString("ids", JsonIdArray(ids)));
-    if (gone.Eof())
-        return;
-    const QString text = !message.isEmpty() ? message : item ? kItemDeletedMessage : kPartnerDeletedMessage;
-    throw AppError(text.arg(named[size_t(gone.AsInt64(0))]->Name));
-}
-
-void RefuseDeletedRows(NamedMaster master, const std::vector<TNamedRow>& rows, const QString& message)
-{
-    RefuseDeletedRows(DBConnection(), master, rows, message);
-}
-
 std::vector<TAdjustmentRow> StockAdjustmentRules::Load(const QDate& date, bool adjustedOnly)
 {
     const QString ymd = DateToYmdStr(date);
     TSQLStatement sql(
         "select a.pkid, a.alias, a.itemname, a.subitemname, a.shortname, a.purchaseprice, c.prc, c.q0, b.q1, b.p1\n"
-        "from item a\n"
+        "from (\n"
+        "    select pkid, alias, itemname, subitemname, shortname, purchaseprice from item\n"
+        "    union all\n"
+        "    select distinct itemid, '', :gone:, '', '', 0 from inventorytrack\n"
+        "    where transactdate=:trsdate: and transactid=:trsid: and itemid not in (select pkid from item)) a\n"
         "left join (\n"
         "    select itemid, quantityin as q1, unitprice as p1 from inventorytrack\n"
         "    where transactdate=:trsdate: and transactid=:trsid:) b on b.itemid=a.pkid\n"
@@ -87,6 +65,7 @@ std::vector<TAdjustmentRow> StockAdjustmentRules::Load(const QDate& date, bool a
     sql.Add(QStringLiteral("order by a.alias, a.itemname, a.subitemname, a.shortname"));
     sql.SetString("trsdate", ymd)
         .SetInt64("trsid", kAdjustmentTransactId)
+        .SetString("gone", kDeletedItemName)
         // Every row up to the end of the day except the adjustment rows themselves.
         .SetString("skey", ymd + QStringLiteral("4294967294"));
     std::vector<TAdjustmentRow> rows;
@@ -151,20 +130,30 @@ int StockAdjustmentRules::Save(const QDate& openedDate, int64_t openedRevision, 
         std::all_of(rows.begin(), rows.end(), [](const TAdjustmentRow& r) { return r.Quantity.isZero(); }))
         throw AppError(kNothingToSaveMessage);
     const QString ymd = DateToYmdStr(date);
+    const QString opened = openedDate.isValid() ? DateToYmdStr(openedDate) : ymd;
     Transaction tx(DBConnection());
-    if (openedDate.isValid() && openedDate != date) {
-        const QString opened = DateToYmdStr(openedDate);
+    if (opened != ymd)
         checkRevision(opened, openedRevision);
-        deleteAdjustment(opened);
-    }
     const int64_t stored = checkRevision(ymd, revision);
     const int64_t next = stored > 0 ? stored + 1 : FirstRevision();
-    deleteAdjustment(ymd);
+    // The lines stored on either date keep their items, deleted since or not; an item deleted
+    // meanwhile is refused only where this save adjusts it anew.
+    QSet<int64_t> storedItems;
+    for (DataSet ds = OpenDataSet(TSQLStatement("select distinct itemid from inventorytrack where transactid=:t: and "
+                                                "transactdate in (:o:, :d:)")
+                                      .SetInt64("t", kAdjustmentTransactId)
+                                      .SetString("o", opened)
+                                      .SetString("d", ymd));
+         !ds.Eof(); ds.Next())
+        storedItems.insert(ds.AsInt64(0));
     std::vector<TNamedRow> adjusted;
     for (const TAdjustmentRow& r : rows)
-        if (!r.Quantity.isZero())
-            adjusted.push_back({r.ItemId, r.ItemName});
+        if (!r.Quantity.isZero() && !storedItems.contains(r.ItemId))
+            adjusted.push_back({r.ItemId, r.ItemName.isEmpty() ? r.Alias : r.ItemName});
     RefuseDeletedRows(NamedMaster::Item, adjusted, kAdjustmentItemGoneMessage);
+    if (opened != ymd)
+        deleteAdjustment(opened);
+    deleteAdjustment(ymd);
     int count = 0;
     Money amount;
     const TAdjustmentRow* first = nullptr;
@@ -205,7 +194,9 @@ std::vector<TAssemblyVoucherLine> AssemblyVoucherRules::LoadLines(int64_t transa
 {
     std::vector<TAssemblyVoucherLine> lines;
     for (DataSet ds = OpenDataSet(
-             TSQLStatement("select a.itemno, a.itemid, b.itemname, b.subitemname, b.shortname, b.stockunit, a.qty "
+             TSQLStatement("select a.itemno, a.itemid, b.itemname, b.subitemname, b.shortname, b.stockunit, a.qty, "
+                           "b.pkid is null or exists (select 1 from itemasm m where m.itemid=a.itemid and not "
+                           "exists (select 1 from item p where p.pkid=m.asmitemid)) "
                            "from assemblyitem a left join item b on a.itemid=b.pkid where a.asmno=:id: "
                            "order by a.itemno")
                  .SetInt64("id", transactId));
@@ -218,6 +209,7 @@ std::vector<TAssemblyVoucherLine> AssemblyVoucherRules::LoadLines(int64_t transa
         l.ShortName = ds.AsString(4);
         l.StockUnit = ds.AsString(5);
         l.Quantity = ds.AsMoney(6);
+        l.Deleted = ds.AsInt64(7) != 0;
         lines.push_back(std::move(l));
     }
     // Each line's product row follows its parts, so the products in stock-row order are the
@@ -238,17 +230,9 @@ Money AssemblyVoucherRules::Stored(Money value)
 
 void AssemblyVoucherRules::WriteLines(int64_t transactId, const QDate& date, std::vector<TAssemblyVoucherLine>& lines)
 {
-    for (const TAssemblyVoucherLine& l : lines) {
+    for (const TAssemblyVoucherLine& l : lines)
         if (l.ItemId <= 0)
             throw AppError(kAssemblyNoItemMessage.arg(l.ItemNo));
-        // An item deleted since it was chosen (the product, or a part of its bill of materials)
-        // would take stock into, or out of, an item no list or report shows any more.
-        if (QueryInteger(TSQLStatement("select not exists (select 1 from item where pkid=:id:) or exists (select 1 "
-                                       "from itemasm a where a.itemid=:id: and not exists (select 1 from item b "
-                                       "where b.pkid=a.asmitemid))")
-                             .SetInt64("id", l.ItemId)) != 0)
-            throw AppError(kAssemblyItemGoneMessage.arg(l.ItemName));
-    }
     ExecSQL(TSQLStatement("delete from assemblyitem where asmno=:id:").SetInt64("id", transactId));
     ExecSQL(TSQLStatement("delete from inventorytrack where transactid=:id:").SetInt64("id", transactId));
     for (TAssemblyVoucherLine& l : lines) {
@@ -260,4 +244,22 @@ void AssemblyVoucherRules::WriteLines(int64_t transactId, const QDate& date, std
                     .SetMoney("q", l.Quantity));
         l.Value = StockCostingRules::PostAssembly(transactId, l.ItemId, date, l.Quantity);
     }
+}
+
+void AssemblyVoucherRules::RefuseDeletedItems(const std::vector<TNamedRow>& lines)
+{
+    // An item deleted since it was chosen (the product, or a part of its bill of materials) would
+    // take stock into, or out of, an item no list or report shows any more.
+    if (lines.empty())
+        return;
+    RefuseDeletedRows(NamedMaster::Item, lines, kAssemblyItemGoneMessage);
+    std::vector<int64_t> ids;
+    for (const TNamedRow& l : lines)
+        ids.push_back(l.Id);
+    const DataSet gone = OpenDataSet(
+        TSQLStatement("select j.key from json_each(:ids:) j where exists (select 1 from itemasm a where a.itemid = "
+                      "j.value and not exists (select 1 from item b where b.pkid = a.asmitemid)) order by j.key limit 1")
+            .SetString("ids", JsonIdArray(ids)));
+    if (!gone.Eof())
+        throw AppError(kAssemblyItemGoneMessage.arg(lines[size_t(gone.AsInt64(0))].Name));
 }

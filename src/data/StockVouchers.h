@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DeletedRows.h"
 #include "data/Money.h"
 
 #include <QDate>
@@ -12,31 +13,6 @@
 // invadjust log row) and the lines of assembly vouchers (kind 70: assemblyitem and the stock
 // rows PostAssembly writes; the voucher document writes the header around them). Every save and
 // delete is one transaction: a failure leaves the database as it was.
-
-class Database;
-
-// A master row a save names: its key, and its name as the user sees it there.
-struct TNamedRow
-{
-    int64_t Id = 0;
-    QString Name;
-};
-
-// The masters another workstation may delete while a window that names them is open.
-enum class NamedMaster { Item, Partner };
-
-inline const QString kItemDeletedMessage =
-    QStringLiteral("상품(%1)을 찾을 수 없어 저장하지 않았습니다. 다른 사용자가 삭제하였을 수 있습니다.");
-inline const QString kPartnerDeletedMessage =
-    QStringLiteral("거래처(%1)를 찾을 수 없어 저장하지 않았습니다. 다른 사용자가 삭제하였을 수 있습니다.");
-
-// Run inside the save's transaction, before anything is written: raises AppError with the
-// message (the master's own when empty) naming the first of the rows, in their order, that is
-// no longer stored. An id of 0 or below names nothing. One statement for all of them, so a
-// voucher of hundreds of lines costs one lookup.
-void RefuseDeletedRows(Database& db, NamedMaster master, const std::vector<TNamedRow>& rows,
-                       const QString& message = QString());
-void RefuseDeletedRows(NamedMaster master, const std::vector<TNamedRow>& rows, const QString& message = QString());
 
 inline constexpr int64_t kAdjustmentTransactId = 2147483647;
 inline const QString kAdjustmentInvType = QStringLiteral("조정");
@@ -54,9 +30,11 @@ struct TAdjustmentRow
 class StockAdjustmentRules
 {
 public:
-    // Every item ordered by code and names; adjustedOnly keeps those with a quantity stored on
-    // the date. The proposed price: the stored adjustment's, else the average value on hand
-    // (0 with nothing on hand), else the purchase price of an item without rows.
+    // Every item ordered by code and names, and each item deleted since the date's adjustment
+    // stored a line for it (named kDeletedItemName), so a save keeps that line; adjustedOnly
+    // keeps those with a quantity stored on the date. The proposed price: the stored
+    // adjustment's, else the average value on hand (0 with nothing on hand), else the purchase
+    // price of an item without rows.
     static std::vector<TAdjustmentRow> Load(const QDate& date, bool adjustedOnly = false);
     static bool Exists(const QDate& date);
     // The reason stored for the date, or an empty text.
@@ -69,7 +47,8 @@ public:
     // Replaces the adjustment of openedDate (invalid for a new one) and whatever is stored on
     // date by the rows with a quantity, numbered by their place in rows (1, 2, ...). Returns the
     // number of items adjusted. Raises AppError for a new one without a quantity
-    // (kNothingToSaveMessage) and for an item deleted meanwhile. The revisions are
+    // (kNothingToSaveMessage) and for an item deleted meanwhile that no stored line of either
+    // date adjusted (a line stored before its item was deleted is kept). The revisions are
     // those read when each date was loaded: an adjustment saved, made or deleted elsewhere since
     // refuses the save with the voucher's message, and nothing is written. On success `revision`
     // is the date's new one, so the same copy can be saved again.
@@ -81,6 +60,7 @@ public:
 
 inline const QString kAdjustmentOverwriteQuestion =
     QStringLiteral("같은 조정일자의 재고조정자료가 있습니다.\r겹쳐쓰시겠습니까?");
+inline const QString kDeletedItemName = QStringLiteral("(삭제된 상품)");
 inline const QString kAdjustmentItemGoneMessage =
     QStringLiteral("삭제된 상품이 있어 재고조정을 저장할 수 없습니다. 목록을 다시 읽으십시오.\r(%1)");
 
@@ -92,6 +72,7 @@ struct TAssemblyVoucherLine
     QString ItemName, SubItemName, ShortName, StockUnit;
     Money Quantity;
     Money Value; // the cost value of the product that came in, known once posted
+    bool Deleted = false; // the item, or a part of its bill of materials, was deleted since
 };
 
 class AssemblyVoucherRules
@@ -102,9 +83,11 @@ public:
     // Replaces the voucher's lines and stock rows: each line is stored and posted by
     // PostAssembly at the date (parts out at cost, the product in at their sum), in the order
     // given. Runs inside the caller's transaction; fills in each line's value. A line without an
-    // item, whose item or one of its parts was deleted, or whose item has no bill of materials
-    // is refused.
+    // item is refused.
     static void WriteLines(int64_t transactId, const QDate& date, std::vector<TAssemblyVoucherLine>& lines);
+    // Inside the save's transaction, for the lines it names anew: raises kAssemblyItemGoneMessage
+    // naming the first whose item, or a part of whose bill of materials, is no longer stored.
+    static void RefuseDeletedItems(const std::vector<TNamedRow>& lines);
     // Quantities and the voucher's amount as they are stored: two decimals, so a quantity is
     // rounded once and its line and stock rows agree.
     static Money Stored(Money value);

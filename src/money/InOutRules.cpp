@@ -20,6 +20,7 @@ TInOutKinds InOutProposedKinds(int slipKind)
 void SetInOutAccount(TVoucherDocument& doc, const TInOutAccount& account)
 {
     doc.InOut.AccountId = account.PKId > 0 ? account.PKId : 0;
+    doc.InOut.AccountName = account.PKId > 0 ? account.Name : QString();
     doc.InOut.RefType = account.PKId > 0 ? account.RefType : 0;
     SetInOutRelated(doc, 0, QString(), QString());
 }

@@ -216,6 +216,7 @@ TEST_F(CarryOver, SavingAnOpeningNoteAgainKeepsALaterEndorsement)
 
 TEST_F(CarryOver, OtherReceivablesAreKeyedByTheirSide)
 {
+    ExecSQL("insert into busipart (pkid, alias, shortname) values (7, 'P7', '칠번'), (8, 'P8', '팔번')");
     TEtcCarryOver loan;
     loan.AccName = QStringLiteral("대여금");
     loan.RefType = 1;

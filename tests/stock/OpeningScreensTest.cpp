@@ -87,6 +87,7 @@ struct OpeningPlace
         CarryOverRules::AddMissingStockRows(D("2024-01-31"));
         ExecSQL("insert into bankbook (alias, bankname, accountnumber) values ('B1', '한빛은행', '1-2')");
         CarryOverRules::AddMissingBankRows(D("2024-01-31"));
+        ExecSQL("insert into employee (pkid, alias, fullname) values (5, 'E5', '김사원')");
         addLoan(40000);
     }
 

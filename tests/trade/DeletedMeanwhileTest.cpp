@@ -1,7 +1,10 @@
 #include "data/PostingFixture.h"
 
+#include "money/InOutRules.h"
 #include "trade/rules/Quotes.h"
 
+#include "data/CarryOver.h"
+#include "data/DeletedRows.h"
 #include "data/Errors.h"
 #include "data/StockVouchers.h"
 #include "taxdocs/rules/TaxBill.h"
@@ -149,8 +152,8 @@ TEST_F(DeletedMeanwhileSeveralWorkstationsTest, ASaveNamingWhatWasDeletedIsRefus
                 deletePartnerElsewhere(partner);
             const QString before = everyCount();
 
-            EXPECT_EQ(refusal(w.save), text(itemGone ? kItemDeletedMessage.arg(itemName)
-                                                     : kPartnerDeletedMessage.arg(partnerName)));
+            EXPECT_EQ(refusal(w.save), text(itemGone ? DeletedRowMessage(NamedMaster::Item, itemName)
+                                                     : DeletedRowMessage(NamedMaster::Partner, partnerName)));
             EXPECT_EQ(everyCount().toStdString(), before.toStdString());
 
             w.choose(itemGone ? partner : customer, itemA, QStringLiteral("볼트"));
@@ -192,7 +195,7 @@ TEST_F(DeletedMeanwhileSeveralWorkstationsTest, WhatAStoredDocumentAlreadyNamedS
     TVoucherLine changed = open.Lines()[1];
     changed.Quantity = won(5);
     open.ChangeLine(1, changed);
-    EXPECT_EQ(refusal([&] { open.Save(); }), text(kItemDeletedMessage.arg(QStringLiteral("단종 너트"))));
+    EXPECT_EQ(refusal([&] { open.Save(); }), text(DeletedRowMessage(NamedMaster::Item, QStringLiteral("단종 너트"))));
     EXPECT_EQ(QueryInteger(TSQLStatement("select quantityout from inventorytrack where transactid=:t: and itemid=:i:")
                                .SetInt64("t", sale.TransactId())
                                .SetInt64("i", nut)),
@@ -219,6 +222,247 @@ TEST_F(DeletedMeanwhileSeveralWorkstationsTest, ABillFromASaleOfAPartnerDeletedS
     const PostedVoucher sale = postSale(day(4), partner, {namedLine(itemA, QStringLiteral("볼트"), QStringLiteral("매출"))});
     deletePartnerElsewhere(partner);
     EXPECT_EQ(refusal([&] { BuildTaxBillFromSale(sale.TransactId); }),
-              text(kPartnerDeletedMessage.arg(QStringLiteral("폐업 상사"))));
+              text(DeletedRowMessage(NamedMaster::Partner, QStringLiteral("폐업 상사"))));
     EXPECT_EQ(count("select count(*) from taxbill"), 0);
+}
+
+// Every other master a save names anew, chosen and then deleted on another workstation: the save
+// is refused naming it and stores nothing; an existing one goes through. That stored document,
+// its master deleted since, is then saved again with something else changed: it goes through
+// and keeps every row it had.
+TEST_F(DeletedMeanwhileSeveralWorkstationsTest, EveryMasterASaveNamesAnewIsCheckedAndWhatAStoredOneNamedStays)
+{
+    // A window's document: what it names is chosen, then saved; the stored one is read again,
+    // changed elsewhere than in what it names, and saved.
+    struct Form
+    {
+        std::function<void(const TNamedRow& chosen)> choose;
+        std::function<void()> save;
+        std::function<void()> saveStoredAgain;
+    };
+    const auto voucher = [](int kind, std::function<void(TVoucherDocument&, const TNamedRow&)> name) {
+        return [kind, name] {
+            auto doc = std::make_shared<TVoucherDocument>(kind, day(4));
+            return Form{[doc, name](const TNamedRow& chosen) { name(*doc, chosen); }, [doc] { doc->Save(); },
+                        [doc] {
+                            TVoucherDocument stored = TVoucherDocument::Load(doc->TransactId());
+                            stored.SlipRemark = QStringLiteral("다시 저장");
+                            stored.Save();
+                        }};
+        };
+    };
+    const auto settleOnce = [](TVoucherDocument& d, const TSettlementLine& l) {
+        if (d.Settlements().empty())
+            d.AddSettlement(l);
+        else
+            d.ChangeSettlement(d.Settlements()[0].PKId, l);
+    };
+    const auto assembly = voucher(70, [](TVoucherDocument& d, const TNamedRow& product) {
+        TVoucherLine l = line(product.Id, 1, 0, QString(), QString());
+        l.ItemName = product.Name;
+        if (d.Lines().empty())
+            d.AddLine(l);
+        else
+            d.ChangeLine(0, l);
+    });
+    const auto adjustment = [] {
+        struct State
+        {
+            std::vector<TAdjustmentRow> rows;
+            int64_t revision = StockAdjustmentRules::kNoAdjustment;
+        };
+        auto s = std::make_shared<State>();
+        return Form{[s](const TNamedRow& chosen) {
+                        s->rows = StockAdjustmentRules::Load(day(4));
+                        for (TAdjustmentRow& r : s->rows)
+                            if (r.ItemId == chosen.Id)
+                                r.Quantity = won(3);
+                    },
+                    [s] { StockAdjustmentRules::Save(QDate(), s->revision, day(4), s->revision, QString(), s->rows); },
+                    [] {
+                        int64_t revision = StockAdjustmentRules::Revision(day(4));
+                        StockAdjustmentRules::Save(day(4), revision, day(4), revision, QStringLiteral("다시 저장"),
+                                                   StockAdjustmentRules::Load(day(4)));
+                    }};
+    };
+    const auto otherReceivable = [] {
+        auto row = std::make_shared<TEtcCarryOver>();
+        return Form{[row](const TNamedRow& partner) {
+                        row->AccName = QStringLiteral("대여금");
+                        row->RefType = kJournalRefPartner;
+                        row->RefId = partner.Id;
+                        row->RefName = partner.Name;
+                        row->Date = QStringLiteral("2025-01-31");
+                        row->Amount = won(1000);
+                    },
+                    [row] { EtcCarryOverRules::Insert(*row); },
+                    [] {
+                        const TEtcCarryOver stored = EtcCarryOverRules::List(1).at(0);
+                        TEtcCarryOver changed = stored;
+                        changed.Amount = won(2000);
+                        EtcCarryOverRules::Update(stored, changed);
+                    }};
+    };
+    const auto openingNote = [] {
+        auto note = std::make_shared<TNoteCarryOver>();
+        return Form{[note](const TNamedRow& partner) {
+                        note->Date = QDate(2025, 1, 31);
+                        note->NoteNumber = QStringLiteral("이월-1");
+                        note->Amount = won(1000);
+                        note->PayDate = QStringLiteral("2025-06-30");
+                        note->PartnerId = partner.Id;
+                        note->PartnerName = partner.Name;
+                    },
+                    [note] { NoteCarryOverRules::Save(*note); },
+                    [note] {
+                        TNoteCarryOver stored = NoteCarryOverRules::Load(note->PaymentId);
+                        stored.Amount = won(2000);
+                        NoteCarryOverRules::Save(stored);
+                    }};
+    };
+
+    const auto named = [](const QString& table, const QString& columns, const QString& name) {
+        return TNamedRow{ExecInsert(TSQLStatement(QStringLiteral("insert into %1 (alias, %2) values (:n:, :n:)")
+                                                      .arg(table, columns))
+                                        .SetString("n", name)),
+                         name};
+    };
+    const auto bankAccount = [](const QString& name) {
+        return TNamedRow{ExecInsert(TSQLStatement("insert into bankbook (alias, bankname, accountnumber) values (:n:, "
+                                                  ":n:, '100-200')")
+                                        .SetString("n", name)),
+                         name + QStringLiteral(", 100-200")};
+    };
+    const auto product = [this](const QString& name) {
+        const int64_t id = PostingFixture::item(name, 1000);
+        ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:p:, 1, :i:, 2)")
+                    .SetInt64("p", id)
+                    .SetInt64("i", itemA));
+        return TNamedRow{id, name};
+    };
+    // A part of a product of its own, "완제품 …", which the assembly chooses and its refusal names.
+    const auto part = [](const QString& name) {
+        const int64_t id = PostingFixture::item(name, 100);
+        const int64_t made = PostingFixture::item(QStringLiteral("완제품 ") + name, 1000);
+        ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:p:, 1, :i:, 1)")
+                    .SetInt64("p", made)
+                    .SetInt64("i", id));
+        return TNamedRow{id, name};
+    };
+    const auto assemblyOfPart = [assembly] {
+        Form f = assembly();
+        f.choose = [choose = f.choose](const TNamedRow& chosen) {
+            const QString name = QStringLiteral("완제품 ") + chosen.Name;
+            choose({QueryInteger(TSQLStatement("select itemid from itemasm where asmitemid=:i:").SetInt64("i", chosen.Id)),
+                    name});
+        };
+        return f;
+    };
+
+    struct Case
+    {
+        const char* name;
+        const char* table; // of the master deleted
+        std::function<TNamedRow(const QString& name)> make;
+        std::function<Form()> open;
+        QString refusal; // naming the master, or the line that names it, by %1
+    };
+    const Case cases[] = {
+        {"수금의 은행계좌", "bankbook", bankAccount,
+         voucher(30,
+                 [&](TVoucherDocument& d, const TNamedRow& bank) {
+                     d.SetPartner(customer);
+                     settleOnce(d, {.Kind = kBankIn, .Amount = won(1000), .RefId = bank.Id});
+                 }),
+         DeletedRowMessage(NamedMaster::BankAccount, QStringLiteral("%1"))},
+        {"지급의 신용카드", "creditcard", [&](const QString& n) { return named("creditcard", "name", n); },
+         voucher(40,
+                 [&](TVoucherDocument& d, const TNamedRow& card) {
+                     d.SetPartner(supplier);
+                     settleOnce(d, cardPay(kCardOut, 1000, card.Id, QStringLiteral("0"), QStringLiteral("0")).Line);
+                 }),
+         DeletedRowMessage(NamedMaster::Card, QStringLiteral("%1"))},
+        {"매출의 영업사원", "employee", [&](const QString& n) { return named("employee", "fullname", n); },
+         voucher(10,
+                 [&](TVoucherDocument& d, const TNamedRow& employee) {
+                     d.SetPartner(customer);
+                     if (d.Lines().empty())
+                         d.AddLine(namedLine(itemA, QStringLiteral("볼트"), QStringLiteral("매출")));
+                     d.SetEmployee(employee.Id);
+                 }),
+         DeletedRowMessage(NamedMaster::Employee, QStringLiteral("%1"))},
+        {"입출금전표의 입출금항목", "inoutaccount",
+         [&](const QString& n) { return named("inoutaccount", "name", n); },
+         voucher(50,
+                 [&](TVoucherDocument& d, const TNamedRow& account) {
+                     TInOutAccount record;
+                     record.PKId = account.Id;
+                     TdmBLL::GetInOutAccountRecord(record);
+                     SetInOutAccount(d, record);
+                     settleOnce(d, {.Kind = kCashOut, .Amount = won(1000)});
+                     d.InOut.Amount = won(1000);
+                 }),
+         DeletedRowMessage(NamedMaster::InOutAccount, QStringLiteral("%1"))},
+        {"기타채권 이월의 거래처", "busipart", [&](const QString& n) { return named("busipart", "shortname", n); },
+         otherReceivable, DeletedRowMessage(NamedMaster::Partner, QStringLiteral("%1"))},
+        {"받을어음 이월의 거래처", "busipart", [&](const QString& n) { return named("busipart", "shortname", n); },
+         openingNote, DeletedRowMessage(NamedMaster::Partner, QStringLiteral("%1"))},
+        {"조립의 상품", "item", product, assembly, kAssemblyItemGoneMessage},
+        {"조립의 부품", "item", part, assemblyOfPart, kAssemblyItemGoneMessage.arg(QStringLiteral("완제품 %1"))},
+        {"재고조정의 상품", "item", [](const QString& n) { return TNamedRow{PostingFixture::item(n, 1000), n}; },
+         adjustment, kAdjustmentItemGoneMessage},
+    };
+    const auto rows = [] {
+        return StoredText({"select (select count(*) from transactlog), (select count(*) from inventorytrack), "
+                           "(select count(*) from receivepay), (select count(*) from receivepay2), (select count(*) "
+                           "from payment), (select count(*) from inout), (select count(*) from note), (select "
+                           "count(*) from assemblyitem), (select count(*) from invadjust)"});
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++made;
+        const auto deleteElsewhere = [&](int64_t id) {
+            elsewhere(QStringLiteral("delete from %1 where pkid=:id:").arg(QLatin1String(c.table)).toUtf8().constData(),
+                      id);
+        };
+        const TNamedRow gone = c.make(QStringLiteral("사라질 %1").arg(made));
+        Form form = c.open();
+        form.choose(gone);
+        deleteElsewhere(gone.Id);
+        const QString before = rows();
+        EXPECT_EQ(refusal(form.save), text(c.refusal.arg(gone.Name)));
+        EXPECT_EQ(rows().toStdString(), before.toStdString());
+
+        const TNamedRow kept = c.make(QStringLiteral("남을 %1").arg(made));
+        form.choose(kept);
+        EXPECT_EQ(refusal(form.save), "");
+        const QString stored = rows();
+        EXPECT_NE(stored, before);
+        deleteElsewhere(kept.Id);
+        EXPECT_EQ(refusal(form.saveStoredAgain), "");
+        EXPECT_EQ(rows().toStdString(), stored.toStdString());
+    }
+}
+
+// A row moved to another group on another workstation is no longer there to delete: told, and
+// the moved row stays.
+TEST_F(DeletedMeanwhileSeveralWorkstationsTest, AnOtherReceivableMovedElsewhereIsNotReportedDeleted)
+{
+    TEtcCarryOver loan;
+    loan.AccName = QStringLiteral("대여금");
+    loan.RefType = kJournalRefPartner;
+    loan.RefId = customer;
+    loan.RefName = shortName(customer);
+    loan.Date = QStringLiteral("2025-01-31");
+    loan.Amount = won(1000);
+    EtcCarryOverRules::Insert(loan);
+    OnAnotherWorkstation(place.file(), [&] {
+        TEtcCarryOver moved = loan;
+        moved.AccName = QStringLiteral("가지급금");
+        EtcCarryOverRules::Update(loan, moved);
+    });
+    EXPECT_EQ(refusal([&] { EtcCarryOverRules::Delete(loan); }), text(kCarryOverGoneMessage));
+    ASSERT_EQ(EtcCarryOverRules::List(1).size(), 1u);
+    EXPECT_EQ(EtcCarryOverRules::List(1)[0].AccName, QStringLiteral("가지급금"));
 }

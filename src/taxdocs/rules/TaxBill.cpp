@@ -2,9 +2,9 @@
 
 #include "data/Common.h"
 #include "data/Dbacc.h"
+#include "data/DeletedRows.h"
 #include "data/Errors.h"
 #include "data/Settings.h"
-#include "data/StockVouchers.h"
 
 #include <QDate>
 
@@ -432,7 +432,7 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId)
         // A sale keeps a partner deleted since; a bill that would name it anew is refused as the
         // editor's is, naming the partner as the sale shows it (the bill has no name for it).
         if (bp.Eof() && (!linked || linked->CustomerId != partnerId))
-            throw AppError(kPartnerDeletedMessage.arg(partnerName));
+            throw AppError(DeletedRowMessage(NamedMaster::Partner, partnerName));
         if (!bp.Eof()) {
             b.ROrn = bp.AsString(0);
             b.RName = bp.AsString(1);

@@ -137,7 +137,7 @@ struct TTaxBillSaveOptions
 // with the voucher's message. A linked sale on another bill, gone, or at another revision than the
 // list read refuses the save with TaxBillSaleChangedError naming it: it would be billed twice, or
 // with its old amounts. A customer the save names anew that was deleted meanwhile refuses it
-// (kPartnerDeletedMessage). Raises AppError and changes nothing on failure.
+// (DeletedRowMessage). Raises AppError and changes nothing on failure.
 void SaveTaxBill(TTaxBill& bill, const TTaxBillSaveOptions& options = {});
 void SaveTaxBill(Database& db, TTaxBill& bill, const TTaxBillSaveOptions& options = {});
 

@@ -2,8 +2,8 @@
 
 #include "data/Common.h"
 #include "data/Dbacc.h"
+#include "data/DeletedRows.h"
 #include "data/Errors.h"
-#include "data/StockVouchers.h"
 #include "data/TaxPrices.h"
 
 #include <QSet>

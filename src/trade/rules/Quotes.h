@@ -67,8 +67,7 @@ TQuote LoadQuote(const QString& quoteNo);
 // (allocated inside the transaction, so two workstations never share one); a stored one is
 // rewritten under its number, refused when it was deleted meanwhile (kQuoteGoneMessage) or
 // stored elsewhere since this copy was read (the voucher's message), and refused, naming it,
-// when a customer or item it names anew was deleted meanwhile (kPartnerDeletedMessage,
-// kItemDeletedMessage). On failure nothing is written and `quote` is as it was; on success its
+// when a customer or item it names anew was deleted meanwhile (DeletedRowMessage). On failure nothing is written and `quote` is as it was; on success its
 // number and revision are set.
 void StoreQuote(TQuote& quote);
 // Deletes the quotation and its lines in one transaction.

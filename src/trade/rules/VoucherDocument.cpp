@@ -60,6 +60,8 @@ TVoucherDocument TVoucherDocument::Load(int64_t transactId)
     doc.m_totals.LoadedUnpaid = doc.m_totals.Unpaid;
     doc.m_loadedDate = doc.m_date;
     doc.m_loadedPartnerId = doc.m_partnerId;
+    doc.m_loadedEmployeeId = doc.m_employeeId;
+    doc.m_loadedInOutAccountId = doc.InOut.AccountId;
     doc.m_loadedDiscount = doc.m_discount;
     doc.m_loadedEffect = doc.BalanceEffect();
     return doc;
@@ -149,6 +151,8 @@ void TVoucherDocument::loadLines()
             l.StockUnit = a.StockUnit;
             l.Quantity = a.Quantity;
             l.StockValue = a.Value;
+            if (a.Deleted)
+                m_itemsGoneAtLoad.push_back(l.ItemId);
             priceLine(l);
             l.State = TVoucherLine::Unchanged;
             m_nextItemNo = std::max(m_nextItemNo, l.ItemNo + 1);
@@ -291,6 +295,14 @@ void TVoucherDocument::SetPartner(int64_t partnerId)
     markStoredLinesChanged();
 }
 
+void TVoucherDocument::SetEmployee(int64_t employeeId)
+{
+    if (employeeId == m_employeeId)
+        return;
+    m_employeeId = employeeId;
+    m_employeeName = NamedRowName(NamedMaster::Employee, employeeId);
+}
+
 void TVoucherDocument::SetTax(int taxType, Money taxRate)
 {
     m_taxType = taxType;
@@ -373,6 +385,7 @@ int64_t TVoucherDocument::AddSettlement(TSettlementLine line)
 {
     line.PKId = m_nextPaymentId--;
     line.Modified = true;
+    rememberSettlementNames(line);
     m_settlements.push_back(line);
     recalc();
     return line.PKId;
@@ -380,6 +393,7 @@ int64_t TVoucherDocument::AddSettlement(TSettlementLine line)
 
 void TVoucherDocument::ChangeSettlement(int64_t pkid, const TSettlementLine& line)
 {
+    rememberSettlementNames(line);
     for (TSettlementLine& s : m_settlements)
         if (s.PKId == pkid) {
             s = line;
@@ -387,6 +401,27 @@ void TVoucherDocument::ChangeSettlement(int64_t pkid, const TSettlementLine& lin
             s.Modified = true;
         }
     recalc();
+}
+
+std::vector<std::pair<NamedMaster, int64_t>> TVoucherDocument::mastersNamedBy(const TSettlementLine& line)
+{
+    const TSettlementKind* kind = FindSettlementKind(line.Kind);
+    if (!kind)
+        return {};
+    switch (kind->Group) {
+    case SettlementGroup::Bank: return {{NamedMaster::BankAccount, line.RefId}, {NamedMaster::BankAccount, line.RefId2}};
+    case SettlementGroup::Card: return {{NamedMaster::Card, line.RefId}};
+    default: return {};
+    }
+}
+
+void TVoucherDocument::rememberSettlementNames(const TSettlementLine& line)
+{
+    for (const auto& [master, id] : mastersNamedBy(line))
+        if (id > 0 && std::none_of(m_settlementNames.begin(), m_settlementNames.end(), [&](const auto& n) {
+                return n.first == master && n.second.Id == id;
+            }))
+            m_settlementNames.push_back({master, {id, NamedRowName(master, id)}});
 }
 
 void TVoucherDocument::DeleteSettlement(int64_t pkid)

@@ -3,6 +3,7 @@
 #include "trade/rules/VoucherKinds.h"
 
 #include "data/Common.h"
+#include "data/DeletedRows.h"
 #include "data/Money.h"
 #include "data/MoneyJournal.h"
 #include "data/Services.h"
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 inline const QString kNoteEndorsedTwiceMessage = QStringLiteral("이미 양도된 어음입니다: %1");
@@ -71,6 +73,7 @@ struct TInOutLine
     QString NoteEvent;
     QString RefAlias;
     QString RefName; // the related text: the chosen item's name, or what was typed without a choice
+    QString AccountName; // as chosen: a save refused for an account deleted since names it
 };
 
 // The six account names that are note events.
@@ -122,7 +125,7 @@ public:
     const QString& PartnerName() const { return m_partnerName; }
     void SetPartner(int64_t partnerId); // the name is read from the partner
     int64_t EmployeeId() const { return m_employeeId; }
-    void SetEmployee(int64_t employeeId) { m_employeeId = employeeId; }
+    void SetEmployee(int64_t employeeId); // the name is read from the employee
     int TaxType() const { return m_taxType; }
     Money TaxRate() const { return m_taxRate; }
     // Splits every line again by the new type and rate.
@@ -185,8 +188,8 @@ public:
     // Writes the voucher. Stock-value jobs are queued and the journal reloaded only after the
     // commit. Raises on failure, leaving the document and the database as they were; a new
     // voucher that is empty is never stored (kNothingToSaveMessage), nor one naming anew a
-    // partner, or writing a line for an item, deleted meanwhile (kPartnerDeletedMessage,
-    // kItemDeletedMessage).
+    // partner, employee, income/expense account, or a settlement line's bank account or card,
+    // or writing a line for an item, deleted meanwhile (DeletedRowMessage).
     void Save(const TVoucherSaveOptions& options = {});
     // A fingerprint of what is stored of a voucher: its revision, which every save raises, and
     // the header, line and settlement figures. A save refuses to write over a voucher whose
@@ -211,6 +214,9 @@ private:
     TVoucherTotals figures() const;
     void write(std::vector<TCalcStockValueJob>& jobs, const TVoucherSaveOptions& options);
     void refuseDeletedMasters() const;
+    // The bank accounts or card a settlement line names (an id of 0 names none).
+    static std::vector<std::pair<NamedMaster, int64_t>> mastersNamedBy(const TSettlementLine& line);
+    void rememberSettlementNames(const TSettlementLine& line);
     void writeHeader();
     void writeLines(std::vector<TCalcStockValueJob>& jobs, bool lastPrices);
     void writeAssemblyLines();
@@ -229,6 +235,7 @@ private:
     int64_t m_partnerId = 0;
     QString m_partnerName;
     int64_t m_employeeId = 0;
+    QString m_employeeName; // read when chosen, for a refusal's message
     int m_taxType = 1;
     Money m_taxRate = Money::fromInt(10);
     Money m_discount;
@@ -249,6 +256,11 @@ private:
     QDate m_loadedDate;
     QString m_storedStamp;
     int64_t m_loadedPartnerId = 0;
+    int64_t m_loadedEmployeeId = 0;
+    int64_t m_loadedInOutAccountId = 0;
+    // The bank accounts and cards settlement lines were given, named as they were then: a save
+    // refused for one deleted since names it.
+    std::vector<std::pair<NamedMaster, TNamedRow>> m_settlementNames;
     // Items the stored lines named that were already deleted when the voucher was loaded: the
     // voucher keeps them, so rewriting such a line (a new date, a closed gap) is not refused.
     std::vector<int64_t> m_itemsGoneAtLoad;

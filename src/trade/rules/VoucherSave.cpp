@@ -4,6 +4,7 @@
 #include "data/Common.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
+#include "data/DeletedRows.h"
 #include "data/Errors.h"
 #include "data/Settings.h"
 #include "data/StockVouchers.h"
@@ -142,6 +143,8 @@ void TVoucherDocument::write(std::vector<TCalcStockValueJob>& jobs, const TVouch
     m_storedStamp = StoredStamp(m_transactId);
     m_loadedDate = m_date;
     m_loadedPartnerId = m_partnerId;
+    m_loadedEmployeeId = m_employeeId;
+    m_loadedInOutAccountId = InOut.AccountId;
     m_loadedDiscount = m_discount;
     m_loadedEffect = BalanceEffect();
     m_totals.LoadedUnpaid = m_totals.Unpaid;
@@ -149,22 +152,54 @@ void TVoucherDocument::write(std::vector<TCalcStockValueJob>& jobs, const TVouch
 
 void TVoucherDocument::refuseDeletedMasters() const
 {
-    // A partner or item may be deleted while vouchers name it (the master lists only warn), so a
-    // stored voucher keeps what it was stored with. What this save writes must still be there:
-    // a partner it names anew (the related partner of an income/expense voucher is its partner
-    // too) and the item of every line it writes, unless that item was gone before the voucher
-    // was loaded.
-    if (m_partnerId > 0 && (IsNew() || m_partnerId != m_loadedPartnerId))
+    // A master may be deleted while vouchers name it (the master lists only warn), so a stored
+    // voucher keeps what it was stored with. What this save names anew must still be there: a
+    // partner (the related partner of an income/expense voucher is its partner too), employee
+    // or income/expense account other than the stored one, a bank account or card a settlement
+    // line names that the stored line did not, and the item of every line it writes (an
+    // assembly's with its parts), unless that item was gone before the voucher was loaded.
+    if (m_partnerId != m_loadedPartnerId)
         RefuseDeletedRows(NamedMaster::Partner, {{m_partnerId, m_partnerName}});
-    // An assembly's lines are checked, their parts with them, where they are posted.
-    if (!m_traits->HasLines || m_traits->AssemblyLines)
+    if (m_employeeId != m_loadedEmployeeId)
+        RefuseDeletedRows(NamedMaster::Employee, {{m_employeeId, m_employeeName}});
+    if (m_traits->InOutLine && InOut.AccountId != m_loadedInOutAccountId)
+        RefuseDeletedRows(NamedMaster::InOutAccount, {{InOut.AccountId, InOut.AccountName}});
+
+    std::vector<TNamedRow> banks, cards;
+    for (const TSettlementLine& s : m_settlements) {
+        if (s.PKId > 0 && !s.Modified)
+            continue;
+        std::vector<std::pair<NamedMaster, int64_t>> stored;
+        if (s.PKId > 0) {
+            const DataSet ds = OpenDataSet(
+                TSQLStatement("select transacttype, refid, refid2 from payment where pkid=:id:").SetInt64("id", s.PKId));
+            if (!ds.Eof())
+                stored = mastersNamedBy({.Kind = ds.AsInteger(0), .RefId = ds.AsInt64(1), .RefId2 = ds.AsInt64(2)});
+        }
+        for (const auto& named : mastersNamedBy(s)) {
+            if (std::find(stored.begin(), stored.end(), named) != stored.end())
+                continue;
+            const auto chosen = std::find_if(m_settlementNames.begin(), m_settlementNames.end(), [&](const auto& n) {
+                return n.first == named.first && n.second.Id == named.second;
+            });
+            (named.first == NamedMaster::Card ? cards : banks)
+                .push_back({named.second, chosen == m_settlementNames.end() ? QString() : chosen->second.Name});
+        }
+    }
+    RefuseDeletedRows(NamedMaster::BankAccount, banks);
+    RefuseDeletedRows(NamedMaster::Card, cards);
+
+    if (!m_traits->HasLines)
         return;
     std::vector<TNamedRow> written;
     for (const TVoucherLine& l : m_lines)
         if ((l.State == TVoucherLine::New || l.State == TVoucherLine::Changed) &&
             std::find(m_itemsGoneAtLoad.begin(), m_itemsGoneAtLoad.end(), l.ItemId) == m_itemsGoneAtLoad.end())
             written.push_back({l.ItemId, l.ItemName.isEmpty() ? QStringLiteral("%1번 줄").arg(l.ItemNo) : l.ItemName});
-    RefuseDeletedRows(NamedMaster::Item, written);
+    if (m_traits->AssemblyLines)
+        AssemblyVoucherRules::RefuseDeletedItems(written);
+    else
+        RefuseDeletedRows(NamedMaster::Item, written);
 }
 
 void TVoucherDocument::writeHeader()
