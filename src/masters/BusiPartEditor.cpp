@@ -97,7 +97,7 @@ void TfrmBusinessPartnerEditor::build()
     buildOtherTab();
     layout->addWidget(PageControl1, 1);
     buildButtons(layout);
-    resize(420, 360);
+    resize(420 + CodeListRoom(ListBox2), 360);
     wire();
     buildKeys();
 }
@@ -113,7 +113,7 @@ void TfrmBusinessPartnerEditor::buildGeneralTab()
     eAlias->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhUppercaseOnly);
     KeepImeOff(eAlias);
     g->addRow(QStringLiteral("코드"), eAlias);
-    ListBox2 = new TDropList(eAlias, this, "ListBox2");
+    ListBox2 = AddCodeList(eAlias, this, g, "ListBox2");
     eShortName = EditorField(general, "eShortName", 50);
     g->addRow(QStringLiteral("업체명"), eShortName);
     auto* roleRow = new QHBoxLayout;

@@ -84,7 +84,7 @@ void TfrmEmployeeEditor::buildWindow()
     btnSaveAndNew = buttons[0];
     btnSaveAndClose = buttons[1];
     btnCancel = buttons[2];
-    resize(420, 380);
+    resize(420 + CodeListRoom(ListBox2), 380);
 
     wire();
     watchChanges();
@@ -100,7 +100,7 @@ void TfrmEmployeeEditor::buildGeneralPage()
     eAlias = EditorField(general, "eAlias", 10);
     KeepImeOff(eAlias);
     g->addRow(QStringLiteral("사원코드"), eAlias);
-    ListBox2 = new TDropList(eAlias, this, "ListBox2");
+    ListBox2 = AddCodeList(eAlias, this, g, "ListBox2");
     eFullName = EditorField(general, "eFullName");
     g->addRow(QStringLiteral("성명"), eFullName);
     auto* division = new QHBoxLayout;

@@ -62,7 +62,7 @@ void TfrmItemEditor::buildWindow()
     eAlias = EditorField(general, "eAlias", 20);
     KeepImeOff(eAlias);
     g->addRow(QStringLiteral("코드"), eAlias);
-    ListBox2 = new TDropList(eAlias, this, "ListBox2");
+    ListBox2 = AddCodeList(eAlias, this, g, "ListBox2");
     eItemName = EditorField(general, "eItemName", 30);
     g->addRow(QStringLiteral("품목명"), eItemName);
     eSubItemName = EditorField(general, "eSubItemName", 30);
@@ -105,7 +105,7 @@ void TfrmItemEditor::buildWindow()
         buttons->addWidget(b);
     }
     top->addLayout(buttons);
-    resize(400, 330);
+    resize(400 + CodeListRoom(ListBox2), 330);
 
     connect(btnSaveAndNew, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveAndNewClick(); }); });
     connect(btnSaveAndNew2, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveAndNew2Click(); }); });

@@ -130,10 +130,6 @@ void TfrmMasterList::buildWindow()
     buildKeys();
 
     connect(DataView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { SyncCurrent(); });
-    connect(Model, &QAbstractItemModel::modelReset, this, [this] {
-        connect(DataView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { SyncCurrent(); },
-                Qt::UniqueConnection);
-    });
     connect(DataView->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { RunGuarded([this, column] { TitleClick(column); }); });
     connect(DataView, &QTableView::doubleClicked, this, [this] {

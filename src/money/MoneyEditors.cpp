@@ -153,7 +153,7 @@ void TfrmMoneyMasterEditor::buildWindow()
                     edit->setCursorPosition(caret);
                     refreshSuggestions();
                 });
-                ListBox1 = new TDropList(edit, this, "ListBox1");
+                ListBox1 = AddCodeList(edit, this, form, "ListBox1");
             }
         }
         m_boxes.push_back(box);
@@ -185,7 +185,7 @@ void TfrmMoneyMasterEditor::buildWindow()
         buttons->addWidget(b);
     }
     top->addLayout(buttons);
-    resize(400, 300);
+    resize(400 + CodeListRoom(ListBox1), 300);
     connect(btnSaveAndNew, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveAndNewClick(); }); });
     connect(btnSaveAndClose, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveAndCloseClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });

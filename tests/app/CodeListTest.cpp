@@ -9,7 +9,9 @@
 #include "masters/ItemEditor.h"
 #include "money/MoneyEditors.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -20,9 +22,9 @@
 
 #include <functional>
 
-// The code proposals of a master editor drop over the fields under the code box: typing a code
-// moves no field, so a click meant for the name lands in the name box, and the proposals are
-// taken and closed from the keyboard and the mouse.
+// The code proposals of a master editor open beside the code box, over none of the fields: typing
+// a code moves no field and covers none, so a click meant for the name lands in the name box, and
+// the proposals are taken and closed from the keyboard and the mouse.
 
 namespace {
 
@@ -53,7 +55,7 @@ protected:
 
 } // namespace
 
-TEST_F(CodeListTest, TheProposalsDropOverTheFieldsAndMoveNothing)
+TEST_F(CodeListTest, TheProposalsOpenBesideTheCodeOverNoFieldAndMoveNothing)
 {
     const struct
     {
@@ -91,9 +93,12 @@ TEST_F(CodeListTest, TheProposalsDropOverTheFieldsAndMoveNothing)
             EXPECT_EQ(placeIn(d, name), nameBefore);
             EXPECT_EQ(placeIn(d, code), codeBox);
             const QRect dropped = placeIn(d, list);
-            EXPECT_FALSE(dropped.intersects(codeBox));
-            EXPECT_GE(dropped.top(), codeBox.bottom());
-            EXPECT_TRUE(dropped.intersects(nameBefore)) << "the list lies over the name box";
+            // Beside the code, top to top, over none of the page's fields, its lines whole.
+            EXPECT_EQ(dropped.top(), codeBox.top());
+            EXPECT_GT(dropped.left(), codeBox.right());
+            for (const QLineEdit* field : code->parentWidget()->findChildren<QLineEdit*>())
+                EXPECT_FALSE(dropped.intersects(placeIn(d, field))) << field->objectName().toStdString();
+            EXPECT_GE(dropped.width(), list->sizeHintForColumn(0) + 2 * list->frameWidth());
             EXPECT_TRUE(d->rect().contains(dropped));
 
             // Down goes into the list; Enter on a proposal takes it and returns to the code.
@@ -144,7 +149,7 @@ TEST_F(CodeListTest, TheProposalsDropOverTheFieldsAndMoveNothing)
             EXPECT_EQ(code->text(), clicked);
             EXPECT_FALSE(list->isVisible());
 
-            // Moving on to the name closes the list, which would hide what is typed there.
+            // Moving on to the name closes the list.
             QTest::keyClicks(code, "9");
             ASSERT_TRUE(list->isVisible());
             name->setFocus();
@@ -153,6 +158,63 @@ TEST_F(CodeListTest, TheProposalsDropOverTheFieldsAndMoveNothing)
         });
         e.open();
         EXPECT_TRUE(ran);
+    }
+    EXPECT_TRUE(notifier.notices.empty());
+}
+
+TEST_F(CodeListTest, ANameTypedAfterAClickOnTheNameBoxIsTheName)
+{
+    // A mouse user types a code, clicks where the name box was shown and types the name.
+    const struct
+    {
+        const char* name;
+        std::function<void()> open;
+        const char* nameBox;
+        const char* table;
+        const char* nameColumn;
+    } editors[] = {
+        {"거래처", [] { NewBusiPart(); }, "eShortName", "busipart", "shortname"},
+        {"상품", [] { NewItem(); }, "eItemName", "item", "itemname"},
+        {"사원", [] { NewEmployee(); }, "eFullName", "employee", "fullname"},
+        {"은행계좌", [] { NewBankbook(); }, "eBankName", "bankbook", "bankname"},
+        {"신용카드", [] { NewCreditCard(); }, "eName", "creditcard", "name"},
+    };
+    const QString typedName = QStringLiteral("새이름");
+    for (const auto& e : editors) {
+        SCOPED_TRACE(e.name);
+        bool ran = false;
+        onModal<QDialog>([&](QDialog* d) {
+            ran = true;
+            auto* code = d->findChild<QLineEdit*>(QStringLiteral("eAlias"));
+            auto* name = d->findChild<QLineEdit*>(QString::fromLatin1(e.nameBox));
+            auto* save = d->findChild<QPushButton*>(QStringLiteral("btnSaveAndClose"));
+            const auto cancel = qScopeGuard([d] {
+                if (d->isVisible())
+                    d->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+            });
+            ASSERT_TRUE(code && name && save);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+            const QPoint nameCentre = name->mapTo(d, name->rect().center());
+
+            code->setFocus();
+            code->selectAll();
+            QTest::keyClicks(code, "Q07");
+            // The click goes to whatever is drawn there, as a real one would.
+            QWidget* under = d->childAt(nameCentre);
+            ASSERT_NE(under, nullptr);
+            QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(d, nameCentre));
+            // As an input method commits Korean text, into what has the keyboard.
+            QInputMethodEvent typed;
+            typed.setCommitString(typedName);
+            QCoreApplication::sendEvent(QApplication::focusWidget(), &typed);
+            save->click();
+        });
+        e.open();
+        ASSERT_TRUE(ran);
+        const QString stored = QStringLiteral("select %1 from %2 where alias='Q07'")
+                                   .arg(QLatin1String(e.nameColumn), QLatin1String(e.table));
+        EXPECT_EQ(QueryInteger(TSQLStatement(QStringLiteral("select count(*) from (%1)").arg(stored))), 1);
+        EXPECT_EQ(QueryString(TSQLStatement(stored)), typedName);
     }
     EXPECT_TRUE(notifier.notices.empty());
 }

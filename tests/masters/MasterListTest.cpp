@@ -81,6 +81,33 @@ TEST(MasterList, OpensOnceSortedByCodeWithTheDefaultLayout)
     EXPECT_FALSE(f.window->isMinimized());
 }
 
+// The connections Qt refused (its warnings about them), gathered while one is alive.
+struct RefusedConnections
+{
+    static inline QStringList warnings;
+    QtMessageHandler previous;
+    RefusedConnections()
+    {
+        warnings.clear();
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.startsWith(QLatin1String("QObject::")))
+                warnings << text;
+        });
+    }
+    ~RefusedConnections() { qInstallMessageHandler(previous); }
+};
+
+TEST(MasterList, OpensAndRefreshesWithoutARefusedConnectionAndFollowsTheCurrentRow)
+{
+    RefusedConnections refused;
+    ListFixture f;
+    f.window->Refresh();
+    f.window->Refresh();
+    EXPECT_EQ(refused.warnings, QStringList());
+    f.window->DataView->setCurrentIndex(f.window->Model->index(3, 0));
+    EXPECT_EQ(f.window->Data->CurrentValue("alias").toString(), QStringLiteral("D4"));
+}
+
 TEST(MasterList, StoredLayoutOfAnotherSerialIsDiscarded)
 {
     {

@@ -1,9 +1,14 @@
 #include "shell/common/CodeSuggest.h"
 
 #include "data/BLL.h"
+#include "shell/common/DropList.h"
 
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyle>
+
+#include <algorithm>
 
 int SuggestionListHeight(int lines, int itemHeight)
 {
@@ -21,4 +26,23 @@ void SuggestCodes(const QString& typed, const QStringList& existing, const QStri
     const int itemHeight = list->count() > 0 ? std::max(1, list->sizeHintForRow(0)) : 13;
     list->setFixedHeight(SuggestionListHeight(int(suggestions.Lines.size()), itemHeight));
     list->setVisible(list->count() > 0);
+}
+
+TDropList* AddCodeList(QLineEdit* field, QWidget* window, QLayout* form, const char* name)
+{
+    auto* list = new TDropList(field, window, name, TDropList::Beside);
+    QMargins margins = form->contentsMargins();
+    margins.setRight(margins.right() + CodeListRoom(list));
+    form->setContentsMargins(margins);
+    return list;
+}
+
+int CodeListRoom(const QListWidget* list)
+{
+    const QFontMetrics metrics = list->fontMetrics();
+    const int widest = std::max(metrics.horizontalAdvance(kCodeAvailable), metrics.horizontalAdvance(kCodeDuplicate));
+    // A row's text margins as the view measures them, the frame and a scroll bar.
+    const QStyle* style = list->style();
+    return TDropList::GapBeside + widest + 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) +
+           2 * list->frameWidth() + style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
 }

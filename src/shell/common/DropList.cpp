@@ -9,7 +9,8 @@
 
 #include <algorithm>
 
-TDropList::TDropList(QWidget* field, QWidget* window, const char* name) : QListWidget(window), m_field(field)
+TDropList::TDropList(QWidget* field, QWidget* window, const char* name, Where where)
+    : QListWidget(window), m_field(field), m_where(where)
 {
     setObjectName(QString::fromLatin1(name));
     QPalette colours = palette();
@@ -61,22 +62,31 @@ void TDropList::place()
     if (!m_field || !window || !window->isAncestorOf(m_field))
         return;
     const QPoint top = m_field->mapTo(window, QPoint(0, 0));
-    const int below = top.y() + m_field->height();
     const int wanted = maximumHeight() < QWIDGETSIZE_MAX ? maximumHeight() : sizeHint().height();
-    const int roomBelow = std::max(0, window->height() - below);
-    const int roomAbove = std::max(0, top.y());
-    int height = std::min(wanted, roomBelow);
-    int y = below;
-    if (wanted > roomBelow && roomAbove > roomBelow) {
-        height = std::min(wanted, roomAbove);
-        y = top.y() - height;
+    int y = top.y();
+    int height = std::min(wanted, std::max(0, window->height() - y));
+    if (m_where == Below) {
+        const int below = top.y() + m_field->height();
+        const int roomBelow = std::max(0, window->height() - below);
+        const int roomAbove = std::max(0, top.y());
+        height = std::min(wanted, roomBelow);
+        y = below;
+        if (wanted > roomBelow && roomAbove > roomBelow) {
+            height = std::min(wanted, roomAbove);
+            y = top.y() - height;
+        }
     }
-    // As wide as the field, or as its longest line needs, within the window.
+    // As wide as its longest line needs, within the window: below the field at least as wide as
+    // the field, beside it cut at the window's edge rather than moved over the field.
     const bool scrolls = count() > 0 && count() * std::max(1, sizeHintForRow(0)) > height - 2 * frameWidth();
     const int lines = std::max(0, sizeHintForColumn(0)) + 2 * frameWidth() +
                       (scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0);
-    const int width = std::min(std::max(m_field->width(), lines), window->width());
-    const int x = std::clamp(top.x(), 0, window->width() - width);
+    int x = top.x() + m_field->width() + GapBeside;
+    int width = std::clamp(window->width() - x, 0, lines);
+    if (m_where == Below) {
+        width = std::min(std::max(m_field->width(), lines), window->width());
+        x = std::clamp(top.x(), 0, window->width() - width);
+    }
     setMinimumHeight(std::min(minimumHeight(), height));
     setGeometry(x, y, width, height);
 }
