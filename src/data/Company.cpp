@@ -37,6 +37,9 @@ const QString kDefaultDatabase = QStringLiteral("DefaultDatabase");
 const QString kNotSetMessage = QStringLiteral("데이터원본의 위치가 설정되지 않았습니다.");
 const QString kPickTitle = QStringLiteral("데이터원본의 위치를 지정하세요.");
 const QString kSelectTitle = QStringLiteral("사업장을 선택하세요.");
+const QString kMakePlace = QStringLiteral("새 사업장 만들기");
+const QString kPickPlace = QStringLiteral("기존 사업장 선택");
+const QString kQuit = QStringLiteral("종료");
 
 // One store for the 300 shortcut values: opening the store per value would read the file
 // 300 times.
@@ -130,6 +133,13 @@ DataFolderChoice pick(const QString& title, const QString& folder)
     if (!CompanyHooks().pickDataFolder)
         return {};
     return CompanyHooks().pickDataFolder(title, folder);
+}
+
+DataFolderChoice makePlace()
+{
+    if (!CompanyHooks().makePlace)
+        return {};
+    return CompanyHooks().makePlace();
 }
 
 void showFolderNotice(DataFolderState state, const QString& folder)
@@ -395,14 +405,23 @@ bool OpenDatabase()
 
     bool picked = false;
     bool add = false;
+    // A first start has no place yet: the user makes one or picks one; a cancelled wizard or
+    // picker asks again.
     for (DataFolderState state = CheckDataFolder(folder); state != DataFolderState::Acceptable;
          state = CheckDataFolder(folder)) {
-        showFolderNotice(state, folder);
-        if (state == DataFolderState::NotSet)
-            folder = ProgramDataFolder();
-        const DataFolderChoice choice = pick(kPickTitle, folder);
-        if (!choice.chosen)
+        const int answer = AppNotifier().Choose(
+            kProductName,
+            DataFolderMessage(state, folder) + QStringLiteral("\n\n새 사업장을 만들거나 기존 사업장을 선택하십시오."),
+            {kMakePlace, kPickPlace, kQuit});
+        DataFolderChoice choice;
+        if (answer == 0)
+            choice = makePlace();
+        else if (answer == 1)
+            choice = pick(kPickTitle, state == DataFolderState::NotSet ? ProgramDataFolder() : folder);
+        else
             break;
+        if (!choice.chosen)
+            continue;
         folder = choice.folder;
         add = choice.addToShortcuts;
         picked = true;

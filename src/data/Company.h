@@ -69,6 +69,8 @@ struct CompanyCallbacks
 {
     // The data-folder picker (title, starting folder).
     std::function<DataFolderChoice(const QString& title, const QString& folder)> pickDataFolder;
+    // Makes a new business place (the new-place wizard) for a start without one; its folder.
+    std::function<DataFolderChoice()> makePlace;
     // The login after a switch: true when the user logged in, false when cancelled. Without
     // one, the switch logs in only while the new place does not ask for a login.
     std::function<bool()> login;
@@ -92,8 +94,9 @@ int AddBeforeCloseHook(std::function<void()> hook);
 int AddAfterOpenHook(std::function<void()> hook);
 void RemoveConnectionHook(int id);
 
-// Start-up: chooses the data folder (command line, stored folder, picker), opens and upgrades
-// it. False when no folder could be chosen; a failed open is shown and raises.
+// Start-up: chooses the data folder (command line, stored folder), opens and upgrades it. When
+// that folder holds no usable place the user makes a new one or picks one, or ends the program.
+// False when no folder could be chosen; a failed open is shown and raises.
 bool OpenDatabase();
 // The switch through the picker; nothing changes when it is cancelled.
 void SelectCompany();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The data layer shows nothing itself: notices, questions and progress reach the user through
 // these interfaces, which the shell implements with message boxes and the progress window.
@@ -21,6 +22,13 @@ public:
     virtual Answer AskYesNoCancel(const QString& caption, const QString& text)
     {
         return Ask(caption, text, true) ? Answer::Yes : Answer::No;
+    }
+    // A question answered by one of the named buttons, the first preselected and the last taken
+    // by Esc; the index of the button pressed. Without a window, the last.
+    virtual int Choose(const QString& caption, const QString& text, const QStringList& buttons)
+    {
+        Show(caption, text, Icon::Question);
+        return int(buttons.size()) - 1;
     }
 };
 

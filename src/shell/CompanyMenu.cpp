@@ -49,6 +49,7 @@ void RegisterBusinessPlaceWindows()
         }
         return choice;
     };
+    CompanyHooks().makePlace = MakeCompanyAtStart;
     RegisterTargetOpener(970101, [] { RunPlaceWizard(ShowCompanyWizard); });
     RegisterTargetOpener(970103, [] { RunPlaceWizard(ShowResetWizard); });
 }

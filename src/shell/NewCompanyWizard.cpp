@@ -427,3 +427,16 @@ void ShowCompanyWizard()
     result.key = wizard.DatabaseKey;
     FinishCompanyWizard(result);
 }
+
+DataFolderChoice MakeCompanyAtStart()
+{
+    TfrmCompanyWizard wizard;
+    wizard.eConnectNow->hide();
+    DataFolderChoice choice;
+    if (wizard.exec() == QDialog::Accepted) {
+        choice.chosen = true;
+        choice.folder = QDir::cleanPath(wizard.eTargetDir->text().trimmed());
+        choice.addToShortcuts = wizard.eAddToFavorite->isChecked();
+    }
+    return choice;
+}

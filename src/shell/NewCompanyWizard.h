@@ -141,3 +141,8 @@ struct CompanyWizardResult
     QString key;
 };
 void FinishCompanyWizard(const CompanyWizardResult& result);
+
+// The wizard at a start without a business place: nothing is open yet, so the place made is
+// the one the start opens (the wizard leaves out its connect box). Its folder and add box.
+struct DataFolderChoice;
+DataFolderChoice MakeCompanyAtStart();

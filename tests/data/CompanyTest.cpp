@@ -166,29 +166,35 @@ TEST(Company, OpenWithoutAnAcceptableFolderAsksThePickerThenGivesUp)
         asked << title + "|" + folder;
         return DataFolderChoice{asked.size() == 1, dir.path(), true};
     };
+    notices.pressed = {"기존 사업장 선택"};
     ASSERT_TRUE(OpenDatabase());
     EXPECT_EQ(asked, QStringList{"데이터원본의 위치를 지정하세요.|" + dir.path() + "/gone"});
-    ASSERT_FALSE(notices.notices.empty());
-    EXPECT_EQ(notices.notices[0].text, "지정한 위치 " + dir.path() + "/gone 에서 데이터를 찾을 수 없습니다.");
+    ASSERT_EQ(notices.buttonQuestions.size(), 1u);
+    EXPECT_TRUE(notices.buttonQuestions[0].text.startsWith("지정한 위치 " + dir.path() +
+                                                           "/gone 에서 데이터를 찾을 수 없습니다."));
+    EXPECT_TRUE(notices.notices.empty());
     // The picked place joined the shortcuts with its new key.
     ASSERT_EQ(CompanyList.size(), 1);
     EXPECT_EQ(CompanyList[0].Name, "피커상사");
     EXPECT_EQ(CompanyList[0].Key, QueryString("select dbkey from [ver]"));
     CloseDatabase();
 
-    // Nothing configured and the picker cancelled: the program cannot start.
+    // Nothing configured, the picker cancelled (asked again), then the program ended: it cannot start.
     store().remove("Database");
     asked.clear();
-    notices.notices.clear();
+    notices.buttonQuestions.clear();
     CompanyHooks().pickDataFolder = [&](const QString& title, const QString& folder) {
         asked << title + "|" + folder;
         return DataFolderChoice{};
     };
+    notices.pressed = {"기존 사업장 선택", "종료"};
     EXPECT_FALSE(OpenDatabase());
     EXPECT_EQ(asked, QStringList{"데이터원본의 위치를 지정하세요.|" + ProgramDataFolder()});
-    ASSERT_EQ(notices.notices.size(), 2u);
-    EXPECT_EQ(notices.notices[0].text, "데이터원본의 위치가 설정되지 않았습니다.");
-    EXPECT_EQ(notices.notices[1].text, "프로그램을 실행할 수 없습니다.");
+    ASSERT_EQ(notices.buttonQuestions.size(), 2u);
+    EXPECT_EQ(notices.buttonQuestions[1].text,
+              "데이터원본의 위치가 설정되지 않았습니다.\n\n새 사업장을 만들거나 기존 사업장을 선택하십시오.");
+    ASSERT_EQ(notices.notices.size(), 1u);
+    EXPECT_EQ(notices.notices[0].text, "프로그램을 실행할 수 없습니다.");
 }
 
 TEST(Company, FailedOpenIsShownAndRaised)

@@ -1,4 +1,5 @@
 #include "TestTempFolder.h"
+#include "ModalDriver.h"
 #include "ShellFixture.h"
 
 #include "data/Company.h"
@@ -7,21 +8,27 @@
 #include "data/Schema.h"
 #include "data/Services.h"
 #include "data/Settings.h"
+#include "shell/CompanyMenu.h"
 #include "shell/Intro.h"
 #include "shell/MainForm.h"
+#include "shell/NewCompanyWizard.h"
 #include "shell/Startup.h"
 #include "shell/Targets.h"
 #include "shell/common/SingleInstance.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDate>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -221,6 +228,81 @@ TEST_F(StartupFixture, BadDataFoldersEndWithAClearMessage)
         EXPECT_FALSE(steps.contains(QStringLiteral("login")));
         EXPECT_EQ(DBConnectionOrNull(), nullptr);
     }
+}
+
+TEST_F(StartupFixture, AFirstStartWithoutAPlaceMakesOneInTheWizardAndOpensIt)
+{
+    // A user who never started the program: no settings at all.
+    {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Tessaro", "Tessaro");
+        settings.clear();
+        settings.sync();
+        QFile::remove(settings.fileName());
+    }
+    ASSERT_TRUE(QDir(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Tessaro"))
+                    .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+    RegisterBusinessPlaceWindows();
+
+    const QString target = dir.path() + QStringLiteral("/우리상사");
+    const auto type = [](QWidget* w, const char* name, const QString& text) {
+        auto* edit = w->findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_NE(edit, nullptr) << name;
+        edit->setFocus();
+        QInputMethodEvent typed; // as an input method commits Korean text
+        typed.setCommitString(text);
+        QCoreApplication::sendEvent(edit, &typed);
+    };
+    const auto press = [](QWidget* w, const char* name) {
+        auto* button = w->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isEnabled()) << name;
+        button->click();
+    };
+    // The first wizard is cancelled: the start asks again.
+    notes.pressed = {QStringLiteral("새 사업장 만들기"), QStringLiteral("새 사업장 만들기")};
+    bool connectBoxShown = true;
+    onModal<TfrmCompanyWizard>([&](TfrmCompanyWizard* first) {
+        onModal<TfrmCompanyWizard>([&](TfrmCompanyWizard* w) {
+            type(w, "eCompanyName", QStringLiteral("우리상사"));
+            press(w, "btnNext");
+            type(w, "eTargetDir", target);
+            press(w, "btnNext");
+            press(w, "btnNext"); // no master data taken over
+            press(w, "btnNext"); // the summary: the place is made
+            press(w, "btnNext");
+            connectBoxShown = w->findChild<QCheckBox*>(QStringLiteral("eConnectNow"))->isVisible();
+            EXPECT_TRUE(w->findChild<QCheckBox*>(QStringLiteral("eAddToFavorite"))->isChecked());
+            press(w, "btnNext"); // 마침
+        });
+        press(first, "btnCancel");
+    });
+    QString caption;
+    bool usable = false;
+    options.shown = [&](TfrmMain& window) {
+        caption = window.windowTitle();
+        usable = window.isVisible() && window.journalModel()->rowCount() == 0 && DataFolder == target;
+        window.close();
+    };
+
+    EXPECT_EQ(RunTessaro(options), 0);
+    CompanyHooks() = CompanyCallbacks{};
+    RegisterTargetOpener(970101, nullptr);
+    RegisterTargetOpener(970103, nullptr);
+
+    ASSERT_EQ(notes.buttonQuestions.size(), 2u);
+    EXPECT_TRUE(notes.buttonQuestions[0].text.startsWith(QStringLiteral("데이터원본의 위치가 설정되지 않았습니다.")));
+    EXPECT_FALSE(connectBoxShown); // the place made is the one the start opens
+    EXPECT_TRUE(usable);
+    EXPECT_EQ(caption, QStringLiteral("테사로장부 바코드 - 우리상사"));
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral("/default.mdb")).isFile());
+    EXPECT_EQ(StoredDefaultDatabase(), target);
+    LoadCompanyList();
+    ASSERT_EQ(CompanyList.size(), 1);
+    EXPECT_EQ(CompanyList[0].Name, QStringLiteral("우리상사"));
+    EXPECT_EQ(CompanyList[0].Path, target);
+    EXPECT_TRUE(notes.notices.empty());
+    EXPECT_EQ(DBConnectionOrNull(), nullptr);
+    ResetPlaceState();
 }
 
 TEST_F(StartupFixture, ALayoutThatParsesIsKeptAfterACrashAndOnlyADamagedOneIsSetAside)

@@ -7,6 +7,8 @@
 
 #include <QSettings>
 
+#include <gtest/gtest.h>
+
 TestDatabase::TestDatabase()
 {
     m_db.Open(file(), OpenMode::Shared, true);
@@ -102,4 +104,19 @@ Notifier::Answer RecordingNotifier::AskYesNoCancel(const QString& caption, const
     const Answer answer = choices.front();
     choices.pop_front();
     return answer;
+}
+
+int RecordingNotifier::Choose(const QString& caption, const QString& text, const QStringList& buttons)
+{
+    buttonQuestions.push_back({caption, text, Icon::Question});
+    if (pressed.empty())
+        return int(buttons.size()) - 1;
+    const QString button = pressed.front();
+    pressed.pop_front();
+    const qsizetype index = buttons.indexOf(button);
+    if (index < 0) {
+        ADD_FAILURE() << "no button " << button.toStdString();
+        return int(buttons.size()) - 1;
+    }
+    return int(index);
 }

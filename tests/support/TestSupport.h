@@ -61,6 +61,7 @@ public:
     void Show(const QString& caption, const QString& text, Icon icon) override;
     bool Ask(const QString& caption, const QString& text, bool defaultYes) override;
     Answer AskYesNoCancel(const QString& caption, const QString& text) override;
+    int Choose(const QString& caption, const QString& text, const QStringList& buttons) override;
 
     std::vector<Notice> notices;
     std::vector<Notice> questions;
@@ -71,6 +72,9 @@ public:
     std::function<Answer(const QString& caption)> onChoice;
     std::deque<Answer> choices;
     Answer choice = Answer::Cancel;
+    // The questions with named buttons, answered by the button texts queued, then with Esc.
+    std::vector<Notice> buttonQuestions;
+    std::deque<QString> pressed;
 
 private:
     Notifier* m_previous;

@@ -53,6 +53,21 @@ Notifier::Answer MessageNotifier::AskYesNoCancel(const QString& caption, const Q
     return Answer::Cancel;
 }
 
+int MessageNotifier::Choose(const QString& caption, const QString& text, const QStringList& buttons)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QList<QPushButton*> pushed;
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        pushed << box.addButton(buttons[i], i + 1 < buttons.size() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+    if (pushed.isEmpty())
+        return -1;
+    box.setDefaultButton(pushed.first());
+    box.setEscapeButton(pushed.last());
+    box.exec();
+    const qsizetype index = pushed.indexOf(box.clickedButton());
+    return int(index < 0 ? pushed.size() - 1 : index);
+}
+
 bool RunGuarded(const std::function<void()>& work)
 {
     try {

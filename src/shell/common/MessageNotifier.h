@@ -14,6 +14,7 @@ public:
     bool Ask(const QString& caption, const QString& text, bool defaultYes) override;
     bool Confirm(const QString& caption, const QString& text) override;
     Answer AskYesNoCancel(const QString& caption, const QString& text) override;
+    int Choose(const QString& caption, const QString& text, const QStringList& buttons) override;
 };
 
 // Runs an entry point of a window (a slot, a dispatch, a wizard step). An error is shown with
