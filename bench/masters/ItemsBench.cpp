@@ -17,6 +17,7 @@
 #include "BenchTiming.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
+#include "data/Pieces.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -116,6 +117,7 @@ struct BareBill : BareStatements
 
 int main(int argc, char** argv)
 {
+    Pieces::KeepFreedMemoryInHeap();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString folder = CopyBenchBusinessPlace(dir.path());

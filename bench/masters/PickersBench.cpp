@@ -6,11 +6,12 @@
 // - the barcode lookup of the voucher editors;
 // - opening the partner list's table and sorting it by name;
 // - a zip-code search over the shipped file;
-// - the partner list at 4,000 and 8,000 partners and the item list at 40,000 items, each in a
-//   process of its own (this program run again with BENCH_PICKERS_LIST set): opened once in the
-//   fresh process and again after that list was closed, each against the bare read of the same
-//   statement with every value decoded, as the list holds them (and, not a bar, the first open
-//   against the statement's first read in the process).
+// - the partner list at 2,000, 4,000 and 8,000 partners and the item list at 10,000 and 40,000
+//   items (this program run again with BENCH_PICKERS_LIST set): its first open in each of five
+//   fresh processes against reading the same statement into the plainest arrays that hold its
+//   values (the median of the five ratios); in another, the list opened again after it was
+//   closed against the bare read of the statement with every value decoded, and what the process
+//   holds at the 20th reopening against the first.
 
 #include "masters/BusiPartRules.h"
 #include "masters/ItemRules.h"
@@ -26,12 +27,18 @@
 #include "data/Schema.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <memory>
+#include <bit>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -40,11 +47,15 @@ const char* const kPickerColumns = "pkid, alias, shortname, phonenumber, orn, ow
 const char* const kBareSearch = "ifnull(alias,'') || '|' || ifnull(shortname,'') || '|' || ifnull(phonenumber,'') || "
                                 "'|' || ifnull(ownername,'') like :pattern: escape '\\'";
 
-// The master lists measured at sizes past the generated place's, as "table:rows".
-const char* const kListPoints[] = {"busipart:4000", "busipart:8000", "item:40000"};
+// The master lists measured at sizes around the generated place's, as "table:rows".
+const char* const kListPoints[] = {"busipart:2000", "busipart:4000", "busipart:8000", "item:10000", "item:40000"};
+// Fresh processes timing a list's first open each; the figure is their median.
+constexpr int kFirstOpens = 5;
+constexpr int kReopenings = 20;
 
-// Copies of the table's own rows, under codes of their own, until it holds `rows`.
-void growTable(const QString& table, int rows)
+// The table brought to `rows`: copies of its own rows under codes of their own, or its rows past
+// the first `rows` deleted.
+void sizeTable(const QString& table, int rows)
 {
     QStringList columns, values;
     for (const ColumnDef& c : FindTable(table)->columns) {
@@ -56,6 +67,9 @@ void growTable(const QString& table, int rows)
                        : c.name);
     }
     Transaction tx(DBConnection());
+    ExecSQL(TSQLStatement(QStringLiteral("delete from %1 where pkid not in (select pkid from %1 order by pkid limit :n:)")
+                              .arg(table))
+                .SetInt64("n", rows));
     for (int round = 1;; ++round) {
         const int64_t held = QueryInteger(TSQLStatement(QStringLiteral("select count(*) from %1").arg(table)));
         if (held >= rows)
@@ -68,68 +82,173 @@ void growTable(const QString& table, int rows)
     tx.Commit();
 }
 
-// One list point in this process: the list opened in the fresh process, closed, and opened
-// again, against its bare read taken beside it. The list is opened as the window opens it: read,
-// then sorted by code.
-int measureListPoint(const QString& point)
+// The statement's rows kept in the plainest contiguous form: every text decoded into UTF-16 after
+// the one before, and one value per cell in one array (the number, or where its text ends).
+struct HeldRows
 {
-    const QString table = point.section(u':', 0, 0);
-    const int rows = point.section(u':', 1, 1).toInt();
-    QTemporaryDir dir;
-    Database db;
-    // As the program does at its start.
-    Pieces::ReserveInBackground();
-    OpenBenchPlace(db, CopyBenchBusinessPlace(dir.path()));
-    growTable(table, rows);
-    SettleDisk();
-    const TMasterTableSpec spec = table == u"item" ? ItemTableSpec() : BusiPartTableSpec();
-    const TSQLStatement bare(spec.Select + QStringLiteral(" order by ") + spec.KeyExpr);
-    const char* name = table == u"item" ? "item" : "partner";
-    // The statement's first read in this process, which also brings the file's pages in for both.
-    int bareRows = 0;
-    const double bareFirst = TimeMs([&] { bareRows = ReadRowsAsValues(bare); });
+    std::vector<char16_t> texts;
+    std::vector<uint64_t> cells;
+};
 
-    const auto open = [&spec](std::unique_ptr<TMasterTable>& list) {
-        list = std::make_unique<TMasterTable>(spec);
-        list->Open();
-        list->SetSort(QStringLiteral("alias"), false);
-    };
-    std::unique_ptr<TMasterTable> list;
-    double bareMs = TimeMs([&] { ReadRowsAsValues(bare); });
-    const double first = TimeMs([&] { open(list); });
-    const int listRows = list->RowCount();
-    list.reset();
-    double again = 1e300;
-    for (int i = 0; i < 5; ++i) {
-        bareMs = std::min(bareMs, TimeMs([&] { ReadRowsAsValues(bare); }));
-        again = std::min(again, TimeMs([&] { open(list); }));
-        list.reset();
+HeldRows readRowsHolding(const TSQLStatement& sql)
+{
+    HeldRows held;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next()) {
+        for (int c = 0; c < ds.FieldCount(); ++c) {
+            switch (ds.StoredKind(c)) {
+            case DataSet::Stored::Null: held.cells.push_back(0); break;
+            case DataSet::Stored::Integer: held.cells.push_back(uint64_t(ds.AsInt64(c))); break;
+            case DataSet::Stored::Real: held.cells.push_back(std::bit_cast<uint64_t>(ds.AsReal(c))); break;
+            case DataSet::Stored::Text: {
+                const QByteArrayView bytes = ds.AsUtf8(c);
+                const size_t at = held.texts.size();
+                held.texts.resize(at + size_t(decoder.requiredSpace(bytes.size())));
+                auto* to = reinterpret_cast<QChar*>(held.texts.data() + at);
+                held.texts.resize(at + size_t(decoder.appendToBuffer(to, bytes) - to));
+                held.cells.push_back(held.texts.size());
+                break;
+            }
+            }
+        }
     }
-    std::printf("%s_list_%d rows: %d (bare %d)\n", name, rows, listRows, bareRows);
-    PrintMs(BenchName("%s_list_%d_open_bare_reading_values", name, rows), bareMs, 3);
-    PrintMs(BenchName("%s_list_%d_open_bare_first_reading", name, rows), bareFirst, 3);
-    PrintMs(BenchName("%s_list_%d_open_first", name, rows), first, 3);
-    PrintRatio(BenchName("%s_list_%d_open_first_vs_bare_reading_values", name, rows), first / bareMs);
-    PrintNotBar(BenchName("%s_list_%d_open_first_vs_bare_first_reading", name, rows), first / bareFirst);
-    PrintMs(BenchName("%s_list_%d_open_again", name, rows), again, 3);
-    PrintRatio(BenchName("%s_list_%d_open_again_vs_bare_reading_values", name, rows), again / bareMs);
-    SetDBConnection(nullptr);
-    return listRows == bareRows && listRows == rows ? 0 : 1;
+    return held;
 }
 
-// Each list point in a process of its own, so a first open finds no memory a list before it left.
-bool measureListPoints()
+size_t residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return size_t(statm.readAll().split(' ').value(1).toLongLong()) * size_t(sysconf(_SC_PAGESIZE));
+}
+
+struct ListPoint
+{
+    TMasterTableSpec spec;
+    TSQLStatement bare;
+    const char* name;
+    int rows;
+};
+
+ListPoint listPoint(const QString& point)
+{
+    const QString table = point.section(u':', 0, 0);
+    const TMasterTableSpec spec = table == u"item" ? ItemTableSpec() : BusiPartTableSpec();
+    return {spec, TSQLStatement(spec.Select + QStringLiteral(" order by ") + spec.KeyExpr),
+            table == u"item" ? "item" : "partner", point.section(u':', 1, 1).toInt()};
+}
+
+// The list as the window opens it: read, then sorted by code.
+std::unique_ptr<TMasterTable> openList(const TMasterTableSpec& spec)
+{
+    auto list = std::make_unique<TMasterTable>(spec);
+    list->Open();
+    list->SetSort(QStringLiteral("alias"), false);
+    return list;
+}
+
+// In a fresh process: the list's first open and the holding read of the same statement, both kept
+// until the end, in the order `turn` says (so neither always finds the heap the other grew);
+// prints "list ms, holding read ms". The statement is read once before, which brings the file's
+// pages in for both.
+int measureFirstOpen(const QString& point, int turn)
+{
+    const ListPoint p = listPoint(point);
+    ReadRowsAsValues(p.bare);
+    std::unique_ptr<TMasterTable> list;
+    HeldRows held;
+    double listMs = 0, heldMs = 0;
+    const auto openFirst = [&] { listMs = TimeMs([&] { list = openList(p.spec); }); };
+    const auto readHolding = [&] { heldMs = TimeMs([&] { held = readRowsHolding(p.bare); }); };
+    if (turn % 2 == 0) {
+        openFirst();
+        readHolding();
+    } else {
+        readHolding();
+        openFirst();
+    }
+    std::printf("%.6f %.6f\n", listMs, heldMs);
+    return list->RowCount() == p.rows && held.cells.size() == size_t(p.rows) * size_t(list->FieldCount()) ? 0 : 1;
+}
+
+// In a fresh process: the list opened, closed and opened again, against the bare read of the same
+// statement taking turns with it; then what the process holds over the reopenings.
+int measureReopening(const QString& point)
+{
+    const ListPoint p = listPoint(point);
+    int bareRows = ReadRowsAsValues(p.bare);
+    int listRows = openList(p.spec)->RowCount();
+    double bareMs = 1e300, again = 1e300;
+    size_t heldFirst = 0, heldLast = 0;
+    for (int i = 1; i <= kReopenings; ++i) {
+        if (i <= 5)
+            bareMs = std::min(bareMs, TimeMs([&] { bareRows = ReadRowsAsValues(p.bare); }));
+        std::unique_ptr<TMasterTable> list;
+        const double ms = TimeMs([&] { list = openList(p.spec); });
+        if (i <= 5)
+            again = std::min(again, ms);
+        listRows = list->RowCount();
+        (i == 1 ? heldFirst : heldLast) = residentBytes();
+    }
+    std::printf("%s_list_%d rows: %d (bare %d)\n", p.name, p.rows, listRows, bareRows);
+    PrintMs(BenchName("%s_list_%d_open_bare_reading_values", p.name, p.rows), bareMs, 3);
+    PrintMs(BenchName("%s_list_%d_open_again", p.name, p.rows), again, 3);
+    PrintRatio(BenchName("%s_list_%d_open_again_vs_bare_reading_values", p.name, p.rows), again / bareMs);
+    PrintValue(BenchName("%s_list_%d_held_at_reopening_1", p.name, p.rows), double(heldFirst) / 1e6, "MB", 1);
+    PrintValue(BenchName("%s_list_%d_held_at_reopening_%d", p.name, p.rows, kReopenings), double(heldLast) / 1e6,
+               "MB", 1);
+    PrintRatio(BenchName("%s_list_%d_held_at_reopening_%d_vs_1", p.name, p.rows, kReopenings),
+               double(heldLast) / double(heldFirst));
+    return listRows == bareRows && listRows == p.rows ? 0 : 1;
+}
+
+// This program again in a process of its own, on the place in `folder`, with `env` set; its
+// output forwarded, or else returned in `output`.
+bool runChild(const QString& folder, const QStringList& env, QByteArray* output = nullptr)
+{
+    std::fflush(stdout);
+    QProcess child;
+    child.setProcessChannelMode(output ? QProcess::ForwardedErrorChannel : QProcess::ForwardedChannels);
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("BENCH_PICKERS_PLACE"), folder);
+    for (const QString& v : env)
+        e.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
+    child.setProcessEnvironment(e);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    const bool ok = child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    if (output)
+        *output = child.readAllStandardOutput();
+    return ok;
+}
+
+// Each list point on the place in `folder`, whose table is brought to the point's size first: its
+// first open in fresh processes, the median of their ratios, and its reopenings in another.
+bool measureListPoints(const QString& folder)
 {
     for (const char* point : kListPoints) {
-        std::fflush(stdout);
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("BENCH_PICKERS_LIST"), QString::fromLatin1(point));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-            std::fprintf(stderr, "the list point %s failed\n", point);
+        const ListPoint p = listPoint(QString::fromLatin1(point));
+        sizeTable(QString::fromLatin1(point).section(u':', 0, 0), p.rows);
+        SettleDisk();
+        std::vector<double> listMs, heldMs, ratios;
+        for (int turn = 0; turn < kFirstOpens; ++turn) {
+            QByteArray out;
+            const QStringList env = {QStringLiteral("BENCH_PICKERS_LIST=") + QString::fromLatin1(point),
+                                     QStringLiteral("BENCH_PICKERS_FIRST=%1").arg(turn)};
+            const QList<QByteArray> figures = runChild(folder, env, &out) ? out.trimmed().split(' ') : QList<QByteArray>();
+            if (figures.size() != 2) {
+                std::fprintf(stderr, "the first open of %s failed\n", point);
+                return false;
+            }
+            listMs.push_back(figures[0].toDouble());
+            heldMs.push_back(figures[1].toDouble());
+            ratios.push_back(listMs.back() / heldMs.back());
+        }
+        PrintMs(BenchName("%s_list_%d_open_first", p.name, p.rows), Median(listMs), 3);
+        PrintMs(BenchName("%s_list_%d_open_first_holding_read", p.name, p.rows), Median(heldMs), 3);
+        PrintRatio(BenchName("%s_list_%d_open_first_vs_holding_read", p.name, p.rows), Median(ratios));
+        if (!runChild(folder, {QStringLiteral("BENCH_PICKERS_LIST=") + QString::fromLatin1(point)})) {
+            std::fprintf(stderr, "the reopenings of %s failed\n", point);
             return false;
         }
     }
@@ -140,12 +259,20 @@ bool measureListPoints()
 
 int main(int argc, char** argv)
 {
+    Pieces::KeepFreedMemoryInHeap();
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsSet("BENCH_PICKERS_LIST"))
-        return measureListPoint(qEnvironmentVariable("BENCH_PICKERS_LIST"));
-    // A private copy: a partner's barcode is written below.
-    QTemporaryDir dir;
     Database db;
+    if (qEnvironmentVariableIsSet("BENCH_PICKERS_LIST")) {
+        OpenBenchPlace(db, qEnvironmentVariable("BENCH_PICKERS_PLACE"));
+        const QString point = qEnvironmentVariable("BENCH_PICKERS_LIST");
+        const int status = qEnvironmentVariableIsSet("BENCH_PICKERS_FIRST")
+                               ? measureFirstOpen(point, qEnvironmentVariableIntValue("BENCH_PICKERS_FIRST"))
+                               : measureReopening(point);
+        SetDBConnection(nullptr);
+        return status;
+    }
+    // A private copy: a partner's barcode is written below, and the list points size its tables.
+    QTemporaryDir dir;
     OpenBenchPlace(db, CopyBenchBusinessPlace(dir.path()));
 
     const int64_t id = QueryInteger(TSQLStatement("select max(pkid) from busipart"));
@@ -276,6 +403,7 @@ int main(int argc, char** argv)
     PrintMs("zipcode_read", zipRead, 3);
     PrintMs("zipcode_search", zipSearch, 3);
 
+    const bool listPoints = measureListPoints(dir.path());
     SetDBConnection(nullptr);
-    return measureListPoints() ? 0 : 1;
+    return listPoints ? 0 : 1;
 }

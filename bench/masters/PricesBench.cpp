@@ -15,6 +15,7 @@
 #include "BenchTiming.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
+#include "data/Pieces.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -108,6 +109,7 @@ struct BareAdjust : BareStatements
 
 int main(int argc, char** argv)
 {
+    Pieces::KeepFreedMemoryInHeap();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString folder = CopyBenchBusinessPlace(dir.path());

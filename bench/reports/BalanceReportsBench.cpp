@@ -15,6 +15,7 @@
 #include "ReportBare.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
+#include "data/Pieces.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -123,6 +124,7 @@ void balancesWhileSaving(const QString& folder, const TReportDescription& d, con
 
 int main(int argc, char** argv)
 {
+    Pieces::KeepFreedMemoryInHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

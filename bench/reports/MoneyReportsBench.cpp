@@ -23,6 +23,7 @@
 #include "data/Common.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
+#include "data/Pieces.h"
 
 #include <QApplication>
 
@@ -198,6 +199,7 @@ void overall(const QDate& from, const QDate& to)
 
 int main(int argc, char** argv)
 {
+    Pieces::KeepFreedMemoryInHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

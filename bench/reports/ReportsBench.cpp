@@ -34,9 +34,8 @@ namespace {
 
 size_t heapInUse()
 {
-    // The row store's pieces are mapped beside the heap.
     const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd + Pieces::MappedBytes();
+    return m.uordblks + m.hblkhd;
 }
 
 std::vector<uint32_t> identity(int n)
@@ -220,6 +219,7 @@ void previewPages()
 
 int main(int argc, char** argv)
 {
+    Pieces::KeepFreedMemoryInHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -15,6 +15,7 @@
 #include "data/Common.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
+#include "data/Pieces.h"
 
 #include <QCoreApplication>
 
@@ -117,6 +118,7 @@ void ledger(const QDate& from, const QDate& to)
 
 int main(int argc, char** argv)
 {
+    Pieces::KeepFreedMemoryInHeap();
     QCoreApplication app(argc, argv);
     const QString folder = BenchBusinessPlace();
     Database db;

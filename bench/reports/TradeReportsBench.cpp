@@ -21,6 +21,7 @@
 #include "ReportBare.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
+#include "data/Pieces.h"
 
 #include <QApplication>
 
@@ -158,6 +159,7 @@ void lastPurchases()
 
 int main(int argc, char** argv)
 {
+    Pieces::KeepFreedMemoryInHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -17,14 +17,13 @@
 
 int main(int argc, char** argv)
 {
+    Pieces::KeepFreedMemoryInHeap();
     PreferKoreanSystemLocale();
     TessaroApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tessaro"));
     QApplication::setApplicationName(QStringLiteral("Tessaro"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // Ready before the first list or report is opened, while the place opens.
-    Pieces::ReserveInBackground();
     InstallShellDefaults();
     // The stock-value queue runs while the main window is up; its drain shows the progress window.
     static ProgressWindowSink stockDrain;

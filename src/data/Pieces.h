@@ -2,57 +2,60 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <memory_resource>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // Memory in pieces of one size for the stores that hold thousands of rows (a report's rows, a
-// master table). Fresh memory touched page by page costs a fault per page, which on a loaded
-// machine costs more than what is written into it: pieces are cut from slabs of 1 MB that come
-// with their pages in place, and a store is built again and again (another period, a list opened
-// again), so pieces of a store that has gone, up to 32 MB, serve the next one instead.
+// master table): a store grows piece by piece, never moving what it holds, and costs a few large
+// blocks instead of an object per row. Pieces come from a memory resource, the heap unless told
+// otherwise.
 namespace Pieces {
 
 inline constexpr size_t kBytes = 32768;
-void* Take();
-void Give(void* piece);
 
-struct Return
-{
-    void operator()(void* piece) const { Give(piece); }
-};
-
-// Room for the few large arrays a store keeps beside its pieces (a list's row index, a sort's
-// keys): 256 KB or more is whole spare slabs next to each other, or else mapped with its pages
-// in place, as a slab is; less comes from the heap.
-void* TakeRun(size_t bytes);
-void GiveRun(void* run, size_t bytes);
-
-// Fills the spare pieces up to what the pool keeps, their pages written now. A page this process
-// has never written costs far more at its first write than what is written into it (on some
-// virtual machines several microseconds each, even when mapped with its pages in place), so the
-// program's first list or report would pay for every page it holds; the program reserves once,
-// on a thread of its own, at start-up, and what the stores give back keeps the spare filled.
-void Reserve();
-void ReserveInBackground();
-
-// The memory mapped for slabs and runs now, which the heap's own figures do not count.
-size_t MappedBytes();
+// The C library's heap keeps the memory a list or report gives back for the next one, instead of
+// handing it back to the system and faulting it in again page by page at the next open: large
+// arrays come from the heap too, not from mappings of their own, and the free room at its top
+// stays up to a bound. Called first thing by the program and by the benchmarks that time lists
+// and reports.
+void KeepFreedMemoryInHeap();
 
 } // namespace Pieces
 
-// A std::vector of this allocator takes its room through Pieces::TakeRun.
-template <class T>
-struct TRunAllocator
+// The pieces a store holds, each given back to its resource when the store lets it go. A moved-
+// from list holds none.
+class TPieceList
 {
-    using value_type = T;
-    TRunAllocator() = default;
-    template <class U>
-    TRunAllocator(const TRunAllocator<U>&)
+public:
+    explicit TPieceList(std::pmr::memory_resource* memory = std::pmr::get_default_resource()) : m_memory(memory) {}
+    TPieceList(TPieceList&& other) noexcept
+        : m_memory(other.m_memory), m_pieces(std::exchange(other.m_pieces, {}))
     {
     }
-    T* allocate(size_t n) { return static_cast<T*>(Pieces::TakeRun(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) { Pieces::GiveRun(p, n * sizeof(T)); }
-    friend bool operator==(const TRunAllocator&, const TRunAllocator&) { return true; }
+    TPieceList& operator=(TPieceList&& other) noexcept;
+    TPieceList(const TPieceList&) = delete;
+    TPieceList& operator=(const TPieceList&) = delete;
+    ~TPieceList() { Keep(0); }
+
+    // A new piece of `bytes` after the others; when no memory is had, the list stays as it was.
+    void* Add(size_t bytes);
+    // Gives back every piece from the count-th on.
+    void Keep(size_t count);
+    size_t Count() const { return m_pieces.size(); }
+    void* operator[](size_t i) const { return m_pieces[i].at; }
+    size_t BytesOf(size_t i) const { return m_pieces[i].bytes; }
+    size_t Bytes() const;
+
+private:
+    struct Piece
+    {
+        void* at;
+        size_t bytes;
+    };
+    std::pmr::memory_resource* m_memory;
+    std::vector<Piece> m_pieces;
 };
 
 // Values in blocks of a piece each: growing never copies or moves what is stored, so a build of
@@ -60,29 +63,50 @@ struct TRunAllocator
 template <class T>
 class TPieceBlocks
 {
+    static_assert(std::is_trivially_copyable_v<T>);
+
 public:
     static constexpr size_t kBlock = Pieces::kBytes / sizeof(T);
+
+    explicit TPieceBlocks(std::pmr::memory_resource* memory = std::pmr::get_default_resource()) : m_blocks(memory) {}
+    TPieceBlocks(TPieceBlocks&& other) noexcept
+        : m_blocks(std::move(other.m_blocks)), m_size(std::exchange(other.m_size, 0))
+    {
+    }
+    TPieceBlocks& operator=(TPieceBlocks&& other) noexcept
+    {
+        m_blocks = std::move(other.m_blocks);
+        m_size = std::exchange(other.m_size, 0);
+        return *this;
+    }
+
     void push_back(T value)
     {
-        if (m_size == m_blocks.size() * kBlock)
-            m_blocks.emplace_back(static_cast<T*>(Pieces::Take()));
-        m_blocks[m_size / kBlock].get()[m_size % kBlock] = value;
-        ++m_size;
+        if (m_size == capacity())
+            m_blocks.Add(Pieces::kBytes);
+        (*this)[m_size++] = value;
     }
-    T& operator[](size_t i) { return m_blocks[i / kBlock].get()[i % kBlock]; }
-    const T& operator[](size_t i) const { return m_blocks[i / kBlock].get()[i % kBlock]; }
+    T& operator[](size_t i) { return static_cast<T*>(m_blocks[i / kBlock])[i % kBlock]; }
+    const T& operator[](size_t i) const { return static_cast<const T*>(m_blocks[i / kBlock])[i % kBlock]; }
     size_t size() const { return m_size; }
-    size_t capacity() const { return m_blocks.size() * kBlock; }
+    size_t capacity() const { return m_blocks.Count() * kBlock; }
+    // Room for n values; when no memory is had, what is stored stays as it was.
+    void reserve(size_t n)
+    {
+        while (capacity() < n)
+            m_blocks.Add(Pieces::kBytes);
+    }
     void resize(size_t n)
     {
-        while (m_size < n)
-            push_back(T());
+        reserve(n);
+        for (; m_size < n; ++m_size)
+            (*this)[m_size] = T();
         m_size = n;
-        m_blocks.resize((n + kBlock - 1) / kBlock);
+        m_blocks.Keep((n + kBlock - 1) / kBlock);
     }
 
 private:
-    std::vector<std::unique_ptr<T, Pieces::Return>> m_blocks;
+    TPieceList m_blocks;
     size_t m_size = 0;
 };
 
@@ -97,33 +121,36 @@ public:
     static constexpr size_t kPieceChars = Pieces::kBytes / sizeof(char16_t);
     static_assert(kPieceChars < (size_t(1) << kPlaceBits));
 
+    explicit TPieceTexts(std::pmr::memory_resource* memory = std::pmr::get_default_resource()) : m_pieces(memory) {}
+    TPieceTexts(TPieceTexts&& other) noexcept
+        : m_pieces(std::move(other.m_pieces)), m_end(std::exchange(other.m_end, 0))
+    {
+    }
+    TPieceTexts& operator=(TPieceTexts&& other) noexcept
+    {
+        m_pieces = std::move(other.m_pieces);
+        m_end = std::exchange(other.m_end, 0);
+        return *this;
+    }
+
     // Where the next text goes.
     uint64_t End() const { return m_end; }
-    // Room for `length` characters; returns the place they start at.
+    // Room for `length` characters; returns the place they start at. When no memory is had,
+    // the texts stay as they were.
     char16_t* Add(size_t length, uint64_t& place);
     // The text last added takes only `length` of the characters it was given room for (a text
     // decoded into room for its longest form).
     void ShortenLast(uint64_t place, size_t length);
     const char16_t* At(uint64_t place) const
     {
-        return pieceData(size_t(place >> kPlaceBits)) + (place & ((uint64_t(1) << kPlaceBits) - 1));
+        return static_cast<const char16_t*>(m_pieces[size_t(place >> kPlaceBits)]) +
+               (place & ((uint64_t(1) << kPlaceBits) - 1));
     }
     // Drops every text from `end` on (an End() of before).
     void Cut(uint64_t end);
-    size_t Bytes() const;
+    size_t Bytes() const { return m_pieces.Bytes(); }
 
 private:
-    struct Piece
-    {
-        std::unique_ptr<char16_t, Pieces::Return> pooled;
-        // A text longer than a piece.
-        std::unique_ptr<char16_t[]> own;
-        size_t ownLength = 0;
-    };
-    const char16_t* pieceData(size_t i) const
-    {
-        return m_pieces[i].pooled ? m_pieces[i].pooled.get() : m_pieces[i].own.get();
-    }
-    std::vector<Piece> m_pieces;
+    TPieceList m_pieces;
     uint64_t m_end = 0;
 };

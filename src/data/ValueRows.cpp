@@ -7,6 +7,25 @@
 int TValueRows::Append(const DataSet& ds)
 {
     const int slot = Slots();
+    const size_t cells = m_kinds.size();
+    const uint64_t textEnd = m_texts.End();
+    const size_t longTexts = m_long.size();
+    try {
+        appendCells(ds);
+    } catch (...) {
+        // A row is held whole or not at all: the cells of a row cut short would shift every
+        // row after it.
+        m_kinds.resize(cells);
+        m_values.resize(cells);
+        m_texts.Cut(textEnd);
+        m_long.resize(longTexts);
+        throw;
+    }
+    return slot;
+}
+
+void TValueRows::appendCells(const DataSet& ds)
+{
     // Decoded as QString::fromUtf8 decodes (a leading byte-order mark dropped, a broken sequence
     // replaced), straight into the pieces.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -43,7 +62,6 @@ int TValueRows::Append(const DataSet& ds)
         }
         }
     }
-    return slot;
 }
 
 QStringView TValueRows::text(size_t cell) const

@@ -11,10 +11,9 @@
 #include <vector>
 
 // Rows read from a statement with every value as the database stored it: numbers as numbers,
-// texts in UTF-16 packed one after another in pooled pieces (data/Pieces.h), no object per
-// cell. A master table of tens of thousands of rows is held this way: it costs a few blocks
-// instead of a string and a vector of values per row, and a list opened again takes the pieces
-// the last one gave back. A cell becomes a QVariant only when it is read.
+// texts in UTF-16 packed one after another in pieces (data/Pieces.h), no object per cell. A
+// master table of tens of thousands of rows is held this way: it costs a few blocks instead of a
+// string and a vector of values per row. A cell becomes a QVariant only when it is read.
 //
 // Rows are only appended; a row is found by the slot Append returned.
 class TValueRows
@@ -24,7 +23,8 @@ public:
 
     int Columns() const { return m_columns; }
     int Slots() const { return m_columns == 0 ? 0 : int(m_kinds.size() / size_t(m_columns)); }
-    // Appends the data set's current row (its first Columns() fields); returns its slot.
+    // Appends the data set's current row (its first Columns() fields); returns its slot. When no
+    // memory is had, the rows stay as they were.
     int Append(const DataSet& ds);
 
     DataSet::Stored Kind(int slot, int column) const;
@@ -44,6 +44,7 @@ private:
     static constexpr size_t kMaxSpan = (size_t(1) << kLengthBits) - 1;
     enum Cell : uint8_t { Null, Integer, Real, Text, LongText };
 
+    void appendCells(const DataSet& ds);
     size_t at(int slot, int column) const { return size_t(slot) * size_t(m_columns) + size_t(column); }
     QStringView text(size_t cell) const;
 

@@ -319,10 +319,8 @@ void TMasterTable::rebuildView(int64_t keepId)
 void TMasterTable::sortView(int field)
 {
     // Each row's key is made once (the field found once, not per comparison); the comparisons
-    // then only compare. A number meets a text as its text. The keys' room is kept from sort to
-    // sort: a list sorted again and again (each open, each header click) takes no fresh memory.
-    thread_local std::vector<SortKey, TRunAllocator<SortKey>> keys;
-    keys.clear();
+    // then only compare. A number meets a text as its text.
+    std::vector<SortKey> keys;
     keys.reserve(m_view.size());
     bool numbers = false, texts = false, ascii = true;
     QString none;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory_resource>
+#include <new>
 #include <vector>
 
 namespace {
@@ -74,74 +76,146 @@ TEST(ValueRows, HoldValuesAsTheDataSetReadsThem)
     EXPECT_EQ(rows.Number(7, 3), 1.5e300);
 }
 
-// Pieces handed out at once never overlap, whether cut from fresh slabs or given back and taken
-// again, past the spare amount kept (slabs whose pieces all came back go to the system then).
-TEST(Pieces, EveryPieceTakenIsItsOwn)
+namespace {
+
+// The heap, until told to fail.
+class FailingMemory : public std::pmr::memory_resource
 {
-    constexpr size_t kCount = 1500; // more than the 1,024 kept spare
-    const auto takeAll = [] {
-        std::vector<char*> taken;
-        for (size_t i = 0; i < kCount; ++i) {
-            auto* p = static_cast<char*>(Pieces::Take());
-            p[0] = char(i);
-            p[Pieces::kBytes - 1] = char(i);
-            taken.push_back(p);
-        }
-        for (size_t i = 0; i < kCount; ++i)
-            EXPECT_TRUE(taken[i][0] == char(i) && taken[i][Pieces::kBytes - 1] == char(i)) << i;
-        std::vector<char*> sorted = taken;
-        std::sort(sorted.begin(), sorted.end());
-        for (size_t i = 1; i < sorted.size(); ++i)
-            EXPECT_GE(size_t(sorted[i] - sorted[i - 1]), Pieces::kBytes);
-        return taken;
-    };
-    for (int round = 0; round < 2; ++round) {
-        std::vector<char*> taken = takeAll();
-        // Given back out of order: every other piece first.
-        for (size_t i = 0; i < kCount; i += 2)
-            Pieces::Give(taken[i]);
-        for (size_t i = 1; i < kCount; i += 2)
-            Pieces::Give(taken[i]);
+public:
+    bool failing = false;
+
+private:
+    void* do_allocate(size_t bytes, size_t alignment) override
+    {
+        if (failing)
+            throw std::bad_alloc();
+        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    }
+    void do_deallocate(void* p, size_t bytes, size_t alignment) override
+    {
+        std::pmr::new_delete_resource()->deallocate(p, bytes, alignment);
+    }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+};
+
+// Stores made while it lives take their pieces from `memory`.
+struct DefaultMemory
+{
+    explicit DefaultMemory(std::pmr::memory_resource* memory) : previous(std::pmr::set_default_resource(memory)) {}
+    ~DefaultMemory() { std::pmr::set_default_resource(previous); }
+    std::pmr::memory_resource* previous;
+};
+
+QString pieceText(int i)
+{
+    return QStringLiteral("텍스트 %1 ").arg(i).repeated(1 + i % 9);
+}
+
+uint64_t addText(TPieceTexts& texts, const QString& text)
+{
+    uint64_t place = 0;
+    std::copy_n(text.utf16(), text.size(), texts.Add(size_t(text.size()), place));
+    return place;
+}
+
+} // namespace
+
+// A store moved away from holds nothing and takes values again from its start; the one moved
+// to holds them all.
+TEST(Pieces, MovedFromStoresAreEmpty)
+{
+    TPieceBlocks<uint64_t> blocks;
+    TPieceTexts texts;
+    std::vector<uint64_t> places;
+    for (int i = 0; i < 10000; ++i) {
+        blocks.push_back(uint64_t(i) * 3);
+        places.push_back(addText(texts, pieceText(i)));
+    }
+    TPieceBlocks<uint64_t> movedBlocks(std::move(blocks));
+    TPieceTexts movedTexts(std::move(texts));
+    EXPECT_EQ(blocks.size(), 0u);
+    EXPECT_EQ(blocks.capacity(), 0u);
+    EXPECT_EQ(texts.End(), 0u);
+    EXPECT_EQ(texts.Bytes(), 0u);
+    blocks.push_back(7);
+    EXPECT_EQ(addText(texts, QStringLiteral("처음")), 0u);
+    EXPECT_EQ(blocks[0], 7u);
+    EXPECT_EQ(QStringView(texts.At(0), 2), u"처음");
+
+    blocks = std::move(movedBlocks);
+    texts = std::move(movedTexts);
+    EXPECT_EQ(movedBlocks.size(), 0u);
+    EXPECT_EQ(movedTexts.End(), 0u);
+    ASSERT_EQ(blocks.size(), 10000u);
+    for (int i : {0, 4095, 4096, 9999}) {
+        EXPECT_EQ(blocks[size_t(i)], uint64_t(i) * 3) << i;
+        const QString expected = pieceText(i);
+        EXPECT_EQ(QStringView(texts.At(places[size_t(i)]), expected.size()), expected) << i;
     }
 }
 
-// After a reserve, a list's large arrays are cut from the spare slabs (nothing newly mapped),
-// never overlap the pieces taken beside them, and go back to the spare when given back.
-TEST(Pieces, RunsAreCutFromTheReservedSlabs)
+// An allocation refused leaves the pieces as they were: nothing added, every value and text
+// held before reads back, and the next addition goes where the refused one would have.
+TEST(Pieces, ARefusedAllocationLeavesTheStoreAsItWas)
 {
-    Pieces::Reserve();
-    const size_t mapped = Pieces::MappedBytes();
-    struct Range
-    {
-        char* at;
-        size_t bytes;
-    };
-    std::vector<Range> runs, pieces;
-    for (size_t bytes : {size_t(300) << 10, size_t(1536) << 10, size_t(3) << 20})
-        runs.push_back({static_cast<char*>(Pieces::TakeRun(bytes)), bytes});
-    for (int i = 0; i < 200; ++i)
-        pieces.push_back({static_cast<char*>(Pieces::Take()), Pieces::kBytes});
-    EXPECT_EQ(Pieces::MappedBytes(), mapped);
+    FailingMemory memory;
+    TPieceBlocks<uint64_t> blocks(&memory);
+    TPieceTexts texts(&memory);
+    std::vector<uint64_t> places;
+    for (size_t i = 0; i < TPieceBlocks<uint64_t>::kBlock; ++i)
+        blocks.push_back(i);
+    for (int i = 0; i < 100; ++i)
+        places.push_back(addText(texts, pieceText(i)));
+    const uint64_t end = texts.End();
 
-    std::vector<Range> all = runs;
-    all.insert(all.end(), pieces.begin(), pieces.end());
-    for (size_t i = 0; i < all.size(); ++i) {
-        all[i].at[0] = char(i);
-        all[i].at[all[i].bytes - 1] = char(i);
+    memory.failing = true;
+    EXPECT_THROW(blocks.push_back(1), std::bad_alloc);
+    EXPECT_THROW(blocks.resize(blocks.size() + 1), std::bad_alloc);
+    uint64_t place = 0;
+    EXPECT_THROW(texts.Add(TPieceTexts::kPieceChars, place), std::bad_alloc);
+    EXPECT_THROW(texts.Add(TPieceTexts::kPieceChars + 1, place), std::bad_alloc);
+    EXPECT_EQ(blocks.size(), TPieceBlocks<uint64_t>::kBlock);
+    EXPECT_EQ(texts.End(), end);
+
+    memory.failing = false;
+    blocks.push_back(42);
+    const QString whole = QStringLiteral("가").repeated(TPieceTexts::kPieceChars);
+    EXPECT_EQ(addText(texts, whole), uint64_t(1) << TPieceTexts::kPlaceBits);
+    EXPECT_EQ(blocks[TPieceBlocks<uint64_t>::kBlock], 42u);
+    EXPECT_EQ(QStringView(texts.At(uint64_t(1) << TPieceTexts::kPlaceBits), whole.size()), whole);
+    for (size_t i = 0; i < places.size(); ++i) {
+        EXPECT_EQ(blocks[i], i);
+        const QString expected = pieceText(int(i));
+        EXPECT_EQ(QStringView(texts.At(places[i]), expected.size()), expected) << i;
     }
-    for (size_t i = 0; i < all.size(); ++i)
-        EXPECT_TRUE(all[i].at[0] == char(i) && all[i].at[all[i].bytes - 1] == char(i)) << i;
-    std::sort(all.begin(), all.end(), [](const Range& a, const Range& b) { return a.at < b.at; });
-    for (size_t i = 1; i < all.size(); ++i)
-        EXPECT_GE(all[i].at, all[i - 1].at + all[i - 1].bytes);
+}
 
-    for (const Range& r : runs)
-        Pieces::GiveRun(r.at, r.bytes);
-    for (const Range& r : pieces)
-        Pieces::Give(r.at);
-    EXPECT_EQ(Pieces::MappedBytes(), mapped);
-    // Given back, the same slabs serve again.
-    void* again = Pieces::TakeRun(size_t(3) << 20);
-    EXPECT_EQ(Pieces::MappedBytes(), mapped);
-    Pieces::GiveRun(again, size_t(3) << 20);
+// A row whose text finds no memory is not held in part: the rows before it and the row appended
+// after it read as read, in their slots.
+TEST(ValueRows, ARowRefusedMemoryIsNotHeldInPart)
+{
+    TestDatabase place;
+    FailingMemory memory;
+    const DefaultMemory use(&memory);
+    TValueRows rows(3);
+    const QString longText = QStringLiteral("긴 메모 ").repeated(5000); // longer than a piece
+    DataSet ds = OpenDataSet(TSQLStatement("with recursive c(n) as (select 1 union all select n + 1 from c where n < 3) "
+                                           "select n, case when n = 2 then replace(hex(zeroblob(5000)), '00', '긴 메모 ') "
+                                           "else 'row ' || n end, n * 10 from c"));
+    ASSERT_EQ(rows.Append(ds), 0);
+    ds.Next();
+    memory.failing = true;
+    EXPECT_THROW(rows.Append(ds), std::bad_alloc);
+    EXPECT_EQ(rows.Slots(), 1);
+    memory.failing = false;
+    ASSERT_EQ(rows.Append(ds), 1);
+    ds.Next();
+    ASSERT_EQ(rows.Append(ds), 2);
+    const std::vector<std::vector<QVariant>> expected = {{qint64(1), QStringLiteral("row 1"), qint64(10)},
+                                                        {qint64(2), longText, qint64(20)},
+                                                        {qint64(3), QStringLiteral("row 3"), qint64(30)}};
+    for (int slot = 0; slot < 3; ++slot)
+        for (int c = 0; c < 3; ++c)
+            expectSame(rows.Value(slot, c), expected[size_t(slot)][size_t(c)],
+                       QStringLiteral("row %1, column %2").arg(slot).arg(c));
 }

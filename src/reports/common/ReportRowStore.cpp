@@ -31,13 +31,22 @@ void ReportRowStore::Reserve(int rows)
 
 int ReportRowStore::AppendRow(ReportRowKind kind)
 {
+    // Room in every column first: a row cut short by a failed allocation would shift the
+    // column's cells of every row after it.
+    const size_t rows = m_kinds.size() + 1;
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        if (m_columns[c].Type == ColumnType::Text)
+            m_data[c].spans.reserve(rows);
+        else
+            m_data[c].numbers.reserve(rows);
+    }
+    m_kinds.push_back(uint8_t(kind));
     for (size_t c = 0; c < m_columns.size(); ++c) {
         if (m_columns[c].Type == ColumnType::Text)
             m_data[c].spans.push_back(kNullText);
         else
             m_data[c].numbers.push_back(kNull);
     }
-    m_kinds.push_back(uint8_t(kind));
     return int(m_kinds.size()) - 1;
 }
 
