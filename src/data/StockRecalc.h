@@ -154,8 +154,9 @@ private:
     long long m_readStartMs = 0;
     int64_t m_readVersion = 0; // the place's data_version in the read under way
     int m_readSpanMs = 250;
-    // The place as the engine last knew it whole: nobody had saved since it read the purchase
-    // types or since its items then in work were read, and it had made that many changes.
+    // The place's data_version and this connection's count of changes when the engine last read
+    // the purchase types (its group's lines are read later): while both still hold as a group
+    // is written, nothing the group was computed from has changed.
     int64_t m_knownVersion = 0;
     int64_t m_knownChanges = 0;
 
