@@ -240,8 +240,9 @@ TEST_F(PurchaseWindowTest, EveryVoucherWindowShowsTheStartOfALongPartnerName)
         }
         EXPECT_TRUE(w->eCustomer->text().startsWith(QString(20, u'가')));
         EXPECT_EQ(w->eCustomer->cursorPosition(), 0);
-        if (!w->eInCharge->text().isEmpty())
+        if (!w->eInCharge->text().isEmpty()) {
             EXPECT_EQ(w->eInCharge->cursorPosition(), 0) << w->eInCharge->text().toStdString();
+        }
         w->CloseWithoutAsking = true;
         w->close();
         settle();
