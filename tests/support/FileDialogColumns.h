@@ -37,7 +37,7 @@ inline FileDialogColumns ShowFileDialogColumns()
         loaded.wait(100);
     out.FolderType = model->index(sub, 2).data().toString();
     out.DateWidth = view->header()->sectionSize(3);
-    out.DateNeeds = view->sizeHintForColumn(3);
+    out.DateNeeds = static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(3);
     dialog.close();
     return out;
 }
