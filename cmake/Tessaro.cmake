@@ -70,23 +70,35 @@ function(tessaro_write_layer_list)
     file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layers/libraries.txt CONTENT "${text}" @ONLY)
 endfunction()
 
-# tessaro_test(name core|widgets [SCREEN <width>x<height>] SOURCES ... LIBS ...): one GoogleTest
-# executable, each test a CTest case. SCREEN gives the offscreen platform a screen of that size.
+# tessaro_test(name core|widgets [SCREEN <width>x<height>] [EVERY_DESKTOP <gtest pattern>...] SOURCES ...
+# LIBS ...): one GoogleTest executable, each test a CTest case. SCREEN gives the offscreen platform a
+# screen of that size. The tests EVERY_DESKTOP names run on an English desktop (LANG=C, under their
+# own names) and again on a Korean one (LANG=ko_KR.UTF-8, named <name>.ko_KR.<test>): the font
+# database names the faces in the desktop's language.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 function(tessaro_test name kind)
-    cmake_parse_arguments(ARG "" "SCREEN" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SCREEN" "SOURCES;LIBS;EVERY_DESKTOP" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     tessaro_warnings(${name})
     tessaro_pch(${name} ${kind})
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-        # A window test that waits for a dialog nobody answers must fail, not hold CI.
-        PROPERTIES TIMEOUT 120
-        TEST_PREFIX "${name}."
-        TEST_LIST ${name}_TESTS)
+    # A window test that waits for a dialog nobody answers must fail, not hold CI.
+    set(desktops "")
+    set(others "")
+    if(ARG_EVERY_DESKTOP)
+        list(JOIN ARG_EVERY_DESKTOP ":" patterns)
+        set(others "-${patterns}")
+        set(desktops C ko_KR)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120
+            TEST_PREFIX "${name}." TEST_FILTER "${patterns}" TEST_LIST ${name}_C_TESTS)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120
+            TEST_PREFIX "${name}.ko_KR." TEST_FILTER "${patterns}" TEST_LIST ${name}_ko_KR_TESTS)
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120
+        TEST_PREFIX "${name}." TEST_FILTER "${others}" TEST_LIST ${name}_TESTS)
     # The environment is a list: handed through PROPERTIES it would be split at its ";" into
     # property names. It is set on the discovered tests once they are known.
     set(platform offscreen)
@@ -105,6 +117,17 @@ function(tessaro_test name kind)
         "if(${name}_TESTS)\n"
         "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
         "endif()\n")
+    foreach(desktop ${desktops})
+        set(lang ${desktop})
+        if(desktop STREQUAL "ko_KR")
+            set(lang ko_KR.UTF-8)
+        endif()
+        file(APPEND ${environment_file}
+            "if(${name}_${desktop}_TESTS)\n"
+            "  set_tests_properties(\${${name}_${desktop}_TESTS} PROPERTIES ENVIRONMENT\n"
+            "    [==[${environment};LANG=${lang};LC_ALL=;LC_CTYPE=]==])\n"
+            "endif()\n")
+    endforeach()
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
 endfunction()
 

@@ -37,6 +37,7 @@ const QString kCaption = QStringLiteral("자료 백업/복원");
 const QString kDone = QStringLiteral("완료");
 const QString kStopQuestion = QStringLiteral("백업 작업을 중단하시겠습니까?");
 const QString kNoFolder = QStringLiteral("백업 파일을 저장할 폴더를 지정하십시오.");
+const QString kNoPlaceChosen = QStringLiteral("사업장이 선택되지 않았습니다");
 
 constexpr int kHelpBackup = 9001;
 constexpr int kHelpRestore = 9002;
@@ -345,7 +346,8 @@ void TfrmMain::FormCreate(const QStringList& arguments)
     const QString backupFolder = FJobs->BackupFolder();
     if (!backupFolder.isEmpty() && !QFileInfo::exists(backupFolder))
         QDir().mkdir(backupFolder);
-    rbBackupDefaultFolder->setText(QStringLiteral("기본 백업 폴더 (%1)").arg(backupFolder));
+    rbBackupDefaultFolder->setText(
+        QStringLiteral("기본 백업 폴더 (%1)").arg(backupFolder.isEmpty() ? kNoPlaceChosen : backupFolder));
     CustomBackupFolder->setText(backupFolder);
     FloppyFolder->setText(backupFolder);
     FProposedName = TBackupJobs::ArchiveName(Clock());

@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv)
 {
-    PreferKoreanSystemLocale();
+    MakeSystemLocaleKorean();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vaultro"));
     QApplication::setOrganizationName(QStringLiteral("Tessaro"));

@@ -23,12 +23,10 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
-#include <QTranslator>
 
 #include <memory>
 
@@ -119,13 +117,8 @@ bool StartBackupProgram()
 
 void InstallKoreanLocale()
 {
-    const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
-    QLocale::setDefault(korean);
-    // Qt's own buttons and dialogs ("확인", "취소", "예", "아니요") in Korean.
-    static QTranslator qtTexts;
-    if (qtTexts.isEmpty() && qtTexts.load(korean, QStringLiteral("qtbase"), QStringLiteral("_"),
-                                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTexts);
+    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    InstallQtKoreanTexts();
 }
 
 void InstallShellDefaults()

@@ -646,8 +646,10 @@ void TfrmTaxBillEditor::readGrid()
 void TfrmTaxBillEditor::writeGrid()
 {
     for (int r = 0; r < kTaxBillItemLines; ++r)
-        for (int c = 0; c < kTaxBillItemColumns; ++c)
-            eItem->item(r, c)->setText(ItemCell(m_lines.Items[size_t(r)], c));
+        for (int c = 0; c < kTaxBillItemColumns; ++c) {
+            const QString& text = ItemCell(m_lines.Items[size_t(r)], c);
+            eItem->item(r, c)->setText(c >= kColQuantity ? GroupedCellText(text) : text);
+        }
 }
 
 void TfrmTaxBillEditor::showTotals()

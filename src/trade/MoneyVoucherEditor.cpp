@@ -149,7 +149,7 @@ void TMoneyVoucherEditor::showCustomerInfo()
 void TMoneyVoucherEditor::choosePartner(const TBusiPartRecord& partner)
 {
     m_customerTag = partner.PKId;
-    eCustomer->setText(partner.ShortName);
+    ShowPartyName(eCustomer, partner.ShortName);
     m_doc->SetPartner(partner.PKId);
     m_partner = LoadPartnerInfo(partner.PKId);
     showCustomerInfo();

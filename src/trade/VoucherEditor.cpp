@@ -782,11 +782,11 @@ void TVoucherEditor::checkStock()
 void TVoucherEditor::SetPartner(const TBusiPartRecord& partner)
 {
     m_customerTag = partner.PKId;
-    eCustomer->setText(partner.ShortName);
+    ShowPartyName(eCustomer, partner.ShortName);
     m_doc->SetPartner(partner.PKId);
     if (partner.InChargeId > 0) {
         m_inChargeTag = partner.InChargeId;
-        eInCharge->setText(partner.InChargeName);
+        ShowPartyName(eInCharge, partner.InChargeName);
         m_doc->SetEmployee(partner.InChargeId);
     }
     Changed = true;

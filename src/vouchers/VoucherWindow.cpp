@@ -107,6 +107,13 @@ QHBoxLayout* VoucherFieldRow(QLineEdit* edit, QToolButton* find)
     return row;
 }
 
+void ShowPartyName(QLineEdit* box, const QString& name)
+{
+    // setText leaves the cursor, and so the view, at the name's end.
+    box->setText(name);
+    box->setCursorPosition(0);
+}
+
 void AddVoucherPartyColumns(QGridLayout* head, QWidget* owner, const QStringList& captions, QDateEdit* date,
                             QLineEdit* partner, QToolButton* findPartner, QLineEdit* employee, QToolButton* findEmployee)
 {
@@ -399,9 +406,9 @@ void TVoucherWindow::showHeader()
     m_customerTag = d.PartnerId();
     m_inChargeTag = d.EmployeeId();
     if (eCustomer)
-        eCustomer->setText(d.PartnerName());
+        ShowPartyName(eCustomer, d.PartnerName());
     if (eInCharge)
-        eInCharge->setText(d.EmployeeId() > 0 ? TdmBLL::GetEmployeeName(d.EmployeeId()) : QString());
+        ShowPartyName(eInCharge, d.EmployeeId() > 0 ? TdmBLL::GetEmployeeName(d.EmployeeId()) : QString());
     if (eDiscount)
         eDiscount->setText(d.Totals().Discount.toSqlText());
     showKindHeader();
@@ -462,7 +469,7 @@ void TVoucherWindow::selectInCharge()
     if (!SelectEmployee(m_windowTexts.EmployeePrompt, PickerFilter::None(), eInCharge->text(), true, e))
         return;
     m_inChargeTag = e.PKId;
-    eInCharge->setText(e.FullName);
+    ShowPartyName(eInCharge, e.FullName);
     m_doc->SetEmployee(e.PKId);
     Changed = true;
 }

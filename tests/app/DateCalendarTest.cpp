@@ -1,4 +1,5 @@
 #include "data/PostingFixture.h"
+#include "support/FileDialogColumns.h"
 
 #include "app/Windows.h"
 
@@ -295,4 +296,13 @@ TEST(KoreanLocale, TheFileDialogDatesItsFilesInKorean)
     const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
     EXPECT_EQ(model.data(modified).toString(),
               korean.toString(QFileInfo(file.fileName()).lastModified(), QLocale::ShortFormat));
+}
+
+// Qt's own file dialog names a folder in Korean and gives its Korean dates room.
+TEST(KoreanLocale, TheFileDialogNamesAFolderInKoreanAndShowsItsDateWhole)
+{
+    InstallKoreanLocale();
+    const FileDialogColumns columns = ShowFileDialogColumns();
+    EXPECT_EQ(columns.FolderType, QStringLiteral("폴더"));
+    EXPECT_GE(columns.DateWidth, columns.DateNeeds);
 }

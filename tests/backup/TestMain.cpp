@@ -13,7 +13,7 @@ int main(int argc, char** argv)
     const TestTempFolder temp;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    PreferKoreanSystemLocale(); // as the programs start
+    MakeSystemLocaleKorean(); // as the programs start
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vaultro"));
     ::testing::InitGoogleTest(&argc, argv);

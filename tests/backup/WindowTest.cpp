@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "support/FileDialogColumns.h"
 #include "backup/KoreanTexts.h"
 #include "backup/MainForm.h"
 #include "backup/MessageBoxPrompter.h"
@@ -108,6 +109,17 @@ TEST(TfrmMain, ShowsItsPagesAndBindsTheFolderChoice)
     // Stopping while nothing runs asks nothing.
     Find<QPushButton>(form, "btnBackupStop")->click();
     EXPECT_TRUE(desk.Prompter.Boxes.empty());
+}
+
+TEST(TfrmMain, BeforeAnyPlaceWasUsedTheDefaultFolderSaysNoneIsChosen)
+{
+    QTemporaryDir dir;
+    UseDataFolderSetting(dir.filePath(QStringLiteral("config")), QString());
+    TRecordingPrompter prompter;
+    TfrmMain form({QStringLiteral("vaultro")}, &prompter);
+    form.show();
+    EXPECT_EQ(Find<QRadioButton>(form, "rbBackupDefaultFolder")->text(),
+              QStringLiteral("기본 백업 폴더 (사업장이 선택되지 않았습니다)"));
 }
 
 TEST(TfrmMain, BackupThenRestoreFromTheList)
@@ -504,5 +516,9 @@ TEST(TMessageBoxPrompter, BoxesAndTheFolderDialogSpeakKorean)
         texts << b->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("취소"))) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(texts.contains(QStringLiteral("&Choose"))) << texts.join(QLatin1Char('|')).toStdString();
+    // Its list names a folder a folder, and its Korean dates fit their column.
+    const FileDialogColumns columns = ShowFileDialogColumns();
+    EXPECT_EQ(columns.FolderType, QStringLiteral("폴더"));
+    EXPECT_GE(columns.DateWidth, columns.DateNeeds);
     QLocale::setDefault(desktop);
 }

@@ -120,3 +120,21 @@ TEST(TaxBillLines, VatRanges)
     EXPECT_FALSE(IsAcceptedVatRange(kVatExempt, kVatNone));
     EXPECT_TRUE(IsAcceptedVatRange(kVatNone, kVatNone));
 }
+
+// The editor shows its number cells grouped, and reads them back as the same numbers.
+TEST(TaxBillLines, NumberCellsAreShownWithSeparatorsAndEveryDecimal)
+{
+    const struct
+    {
+        const char* Text;
+        const char* Shown;
+    } cases[] = {
+        {"69000", "69,000"},     {"1,000", "1,000"}, {"-1234567", "-1,234,567"}, {"1234.5", "1,234.5"},
+        {"0.0001", "0.0001"},    {"0", "0"},         {"", ""},                   {"약간", "약간"},
+    };
+    for (const auto& c : cases) {
+        const QString shown = GroupedCellText(QString::fromUtf8(c.Text));
+        EXPECT_EQ(shown, QString::fromUtf8(c.Shown)) << c.Text;
+        EXPECT_EQ(CellAmount(shown), CellAmount(QString::fromUtf8(c.Text))) << c.Text;
+    }
+}

@@ -17,3 +17,7 @@ QFont KoreanFixedFont();
 // for Hangul would otherwise sit beside a larger Latin face), and sort markers that point up
 // for an ascending column whatever the platform style draws. Once per process.
 void InstallShellLooks();
+
+// Qt's own texts ("확인", "취소", the file dialog's) in Korean from the Qt translations installed on
+// the machine, and Qt's own file dialogs with room for a Korean date. Once per process.
+void InstallQtKoreanTexts();

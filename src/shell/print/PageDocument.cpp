@@ -176,37 +176,36 @@ namespace {
 
 // Qt writes the text map of a PDF font from the lowest character that each drawn glyph stands for.
 // A face that maps the control characters onto its blank's glyph (NanumGothic and its coding cut
-// do) makes every blank of a saved PDF read back as U+0001, so copying or searching the PDF fails.
+// do) makes every blank of a saved PDF read back as U+0001, so copying or searching the PDF fails;
+// a tab or a line end there still reads back as a blank.
 bool keepsBlanksInPdf(const QString& family)
 {
     const QRawFont raw = QRawFont::fromFont(QFont(family));
     const QList<quint32> blank = raw.glyphIndexesForString(QStringLiteral(" "));
     if (blank.isEmpty() || blank.first() == 0)
         return false;
-    QString controls;
     for (char16_t c = 1; c < 0x20; ++c)
-        controls += QChar(c);
-    return !raw.glyphIndexesForString(controls).contains(blank.first());
+        if (raw.glyphIndexesForString(QString(QChar(c))).value(0) == blank.first())
+            return QChar(c).isSpace();
+    return true;
 }
 
-// The first installed face of the list whose blanks survive a PDF; else the first installed one,
-// so a printout never goes without a Korean face.
+// The first installed face of the list whose blanks survive a PDF, else the first installed Korean
+// face whose blanks do. A face is looked up by its Latin name, which the font database knows on a
+// desktop of any language, also where it lists the face by its Korean name ("나눔바른고딕").
+// Only a machine without any such face prints in `fallback`, so a printout never goes without a
+// Korean face.
 QString printFamily(std::initializer_list<const char*> candidates, const QString& fallback)
 {
-    const QStringList installed = QFontDatabase::families();
-    QString first;
     for (const char* name : candidates) {
         const QString family = QString::fromUtf8(name);
-        if (!installed.contains(family, Qt::CaseInsensitive))
-            continue;
+        if (QFontDatabase::hasFamily(family) && keepsBlanksInPdf(family))
+            return family;
+    }
+    for (const QString& family : QFontDatabase::families(QFontDatabase::Korean))
         if (keepsBlanksInPdf(family))
             return family;
-        if (first.isEmpty())
-            first = family;
-    }
-    if (!fallback.isEmpty() && keepsBlanksInPdf(fallback))
-        return fallback;
-    return first.isEmpty() ? fallback : first;
+    return fallback;
 }
 
 } // namespace

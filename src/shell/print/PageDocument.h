@@ -81,6 +81,6 @@ private:
 };
 
 // Installs the substitutions of the report and window font names ("굴림", "굴림체", "돋움체",
-// "돋움", "바탕", "Times New Roman", "Arial") with the installed Korean fonts, preferring faces whose
-// blanks read back as blanks from a saved PDF. Once per process.
+// "돋움", "바탕", "Times New Roman", "Arial") with installed Korean faces whose blanks read back as
+// blanks from a saved PDF, whatever the desktop's language. Once per process.
 void InstallPrintFonts();

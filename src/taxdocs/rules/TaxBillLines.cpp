@@ -169,6 +169,16 @@ std::optional<Money> CellAmount(const QString& text)
     return Money::parse(t);
 }
 
+QString GroupedCellText(const QString& text)
+{
+    const std::optional<Money> value = CellAmount(text);
+    if (!value)
+        return text;
+    const QString exact = value->toSqlText();
+    const qsizetype point = exact.indexOf(u'.');
+    return value->format(point < 0 ? 0 : int(exact.size() - point - 1), true);
+}
+
 namespace {
 
 // One row from quantity × unit price; false when either cell is no number.

@@ -53,3 +53,6 @@ bool RecalcTypedLinesForVat(TTaxBillLines& lines, int vatType);
 
 // An amount of a cell: separators removed; nullopt for an empty or non-numeric text.
 std::optional<Money> CellAmount(const QString& text);
+// A number cell as the editor shows it: with thousands separators and every decimal it has; any
+// other text as it is.
+QString GroupedCellText(const QString& text);

@@ -115,7 +115,7 @@ TEST_F(TaxBillWindowsTest, TypedBillIsComputedOnEnterAndSaved)
     setCell(e.eItem, 1, kColName, QStringLiteral("운반비"));
     setCell(e.eItem, 1, kColPrice, QStringLiteral("500"));
     enterIn(e, 0, kColUnitPrice);
-    EXPECT_EQ(cell(e, 0, kColPrice), QStringLiteral("3000"));
+    EXPECT_EQ(cell(e, 0, kColPrice), QStringLiteral("3,000"));
     EXPECT_EQ(cell(e, 0, kColTax), QStringLiteral("300"));
     EXPECT_EQ(e.eItem->currentColumn(), kColPrice);
     // The row without a quantity is left as it is and out of the totals.
@@ -124,7 +124,7 @@ TEST_F(TaxBillWindowsTest, TypedBillIsComputedOnEnterAndSaved)
 
     e.eTaxType->setCurrentIndex(kVatIncluded);
     emit e.eTaxType->activated(kVatIncluded);
-    EXPECT_EQ(cell(e, 0, kColPrice), QStringLiteral("2727"));
+    EXPECT_EQ(cell(e, 0, kColPrice), QStringLiteral("2,727"));
     EXPECT_EQ(cell(e, 0, kColTax), QStringLiteral("273"));
 
     e.eRemark->setPlainText(QString(95, u'가'));
@@ -176,7 +176,7 @@ TEST_F(TaxBillWindowsTest, BillFromSalesTicksLinksAndSurvivesAStrayEnter)
 
     // Enter computes nothing in a bill built from sales.
     enterIn(e, 0, kColQuantity);
-    EXPECT_EQ(cell(e, 0, kColPrice), QStringLiteral("30500"));
+    EXPECT_EQ(cell(e, 0, kColPrice), QStringLiteral("30,500"));
     EXPECT_EQ(e.lblTotalPrice->text(), QStringLiteral("33,550"));
 
     e.btnSave->click();

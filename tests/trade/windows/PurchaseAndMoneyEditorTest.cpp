@@ -212,6 +212,43 @@ TEST_F(PurchaseWindowTest, PaymentWindowKeepsItsEntriesWhenTheSaveFails)
 
 // The party fields behave alike in every voucher window: F12 opens the picker, Enter moves on,
 // typing drops the chosen partner and then holds the focus, Esc asks the close question.
+// A long partner name shows its start, as picked and as a stored voucher opens; so does the employee.
+TEST_F(PurchaseWindowTest, EveryVoucherWindowShowsTheStartOfALongPartnerName)
+{
+    ExecSQL(TSQLStatement("update busipart set shortname=:n: || shortname").SetString("n", QString(20, u'가')));
+    const struct
+    {
+        const char* name;
+        std::function<TVoucherWindow*()> open;
+        int64_t partner;
+    } windows[] = {
+        {"sale", [] { return ShowSaleEditor(0); }, customer},
+        {"purchase", [] { return ShowPurchaseEditor(0); }, supplier},
+        {"receipt", [] { return ShowReceiveEditor(0); }, customer},
+        {"payment", [] { return ShowPayEditor(0); }, supplier},
+        {"stored sale", [this] { return ShowSaleEditor(postSale(day(3), customer, {line(itemA, 1, 1000)}).TransactId); },
+         0},
+    };
+    for (const auto& c : windows) {
+        SCOPED_TRACE(c.name);
+        QPointer<TVoucherWindow> w = c.open();
+        ASSERT_FALSE(w.isNull());
+        if (c.partner > 0) {
+            const int64_t partner = c.partner;
+            onModal<TfrmSelectBusiPart>([partner](TfrmSelectBusiPart* p) { ChoosePickerRow(p, partner); });
+            QTest::keyClick(w->eCustomer, Qt::Key_F12);
+        }
+        EXPECT_TRUE(w->eCustomer->text().startsWith(QString(20, u'가')));
+        EXPECT_EQ(w->eCustomer->cursorPosition(), 0);
+        if (!w->eInCharge->text().isEmpty()) {
+            EXPECT_EQ(w->eInCharge->cursorPosition(), 0) << w->eInCharge->text().toStdString();
+        }
+        w->CloseWithoutAsking = true;
+        w->close();
+        settle();
+    }
+}
+
 TEST_F(PurchaseWindowTest, EveryVoucherWindowSharesItsPartyKeys)
 {
     const struct

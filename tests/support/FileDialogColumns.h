@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+// What Qt's own file dialog (the one shown where the desktop offers none) shows of a folder in its
+// detail view: the folder's type and whether its date fits the date column.
+struct FileDialogColumns
+{
+    QString FolderType;
+    int DateWidth = 0;
+    int DateNeeds = 0;
+};
+
+inline FileDialogColumns ShowFileDialogColumns()
+{
+    FileDialogColumns out;
+    QTemporaryDir folder;
+    if (!folder.isValid() || !QDir(folder.path()).mkdir(QStringLiteral("sub")))
+        return out;
+    QFileDialog dialog(nullptr, QStringLiteral("PDF 저장"), folder.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!model || !view)
+        return out;
+    const QString sub = folder.filePath(QStringLiteral("sub"));
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    dialog.show();
+    for (int i = 0; i < 100 && !model->index(sub, 2).data().isValid(); ++i)
+        loaded.wait(100);
+    out.FolderType = model->index(sub, 2).data().toString();
+    out.DateWidth = view->header()->sectionSize(3);
+    out.DateNeeds = static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(3);
+    dialog.close();
+    return out;
+}
