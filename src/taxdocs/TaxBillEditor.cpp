@@ -639,8 +639,10 @@ void TfrmTaxBillEditor::BuildItemLines()
 void TfrmTaxBillEditor::readGrid()
 {
     for (int r = 0; r < kTaxBillItemLines; ++r)
-        for (int c = 0; c < kTaxBillItemColumns; ++c)
-            ItemCell(m_lines.Items[size_t(r)], c) = eItem->item(r, c)->text();
+        for (int c = 0; c < kTaxBillItemColumns; ++c) {
+            const QString text = eItem->item(r, c)->text();
+            ItemCell(m_lines.Items[size_t(r)], c) = c >= kColQuantity ? UngroupedCellText(text) : text;
+        }
 }
 
 void TfrmTaxBillEditor::writeGrid()

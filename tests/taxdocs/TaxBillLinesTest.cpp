@@ -121,20 +121,24 @@ TEST(TaxBillLines, VatRanges)
     EXPECT_TRUE(IsAcceptedVatRange(kVatNone, kVatNone));
 }
 
-// The editor shows its number cells grouped, and reads them back as the same numbers.
-TEST(TaxBillLines, NumberCellsAreShownWithSeparatorsAndEveryDecimal)
+// The editor shows its number cells grouped, and stores them as bills have always been stored:
+// plain digits.
+TEST(TaxBillLines, NumberCellsAreShownWithSeparatorsAndStoredWithout)
 {
     const struct
     {
         const char* Text;
         const char* Shown;
+        const char* Stored;
     } cases[] = {
-        {"69000", "69,000"},     {"1,000", "1,000"}, {"-1234567", "-1,234,567"}, {"1234.5", "1,234.5"},
-        {"0.0001", "0.0001"},    {"0", "0"},         {"", ""},                   {"약간", "약간"},
+        {"69000", "69,000", "69000"},         {"1,000", "1,000", "1000"}, {"-1234567", "-1,234,567", "-1234567"},
+        {"1234.5", "1,234.5", "1234.5"},      {"0.0001", "0.0001", "0.0001"}, {"0", "0", "0"},
+        {"", "", ""},                         {"약간", "약간", "약간"},
     };
     for (const auto& c : cases) {
         const QString shown = GroupedCellText(QString::fromUtf8(c.Text));
         EXPECT_EQ(shown, QString::fromUtf8(c.Shown)) << c.Text;
+        EXPECT_EQ(UngroupedCellText(shown), QString::fromUtf8(c.Stored)) << c.Text;
         EXPECT_EQ(CellAmount(shown), CellAmount(QString::fromUtf8(c.Text))) << c.Text;
     }
 }

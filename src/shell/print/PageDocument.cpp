@@ -14,7 +14,9 @@
 
 #include <cmath>
 
-TPageDocument::TPageDocument() : m_paper(21000, 29700) {}
+// A page laid out before the program's start-up installed the print faces (a page built on its
+// own, as the tests do) must still name them, or the desktop's language picks its face.
+TPageDocument::TPageDocument() : m_paper(21000, 29700) { InstallPrintFonts(); }
 
 TPageDocument::~TPageDocument()
 {

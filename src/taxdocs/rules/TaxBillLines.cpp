@@ -179,6 +179,12 @@ QString GroupedCellText(const QString& text)
     return value->format(point < 0 ? 0 : int(exact.size() - point - 1), true);
 }
 
+QString UngroupedCellText(const QString& text)
+{
+    const std::optional<Money> value = CellAmount(text);
+    return value ? value->toSqlText() : text;
+}
+
 namespace {
 
 // One row from quantity × unit price; false when either cell is no number.

@@ -56,3 +56,6 @@ std::optional<Money> CellAmount(const QString& text);
 // A number cell as the editor shows it: with thousands separators and every decimal it has; any
 // other text as it is.
 QString GroupedCellText(const QString& text);
+// A number cell as it is stored: without separators, as the bills built from sales have always been
+// stored; any other text as it is.
+QString UngroupedCellText(const QString& text);

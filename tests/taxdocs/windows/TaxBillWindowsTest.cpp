@@ -192,6 +192,7 @@ TEST_F(TaxBillWindowsTest, BillFromSalesTicksLinksAndSurvivesAStrayEnter)
     EXPECT_EQ(b.TaxBillNo, QStringLiteral("2025-03-0002"));
     EXPECT_EQ(b.TotalPrice, won(33550));
     EXPECT_EQ(b.SaleDate2, QStringLiteral("2025-03-31"));
+    EXPECT_EQ(b.Items[0].Price, QStringLiteral("30500")); // stored as bills always were: no separators
 
     // Opened again: its own sales ticked, saved from the first tab it keeps them.
     const int64_t third = postSale(day(7), customer, {line(itemB, 2, 500)}).TransactId;
