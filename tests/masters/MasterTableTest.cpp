@@ -27,6 +27,16 @@ void* operator new[](std::size_t size)
 {
     return ::operator new(size);
 }
+// The library's own forms would pair its allocation with our free (std::stable_sort's buffer).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    g_news.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return ::operator new(size, tag);
+}
 void operator delete(void* p) noexcept
 {
     std::free(p);
