@@ -210,5 +210,38 @@ TEST_F(InOutEditorTest, UnchosenTextKeepsTheFocus)
     EXPECT_EQ(asked(), 0u);
 }
 
+// A stored voucher whose account, one that names a card, was deleted on another workstation is
+// opened, given a new date and saved: its journal row posts as before, still naming the card.
+TEST_F(InOutEditorTest, AVoucherWhoseAccountWasDeletedSincePostsAsBefore)
+{
+    const int64_t cardBill = account(QStringLiteral("미지급금"), QStringLiteral("카드대금"), 1, 3, kJournalRefCard);
+    TVoucherDocument doc(kInOutVoucher, day(9));
+    TInOutAccount chosen;
+    chosen.PKId = cardBill;
+    TdmBLL::GetInOutAccountRecord(chosen);
+    SetInOutAccount(doc, chosen);
+    SetInOutRelated(doc, card, QStringLiteral("C1"), QStringLiteral("신한카드"));
+    doc.InOut.Amount = won(3000);
+    addSettlements(doc, {pay(kCashOut, 3000)});
+    doc.Save();
+    const QByteArray rows = "select accname, description, reftype, refid, dr, cr, acctype from receivepay2 where "
+                            "transactid=" + QByteArray::number(qlonglong(doc.TransactId())) + " order by reftype";
+    const QString posted = StoredText({rows.constData()});
+    ASSERT_TRUE(posted.contains(QStringLiteral("카드대금")));
+
+    OnAnotherWorkstation(place.file(), [&] {
+        ExecSQL(TSQLStatement("delete from inoutaccount where pkid=:id:").SetInt64("id", cardBill));
+    });
+    QPointer<TfrmInOutEditor> w = ShowInOutEditor(doc.TransactId());
+    ASSERT_TRUE(w);
+    w->eTransactDate->setDate(day(10));
+    w->btnSave->click();
+    EXPECT_EQ(QueryString(TSQLStatement("select entered from transactlog where pkid=:t:").SetInt64("t", doc.TransactId())),
+              QStringLiteral("2025-03-10"));
+    EXPECT_EQ(StoredText({rows.constData()}).toStdString(), posted.toStdString());
+    if (w)
+        w->close();
+}
+
 } // namespace
 

@@ -445,6 +445,49 @@ TEST_F(DeletedMeanwhileSeveralWorkstationsTest, EveryMasterASaveNamesAnewIsCheck
     }
 }
 
+// A stored income/expense voucher whose account was deleted since: its journal row is all that is
+// left of how the account posted, and a re-save writes that row again as it was, for every kind of
+// account and for one that names a card.
+TEST_F(DeletedMeanwhileSeveralWorkstationsTest, AStoredIncomeOrExpenseVoucherKeepsItsJournalRowWhenItsAccountIsGone)
+{
+    struct Case
+    {
+        int acct;
+        int refType;
+    };
+    const Case cases[] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {3, kJournalRefCard}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "acct " << c.acct << ", reftype " << c.refType);
+        TInOutAccount account;
+        account.PKId = ExecInsert(TSQLStatement("insert into inoutaccount (alias, groupname, name, acct, reftype) "
+                                                "values ('x', '기타계정', :n:, :a:, :r:)")
+                                      .SetString("n", QStringLiteral("항목 %1-%2").arg(c.acct).arg(c.refType))
+                                      .SetInt64("a", c.acct)
+                                      .SetInt64("r", c.refType));
+        TdmBLL::GetInOutAccountRecord(account);
+        TVoucherDocument doc(50, day(4));
+        SetInOutAccount(doc, account);
+        if (c.refType == kJournalRefCard)
+            SetInOutRelated(doc, card, QStringLiteral("C1"), QStringLiteral("신한카드"));
+        doc.AddSettlement({.Kind = c.acct % 2 ? kCashIn : kCashOut, .Amount = won(1200)});
+        doc.InOut.Amount = won(1200);
+        doc.Save();
+        const QByteArray of = QByteArray::number(qlonglong(doc.TransactId()));
+        const QByteArray rows = "select accname, description, reftype, refid, refname, dr, cr, acctype from receivepay2 "
+                                "where transactid=" + of + " order by reftype, refid";
+        const QByteArray inout = "select reftype, refid from inout where transactid=" + of;
+        const auto journal = [&] { return StoredText({rows.constData(), inout.constData()}).toStdString(); };
+        const std::string stored = journal();
+        ASSERT_NE(stored.find("항목"), std::string::npos);
+
+        elsewhere("delete from inoutaccount where pkid=:id:", account.PKId);
+        TVoucherDocument again = TVoucherDocument::Load(doc.TransactId());
+        again.SlipRemark = QStringLiteral("다시 저장");
+        EXPECT_EQ(refusal([&] { again.Save(); }), "");
+        EXPECT_EQ(journal(), stored);
+    }
+}
+
 // A row moved to another group on another workstation is no longer there to delete: told, and
 // the moved row stays.
 TEST_F(DeletedMeanwhileSeveralWorkstationsTest, AnOtherReceivableMovedElsewhereIsNotReportedDeleted)

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+struct TInOutAccount;
+
 inline const QString kNoteEndorsedTwiceMessage = QStringLiteral("이미 양도된 어음입니다: %1");
 
 // One item line of a voucher.
@@ -220,12 +222,12 @@ private:
     void writeHeader();
     void writeLines(std::vector<TCalcStockValueJob>& jobs, bool lastPrices);
     void writeAssemblyLines();
-    void writeJournalAndNotes();
+    void writeJournalAndNotes(const TInOutAccount* postedAs);
     void keepStoredNoteFields(TNoteRecord& note, int lineKind) const;
     const TNoteRecord* loadedNote(int64_t noteId) const;
     void rememberLoadedNote(const TNoteRecord& note);
     void refuseSecondEndorsement(const TSettlementLine& line, const QString& number) const;
-    void addInOutJournal(std::vector<TJournalEntry>& keyed);
+    void addInOutJournal(std::vector<TJournalEntry>& keyed, const TInOutAccount* postedAs);
     void writeSettlements();
     void writeInOut();
 

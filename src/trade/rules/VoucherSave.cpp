@@ -11,6 +11,7 @@
 #include "data/TableWriters.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace {
@@ -68,6 +69,42 @@ void TVoucherDocument::Save(const TVoucherSaveOptions& options)
     ReloadJournal(m_transactId);
 }
 
+namespace {
+
+// How a stored voucher's account posted, read from its journal row: the account was deleted since and
+// that row is all that is left of it.
+std::optional<TInOutAccount> postedInOutAccount(int64_t transactId, const TInOutLine& line)
+{
+    if (line.AccountId <= 0 ||
+        QueryInteger(TSQLStatement("select count(*) from inoutaccount where pkid=:id:").SetInt64("id", line.AccountId)) > 0)
+        return std::nullopt;
+    // A card's or a note's row is keyed by what it names; any other account's row is the voucher's one
+    // row of another kind.
+    const bool keyed = line.RefType == kJournalRefCard || line.RefType == kJournalRefNote;
+    TSQLStatement sql(keyed ? QStringLiteral("select accname, description, acctype, dr, cr from receivepay2 where "
+                                             "transactid=:t: and reftype=:rt: and refid=:r:")
+                            : QStringLiteral("select accname, description, acctype, dr, cr from receivepay2 where "
+                                             "transactid=:t: and reftype not in (3,4)"));
+    sql.SetInt64("t", transactId);
+    if (keyed)
+        sql.SetInt64("rt", line.RefType).SetInt64("r", line.RefId);
+    DataSet ds = OpenDataSet(sql);
+    if (ds.Eof())
+        return std::nullopt;
+    TInOutAccount account;
+    account.PKId = line.AccountId;
+    account.GroupName = ds.AsString(0);
+    account.Name = ds.AsString(1);
+    account.RefType = line.RefType;
+    // The account's code, from the side it posted on and the kind of balance it moved.
+    const int accType = ds.AsInteger(2);
+    const bool debit = ds.AsMoney(3) >= ds.AsMoney(4);
+    account.Acct = accType == 1 ? (debit ? 1 : 2) : accType == 2 ? (debit ? 4 : 3) : (debit ? 5 : 6);
+    return account;
+}
+
+} // namespace
+
 void TVoucherDocument::write(std::vector<TCalcStockValueJob>& jobs, const TVoucherSaveOptions& options)
 {
     // A voucher without a date would be stored under an empty one and vanish from every period.
@@ -106,9 +143,13 @@ void TVoucherDocument::write(std::vector<TCalcStockValueJob>& jobs, const TVouch
                     .SetMoney("a", m_totals.Total)
                     .SetInt64("id", m_transactId));
     }
+    // An account deleted since this voucher was stored leaves its journal row as the only record of
+    // how it posted: read it before the journal of the voucher is written again.
+    const std::optional<TInOutAccount> postedAs =
+        wasNew || !m_traits->InOutLine ? std::nullopt : postedInOutAccount(m_transactId, InOut);
     if (!wasNew)
         TdmBLL::DeleteJournalOfTransaction(m_transactId);
-    writeJournalAndNotes();
+    writeJournalAndNotes(postedAs ? &*postedAs : nullptr);
     writeSettlements();
     if (!wasNew)
         ExecSQL(TSQLStatement("update payment set transactdate=:d:, busipartid=:bp: where transactid=:t:")
@@ -437,17 +478,22 @@ bool IsNoteEventName(const QString& name)
     return events.contains(name);
 }
 
-void TVoucherDocument::addInOutJournal(std::vector<TJournalEntry>& keyed)
+
+void TVoucherDocument::addInOutJournal(std::vector<TJournalEntry>& keyed, const TInOutAccount* postedAs)
 {
     TInOutAccount account;
-    account.PKId = InOut.AccountId;
-    const bool hasAccount =
-        InOut.AccountId > 0 &&
-        QueryInteger(TSQLStatement("select count(*) from inoutaccount where pkid=:id:").SetInt64("id", InOut.AccountId)) > 0;
-    TdmBLL::GetInOutAccountRecord(account);
-    InOut.RefType = hasAccount ? account.RefType : -1;
-    if (!hasAccount)
-        return;
+    if (postedAs) {
+        account = *postedAs;
+    } else {
+        account.PKId = InOut.AccountId;
+        const bool hasAccount = InOut.AccountId > 0 &&
+                                QueryInteger(TSQLStatement("select count(*) from inoutaccount where pkid=:id:")
+                                                 .SetInt64("id", InOut.AccountId)) > 0;
+        TdmBLL::GetInOutAccountRecord(account);
+        InOut.RefType = hasAccount ? account.RefType : -1;
+        if (!hasAccount)
+            return;
+    }
     const QString event = IsNoteEventName(account.Name) ? account.Name : InOut.NoteEvent;
     if (InOut.RefType == kJournalRefNote && InOut.RefId > 0) {
         if (const TNoteRecord* note = Note(InOut.RefId))
@@ -488,7 +534,7 @@ void TVoucherDocument::addInOutJournal(std::vector<TJournalEntry>& keyed)
     addKeyed(keyed, e);
 }
 
-void TVoucherDocument::writeJournalAndNotes()
+void TVoucherDocument::writeJournalAndNotes(const TInOutAccount* postedAs)
 {
     // A card line journals only on its own side (a card payment in a sale is not the sale's card);
     // a voucher of neither side journals both.
@@ -502,7 +548,7 @@ void TVoucherDocument::writeJournalAndNotes()
     const QString party = m_traits->InOutLine ? InOut.RefName : m_partnerName;
     std::vector<TJournalEntry> keyed;
     if (m_traits->InOutLine)
-        addInOutJournal(keyed);
+        addInOutJournal(keyed, postedAs);
     for (TSettlementLine& s : m_settlements) {
         if (IsNoteKind(s.Kind) && s.RefId == 0)
             throw AppError(kNoteLineWithoutNote);
