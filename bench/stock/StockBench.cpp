@@ -418,8 +418,8 @@ int main(int argc, char** argv)
             printAt(BenchName("recalc_%s_whole_table_write_alone", name), floor, "s", 3, lines);
             printRatioAt(BenchName("recalc_%s_whole_table_write_alone_vs_T", name), floor / T, lines, false);
             printAt(BenchName("recalc_%s_floor_scan_T_and_whole_table_write", name), T + floor, "s", 3, lines);
-            printRatioAt(BenchName("recalc_%s_every_row_rewritten_vs_floor", name), all.seconds / (T + floor), lines,
-                         false);
+            printRatioAt(BenchName("recalc_%s_every_row_rewritten_vs_floor (goal 1.5x)", name), all.seconds / (T + floor),
+                         lines, true);
             const double noneT = full.unchanged[method].T;
             const RunFigures& none = full.unchanged[method].run;
             printAt(BenchName("scan_T_before_%s_nothing_to_change", name), noneT, "s", 3, lines);
