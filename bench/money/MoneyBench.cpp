@@ -14,6 +14,7 @@
 #include "BenchTiming.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
+#include "data/Pieces.h"
 
 #include <QCoreApplication>
 
@@ -39,6 +40,8 @@ double openList(MoneyMaster master, int& rows)
 
 int main(int argc, char** argv)
 {
+    // As the program does at its start: the rows' blocks stay in the heap between opens.
+    Pieces::KeepFreedMemoryInHeap();
     QCoreApplication app(argc, argv);
     const QString folder = BenchBusinessPlace();
     Database db;

@@ -13,6 +13,7 @@
 #include "ReportBare.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
+#include "data/Pieces.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -82,6 +83,8 @@ void fill(Database& db)
 
 int main(int argc, char** argv)
 {
+    // As the program does at its start: the rows' blocks stay in the heap between opens.
+    Pieces::KeepFreedMemoryInHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
