@@ -10,6 +10,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTranslator>
 #include <QTreeView>
 
@@ -42,10 +43,17 @@ public:
         if (event->type() == QEvent::Show)
             if (auto* dialog = qobject_cast<QFileDialog*>(watched))
                 if (auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
-                    const QString latest = QLocale::system().toString(QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59)),
-                                                                      QLocale::ShortFormat);
-                    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
-                    const int width = view->fontMetrics().horizontalAdvance(latest) + margins;
+                    // The widest date of a year, morning and afternoon, sized as the view sizes its cells
+                    // (the text laid out, not its rounded advance).
+                    QStyleOptionViewItem cell;
+                    cell.initFrom(view);
+                    cell.features = QStyleOptionViewItem::HasDisplay;
+                    int width = 0;
+                    for (const QTime at : {QTime(11, 59, 59), QTime(23, 59, 59)}) {
+                        cell.text = QLocale::system().toString(QDateTime(QDate(2000, 12, 31), at), QLocale::ShortFormat);
+                        width = std::max(width,
+                                         view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), view).width());
+                    }
                     QHeaderView* header = view->header();
                     header->resizeSection(3, std::max(header->sectionSize(3), width));
                 }

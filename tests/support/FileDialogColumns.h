@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -7,6 +8,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeView>
+
+#include <chrono>
+#include <filesystem>
 
 // What Qt's own file dialog (the one shown where the desktop offers none) shows of a folder in its
 // detail view: the folder's type and whether its date fits the date column.
@@ -31,6 +35,14 @@ inline FileDialogColumns ShowFileDialogColumns()
     if (!model || !view)
         return out;
     const QString sub = folder.filePath(QStringLiteral("sub"));
+    // Dated at the widest time of a year (two-digit month, day and hour, afternoon), whatever the clock says.
+    const qint64 widest = QDateTime(QDate(2000, 12, 31), QTime(23, 59)).toSecsSinceEpoch();
+    std::error_code failed;
+    std::filesystem::last_write_time(
+        sub.toStdString(), std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(widest))),
+        failed);
+    if (failed)
+        return out;
     QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
     dialog.show();
     for (int i = 0; i < 100 && !model->index(sub, 2).data().isValid(); ++i)
