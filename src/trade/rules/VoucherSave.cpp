@@ -478,7 +478,6 @@ bool IsNoteEventName(const QString& name)
     return events.contains(name);
 }
 
-
 void TVoucherDocument::addInOutJournal(std::vector<TJournalEntry>& keyed, const TInOutAccount* postedAs)
 {
     TInOutAccount account;
