@@ -196,13 +196,13 @@ bool TdmBLL::GetCreditCardRecord(TCreditCardRecord& r)
     return true;
 }
 
-void TdmBLL::GetInOutAccountRecord(TInOutAccount& r)
+bool TdmBLL::GetInOutAccountRecord(TInOutAccount& r)
 {
     if (r.PKId <= 0)
-        return;
+        return false;
     DataSet ds = byId("select * from inoutaccount where pkid=:id:", r.PKId);
     if (ds.Eof())
-        return;
+        return false;
     r.Alias = ds.AsString("Alias");
     r.GroupName = ds.AsString("GroupName");
     r.Name = ds.AsString("Name");
@@ -210,6 +210,7 @@ void TdmBLL::GetInOutAccountRecord(TInOutAccount& r)
     r.Acct = ds.AsInteger("acct");
     r.RefType = ds.AsInteger("RefType");
     r.SysRec = ds.AsBool("sysrec");
+    return true;
 }
 
 namespace {

@@ -112,7 +112,7 @@ public:
     static bool GetBankbookRecord(TBankbookRecord& record);
     static bool GetCreditCardRecord(TCreditCardRecord& record);
     // Leaves the record unchanged when the id is 0 or less or the row is missing.
-    static void GetInOutAccountRecord(TInOutAccount& record);
+    static bool GetInOutAccountRecord(TInOutAccount& record);
 
     // Reloading a record chosen earlier (a report's range bound, an editor's partner): when its
     // row is gone the record is emptied and the result is false.

@@ -171,13 +171,12 @@ void TfrmInOutEditor::showLoaded()
     m_slipKind = 0;
     if (m_doc->InOut.AccountId > 0) {
         m_account.PKId = m_doc->InOut.AccountId;
-        TdmBLL::GetInOutAccountRecord(m_account);
         // An account deleted since keeps the related type the voucher was stored with: its save posts
         // as the stored journal row did.
-        if (m_account.Name.isEmpty() && m_account.Alias.isEmpty())
-            m_account = TInOutAccount();
-        else
+        if (TdmBLL::GetInOutAccountRecord(m_account))
             m_doc->InOut.RefType = m_account.RefType;
+        else
+            m_account = TInOutAccount();
         m_slipKind = InOutSlipKind(m_account);
     }
     showAll();

@@ -57,13 +57,7 @@ bool ReadBoundRow(TBankbookRecord& row)
 
 bool ReadBoundRow(TInOutAccount& row)
 {
-    TInOutAccount read;
-    read.PKId = row.PKId;
-    TdmBLL::GetInOutAccountRecord(read);
-    if (read.Name.isEmpty() && read.Alias.isEmpty() && read.GroupName.isEmpty())
-        return false;
-    row = read;
-    return true;
+    return TdmBLL::GetInOutAccountRecord(row);
 }
 
 bool ReadBoundRow(TCreditCardRecord& row)

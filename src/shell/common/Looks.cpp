@@ -2,15 +2,10 @@
 #include "common/QtKoreanTexts.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFont>
 #include <QFontDatabase>
-#include <QHeaderView>
-#include <QLibraryInfo>
 #include <QProxyStyle>
 #include <QStyleOptionHeader>
-#include <QTranslator>
-#include <QTreeView>
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -222,12 +223,13 @@ private:
     void writeHeader();
     void writeLines(std::vector<TCalcStockValueJob>& jobs, bool lastPrices);
     void writeAssemblyLines();
-    void writeJournalAndNotes(const TInOutAccount* postedAs);
+    // inOutAccount: what an income/expense voucher posts under, none without an account.
+    void writeJournalAndNotes(const std::optional<TInOutAccount>& inOutAccount);
     void keepStoredNoteFields(TNoteRecord& note, int lineKind) const;
     const TNoteRecord* loadedNote(int64_t noteId) const;
     void rememberLoadedNote(const TNoteRecord& note);
     void refuseSecondEndorsement(const TSettlementLine& line, const QString& number) const;
-    void addInOutJournal(std::vector<TJournalEntry>& keyed, const TInOutAccount* postedAs);
+    void addInOutJournal(std::vector<TJournalEntry>& keyed, const std::optional<TInOutAccount>& posting);
     void writeSettlements();
     void writeInOut();
 

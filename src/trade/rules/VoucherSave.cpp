@@ -71,12 +71,15 @@ void TVoucherDocument::Save(const TVoucherSaveOptions& options)
 
 namespace {
 
-// How a stored voucher's account posted, read from its journal row: the account was deleted since and
-// that row is all that is left of it.
-std::optional<TInOutAccount> postedInOutAccount(int64_t transactId, const TInOutLine& line)
+// The account an income/expense voucher posts under: the account as it is; or, deleted since the
+// voucher was stored, as its journal row posted it, which is all that is left of it.
+std::optional<TInOutAccount> postingAccount(int64_t transactId, bool stored, const TInOutLine& line)
 {
-    if (line.AccountId <= 0 ||
-        QueryInteger(TSQLStatement("select count(*) from inoutaccount where pkid=:id:").SetInt64("id", line.AccountId)) > 0)
+    TInOutAccount account;
+    account.PKId = line.AccountId;
+    if (TdmBLL::GetInOutAccountRecord(account))
+        return account;
+    if (!stored || line.AccountId <= 0)
         return std::nullopt;
     // A card's or a note's row is keyed by what it names; any other account's row is the voucher's one
     // row of another kind.
@@ -91,8 +94,6 @@ std::optional<TInOutAccount> postedInOutAccount(int64_t transactId, const TInOut
     DataSet ds = OpenDataSet(sql);
     if (ds.Eof())
         return std::nullopt;
-    TInOutAccount account;
-    account.PKId = line.AccountId;
     account.GroupName = ds.AsString(0);
     account.Name = ds.AsString(1);
     account.RefType = line.RefType;
@@ -143,13 +144,12 @@ void TVoucherDocument::write(std::vector<TCalcStockValueJob>& jobs, const TVouch
                     .SetMoney("a", m_totals.Total)
                     .SetInt64("id", m_transactId));
     }
-    // An account deleted since this voucher was stored leaves its journal row as the only record of
-    // how it posted: read it before the journal of the voucher is written again.
-    const std::optional<TInOutAccount> postedAs =
-        wasNew || !m_traits->InOutLine ? std::nullopt : postedInOutAccount(m_transactId, InOut);
+    // Before the voucher's journal is deleted: an account deleted since may live on only in it.
+    const std::optional<TInOutAccount> account =
+        m_traits->InOutLine ? postingAccount(m_transactId, !wasNew, InOut) : std::nullopt;
     if (!wasNew)
         TdmBLL::DeleteJournalOfTransaction(m_transactId);
-    writeJournalAndNotes(postedAs ? &*postedAs : nullptr);
+    writeJournalAndNotes(account);
     writeSettlements();
     if (!wasNew)
         ExecSQL(TSQLStatement("update payment set transactdate=:d:, busipartid=:bp: where transactid=:t:")
@@ -478,21 +478,12 @@ bool IsNoteEventName(const QString& name)
     return events.contains(name);
 }
 
-void TVoucherDocument::addInOutJournal(std::vector<TJournalEntry>& keyed, const TInOutAccount* postedAs)
+void TVoucherDocument::addInOutJournal(std::vector<TJournalEntry>& keyed, const std::optional<TInOutAccount>& posting)
 {
-    TInOutAccount account;
-    if (postedAs) {
-        account = *postedAs;
-    } else {
-        account.PKId = InOut.AccountId;
-        const bool hasAccount = InOut.AccountId > 0 &&
-                                QueryInteger(TSQLStatement("select count(*) from inoutaccount where pkid=:id:")
-                                                 .SetInt64("id", InOut.AccountId)) > 0;
-        TdmBLL::GetInOutAccountRecord(account);
-        InOut.RefType = hasAccount ? account.RefType : -1;
-        if (!hasAccount)
-            return;
-    }
+    InOut.RefType = posting ? posting->RefType : -1;
+    if (!posting)
+        return;
+    const TInOutAccount& account = *posting;
     const QString event = IsNoteEventName(account.Name) ? account.Name : InOut.NoteEvent;
     if (InOut.RefType == kJournalRefNote && InOut.RefId > 0) {
         if (const TNoteRecord* note = Note(InOut.RefId))
@@ -533,7 +524,7 @@ void TVoucherDocument::addInOutJournal(std::vector<TJournalEntry>& keyed, const 
     addKeyed(keyed, e);
 }
 
-void TVoucherDocument::writeJournalAndNotes(const TInOutAccount* postedAs)
+void TVoucherDocument::writeJournalAndNotes(const std::optional<TInOutAccount>& inOutAccount)
 {
     // A card line journals only on its own side (a card payment in a sale is not the sale's card);
     // a voucher of neither side journals both.
@@ -547,7 +538,7 @@ void TVoucherDocument::writeJournalAndNotes(const TInOutAccount* postedAs)
     const QString party = m_traits->InOutLine ? InOut.RefName : m_partnerName;
     std::vector<TJournalEntry> keyed;
     if (m_traits->InOutLine)
-        addInOutJournal(keyed, postedAs);
+        addInOutJournal(keyed, inOutAccount);
     for (TSettlementLine& s : m_settlements) {
         if (IsNoteKind(s.Kind) && s.RefId == 0)
             throw AppError(kNoteLineWithoutNote);
