@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -215,7 +216,13 @@ QWidget* TfrmTaxBillEditor::buildSettingsTab()
         if (DateToYmdStr(ePublished->date()).left(7) != eTaxBillNo0->text().left(7))
             RunGuarded([this] { showNextTaxBillNo(); });
     });
-    connect(ePubType, &QButtonGroup::idClicked, this, [this] { RunGuarded([this] { applyPubType(); }); });
+    connect(ePubType, &QButtonGroup::idClicked, this, [this] {
+        RunGuarded([this] {
+            applyPubType();
+            readGrid();
+            sumTypedLines();
+        });
+    });
     return page;
 }
 
@@ -354,8 +361,12 @@ QWidget* TfrmTaxBillEditor::buildContentTab()
     for (int c = 0; c < kTaxBillItemColumns; ++c)
         eItem->setColumnWidth(c, widths[c]);
     for (int r = 0; r < kTaxBillItemLines; ++r)
-        for (int c = 0; c < kTaxBillItemColumns; ++c)
-            eItem->setItem(r, c, new QTableWidgetItem);
+        for (int c = 0; c < kTaxBillItemColumns; ++c) {
+            auto* item = new QTableWidgetItem;
+            if (c >= kColQuantity)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            eItem->setItem(r, c, item);
+        }
     eItem->setItemDelegate(new EnterDelegate(eItem, [this] { RunGuarded([this] { itemKeyEnter(); }); }));
     eItem->setFixedHeight(eItem->horizontalHeader()->height() + 4 * 24 + 4);
     for (int r = 0; r < kTaxBillItemLines; ++r)
@@ -386,6 +397,9 @@ QWidget* TfrmTaxBillEditor::buildContentTab()
         if (text.size() > kTaxBillRemarkLimit)
             eRemark->setPlainText(text.left(kTaxBillRemarkLimit));
     });
+    // A cell's text reaches the lines by whatever key or click committed it, not only by Enter.
+    connect(eItem, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem* item) { RunGuarded([this, item] { cellCommitted(item); }); });
     connect(eTaxType, &QComboBox::activated, this, [this] { RunGuarded([this] { taxTypeChanged(); }); });
     connect(eItemType, &QComboBox::activated, this, [this] { RunGuarded([this] { BuildItemLines(); }); });
     return page;
@@ -441,6 +455,7 @@ void TfrmTaxBillEditor::clearItems()
     for (TTaxBillItemLine& line : m_lines.Items)
         line = {};
     writeGrid();
+    sumTypedLines();
 }
 
 void TfrmTaxBillEditor::InitNewTaxBill()
@@ -515,6 +530,8 @@ void TfrmTaxBillEditor::LoadTaxBill(int64_t id)
     m_loading = false;
     writeGrid();
     showTotals();
+    // Shown as a save would store them (a typed bill stored with totals apart from its lines shows them mended).
+    sumTypedLines();
 }
 
 void TfrmTaxBillEditor::findCustomer()
@@ -647,6 +664,7 @@ void TfrmTaxBillEditor::readGrid()
 
 void TfrmTaxBillEditor::writeGrid()
 {
+    const QSignalBlocker quiet(eItem); // the lines are the source here, not a committed cell
     for (int r = 0; r < kTaxBillItemLines; ++r)
         for (int c = 0; c < kTaxBillItemColumns; ++c) {
             const QString& text = ItemCell(m_lines.Items[size_t(r)], c);
@@ -659,6 +677,28 @@ void TfrmTaxBillEditor::showTotals()
     lblSupplyPrice->setText(FormatAmount(m_lines.SupplyTotal, 0));
     lblTax->setText(FormatAmount(m_lines.TaxTotal, 0));
     lblTotalPrice->setText(FormatAmount(m_lines.GrandTotal, 0));
+}
+
+void TfrmTaxBillEditor::cellCommitted(QTableWidgetItem* item)
+{
+    if (m_loading)
+        return;
+    // Every number reads alike however it was typed; readGrid stores it without separators.
+    if (item->column() >= kColQuantity) {
+        const QSignalBlocker quiet(eItem);
+        item->setText(GroupedCellText(item->text()));
+    }
+    readGrid();
+    sumTypedLines();
+}
+
+void TfrmTaxBillEditor::sumTypedLines()
+{
+    // A bill built from sales shows the sales' own totals.
+    if (PubType() != kPubTyped)
+        return;
+    SumTypedLines(m_lines);
+    showTotals();
 }
 
 void TfrmTaxBillEditor::itemKeyEnter()
@@ -736,6 +776,7 @@ bool TfrmTaxBillEditor::SaveTaxBill()
         if (PubType() == kPubFromSales && m_saleListStale)
             LoadSaleList(); // the sales already linked to the bill stay ticked
         readGrid();
+        sumTypedLines();
         TTaxBill bill = billFromWindow();
         TTaxBillSaveOptions options;
         options.AllocateNumber = TaxBillId <= 0 && !m_proposedNo.isEmpty() && bill.TaxBillNo == m_proposedNo;

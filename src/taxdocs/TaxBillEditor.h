@@ -18,6 +18,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QTableWidgetItem;
 class QToolButton;
 
 // The modal window in which a tax bill is typed, or built from chosen sales of one partner.
@@ -99,6 +100,9 @@ private:
     // After a save refused for a sale changed elsewhere: the list as stored now.
     void reloadSaleListAfterRefusal();
     void saleChecked(QListWidgetItem* item);
+    void cellCommitted(QTableWidgetItem* item);
+    // A typed bill's totals are its lines' sums, shown after every change of its lines.
+    void sumTypedLines();
     void itemKeyEnter();
     void taxTypeChanged();
     void showTotals();

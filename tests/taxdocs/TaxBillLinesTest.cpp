@@ -58,17 +58,24 @@ TEST(TaxBillLines, TypedLinesFollowTheVatKind)
         EXPECT_EQ(lines.GrandTotal, lines.SupplyTotal + lines.TaxTotal);
     }
 
-    // A row without a quantity is skipped and stays out of the totals.
+    // A row without a quantity is left as it is, and the totals are still every line's sums.
     TTaxBillLines two = typedRow("3", "1000");
     two.Items[1] = {"", "", "운반비", "", "", "500", "50"};
     ASSERT_TRUE(RecalcTypedLines(two, kColQuantity, kVatAdded));
     EXPECT_EQ(two.Items[1].Price, QStringLiteral("500"));
-    EXPECT_EQ(two.SupplyTotal, won(3000));
-    // Enter on the tax column sums the taxes again and keeps the supply total.
-    two.Items[0].Tax = QStringLiteral("200");
+    EXPECT_EQ(two.SupplyTotal, won(3500));
+    EXPECT_EQ(two.TaxTotal, won(350));
+    // Enter on the tax column takes the typed tax as it stands, whole won.
+    two.Items[0].Tax = QStringLiteral("200.7");
     ASSERT_TRUE(RecalcTypedLines(two, kColTax, kVatAdded));
-    EXPECT_EQ(two.SupplyTotal, won(3000));
+    EXPECT_EQ(two.Items[0].Tax, QStringLiteral("200"));
+    EXPECT_EQ(two.SupplyTotal, won(3500));
     EXPECT_EQ(two.TaxTotal, won(250));
+    EXPECT_EQ(two.GrandTotal, won(3750));
+    // A new VAT kind computes the rows it can; the others still count.
+    ASSERT_TRUE(RecalcTypedLinesForVat(two, kVatIncluded));
+    EXPECT_EQ(two.SupplyTotal, won(2727 + 500));
+    EXPECT_EQ(two.TaxTotal, won(273 + 50));
 
     // Lines with no quantity at all: Enter there must not zero the bill.
     TTaxBillLines fromSales;

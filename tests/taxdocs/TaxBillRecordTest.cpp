@@ -11,14 +11,13 @@
 
 namespace {
 
+// A typed bill of one line: its totals are the line's.
 TTaxBill typedBill(const QString& number, int64_t supply = 1000)
 {
     TTaxBill b;
     b.TaxBillNo = number;
     b.Published = number.left(7) + QStringLiteral("-15");
-    b.SupplyPrice = Money::fromInt(supply);
-    b.Tax = Money::fromInt(supply / 10);
-    b.TotalPrice = b.SupplyPrice + b.Tax;
+    b.Items[0] = {"", "", QStringLiteral("볼트"), "", "", QString::number(supply), QString::number(supply / 10)};
     return b;
 }
 
@@ -93,15 +92,15 @@ TEST(TaxBillRecord, SaveStoresTheRowAndRefusesBadBills)
     TTaxBill b = typedBill(QStringLiteral("2024-05-0001"), 1234567);
     b.Remark = QString(90, u'가');
     b.RName = QStringLiteral("한빛's :rname: 상사");
-    b.Items[0] = {"05", "15", QStringLiteral("볼트||M8"), "3", "1,000", "3000", "300"};
+    b.Items[1] = {"05", "15", QStringLiteral("볼트||M8"), "3", "1,000", "3000", "300"};
     SaveTaxBill(b);
     ASSERT_GT(b.PKId, 0);
     const TTaxBill read = LoadTaxBill(b.PKId);
     EXPECT_EQ(read.NumberOfBlank, 3);
     EXPECT_EQ(read.RName, b.RName);
     EXPECT_EQ(read.Remark, b.Remark);
-    EXPECT_EQ(read.Items[0], b.Items[0]);
-    EXPECT_EQ(read.TotalPrice, Money::fromInt(1234567 + 123456));
+    EXPECT_EQ(read.Items[1], b.Items[1]);
+    EXPECT_EQ(read.TotalPrice, Money::fromInt(1234567 + 3000 + 123456 + 300));
 
     struct Bad
     {
@@ -111,9 +110,16 @@ TEST(TaxBillRecord, SaveStoresTheRowAndRefusesBadBills)
     const std::vector<Bad> bad = {
         {"remark over 90", [](TTaxBill& x) { x.Remark = QString(91, u'가'); }},
         {"negative supply wider than the boxes with its sign",
-         [](TTaxBill& x) { x.SupplyPrice = Money::fromInt(-1000000000); }},
-        {"negative tax wider than the boxes with its sign", [](TTaxBill& x) { x.Tax = Money::fromInt(-100000000); }},
-        {"supply over ten digits", [](TTaxBill& x) { x.SupplyPrice = Money::fromInt(10000000000); }},
+         [](TTaxBill& x) { x.Items[0].Price = QStringLiteral("-1000000000"); }},
+        {"negative tax wider than the boxes with its sign",
+         [](TTaxBill& x) { x.Items[0].Tax = QStringLiteral("-100000000"); }},
+        {"supply over ten digits", [](TTaxBill& x) { x.Items[0].Price = QStringLiteral("10,000,000,000"); }},
+        {"supply over ten digits, built from sales",
+         [](TTaxBill& x) {
+             x.PubType = kPubFromSales;
+             x.ItemType = kItemsCombined;
+             x.SupplyPrice = Money::fromInt(10000000000);
+         }},
         {"three digits", [](TTaxBill& x) { x.TaxBillNo = QStringLiteral("2024-05-012"); }},
         {"letters", [](TTaxBill& x) { x.TaxBillNo = QStringLiteral("2024-05-00O2"); }},
         {"number used by another bill", [](TTaxBill& x) { x.TaxBillNo = QStringLiteral("2024-05-0001"); }},
@@ -133,6 +139,63 @@ TEST(TaxBillRecord, SaveStoresTheRowAndRefusesBadBills)
     again.Remark = QStringLiteral("고침");
     SaveTaxBill(again);
     EXPECT_EQ(LoadTaxBill(b.PKId).Remark, QStringLiteral("고침"));
+}
+
+// A typed bill stores its lines' sums and the blank count of that supply, whatever totals its window
+// or caller left on it: the printed bill never claims an amount its lines do not add up to. Bills made
+// from sales keep the sales' own totals, which their lines' rounding may miss by a won.
+TEST(TaxBillRecord, ATypedBillStoresItsLinesSums)
+{
+    struct Case
+    {
+        const char* what;
+        int pubType, itemType;
+        std::vector<std::pair<QString, QString>> lines; // supply and tax cells
+        int64_t givenSupply, givenTax;
+        int64_t supply, tax, blanks;
+    };
+    const std::vector<Case> cases = {
+        {"totals never computed", kPubTyped, kItemsTyped, {{"15,000", "1,500"}, {"20000", "2000"}}, 0, 0, 35000, 3500, 5},
+        {"a line added after the totals", kPubTyped, kItemsTyped, {{"15000", "1500"}, {"20000", "2000"}}, 15000, 1500,
+         35000, 3500, 5},
+        {"a return", kPubTyped, kItemsTyped, {{"-15,000", "-1,500"}}, 0, 0, -15000, -1500, 4},
+        {"cells holding no number add nothing", kPubTyped, kItemsTyped, {{"15000", ""}, {"별도", "없음"}}, 99, 9, 15000,
+         0, 5},
+        {"fractions of a won come to whole won", kPubTyped, kItemsTyped, {{"1000.4", "100.5"}, {"", "0.1"}}, 0, 0, 1000,
+         101, 6},
+        {"no lines", kPubTyped, kItemsTyped, {}, 5000, 500, 0, 0, 9},
+        {"built from chosen sales", kPubFromSales, kItemsPerSale, {{"10000", "1000"}, {"5001", "500"}}, 15000, 1501,
+         15000, 1501, 5},
+        {"built from one sale", kPubTyped, kItemsCombined, {{"95,455", "9,545"}}, 95454, 9546, 95454, 9546, 5},
+    };
+    TestDatabase db;
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTaxBill b;
+        b.TaxBillNo = QStringLiteral("2024-05-%1").arg(++serial, 4, 10, QLatin1Char('0'));
+        b.Published = QStringLiteral("2024-05-15");
+        b.PubType = c.pubType;
+        b.ItemType = c.itemType;
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            b.Items[i].Name = QStringLiteral("품목%1").arg(i);
+            b.Items[i].Price = c.lines[i].first;
+            b.Items[i].Tax = c.lines[i].second;
+        }
+        b.SupplyPrice = Money::fromInt(c.givenSupply);
+        b.Tax = Money::fromInt(c.givenTax);
+        b.TotalPrice = b.SupplyPrice + b.Tax;
+        SaveTaxBill(b);
+        const TTaxBill stored = LoadTaxBill(b.PKId);
+        EXPECT_EQ(stored.SupplyPrice, Money::fromInt(c.supply));
+        EXPECT_EQ(stored.Tax, Money::fromInt(c.tax));
+        EXPECT_EQ(stored.TotalPrice, Money::fromInt(c.supply + c.tax));
+        EXPECT_EQ(stored.NumberOfBlank, c.blanks);
+        EXPECT_EQ(stored.Items, b.Items);
+        // The caller's copy is what was stored.
+        EXPECT_EQ(b.SupplyPrice, stored.SupplyPrice);
+        EXPECT_EQ(b.TotalPrice, stored.TotalPrice);
+    }
 }
 
 TEST(TaxBillRecord, AReturnIsBilledNegativeAndTheSaveFillsTheDerivedFields)

@@ -1,5 +1,7 @@
 #include "taxdocs/rules/TaxBill.h"
 
+#include "taxdocs/rules/TaxBillLines.h"
+
 #include "data/Common.h"
 #include "data/Dbacc.h"
 #include "data/DeletedRows.h"
@@ -306,6 +308,14 @@ void CheckTaxBill(const TTaxBill& bill)
 void SaveTaxBill(Database& db, TTaxBill& bill, const TTaxBillSaveOptions& options)
 {
     TTaxBill b = bill;
+    // Whatever key or click last touched the lines, what is stored and printed adds up.
+    if (b.HasTypedLines()) {
+        TTaxBillLines sums{b.Items, {}, {}, {}};
+        SumTypedLines(sums);
+        b.SupplyPrice = sums.SupplyTotal;
+        b.Tax = sums.TaxTotal;
+        b.TotalPrice = sums.GrandTotal;
+    }
     FillTaxBillDerivedFields(b);
     if (options.AllocateNumber)
         b.TaxBillNo = b.Published.left(7) + QStringLiteral("-0000"); // checked as a form; replaced below

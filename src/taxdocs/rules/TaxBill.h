@@ -68,6 +68,8 @@ struct TTaxBill
     // The stored bill's revision when this copy was read or last saved; every save raises it.
     int64_t Revision = 0;
 
+    // Typed in the editor: its totals are its lines' sums. A bill built from sales carries theirs.
+    bool HasTypedLines() const { return PubType == kPubTyped && ItemType == kItemsTyped; }
     // Printed on the form without VAT when that option is on; on the VAT form its tax stays empty.
     bool IsTaxExempt() const { return TaxType1 == kVatExempt && TaxType2 == kVatExempt; }
 };
@@ -132,9 +134,10 @@ struct TTaxBillSaveOptions
 };
 
 // Inserts (PKId 0) or updates the bill in one immediate transaction with its sale links;
-// fills PKId, TaxBillNo, Revision and the derived date/blank fields. An update from a copy
-// whose revision is no longer the stored one (saved elsewhere since it was read) is refused
-// with the voucher's message. A linked sale on another bill, gone, or at another revision than the
+// fills PKId, TaxBillNo, Revision and the derived date/blank fields, and for a bill with typed
+// lines its totals (SumTypedLines, whatever the caller left there). An update from a copy whose
+// revision is no longer the stored one (saved elsewhere since it was read) is refused with the
+// voucher's message. A linked sale on another bill, gone, or at another revision than the
 // list read refuses the save with TaxBillSaleChangedError naming it: it would be billed twice, or
 // with its old amounts. A customer the save names anew that was deleted meanwhile refuses it
 // (DeletedRowMessage). Raises AppError and changes nothing on failure.

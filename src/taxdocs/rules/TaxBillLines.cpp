@@ -188,11 +188,12 @@ QString UngroupedCellText(const QString& text)
 namespace {
 
 // One row from quantity × unit price; false when either cell is no number.
-bool rowFromQuantity(TTaxBillItemLine& row, int vatType, bool onVatChange, Money& supply, Money& tax)
+bool rowFromQuantity(TTaxBillItemLine& row, int vatType, bool onVatChange)
 {
     const std::optional<Money> q = CellAmount(row.Quantity), u = CellAmount(row.UnitPrice);
     if (!q || !u)
         return false;
+    Money supply, tax;
     switch (vatType) {
     case kVatAdded:
         supply = wholeProduct(*q, *u, false);
@@ -214,43 +215,46 @@ bool rowFromQuantity(TTaxBillItemLine& row, int vatType, bool onVatChange, Money
 
 } // namespace
 
+void SumTypedLines(TTaxBillLines& lines)
+{
+    Money supply, tax;
+    for (const TTaxBillItemLine& row : lines.Items) {
+        supply += CellAmount(row.Price).value_or(Money());
+        tax += CellAmount(row.Tax).value_or(Money());
+    }
+    lines.SupplyTotal = RoundWholeWon(supply);
+    lines.TaxTotal = RoundWholeWon(tax);
+    lines.GrandTotal = lines.SupplyTotal + lines.TaxTotal;
+}
+
 bool RecalcTypedLines(TTaxBillLines& lines, int column, int vatType)
 {
     if (column < kColQuantity || column > kColTax || vatType < 0)
         return false;
     TTaxBillLines out = lines;
-    Money supplyTotal, taxTotal;
     bool anyRow = false;
     for (TTaxBillItemLine& row : out.Items) {
-        Money supply, tax;
         if (column == kColQuantity || column == kColUnitPrice) {
-            if (!rowFromQuantity(row, vatType, false, supply, tax))
+            if (!rowFromQuantity(row, vatType, false))
                 continue;
         } else if (column == kColPrice) {
             const std::optional<Money> typed = CellAmount(row.Price);
             if (!typed)
                 continue;
-            supply = whole(*typed);
-            tax = vatType <= kVatIncluded ? halfUp(supply.raw(), 10) : Money();
+            const Money supply = whole(*typed);
             row.Price = plain(supply);
-            row.Tax = plain(tax);
+            row.Tax = plain(vatType <= kVatIncluded ? halfUp(supply.raw(), 10) : Money());
         } else {
             const std::optional<Money> typed = CellAmount(row.Tax);
             if (!typed)
                 continue;
-            tax = vatType <= kVatIncluded ? whole(*typed) : Money();
-            row.Tax = plain(tax);
+            row.Tax = plain(vatType <= kVatIncluded ? whole(*typed) : Money());
         }
-        supplyTotal += supply;
-        taxTotal += tax;
         anyRow = true;
     }
     if (!anyRow)
         return false;
-    if (column != kColTax)
-        out.SupplyTotal = supplyTotal;
-    out.TaxTotal = taxTotal;
-    out.GrandTotal = out.SupplyTotal + out.TaxTotal;
+    SumTypedLines(out);
     lines = out;
     return true;
 }
@@ -258,21 +262,12 @@ bool RecalcTypedLines(TTaxBillLines& lines, int column, int vatType)
 bool RecalcTypedLinesForVat(TTaxBillLines& lines, int vatType)
 {
     TTaxBillLines out = lines;
-    Money supplyTotal, taxTotal;
     bool anyRow = false;
-    for (TTaxBillItemLine& row : out.Items) {
-        Money supply, tax;
-        if (rowFromQuantity(row, vatType, true, supply, tax)) {
-            supplyTotal += supply;
-            taxTotal += tax;
-            anyRow = true;
-        }
-    }
+    for (TTaxBillItemLine& row : out.Items)
+        anyRow = rowFromQuantity(row, vatType, true) || anyRow;
     if (!anyRow)
         return false;
-    out.SupplyTotal = supplyTotal;
-    out.TaxTotal = taxTotal;
-    out.GrandTotal = supplyTotal + taxTotal;
+    SumTypedLines(out);
     lines = out;
     return true;
 }

@@ -43,12 +43,17 @@ struct TTaxBillLines
 // line per sale with the rest gathered in the fourth (kItemsPerSale).
 TTaxBillLines BuildTaxBillLines(const std::vector<TTaxBillSale>& sales, int itemType, int vatFrom, int vatTo);
 
+// The totals of a typed bill: the sums of its lines' supply and tax cells to whole won (a cell that
+// holds no number adds nothing). Its window shows them after every committed cell and its save stores
+// them, so the printed bill never claims an amount its lines do not add up to.
+void SumTypedLines(TTaxBillLines& lines);
+
 // Enter in column `column` of a typed bill: recomputes the rows whose needed cells are numbers
-// by the VAT kind and updates the totals. False, with nothing changed, when the column computes
-// nothing or no row has the cells it needs: one stray Enter must not zero a bill's amounts.
+// by the VAT kind, then the totals from every line. False, with nothing changed, when the column
+// computes nothing or no row has the cells it needs: one stray Enter must not zero a bill's amounts.
 bool RecalcTypedLines(TTaxBillLines& lines, int column, int vatType);
-// A new VAT kind of a typed bill: every row again from quantity × unit price; false, with
-// nothing changed, when no row has both.
+// A new VAT kind of a typed bill: every row again from quantity × unit price, then the totals; false,
+// with nothing changed, when no row has both.
 bool RecalcTypedLinesForVat(TTaxBillLines& lines, int vatType);
 
 // An amount of a cell: separators removed; nullopt for an empty or non-numeric text.

@@ -10,6 +10,7 @@
 #include "taxdocs/rules/TaxBill.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
@@ -79,8 +80,8 @@ protected:
         TTaxBill b;
         b.TaxBillNo = number;
         b.Published = published;
-        b.SupplyPrice = Money::fromInt(total);
-        b.TotalPrice = Money::fromInt(total);
+        b.Items[0].Name = QStringLiteral("용역");
+        b.Items[0].Price = QString::number(total);
         b.RName = name;
         SaveTaxBill(b);
         return b.PKId;
@@ -118,14 +119,15 @@ TEST_F(TaxBillWindowsTest, TypedBillIsComputedOnEnterAndSaved)
     EXPECT_EQ(cell(e, 0, kColPrice), QStringLiteral("3,000"));
     EXPECT_EQ(cell(e, 0, kColTax), QStringLiteral("300"));
     EXPECT_EQ(e.eItem->currentColumn(), kColPrice);
-    // The row without a quantity is left as it is and out of the totals.
+    // The row without a quantity is left as it is; its supply still counts.
     EXPECT_EQ(cell(e, 1, kColPrice), QStringLiteral("500"));
-    EXPECT_EQ(e.lblTotalPrice->text(), QStringLiteral("3,300"));
+    EXPECT_EQ(e.lblTotalPrice->text(), QStringLiteral("3,800"));
 
     e.eTaxType->setCurrentIndex(kVatIncluded);
     emit e.eTaxType->activated(kVatIncluded);
     EXPECT_EQ(cell(e, 0, kColPrice), QStringLiteral("2,727"));
     EXPECT_EQ(cell(e, 0, kColTax), QStringLiteral("273"));
+    EXPECT_EQ(e.lblSupplyPrice->text(), QStringLiteral("3,227"));
 
     e.eRemark->setPlainText(QString(95, u'가'));
     EXPECT_EQ(e.eRemark->toPlainText().size(), kTaxBillRemarkLimit);
@@ -139,13 +141,100 @@ TEST_F(TaxBillWindowsTest, TypedBillIsComputedOnEnterAndSaved)
     EXPECT_EQ(b.ItemType, kItemsTyped);
     EXPECT_EQ(b.TaxType1, kVatIncluded);
     EXPECT_EQ(b.CustomerId, customer);
-    EXPECT_EQ(b.SupplyPrice, won(2727));
+    EXPECT_EQ(b.SupplyPrice, won(3227));
     EXPECT_EQ(b.Tax, won(273));
-    EXPECT_EQ(b.TotalPrice, won(3000));
+    EXPECT_EQ(b.TotalPrice, won(3500));
     EXPECT_EQ(b.NumberOfBlank, 6);
     EXPECT_EQ(b.PubYear.size(), 2);
     EXPECT_EQ(b.Items[0].Quantity, QStringLiteral("3"));
     EXPECT_EQ(b.Items[1].Name, QStringLiteral("운반비"));
+}
+
+// Lines typed into a typed bill make its totals whatever key or click committed their cells, and the
+// save stores those sums; every number shows grouped and right-aligned, and is stored without separators.
+TEST_F(TaxBillWindowsTest, TypedLinesMakeTheTotalsWhateverCommitsTheirCells)
+{
+    enum class Leave { Tab, Mouse, Enter };
+    struct Typed
+    {
+        int row, column;
+        const char* text;
+        Leave leave;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Typed> cells;
+    };
+    const std::vector<Case> cases = {
+        {"Tab", {{0, kColPrice, "15000", Leave::Tab}, {0, kColTax, "1500", Leave::Tab},
+                 {1, kColPrice, "20000", Leave::Tab}, {1, kColTax, "2000", Leave::Tab}}},
+        {"mouse", {{0, kColPrice, "15000", Leave::Mouse}, {0, kColTax, "1500", Leave::Mouse},
+                   {1, kColPrice, "20000", Leave::Mouse}, {1, kColTax, "2000", Leave::Mouse}}},
+        {"a line added after an Enter", {{0, kColQuantity, "3", Leave::Tab}, {0, kColUnitPrice, "5000", Leave::Enter},
+                                         {1, kColPrice, "20000", Leave::Tab}, {1, kColTax, "2000", Leave::Mouse}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmTaxBillEditor e;
+        e.InitNewTaxBill();
+        e.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        e.ePubType->button(kPubTyped)->click();
+        e.PageControl1->setCurrentIndex(3);
+        for (const Typed& t : c.cells) {
+            // A Tab opens the next cell's editor; moving elsewhere closes it.
+            const bool openByTab = e.eItem->currentRow() == t.row && e.eItem->currentColumn() == t.column
+                && e.eItem->viewport()->isAncestorOf(QApplication::focusWidget());
+            if (!openByTab) {
+                e.eItem->setCurrentCell(t.row, t.column);
+                e.eItem->editItem(e.eItem->item(t.row, t.column));
+            }
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClicks(editor, QString::fromLatin1(t.text));
+            if (t.leave == Leave::Mouse) {
+                const QRect elsewhere = e.eItem->visualItemRect(e.eItem->item(3, kColMonth));
+                QTest::mouseClick(e.eItem->viewport(), Qt::LeftButton, {}, elsewhere.center());
+            } else {
+                QTest::keyClick(editor, t.leave == Leave::Tab ? Qt::Key_Tab : Qt::Key_Return);
+            }
+        }
+        EXPECT_EQ(cell(e, 0, kColPrice), QStringLiteral("15,000"));
+        EXPECT_EQ(cell(e, 1, kColPrice), QStringLiteral("20,000"));
+        EXPECT_EQ(cell(e, 1, kColTax), QStringLiteral("2,000"));
+        for (int column = kColQuantity; column <= kColTax; ++column)
+            EXPECT_EQ(e.eItem->item(1, column)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter)) << column;
+        EXPECT_EQ(e.lblSupplyPrice->text(), QStringLiteral("35,000"));
+        EXPECT_EQ(e.lblTax->text(), QStringLiteral("3,500"));
+        EXPECT_EQ(e.lblTotalPrice->text(), QStringLiteral("38,500"));
+
+        e.btnSave->click();
+        ASSERT_EQ(e.result(), QDialog::Accepted);
+        const TTaxBill b = LoadTaxBill(e.TaxBillId);
+        EXPECT_EQ(b.SupplyPrice, won(35000));
+        EXPECT_EQ(b.Tax, won(3500));
+        EXPECT_EQ(b.TotalPrice, won(38500));
+        EXPECT_EQ(b.NumberOfBlank, 5);
+        EXPECT_EQ(b.Items[0].Price, QStringLiteral("15000"));
+        EXPECT_EQ(b.Items[1].Tax, QStringLiteral("2000"));
+    }
+}
+
+// Opened again, a bill stored with totals apart from its lines shows, and stores, its lines' sums.
+TEST_F(TaxBillWindowsTest, ATypedBillStoredWithWrongTotalsShowsItsLinesSums)
+{
+    const int64_t id = storeBill(QStringLiteral("2025-03-0001"), QStringLiteral("2025-03-02"), 15000,
+                                 QStringLiteral("가게"));
+    ExecSQL(TSQLStatement("update taxbill set supplyprice=0, tax=0, totalprice=0 where pkid=:p:").SetInt64("p", id));
+    TfrmTaxBillEditor e;
+    e.LoadTaxBill(id);
+    e.show();
+    EXPECT_EQ(e.lblTotalPrice->text(), QStringLiteral("15,000"));
+    EXPECT_EQ(cell(e, 0, kColPrice), QStringLiteral("15,000"));
+    e.btnSave->click();
+    ASSERT_EQ(e.result(), QDialog::Accepted);
+    EXPECT_EQ(LoadTaxBill(id).TotalPrice, won(15000));
 }
 
 TEST_F(TaxBillWindowsTest, BillFromSalesTicksLinksAndSurvivesAStrayEnter)
