@@ -246,20 +246,21 @@ void AssemblyVoucherRules::WriteLines(int64_t transactId, const QDate& date, std
     }
 }
 
-void AssemblyVoucherRules::RefuseDeletedItems(const std::vector<TNamedRow>& lines)
+void AssemblyVoucherRules::RefuseDeletedItems(const std::vector<TNamedRow>& named, const std::vector<TNamedRow>& posted)
 {
-    // An item deleted since it was chosen (the product, or a part of its bill of materials) would
-    // take stock into, or out of, an item no list or report shows any more.
-    if (lines.empty())
+    // An item deleted since it was chosen would take stock into an item no list or report shows
+    // any more; a part deleted since, whenever the line was chosen, has lost what it would be
+    // costed from.
+    RefuseDeletedRows(NamedMaster::Item, named, kAssemblyItemGoneMessage);
+    if (posted.empty())
         return;
-    RefuseDeletedRows(NamedMaster::Item, lines, kAssemblyItemGoneMessage);
     std::vector<int64_t> ids;
-    for (const TNamedRow& l : lines)
+    for (const TNamedRow& l : posted)
         ids.push_back(l.Id);
     const DataSet gone = OpenDataSet(
         TSQLStatement("select j.key from json_each(:ids:) j where exists (select 1 from itemasm a where a.itemid = "
                       "j.value and not exists (select 1 from item b where b.pkid = a.asmitemid)) order by j.key limit 1")
             .SetString("ids", JsonIdArray(ids)));
     if (!gone.Eof())
-        throw AppError(kAssemblyItemGoneMessage.arg(lines[size_t(gone.AsInt64(0))].Name));
+        throw AppError(kAssemblyItemGoneMessage.arg(posted[size_t(gone.AsInt64(0))].Name));
 }

@@ -85,9 +85,10 @@ public:
     // given. Runs inside the caller's transaction; fills in each line's value. A line without an
     // item is refused.
     static void WriteLines(int64_t transactId, const QDate& date, std::vector<TAssemblyVoucherLine>& lines);
-    // Inside the save's transaction, for the lines it names anew: raises kAssemblyItemGoneMessage
-    // naming the first whose item, or a part of whose bill of materials, is no longer stored.
-    static void RefuseDeletedItems(const std::vector<TNamedRow>& lines);
+    // Inside the save's transaction: raises kAssemblyItemGoneMessage naming the first of the lines
+    // it names anew whose item is no longer stored, else the first of the lines it posts again a
+    // part of whose bill of materials is no longer stored (it would be costed at nothing).
+    static void RefuseDeletedItems(const std::vector<TNamedRow>& named, const std::vector<TNamedRow>& posted);
     // Quantities and the voucher's amount as they are stored: two decimals, so a quantity is
     // rounded once and its line and stock rows agree.
     static Money Stored(Money value);

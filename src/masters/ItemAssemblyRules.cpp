@@ -3,9 +3,11 @@
 #include "data/Database.h"
 #include "data/Common.h"
 #include "data/Dbacc.h"
+#include "data/DeletedRows.h"
 #include "data/Errors.h"
 
 #include <algorithm>
+#include <set>
 
 TItemAssembly LoadItemAssembly(int64_t itemId)
 {
@@ -56,6 +58,18 @@ void SaveItemAssembly(int64_t itemId, const std::vector<TAssemblyLine>& lines, i
     const int64_t next = lines.empty() ? 0 : (stored > 0 ? stored + 1 : FirstRevision());
     if (ExecSQL(db, TSQLStatement("update item set autoasm='Y' where pkid=:id:").SetInt64("id", itemId)) == 0)
         throw AppError(kAssembledItemGone);
+    // A part chosen in the editor and deleted elsewhere since would leave a bill no assembly of the
+    // item can post; a part the stored bill already named stays as it was stored.
+    std::set<int64_t> storedParts;
+    for (DataSet ds = OpenDataSet(
+             db, TSQLStatement("select asmitemid from itemasm where itemid=:id:").SetInt64("id", itemId));
+         !ds.Eof(); ds.Next())
+        storedParts.insert(ds.AsInt64(0));
+    std::vector<TNamedRow> named;
+    for (const TAssemblyLine& line : lines)
+        if (!storedParts.contains(line.ComponentId))
+            named.push_back({line.ComponentId, line.ItemName});
+    RefuseDeletedRows(db, NamedMaster::Item, named);
     ExecSQL(db, TSQLStatement("delete from itemasm where itemid=:id:").SetInt64("id", itemId));
     for (const TAssemblyLine& line : lines)
         ExecSQL(db, TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty, revision) values (:id:, "

@@ -1,6 +1,9 @@
 #include "masters/ItemAssembly.h"
 #include "support/TestSupport.h"
 
+#include "data/DeletedRows.h"
+#include "data/Errors.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,4 +189,43 @@ TEST_F(ItemAssembly, AFailedSaveKeepsTheOldBillAndTheEditorOpen)
     EXPECT_TRUE(notes.notices[0].text.startsWith(QStringLiteral("자료를 저장하는 중 오류가 발생하였습니다.")));
     EXPECT_EQ(bill().size(), 4);
     EXPECT_EQ(editor.ItemView->topLevelItemCount(), 4);
+}
+
+// A part chosen for the bill and deleted on another workstation before the save would leave a bill
+// that no assembly of the item can post: refused, naming the part, and the stored bill stays. A
+// part the stored bill named before it was deleted stays as it was stored.
+TEST_F(ItemAssembly, APartDeletedMeanwhileIsRefusedNamingItAndAStoredOneStays)
+{
+    const auto deleteElsewhere = [this](int64_t item) {
+        OnAnotherWorkstation(db.file(), [item] {
+            ExecSQL(TSQLStatement("delete from item where pkid=:id:").SetInt64("id", item));
+        });
+    };
+    const int64_t spring = ExecInsert(TSQLStatement("insert into item (alias, itemname) values ('C5', :n:)")
+                                          .SetString("n", QStringLiteral("스프링")));
+    TItemAssembly copy = LoadItemAssembly(set);
+    TAssemblyLine added;
+    added.No = 5;
+    added.ItemName = QStringLiteral("스프링");
+    added.ComponentId = spring;
+    added.Quantity = Money::fromInt(1);
+    copy.Lines.push_back(added);
+    deleteElsewhere(spring);
+    const QStringList stored = bill();
+    QString refusal;
+    try {
+        SaveItemAssembly(set, copy.Lines, copy.Revision);
+    } catch (const AppError& e) {
+        refusal = e.message();
+    }
+    EXPECT_EQ(refusal.toStdString(), DeletedRowMessage(NamedMaster::Item, QStringLiteral("스프링")).toStdString());
+    EXPECT_EQ(bill(), stored);
+
+    copy.Lines.pop_back();
+    deleteElsewhere(parts[1]);
+    copy.Lines[0].Quantity = Money::fromInt(7);
+    EXPECT_NO_THROW(SaveItemAssembly(set, copy.Lines, copy.Revision));
+    ASSERT_EQ(bill().size(), 4);
+    EXPECT_EQ(bill()[0], QStringLiteral("1|%1|7").arg(parts[0]));
+    EXPECT_EQ(bill()[1], QStringLiteral("2|%1|2").arg(parts[1]));
 }

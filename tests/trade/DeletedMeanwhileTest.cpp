@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A partner or item chosen in a window and deleted on another workstation before the save: the
 // save is refused with a message naming it and stores nothing; choosing one that exists lets the
@@ -229,7 +230,7 @@ TEST_F(DeletedMeanwhileSeveralWorkstationsTest, ABillFromASaleOfAPartnerDeletedS
 // Every other master a save names anew, chosen and then deleted on another workstation: the save
 // is refused naming it and stores nothing; an existing one goes through. That stored document,
 // its master deleted since, is then saved again with something else changed: it goes through
-// and keeps every row it had.
+// and keeps every row it had, with the names its journal rows gave and the values of its stock rows.
 TEST_F(DeletedMeanwhileSeveralWorkstationsTest, EveryMasterASaveNamesAnewIsCheckedAndWhatAStoredOneNamedStays)
 {
     // A window's document: what it names is chosen, then saved; the stored one is read again,
@@ -321,6 +322,12 @@ TEST_F(DeletedMeanwhileSeveralWorkstationsTest, EveryMasterASaveNamesAnewIsCheck
                     }};
     };
 
+    const int64_t cardBillAccount =
+        ExecInsert(TSQLStatement("insert into inoutaccount (alias, groupname, name, acct, reftype) values ('x', "
+                                 ":g:, :n:, 3, :r:)")
+                       .SetString("g", QStringLiteral("미지급금"))
+                       .SetString("n", QStringLiteral("카드대금"))
+                       .SetInt64("r", kJournalRefCard));
     const auto named = [](const QString& table, const QString& columns, const QString& name) {
         return TNamedRow{ExecInsert(TSQLStatement(QStringLiteral("insert into %1 (alias, %2) values (:n:, :n:)")
                                                       .arg(table, columns))
@@ -403,6 +410,18 @@ TEST_F(DeletedMeanwhileSeveralWorkstationsTest, EveryMasterASaveNamesAnewIsCheck
                      d.InOut.Amount = won(1000);
                  }),
          DeletedRowMessage(NamedMaster::InOutAccount, QStringLiteral("%1"))},
+        {"입출금전표의 관련 신용카드", "creditcard", [&](const QString& n) { return named("creditcard", "name", n); },
+         voucher(50,
+                 [&](TVoucherDocument& d, const TNamedRow& card) {
+                     TInOutAccount cardBill;
+                     cardBill.PKId = cardBillAccount;
+                     TdmBLL::GetInOutAccountRecord(cardBill);
+                     SetInOutAccount(d, cardBill);
+                     SetInOutRelated(d, card.Id, card.Name, card.Name);
+                     settleOnce(d, {.Kind = kCashOut, .Amount = won(1000)});
+                     d.InOut.Amount = won(1000);
+                 }),
+         DeletedRowMessage(NamedMaster::Card, QStringLiteral("%1"))},
         {"기타채권 이월의 거래처", "busipart", [&](const QString& n) { return named("busipart", "shortname", n); },
          otherReceivable, DeletedRowMessage(NamedMaster::Partner, QStringLiteral("%1"))},
         {"받을어음 이월의 거래처", "busipart", [&](const QString& n) { return named("busipart", "shortname", n); },
@@ -416,7 +435,9 @@ TEST_F(DeletedMeanwhileSeveralWorkstationsTest, EveryMasterASaveNamesAnewIsCheck
         return StoredText({"select (select count(*) from transactlog), (select count(*) from inventorytrack), "
                            "(select count(*) from receivepay), (select count(*) from receivepay2), (select count(*) "
                            "from payment), (select count(*) from inout), (select count(*) from note), (select "
-                           "count(*) from assemblyitem), (select count(*) from invadjust)"});
+                           "count(*) from assemblyitem), (select count(*) from invadjust)",
+                           "select refalias, refname from receivepay2 order by transactid, reftype, refid",
+                           "select itemid, quantityin, quantityout, stockvalue from inventorytrack order by skey"});
     };
     int made = 0;
     for (const Case& c : cases) {
@@ -485,6 +506,77 @@ TEST_F(DeletedMeanwhileSeveralWorkstationsTest, AStoredIncomeOrExpenseVoucherKee
         again.SlipRemark = QStringLiteral("다시 저장");
         EXPECT_EQ(refusal([&] { again.Save(); }), "");
         EXPECT_EQ(journal(), stored);
+    }
+}
+
+// A stored assembly whose part was deleted since, opened before the deletion or after it: saved
+// again with its lines as they were, it keeps the stock rows and values it was stored with; posted
+// again (a new date, a changed quantity) the part would be costed at nothing, so that save is
+// refused naming the line, and nothing changes.
+TEST_F(DeletedMeanwhileSeveralWorkstationsTest, AStoredAssemblyWhosePartIsGoneKeepsItsValuesOrIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TVoucherDocument&)> change;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"메모", [](TVoucherDocument& d) { d.SlipRemark = QStringLiteral("다시 저장"); }, false},
+        {"일자", [](TVoucherDocument& d) { d.SetDate(day(5)); }, true},
+        {"수량",
+         [](TVoucherDocument& d) {
+             TVoucherLine l = d.Lines()[0];
+             l.Quantity = won(2);
+             d.ChangeLine(0, l);
+         },
+         true},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        for (const bool openedBefore : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (openedBefore ? " / opened before the deletion" : " / opened after"));
+            ++made;
+            const QString frameName = QStringLiteral("프레임 %1").arg(made);
+            const int64_t bracket = PostingFixture::item(QStringLiteral("브래킷 %1").arg(made), 400);
+            const int64_t plate = PostingFixture::item(QStringLiteral("철판 %1").arg(made), 600);
+            const int64_t frame = PostingFixture::item(frameName, 0);
+            ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:f:, 1, :b:, 1), "
+                                  "(:f:, 2, :p:, 2)")
+                        .SetInt64("f", frame)
+                        .SetInt64("b", bracket)
+                        .SetInt64("p", plate));
+            TVoucherDocument doc(70, day(4));
+            TVoucherLine l = line(frame, 1, 0, QString(), QString());
+            l.ItemName = frameName;
+            doc.AddLine(l);
+            doc.Save();
+            const QByteArray of = QByteArray::number(qlonglong(doc.TransactId()));
+            const QByteArray stock = "select itemid, transactdate, quantityin, quantityout, stockvalue from inventorytrack "
+                                     "where transactid=" + of + " order by skey";
+            const QByteArray head = "select entered, amount from transactlog where pkid=" + of;
+            const auto stored = [&] { return StoredText({stock.constData(), head.constData()}).toStdString(); };
+            ASSERT_EQ(QueryInteger(TSQLStatement("select stockvalue from inventorytrack where transactid=:t: and itemid=:i:")
+                                       .SetInt64("t", doc.TransactId())
+                                       .SetInt64("i", bracket)),
+                      -400);
+            ASSERT_EQ(QueryInteger(TSQLStatement("select stockvalue from inventorytrack where transactid=:t: and itemid=:i:")
+                                       .SetInt64("t", doc.TransactId())
+                                       .SetInt64("i", frame)),
+                      1600);
+            const std::string before = stored();
+
+            std::optional<TVoucherDocument> open;
+            if (openedBefore)
+                open = TVoucherDocument::Load(doc.TransactId());
+            deleteItemElsewhere(bracket);
+            if (!openedBefore)
+                open = TVoucherDocument::Load(doc.TransactId());
+            c.change(*open);
+            EXPECT_EQ(refusal([&] { open->Save(); }),
+                      c.refused ? text(kAssemblyItemGoneMessage.arg(frameName)) : std::string());
+            EXPECT_EQ(stored(), before);
+        }
     }
 }
 

@@ -62,6 +62,7 @@ TVoucherDocument TVoucherDocument::Load(int64_t transactId)
     doc.m_loadedPartnerId = doc.m_partnerId;
     doc.m_loadedEmployeeId = doc.m_employeeId;
     doc.m_loadedInOutAccountId = doc.InOut.AccountId;
+    doc.m_loadedInOutCardId = doc.InOut.RefType == kJournalRefCard ? doc.InOut.RefId : 0;
     doc.m_loadedDiscount = doc.m_discount;
     doc.m_loadedEffect = doc.BalanceEffect();
     return doc;

@@ -191,8 +191,8 @@ public:
     // Writes the voucher. Stock-value jobs are queued and the journal reloaded only after the
     // commit. Raises on failure, leaving the document and the database as they were; a new
     // voucher that is empty is never stored (kNothingToSaveMessage), nor one naming anew a
-    // partner, employee, income/expense account, or a settlement line's bank account or card,
-    // or writing a line for an item, deleted meanwhile (DeletedRowMessage).
+    // partner, employee, income/expense account or its related card, or a settlement line's bank
+    // account or card, or writing a line for an item, deleted meanwhile (DeletedRowMessage).
     void Save(const TVoucherSaveOptions& options = {});
     // A fingerprint of what is stored of a voucher: its revision, which every save raises, and
     // the header, line and settlement figures. A save refuses to write over a voucher whose
@@ -222,9 +222,14 @@ private:
     void rememberSettlementNames(const TSettlementLine& line);
     void writeHeader();
     void writeLines(std::vector<TCalcStockValueJob>& jobs, bool lastPrices);
+    // Whether a line was added, changed or deleted since loading or the last save (a new date or
+    // partner changes every line).
+    bool linesChanged() const;
     void writeAssemblyLines();
-    // inOutAccount: what an income/expense voucher posts under, none without an account.
-    void writeJournalAndNotes(const std::optional<TInOutAccount>& inOutAccount);
+    // inOutAccount: what an income/expense voucher posts under, none without an account;
+    // goneCards: the journal rows a stored voucher has for cards deleted since, which name them.
+    void writeJournalAndNotes(const std::optional<TInOutAccount>& inOutAccount,
+                              const std::vector<TJournalEntry>& goneCards);
     void keepStoredNoteFields(TNoteRecord& note, int lineKind) const;
     const TNoteRecord* loadedNote(int64_t noteId) const;
     void rememberLoadedNote(const TNoteRecord& note);
@@ -262,6 +267,7 @@ private:
     int64_t m_loadedPartnerId = 0;
     int64_t m_loadedEmployeeId = 0;
     int64_t m_loadedInOutAccountId = 0;
+    int64_t m_loadedInOutCardId = 0; // the related card of an income/expense voucher, 0 for none
     // The bank accounts and cards settlement lines were given, named as they were then: a save
     // refused for one deleted since names it.
     std::vector<std::pair<NamedMaster, TNamedRow>> m_settlementNames;

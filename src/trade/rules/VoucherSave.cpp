@@ -104,6 +104,25 @@ std::optional<TInOutAccount> postingAccount(int64_t transactId, bool stored, con
     return account;
 }
 
+// A stored voucher's journal rows for cards deleted since: the card's code and name live on only there.
+std::vector<TJournalEntry> journalOfGoneCards(int64_t transactId)
+{
+    std::vector<TJournalEntry> rows;
+    for (DataSet ds = OpenDataSet(TSQLStatement("select refid, refalias, refname from receivepay2 where transactid=:t: "
+                                                "and reftype=:rt: and not exists (select 1 from creditcard c where "
+                                                "c.pkid=receivepay2.refid)")
+                                      .SetInt64("t", transactId)
+                                      .SetInt64("rt", kJournalRefCard));
+         !ds.Eof(); ds.Next()) {
+        TJournalEntry e;
+        e.RefId = ds.AsInt64(0);
+        e.RefAlias = ds.AsString(1);
+        e.RefName = ds.AsString(2);
+        rows.push_back(e);
+    }
+    return rows;
+}
+
 } // namespace
 
 void TVoucherDocument::write(std::vector<TCalcStockValueJob>& jobs, const TVoucherSaveOptions& options)
@@ -144,12 +163,14 @@ void TVoucherDocument::write(std::vector<TCalcStockValueJob>& jobs, const TVouch
                     .SetMoney("a", m_totals.Total)
                     .SetInt64("id", m_transactId));
     }
-    // Before the voucher's journal is deleted: an account deleted since may live on only in it.
+    // Before the voucher's journal is deleted: an account or card deleted since may live on only in it.
     const std::optional<TInOutAccount> account =
         m_traits->InOutLine ? postingAccount(m_transactId, !wasNew, InOut) : std::nullopt;
+    const std::vector<TJournalEntry> goneCards =
+        wasNew ? std::vector<TJournalEntry>() : journalOfGoneCards(m_transactId);
     if (!wasNew)
         TdmBLL::DeleteJournalOfTransaction(m_transactId);
-    writeJournalAndNotes(account);
+    writeJournalAndNotes(account, goneCards);
     writeSettlements();
     if (!wasNew)
         ExecSQL(TSQLStatement("update payment set transactdate=:d:, busipartid=:bp: where transactid=:t:")
@@ -186,6 +207,7 @@ void TVoucherDocument::write(std::vector<TCalcStockValueJob>& jobs, const TVouch
     m_loadedPartnerId = m_partnerId;
     m_loadedEmployeeId = m_employeeId;
     m_loadedInOutAccountId = InOut.AccountId;
+    m_loadedInOutCardId = InOut.RefType == kJournalRefCard ? InOut.RefId : 0;
     m_loadedDiscount = m_discount;
     m_loadedEffect = BalanceEffect();
     m_totals.LoadedUnpaid = m_totals.Unpaid;
@@ -195,16 +217,19 @@ void TVoucherDocument::refuseDeletedMasters() const
 {
     // A master may be deleted while vouchers name it (the master lists only warn), so a stored
     // voucher keeps what it was stored with. What this save names anew must still be there: a
-    // partner (the related partner of an income/expense voucher is its partner too), employee
-    // or income/expense account other than the stored one, a bank account or card a settlement
-    // line names that the stored line did not, and the item of every line it writes (an
-    // assembly's with its parts), unless that item was gone before the voucher was loaded.
+    // partner (the related partner of an income/expense voucher is its partner too), employee,
+    // income/expense account or related card other than the stored one, a bank account or card
+    // a settlement line names that the stored line did not, and the item of every line it writes,
+    // unless that item was gone before the voucher was loaded. An assembly posted again needs
+    // every part of every line, whenever it was deleted: a part gone would be costed at nothing.
     if (m_partnerId != m_loadedPartnerId)
         RefuseDeletedRows(NamedMaster::Partner, {{m_partnerId, m_partnerName}});
     if (m_employeeId != m_loadedEmployeeId)
         RefuseDeletedRows(NamedMaster::Employee, {{m_employeeId, m_employeeName}});
     if (m_traits->InOutLine && InOut.AccountId != m_loadedInOutAccountId)
         RefuseDeletedRows(NamedMaster::InOutAccount, {{InOut.AccountId, InOut.AccountName}});
+    if (m_traits->InOutLine && InOut.RefType == kJournalRefCard && InOut.RefId != m_loadedInOutCardId)
+        RefuseDeletedRows(NamedMaster::Card, {{InOut.RefId, InOut.RefName}});
 
     std::vector<TNamedRow> banks, cards;
     for (const TSettlementLine& s : m_settlements) {
@@ -232,15 +257,29 @@ void TVoucherDocument::refuseDeletedMasters() const
 
     if (!m_traits->HasLines)
         return;
-    std::vector<TNamedRow> written;
-    for (const TVoucherLine& l : m_lines)
-        if ((l.State == TVoucherLine::New || l.State == TVoucherLine::Changed) &&
+    // An assembly posts every line again once any line changed (see writeAssemblyLines).
+    const bool reposted = m_traits->AssemblyLines && linesChanged();
+    std::vector<TNamedRow> written, posted;
+    for (const TVoucherLine& l : m_lines) {
+        if (l.State == TVoucherLine::Deleted)
+            continue;
+        const TNamedRow row{l.ItemId, l.ItemName.isEmpty() ? QStringLiteral("%1번 줄").arg(l.ItemNo) : l.ItemName};
+        if (l.State != TVoucherLine::Unchanged &&
             std::find(m_itemsGoneAtLoad.begin(), m_itemsGoneAtLoad.end(), l.ItemId) == m_itemsGoneAtLoad.end())
-            written.push_back({l.ItemId, l.ItemName.isEmpty() ? QStringLiteral("%1번 줄").arg(l.ItemNo) : l.ItemName});
+            written.push_back(row);
+        if (reposted)
+            posted.push_back(row);
+    }
     if (m_traits->AssemblyLines)
-        AssemblyVoucherRules::RefuseDeletedItems(written);
+        AssemblyVoucherRules::RefuseDeletedItems(written, posted);
     else
         RefuseDeletedRows(NamedMaster::Item, written);
+}
+
+bool TVoucherDocument::linesChanged() const
+{
+    return std::any_of(m_lines.begin(), m_lines.end(),
+                       [](const TVoucherLine& l) { return l.State != TVoucherLine::Unchanged; });
 }
 
 void TVoucherDocument::writeHeader()
@@ -368,7 +407,11 @@ void TVoucherDocument::writeLines(std::vector<TCalcStockValueJob>& jobs, bool la
 
 void TVoucherDocument::writeAssemblyLines()
 {
-    // Every line is posted again at the voucher's date: a part's cost depends on its place.
+    // A voucher whose lines and date are as stored keeps its stock rows and their values: posted
+    // again, its parts would be costed anew, and a part deleted since at nothing.
+    if (!linesChanged())
+        return;
+    // Otherwise every line is posted again at the voucher's date: a part's cost depends on its place.
     m_lines.erase(std::remove_if(m_lines.begin(), m_lines.end(),
                                  [](const TVoucherLine& l) { return l.State == TVoucherLine::Deleted; }),
                   m_lines.end());
@@ -524,7 +567,8 @@ void TVoucherDocument::addInOutJournal(std::vector<TJournalEntry>& keyed, const 
     addKeyed(keyed, e);
 }
 
-void TVoucherDocument::writeJournalAndNotes(const std::optional<TInOutAccount>& inOutAccount)
+void TVoucherDocument::writeJournalAndNotes(const std::optional<TInOutAccount>& inOutAccount,
+                                            const std::vector<TJournalEntry>& goneCards)
 {
     // A card line journals only on its own side (a card payment in a sale is not the sale's card);
     // a voucher of neither side journals both.
@@ -564,7 +608,15 @@ void TVoucherDocument::writeJournalAndNotes(const std::optional<TInOutAccount>& 
             }
             TCreditCardRecord card;
             card.PKId = s.RefId;
-            TdmBLL::GetCreditCardRecord(card);
+            if (!TdmBLL::GetCreditCardRecord(card)) {
+                // A card deleted since the voucher was stored keeps the names its row had.
+                const auto stored = std::find_if(goneCards.begin(), goneCards.end(),
+                                                 [&](const TJournalEntry& g) { return g.RefId == s.RefId; });
+                if (stored != goneCards.end()) {
+                    card.Alias = stored->RefAlias;
+                    card.Name = stored->RefName;
+                }
+            }
             e.RefType = kJournalRefCard;
             e.RefId = s.RefId;
             e.RefAlias = card.Alias;
