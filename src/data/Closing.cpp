@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <algorithm>
@@ -48,8 +49,10 @@ constexpr int kArchiveTempSuffixLength = 6;
 // Where the place's file carries the token, the swap happened and the folder is the month's
 // archive. Where the new file still lies beside the place with the token as its own, the swap
 // never happened (a run was killed between its two renames) and the folder is a copy of the place's
-// file, nothing more. Anything else is uncertain: the place may have been restored from a backup
-// made before that closing, and the folder be the only copy of what was entered since.
+// file as it was then: the place may have been restored from an older backup since, so that copy
+// goes only where the place's file holds everything it holds. Anything else is uncertain: the place
+// may have been restored from a backup made before that closing, and the folder be the only copy
+// of what was entered since.
 // Only file contents decide, so it works on every file system the place may live on, shared
 // folders that hold no hard links included.
 const QString kUnfinishedMarker = QStringLiteral(".closing-unfinished");
@@ -151,17 +154,6 @@ bool isArchiveTempName(const QString& name)
     return std::all_of(name.begin() + kArchiveTempPrefix.size(), name.end(), [](QChar c) {
         return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
     });
-}
-
-// What a killed run left of its archive: folders under the temporary name, nothing else. Called
-// with the place's file held exclusively, so no other run is making one.
-void removeLeftoverArchives(const QString& folder)
-{
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList({kArchiveTempPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries)
-        if (!entry.isSymLink() && isArchiveTempName(entry.fileName()))
-            QDir(entry.filePath()).removeRecursively();
 }
 
 // A new folder under a temporary name; "" when none could be made.
@@ -392,6 +384,96 @@ QString freeFolderName(const QString& path)
     return candidate;
 }
 
+// The same for a file: "base" + suffix, else "base(1)" + suffix, ...
+QString freeFileName(const QString& base, const QString& suffix)
+{
+    QString candidate = base + suffix;
+    for (int k = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++k)
+        candidate = base + QStringLiteral("(%1)").arg(k) + suffix;
+    return candidate;
+}
+
+// A killed run's copy kept where it lies.
+const QString kCopyKeptLine = QStringLiteral(
+    "%1 폴더는 중단된 마감 작업이 남긴 데이터 사본으로, 현재 데이터에 없는 자료가 있을 수 있어 지우지 않았습니다.");
+
+// Whether the file's bytes are the beginning of the other's, or all of it: a copy of a file that has
+// not changed since, or such a copy stopped half-way. A file that is not there holds nothing.
+bool isBeginningOf(const QString& file, const QString& whole)
+{
+    const QFileInfo info(file);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    QFile a(file);
+    QFile b(whole);
+    if (info.isSymLink() || !a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() > b.size())
+        return false;
+    constexpr qint64 kChunk = 1 << 20;
+    for (;;) {
+        const QByteArray x = a.read(kChunk);
+        if (x.isEmpty())
+            return a.atEnd();
+        if (b.read(x.size()) != x)
+            return false;
+    }
+}
+
+QString quotedName(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// Whether the place's file holds everything the copy holds: the copy is the place's file or the
+// beginning of it, or every row of every table of the copy is a row of the place's file (the place
+// went on meanwhile and changed none of them). A copy that cannot be read, or whose tables the
+// place's file lacks, is not known to be held. Neither file is written.
+bool placeHoldsAll(const QString& placeFile, const QString& copy)
+{
+    if (isBeginningOf(copy, placeFile))
+        return true;
+    try {
+        Database db;
+        db.Open(copy, OpenMode::ReadOnly);
+        ExecSQL(db, TSQLStatement("attach database :f: as place").SetString("f", placeFile));
+        QStringList tables;
+        for (DataSet ds = OpenDataSet(db, TSQLStatement("select name from main.sqlite_master where type = 'table' "
+                                                         "and substr(name, 1, 7) <> 'sqlite_' order by name"));
+             !ds.Eof(); ds.Next())
+            tables << ds.AsString(0);
+        for (const QString& table : tables) {
+            const auto columnsOf = [&db, &table](const char* schema) {
+                QStringList columns;
+                for (DataSet ds = OpenDataSet(db, TSQLStatement("select name from pragma_table_info(:t:, :s:)")
+                                                      .SetString("t", table)
+                                                      .SetString("s", QString::fromLatin1(schema)));
+                     !ds.Eof(); ds.Next())
+                    columns << ds.AsString(0);
+                return columns;
+            };
+            const QStringList columns = columnsOf("main");
+            const QStringList placeColumns = columnsOf("place");
+            QStringList left, right;
+            for (const QString& column : columns) {
+                if (!placeColumns.contains(column))
+                    return false;
+                // Text compared byte for byte: a change of case is a change.
+                left << quotedName(column) + QStringLiteral(" collate binary");
+                right << quotedName(column);
+            }
+            if (columns.isEmpty())
+                return false;
+            const QString missing = QStringLiteral("select exists (select %1 from main.%3 except select %2 from place.%3)")
+                                        .arg(left.join(QStringLiteral(", ")), right.join(QStringLiteral(", ")),
+                                             quotedName(table));
+            if (QueryInteger(db, TSQLStatement(missing)) != 0)
+                return false;
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 class Run
 {
 public:
@@ -440,6 +522,7 @@ private:
     void checkTemplate(const QString& file);
     void prepareSharedConnection();
     void settleKilledRuns();
+    void keepFolder(const QString& path, const QString& base);
     void checkOldFile();
     void copyMasters();
     void markNewFile();
@@ -541,15 +624,37 @@ void Run::prepareSharedConnection()
     CloseDatabase();
 }
 
-// What runs killed after writing their markers left under archive names, settled before this
-// run's new file replaces a leftover one. A marker whose token the place's file carries lies in
-// a real archive: the marker goes, the folder stays. A folder whose marker names the own token of
-// the new file still lying beside the place is that run's copy of the place's file, whose swap
-// never happened: it goes. Any other marked folder stays as it is.
+// What killed runs left, settled before this run makes its own. A marker whose token the place's
+// file carries lies in a real archive: the marker goes, the folder stays. The copies the last killed
+// run made of the place's file (its folders under the temporary name, and the folder whose marker
+// names the token of the new file still lying beside the place, whose swap never happened) go only
+// where the place's file holds everything they hold; so does that new file, built from such a copy.
+// The place may have been restored from an older backup since, and then they are the only copy of
+// what was entered after it: they are kept under names of their own, which the log tells. Any other
+// marked folder stays as it is.
 void Run::settleKilledRuns()
 {
     m_placeTokens = closingTokens(m_old, QStringLiteral("main"));
     const QString leftover = leftoverToken(m_newFile);
+    int copies = 0;
+    bool copiesHeld = true;
+
+    // Each run settles these before it makes its own: all of them are the last killed run's.
+    const QFileInfoList unfinished = QDir(m_request.Folder)
+                                         .entryInfoList({kArchiveTempPrefix + u'*'},
+                                                        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : unfinished) {
+        if (entry.isSymLink() || !isArchiveTempName(entry.fileName()))
+            continue;
+        ++copies;
+        if (placeHoldsAll(m_oldFile, fileIn(entry.filePath(), kDatabaseName))) {
+            QDir(entry.filePath()).removeRecursively();
+        } else {
+            copiesHeld = false;
+            keepFolder(entry.filePath(), fileIn(m_request.Folder, QStringLiteral("마감(보존)")));
+        }
+    }
+
     const QFileInfoList entries =
         QDir(m_request.Folder).entryInfoList({QStringLiteral("마감(*")}, QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
@@ -562,7 +667,22 @@ void Run::settleKilledRuns()
         if (m_placeTokens.contains(token)) {
             QFile::remove(marker);
             syncPath(entry.filePath());
-        } else if (token == leftover && !Database::IsInUse(fileIn(entry.filePath(), kDatabaseName))) {
+            continue;
+        }
+        if (token != leftover)
+            continue;
+        ++copies;
+        const bool inUse = Database::IsInUse(fileIn(entry.filePath(), kDatabaseName));
+        if (!placeHoldsAll(m_oldFile, fileIn(entry.filePath(), kDatabaseName))) {
+            copiesHeld = false;
+            static const QRegularExpression month(QStringLiteral("^마감\\(\\d{4}-\\d{2}\\)"));
+            const QRegularExpressionMatch m = month.match(entry.fileName());
+            const QString base = m.hasMatch() ? m.captured(0) : entry.fileName();
+            if (inUse)
+                add(kCopyKeptLine.arg(entry.fileName()));
+            else
+                keepFolder(entry.filePath(), fileIn(m_request.Folder, base + QStringLiteral("(보존)")));
+        } else if (!inUse) {
             // Moved under a temporary name first, so a run killed while removing it leaves what
             // the next run clears.
             const QString aside = makeArchiveTempFolder(m_request.Folder);
@@ -577,6 +697,43 @@ void Run::settleKilledRuns()
             QDir(aside).removeRecursively();
         }
     }
+
+    // The new file holds what the copy it was built from held; one that holds no closing's token
+    // was killed while it filled, and holds nothing but what its run's copies hold.
+    const QFileInfo newFile(m_newFile);
+    if (!newFile.isFile() || newFile.isSymLink())
+        return;
+    if (leftover.isEmpty() ? copiesHeld : copies > 0 && copiesHeld)
+        return; // the place holds it all: it goes with the next step
+    const QString kept = freeFileName(fileIn(m_request.Folder, QStringLiteral("defaultnew(보존)")), QStringLiteral(".mdb"));
+    if (std::rename(QFile::encodeName(m_newFile).constData(), QFile::encodeName(kept).constData()) != 0)
+        throw AppError(QStringLiteral("중단된 마감 작업이 만든 새 데이터 파일을 옮길 수 없습니다. 폴더의 쓰기 권한을 "
+                                      "확인하십시오.\n") +
+                       m_newFile);
+    QFile::remove(Database::LockFileName(m_newFile));
+    syncPath(m_request.Folder);
+    add(QStringLiteral("%1 파일은 중단된 마감 작업이 만든 새 데이터 파일로, 현재 데이터에 없는 자료가 있을 수 있어 "
+                       "지우지 않고 다음 이름으로 바꾸어 두었습니다: %2")
+            .arg(kNewDatabaseName, kept));
+}
+
+// A killed run's copy that may hold what the place's file lacks, kept under the first free name
+// of the base and told in the log; where it cannot be moved it stays where it is, told all the same.
+void Run::keepFolder(const QString& path, const QString& base)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QString kept = freeFolderName(base);
+    if (!QDir().rename(path, kept)) {
+        add(kCopyKeptLine.arg(name));
+        return;
+    }
+    // No longer an unfinished closing's: a copy kept, which no run settles again.
+    QFile::remove(fileIn(kept, kUnfinishedMarker));
+    syncPath(kept);
+    syncPath(m_request.Folder);
+    add(QStringLiteral("%1 폴더는 중단된 마감 작업이 남긴 데이터 사본으로, 현재 데이터에 없는 자료가 있을 수 있어 "
+                       "지우지 않고 다음 폴더로 옮겨 두었습니다: %2")
+            .arg(name, kept));
 }
 
 // Refusals that need the old file: lines still uncosted, a closing date before the books begin.
@@ -890,7 +1047,6 @@ void Run::checkNewFile()
 // The archive folder under its temporary name, and the old file's copy into it started.
 void Run::startArchive()
 {
-    removeLeftoverArchives(m_request.Folder);
     m_archiveFolder = makeArchiveTempFolder(m_request.Folder);
     if (m_archiveFolder.isEmpty())
         throw AppError(kArchiveFolderFailed + m_request.Folder);

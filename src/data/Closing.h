@@ -14,15 +14,19 @@
 // (".closing-" and six letters or digits) and the copy compared with it; only then does that
 // folder take the archive's name, and one rename put the new file in place. Until that rename the
 // place's file is only read; on any failure it is left exactly as it was and the half-built file
-// and the copy go. A run killed half-way leaves no folder under an archive's name: the next run
-// removes the hidden folders such a run left, and only those. One killed between its two renames,
-// or after them before its last step, leaves the copy under the month's name with a marker naming
-// a token that the run wrote into its new file. The next run removes the marker where the place's
-// file carries the token (the swap happened: a real archive), and the folder where the new file
-// still lies beside the place with that token as its own (the swap never happened). No run removes
-// any other marked folder, which may be a month's only archive (the place restored from a backup
-// made before that closing): a run that needs its name keeps it beside as "마감(yyyy-mm)(보존)"
-// (or "…(보존)(k)") and says so in its log.
+// and the copy go. A run killed half-way leaves no folder under an archive's name, only its copy
+// under the hidden name and its new file. One killed between its two renames, or after them before
+// its last step, leaves the copy under the month's name with a marker naming a token that the run
+// wrote into its new file. The next run removes the marker where the place's file carries the token
+// (the swap happened: a real archive). What the last killed run left otherwise (its copies, under
+// the hidden name or under the month's name with the token of the new file still lying beside the
+// place, and that new file) it removes only where the place's file holds everything they hold: the
+// place may have been restored from an older backup since, and they be the only copy of what was
+// entered after it. Such a copy is kept as "마감(yyyy-mm)(보존)" (a hidden one as "마감(보존)"), the
+// new file as "defaultnew(보존).mdb", and the log says so. No run removes any other marked folder,
+// which may be a month's only archive (the place restored from a backup made before that closing):
+// a run that needs its name keeps it beside as "마감(yyyy-mm)(보존)" (or "…(보존)(k)") and says so
+// in its log.
 // The old file's lock is held exclusively from the first read to the rename, so no other program
 // opens the place in between. The new file takes the old one's mode and group.
 

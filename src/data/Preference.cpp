@@ -1,17 +1,8 @@
 #include "data/Preference.h"
 
-#include "data/Errors.h"
+#include "data/Notifier.h"
 
 #include <QSettings>
-
-namespace {
-
-[[noreturn]] void wrongType(const QString& name)
-{
-    throw AppError(QStringLiteral("설정값 '%1'의 형식이 올바르지 않습니다.").arg(name));
-}
-
-} // namespace
 
 std::unique_ptr<QSettings> OpenPreferenceStore()
 {
@@ -24,7 +15,18 @@ TPreference::TPreference(RootKey root, const QString& keyPath) : m_root(root)
     SetKeyPath(keyPath);
 }
 
-TPreference::TPreference(QSettings& store, const QString& keyPath) : m_store(&store)
+void TellUnreadableSettings(const QString& file, const QStringList& keys)
+{
+    if (keys.isEmpty())
+        return;
+    AppNotifier().Show(kProductName,
+                       QStringLiteral("설정값 '%1'의 형식이 올바르지 않아 기본값을 사용합니다.\n\n설정 파일: %2")
+                           .arg(keys.join(QStringLiteral("', '")), file),
+                       Notifier::Icon::Warning);
+}
+
+TPreference::TPreference(QSettings& store, const QString& keyPath, QStringList* unreadable)
+    : m_store(&store), m_unreadable(unreadable)
 {
     SetKeyPath(keyPath);
 }
@@ -67,7 +69,9 @@ bool TPreference::ValueExists(const QString& name) const
     return withStore([&](QSettings& store) { return store.contains(key(name)); });
 }
 
-// A missing number is stored as -1 first; the stored text must then convert.
+// A missing number is stored as -1 first. A stored text that does not convert stands for "not
+// set" as well, but stays as it is: the file is the user's, and a value replaced without a word is a
+// change the user never made.
 template <class T, class Convert>
 T TPreference::readNumber(const QString& name, Convert convert)
 {
@@ -76,9 +80,15 @@ T TPreference::readNumber(const QString& name, Convert convert)
             store.setValue(key(name), T(-1));
         bool ok = false;
         const T v = convert(store.value(key(name)).toString().trimmed(), &ok);
-        if (!ok)
-            wrongType(name);
-        return v;
+        if (ok)
+            return v;
+        if (m_unreadable) {
+            if (!m_unreadable->contains(key(name)))
+                *m_unreadable << key(name);
+        } else {
+            TellUnreadableSettings(store.fileName(), {key(name)});
+        }
+        return T(-1);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -17,14 +18,16 @@ public:
     enum RootKey { CurrentUser };
 
     TPreference(RootKey root, const QString& keyPath);
-    TPreference(QSettings& store, const QString& keyPath);
+    // unreadable: where the keys of stored numbers that could not be read go, for the caller to
+    // tell once; without it each is told as it is read.
+    TPreference(QSettings& store, const QString& keyPath, QStringList* unreadable = nullptr);
 
     void SetRootKey(RootKey root) { m_root = root; }
     void SetKeyPath(const QString& keyPath);
 
     bool ValueExists(const QString& name) const;
     // A missing number is first stored as -1 (callers read -1 as "not set"). A stored value
-    // that is no number raises AppError.
+    // that is no number is read as -1 too, left as the user's file holds it, and told.
     int ReadInteger(const QString& name);
     double ReadFloat(const QString& name);
     // "" when missing; nothing is stored.
@@ -47,7 +50,12 @@ private:
     RootKey m_root = CurrentUser;
     QString m_group;
     QSettings* m_store = nullptr;
+    QStringList* m_unreadable = nullptr;
 };
 
 // The user's settings store, for the accessors that share it.
 std::unique_ptr<QSettings> OpenPreferenceStore();
+
+// One notice naming the settings file and the keys whose values could not be read, which are
+// taken as not set.
+void TellUnreadableSettings(const QString& file, const QStringList& keys);

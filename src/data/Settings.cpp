@@ -77,6 +77,9 @@ std::function<int()> InstalledPrinterCount = [] { return 0; };
 
 namespace {
 
+// The keys of the user's settings that could not be read and were told in this process.
+QStringList g_toldUnreadable;
+
 const QString kOptionKey = QStringLiteral("Software\\Tessaro\\Option");
 const QString kPrinterKey = QStringLiteral("Software\\Tessaro\\Option\\Printer");
 const QString kInvoiceKey = QStringLiteral("Software\\Tessaro\\Option\\Invoice");
@@ -113,7 +116,7 @@ QString readText(TPreference& pref, const QString& name, const QString& defaultV
     return v.isEmpty() ? defaultValue : v;
 }
 
-// Present and 0 or 1, or else 1; written back either way.
+// Present and 0 or 1, or else 1 (a value that cannot be read as well); written back either way.
 int readSwitch(TPreference& pref, const QString& name)
 {
     int v = pref.ValueExists(name) ? pref.ReadInteger(name) : 1;
@@ -254,6 +257,7 @@ void ResetSettingsToDefaults()
     TaxBillShowPreview = TaxBillUseTaxFreeForm = TaxBillUseForm = TaxBillPrintTaxbillNo = TaxBillShowItemShortName = 1;
     SealImage.clear();
     MailAccounts = {};
+    g_toldUnreadable.clear();
 }
 
 void LoadSecureMode()
@@ -296,14 +300,16 @@ void LoadOptions()
     // One store for every value below: a first start fills in two dozen defaults, and a store
     // per value would rewrite and flush the whole settings file for each of them.
     const auto store = OpenPreferenceStore();
-    TPreference root(*store, QStringLiteral("Software\\Tessaro"));
+    // Values that cannot be read are taken as not set and told together, once a process.
+    QStringList unreadable;
+    TPreference root(*store, QStringLiteral("Software\\Tessaro"), &unreadable);
     InstallPath = root.ReadString(QStringLiteral("InstallPath"));
     if (InstallPath.isEmpty()) {
         InstallPath = QCoreApplication::applicationDirPath();
         root.WriteString(QStringLiteral("InstallPath"), InstallPath);
     }
 
-    TPreference printer(*store, kPrinterKey);
+    TPreference printer(*store, kPrinterKey, &unreadable);
     DefaultPrinter = printer.ReadInteger(QStringLiteral("DefaultPrinter"));
     if (DefaultPrinter < -1 || DefaultPrinter >= InstalledPrinterCount())
         DefaultPrinter = -1;
@@ -317,14 +323,14 @@ void LoadOptions()
     PaperSize = readInteger(printer, QStringLiteral("PaperSize"), 9);
     PaperOrientation = readInteger(printer, QStringLiteral("PaperOrientation"), 0);
 
-    TPreference invoice(*store, kInvoiceKey);
+    TPreference invoice(*store, kInvoiceKey, &unreadable);
     InvoiceFont = readText(invoice, QStringLiteral("InvoiceFont"), QStringLiteral("굴림"));
     InvoiceShowPreview = readInteger(invoice, QStringLiteral("InvoiceShowPreview"), 1);
     InvoiceUseForm = readInteger(invoice, QStringLiteral("InvoiceUseForm"), 1);
     InvoicePrintInvoiceNo = readInteger(invoice, QStringLiteral("InvoicePrintInvoiceNo"), 1);
     InvoicePrintRcvSign = readInteger(invoice, QStringLiteral("InvoicePrintRcvSign"), 1);
 
-    TPreference taxbill(*store, kTaxbillKey);
+    TPreference taxbill(*store, kTaxbillKey, &unreadable);
     TaxBillItemType = readInteger(taxbill, QStringLiteral("TaxBillItemType"), 0);
     TaxBillShowPreview = readInteger(taxbill, QStringLiteral("TaxBillShowPreview"), 1);
     TaxBillUseTaxFreeForm = readInteger(taxbill, QStringLiteral("TaxBillUseTaxFreeForm"), 1);
@@ -334,15 +340,21 @@ void LoadOptions()
 
     SealImage = TPreference(*store, kSealKey).ReadString(SealValueName(DataFolder));
 
-    TPreference mail(*store, kMailKey);
+    TPreference mail(*store, kMailKey, &unreadable);
     for (int n = 0; n < int(MailAccounts.size()); ++n)
         MailAccounts[size_t(n)] = ParseMailAccount(mail.ReadString(QStringLiteral("Mail%1").arg(n)));
 
-    TPreference option(*store, kOptionKey);
+    TPreference option(*store, kOptionKey, &unreadable);
     ConfirmToQuit = readSwitch(option, QStringLiteral("ConfirmToQuit"));
     BackupOnExit = readSwitch(option, QStringLiteral("BackupOnExit"));
     HideSaleEditorCost = readSwitch(option, QStringLiteral("HideSaleEditorCost"));
     store->sync();
+    QStringList untold;
+    for (const QString& key : unreadable)
+        if (!g_toldUnreadable.contains(key))
+            untold << key;
+    g_toldUnreadable << untold;
+    TellUnreadableSettings(store->fileName(), untold);
 
     LoadCompanyList();
 }

@@ -103,7 +103,9 @@ extern std::function<int()> InstalledPrinterCount;
 void LoadSecureMode();
 // Loads every other [option] row (adding a missing row with the value the variable holds),
 // the user's settings with their normalisation, the mail accounts and the shortcut list.
-// A value of the wrong type raises AppError naming it.
+// An [option] row of the wrong type raises AppError naming it. A user's value that cannot be read
+// is taken as not set (its default) and told in one notice naming the settings file and the keys,
+// once a process.
 void LoadOptions();
 // Reads the [option] rows again, as another workstation may have changed them since the start.
 void ReloadStoredOptions();

@@ -40,7 +40,8 @@ void logRewrite(const WizardLog& log, const QString& line)
 void makeFolder(const QString& path, const QString& step, const WizardLog& log)
 {
     logAdd(log, step);
-    if (!QFileInfo(path).isDir() && !QDir().mkdir(path))
+    // The whole path: the suggested place lies several levels below a home that may lack them all.
+    if (!QFileInfo(path).isDir() && !QDir().mkpath(path))
         throw AppError(QStringLiteral("폴더를 만들 수 없습니다.\r\n") + path);
     logRewrite(log, DoneLine(step));
 }

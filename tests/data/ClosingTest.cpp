@@ -801,6 +801,81 @@ TEST_F(ClosingTest, AnArchiveAKilledRunLeftSurvivesARestoreAndASecondClosing)
     EXPECT_EQ(r.ArchiveFolder, archive());
 }
 
+// A run killed before its swap, and the place then brought back from a backup made before a voucher
+// that only the killed run's copy (and, for a voucher after the month, its new file) holds: the next
+// closing keeps every such leftover under a name of its own, says so in its log, and the voucher
+// is still in a file. Killed between its renames (its copy under the month's name) and killed
+// before its copy took that name (the copy under its temporary name).
+TEST_F(ClosingTest, WhatAKilledRunLeftIsKeptWhereThePlaceNoLongerHoldsIt)
+{
+    const struct
+    {
+        const char* name;
+        bool betweenRenames; // else killed once its new file was checked, its copy still unnamed
+        const char* voucherDate;
+        QString keptFolder;
+    } cases[] = {{"killed between its renames", true, "2025-03-25", QStringLiteral("마감(2025-03)(보존)")},
+                 {"killed before its copy took the month's name", false, "2025-04-20", QStringLiteral("마감(보존)")}};
+    int place = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        newPlace(QStringLiteral("restored%1").arg(++place));
+        log.clear();
+        fill();
+        CloseDatabase();
+        TBackupFile backupFile;
+        TBackupJobs jobs(backupFile, TConsolePrompter::Instance());
+        jobs.RunMode = QStringLiteral("backup");
+        jobs.SetDataFolder(folder);
+        const QString backup = folder + QStringLiteral(".bck");
+        ASSERT_TRUE(jobs.DoBackup(backup));
+        reopen();
+        const int64_t late = ExecInsert(
+            TSQLStatement("insert into transactlog (entered, transacttype, amount) values (:d:, 1, 777)")
+                .SetString("d", QString::fromLatin1(c.voucherDate)));
+        const QString named = archive();
+        ASSERT_TRUE(c.betweenRenames ? killedClosing([named] { return QFileInfo::exists(named); })
+                                     : killedClosing([] { return false; }, QStringLiteral("새 데이터 파일 검사 ... 완료")));
+        ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/defaultnew.mdb")));
+
+        jobs.RunMode = QStringLiteral("restore");
+        ASSERT_TRUE(jobs.DoRestore(backup));
+        reopen();
+        const QString ofLate = QStringLiteral("select count(*) from transactlog where pkid = %1 and amount = 777").arg(late);
+        ASSERT_EQ(QueryInteger(TSQLStatement(ofLate)), 0);
+        const ClosingResult r = close(true);
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+        EXPECT_EQ(r.ArchiveFolder, archive());
+
+        // Each kept leftover, the path the log names, and whether the voucher is sure to be one of
+        // its rows: the copy under the month's name was checked whole before it took that name; the
+        // new file carries a voucher of the closed month only in its balances.
+        const QString keptFolder = folder + u'/' + c.keptFolder;
+        const QString keptNew = folder + QStringLiteral("/defaultnew(보존).mdb");
+        const bool later = QByteArray(c.voucherDate) > QByteArray("2025-03-31");
+        const struct
+        {
+            QString file;
+            QString told;
+            bool holdsVoucher;
+        } kept[] = {{keptFolder + QStringLiteral("/default.mdb"), keptFolder, c.betweenRenames},
+                    {keptNew, keptNew, later}};
+        for (const auto& k : kept) {
+            SCOPED_TRACE(k.file.toStdString());
+            EXPECT_TRUE(QFileInfo(k.file).isFile());
+            EXPECT_EQ(log.filter(k.told).size(), 1) << log.join(u'\n').toStdString();
+            if (k.holdsVoucher) {
+                Database db;
+                ASSERT_NO_THROW(db.Open(k.file, OpenMode::ReadOnly));
+                EXPECT_EQ(rows(db, ofLate), QStringList{QStringLiteral("1")});
+            }
+        }
+        EXPECT_FALSE(QFileInfo::exists(folder + u'/' + c.keptFolder + QStringLiteral("/.closing-unfinished")));
+        for (const QString& entry : entriesOf(folder))
+            EXPECT_FALSE(entry.startsWith(QStringLiteral(".closing-"))) << entry.toStdString();
+    }
+}
+
 // The closed place's file, and the archive's copy, keep the mode and the group of the file they
 // stand for, so every workstation that could open the place still can. The group is checked when
 // this process may give the file one other than its own.

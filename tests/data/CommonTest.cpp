@@ -6,6 +6,8 @@
 #include "data/SettlementKinds.h"
 #include "data/Preference.h"
 
+#include <QSettings>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -161,7 +163,16 @@ TEST(Preference, MissingNumberReadsMinusOneAndIsStored)
     pref.WriteString(QStringLiteral("Font"), QStringLiteral("굴림체"));
     EXPECT_EQ(TPreference(TPreference::CurrentUser, QStringLiteral("Option/Printer")).ReadString(QStringLiteral("Font")),
               QStringLiteral("굴림체"));
-    EXPECT_THROW(pref.ReadInteger(QStringLiteral("Font")), AppError);
+    // A text read as a number is not set: -1, told with the file and the key, and left as it is.
+    {
+        RecordingNotifier notes;
+        EXPECT_EQ(pref.ReadInteger(QStringLiteral("Font")), -1);
+        ASSERT_EQ(notes.notices.size(), 1u);
+        const QString told = notes.notices[0].text;
+        EXPECT_TRUE(told.contains(QStringLiteral("Option/Printer/Font"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(OpenPreferenceStore()->fileName())) << told.toStdString();
+        EXPECT_EQ(pref.ReadString(QStringLiteral("Font")), QStringLiteral("굴림체"));
+    }
     pref.DeleteValue(QStringLiteral("Font"));
     EXPECT_FALSE(pref.ValueExists(QStringLiteral("Font")));
 }

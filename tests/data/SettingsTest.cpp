@@ -95,11 +95,42 @@ TEST(Settings, WrongTypeIsReportedByName)
     } catch (const AppError& e) {
         EXPECT_TRUE(e.message().contains("SummaryType")) << e.message().toStdString();
     }
+}
 
-    ExecSQL("update [option] set valuei=2 where name='SummaryType'");
-    CleanSettings::store().setValue("Option/Printer/FontSize", "big");
-    CleanSettings::store().sync();
-    EXPECT_THROW(LoadOptions(), AppError);
+// A value of the user's settings file that is no number does not stop the start: it is taken as
+// not set, and one notice names the file and every such key, once a process. The file keeps what
+// the user wrote, but for a switch, which is written back normalised as a switch always is.
+TEST(Settings, UnreadableUserValuesAreTakenAsNotSetAndToldOnce)
+{
+    TestDatabase place;
+    CleanSettings clean;
+    RecordingNotifier notes;
+    QSettings& s = CleanSettings::store();
+    s.setValue("Option/BackupOnExit", "zz");
+    s.setValue("Option/Printer/FontSize", "big");
+    s.setValue("Option/Printer/LeftMargin", "1.5mm");
+    s.setValue("Option/Taxbill/TaxBillShowPreview", "");
+    s.sync();
+
+    ASSERT_NO_THROW(LoadOptions());
+    EXPECT_EQ(BackupOnExit, 1);
+    EXPECT_EQ(FontSize, 9);
+    EXPECT_EQ(LeftMargin, 15.0);
+    EXPECT_EQ(TaxBillShowPreview, 1);
+    ASSERT_EQ(notes.notices.size(), 1u);
+    const QString told = notes.notices[0].text;
+    EXPECT_TRUE(told.contains(s.fileName())) << told.toStdString();
+    for (const char* key : {"Option/BackupOnExit", "Option/Printer/FontSize", "Option/Printer/LeftMargin",
+                            "Option/Taxbill/TaxBillShowPreview"})
+        EXPECT_TRUE(told.contains(QString::fromLatin1(key))) << key << ": " << told.toStdString();
+    s.sync();
+    EXPECT_EQ(s.value("Option/Printer/FontSize").toString(), "big");
+    EXPECT_EQ(s.value("Option/BackupOnExit").toInt(), 1);
+
+    // A switch of the business place reads them again and tells nothing new.
+    ASSERT_NO_THROW(LoadOptions());
+    EXPECT_EQ(notes.notices.size(), 1u);
+    EXPECT_EQ(FontSize, 9);
 }
 
 TEST(Settings, UserValuesAreNormalised)

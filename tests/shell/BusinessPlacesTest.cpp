@@ -186,6 +186,30 @@ TEST_F(PlaceFixture, NewPlaceWizardCreatesNamedKeyedPlaceAndReopensTheCurrentOne
     EXPECT_EQ(CompanyLegalName, QStringLiteral("Kim's 상사"));
 }
 
+// The folder the wizard suggests lies several levels below a home that may hold none of them yet:
+// the wizard makes the whole path.
+TEST_F(PlaceFixture, NewPlaceWizardMakesEveryMissingFolderOfTheTarget)
+{
+    const QString home = dir.path() + QStringLiteral("/home");
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QString target = home + QStringLiteral("/.local/share/Tessaro/우리상사");
+    TfrmCompanyWizard wizard;
+    wizard.eCompanyName->setText(QStringLiteral("우리상사"));
+    click(&wizard, "btnNext");
+    wizard.eTargetDir->setText(target);
+    click(&wizard, "btnNext");
+    click(&wizard, "btnNext");
+    click(&wizard, "btnNext");
+    ASSERT_EQ(wizard.PageIndex(), 4);
+    EXPECT_EQ(wizard.LogLines().value(0), QStringLiteral("대상폴더 생성 ... 완료"));
+    EXPECT_EQ(wizard.LogLines().last(), QStringLiteral("작업을 완료 하였습니다.")) << wizard.LogLines().join(u'\n').toStdString();
+    EXPECT_TRUE(notes.notices.empty());
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral("/Backup")).isDir());
+    Database db;
+    db.Open(mdb(target), OpenMode::Exclusive);
+    EXPECT_EQ(QueryString(db, TSQLStatement("select legalname from userinfo")), QStringLiteral("우리상사"));
+}
+
 TEST_F(PlaceFixture, ImportCopiesTheMasterRowsWithTheirIdsButNoHiddenUser)
 {
     const QString source = dir.path() + QStringLiteral("/source");

@@ -393,6 +393,34 @@ TEST_F(StartupFixture, AnUnwritableLayoutIsReportedAndTheCloseStillCompletes)
     EXPECT_EQ(DBConnectionOrNull(), nullptr);
 }
 
+// A number in the settings file that cannot be read does not end the program at every start: the
+// start goes on to the main window with that value's default, told once with the file and the key.
+TEST_F(StartupFixture, AnUnreadableSettingIsTakenAsItsDefaultAndTheStartGoesOn)
+{
+    QString file;
+    {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Tessaro", "Tessaro");
+        settings.setValue(QStringLiteral("Option/BackupOnExit"), QStringLiteral("zz"));
+        settings.setValue(QStringLiteral("Option/Printer/FontSize"), QStringLiteral("big"));
+        settings.sync();
+        file = settings.fileName();
+    }
+    bool shown = false;
+    options.shown = [&](TfrmMain& window) {
+        shown = true;
+        window.close();
+    };
+    EXPECT_EQ(RunTessaro(options), 0);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(BackupOnExit, 1);
+    EXPECT_EQ(FontSize, 9);
+    ASSERT_EQ(notes.notices.size(), 1u);
+    const QString told = notes.notices[0].text;
+    EXPECT_TRUE(told.contains(file)) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Option/BackupOnExit"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Option/Printer/FontSize"))) << told.toStdString();
+}
+
 TEST_F(StartupFixture, TheOwnBusinessEditorOpensOnlyAtTheFirstRun)
 {
     TPreference(TPreference::CurrentUser, QStringLiteral("Software\\Tessaro")).DeleteValue(QStringLiteral("UserInfoAsked"));
