@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <map>
+#include <string>
 
 // Reads a saved PDF's own text map: every glyph the pages show, in the order they are drawn,
 // through the ToUnicode map of its font, with no reader in between that folds or guesses white
@@ -238,14 +239,14 @@ private:
     std::map<int, qsizetype> m_offsets;
 };
 
-// The characters below U+0020 in a text, as their code points ("U+0009 U+0009"): empty when a text
+// The characters below U+0020 in a text, as their code points ("U+0009 U+0001"): empty when a text
 // map gives none.
-inline QString ControlCharacters(const QString& text)
+inline std::string ControlCharacters(const QString& text)
 {
     QStringList found;
     for (QChar c : text)
         if (c.unicode() < 0x20)
             found << QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
     found.removeDuplicates();
-    return found.join(QLatin1Char(' '));
+    return found.join(QLatin1Char(' ')).toStdString();
 }

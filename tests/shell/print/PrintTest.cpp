@@ -166,7 +166,7 @@ TEST_F(PrintTest, ASavedPdfReadsBackItsBlanksAsBlanksInEveryPrintFont)
     // The PDF's own text map, as a viewer that keeps every character copies and searches it.
     const QStringList pages = PdfTextMap(file).Pages();
     ASSERT_EQ(pages.size(), 1);
-    EXPECT_EQ(ControlCharacters(pages[0]), QString());
+    EXPECT_EQ(ControlCharacters(pages[0]), "");
     EXPECT_EQ(pages[0].count(line), int(std::size(families)) * 2) << pages[0].toStdString();
     const QString text = runTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
     EXPECT_EQ(text.count(line), int(std::size(families)) * 2) << text.toStdString();
@@ -192,7 +192,7 @@ TEST_F(PrintTest, AReportInAFaceThatLosesItsBlanksSavesThemAsBlanks)
 
         const QStringList pages = PdfTextMap(file).Pages();
         ASSERT_EQ(pages.size(), 1);
-        EXPECT_EQ(ControlCharacters(pages[0]), QString());
+        EXPECT_EQ(ControlCharacters(pages[0]), "");
         for (const QString& s : {QStringLiteral("현금 출납장"), QStringLiteral("입출금기간: 2026-03-01  부터  2026-03-31  까지"),
                                  QStringLiteral("1 페이지"), QStringLiteral("행 3")})
             EXPECT_TRUE(pages[0].contains(s)) << s.toStdString() << "\n" << pages[0].toStdString();

@@ -649,7 +649,7 @@ TEST_F(StatementWindowTest, FormPreviewsSaveWhatTheyShowAsPdf)
     const int statementPageCount = int(statementPages.size());
     ASSERT_GT(statementPageCount, 1);
     for (int page = 0; page < statementPageCount; ++page) {
-        EXPECT_EQ(ControlCharacters(statementPages[page]), QString());
+        EXPECT_EQ(ControlCharacters(statementPages[page]), "");
         EXPECT_TRUE(statementPages[page].contains(QStringLiteral("페이지 %1 / %2").arg(page + 1).arg(statementPageCount)))
             << statementPages[page].toStdString();
     }
@@ -663,7 +663,7 @@ TEST_F(StatementWindowTest, FormPreviewsSaveWhatTheyShowAsPdf)
                     .contains(QStringLiteral("2025-05-0007")));
     const QStringList billPages = PdfTextMap(dir.filePath(QStringLiteral("saved.pdf"))).Pages();
     ASSERT_EQ(billPages.size(), 1);
-    EXPECT_EQ(ControlCharacters(billPages[0]), QString());
+    EXPECT_EQ(ControlCharacters(billPages[0]), "");
     for (const QString& s : {QStringLiteral("서울시 중구"), QStringLiteral("수원시 팔달구"), QStringLiteral("0.5mm 흑색")})
         EXPECT_EQ(billPages[0].count(s), 2) << s.toStdString() << "\n" << billPages[0].toStdString();
     SetPdfFileChooser(nullptr);

@@ -420,7 +420,7 @@ TEST_F(QuoteWindowsTest, PrintedQuotationAsPdf)
     const QStringList mapped = PdfTextMap(pdf).Pages();
     ASSERT_EQ(mapped.size(), 2);
     for (int page = 0; page < 2; ++page) {
-        EXPECT_EQ(ControlCharacters(mapped[page]), QString());
+        EXPECT_EQ(ControlCharacters(mapped[page]), "");
         EXPECT_TRUE(mapped[page].contains(QStringLiteral("페이지 %1").arg(page + 1))) << mapped[page].toStdString();
     }
     EXPECT_TRUE(mapped[0].contains(QStringLiteral("아래와 같이 견적하오니 검토 후 회신바랍니다.")));
