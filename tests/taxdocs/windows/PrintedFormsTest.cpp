@@ -638,6 +638,7 @@ TEST_F(StatementWindowTest, FormPreviewsSaveWhatTheyShowAsPdf)
         chosen = suggested;
         return dir.filePath(QStringLiteral("saved"));
     });
+    ShowPageNumber = 1;
     TfrmInvoicePreview statement(voucher);
     statement.Redraw();
     statement.btnSavePdf->click();
@@ -664,7 +665,7 @@ TEST_F(StatementWindowTest, FormPreviewsSaveWhatTheyShowAsPdf)
     const QStringList billPages = PdfTextMap(dir.filePath(QStringLiteral("saved.pdf"))).Pages();
     ASSERT_EQ(billPages.size(), 1);
     EXPECT_EQ(ControlCharacters(billPages[0]), "");
-    for (const QString& s : {QStringLiteral("서울시 중구"), QStringLiteral("수원시 팔달구"), QStringLiteral("0.5mm 흑색")})
+    for (const QString& s : {QStringLiteral("세 금 계 산 서"), QStringLiteral("수원시 팔달구"), QStringLiteral("0.5mm 흑색")})
         EXPECT_EQ(billPages[0].count(s), 2) << s.toStdString() << "\n" << billPages[0].toStdString();
     SetPdfFileChooser(nullptr);
 }
