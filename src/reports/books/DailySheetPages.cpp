@@ -101,7 +101,7 @@ public:
         QPainter& p = Painter();
         p.save();
         p.setClipRect(r);
-        p.drawText(r.adjusted(kIndent, kIndent / 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+        DrawPrintedText(p, r.adjusted(kIndent, kIndent / 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
         p.restore();
     }
 

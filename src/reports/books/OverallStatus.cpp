@@ -565,7 +565,7 @@ void LayoutOverallStatusPage(TPageDocument& document, const TOverallStatus& s, c
     auto at = [&](double x, double y) { return QPointF(left + x * u, top + y * u); };
     auto text = [&](double x, double y, const QString& t, bool bold = false) {
         p.setFont(font(2.8, bold));
-        p.drawText(QRectF(at(x, y), QSizeF(9000, 22 * u)), Qt::AlignLeft | Qt::AlignVCenter, t);
+        DrawPrintedText(p, QRectF(at(x, y), QSizeF(9000, 22 * u)), Qt::AlignLeft | Qt::AlignVCenter, t);
     };
     // Amounts end where their column's next one starts, right-aligned; one too wide for its
     // column is set smaller, never cut.
@@ -580,14 +580,14 @@ void LayoutOverallStatusPage(TPageDocument& document, const TOverallStatus& s, c
     const QColor ink = UseColor == 1 ? QColor(Qt::darkBlue) : QColor(Qt::black);
     // The title band.
     p.setFont(font(6, true));
-    p.drawText(QRectF(at(0, 0), QSizeF(20000, 50 * u)), Qt::AlignLeft | Qt::AlignVCenter, kTitle);
+    DrawPrintedText(p, QRectF(at(0, 0), QSizeF(20000, 50 * u)), Qt::AlignLeft | Qt::AlignVCenter, kTitle);
     p.setFont(font(3));
     const double bandWidth = 29700 - 2 * left;
-    p.drawText(QRectF(left, top, bandWidth - 2 * u, 50 * u), Qt::AlignRight | Qt::AlignVCenter, company);
+    DrawPrintedText(p, QRectF(left, top, bandWidth - 2 * u, 50 * u), Qt::AlignRight | Qt::AlignVCenter, company);
     p.drawLine(QPointF(left, top + 54 * u), QPointF(left + bandWidth, top + 54 * u));
-    p.drawText(QRectF(left, top + 58 * u, bandWidth, 20 * u), Qt::AlignRight | Qt::AlignVCenter,
+    DrawPrintedText(p, QRectF(left, top + 58 * u, bandWidth, 20 * u), Qt::AlignRight | Qt::AlignVCenter,
                QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    p.drawText(QRectF(left, top + 80 * u, bandWidth, 20 * u), Qt::AlignRight | Qt::AlignVCenter,
+    DrawPrintedText(p, QRectF(left, top + 80 * u, bandWidth, 20 * u), Qt::AlignRight | Qt::AlignVCenter,
                QStringLiteral("쪽번호: 1"));
     p.setPen(ink);
     text(0, 64, QStringLiteral("기간: ") + PeriodText(s.From, s.To));

@@ -1,6 +1,10 @@
 #include "shell/print/FittedText.h"
 
+#include "shell/print/PageDocument.h"
+
 #include <QFontMetricsF>
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextLayout>
@@ -8,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -68,6 +74,84 @@ bool fits(const QFont& font, const QStringList& lines, const QSizeF& box)
         return false;
     return std::all_of(lines.begin(), lines.end(),
                        [&](const QString& line) { return widthOf(font, line) <= box.width(); });
+}
+
+// Asked once per face and weight: a printout draws many texts in few fonts.
+bool keepsBlanks(const QFont& font)
+{
+    static QMutex mutex;
+    static QHash<QString, bool> known;
+    const QString key = QStringLiteral("%1/%2/%3").arg(font.family()).arg(font.weight()).arg(font.italic());
+    QMutexLocker lock(&mutex);
+    const auto found = known.constFind(key);
+    if (found != known.cend())
+        return *found;
+    return *known.insert(key, KeepsBlanksInPdf(font));
+}
+
+// The words of the text at the places the painter's face lays them out, each run of blanks in
+// `blank` (none drawn when no face keeps its blanks: the words still stand apart).
+void drawWordsApart(QPainter& painter, const QRectF& rect, int flags, const QString& text,
+                    const std::optional<QFont>& blank)
+{
+    QString shown = text;
+    shown.replace(QLatin1Char('\n'), (flags & Qt::TextSingleLine) ? QChar(u' ') : QChar(QChar::LineSeparator));
+    const QFont font = painter.font();
+    QTextLayout layout(shown, font);
+    QTextOption option;
+    option.setWrapMode((flags & Qt::TextWordWrap)      ? QTextOption::WordWrap
+                       : (flags & Qt::TextWrapAnywhere) ? QTextOption::WrapAnywhere
+                                                        : QTextOption::ManualWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    const double leading = QFontMetricsF(font).leading();
+    std::vector<QTextLine> lines;
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(rect.width());
+        if (!lines.empty())
+            height += leading;
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        lines.push_back(line);
+    }
+    layout.endLayout();
+
+    double top = rect.top();
+    if (flags & Qt::AlignBottom)
+        top = rect.bottom() - height;
+    else if (flags & Qt::AlignVCenter)
+        top = rect.top() + (rect.height() - height) / 2;
+    painter.save();
+    if (!(flags & Qt::TextDontClip))
+        painter.setClipRect(rect, Qt::IntersectClip);
+    for (const QTextLine& line : lines) {
+        const double width = line.naturalTextWidth();
+        double left = rect.left();
+        if (flags & Qt::AlignRight)
+            left = rect.right() - width;
+        else if (flags & Qt::AlignHCenter)
+            left = rect.left() + (rect.width() - width) / 2;
+        const double baseline = top + line.y() + line.ascent();
+        const int end = line.textStart() + line.textLength();
+        for (int start = line.textStart(); start < end;) {
+            const bool blanks = shown[start] == u' ';
+            int stop = start;
+            while (stop < end && (shown[stop] == u' ') == blanks && shown[stop] != QChar::LineSeparator)
+                ++stop;
+            if (stop == start) {
+                ++start;
+                continue;
+            }
+            if (!blanks || blank) {
+                painter.setFont(blanks ? *blank : font);
+                painter.drawText(QPointF(left + line.cursorToX(start), baseline), shown.mid(start, stop - start));
+            }
+            start = stop;
+        }
+    }
+    painter.restore();
 }
 
 } // namespace
@@ -169,11 +253,23 @@ QRectF DrawFitted(QPainter& painter, const QRectF& rect, int alignment, const TF
             x = rect.left() + (rect.width() - w) / 2;
         const QRectF place(x, y, w, fitted.LineHeight);
         if (!line.isEmpty()) {
-            painter.drawText(place, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, line);
+            DrawPrintedText(painter, place, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, line);
             drawn = drawn.isNull() ? place : drawn.united(place);
         }
         y += fitted.LineHeight;
     }
     painter.restore();
     return drawn;
+}
+
+void DrawPrintedText(QPainter& painter, const QRectF& rect, int flags, const QString& text)
+{
+    if (!text.contains(u' ') || keepsBlanks(painter.font())) {
+        painter.drawText(rect, flags, text);
+        return;
+    }
+    // "굴림" stands for the report face.
+    QFont blank(painter.font());
+    blank.setFamily(QStringLiteral("굴림"));
+    drawWordsApart(painter, rect, flags, text, keepsBlanks(blank) ? std::optional<QFont>(blank) : std::nullopt);
 }

@@ -42,3 +42,9 @@ QRectF DrawFittedText(QPainter& painter, const QRectF& rect, int alignment, cons
                       TextFit fit = TextFit::ShrinkThenCut);
 // Draws a text FitText has set for `rect`, placed by `alignment` as above.
 QRectF DrawFitted(QPainter& painter, const QRectF& rect, int alignment, const TFittedText& fitted);
+
+// QPainter::drawText(rect, flags, text) for printouts. In a face whose blank would read back from
+// a saved PDF as a control character (a face the user chose, or the only Korean face installed), the
+// words are drawn apart at the places the face gives them and each blank in the report face, whose
+// blank reads back as a blank; a text in any other face is drawn as QPainter draws it.
+void DrawPrintedText(QPainter& painter, const QRectF& rect, int flags, const QString& text);

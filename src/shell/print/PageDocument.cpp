@@ -174,40 +174,37 @@ QFont TPageDocument::Font(const QString& family, double points, bool bold)
     return font;
 }
 
-namespace {
-
-// Qt writes the text map of a PDF font from the lowest character that each drawn glyph stands for.
-// A face that maps the control characters onto its blank's glyph (NanumGothic and its coding cut
-// do) makes every blank of a saved PDF read back as U+0001, so copying or searching the PDF fails;
-// a tab or a line end there still reads back as a blank.
-bool keepsBlanksInPdf(const QString& family)
+bool KeepsBlanksInPdf(const QFont& font)
 {
-    const QRawFont raw = QRawFont::fromFont(QFont(family));
+    const QRawFont raw = QRawFont::fromFont(font);
     const QList<quint32> blank = raw.glyphIndexesForString(QStringLiteral(" "));
     if (blank.isEmpty() || blank.first() == 0)
         return false;
+    // U+0000 never stands for a glyph in the text map; every other control character does.
     for (char16_t c = 1; c < 0x20; ++c)
         if (raw.glyphIndexesForString(QString(QChar(c))).value(0) == blank.first())
-            return QChar(c).isSpace();
+            return false;
     return true;
 }
 
-// The first installed face of the list whose blanks survive a PDF, else the first installed Korean
-// face whose blanks do. A face is looked up by its Latin name, which the font database knows on a
-// desktop of any language, also where it lists the face by its Korean name ("나눔바른고딕").
-// Only a machine without any such face prints in `fallback`, so a printout never goes without a
-// Korean face.
-QString printFamily(std::initializer_list<const char*> candidates, const QString& fallback)
+namespace {
+
+bool keepsBlanks(const QString& family)
+{
+    return KeepsBlanksInPdf(QFont(family));
+}
+
+// The first installed face of the list whose blanks survive a PDF, else empty. A face is looked up
+// by its Latin name, which the font database knows on a desktop of any language, also where it
+// lists the face by its Korean name ("나눔바른고딕").
+QString printFamily(std::initializer_list<const char*> candidates)
 {
     for (const char* name : candidates) {
         const QString family = QString::fromUtf8(name);
-        if (QFontDatabase::hasFamily(family) && keepsBlanksInPdf(family))
+        if (QFontDatabase::hasFamily(family) && keepsBlanks(family))
             return family;
     }
-    for (const QString& family : QFontDatabase::families(QFontDatabase::Korean))
-        if (keepsBlanksInPdf(family))
-            return family;
-    return fallback;
+    return QString();
 }
 
 } // namespace
@@ -218,14 +215,23 @@ void InstallPrintFonts()
     if (installed)
         return;
     installed = true;
-    // The coding cut keeps the widths of the fixed-width form fonts ("굴림체", "돋움체").
-    const QString gothic = printFamily({"NanumBarunGothic", "Noto Sans CJK KR", "UnDotum", "NanumGothic"},
-                                       KoreanFamily(KoreanFace::Gothic));
-    const QString coding = printFamily({"D2Coding", "Noto Sans Mono CJK KR", "NanumGothicCoding"},
-                                       KoreanFamily(KoreanFace::GothicCoding));
-    const QString gothicCoding = coding.isEmpty() ? gothic : coding;
-    const QString myeongjo = printFamily({"NanumMyeongjo", "Noto Serif CJK KR", "UnBatang"},
-                                         KoreanFamily(KoreanFace::Myeongjo));
+    // The report face: the first gothic whose blanks survive, else any Korean face whose blanks
+    // do. Only a machine without any such face prints in a gothic that loses them, whose blanks
+    // the text helper then draws apart, so a printout never goes without a Korean face.
+    QString gothic = printFamily({"NanumBarunGothic", "Noto Sans CJK KR", "UnDotum", "NanumGothic"});
+    for (const QString& family : QFontDatabase::families(QFontDatabase::Korean))
+        if (gothic.isEmpty() && keepsBlanks(family))
+            gothic = family;
+    if (gothic.isEmpty())
+        gothic = KoreanFamily(KoreanFace::Gothic);
+    // The fixed-width form faces ("굴림체", "돋움체") and the serif keep their look only in a face
+    // of their kind whose blanks survive; otherwise the forms print in the report face.
+    QString gothicCoding = printFamily({"D2Coding", "Noto Sans Mono CJK KR", "NanumGothicCoding"});
+    if (gothicCoding.isEmpty())
+        gothicCoding = gothic;
+    QString myeongjo = printFamily({"NanumMyeongjo", "Noto Serif CJK KR", "UnBatang"});
+    if (myeongjo.isEmpty())
+        myeongjo = gothic;
     auto substitute = [](const char* name, const QString& with) {
         if (!with.isEmpty())
             QFont::insertSubstitution(QString::fromUtf8(name), with);

@@ -80,7 +80,14 @@ private:
     std::unique_ptr<QPainter> m_painter;
 };
 
+// Whether a blank drawn in `font` reads back as a blank (U+0020) from a saved PDF. Qt writes the
+// text of a PDF glyph as the lowest character drawn with it, and draws a tab with the blank's glyph
+// in a face that has none of its own: the blank of such a face, and of a face that maps control
+// characters onto its blank (NanumGothic), reads back as a control character.
+bool KeepsBlanksInPdf(const QFont& font);
+
 // Installs the substitutions of the report and window font names ("굴림", "굴림체", "돋움체",
 // "돋움", "바탕", "Times New Roman", "Arial") with installed Korean faces whose blanks read back as
-// blanks from a saved PDF, whatever the desktop's language. Once per process.
+// blanks from a saved PDF, whatever the desktop's language: the report face stands in for a kind
+// (fixed width, serif) none of whose faces keeps its blanks. Once per process.
 void InstallPrintFonts();

@@ -189,24 +189,24 @@ void TSimpleReport::DrawLine(QPainter& p, int x1, int y1, int x2, int y2)
 
 void TSimpleReport::DrawTextLeft(QPainter& p, const QRect& rect, const QString& text)
 {
-    p.drawText(rect, kLineFlags | Qt::AlignLeft, text.trimmed());
+    DrawPrintedText(p, rect, kLineFlags | Qt::AlignLeft, text.trimmed());
 }
 
 void TSimpleReport::DrawTextCenter(QPainter& p, const QRect& rect, const QString& text)
 {
-    p.drawText(rect, kLineFlags | Qt::AlignHCenter, text.trimmed());
+    DrawPrintedText(p, rect, kLineFlags | Qt::AlignHCenter, text.trimmed());
 }
 
 void TSimpleReport::DrawTextRight(QPainter& p, const QRect& rect, const QString& text)
 {
-    p.drawText(rect, kLineFlags | Qt::AlignRight, text.trimmed() + QLatin1Char(' '));
+    DrawPrintedText(p, rect, kLineFlags | Qt::AlignRight, text.trimmed() + QLatin1Char(' '));
 }
 
 void TSimpleReport::DrawTextAt(QPainter& p, int x, int y, const QString& text)
 {
     const QString t = text.trimmed();
     const QFontMetricsF m(p.font());
-    p.drawText(QRectF(x, y, m.horizontalAdvance(t), m.height()), kLineFlags | Qt::AlignLeft, t);
+    DrawPrintedText(p, QRectF(x, y, m.horizontalAdvance(t), m.height()), kLineFlags | Qt::AlignLeft, t);
 }
 
 void TSimpleReport::DrawTextRightAt(QPainter& p, int x, int y, const QString& text)
@@ -214,7 +214,7 @@ void TSimpleReport::DrawTextRightAt(QPainter& p, int x, int y, const QString& te
     const QString t = text.trimmed() + QLatin1Char(' ');
     const QFontMetricsF m(p.font());
     const double w = m.horizontalAdvance(t);
-    p.drawText(QRectF(x - w, y, w, m.height()), kLineFlags | Qt::AlignRight, t);
+    DrawPrintedText(p, QRectF(x - w, y, w, m.height()), kLineFlags | Qt::AlignRight, t);
 }
 
 bool TSimpleReport::hasRows() const

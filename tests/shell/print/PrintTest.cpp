@@ -4,6 +4,7 @@
 #include "shell/print/PrintSetup.h"
 #include "shell/print/SimpleReport.h"
 
+#include "PdfTextMap.h"
 #include "PdfWords.h"
 #include "TestSupport.h"
 #include "data/Company.h"
@@ -29,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -144,11 +147,12 @@ TEST_F(PrintTest, TwoPageReportAsPdfHasItsHeadingOnEveryPage)
 
 TEST_F(PrintTest, ASavedPdfReadsBackItsBlanksAsBlanksInEveryPrintFont)
 {
-    const QString line = QStringLiteral("업체합계: 서울 12,345 원 (누계)");
+    const QString line = QStringLiteral("업체합계: 서울 12,345 원 (누계) 1 / 2");
+    const char* const families[] = {"굴림", "돋움", "굴림체", "돋움체", "바탕", "Arial", "Times New Roman"};
     TPageDocument doc;
     QPainter& p = doc.NewPage();
     int y = 2000;
-    for (const char* family : {"굴림", "굴림체", "돋움체", "바탕", "Arial"})
+    for (const char* family : families)
         for (bool bold : {false, true}) {
             p.setFont(TPageDocument::Font(QString::fromUtf8(family), 12, bold));
             p.drawText(QPointF(2000, y), line);
@@ -159,10 +163,49 @@ TEST_F(PrintTest, ASavedPdfReadsBackItsBlanksAsBlanksInEveryPrintFont)
     const QString file = dir.filePath(QStringLiteral("blanks.pdf"));
     doc.WritePdf(file);
 
+    // The PDF's own text map, as a viewer that keeps every character copies and searches it.
+    const QStringList pages = PdfTextMap(file).Pages();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(ControlCharacters(pages[0]), "");
+    EXPECT_EQ(pages[0].count(line), int(std::size(families)) * 2) << pages[0].toStdString();
     const QString text = runTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
-    EXPECT_EQ(text.count(line), 10) << text.toStdString();
-    for (QChar c : text)
-        EXPECT_TRUE(c.unicode() >= 0x20 || c == QLatin1Char('\n') || c == QLatin1Char('\f')) << int(c.unicode());
+    EXPECT_EQ(text.count(line), int(std::size(families)) * 2) << text.toStdString();
+}
+
+// A face the user chose whose blank a PDF would give as a control character (a tab in the coding
+// face, U+0001 in NanumGothic) still saves its blanks as blanks, each word where the face sets it.
+TEST_F(PrintTest, AReportInAFaceThatLosesItsBlanksSavesThemAsBlanks)
+{
+    for (const char* family : {"D2Coding", "NanumGothic"}) {
+        SCOPED_TRACE(family);
+        FontName = QString::fromUtf8(family);
+        Grid grid(3);
+        TSimpleReport report;
+        report.Title = QStringLiteral("현금 출납장");
+        report.Grid = &grid.view;
+        report.Conditions << QStringLiteral("입출금기간: 2026-03-01  부터  2026-03-31  까지");
+        TPageDocument doc;
+        RenderReport(report, doc);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("report.pdf"));
+        doc.WritePdf(file);
+
+        const QStringList pages = PdfTextMap(file).Pages();
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(ControlCharacters(pages[0]), "");
+        for (const QString& s : {QStringLiteral("현금 출납장"), QStringLiteral("입출금기간: 2026-03-01  부터  2026-03-31  까지"),
+                                 QStringLiteral("1 페이지"), QStringLiteral("행 3")})
+            EXPECT_TRUE(pages[0].contains(s)) << s.toStdString() << "\n" << pages[0].toStdString();
+        // Drawn apart, the words keep the places the face gives them.
+        const QFont font = TPageDocument::Font(FontName, FontSize);
+        const double gap = QFontMetricsF(font).horizontalAdvance(QStringLiteral("행 ")) / 100;
+        const std::vector<PdfWord> words = PdfWords(file);
+        const auto row = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.Text == u"행"; });
+        ASSERT_NE(row, words.end());
+        const auto number = std::find_if(row, words.end(), [](const PdfWord& w) { return w.Text == u"1"; });
+        ASSERT_NE(number, words.end());
+        EXPECT_NEAR(number->Left - row->Left, gap, 0.2);
+    }
 }
 
 TEST_F(PrintTest, OneRowGivesOnePageAndTheProgressTexts)

@@ -2,6 +2,7 @@
 #include "taxdocs/TaxbillPreview.h"
 
 #include "ModalDriver.h"
+#include "PdfTextMap.h"
 #include "TestSupport.h"
 #include "shell/print/PreviewWindow.h"
 #include "data/Common.h"
@@ -637,12 +638,22 @@ TEST_F(StatementWindowTest, FormPreviewsSaveWhatTheyShowAsPdf)
         chosen = suggested;
         return dir.filePath(QStringLiteral("saved"));
     });
+    ShowPageNumber = 1;
     TfrmInvoicePreview statement(voucher);
     statement.Redraw();
     statement.btnSavePdf->click();
     EXPECT_EQ(chosen, QStringLiteral("거래명세표.pdf"));
     EXPECT_TRUE(runTool(QStringLiteral("pdftotext"), {dir.filePath(QStringLiteral("saved.pdf")), QStringLiteral("-")})
                     .contains(QStringLiteral("2025-05-000001")));
+    // The saved file's own text map gives every blank as a blank: a viewer finds "1 / 2".
+    const QStringList statementPages = PdfTextMap(dir.filePath(QStringLiteral("saved.pdf"))).Pages();
+    const int statementPageCount = int(statementPages.size());
+    ASSERT_GT(statementPageCount, 1);
+    for (int page = 0; page < statementPageCount; ++page) {
+        EXPECT_EQ(ControlCharacters(statementPages[page]), "");
+        EXPECT_TRUE(statementPages[page].contains(QStringLiteral("페이지 %1 / %2").arg(page + 1).arg(statementPageCount)))
+            << statementPages[page].toStdString();
+    }
 
     TfrmTaxbillPreview bill;
     bill.Bill = sampleBill();
@@ -651,6 +662,11 @@ TEST_F(StatementWindowTest, FormPreviewsSaveWhatTheyShowAsPdf)
     EXPECT_EQ(chosen, QStringLiteral("세금계산서 2025-05-0007.pdf"));
     EXPECT_TRUE(runTool(QStringLiteral("pdftotext"), {dir.filePath(QStringLiteral("saved.pdf")), QStringLiteral("-")})
                     .contains(QStringLiteral("2025-05-0007")));
+    const QStringList billPages = PdfTextMap(dir.filePath(QStringLiteral("saved.pdf"))).Pages();
+    ASSERT_EQ(billPages.size(), 1);
+    EXPECT_EQ(ControlCharacters(billPages[0]), "");
+    for (const QString& s : {QStringLiteral("세 금 계 산 서"), QStringLiteral("수원시 팔달구"), QStringLiteral("0.5mm 흑색")})
+        EXPECT_EQ(billPages[0].count(s), 2) << s.toStdString() << "\n" << billPages[0].toStdString();
     SetPdfFileChooser(nullptr);
 }
 

@@ -1,4 +1,5 @@
 #include "ModalDriver.h"
+#include "PdfTextMap.h"
 #include "PdfWords.h"
 #include "data/PostingFixture.h"
 
@@ -414,6 +415,15 @@ TEST_F(QuoteWindowsTest, PrintedQuotationAsPdf)
     EXPECT_TRUE(page2.contains(QStringLiteral("품목명")));
     EXPECT_TRUE(page2.contains(QStringLiteral("페이지2")));
     EXPECT_FALSE(page2.contains(QStringLiteral("결제조건")));
+
+    // The file's own text map gives every blank as a blank.
+    const QStringList mapped = PdfTextMap(pdf).Pages();
+    ASSERT_EQ(mapped.size(), 2);
+    for (int page = 0; page < 2; ++page) {
+        EXPECT_EQ(ControlCharacters(mapped[page]), "");
+        EXPECT_TRUE(mapped[page].contains(QStringLiteral("페이지 %1").arg(page + 1))) << mapped[page].toStdString();
+    }
+    EXPECT_TRUE(mapped[0].contains(QStringLiteral("아래와 같이 견적하오니 검토 후 회신바랍니다.")));
 }
 
 // A name as long as the editor takes is shrunk or cut between the frame and the issuer block;
