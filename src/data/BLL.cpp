@@ -71,8 +71,9 @@ TdmBLL::TdmBLL() = default;
 
 bool TdmBLL::GetBusiPartRecord(TBusiPartRecord& r)
 {
-    DataSet ds = byId("SELECT bp.*, emp.fullname as inchargename FROM busipart bp left join employee emp on "
-                      "emp.pkid=bp.inchargeid WHERE bp.PKId = :id:",
+    // A salesman deleted since is none: a voucher would carry an id nobody can see or choose.
+    DataSet ds = byId("SELECT bp.*, emp.pkid as inchargeemployee, emp.fullname as inchargename FROM busipart bp "
+                      "left join employee emp on emp.pkid=bp.inchargeid WHERE bp.PKId = :id:",
                       r.PKId);
     if (ds.Eof())
         return false;
@@ -97,7 +98,7 @@ bool TdmBLL::GetBusiPartRecord(TBusiPartRecord& r)
     r.TotalCredit = ds.AsMoney("TotalCredit");
     r.CreditTransfer = ds.AsMoney("CreditTransfer");
     r.LastTransact = ds.AsString("LastTransact");
-    r.InChargeId = ds.AsInt64("inchargeid");
+    r.InChargeId = ds.AsInt64("inchargeemployee");
     r.InChargeName = ds.AsString("inchargename");
     return true;
 }

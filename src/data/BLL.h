@@ -24,6 +24,8 @@ struct TBusiPartRecord
         Address2, PhoneNumber, FaxNumber, EMailAddress, HomepageAddress, InCharge;
     Money CreditLimit, TotalCredit, CreditTransfer;
     QString LastTransact;
+    // The salesman: 0 when none, or when the employee the partner names is gone (a window copies
+    // this into a new voucher, which would otherwise name a master nobody can see).
     int64_t InChargeId = 0;
     QString InChargeName; // the salesman's FullName
 };

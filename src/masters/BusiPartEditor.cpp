@@ -473,7 +473,7 @@ bool TfrmBusinessPartnerEditor::SaveRecord()
     int64_t id = 0;
     try {
         values = FieldValues();
-        id = SaveBusiPart(m_table, m_new ? 0 : m_id, values, m_shown);
+        id = SaveBusiPart(m_table, m_new ? 0 : m_id, values, m_shown, eIncharge->text());
     } catch (const std::exception& e) {
         const auto* app = dynamic_cast<const AppError*>(&e);
         AppNotifier().Show(kBusiPartEditorTitle,

@@ -2,6 +2,7 @@
 
 #include "data/BLL.h"
 #include "data/Dbacc.h"
+#include "data/DeletedRows.h"
 #include "data/Errors.h"
 #include "data/Notifier.h"
 
@@ -82,11 +83,19 @@ bool FindSameBarcodeBusiPart(const QString& barcode, int64_t excludeId)
     return otherBusiPartHas(QStringLiteral("barcode"), barcode, excludeId);
 }
 
-int64_t SaveBusiPart(TMasterTable& table, int64_t id, const TFieldValues& values, const TFieldValues& shown)
+int64_t SaveBusiPart(TMasterTable& table, int64_t id, const TFieldValues& values, const TFieldValues& shown,
+                     const QString& salesmanName)
 {
     const QString newName = values.value(QStringLiteral("ShortName")).toString();
     const bool renamed = id == 0 || newName != shown.value(QStringLiteral("ShortName")).toString();
+    const QString salesmanField = QStringLiteral("Inchargeid");
+    const int64_t salesman = values.value(salesmanField).toLongLong();
+    const bool newSalesman = values.contains(salesmanField) && salesman != shown.value(salesmanField).toLongLong();
     return table.Post(id, values, shown, [&](int64_t key) {
+        // A salesman chosen here and deleted elsewhere meanwhile would be a default no voucher
+        // could take: refused as a voucher's employee is.
+        if (newSalesman)
+            RefuseDeletedRows(NamedMaster::Employee, {{salesman, salesmanName}});
         if (!renamed)
             return;
         // The name kept on the partner's vouchers follows the partner's.

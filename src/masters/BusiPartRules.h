@@ -21,8 +21,10 @@ bool FindSameNameBusiPart(const QString& shortName, int64_t excludeId);
 bool FindSameBarcodeBusiPart(const QString& barcode, int64_t excludeId);
 // Writes the partner (id 0: a new one) with the fields that differ from what the window showed,
 // and, when the short name differs from the one shown (always for a new partner), copies it into
-// the partner's vouchers, in one transaction. The id.
-int64_t SaveBusiPart(TMasterTable& table, int64_t id, const TFieldValues& values, const TFieldValues& shown);
+// the partner's vouchers, in one transaction. The id. A salesman ("Inchargeid") other than the one
+// shown that is no longer stored refuses the save, naming it by salesmanName.
+int64_t SaveBusiPart(TMasterTable& table, int64_t id, const TFieldValues& values, const TFieldValues& shown,
+                     const QString& salesmanName = QString());
 // The partner's carry-over row and the partner, in one transaction.
 void DeleteBusiPartRow(TMasterTable& table, int64_t id);
 // The delete question for a partner.

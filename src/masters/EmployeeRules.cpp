@@ -171,17 +171,25 @@ void SaveEmployee(TMasterTable& table, TEmployee& e, const TEmployee& shown, con
     });
 }
 
+namespace {
+
+// What goes with a deleted employee, in the delete's transaction: its login, which would still let
+// its holder in, and its place as partners' salesman, which every new voucher to those partners
+// would otherwise copy and the save refuse. Vouchers keep the id and name they were stored with.
+void deleteWhatNamesEmployee(int64_t employeeId)
+{
+    ExecSQL(TSQLStatement("delete from chmod where empid=:id:").SetInt64("id", employeeId));
+    ExecSQL(TSQLStatement("update busipart set inchargeid=0 where inchargeid=:id:").SetInt64("id", employeeId));
+}
+
+} // namespace
+
 void DeleteEmployeeRow(TMasterTable& table, int64_t employeeId)
 {
-    table.Delete(employeeId, [employeeId] {
-        ExecSQL(TSQLStatement("delete from chmod where empid=:id:").SetInt64("id", employeeId));
-    });
+    table.Delete(employeeId, [employeeId] { deleteWhatNamesEmployee(employeeId); });
 }
 
 int DeleteShownEmployees(TMasterTable& table)
 {
-    // A deleted employee's login would still let its holder in: it goes with the row.
-    return table.DeleteAllShown([](int64_t id) {
-        ExecSQL(TSQLStatement("delete from chmod where empid=:id:").SetInt64("id", id));
-    });
+    return table.DeleteAllShown(&deleteWhatNamesEmployee);
 }

@@ -53,10 +53,10 @@ TEmployee EmployeeOfRow(const TMasterTable& table, int row);
 // (nothing written) on a user ID another employee uses.
 void SaveEmployee(TMasterTable& table, TEmployee& employee, const TEmployee& shown, const TUserLoginEdit* login);
 
-// Deletes the employee and its chmod row in one transaction; vouchers and partners keep the
-// employee's id and name.
+// Deletes the employee and its chmod row in one transaction, in which the partners whose salesman
+// it was are left without one; vouchers keep the employee's id and name.
 void DeleteEmployeeRow(TMasterTable& table, int64_t employeeId);
-// Deletes every employee the list shows, with their logins, in one transaction; returns how many.
+// Deletes every employee the list shows the same way, in one transaction; returns how many.
 int DeleteShownEmployees(TMasterTable& table);
 
 inline const QString kLoginWithoutPassword =

@@ -568,9 +568,12 @@ TBusiPartRecord ReadBusiPartRecord(const DataSet& row)
     r.InChargeId = integer(row, "inchargeid");
     if (r.InChargeId > 0) {
         try {
-            r.InChargeName = QueryStringDef(
-                TSQLStatement("select fullname from employee where pkid = :id:").SetInt64(QStringLiteral("id"), r.InChargeId),
-                QString());
+            const DataSet employee =
+                OpenDataSet(TSQLStatement("select fullname from employee where pkid = :id:").SetInt64("id", r.InChargeId));
+            if (employee.Eof())
+                r.InChargeId = 0;
+            else
+                r.InChargeName = employee.AsString(0);
         } catch (const AppError&) {
             r.InChargeName.clear();
         }
@@ -671,7 +674,8 @@ bool SelectBusiPartByBarcode(const PickerFilter& filter, const QString& barcode,
 {
     // A scan is answered on every key of the barcode box: only what a voucher takes from the
     // partner is read, the name of the employee in charge in the same statement.
-    TSQLStatement sql(QStringLiteral("select pkid, shortname, inchargeid,"));
+    TSQLStatement sql(QStringLiteral("select pkid, shortname,"));
+    sql.Add(QStringLiteral("  (select employee.pkid from employee where employee.pkid = busipart.inchargeid),"));
     sql.Add(QStringLiteral("  (select fullname from employee where employee.pkid = busipart.inchargeid)"));
     sql.Add(QStringLiteral("from busipart where barcode = :barcode:"));
     sql.SetString(QStringLiteral("barcode"), barcode);

@@ -90,11 +90,12 @@ bool SelectItem(const QString& prompt, const PickerFilter& filter, const QString
                 TItemRecord& record);
 // No dialog: true only when exactly one partner that passes the filter has the barcode (case
 // ignored); the record then holds what a voucher takes from the partner: its id, short name and
-// the employee in charge (id and name).
+// the employee in charge (id and name; none when that employee is gone).
 bool SelectBusiPartByBarcode(const PickerFilter& filter, const QString& barcode, TBusiPartRecord& record);
 
 // The record of the current row of a master query. NULL reads as "" and 0; a partner's
-// salesman name is looked up by InChargeId (empty when it cannot be read).
+// salesman name is looked up by InChargeId (empty when it cannot be read; a salesman deleted
+// since is none, InChargeId 0).
 TBusiPartRecord ReadBusiPartRecord(const DataSet& row);
 TEmployee ReadEmployeeRecord(const DataSet& row);
 TItemRecord ReadItemRecord(const DataSet& row);

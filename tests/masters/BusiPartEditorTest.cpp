@@ -1,4 +1,8 @@
 #include "masters/BusiPartEditor.h"
+
+#include "data/DeletedRows.h"
+#include "data/Errors.h"
+#include "masters/BusiPartRules.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -106,6 +110,41 @@ TEST(BusiPartRules, AFailedCopyLeavesThePartnerUnchanged)
     EXPECT_EQ(QueryString(TSQLStatement("select shortname from busipart where pkid = :p:").SetInt64("p", id)),
               QStringLiteral("옛이름"));
     EXPECT_EQ(table.Text(table.RowOfId(id), "shortname"), QStringLiteral("옛이름"));
+}
+
+// A salesman chosen in the editor and deleted elsewhere before the save is refused, naming it, and
+// nothing is written; one the partner already named, deleted long ago, does not stop a save of
+// another field.
+TEST(BusiPartRules, ASalesmanChosenAndDeletedMeanwhileIsRefused)
+{
+    TestDatabase db;
+    const int64_t id = addPartner("A1", "거래처");
+    const int64_t gone = ExecInsert(TSQLStatement("insert into employee (alias, fullname) values ('E1', '떠난 사원')"));
+    ExecSQL(TSQLStatement("delete from employee where pkid = :e:").SetInt64("e", gone));
+    TMasterTable table(BusiPartTableSpec());
+    table.Open();
+    const auto stored = [id] {
+        return QueryString(
+            TSQLStatement("select shortname || ':' || ifnull(inchargeid, 0) from busipart where pkid = :p:").SetInt64("p", id));
+    };
+
+    try {
+        SaveBusiPart(table, id, {{"ShortName", QStringLiteral("새이름")}, {"Inchargeid", qint64(gone)}},
+                     {{"ShortName", QStringLiteral("거래처")}, {"Inchargeid", qint64(0)}}, QStringLiteral("떠난 사원"));
+        ADD_FAILURE() << "saved";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), DeletedRowMessage(NamedMaster::Employee, QStringLiteral("떠난 사원")));
+    }
+    EXPECT_EQ(stored(), QStringLiteral("거래처:0"));
+    EXPECT_ANY_THROW(SaveBusiPart(table, 0, {{"ShortName", QStringLiteral("새 거래처")}, {"Inchargeid", qint64(gone)}},
+                                  {}));
+    EXPECT_EQ(QueryInteger("select count(*) from busipart"), 1);
+
+    ExecSQL(
+        TSQLStatement("update busipart set inchargeid = :e: where pkid = :p:").SetInt64("e", gone).SetInt64("p", id));
+    SaveBusiPart(table, id, {{"ShortName", QStringLiteral("새이름")}, {"Inchargeid", qint64(gone)}},
+                 {{"ShortName", QStringLiteral("거래처")}, {"Inchargeid", qint64(gone)}});
+    EXPECT_EQ(stored(), QStringLiteral("새이름:%1").arg(gone));
 }
 
 TEST(BusiPartRules, DeleteRemovesTheCarryOverRowOnly)

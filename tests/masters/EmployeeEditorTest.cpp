@@ -225,6 +225,56 @@ TEST_F(EmployeeEditor, DeletingRemovesTheLoginAndNothingElse)
               QStringList{QStringLiteral("%1|김철수").arg(kim)});
 }
 
+// A deleted employee is no partner's salesman any more, cleared in the delete's own transaction
+// (a delete that fails clears nothing), whether one employee goes or every one the list shows.
+TEST_F(EmployeeEditor, DeletingAnEmployeeLeavesItsPartnersWithoutASalesman)
+{
+    const int64_t park = QueryInteger("select pkid from employee where fullname='박'");
+    const auto partnerOf = [](const char* name, int64_t salesman) {
+        ExecSQL(TSQLStatement("insert into busipart (alias, shortname, inchargeid) values (:n:, :n:, :e:)")
+                    .SetString("n", QString::fromUtf8(name))
+                    .SetInt64("e", salesman));
+    };
+    const auto salesmen = [] { return texts("select shortname || ':' || inchargeid from busipart order by pkid"); };
+    for (const bool everyShown : {false, true}) {
+        SCOPED_TRACE(everyShown ? "every shown" : "one");
+        ExecSQL(TSQLStatement("delete from busipart"));
+        partnerOf("가", kim);
+        partnerOf("나", kim);
+        partnerOf("다", lee);
+        partnerOf("라", park);
+        TMasterTable employees{EmployeeTableSpec()};
+        employees.Open();
+        // One: kim. Every shown: kim and lee, which the list shows.
+        const auto remove = [&] {
+            if (!everyShown) {
+                DeleteEmployeeRow(employees, kim);
+                return;
+            }
+            employees.SetFilter([this](const TMasterTable& table, int row) {
+                return table.RowId(row) == kim || table.RowId(row) == lee;
+            });
+            DeleteShownEmployees(employees);
+        };
+        const QStringList before{QStringLiteral("가:%1").arg(kim), QStringLiteral("나:%1").arg(kim),
+                                 QStringLiteral("다:%1").arg(lee), QStringLiteral("라:%1").arg(park)};
+
+        db.db().ExecScript("create temp trigger refuse before delete on employee begin select raise(abort, 'no'); end");
+        EXPECT_ANY_THROW(remove());
+        EXPECT_EQ(salesmen(), before);
+        db.db().ExecScript("drop trigger refuse");
+
+        remove();
+        EXPECT_EQ(salesmen(), (QStringList{QStringLiteral("가:0"), QStringLiteral("나:0"),
+                                           QStringLiteral("다:%1").arg(everyShown ? 0 : lee),
+                                           QStringLiteral("라:%1").arg(park)}));
+        // The next case starts from the fixture's employees again.
+        kim = ExecInsert(TSQLStatement("insert into employee (alias, fullname) values ('E01', '김철수')"));
+        if (everyShown)
+            lee = ExecInsert(TSQLStatement("insert into employee (alias, fullname) values ('E02', '이영희')"));
+    }
+}
+
 TEST_F(EmployeeEditor, ClosingWithChangesAsksButCancelDoesNot)
 {
     const auto asked = [this] {
