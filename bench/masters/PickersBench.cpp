@@ -8,10 +8,10 @@
 // - a zip-code search over the shipped file;
 // - the partner list at 2,000, 4,000 and 8,000 partners and the item list at 10,000 and 40,000
 //   items (this program run again with BENCH_PICKERS_LIST set): its first open in each of five
-//   fresh processes against reading the same statement into the plainest arrays that hold its
-//   values (the median of the five ratios); in another, the list opened again after it was
-//   closed against the bare read of the statement with every value decoded, and what the process
-//   holds at the 20th reopening against the first.
+//   fresh processes against reading the same statement with the engine's own calls into the
+//   plainest arrays that hold its values (the median of the five ratios); in another, the list
+//   opened again after it was closed against the bare read of the statement with every value
+//   decoded, and what the process holds at the 20th reopening against the first.
 
 #include "masters/BusiPartRules.h"
 #include "masters/ItemRules.h"
@@ -27,16 +27,16 @@
 #include "data/Schema.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
-#include <unistd.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -82,45 +82,74 @@ void sizeTable(const QString& table, int rows)
     tx.Commit();
 }
 
+// An allocator whose resize leaves new elements as they come, so the reference pays only for
+// what it writes, as the list's own stores do.
+template <class T>
+struct LeftUnfilled : std::allocator<T>
+{
+    template <class U>
+    struct rebind
+    {
+        using other = LeftUnfilled<U>;
+    };
+    LeftUnfilled() = default;
+    template <class U>
+    LeftUnfilled(const LeftUnfilled<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
 // The statement's rows kept in the plainest contiguous form: every text decoded into UTF-16 after
-// the one before, and one value per cell in one array (the number, or where its text ends).
+// the one before, and one value per cell in one array (the number, or where its text ends). Read
+// with the engine's own calls, so nothing of the project's data-set layer is in the reference.
 struct HeldRows
 {
-    std::vector<char16_t> texts;
+    std::vector<char16_t, LeftUnfilled<char16_t>> texts;
     std::vector<uint64_t> cells;
 };
 
 HeldRows readRowsHolding(const TSQLStatement& sql)
 {
     HeldRows held;
+    const QByteArray text = sql.Lines.join(u'\n').toUtf8();
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(DBConnection().Handle(), text.constData(), int(text.size()), &s, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n%s\n", sqlite3_errmsg(DBConnection().Handle()), text.constData());
+        std::exit(1);
+    }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next()) {
-        for (int c = 0; c < ds.FieldCount(); ++c) {
-            switch (ds.StoredKind(c)) {
-            case DataSet::Stored::Null: held.cells.push_back(0); break;
-            case DataSet::Stored::Integer: held.cells.push_back(uint64_t(ds.AsInt64(c))); break;
-            case DataSet::Stored::Real: held.cells.push_back(std::bit_cast<uint64_t>(ds.AsReal(c))); break;
-            case DataSet::Stored::Text: {
-                const QByteArrayView bytes = ds.AsUtf8(c);
-                const size_t at = held.texts.size();
-                held.texts.resize(at + size_t(decoder.requiredSpace(bytes.size())));
-                auto* to = reinterpret_cast<QChar*>(held.texts.data() + at);
-                held.texts.resize(at + size_t(decoder.appendToBuffer(to, bytes) - to));
+    const int columns = sqlite3_column_count(s);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(s, c)) {
+            case SQLITE_NULL: held.cells.push_back(0); break;
+            case SQLITE_INTEGER: held.cells.push_back(uint64_t(sqlite3_column_int64(s, c))); break;
+            case SQLITE_FLOAT: held.cells.push_back(std::bit_cast<uint64_t>(sqlite3_column_double(s, c))); break;
+            default: {
+                const auto* at = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+                const QByteArrayView bytes(at, sqlite3_column_bytes(s, c));
+                const size_t end = held.texts.size();
+                held.texts.resize(end + size_t(decoder.requiredSpace(bytes.size())));
+                auto* to = reinterpret_cast<QChar*>(held.texts.data() + end);
+                held.texts.resize(end + size_t(decoder.appendToBuffer(to, bytes) - to));
                 held.cells.push_back(held.texts.size());
                 break;
             }
             }
         }
     }
+    sqlite3_finalize(s);
     return held;
-}
-
-size_t residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return size_t(statm.readAll().split(' ').value(1).toLongLong()) * size_t(sysconf(_SC_PAGESIZE));
 }
 
 struct ListPoint
@@ -189,7 +218,7 @@ int measureReopening(const QString& point)
         if (i <= 5)
             again = std::min(again, ms);
         listRows = list->RowCount();
-        (i == 1 ? heldFirst : heldLast) = residentBytes();
+        (i == 1 ? heldFirst : heldLast) = ResidentBytes();
     }
     std::printf("%s_list_%d rows: %d (bare %d)\n", p.name, p.rows, listRows, bareRows);
     PrintMs(BenchName("%s_list_%d_open_bare_reading_values", p.name, p.rows), bareMs, 3);

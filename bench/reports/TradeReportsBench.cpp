@@ -1,6 +1,8 @@
 // The trade reports on the generated business place, each against the bare SQL of the same rows
 // stepped to its end with every value decoded as the build decodes it, in one run:
-// - the sale detail over one year, and its total switches (no SQL);
+// - the sale detail over one year, and its total switches (no SQL); what the process holds once a
+//   year's detail has gone, beside the size of its store, and its build again after that against
+//   a build again that finds every page the last one wrote;
 // - the ledger of the busiest customer;
 // - the receivable summary over all partners;
 // - the sale summary per item and customer over one year;
@@ -80,10 +82,43 @@ void growth(const char* name, const TReportDescription& d, const QDate& from, co
                 perRow(year.bareMs, year.rows) / perRow(quarter.bareMs, quarter.rows));
 }
 
+// Run first, while the process holds nothing of a report: the year's detail built and let go as
+// its window lets it go when closed (the memory beyond what the heap keeps given back), then built
+// again, by turns, right after a build that kept everything and right after a close that gave back.
+void closedSaleDetail(const TReportDescription& d, const ReportConditions& c)
+{
+    const size_t before = OwnResidentBytes();
+    size_t store = 0, open = 0;
+    {
+        const ReportBuild build = BuildReportRows(d, c);
+        store = build.Store->MemoryBytes();
+        open = OwnResidentBytes();
+    }
+    const size_t closedKeeping = OwnResidentBytes();
+    Pieces::GiveBackFreedMemory();
+    const size_t closed = OwnResidentBytes();
+    const auto mb = [before](size_t bytes) { return (double(bytes) - double(before)) / 1e6; };
+    PrintValue("sale_detail_year_store", double(store) / 1e6, "MB", 1);
+    PrintValue("sale_detail_year_held_open", mb(open), "MB", 1);
+    PrintValue("sale_detail_year_held_closed_keeping_all", mb(closedKeeping), "MB", 1);
+    PrintValue("sale_detail_year_held_closed", mb(closed), "MB", 1);
+
+    double keeping = 1e300, givenBack = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        keeping = std::min(keeping, TimeMs([&] { BuildReportRows(d, c); }));
+        Pieces::GiveBackFreedMemory();
+        givenBack = std::min(givenBack, TimeMs([&] { BuildReportRows(d, c); }));
+    }
+    PrintMs("sale_detail_year_reopen_after_keeping", keeping);
+    PrintMs("sale_detail_year_reopen_after_giving_back", givenBack);
+    PrintNotBar("sale_detail_year_reopen_after_giving_back_vs_keeping", givenBack / keeping);
+}
+
 void saleDetail(const QDate& from, const QDate& to)
 {
     const TReportDescription d = SaleDetailReport();
     const ReportConditions c = periodOf(d, from, to);
+    closedSaleDetail(d, c);
     growth("sale_detail", d, from, to);
 
     ReportBuild build = BuildReportRows(d, c);

@@ -32,6 +32,7 @@
 #include "data/Costing.h"
 #include "data/Dbacc.h"
 #include "data/Errors.h"
+#include "data/Pieces.h"
 #include "data/Settings.h"
 #include "data/StockRecalc.h"
 #include "data/TableWriters.h"
@@ -369,6 +370,8 @@ void measureQuarter(const QTemporaryDir& work)
 
 int main(int argc, char** argv)
 {
+    // As the program does at its start: the revaluation finds the heap as it does there.
+    Pieces::KeepFreedMemoryInHeap();
     QCoreApplication app(argc, argv);
     try {
         QTemporaryDir work;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -113,4 +114,29 @@ inline void PrintRatio(std::string_view name, double ratio, int decimals = 2)
 inline void PrintNotBar(std::string_view name, double ratio, int decimals = 2)
 {
     std::printf("%.*s: %.*fx (not a bar)\n", int(name.size()), name.data(), decimals, ratio);
+}
+
+// What the process holds in memory now (its resident pages), in bytes; 0 where that cannot be read.
+inline size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    if (!(statm >> pages >> resident))
+        return 0;
+    return resident * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// Of that, what is its own (the heap and other private memory), not pages of files it maps, which
+// the system takes back whenever it needs them.
+inline size_t OwnResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    size_t kiB = 0;
+    while (status >> key) {
+        if (key == "RssAnon:" && status >> kiB)
+            return kiB * 1024;
+        status.ignore(1 << 10, '\n');
+    }
+    return 0;
 }

@@ -3,6 +3,8 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 void Pieces::KeepFreedMemoryInHeap()
 {
@@ -12,6 +14,20 @@ void Pieces::KeepFreedMemoryInHeap()
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
     mallopt(M_TOP_PAD, 16 << 20);
+}
+
+void Pieces::GiveBackFreedMemory()
+{
+    // The heap hands back every free page it trims, wherever it lies. What it is to keep is taken
+    // meanwhile from its free room (pages the window wrote) and freed again after, in place.
+    constexpr size_t kBlock = size_t(1) << 20;
+    std::vector<void*> held;
+    held.reserve(kKeptFreeBytes / kBlock);
+    for (size_t n = 0; n < kKeptFreeBytes; n += kBlock)
+        held.push_back(std::malloc(kBlock));
+    malloc_trim(0);
+    for (void* p : held)
+        std::free(p);
 }
 
 TPieceList& TPieceList::operator=(TPieceList&& other) noexcept

@@ -22,6 +22,16 @@ inline constexpr size_t kBytes = 32768;
 // and reports.
 void KeepFreedMemoryInHeap();
 
+// What of its freed memory the heap keeps, written and in place, once a window that held more has
+// closed: as much as the lists of a usual place take, so that they reopen without the system
+// having to hand out and clear their pages again.
+inline constexpr size_t kKeptFreeBytes = size_t(32) << 20;
+
+// Called once a window whose rows held more than kKeptFreeBytes has let them go (a year's report,
+// a revaluation of every item): the heap's free memory beyond kKeptFreeBytes goes back to the
+// system, so the process does not stay at that window's size for the rest of the day.
+void GiveBackFreedMemory();
+
 } // namespace Pieces
 
 // The pieces a store holds, each given back to its resource when the store lets it go. A moved-

@@ -1,5 +1,6 @@
 #include "stock/ConfirmRecalcStockValueAll.h"
 
+#include "data/Pieces.h"
 #include "stock/StockPicture.h"
 #include "stock/StockProgressWindow.h"
 
@@ -90,4 +91,6 @@ void ShowRecalcAllStockValues(QWidget* parent, ProgressSink* progress)
         }
     } withCursor(sink, hourglass);
     RecalcAllStockValues(confirm, withCursor);
+    // A run over every item read their lines ahead, far more than the heap keeps for lists.
+    Pieces::GiveBackFreedMemory();
 }

@@ -2,6 +2,7 @@
 
 #include "data/Errors.h"
 #include "data/Notifier.h"
+#include "data/Pieces.h"
 #include "data/Rights.h"
 #include "data/Services.h"
 #include "data/StockRecalc.h"
@@ -479,4 +480,6 @@ void ShowStockValueCalcWizard(QWidget* parent)
         return;
     TfrmStockValueCalcWizard wizard(parent);
     wizard.exec();
+    // A run over every item read their lines ahead, far more than the heap keeps for lists.
+    Pieces::GiveBackFreedMemory();
 }

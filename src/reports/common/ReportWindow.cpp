@@ -1,5 +1,7 @@
 #include "reports/common/ReportWindow.h"
 
+#include "data/Pieces.h"
+
 #include "data/BLL.h"
 #include "data/Common.h"
 #include "data/Company.h"
@@ -287,7 +289,16 @@ TReportWindow::TReportWindow(TReportDescription description, QWidget* parent)
     });
 }
 
-TReportWindow::~TReportWindow() = default;
+TReportWindow::~TReportWindow()
+{
+    // The rows go first, so that what a large report held can go back to the system at once
+    // rather than stay with the process after its window has closed.
+    const bool large = m_build.Store && m_build.Store->MemoryBytes() > Pieces::kKeptFreeBytes;
+    Data->ClearRows();
+    m_build = ReportBuild();
+    if (large)
+        Pieces::GiveBackFreedMemory();
+}
 
 void TReportWindow::buildMenus()
 {
