@@ -520,5 +520,8 @@ TEST(TMessageBoxPrompter, BoxesAndTheFolderDialogSpeakKorean)
     const FileDialogColumns columns = ShowFileDialogColumns();
     EXPECT_EQ(columns.FolderType, QStringLiteral("폴더"));
     EXPECT_GE(columns.DateWidth, columns.DateNeeds);
+    // The dialog opens wide enough for its columns: none is cut, none lies beyond the list's right edge.
+    EXPECT_EQ(columns.CutColumns, QStringList());
+    EXPECT_LE(columns.ColumnsWidth, columns.ListWidth);
     QLocale::setDefault(desktop);
 }
