@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -34,6 +35,11 @@ inline FileDialogColumns ShowFileDialogColumns()
     QTemporaryDir folder;
     if (!folder.isValid() || !QDir(folder.path()).mkdir(QStringLiteral("sub")))
         return out;
+    // A file whose size, in Korean, is wider than the column Qt gives sizes.
+    QFile file(folder.filePath(QStringLiteral("memo.txt")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(999, 'x')) != 999)
+        return out;
+    file.close();
     QFileDialog dialog(nullptr, QStringLiteral("PDF 저장"), folder.path());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setViewMode(QFileDialog::Detail);
