@@ -400,6 +400,9 @@ void TBackupFile::SetBackupMode(TBackupMode mode)
         SetArchiveFlag = true;
 }
 
+EBackupFile::EBackupFile(qint32 code)
+    : std::runtime_error(TBackupFile::ErrorMessage(code).toStdString()), FCode(code) { }
+
 QString TBackupFile::ErrorMessage(qint32 error)
 {
     switch (error) {
@@ -769,8 +772,8 @@ bool TBackupFile::WriteDataBlock(Out& out, int fd, qint64& remaining)
 // ---- restore ------------------------------------------------------------------------------
 
 namespace {
-[[noreturn]] void CannotReadArchive() { throw EBackupFile("Cannot read archive"); }
-[[noreturn]] void InvalidArchive() { throw EBackupFile("Invalid archive type"); }
+[[noreturn]] void CannotReadArchive() { throw EBackupFile(TBackupFile::errCannotReadArchive); }
+[[noreturn]] void InvalidArchive() { throw EBackupFile(TBackupFile::errInvalidArchive); }
 
 bool ExtractWanted(TRestoreMode mode, bool exists, quint32 existingDate, quint32 storedDate)
 {

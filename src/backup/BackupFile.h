@@ -16,10 +16,15 @@ enum TRestoreMode { rmAll, rmNoOverwrite, rmNewer, rmExisting, rmExistingNewer }
 
 using TPercentage = quint8;
 
-// A damaged archive that cannot be read on; it ends the job and reaches the caller.
+// A damaged archive that cannot be read on; it ends the job and reaches the caller, with the
+// error code whose message it carries.
 class EBackupFile : public std::runtime_error {
 public:
-    explicit EBackupFile(const char* message) : std::runtime_error(message) { }
+    explicit EBackupFile(qint32 code);
+    qint32 Code() const { return FCode; }
+
+private:
+    qint32 FCode;
 };
 
 // Packs files into a .bck archive (optionally split into volumes) and extracts them again.

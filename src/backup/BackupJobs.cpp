@@ -150,7 +150,31 @@ void RemoveLeftover(const QString& path)
 
 }
 
-TBackupJobs::TBackupJobs(TBackupFile& backupFile, TPrompter& prompter) : FFile(backupFile), FPrompter(prompter) { }
+TBackupJobs::TBackupJobs(TBackupFile& backupFile, TPrompter& prompter) : FFile(backupFile), FPrompter(prompter)
+{
+    FFile.OnError = [this](TBackupFile&, qint32 error, const QString&) { FPrompter.Error(ErrorText(error)); };
+}
+
+QString TBackupJobs::ErrorText(qint32 error)
+{
+    switch (error) {
+    case TBackupFile::errCannotReadFile:
+        return QStringLiteral("파일을 읽을 수 없습니다.");
+    case TBackupFile::errOverwriteFailed:
+        return QStringLiteral("파일을 덮어쓰지 못하였습니다.");
+    case TBackupFile::errCannotReadArchive:
+        return QStringLiteral("백업 파일을 읽을 수 없습니다.");
+    case TBackupFile::errCannotWriteArchive:
+        return QStringLiteral("백업 파일을 쓸 수 없습니다.");
+    case TBackupFile::errInvalidArchive:
+        return QStringLiteral("올바른 백업 파일이 아닙니다.");
+    case TBackupFile::errCompression:
+        return QStringLiteral("자료를 압축하거나 푸는 중 오류가 발생하였습니다.");
+    case TBackupFile::errFileIdTemp:
+        return QStringLiteral("파일 목록을 저장할 임시 파일을 만들 수 없습니다.");
+    }
+    return TBackupFile::ErrorMessage(error);
+}
 
 void TBackupJobs::LoadDataFolder()
 {
@@ -376,6 +400,8 @@ bool TBackupJobs::DoBackup(const QString& target, qint32 volumeSize)
     bool ok = false;
     try {
         ok = FFile.Backup(QStringList {database}, target);
+    } catch (const EBackupFile& e) {
+        FPrompter.Error(ErrorText(e.Code()));
     } catch (const std::exception& e) {
         FPrompter.Error(QString::fromUtf8(e.what()));
     }
@@ -429,6 +455,8 @@ bool TBackupJobs::RestoreLocked(const QString& archive)
     bool ok = false;
     try {
         ok = FFile.Restore(archive, FDataFolder);
+    } catch (const EBackupFile& e) {
+        FPrompter.Error(ErrorText(e.Code()));
     } catch (const std::exception& e) {
         FPrompter.Error(QString::fromUtf8(e.what()));
     }
@@ -514,6 +542,9 @@ QList<TBackupFileInfo> TBackupJobs::ListArchives(const QString& folder, TBackupF
     QList<TBackupFileInfo> list;
     if (folder.isEmpty())
         return list;
+    TPrompter& prompter = lister.Prompter ? *lister.Prompter : FPrompter;
+    const TBackupFile::TBackupErrorEvent before = std::exchange(
+        lister.OnError, [&prompter](TBackupFile&, qint32 error, const QString&) { prompter.Error(ErrorText(error)); });
     const QFileInfoList files = QDir(folder).entryInfoList(QStringList {QStringLiteral("*.bck")},
                                                            QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& file : files) {
@@ -526,5 +557,6 @@ QList<TBackupFileInfo> TBackupJobs::ListArchives(const QString& folder, TBackupF
             continue;
         list.append(TBackupFileInfo {title, lister.TotalSize(), file.fileName()});
     }
+    lister.OnError = before;
     return list;
 }

@@ -54,6 +54,9 @@ public:
     // Every archive of a folder, read by its header; an unreadable one is reported and skipped.
     QList<TBackupFileInfo> ListArchives(const QString& folder, TBackupFile& lister) const;
 
+    // The archive component's error, as the program tells it.
+    static QString ErrorText(qint32 error);
+
     static QString ArchiveName(const QDateTime& time);
     static QString BackupTitle(const QDateTime& time);
     // The path itself when nothing is there yet, else the first free one of "name-2.bck",

@@ -1,10 +1,17 @@
 #include "backup/MessageBoxPrompter.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QTimer>
 
 #include <utility>
+
+namespace {
+
+// The plain boxes (notices, errors, the volume prompt) carry the title the result boxes carry:
+// the program's name is not Korean.
+const QString kPlainCaption = QStringLiteral("자료백업/복원");
+
+}
 
 QMessageBox::StandardButton TMessageBoxPrompter::Show(QMessageBox::Icon icon, const QString& caption,
                                                       const QString& text, QMessageBox::StandardButtons buttons,
@@ -33,20 +40,20 @@ QMessageBox::StandardButton TMessageBoxPrompter::Show(QMessageBox::Icon icon, co
 
 void TMessageBoxPrompter::Error(const QString& text)
 {
-    Show(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok, QMessageBox::Ok,
+    Show(QMessageBox::Critical, kPlainCaption, text, QMessageBox::Ok, QMessageBox::Ok,
          QMessageBox::Ok);
 }
 
 bool TMessageBoxPrompter::OkCancel(const QString& text)
 {
-    return Show(QMessageBox::Information, QApplication::applicationName(), text,
+    return Show(QMessageBox::Information, kPlainCaption, text,
                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, QMessageBox::Cancel)
         == QMessageBox::Ok;
 }
 
 void TMessageBoxPrompter::Message(const QString& text)
 {
-    Show(QMessageBox::Information, QApplication::applicationName(), text, QMessageBox::Ok, QMessageBox::Ok,
+    Show(QMessageBox::Information, kPlainCaption, text, QMessageBox::Ok, QMessageBox::Ok,
          QMessageBox::Ok);
 }
 

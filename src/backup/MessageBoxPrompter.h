@@ -6,7 +6,7 @@
 
 class QWidget;
 
-// The program's message boxes; plain notices carry the program's name as their caption.
+// The program's message boxes; plain notices, errors and the volume prompt are titled "자료백업/복원".
 class TMessageBoxPrompter : public TPrompter {
 public:
     explicit TMessageBoxPrompter(QWidget* parent = nullptr) : FParent(parent) { }

@@ -11,7 +11,7 @@ public:
     virtual void Error(const QString& text) = 0;
     // OK and Cancel; true when OK was chosen (the volume prompt).
     virtual bool OkCancel(const QString& text) = 0;
-    // A short notice titled with the program's name.
+    // A short notice, titled as the result boxes.
     virtual void Message(const QString& text) = 0;
     virtual void Information(const QString& caption, const QString& text) = 0;
     virtual void Warning(const QString& caption, const QString& text) = 0;

@@ -419,16 +419,12 @@ bool OpenDatabase()
         else if (answer == 1)
             choice = pick(kPickTitle, state == DataFolderState::NotSet ? ProgramDataFolder() : folder);
         else
-            break;
+            return false; // the user chose to end: nothing failed, nothing more to say
         if (!choice.chosen)
             continue;
         folder = choice.folder;
         add = choice.addToShortcuts;
         picked = true;
-    }
-    if (CheckDataFolder(folder) != DataFolderState::Acceptable) {
-        AppNotifier().Show(kProductName, QStringLiteral("프로그램을 실행할 수 없습니다."), Notifier::Icon::Error);
-        return false;
     }
 
     connectTo(folder);

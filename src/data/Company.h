@@ -96,7 +96,7 @@ void RemoveConnectionHook(int id);
 
 // Start-up: chooses the data folder (command line, stored folder), opens and upgrades it. When
 // that folder holds no usable place the user makes a new one or picks one, or ends the program.
-// False when no folder could be chosen; a failed open is shown and raises.
+// False when the user chose to end (nothing is shown); a failed open is shown and raises.
 bool OpenDatabase();
 // The switch through the picker; nothing changes when it is cancelled.
 void SelectCompany();

@@ -177,7 +177,7 @@ void TfrmMasterList::buildMenus()
             ApplyCondition(condition);
     });
     actExportText = action("actExportText", QStringLiteral("텍스트 문서 (*.txt)"), [this] { ExportGridToText(DataView); });
-    actExportExcel = action("actExportExcel", QStringLiteral("마이크로소프트엑셀 문서(*.xls)"),
+    actExportExcel = action("actExportExcel", QStringLiteral("마이크로소프트엑셀 문서(*.xlsx)"),
                             [this] { ExportGridToExcel(DataView); });
     btnFindNext->setDefaultAction(actFindNext);
     btnFindPrior->setDefaultAction(actFindPrior);

@@ -6,6 +6,7 @@
 #include "data/Errors.h"
 #include "data/Notifier.h"
 #include "shell/Artwork.h"
+#include "shell/UpdateCheck.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -35,6 +36,19 @@ bool OpenWebPage(const QString& address)
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return false;
     return QDesktopServices::openUrl(url);
+}
+
+QString MakerPage(const QString& path)
+{
+    QString site = HomePageAddress();
+    const QUrl url = QUrl::fromUserInput(site);
+    const QString scheme = url.scheme().toLower();
+    if (site.isEmpty() || !url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return QString();
+    while (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    return site + path;
 }
 
 Tfrmabout::Tfrmabout(QWidget* parent) : QDialog(parent)
@@ -71,9 +85,10 @@ Tfrmabout::Tfrmabout(QWidget* parent) : QDialog(parent)
     btnCheckUpdate->setStyleSheet(QStringLiteral("QPushButton { color: #ffd28a; border: none; text-align: right; }"));
     btnCheckUpdate->setGeometry(204, 284, 220, 24);
     connect(btnCheckUpdate, &QPushButton::clicked, this, &Tfrmabout::btnCheckUpdateClick);
+    btnCheckUpdate->setVisible(!MakerPage(kUpgradePath).isEmpty());
 }
 
 void Tfrmabout::btnCheckUpdateClick()
 {
-    OpenWebPage(kUpgradePage);
+    OpenWebPage(MakerPage(kUpgradePath));
 }

@@ -21,10 +21,12 @@ public:
     void btnCheckUpdateClick();
 };
 
-// The maker's web site; the help menu and the about box open pages under it.
-inline const QString kMakerSite = QStringLiteral("https://www.tessaro.example");
-inline const QString kUpgradePage = kMakerSite + QStringLiteral("/program_access/upgrade.asp");
-inline const QString kSupportPage = kMakerSite + QStringLiteral("/support/support_guide.asp");
+// Pages of the maker's web site, which the help menu and the about box open.
+inline const QString kUpgradePath = QStringLiteral("/program_access/upgrade.asp");
+inline const QString kSupportPath = QStringLiteral("/support/support_guide.asp");
+// The address of a page of the maker's site (HomePageAddress, the site itself for an empty path);
+// empty while no http or https site is set, and the entries that would open it are then hidden.
+QString MakerPage(const QString& path = QString());
 
 // Opens an http or https address in the desktop's browser; anything else is refused.
 bool OpenWebPage(const QString& address);

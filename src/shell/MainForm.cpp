@@ -302,8 +302,14 @@ void TfrmMain::buildMenus()
     // 도움말
     QMenu* help = menu(nullptr, QStringLiteral("mnuHelpMenu"), QStringLiteral("도움말"));
     command(help, QStringLiteral("mnuHelp"), QStringLiteral("도움말"), [this] { AppHelp(1000); });
-    command(help, QStringLiteral("N110"), kProductName + QStringLiteral(" 홈페이지"), [] { OpenWebPage(kMakerSite); });
-    command(help, QStringLiteral("N108"), QStringLiteral("서비스 센타로 가기"), [] { OpenWebPage(kSupportPage); });
+    // The maker's pages are offered only where the settings name the maker's site.
+    const bool site = !MakerPage().isEmpty();
+    command(help, QStringLiteral("N110"), kProductName + QStringLiteral(" 홈페이지"),
+            [] { OpenWebPage(MakerPage()); })
+        ->setVisible(site);
+    command(help, QStringLiteral("N108"), QStringLiteral("서비스 센타로 가기"),
+            [] { OpenWebPage(MakerPage(kSupportPath)); })
+        ->setVisible(site);
     command(help, QStringLiteral("mnuAbout"), kProductName + QStringLiteral(" 정보"), [this] {
         auto* about = new Tfrmabout(this);
         about->exec();

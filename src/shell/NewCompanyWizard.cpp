@@ -19,10 +19,12 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -135,6 +137,12 @@ void WizardMemo::RewriteLast(const QString& line)
 void WizardMemo::show()
 {
     m_memo->setPlainText(m_lines.join(u'\n'));
+    // Hangul fills the fixed-width face's whole line: without room between them the lines touch.
+    QTextBlockFormat spaced;
+    spaced.setLineHeight(160, QTextBlockFormat::ProportionalHeight);
+    QTextCursor all(m_memo->document());
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(spaced);
     // The run keeps the window painted between its steps.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -151,9 +159,11 @@ NotebookWizard::NotebookWizard(const QString& caption, int pageCount, QWidget* p
 
 void NotebookWizard::makeMemo()
 {
-    Memo1 = new QPlainTextEdit;
+    // A rich-text view only for its line spacing: what it shows is plain text.
+    Memo1 = new QTextEdit;
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    Memo1->setAcceptRichText(false);
     Memo1->setFont(KoreanFixedFont());
     m_log = WizardMemo(Memo1);
 }

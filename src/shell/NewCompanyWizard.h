@@ -11,10 +11,10 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+class QTextEdit;
 class QToolButton;
 
 // The picture on every page of the business-place wizards (our own artwork).
@@ -27,7 +27,7 @@ QWidget* MakeWizardPage(const QString& heading, QWidget* content);
 class WizardMemo
 {
 public:
-    explicit WizardMemo(QPlainTextEdit* memo) : m_memo(memo) {}
+    explicit WizardMemo(QTextEdit* memo) : m_memo(memo) {}
     void Clear();
     void Add(const QString& line);
     void RewriteLast(const QString& line);
@@ -36,7 +36,7 @@ public:
 private:
     void show();
 
-    QPlainTextEdit* m_memo;
+    QTextEdit* m_memo;
     QStringList m_lines;
 };
 
@@ -61,7 +61,7 @@ public:
     const QStringList& LogLines() const { return m_log.Lines(); }
 
     QStackedWidget* Notebook;
-    QPlainTextEdit* Memo1 = nullptr;
+    QTextEdit* Memo1 = nullptr;
     QPushButton* btnPrev = nullptr;
     QPushButton* btnNext = nullptr;
     QPushButton* btnCancel = nullptr;

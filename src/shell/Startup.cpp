@@ -199,7 +199,7 @@ int RunTessaro(const StartupOptions& options)
     trace("open");
     try {
         if (!OpenDatabase())
-            return 1;
+            return 0; // the user chose to end
     } catch (const AppError&) {
         // The open box has already shown the database's message.
         return 1;

@@ -185,6 +185,16 @@ void SetUpdateServerAddress(const QString& address)
     TPreference(TPreference::CurrentUser, kOptionKey).WriteString(QStringLiteral("UpdateServer"), address);
 }
 
+QString HomePageAddress()
+{
+    return TPreference(TPreference::CurrentUser, kOptionKey).ReadString(QStringLiteral("HomePage")).trimmed();
+}
+
+void SetHomePageAddress(const QString& address)
+{
+    TPreference(TPreference::CurrentUser, kOptionKey).WriteString(QStringLiteral("HomePage"), address);
+}
+
 QString InstallationId()
 {
     TPreference pref(TPreference::CurrentUser, kOptionKey);

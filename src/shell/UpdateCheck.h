@@ -54,6 +54,10 @@ void SetUpdateFileOpener(std::function<bool(const QString& file)> open);
 // The setting "UpdateServer" under Option: "https://host[:port]".
 QString UpdateServerAddress();
 void SetUpdateServerAddress(const QString& address);
+// The setting "HomePage" under Option: the maker's web site, "https://host"; empty (the default)
+// while the program has none.
+QString HomePageAddress();
+void SetHomePageAddress(const QString& address);
 // A random identifier of this installation, made at the first use and kept in the settings.
 QString InstallationId();
 // The running program's version, four numbers joined by ".".

@@ -19,6 +19,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -212,10 +213,6 @@ TfrmCarryOverGrid::TfrmCarryOverGrid(TCarryOverGridConfig config, QWidget* paren
     DataView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                               QAbstractItemView::AnyKeyPressed);
     top->addWidget(DataView, 1);
-    LoadGridLayout(m_config.Caption, this, DataView, m_config.Headers, m_config.Headers, m_config.Widths,
-                   QList<bool>(m_config.Headers.size(), true));
-    connect(this, &QDialog::finished, this,
-            [this] { RunGuarded([this] { SaveGridLayout(m_config.Caption, this, DataView); }); });
     auto* close = button(this, QStringLiteral("닫기"), "btnClose");
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -235,6 +232,29 @@ void TfrmCarryOverGrid::Open()
     if (m_config.AddMissing)
         m_config.AddMissing(QDate::currentDate());
     Reload();
+    // Laid out once its rows are there, so a first opening takes the room their names need.
+    if (!m_layoutLoaded)
+        loadLayout();
+}
+
+void TfrmCarryOverGrid::loadLayout()
+{
+    m_layoutLoaded = true;
+    // The dates and amounts the user types stay in view: the names give way to them.
+    const QFontMetrics metrics(DataView->font());
+    QList<int> typical;
+    for (int c = 0; c < m_config.Headers.size(); ++c) {
+        const auto in = [c](const std::vector<int>& columns) {
+            return std::find(columns.begin(), columns.end(), c) != columns.end();
+        };
+        typical << (in(m_config.Numeric)    ? metrics.horizontalAdvance(QStringLiteral("-0,000,000,000")) + 14
+                    : in(m_config.Editable) ? metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + 14
+                                            : 0);
+    }
+    LoadGridLayout(m_config.Caption, this, DataView, m_config.Headers, m_config.Headers, m_config.Widths,
+                   QList<bool>(m_config.Headers.size(), true), typical);
+    connect(this, &QDialog::finished, this,
+            [this] { RunGuarded([this] { SaveGridLayout(m_config.Caption, this, DataView); }); });
 }
 
 void TfrmCarryOverGrid::Reload()

@@ -60,11 +60,13 @@ public:
     bool FindPrior();
 
 private:
+    void loadLayout();
     bool matches(int row) const;
     bool find(bool forward);
 
     TCarryOverGridConfig m_config;
     TCarryOverModel* m_model;
+    bool m_layoutLoaded = false;
 };
 
 TCarryOverGridConfig StockCarryOverConfig();

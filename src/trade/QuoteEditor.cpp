@@ -10,6 +10,7 @@
 #include "shell/common/KeyTable.h"
 #include "shell/common/MessageNotifier.h"
 #include "shell/common/Widgets.h"
+#include "vouchers/VoucherWindow.h"
 
 #include "data/BLL.h"
 #include "data/Common.h"
@@ -261,7 +262,7 @@ void TfrmQuoteEditor::showQuote()
     lTransactId->setText(m_quote.QuoteNo.isEmpty() ? QStringLiteral("(새견적)")
                                                    : QStringLiteral("(견적번호:%1)").arg(m_quote.QuoteNo));
     eEntered->setDate(m_quote.Entered.isValid() ? m_quote.Entered : QDate::currentDate());
-    eCustomer->setText(m_quote.CustomerName);
+    ShowPartyName(eCustomer, m_quote.CustomerName);
     m_customerId = m_quote.CustomerId;
     eCustomerAtte->setText(m_quote.CustomerAttn);
     m_taxType = m_quote.TaxType >= 1 && m_quote.TaxType <= 5 ? m_quote.TaxType : 1;
@@ -509,7 +510,7 @@ void TfrmQuoteEditor::SelectCustomer()
     TBusiPartRecord r;
     if (!SelectBusiPart(QString(), PickerFilter::NotSupplier(), eCustomer->text(), true, r))
         return;
-    eCustomer->setText(r.ShortName);
+    ShowPartyName(eCustomer, r.ShortName);
     m_customerId = r.PKId;
 }
 

@@ -107,11 +107,41 @@ QHBoxLayout* VoucherFieldRow(QLineEdit* edit, QToolButton* find)
     return row;
 }
 
+namespace {
+
+// A box that gets the focus by Tab, or as its dialog opens, selects its whole text with the cursor,
+// and so the view, at the end; selected here first, from the end back to the start, the box keeps
+// that selection and shows the start.
+class PartyNameStart final : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            if (auto* box = qobject_cast<QLineEdit*>(watched)) {
+                const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+                if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                     reason == Qt::ShortcutFocusReason) &&
+                    !box->hasSelectedText())
+                    box->setSelection(int(box->text().size()), -int(box->text().size()));
+            }
+        return false;
+    }
+};
+
+} // namespace
+
 void ShowPartyName(QLineEdit* box, const QString& name)
 {
     // setText leaves the cursor, and so the view, at the name's end.
     box->setText(name);
     box->setCursorPosition(0);
+    if (!box->property("partyNameStart").toBool()) {
+        box->setProperty("partyNameStart", true);
+        box->installEventFilter(new PartyNameStart(box));
+    }
 }
 
 void AddVoucherPartyColumns(QGridLayout* head, QWidget* owner, const QStringList& captions, QDateEdit* date,

@@ -194,7 +194,8 @@ QHBoxLayout* VoucherTitleBand(QWidget* owner, const QString& header, QLabel*& vo
 QDateEdit* VoucherDateEdit(QWidget* owner);
 // An edit with its find button at its right.
 QHBoxLayout* VoucherFieldRow(QLineEdit* edit, QToolButton* find);
-// A partner's or employee's name in its box, its start in view when the box is too narrow for it.
+// A partner's or employee's name in its box, its start in view when the box is too narrow for it,
+// also when the box gets the focus by Tab (which selects the whole name).
 void ShowPartyName(QLineEdit* box, const QString& name);
 // The date, the partner and the employee, each under its caption, as the header's first three columns.
 void AddVoucherPartyColumns(QGridLayout* head, QWidget* owner, const QStringList& captions, QDateEdit* date,

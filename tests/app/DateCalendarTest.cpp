@@ -298,11 +298,15 @@ TEST(KoreanLocale, TheFileDialogDatesItsFilesInKorean)
               korean.toString(QFileInfo(file.fileName()).lastModified(), QLocale::ShortFormat));
 }
 
-// Qt's own file dialog names a folder in Korean and gives its Korean dates room.
-TEST(KoreanLocale, TheFileDialogNamesAFolderInKoreanAndShowsItsDateWhole)
+// Qt's own file dialog names a folder in Korean and opens wide enough for its columns, Korean dates
+// included.
+TEST(KoreanLocale, TheFileDialogNamesAFolderInKoreanAndShowsItsColumnsWhole)
 {
     InstallKoreanLocale();
     const FileDialogColumns columns = ShowFileDialogColumns();
     EXPECT_EQ(columns.FolderType, QStringLiteral("폴더"));
     EXPECT_GE(columns.DateWidth, columns.DateNeeds);
+    // The dialog opens wide enough for its columns: none is cut, none lies beyond the list's right edge.
+    EXPECT_EQ(columns.CutColumns, QStringList());
+    EXPECT_LE(columns.ColumnsWidth, columns.ListWidth);
 }

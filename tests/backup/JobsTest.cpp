@@ -174,6 +174,9 @@ TEST(BackupJobs, BadArchivesLeaveTheDatabaseExactlyAsItWas)
         ASSERT_FALSE(place.Prompter.Boxes.empty());
         EXPECT_EQ(place.Prompter.Boxes.back().Text, QStringLiteral("복원에 실패하였습니다."));
         EXPECT_EQ(place.Prompter.Boxes.back().Caption, kResultCaption);
+        // Told in Korean only: none of the archive component's own (English) texts.
+        for (const TRecordingPrompter::Box& box : place.Prompter.Boxes)
+            EXPECT_FALSE(box.Text.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << box.Text.toStdString();
         EXPECT_EQ(ReadAll(place.Database()), current);
         EXPECT_EQ(FilesUnder(place.Data).filter(QStringLiteral("restore")), QStringList());
         EXPECT_FALSE(place.File.Busy());
@@ -211,7 +214,7 @@ TEST(BackupJobs, BackupRefusesWithoutAFolderADatabaseOrAWritablePlace)
         // The target folder lies below a plain file: the archive cannot be created.
         const QString target = place.Database() + QStringLiteral("/x/a.bck");
         EXPECT_FALSE(place.Jobs.DoBackup(target));
-        EXPECT_EQ(place.Prompter.Texts(), (QStringList {QStringLiteral("Cannot write to archive"), failed}));
+        EXPECT_EQ(place.Prompter.Texts(), (QStringList {QStringLiteral("백업 파일을 쓸 수 없습니다."), failed}));
         EXPECT_EQ(DatabaseNames(place.Database()).size(), 20);
     }
     {
@@ -299,7 +302,7 @@ TEST(BackupJobs, ListingSkipsUnreadableArchivesAndGoesOn)
     EXPECT_EQ(list[1].FileName, QStringLiteral("b.bck"));
     EXPECT_TRUE(list[1].Title.endsWith(QStringLiteral("에 만든 백업파일")));
     EXPECT_EQ(list[1].TotalSize, QFileInfo(place.Database()).size());
-    EXPECT_EQ(prompter.Texts(), QStringList {QStringLiteral("Invalid archive type")});
+    EXPECT_EQ(prompter.Texts(), QStringList {QStringLiteral("올바른 백업 파일이 아닙니다.")});
 }
 
 TEST(BackupJobs, AFullDiskFailsWithoutLosingAnything)
@@ -312,14 +315,14 @@ TEST(BackupJobs, AFullDiskFailsWithoutLosingAnything)
         TFileSizeLimit full(30000);
         place.Prompter.Boxes.clear();
         EXPECT_FALSE(place.Jobs.DoBackup(place.Archive(QStringLiteral("full.bck"))));
-        EXPECT_TRUE(place.Prompter.Texts().contains(QStringLiteral("Cannot write to archive")));
+        EXPECT_TRUE(place.Prompter.Texts().contains(QStringLiteral("백업 파일을 쓸 수 없습니다.")));
         EXPECT_EQ(place.Prompter.Texts().last(), QStringLiteral("백업에 실패하였습니다."));
         EXPECT_EQ(ReadAll(place.Database()), current);
 
         place.Prompter.Boxes.clear();
         EXPECT_FALSE(place.Jobs.DoRestore(place.Archive()));
         EXPECT_EQ(place.Prompter.Texts(),
-                  (QStringList {QStringLiteral("Cannot read file"), QStringLiteral("복원에 실패하였습니다.")}));
+                  (QStringList {QStringLiteral("파일을 읽을 수 없습니다."), QStringLiteral("복원에 실패하였습니다.")}));
     }
     EXPECT_EQ(ReadAll(place.Database()), current);
     EXPECT_EQ(FilesUnder(place.Data),

@@ -393,7 +393,7 @@ TEST(TfrmMain, EachArchiveIsListedOnceAndCommandLineRunsListNone)
     WriteAll(desk.Backup() + QStringLiteral("/202401010000.bck"), "xy");
     {
         TfrmMain form({QStringLiteral("vaultro")}, &desk.Prompter);
-        EXPECT_EQ(desk.Prompter.Texts(), QStringList {QStringLiteral("Invalid archive type")});
+        EXPECT_EQ(desk.Prompter.Texts(), QStringList {QStringLiteral("올바른 백업 파일이 아닙니다.")});
         EXPECT_EQ(Find<QTreeWidget>(form, "ListView1")->topLevelItemCount(), 1);
     }
     desk.Prompter.Boxes.clear();
@@ -467,24 +467,27 @@ TEST(TMessageBoxPrompter, BoxesAndTheFolderDialogSpeakKorean)
         std::function<void(TMessageBoxPrompter&)> Show;
         QStringList Buttons; // sorted
         QString Default;
+        QString Title; // the plain boxes are titled as the result boxes, never "Vaultro"
     };
+    const QString plain = QStringLiteral("자료백업/복원");
     const Case cases[] = {
         {"notice", [](TMessageBoxPrompter& p) { p.Message(QStringLiteral("알림")); }, {QStringLiteral("확인")},
-         QStringLiteral("확인")},
+         QStringLiteral("확인"), plain},
         {"error", [](TMessageBoxPrompter& p) { p.Error(QStringLiteral("오류")); }, {QStringLiteral("확인")},
-         QStringLiteral("확인")},
+         QStringLiteral("확인"), plain},
         {"volume", [](TMessageBoxPrompter& p) { p.OkCancel(QStringLiteral("다음 디스크")); },
-         {QStringLiteral("취소"), QStringLiteral("확인")}, QStringLiteral("확인")},
+         {QStringLiteral("취소"), QStringLiteral("확인")}, QStringLiteral("확인"), plain},
         {"question", [](TMessageBoxPrompter& p) { p.Question(QStringLiteral("자료 백업/복원"), QStringLiteral("?")); },
-         {QStringLiteral("아니요"), QStringLiteral("예")}, QStringLiteral("예")},
+         {QStringLiteral("아니요"), QStringLiteral("예")}, QStringLiteral("예"), QStringLiteral("자료 백업/복원")},
         {"risky question",
          [](TMessageBoxPrompter& p) { p.Question(QStringLiteral("자료 백업/복원"), QStringLiteral("?"), false); },
-         {QStringLiteral("아니요"), QStringLiteral("예")}, QStringLiteral("아니요")},
+         {QStringLiteral("아니요"), QStringLiteral("예")}, QStringLiteral("아니요"), QStringLiteral("자료 백업/복원")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         QStringList buttons;
         QString defaultText;
+        QString title;
         QTimer::singleShot(0, [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<QMessageBox*>(w);
@@ -494,6 +497,7 @@ TEST(TMessageBoxPrompter, BoxesAndTheFolderDialogSpeakKorean)
                     buttons << b->text();
                 if (box->defaultButton())
                     defaultText = box->defaultButton()->text();
+                title = box->windowTitle();
                 box->escapeButton()->click();
             }
         });
@@ -502,6 +506,7 @@ TEST(TMessageBoxPrompter, BoxesAndTheFolderDialogSpeakKorean)
         buttons.sort();
         EXPECT_EQ(buttons, c.Buttons);
         EXPECT_EQ(defaultText, c.Default);
+        EXPECT_EQ(title, c.Title);
     }
 
     // The folder picker is Qt's own dialog here, in Korean too.
@@ -520,5 +525,8 @@ TEST(TMessageBoxPrompter, BoxesAndTheFolderDialogSpeakKorean)
     const FileDialogColumns columns = ShowFileDialogColumns();
     EXPECT_EQ(columns.FolderType, QStringLiteral("폴더"));
     EXPECT_GE(columns.DateWidth, columns.DateNeeds);
+    // The dialog opens wide enough for its columns: none is cut, none lies beyond the list's right edge.
+    EXPECT_EQ(columns.CutColumns, QStringList());
+    EXPECT_LE(columns.ColumnsWidth, columns.ListWidth);
     QLocale::setDefault(desktop);
 }

@@ -179,7 +179,8 @@ TEST(Company, OpenWithoutAnAcceptableFolderAsksThePickerThenGivesUp)
     EXPECT_EQ(CompanyList[0].Key, QueryString("select dbkey from [ver]"));
     CloseDatabase();
 
-    // Nothing configured, the picker cancelled (asked again), then the program ended: it cannot start.
+    // Nothing configured, the picker cancelled (asked again), then the user chose to end: an
+    // answer, not a failure, so nothing more is shown.
     store().remove("Database");
     asked.clear();
     notices.buttonQuestions.clear();
@@ -193,8 +194,7 @@ TEST(Company, OpenWithoutAnAcceptableFolderAsksThePickerThenGivesUp)
     ASSERT_EQ(notices.buttonQuestions.size(), 2u);
     EXPECT_EQ(notices.buttonQuestions[1].text,
               "데이터원본의 위치가 설정되지 않았습니다.\n\n새 사업장을 만들거나 기존 사업장을 선택하십시오.");
-    ASSERT_EQ(notices.notices.size(), 1u);
-    EXPECT_EQ(notices.notices[0].text, "프로그램을 실행할 수 없습니다.");
+    EXPECT_TRUE(notices.notices.empty());
 }
 
 TEST(Company, FailedOpenIsShownAndRaised)

@@ -1,4 +1,5 @@
 #include "data/IniFile.h"
+#include "shell/common/GridExport.h"
 #include "shell/common/GridLayout.h"
 #include "masters/BusinessPartnerMain.h"
 #include "support/TestSupport.h"
@@ -10,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTableView>
 #include <QTimer>
 
@@ -140,6 +142,24 @@ TEST(MasterList, TitleClicksSortAndReverse)
     EXPECT_EQ(f.window->DataView->horizontalHeader()->sortIndicatorSection(), name);
     f.window->SortBy(QString(), false); // 등록순
     EXPECT_EQ(f.codes(), (QStringList{"C3", "A1", "B2", "D4", "E5"}));
+}
+
+// The spreadsheet entry names the kind of file it writes.
+TEST(MasterList, TheSpreadsheetEntryNamesTheFileItWrites)
+{
+    ListFixture f;
+    QTemporaryDir dir;
+    const QString entry = f.window->actExportExcel->text();
+    EXPECT_TRUE(entry.endsWith(QStringLiteral("(*.xlsx)"))) << entry.toStdString();
+    QString offered;
+    SetSaveFileNameChooser([&](QWidget*, const QString&, const QString& filter) {
+        offered = filter;
+        return dir.filePath(QStringLiteral("거래처"));
+    });
+    f.window->actExportExcel->trigger();
+    SetSaveFileNameChooser({});
+    EXPECT_TRUE(offered.endsWith(QStringLiteral("(*.xlsx)"))) << offered.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("거래처.xlsx"))));
 }
 
 TEST(MasterList, AConditionWithoutRowsKeepsThePreviousFilter)

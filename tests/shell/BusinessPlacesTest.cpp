@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "support/LogLineGaps.h"
 
 #include "data/Company.h"
 #include "data/Errors.h"
@@ -27,8 +28,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
 
@@ -208,6 +211,22 @@ TEST_F(PlaceFixture, NewPlaceWizardMakesEveryMissingFolderOfTheTarget)
     Database db;
     db.Open(mdb(target), OpenMode::Exclusive);
     EXPECT_EQ(QueryString(db, TSQLStatement("select legalname from userinfo")), QStringLiteral("우리상사"));
+}
+
+// The run's log keeps room between its Korean lines (the blank between two lines is at least half
+// a line's height), in this wizard as in the others on the same base (data deletion, closing).
+TEST_F(PlaceFixture, TheWizardLogKeepsItsKoreanLinesApart)
+{
+    TfrmCompanyWizard wizard;
+    wizard.show();
+    wizard.Notebook->setCurrentIndex(4);
+    WizardMemo log(wizard.Memo1);
+    for (int i = 0; i < 4; ++i)
+        log.Add(QStringLiteral("데이터 파일 생성 ... 완료"));
+    QCoreApplication::processEvents();
+    const QList<QPair<int, int>> bands = InkBands(wizard.Memo1);
+    ASSERT_EQ(bands.size(), 4);
+    EXPECT_GE(NarrowestLineGapPercent(bands), 50);
 }
 
 TEST_F(PlaceFixture, ImportCopiesTheMasterRowsWithTheirIdsButNoHiddenUser)

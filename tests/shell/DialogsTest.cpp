@@ -6,6 +6,7 @@
 #include "shell/Intro.h"
 #include "shell/ProgressDlg.h"
 #include "shell/Remark.h"
+#include "shell/UpdateCheck.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -208,6 +209,31 @@ TEST(AboutBox, ShowsVersionAndLegalName)
     EXPECT_EQ(about->Label4->text(), QStringLiteral("테스트상사"));
     EXPECT_TRUE(about->testAttribute(Qt::WA_DeleteOnClose));
     delete about;
+}
+
+// The maker's pages have no address until the settings name the maker's site: the about box's
+// link is hidden until then, and opens a page under that site once it is set.
+TEST(AboutBox, ShowsTheUpgradeLinkOnlyWhenTheMakersSiteIsSet)
+{
+    TestDatabase db;
+    const struct
+    {
+        const char* site;
+        const char* upgradePage; // "" for no page, the link hidden
+    } cases[] = {
+        {"", ""},
+        {"ftp://www.example.com", ""},
+        {"https://www.example.com/", "https://www.example.com/program_access/upgrade.asp"},
+        {"http://www.example.com", "http://www.example.com/program_access/upgrade.asp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.site);
+        SetHomePageAddress(QString::fromLatin1(c.site));
+        EXPECT_EQ(MakerPage(kUpgradePath), QString::fromLatin1(c.upgradePage));
+        Tfrmabout about;
+        EXPECT_EQ(about.btnCheckUpdate->isHidden(), qstrlen(c.upgradePage) == 0);
+    }
+    SetHomePageAddress(QString());
 }
 
 TEST(WebPages, OnlyHttpAndHttpsAreOpened)

@@ -6,6 +6,7 @@
 #include "data/Settings.h"
 #include "shell/MainForm.h"
 #include "shell/Targets.h"
+#include "shell/UpdateCheck.h"
 
 #include <QAction>
 #include <QMenu>
@@ -247,6 +248,23 @@ TEST_F(MainWindowDispatch, MenuBarHoldsTheSevenMenusAndTheReportGroups)
     for (QAction* a : reports->actions()[2]->menu()->actions())
         sales << a->text();
     EXPECT_EQ(sales, ReportMenuGroups()[2].leaves);
+}
+
+// The help menu offers the maker's home page and service centre only where the settings name the
+// maker's site.
+TEST_F(MainWindowDispatch, TheMakersPagesAreOfferedOnlyWhenItsSiteIsSet)
+{
+    for (const char* site : {"", "https://www.example.com"}) {
+        SCOPED_TRACE(site);
+        SetHomePageAddress(QString::fromLatin1(site));
+        TfrmMain window;
+        for (const char* entry : {"N110", "N108"}) {
+            auto* a = window.findChild<QAction*>(QString::fromLatin1(entry));
+            ASSERT_NE(a, nullptr) << entry;
+            EXPECT_EQ(a->isVisible(), qstrlen(site) > 0) << entry;
+        }
+    }
+    SetHomePageAddress(QString());
 }
 
 TEST_F(MainWindowDispatch, AFailingOpenerIsShownAndTheWindowStaysUsable)

@@ -181,6 +181,9 @@ TEST_F(StartupFixture, ASecondStartBringsTheFirstForwardAndEnds)
     EXPECT_TRUE(QTest::qWaitFor([&] { return activated; }, 30000));
 }
 
+// A folder without a place asks what to do, saying why; choosing 종료 there (or Esc) ends the
+// program quietly, as an answer and not a failure. A place that cannot be opened ends with its
+// message.
 TEST_F(StartupFixture, BadDataFoldersEndWithAClearMessage)
 {
     struct Case
@@ -188,16 +191,19 @@ TEST_F(StartupFixture, BadDataFoldersEndWithAClearMessage)
         const char* name;
         std::function<void()> spoil;
         QString message;
+        bool asked; // the message is the question's, and ending is the user's choice
     };
     const Case cases[] = {
         {"missing", [&] { StoreDefaultDatabase(dir.path() + QStringLiteral("/nowhere")); },
-         QStringLiteral("프로그램을 실행할 수 없습니다.")},
+         QStringLiteral("지정한 위치 %1 에서 데이터를 찾을 수 없습니다.").arg(dir.path() + QStringLiteral("/nowhere")),
+         true},
         {"no database",
          [&] {
              QDir().mkpath(dir.path() + QStringLiteral("/empty"));
              StoreDefaultDatabase(dir.path() + QStringLiteral("/empty"));
          },
-         QStringLiteral("프로그램을 실행할 수 없습니다.")},
+         QStringLiteral("지정한 위치 %1 에서 데이터를 찾을 수 없습니다.").arg(dir.path() + QStringLiteral("/empty")),
+         true},
         {"corrupt",
          [&] {
              StoreDefaultDatabase(folder);
@@ -205,7 +211,7 @@ TEST_F(StartupFixture, BadDataFoldersEndWithAClearMessage)
              ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
              f.write(QByteArray(4096, 'x'));
          },
-         kNotBusinessDatabaseMessage.arg(folder + QStringLiteral("/default.mdb"))},
+         kNotBusinessDatabaseMessage.arg(folder + QStringLiteral("/default.mdb")), false},
         {"a table missing",
          [&] {
              QFile::remove(folder + QStringLiteral("/default.mdb"));
@@ -215,16 +221,26 @@ TEST_F(StartupFixture, BadDataFoldersEndWithAClearMessage)
              db.Open(folder + QStringLiteral("/default.mdb"));
              db.ExecScript("drop table [ver]");
          },
-         kDbDamagedMessage},
+         kDbDamagedMessage, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         notes.notices.clear();
+        notes.buttonQuestions.clear();
         steps.clear();
         c.spoil();
-        EXPECT_EQ(RunTessaro(options), 1);
-        ASSERT_FALSE(notes.notices.empty());
-        EXPECT_TRUE(notes.notices.back().text.startsWith(c.message)) << notes.notices.back().text.toStdString();
+        if (c.asked) {
+            notes.pressed = {QStringLiteral("종료")};
+            EXPECT_EQ(RunTessaro(options), 0);
+            ASSERT_EQ(notes.buttonQuestions.size(), 1u);
+            EXPECT_TRUE(notes.buttonQuestions[0].text.startsWith(c.message))
+                << notes.buttonQuestions[0].text.toStdString();
+            EXPECT_TRUE(notes.notices.empty()) << notes.notices.front().text.toStdString();
+        } else {
+            EXPECT_EQ(RunTessaro(options), 1);
+            ASSERT_FALSE(notes.notices.empty());
+            EXPECT_TRUE(notes.notices.back().text.startsWith(c.message)) << notes.notices.back().text.toStdString();
+        }
         EXPECT_FALSE(steps.contains(QStringLiteral("login")));
         EXPECT_EQ(DBConnectionOrNull(), nullptr);
     }

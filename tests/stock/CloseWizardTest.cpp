@@ -1,5 +1,6 @@
 #include "ModalDriver.h"
 #include "TestSupport.h"
+#include "support/LogLineGaps.h"
 
 #include "data/Closing.h"
 #include "data/Company.h"
@@ -15,7 +16,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -123,4 +126,20 @@ TEST_F(CloseWizardFixture, RefusalsKeepTheWizardAndAFailedRunStillReopensThePlac
     EXPECT_TRUE(placeOpen());
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/마감(2025-03)")));
     EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from transactlog")), 2);
+}
+
+// The closing's log keeps room between its Korean lines: the blank between two lines is at least
+// half a line's height.
+TEST_F(CloseWizardFixture, TheLogKeepsItsKoreanLinesApart)
+{
+    TfrmCloseWizard w;
+    w.show();
+    w.Notebook->setCurrentIndex(3);
+    WizardMemo log(w.Memo1);
+    for (int i = 0; i < 4; ++i)
+        log.Add(QStringLiteral("마감일 이전 거래를 이월 자료로 변환합니다."));
+    QCoreApplication::processEvents();
+    const QList<QPair<int, int>> bands = InkBands(w.Memo1);
+    ASSERT_EQ(bands.size(), 4);
+    EXPECT_GE(NarrowestLineGapPercent(bands), 50);
 }

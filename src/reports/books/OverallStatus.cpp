@@ -232,59 +232,68 @@ TfrmOverallSummary::TfrmOverallSummary(QWidget* parent) : QMainWindow(parent)
     outer->addWidget(strip);
 
     auto* body = new QWidget(central);
-    auto* grid = new QGridLayout(body);
+    // The positions at the left and the period summary at the right, each in a grid of its own:
+    // the positions' lists are taller than a row, and the summary's rows would stand apart by
+    // their height in a shared grid.
+    auto* columns = new QHBoxLayout(body);
+    auto* positions = new QGridLayout;
+    columns->addLayout(positions, 6);
+    columns->addSpacing(12);
+    auto* summary = new QGridLayout;
+    columns->addLayout(summary, 4);
     outer->addWidget(body, 1);
     QHash<QString, QLabel*>& figures = m_figures;
-    auto header = [&](const QString& text, int row, int column, int span = 1) {
+    auto header = [&](QGridLayout* grid, const QString& text, int row, int column) {
         auto* l = new QLabel(text, body);
         l->setStyleSheet(QStringLiteral("background:#404040;color:white;font-weight:bold;padding:2px;"));
-        grid->addWidget(l, row, column, 1, span);
+        grid->addWidget(l, row, column);
     };
-    auto caption2 = [&](const QString& text, int row, int column) { grid->addWidget(new QLabel(text, body), row, column); };
+    auto caption2 = [&](QGridLayout* grid, const QString& text, int row, int column) {
+        grid->addWidget(new QLabel(text, body), row, column);
+    };
     // The two position columns: before (suffix "0") and at the end, with the change beside it.
     for (int side = 0; side < 2; ++side) {
         const QString s = side == 0 ? QStringLiteral("0") : QString();
         const int c = side == 0 ? 0 : 3;
-        caption2(side == 0 ? QStringLiteral("전일현황") : QStringLiteral("금일현황"), 0, c);
+        caption2(positions, side == 0 ? QStringLiteral("전일현황") : QStringLiteral("금일현황"), 0, c);
         auto figureRow = [&](const QString& text, const QString& name, int row, bool head) {
             if (head)
-                header(text, row, c);
+                header(positions, text, row, c);
             else
-                caption2(text, row, c);
-            grid->addWidget(value(body, name + s, figures), row, c + 1);
+                caption2(positions, text, row, c);
+            positions->addWidget(value(body, name + s, figures), row, c + 1);
             if (side == 1)
-                grid->addWidget(value(body, QStringLiteral("d") + name, figures), row, c + 2);
+                positions->addWidget(value(body, QStringLiteral("d") + name, figures), row, c + 2);
         };
         figureRow(QStringLiteral("현금/예금"), QStringLiteral("CashAll"), 1, true);
-        grid->addWidget(side == 0 ? (CashEqvDetail0 = list(body, QStringLiteral("CashEqvDetail0"), false))
-                                  : (CashEqvDetail = list(body, QStringLiteral("CashEqvDetail"), true)),
-                        2, c, 1, side == 0 ? 2 : 3);
+        positions->addWidget(side == 0 ? (CashEqvDetail0 = list(body, QStringLiteral("CashEqvDetail0"), false))
+                                       : (CashEqvDetail = list(body, QStringLiteral("CashEqvDetail"), true)),
+                             2, c, 1, side == 0 ? 2 : 3);
         figureRow(QStringLiteral("- 현금"), QStringLiteral("Cash"), 3, false);
         figureRow(QStringLiteral("- 예금"), QStringLiteral("CashEqv"), 4, false);
         figureRow(QStringLiteral("채권/채무"), QStringLiteral("ReceivePayBalance"), 5, true);
-        grid->addWidget(side == 0 ? (ReceivableDetail0 = list(body, QStringLiteral("ReceivableDetail0"), false))
-                                  : (ReceivableDetail = list(body, QStringLiteral("ReceivableDetail"), true)),
-                        6, c, 1, side == 0 ? 2 : 3);
+        positions->addWidget(side == 0 ? (ReceivableDetail0 = list(body, QStringLiteral("ReceivableDetail0"), false))
+                                       : (ReceivableDetail = list(body, QStringLiteral("ReceivableDetail"), true)),
+                             6, c, 1, side == 0 ? 2 : 3);
         figureRow(QStringLiteral("- 채권"), QStringLiteral("ReceivableTotal"), 7, false);
         figureRow(QStringLiteral("- 채무"), QStringLiteral("PayableTotal"), 8, false);
-        grid->addWidget(side == 0 ? (PayableDetail0 = list(body, QStringLiteral("PayableDetail0"), false))
-                                  : (PayableDetail = list(body, QStringLiteral("PayableDetail"), true)),
-                        9, c, 1, side == 0 ? 2 : 3);
+        positions->addWidget(side == 0 ? (PayableDetail0 = list(body, QStringLiteral("PayableDetail0"), false))
+                                       : (PayableDetail = list(body, QStringLiteral("PayableDetail"), true)),
+                             9, c, 1, side == 0 ? 2 : 3);
         figureRow(QStringLiteral("재고"), QStringLiteral("Inventory"), 10, true);
         figureRow(QStringLiteral("- 상품재고"), QStringLiteral("MInventory"), 11, false);
         auto* sub = new QLabel(body);
         sub->setObjectName(QStringLiteral("SubTitle") + s);
-        grid->addWidget(sub, 12, c);
-        grid->addWidget(value(body, QStringLiteral("EffectiveValue") + s, figures), 12, c + 1);
+        positions->addWidget(sub, 12, c);
+        positions->addWidget(value(body, QStringLiteral("EffectiveValue") + s, figures), 12, c + 1);
         if (side == 1)
-            grid->addWidget(value(body, QStringLiteral("dEffectiveValue"), figures), 12, c + 2);
+            positions->addWidget(value(body, QStringLiteral("dEffectiveValue"), figures), 12, c + 2);
     }
     // The period summary: before, within, to date.
-    const int r0 = 6;
-    caption2(QStringLiteral("기간내 업무 요약"), 0, r0 + 0);
-    caption2(QStringLiteral("[전일누계]"), 0, r0 + 1);
-    caption2(QStringLiteral("[기간내 합계]"), 0, r0 + 2);
-    caption2(QStringLiteral("[금일누계]"), 0, r0 + 3);
+    caption2(summary, QStringLiteral("기간내 업무 요약"), 0, 0);
+    caption2(summary, QStringLiteral("[전일누계]"), 0, 1);
+    caption2(summary, QStringLiteral("[기간내 합계]"), 0, 2);
+    caption2(summary, QStringLiteral("[금일누계]"), 0, 3);
     struct Box
     {
         const char* title;
@@ -306,16 +315,17 @@ TfrmOverallSummary::TfrmOverallSummary(QWidget* parent) : QMainWindow(parent)
             const bool repeat = base.endsWith(QLatin1Char('*'));
             base.remove(QLatin1Char('*'));
             if (i == 0)
-                header(QString::fromUtf8(b.title), row, r0);
+                header(summary, QString::fromUtf8(b.title), row, 0);
             else
-                caption2(QString::fromUtf8(b.captions[i - 1]), row, r0);
+                caption2(summary, QString::fromUtf8(b.captions[i - 1]), row, 0);
             const QString suffix = repeat ? QStringLiteral("_1") : QString();
-            grid->addWidget(value(body, base + QStringLiteral("Total0") + suffix, figures), row, r0 + 1);
-            grid->addWidget(value(body, base + suffix, figures), row, r0 + 2);
-            grid->addWidget(value(body, base + QStringLiteral("Total") + suffix, figures), row, r0 + 3);
+            summary->addWidget(value(body, base + QStringLiteral("Total0") + suffix, figures), row, 1);
+            summary->addWidget(value(body, base + suffix, figures), row, 2);
+            summary->addWidget(value(body, base + QStringLiteral("Total") + suffix, figures), row, 3);
             ++row;
         }
     }
+    summary->setRowStretch(row, 1);
     setCentralWidget(central);
     statusBar();
     // Only the place is stored: the window opens at what its figures need, within the screen.
@@ -383,12 +393,12 @@ void TfrmOverallSummary::growToFigures()
     if (!screen)
         return;
     // The lists asked for their new width, which their parents pass on only with the next
-    // events: pass it on now.
+    // events: pass it on now, through the layouts inside layouts too.
+    for (QLayout* l : findChildren<QLayout*>())
+        l->invalidate();
     for (QWidget* w : findChildren<QWidget*>())
-        if (w->layout()) {
-            w->layout()->invalidate();
+        if (w->layout())
             w->updateGeometry();
-        }
     layout()->invalidate();
     const QRect area = screen->availableGeometry();
     const QSize grown = size().expandedTo(sizeHint()).boundedTo(area.size() * 9 / 10);

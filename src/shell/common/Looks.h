@@ -19,5 +19,5 @@ QFont KoreanFixedFont();
 void InstallShellLooks();
 
 // Qt's own texts ("확인", "취소", the file dialog's) in Korean from the Qt translations installed on
-// the machine, and Qt's own file dialogs with room for a Korean date. Once per process.
+// the machine, and Qt's own file dialogs wide enough for their Korean columns. Once per process.
 void InstallQtKoreanTexts();

@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -41,6 +44,23 @@ PdfFileChooser& pdfChooser()
         return QFileDialog::getSaveFileName(parent, title, suggested, QStringLiteral("PDF 문서 (*.pdf)"));
     };
     return chooser;
+}
+
+// Where the last PDF of this run went.
+QString& lastPdfFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// A PDF is proposed where the last one went, else in the user's documents folder (or home): a
+// bare file name would land in whatever folder the program was started from.
+QString pdfFolder()
+{
+    for (const QString& folder : {lastPdfFolder(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    return QDir::homePath();
 }
 
 } // namespace
@@ -203,13 +223,15 @@ void SaveDocumentAsPdf(const TPageDocument& document, QWidget* parent)
         return;
     QString suggested = document.Title().trimmed().isEmpty() ? QStringLiteral("report") : document.Title().trimmed();
     suggested.replace(QLatin1Char('/'), QLatin1Char('_'));
-    QString name = pdfChooser()(parent, QStringLiteral("PDF 파일로 저장"), suggested + QStringLiteral(".pdf"));
+    QString name = pdfChooser()(parent, QStringLiteral("PDF 파일로 저장"),
+                                QDir(pdfFolder()).filePath(suggested + QStringLiteral(".pdf")));
     if (name.isEmpty())
         return;
     if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         name += QStringLiteral(".pdf");
     CursorGuard cursor;
     document.WritePdf(name);
+    lastPdfFolder() = QFileInfo(name).absolutePath();
 }
 
 // ---------------------------------------------------------------------------------------------

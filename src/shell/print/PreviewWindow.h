@@ -149,7 +149,8 @@ private:
 // The print dialog over a document's pages and the printing of the chosen range; true when
 // something was printed. Without a printer it shows the set-up message.
 bool PrintDocumentWithDialog(const TPageDocument& document, QWidget* parent, const PageProgress& progress = {});
-// Asks for a PDF file name and writes the pages; errors raise.
+// Asks for a PDF file name, proposed in the folder of the last PDF saved (else the user's
+// documents folder), and writes the pages; errors raise.
 void SaveDocumentAsPdf(const TPageDocument& document, QWidget* parent);
 
 // The file chooser of the PDF save (parent, title, suggested name) -> name, "" when cancelled.

@@ -14,6 +14,7 @@
 #include "reports/trade/SaleDetail.h"
 #include "shell/print/PrintSetup.h"
 #include "shell/print/SimpleReport.h"
+#include "stock/CarryOverWindows.h"
 #include "trade/QuoteList.h"
 #include "trade/SaleEditor.h"
 #include "trade/rules/Quotes.h"
@@ -303,6 +304,24 @@ TEST_F(FirstOpeningTest, ItemListShowsItsPricesWhenEveryNameIsLong)
                                   {"Alias", "ItemName", "SubItemName", "ShortName", "StockUnit", "OptimalStock",
                                    "PurchasePrice", "WholesalePrice", "RetailPrice", "barcode"},
                                   {64, 120, 120, 120, 64, 64, 64, 64, 64, 100});
+    }
+}
+
+// The opening stock: the dates and amounts the user types stay in view beside names at the item
+// editor's limits.
+TEST_F(FirstOpeningTest, OpeningStockScreenShowsItsDatesAndAmounts)
+{
+    longestItem();
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        TfrmCarryOverGrid screen(StockCarryOverConfig());
+        screen.Open();
+        screen.show();
+        QCoreApplication::processEvents();
+        expectAmountsInView(screen.DataView, {"이월일자", "이월수량", "이월단가"});
+        if (const QString shots = qEnvironmentVariable("TESSARO_SHOT_DIR"); !shots.isEmpty() && opening == 0)
+            screen.grab().save(shots + QStringLiteral("/opening-stock.png"));
+        screen.accept(); // as "닫기" does: the layout is stored
     }
 }
 

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -328,6 +329,32 @@ TEST_F(DailySheetTest, OverallStatusGivesTheNamesTheirRoom)
     const QSize chosen = window->size();
     ASSERT_TRUE(window->BuildReport());
     EXPECT_EQ(window->size(), chosen);
+}
+
+// The period summary at the right keeps its rows together, each a line below the one before,
+// however tall the lists of the positions beside it are.
+TEST_F(DailySheetTest, OverallStatusSummaryRowsStandTogether)
+{
+    std::unique_ptr<TfrmOverallSummary> window(new TfrmOverallSummary());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->DateFrom = window->DateTo = day(10);
+    window->show();
+    ASSERT_TRUE(window->BuildReport());
+    QCoreApplication::processEvents();
+    if (const QString shots = qEnvironmentVariable("TESSARO_SHOT_DIR"); !shots.isEmpty())
+        window->grab().save(shots + QStringLiteral("/overall-status.png"));
+    const char* rows[] = {"GrossProfitTotal0", "SalesRevenueTotal0", "CostOfSalesTotal0", "ReceivePayTotal0",
+                          "ReceiveTotal0", "PayTotal0", "IncomeExpenseBalanceTotal0", "ExpenseTotal0", "IncomeTotal0",
+                          "InvTotal0", "InvPurchaseTotal0", "InvSaleTotal0", "NetIncomeTotal0", "GrossProfitTotal0_1",
+                          "IncomeExpenseBalanceTotal0_1", "ReceivePay2Total0", "Receive2Total0", "Pay2Total0"};
+    for (size_t i = 1; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i]);
+        QLabel* above = window->Figure(QString::fromLatin1(rows[i - 1]));
+        QLabel* below = window->Figure(QString::fromLatin1(rows[i]));
+        ASSERT_TRUE(above && below);
+        EXPECT_GT(below->y(), above->y());
+        EXPECT_LE(below->y() - above->y(), 2 * above->sizeHint().height());
+    }
 }
 
 TEST_F(DailySheetTest, OverallStatus)

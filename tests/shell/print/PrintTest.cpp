@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QRadioButton>
 #include <QImage>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -206,6 +208,38 @@ TEST_F(PrintTest, AReportInAFaceThatLosesItsBlanksSavesThemAsBlanks)
         ASSERT_NE(number, words.end());
         EXPECT_NEAR(number->Left - row->Left, gap, 0.2);
     }
+}
+
+// "PDF 저장" proposes the user's documents folder, then the folder the last PDF went to: never a
+// bare name, which would land in whatever folder the program was started from.
+TEST_F(PrintTest, APdfIsProposedInTheDocumentsFolderThenWhereTheLastOneWent)
+{
+    QTemporaryDir dir;
+    const QString documents = dir.filePath(QStringLiteral("문서"));
+    const QString chosen = dir.filePath(QStringLiteral("보고서"));
+    ASSERT_TRUE(QDir().mkpath(documents) && QDir().mkpath(chosen));
+    // The desktop names its documents folder in the user-dirs file of the settings folder.
+    QFile userDirs(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs"));
+    ASSERT_TRUE(userDirs.open(QIODevice::WriteOnly));
+    userDirs.write(QStringLiteral("XDG_DOCUMENTS_DIR=\"%1\"\n").arg(documents).toUtf8());
+    userDirs.close();
+    ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), documents);
+
+    TPageDocument doc;
+    doc.SetTitle(QStringLiteral("매출명세서"));
+    doc.NewPage();
+    doc.EndDocument();
+    QStringList proposed;
+    SetPdfFileChooser([&](QWidget*, const QString&, const QString& suggested) {
+        proposed << suggested;
+        return chosen + QStringLiteral("/매출");
+    });
+    SaveDocumentAsPdf(doc, nullptr);
+    SaveDocumentAsPdf(doc, nullptr);
+    SetPdfFileChooser(nullptr);
+    userDirs.remove();
+    EXPECT_EQ(proposed, (QStringList{documents + QStringLiteral("/매출명세서.pdf"), chosen + QStringLiteral("/매출명세서.pdf")}));
+    EXPECT_EQ(pdfPages(chosen + QStringLiteral("/매출.pdf")), 1);
 }
 
 TEST_F(PrintTest, OneRowGivesOnePageAndTheProgressTexts)

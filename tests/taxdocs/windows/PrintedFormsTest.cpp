@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -642,7 +643,7 @@ TEST_F(StatementWindowTest, FormPreviewsSaveWhatTheyShowAsPdf)
     TfrmInvoicePreview statement(voucher);
     statement.Redraw();
     statement.btnSavePdf->click();
-    EXPECT_EQ(chosen, QStringLiteral("거래명세표.pdf"));
+    EXPECT_EQ(QFileInfo(chosen).fileName(), QStringLiteral("거래명세표.pdf"));
     EXPECT_TRUE(runTool(QStringLiteral("pdftotext"), {dir.filePath(QStringLiteral("saved.pdf")), QStringLiteral("-")})
                     .contains(QStringLiteral("2025-05-000001")));
     // The saved file's own text map gives every blank as a blank: a viewer finds "1 / 2".
@@ -659,7 +660,7 @@ TEST_F(StatementWindowTest, FormPreviewsSaveWhatTheyShowAsPdf)
     bill.Bill = sampleBill();
     bill.Redraw();
     bill.btnSavePdf->click();
-    EXPECT_EQ(chosen, QStringLiteral("세금계산서 2025-05-0007.pdf"));
+    EXPECT_EQ(chosen, dir.filePath(QStringLiteral("세금계산서 2025-05-0007.pdf"))); // where the last one went
     EXPECT_TRUE(runTool(QStringLiteral("pdftotext"), {dir.filePath(QStringLiteral("saved.pdf")), QStringLiteral("-")})
                     .contains(QStringLiteral("2025-05-0007")));
     const QStringList billPages = PdfTextMap(dir.filePath(QStringLiteral("saved.pdf"))).Pages();

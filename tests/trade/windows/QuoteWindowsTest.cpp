@@ -216,6 +216,30 @@ TEST_F(QuoteWindowsTest, PrintingStoresFirstAndOkKeepsTheNumber)
     EXPECT_EQ(QueryString(TSQLStatement("select customerattn from quote")), QStringLiteral("김대리"));
 }
 
+// A long customer name shows its start in the 의뢰처 box, as a stored quotation opens and as the
+// picker chooses it, as the voucher windows show their partners.
+TEST_F(QuoteWindowsTest, ALongCustomerNameShowsItsStart)
+{
+    const QString start(20, u'가');
+    ExecSQL(TSQLStatement("update busipart set shortname=:n: || shortname").SetString("n", start));
+    TQuote q = newQuote(1, day(14));
+    q.CustomerName = start + q.CustomerName;
+    TfrmQuoteEditor e(q);
+    // A box narrower than the name, as on a small screen.
+    e.eCustomer->setFixedWidth(e.eCustomer->fontMetrics().horizontalAdvance(start));
+    e.show();
+    QCoreApplication::processEvents();
+    ASSERT_GT(e.eCustomer->fontMetrics().horizontalAdvance(e.eCustomer->text()), e.eCustomer->width());
+    EXPECT_EQ(e.eCustomer->cursorPosition(), 0);
+
+    e.eCustomer->clear();
+    onModal<TfrmSelectBusiPart>([this](TfrmSelectBusiPart* p) { ChoosePickerRow(p, customer); });
+    e.SelectCustomer();
+    EXPECT_TRUE(e.eCustomer->text().startsWith(start));
+    EXPECT_EQ(e.eCustomer->cursorPosition(), 0);
+    e.reject();
+}
+
 // A new quotation without a line is stored neither by "저장" nor by printing; the editor stays
 // open with what was typed.
 TEST_F(QuoteWindowsTest, NewQuotationWithoutALineIsNotStored)
