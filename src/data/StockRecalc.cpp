@@ -627,7 +627,9 @@ Money StockRecalcEngine::issueCostMovingAverage(int place, Money quantity)
 }
 
 // What an item's cost depends on, in its lines' order: two readings of it that give the same
-// fingerprint give the same values (one in 2^64 readings apart could collide).
+// fingerprint give the same values (one in 2^64 readings apart could collide). Every field is
+// mixed in on its own: two fields folded into one word first could trade values (a line's
+// quantity in against its quantity out) and leave the word as it was.
 uint64_t StockRecalcEngine::fingerprint(const std::vector<Row>& rows) const
 {
     const auto mix = [](uint64_t h, uint64_t v) {
@@ -637,10 +639,15 @@ uint64_t StockRecalcEngine::fingerprint(const std::vector<Row>& rows) const
     uint64_t h = mix(rows.size(), uint64_t(m_defaultUnitPrice.raw()));
     for (const Row& r : rows) {
         h = mix(h, uint64_t(r.pkid));
-        h = mix(h, uint64_t(r.in.raw()) ^ (uint64_t(r.out.raw()) << 1));
-        h = mix(h, uint64_t(r.unitPrice.raw()) ^ (uint64_t(r.stockValue.raw()) << 1));
-        h = mix(h, uint64_t(r.factor.raw()) ^ (uint64_t(r.taxType) << 56) ^ (uint64_t(r.kind) << 48) ^
-                       (uint64_t(r.pending) << 47) ^ (uint64_t(r.purchase) << 46));
+        h = mix(h, uint64_t(r.kind));
+        h = mix(h, uint64_t(r.in.raw()));
+        h = mix(h, uint64_t(r.out.raw()));
+        h = mix(h, uint64_t(r.unitPrice.raw()));
+        h = mix(h, uint64_t(r.stockValue.raw()));
+        h = mix(h, uint64_t(r.pending));
+        h = mix(h, uint64_t(r.purchase));
+        h = mix(h, uint64_t(r.factor.raw()));
+        h = mix(h, uint64_t(r.taxType));
     }
     return h;
 }
