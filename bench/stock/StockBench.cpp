@@ -2,7 +2,12 @@
 // (about 1,000,000 lines), plus one item with 10,000 lines over five years. Measured against T,
 // the time to step "SELECT itemid, skey, quantityin, quantityout, stockvalue, stockvaluestate FROM
 // inventorytrack ORDER BY itemid, skey" to its end on the same connection:
-//   - the full recalculation (FIFO and moving average by turns) with every row rewritten: goal 3 T;
+//   - the full recalculation (FIFO and moving average by turns) with every row rewritten, against
+//     its floor: T plus the bare write of what it writes, done as the recalculation writes (the
+//     pending index dropped, one whole-table update, the index built again and the commit, in one
+//     transaction), best over as many rounds as the rewrite: goal 1.5x. Against T alone it is
+//     printed with a quiet machine's goal, 3 T: beside other work its writes wait on the disk,
+//     which T never does;
 //   - the same with nothing to change: goal 1.5 T;
 //   - both again on a place a quarter that size, in a process of its own, for the record: the
 //     goal is set at the full size;
@@ -10,15 +15,14 @@
 //     one statement in item order, the same rows updated one statement each in row order, in one
 //     transaction. The recalculation reads a whole run's lines in table order and writes them in
 //     one pass over the table, so this way is the slower one and not a bar;
-//   - for the record, one whole-table update and its commit, with nothing read or computed, and
-//     the floor of the rewrite: T plus that update (the bare scan and the bare write of what the
-//     rewrite writes), with the rewrite set against it;
+//   - the floor's parts: the bare write alone, and against T;
 //   - one queued job on the 10,000-line item: its median time and the statements it runs.
 //
-// T is taken again right before each run it is set against, once a round as the run is. Each
-// side of a figure is its best single run over the rounds: the fastest recalculation against
-// the fastest T, since T moves by a fifth between rounds. Every figure of a place names the
-// place's stock lines.
+// T is taken again right before each run it is set against, once a round as the run is, and the
+// bare write once a round right after the rewrite. Each side of a figure is its best single run
+// over the rounds: the fastest recalculation against the fastest T (and the fastest bare write),
+// since T moves by a fifth between rounds. Every figure of a place names the place's stock
+// lines.
 //
 // The generated places are kept beside the program (or in $TESSARO_BENCH_STOCK_DIR) and reused by
 // later runs; each run works on copies of its own. BENCH_STOCK_VOUCHERS sets the full place's
@@ -33,6 +37,7 @@
 #include "data/Dbacc.h"
 #include "data/Errors.h"
 #include "data/Pieces.h"
+#include "data/Schema.h"
 #include "data/Settings.h"
 #include "data/StockRecalc.h"
 #include "data/TableWriters.h"
@@ -219,6 +224,37 @@ RunFigures rowByRowRewrite(Database& db)
     return f;
 }
 
+// The bare write of what the rewrite writes, as the recalculation writes a whole run: the rows it
+// rewrites taken out of the pending state with the values they hold (every receipt, and every
+// issue that takes stock out), in one transaction that drops the pending index and builds it
+// again, with nothing read or computed. The rows are put back in the state the rewrite found
+// them in first, and that goes to disk before the write is timed.
+RunFigures bareWrite(Database& db)
+{
+    ExecSQL("update inventorytrack set stockvaluestate=1");
+    SettleDisk();
+    const auto& indexes = SchemaIndexes();
+    const auto pending = std::find_if(indexes.begin(), indexes.end(), [](const IndexDef& index) {
+        return index.name == QStringLiteral("ix_inventorytrack_pending");
+    });
+    if (pending == indexes.end())
+        throw AppError(QStringLiteral("the pending index is not in the schema"));
+    const QByteArray create = CreateIndexSql(*pending).toUtf8();
+    RunFigures f;
+    f.seconds = TimeSeconds([&] {
+        sqlite3* h = db.Handle();
+        sqlite3_exec(h, "begin immediate; drop index ix_inventorytrack_pending", nullptr, nullptr, nullptr);
+        sqlite3_exec(h,
+                     "update inventorytrack set stockvalue=stockvalue, stockvaluestate=0 "
+                     "where inouttype in (1,4) or (inouttype in (2,3) and quantityout-quantityin > 0)",
+                     nullptr, nullptr, nullptr);
+        f.rewritten = sqlite3_changes64(h);
+        sqlite3_exec(h, create.constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(h, "commit", nullptr, nullptr, nullptr);
+    });
+    return f;
+}
+
 // Statement texts seen while tracing, with the count of each.
 struct Trace
 {
@@ -287,13 +323,15 @@ struct PlaceFigures
 {
     int64_t lines = 0;
     Best rewrite[2], unchanged[2];
+    RunFigures bareWrite[2]{{1e300, 0}, {1e300, 0}}; // best over the rounds
 };
 
 // The full recalculation on the open place, the methods taking turns (each finds every row
 // holding the other's value). T is taken again right before each run, with the file in the
 // state that run finds it in: a run after a whole-table rewrite reads a different cache than
-// the first.
-PlaceFigures measurePlace(Database& db, int rounds)
+// the first. With the floor, the bare write follows each rewrite and leaves the rows as the
+// rewrite left them.
+PlaceFigures measurePlace(Database& db, int rounds, bool floor)
 {
     PlaceFigures f;
     f.lines = QueryInteger("select count(*) from inventorytrack");
@@ -301,8 +339,12 @@ PlaceFigures measurePlace(Database& db, int rounds)
         for (int method : {0, 1}) {
             StockValuation = method;
             ExecSQL("update inventorytrack set stockvaluestate=1");
+            SettleDisk();
             double T = scanTime(db);
             f.rewrite[method].keep(T, recalcAll());
+            if (floor)
+                if (const RunFigures w = bareWrite(db); w.seconds < f.bareWrite[method].seconds)
+                    f.bareWrite[method] = w;
             T = scanTime(db);
             f.unchanged[method].keep(T, recalcAll());
         }
@@ -346,7 +388,7 @@ void measureQuarter(const QTemporaryDir& work)
     SetDBConnection(&db);
     AmountFraction = 0;
     AmountFPDigit = 0;
-    const PlaceFigures quarter = measurePlace(db, 3);
+    const PlaceFigures quarter = measurePlace(db, 3, false);
     std::printf("quarter_stock_lines: %lld\n", static_cast<long long>(quarter.lines));
     for (int method : {0, 1}) {
         const char* name = methodName(method);
@@ -387,7 +429,7 @@ int main(int argc, char** argv)
         AmountFPDigit = 0;
 
         const int64_t items = QueryInteger("select count(distinct itemid) from inventorytrack");
-        const PlaceFigures full = measurePlace(db, 2);
+        const PlaceFigures full = measurePlace(db, 2, true);
         const int64_t lines = full.lines;
         std::printf("stock_lines: %lld\n", static_cast<long long>(lines));
         std::printf("items_with_lines: %lld\n", static_cast<long long>(items));
@@ -401,24 +443,16 @@ int main(int argc, char** argv)
             printRun(BenchName("recalc_%s_every_row_rewritten", name), all, lines);
             printAt(BenchName("recalc_%s_every_row_rewritten_per_line", name), all.seconds * 1e6 / double(lines), "us",
                     2, lines);
-            printRatioAt(BenchName("recalc_%s_every_row_rewritten_vs_T (goal 3x)", name), all.seconds / T, lines, true);
+            printRatioAt(BenchName("recalc_%s_every_row_rewritten_vs_T (goal 3x on a quiet machine)", name),
+                         all.seconds / T, lines, true);
             // The same rows put back in the state the recalculation found them in.
             ExecSQL("update inventorytrack set stockvaluestate=1");
             const RunFigures rowByRow = rowByRowRewrite(db);
             printRun(BenchName("recalc_%s_row_by_row_sql_rewrite", name), rowByRow, lines);
             printRatioAt(BenchName("recalc_%s_every_row_rewritten_vs_row_by_row_sql", name),
                          all.seconds / rowByRow.seconds, lines, false);
-            // One statement over the whole table that rewrites every row and clears its pending
-            // mark (so the pending index loses every entry one by one), and its commit, with
-            // nothing read or computed.
-            ExecSQL("update inventorytrack set stockvaluestate=1");
-            const double floor = TimeSeconds([&] {
-                sqlite3_exec(db.Handle(),
-                             "begin immediate; update inventorytrack set stockvalue=stockvalue, stockvaluestate=0; "
-                             "commit",
-                             nullptr, nullptr, nullptr);
-            });
-            printAt(BenchName("recalc_%s_whole_table_write_alone", name), floor, "s", 3, lines);
+            const double floor = full.bareWrite[method].seconds;
+            printRun(BenchName("recalc_%s_whole_table_write_alone", name), full.bareWrite[method], lines);
             printRatioAt(BenchName("recalc_%s_whole_table_write_alone_vs_T", name), floor / T, lines, false);
             printAt(BenchName("recalc_%s_floor_scan_T_and_whole_table_write", name), T + floor, "s", 3, lines);
             printRatioAt(BenchName("recalc_%s_every_row_rewritten_vs_floor (goal 1.5x)", name), all.seconds / (T + floor),

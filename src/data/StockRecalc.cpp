@@ -149,10 +149,10 @@ struct StockRecalcEngine::AheadLines
     std::vector<int64_t> items;         // the planned items, ascending; an item's place is its slot
     std::vector<double> purchasePrices; // by slot
     std::vector<bool> taken;            // by slot: each item's lines are used once
-    std::vector<Row> lines;
-    std::vector<Key> lineKeys; // by line; kept apart, so sorting reads only keys
-    std::string keys;
-    std::vector<uint32_t> byItem;       // line numbers, item by item, each item's in table order
+    LargeArray<Row> lines;
+    LargeArray<Key> lineKeys; // by line; kept apart, so sorting reads only keys
+    std::basic_string<char, std::char_traits<char>, LargeArrayAllocator<char>> keys;
+    LargeArray<uint32_t> byItem;        // line numbers, item by item, each item's in table order
     std::vector<uint32_t> itemStart;    // by slot, into byItem; one more at the end
     int64_t dataVersion = 0;
     int64_t changes = 0;
@@ -231,7 +231,7 @@ void StockRecalcEngine::flushGroup()
     endReading();
     if (m_groupItems.empty())
         return;
-    std::vector<std::pair<int64_t, Money>> writes;
+    Writes writes;
     writes.swap(m_groupWrites);
     std::vector<GroupItem> items;
     items.swap(m_groupItems);
@@ -271,8 +271,7 @@ bool StockRecalcEngine::placeAsKnown() const
 // Inside the group's write transaction, after somebody saved: the purchase types are read again,
 // and each item of the group whose lines as stored now no longer give the fingerprint of those
 // it was computed from is computed again from them; its earlier writes are dropped.
-void StockRecalcEngine::recomputeChanged(std::vector<std::pair<int64_t, Money>>& writes,
-                                         const std::vector<GroupItem>& items)
+void StockRecalcEngine::recomputeChanged(Writes& writes, const std::vector<GroupItem>& items)
 {
     m_ahead.reset(); // no longer what the place holds
     readPurchaseTypes();
@@ -282,7 +281,7 @@ void StockRecalcEngine::recomputeChanged(std::vector<std::pair<int64_t, Money>>&
     // A large share of the place is read again in one pass over the table, as it was read ahead.
     const std::unique_ptr<AheadLines> stored = largeShare(ids.size()) ? readLinesOf(ids) : nullptr;
     endReading();
-    std::vector<std::pair<int64_t, Money>> kept;
+    Writes kept;
     kept.reserve(writes.size());
     size_t begin = 0;
     StockRecalcObserver none;
@@ -313,7 +312,7 @@ void StockRecalcEngine::noteOwnWrites()
         m_ahead->changes = sqlite3_total_changes64(m_db.Handle());
 }
 
-void StockRecalcEngine::writeRowByRow(const std::vector<std::pair<int64_t, Money>>& writes)
+void StockRecalcEngine::writeRowByRow(const Writes& writes)
 {
     // The same statement as TInventoryController::UpdateStockValue, prepared once per group.
     PreparedStatement update =
@@ -330,7 +329,7 @@ void StockRecalcEngine::writeRowByRow(const std::vector<std::pair<int64_t, Money
 // row order instead of finding each row from the top, and builds the pending index again
 // afterwards instead of taking its entries out one by one: both cost a pass over the table,
 // where the row-by-row way costs a search per row.
-void StockRecalcEngine::writeInOnePass(const std::vector<std::pair<int64_t, Money>>& writes)
+void StockRecalcEngine::writeInOnePass(const Writes& writes)
 {
     const auto& indexes = SchemaIndexes();
     const auto pending = std::find_if(indexes.begin(), indexes.end(),
@@ -424,6 +423,10 @@ bool StockRecalcEngine::ReadAhead(const std::vector<RecalcItemRow>& items)
         ids.push_back(item.PKId);
     m_ahead = readLinesOf(std::move(ids));
     endReading();
+    // Such a run is written in one group at its end, at most one value a line: room for them at
+    // once, instead of copying what the group holds each time it doubles.
+    if (m_ahead)
+        m_groupWrites.reserve(m_ahead->lines.size());
     return m_ahead != nullptr;
 }
 
@@ -439,7 +442,7 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(st
     const auto count = size_t(QueryInteger(m_db, "select count(*) from inventorytrack"));
     ahead->lines.reserve(count);
     ahead->lineKeys.reserve(count);
-    std::vector<uint32_t> slotOfLine;
+    LargeArray<uint32_t> slotOfLine;
     slotOfLine.reserve(count);
     ahead->keys.reserve(count * 24);
 
@@ -627,7 +630,9 @@ Money StockRecalcEngine::issueCostMovingAverage(int place, Money quantity)
 }
 
 // What an item's cost depends on, in its lines' order: two readings of it that give the same
-// fingerprint give the same values (one in 2^64 readings apart could collide).
+// fingerprint give the same values (one in 2^64 readings apart could collide). Every field is
+// mixed in on its own: two fields folded into one word first could trade values (a line's
+// quantity in against its quantity out) and leave the word as it was.
 uint64_t StockRecalcEngine::fingerprint(const std::vector<Row>& rows) const
 {
     const auto mix = [](uint64_t h, uint64_t v) {
@@ -637,10 +642,15 @@ uint64_t StockRecalcEngine::fingerprint(const std::vector<Row>& rows) const
     uint64_t h = mix(rows.size(), uint64_t(m_defaultUnitPrice.raw()));
     for (const Row& r : rows) {
         h = mix(h, uint64_t(r.pkid));
-        h = mix(h, uint64_t(r.in.raw()) ^ (uint64_t(r.out.raw()) << 1));
-        h = mix(h, uint64_t(r.unitPrice.raw()) ^ (uint64_t(r.stockValue.raw()) << 1));
-        h = mix(h, uint64_t(r.factor.raw()) ^ (uint64_t(r.taxType) << 56) ^ (uint64_t(r.kind) << 48) ^
-                       (uint64_t(r.pending) << 47) ^ (uint64_t(r.purchase) << 46));
+        h = mix(h, uint64_t(r.kind));
+        h = mix(h, uint64_t(r.in.raw()));
+        h = mix(h, uint64_t(r.out.raw()));
+        h = mix(h, uint64_t(r.unitPrice.raw()));
+        h = mix(h, uint64_t(r.stockValue.raw()));
+        h = mix(h, uint64_t(r.pending));
+        h = mix(h, uint64_t(r.purchase));
+        h = mix(h, uint64_t(r.factor.raw()));
+        h = mix(h, uint64_t(r.taxType));
     }
     return h;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/LargeArray.h"
 #include "data/Money.h"
 
 #include <QByteArray>
@@ -104,6 +105,8 @@ private:
     struct Row;
     struct Batch;
     struct AheadLines;
+    // New values by row id; a whole run's fill tens of megabytes.
+    using Writes = LargeArray<std::pair<int64_t, Money>>;
     // A finished item not yet written: its writes end at writesEnd in m_groupWrites.
     struct GroupItem
     {
@@ -122,15 +125,15 @@ private:
     bool takeLines(AheadLines& ahead, int64_t itemId, std::vector<Row>& rows);
     bool aheadStillTrue() const;
     bool placeAsKnown() const;
-    void recomputeChanged(std::vector<std::pair<int64_t, Money>>& writes, const std::vector<GroupItem>& items);
+    void recomputeChanged(Writes& writes, const std::vector<GroupItem>& items);
     Money purchaseFactor(QByteArrayView type);
     Money receiptValue(const Row& row);
     Money issueCostFifo(Money quantity);
     Money issueCostMovingAverage(int place, Money quantity);
     void write(int64_t pkid, Money value) { m_itemWrites.push_back({pkid, value}); }
     void flushGroup();
-    void writeRowByRow(const std::vector<std::pair<int64_t, Money>>& writes);
-    void writeInOnePass(const std::vector<std::pair<int64_t, Money>>& writes);
+    void writeRowByRow(const Writes& writes);
+    void writeInOnePass(const Writes& writes);
     void beginReading();
     void endReading();
 
@@ -144,7 +147,7 @@ private:
     Money m_lastFactor;
     bool m_lastFactorSet = false;
     std::vector<std::pair<int64_t, Money>> m_itemWrites;  // the item in work
-    std::vector<std::pair<int64_t, Money>> m_groupWrites; // finished items not yet written
+    Writes m_groupWrites; // finished items not yet written
     std::vector<GroupItem> m_groupItems;
     std::vector<int64_t> m_unwritten;
     long long m_groupStartMs = 0;

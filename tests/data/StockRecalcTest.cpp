@@ -10,6 +10,8 @@
 
 #include <QThread>
 
+#include <functional>
+
 using namespace stockfixture;
 
 namespace {
@@ -374,6 +376,96 @@ TEST(StockRecalcSeveralWorkstations, ARunNeverWritesOverASaveMadeAfterItReadTheI
                 EXPECT_EQ(StoredValue(yIssue), M(-100));
                 EXPECT_TRUE(run.UnwrittenItems().empty());
             }
+}
+
+// Everything an item's values are computed from, each changed alone on another workstation
+// after a revaluation computed the item and before it wrote it: the run computes the item again
+// from the lines as stored, so a revaluation right after it finds nothing to change. Each change
+// matters: made after the run, it leaves rows the next revaluation rewrites.
+TEST(StockRecalcSeveralWorkstations, AnItemIsComputedAgainWhicheverOfItsInputsChanged)
+{
+    // By first in, first out: stock brought back (2 at the item's purchase price, 300), a
+    // purchase (10 at 110 with the tax in it: 1,000), a sale of 5 (900), an opening line (10 at
+    // 50, of a type that is worth nothing when bought) and a sale of 10 (850). The returned stock
+    // and both sales still wait for their values.
+    struct Lines
+    {
+        int64_t item, back, purchase, firstSale, opening, secondSale;
+    };
+    const auto build = [] {
+        Lines l{};
+        l.item = AddItem(QStringLiteral("X"), M(300));
+        AddPurchaseHeader(2, 2);
+        l.back = AddLine(l.item, "2024-04-01", 1, 1, Money(), M(-2), Money(), Money(), 1, QStringLiteral("매출"),
+                         QStringLiteral("환입"));
+        l.purchase = AddLine(l.item, "2024-04-02", 2, 1, M(10), Money(), M(110), M(1000), 0, QStringLiteral("매입"),
+                             QStringLiteral("매입"));
+        l.firstSale = Issue(l.item, "2024-04-03", 3, 1, 5);
+        l.secondSale = Issue(l.item, "2024-04-05", 5, 1, 10);
+        // Added last, so a sale deleted and added again takes a new row id.
+        l.opening = AddLine(l.item, "2024-04-04", 4, 1, M(10), Money(), M(50), M(500), 0, QStringLiteral("이월"),
+                            QStringLiteral("기증"));
+        return l;
+    };
+    const auto line = [](const char* assignment, int64_t pkid) {
+        const QString sql = QStringLiteral("update inventorytrack set %1 where pkid=:p:");
+        ExecSQL(TSQLStatement(sql.arg(QString::fromUtf8(assignment))).SetInt64("p", pkid));
+    };
+    struct Case
+    {
+        const char* input;
+        std::function<void(const Lines&)> change;
+    };
+    const Case cases[] = {
+        {"item's purchase price",
+         [](const Lines& l) {
+             ExecSQL(TSQLStatement("update item set purchaseprice=400 where pkid=:p:").SetInt64("p", l.item));
+         }},
+        {"row id: the sale deleted and added again as it was",
+         [](const Lines& l) {
+             ExecSQL(TSQLStatement("delete from inventorytrack where pkid=:p:").SetInt64("p", l.secondSale));
+             Issue(l.item, "2024-04-05", 5, 1, 10);
+         }},
+        {"kind", [&](const Lines& l) { line("inouttype=2", l.back); }},
+        {"quantity in", [&](const Lines& l) { line("quantityin=12", l.opening); }},
+        {"quantity out", [&](const Lines& l) { line("quantityout=12", l.secondSale); }},
+        // Folded into one word as in ^ (out << 1), these two readings gave the same word.
+        {"quantities in and out together", [&](const Lines& l) { line("quantityin=0, quantityout=5", l.opening); }},
+        {"receipt price", [&](const Lines& l) { line("unitprice=121", l.purchase); }},
+        {"value", [&](const Lines& l) { line("stockvalue=999", l.opening); }},
+        {"pending mark", [&](const Lines& l) { line("stockvaluestate=1", l.opening); }},
+        {"bought or not", [&](const Lines& l) { line("invtype='매입'", l.opening); }},
+        {"purchase type's price factor",
+         [](const Lines&) { ExecSQL("update purchasetype set pricefactor=2 where purchasetype='매입'"); }},
+        {"purchase voucher's tax type",
+         [](const Lines&) { ExecSQL("update purchase set taxtype=1 where transactid=2"); }},
+    };
+    enum class When { MeanwhileReadByItem, MeanwhileReadAhead, AfterTheRun };
+    for (const Case& c : cases)
+        for (When when : {When::MeanwhileReadByItem, When::MeanwhileReadAhead, When::AfterTheRun}) {
+            SCOPED_TRACE(::testing::Message() << c.input << ", case " << int(when));
+            TestDatabase place;
+            Options options(0);
+            const Lines l = build();
+            const auto changeElsewhere = [&] { OnAnotherWorkstation(place.file(), [&] { c.change(l); }); };
+            {
+                StockRecalcEngine run(RecalcMode::Wizard);
+                run.SetReadSpan(0);
+                if (when == When::MeanwhileReadAhead) {
+                    ASSERT_TRUE(run.ReadAhead({{l.item}}));
+                }
+                run.RecalcItem(l.item);
+                if (when != When::AfterTheRun)
+                    changeElsewhere();
+                run.Finish();
+                EXPECT_TRUE(run.UnwrittenItems().empty());
+            }
+            if (when == When::AfterTheRun)
+                changeElsewhere();
+            StockRecalcEngine next(RecalcMode::Wizard);
+            const RecalcItemResult again = next.RecalcItem(l.item);
+            EXPECT_EQ(again.ReceiptsChanged + again.IssuesChanged == 0, when != When::AfterTheRun);
+        }
 }
 
 TEST(StockRecalc, TheHiddenRuleRevaluesOnlyReturnedStock)

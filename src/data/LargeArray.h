@@ -1,0 +1,58 @@
+#pragma once
+
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <new>
+#include <vector>
+
+// Arrays that hold a whole run's rows (tens of megabytes, filled once): asked for in huge pages,
+// which a system that gives them only on request then uses. Filling such an array otherwise
+// faults its memory in 4 KB at a time, and in a virtual machine those faults cost more than the
+// work that fills it. Smaller arrays come from the heap as usual.
+template <class T>
+struct LargeArrayAllocator
+{
+    using value_type = T;
+    static constexpr size_t kHugePage = size_t(2) << 20;
+
+    LargeArrayAllocator() = default;
+    template <class U>
+    LargeArrayAllocator(const LargeArrayAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(size_t n)
+    {
+        if (n > (std::numeric_limits<size_t>::max() - kHugePage) / sizeof(T))
+            throw std::bad_array_new_length();
+        if (n * sizeof(T) < kHugePage)
+            return std::allocator<T>().allocate(n);
+        const size_t bytes = (n * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage;
+        void* memory = std::aligned_alloc(kHugePage, bytes);
+        if (!memory)
+            throw std::bad_alloc();
+        madvise(memory, bytes, MADV_HUGEPAGE); // only a hint: refused, the pages stay small
+        return static_cast<T*>(memory);
+    }
+
+    void deallocate(T* memory, size_t n) noexcept
+    {
+        if (n * sizeof(T) < kHugePage)
+            std::allocator<T>().deallocate(memory, n);
+        else
+            std::free(memory);
+    }
+
+    template <class U>
+    bool operator==(const LargeArrayAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+template <class T>
+using LargeArray = std::vector<T, LargeArrayAllocator<T>>;
