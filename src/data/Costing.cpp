@@ -3,6 +3,7 @@
 #include "data/Common.h"
 #include "data/Dbacc.h"
 #include "data/Errors.h"
+#include "data/Services.h"
 #include "data/Settings.h"
 #include "data/TableWriters.h"
 
@@ -236,6 +237,28 @@ Money StockCostingRules::CalcReturnValue(int64_t itemId, int64_t transactId, con
                                          Money quantity)
 {
     return valueAtLastPrice(itemId, placeKey(transactId, itemNo, date), quantity);
+}
+
+bool StockCostingRules::ValueQueuedLine(const TCalcStockValueJob& job)
+{
+    CheckStockValuation();
+    // Read inside the write transaction: nobody changes the line between the check and the write.
+    Transaction tx(DBConnection());
+    {
+        static const QString sql = QStringLiteral(
+            "select itemid, transactdate, transactid, itemno, quantityin, quantityout\n"
+            "from inventorytrack\n"
+            "where pkid=:pkid:");
+        const DataSet ds = OpenDataSet(TSQLStatement(sql).SetInt64("pkid", job.Pkid));
+        if (ds.Eof() || ds.AsInt64(0) != job.ItemId || ds.AsString(1) != DateToYmdStr(job.Date) ||
+            ds.AsInt64(2) != job.TransactId || ds.AsInt64(3) != job.ItemNo || ds.AsMoney(4) != job.QuantityIn ||
+            ds.AsMoney(5) != job.QuantityOut)
+            return false;
+    }
+    TInventoryController::UpdateStockValue(job.Pkid, CalcIssueValue(job.ItemId, job.TransactId, job.Date, job.ItemNo,
+                                                                    job.QuantityIn, job.QuantityOut, job.SKey));
+    tx.Commit();
+    return true;
 }
 
 Money StockCostingRules::PostAssembly(int64_t transactId, int64_t itemId, const QDate& date, Money quantity)

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+struct TCalcStockValueJob;
+
 // The cost of one stock line at its place in the item's history, by first-in first-out or by
 // moving average (StockValuation 0 or 1), the sort key that fixes that place, and the posting
 // of an assembly. The rules write nothing except PostAssembly and apply no amount-rounding
@@ -35,6 +37,11 @@ public:
     // purchase-like receipt before the line, else at the item's purchase price.
     static Money CalcReturnValue(int64_t itemId, int64_t transactId, const QDate& date, int64_t itemNo,
                                  Money quantity);
+
+    // Writes the value of a line a save queued (the stock-value queue's job). It takes its turn
+    // to write before it reads the line: a line changed or deleted since the job was queued is
+    // left to the job its new save queued (or to nobody), and false is returned.
+    static bool ValueQueuedLine(const TCalcStockValueJob& job);
 
     static QString MakeSortKeyForDate(int64_t transactId, int64_t itemNo, const QDate& date);
     static QString MakeSortKey(const QString& prefix, int64_t transactId, int64_t itemNo);

@@ -4,15 +4,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <new>
+#include <utility>
 
 namespace {
-
-QString columnText(sqlite3_stmt* stmt, int index)
-{
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
-    return QString::fromUtf8(p, sqlite3_column_bytes(stmt, index));
-}
 
 [[noreturn]] void notConvertible(const QString& text, const char* kind)
 {
@@ -25,12 +22,153 @@ DataSet::DataSet(PreparedStatement statement) : m_statement(std::move(statement)
 {
     m_fieldCount = sqlite3_column_count(m_statement.handle());
     m_eof = !m_statement.Step();
+    if (!m_eof)
+        follow();
+}
+
+DataSet::~DataSet()
+{
+    unfollow();
+    freeRows();
+}
+
+DataSet::DataSet(DataSet&& other) noexcept
+{
+    takeFrom(other);
+}
+
+DataSet& DataSet::operator=(DataSet&& other) noexcept
+{
+    if (this != &other) {
+        unfollow();
+        freeRows();
+        takeFrom(other);
+    }
+    return *this;
+}
+
+void DataSet::takeFrom(DataSet& other) noexcept
+{
+    m_statement = std::move(other.m_statement);
+    m_eof = std::exchange(other.m_eof, true);
+    m_fieldCount = std::exchange(other.m_fieldCount, 0);
+    m_number = std::move(other.m_number);
+    m_readAhead = std::exchange(other.m_readAhead, false);
+    m_ahead = std::move(other.m_ahead);
+    other.m_ahead.clear();
+    m_aheadRows = std::exchange(other.m_aheadRows, 0);
+    m_aheadAt = std::exchange(other.m_aheadAt, 0);
+    m_aheadError = std::exchange(other.m_aheadError, nullptr);
+    m_db = std::exchange(other.m_db, nullptr);
+    if (m_db)
+        std::replace(m_db->m_cursors.begin(), m_db->m_cursors.end(), &other, this);
+}
+
+void DataSet::follow()
+{
+    m_db = m_statement.database();
+    if (m_db)
+        m_db->m_cursors.push_back(this);
+}
+
+void DataSet::unfollow()
+{
+    if (!m_db)
+        return;
+    auto& cursors = m_db->m_cursors;
+    const auto it = std::find(cursors.rbegin(), cursors.rend(), this);
+    if (it != cursors.rend())
+        cursors.erase(std::next(it).base());
+    m_db = nullptr;
+}
+
+void DataSet::freeRows() noexcept
+{
+    for (sqlite3_value* v : m_ahead)
+        sqlite3_value_free(v);
+    m_ahead.clear();
+    m_aheadRows = 0;
+    m_aheadAt = 0;
+}
+
+void DataSet::readRest() noexcept
+{
+    unfollow();
+    sqlite3_stmt* h = m_statement.handle();
+    try {
+        for (bool row = true; row; row = m_statement.Step()) {
+            for (int c = 0; c < m_fieldCount; ++c) {
+                m_ahead.push_back(nullptr);
+                m_ahead.back() = sqlite3_value_dup(sqlite3_column_value(h, c));
+                if (!m_ahead.back())
+                    throw std::bad_alloc();
+            }
+            ++m_aheadRows;
+        }
+    } catch (...) {
+        // The rows read so far are served first; the failure comes where the rows end.
+        m_aheadError = std::current_exception();
+    }
+    m_statement.Reset();
+    m_readAhead = true;
 }
 
 void DataSet::Next()
 {
-    if (!m_eof)
+    if (m_eof)
+        return;
+    if (m_readAhead) {
+        if (++m_aheadAt < m_aheadRows)
+            return;
+        m_eof = true;
+        freeRows();
+        if (m_aheadError)
+            std::rethrow_exception(std::exchange(m_aheadError, nullptr));
+        return;
+    }
+    try {
         m_eof = !m_statement.Step();
+    } catch (...) {
+        // The failed statement was reset: there is no row left to stand on.
+        m_eof = true;
+        unfollow();
+        throw;
+    }
+    if (m_eof)
+        unfollow();
+}
+
+int DataSet::columnType(int index) const
+{
+    if (sqlite3_value* v = ahead(index))
+        return sqlite3_value_type(v);
+    return sqlite3_column_type(m_statement.handle(), index);
+}
+
+int64_t DataSet::columnInt64(int index) const
+{
+    if (sqlite3_value* v = ahead(index))
+        return sqlite3_value_int64(v);
+    return sqlite3_column_int64(m_statement.handle(), index);
+}
+
+double DataSet::columnDouble(int index) const
+{
+    if (sqlite3_value* v = ahead(index))
+        return sqlite3_value_double(v);
+    return sqlite3_column_double(m_statement.handle(), index);
+}
+
+QByteArrayView DataSet::columnUtf8(int index) const
+{
+    // The text first, then its length: the length of the text as converted.
+    if (sqlite3_value* v = ahead(index)) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return QByteArrayView(p, sqlite3_value_bytes(v));
+    }
+    sqlite3_stmt* stmt = m_statement.handle();
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
+    return QByteArrayView(p, sqlite3_column_bytes(stmt, index));
 }
 
 QString DataSet::FieldName(int index) const
@@ -77,6 +215,9 @@ int DataSet::FieldIndex(const QString& name) const
 
 void DataSet::checkRow(int index) const
 {
+    // Rows read ahead that end before the row the cursor stood on: the failure is what is left.
+    if (m_readAhead && m_aheadAt >= m_aheadRows && m_aheadError)
+        std::rethrow_exception(m_aheadError);
     if (m_eof)
         throw DbError(QStringLiteral("읽을 행이 없습니다."));
     if (index < 0 || index >= m_fieldCount)
@@ -86,13 +227,13 @@ void DataSet::checkRow(int index) const
 bool DataSet::IsNull(int index) const
 {
     checkRow(index);
-    return sqlite3_column_type(m_statement.handle(), index) == SQLITE_NULL;
+    return columnType(index) == SQLITE_NULL;
 }
 
 DataSet::Stored DataSet::StoredKind(int index) const
 {
     checkRow(index);
-    switch (sqlite3_column_type(m_statement.handle(), index)) {
+    switch (columnType(index)) {
     case SQLITE_INTEGER: return Stored::Integer;
     case SQLITE_FLOAT: return Stored::Real;
     case SQLITE_NULL: return Stored::Null;
@@ -103,19 +244,18 @@ DataSet::Stored DataSet::StoredKind(int index) const
 double DataSet::AsReal(int index) const
 {
     checkRow(index);
-    return sqlite3_column_double(m_statement.handle(), index);
+    return columnDouble(index);
 }
 
 int64_t DataSet::AsInt64(int index) const
 {
     checkRow(index);
-    sqlite3_stmt* stmt = m_statement.handle();
-    switch (sqlite3_column_type(stmt, index)) {
-    case SQLITE_INTEGER: return sqlite3_column_int64(stmt, index);
-    case SQLITE_FLOAT: return std::llround(sqlite3_column_double(stmt, index));
+    switch (columnType(index)) {
+    case SQLITE_INTEGER: return columnInt64(index);
+    case SQLITE_FLOAT: return std::llround(columnDouble(index));
     case SQLITE_NULL: return 0;
     default: {
-        const QString text = columnText(stmt, index).trimmed();
+        const QString text = QString::fromUtf8(columnUtf8(index)).trimmed();
         bool ok = false;
         const qint64 v = text.toLongLong(&ok);
         if (!ok)
@@ -128,13 +268,12 @@ int64_t DataSet::AsInt64(int index) const
 Money DataSet::AsMoney(int index) const
 {
     checkRow(index);
-    sqlite3_stmt* stmt = m_statement.handle();
-    switch (sqlite3_column_type(stmt, index)) {
-    case SQLITE_INTEGER: return Money::fromInt(sqlite3_column_int64(stmt, index));
-    case SQLITE_FLOAT: return Money::fromDouble(sqlite3_column_double(stmt, index));
+    switch (columnType(index)) {
+    case SQLITE_INTEGER: return Money::fromInt(columnInt64(index));
+    case SQLITE_FLOAT: return Money::fromDouble(columnDouble(index));
     case SQLITE_NULL: return Money();
     default: {
-        const QString text = columnText(stmt, index);
+        const QString text = QString::fromUtf8(columnUtf8(index));
         const auto m = Money::parse(text);
         if (!m)
             notConvertible(text, "숫자");
@@ -146,41 +285,35 @@ Money DataSet::AsMoney(int index) const
 QString DataSet::AsString(int index) const
 {
     checkRow(index);
-    sqlite3_stmt* stmt = m_statement.handle();
-    switch (sqlite3_column_type(stmt, index)) {
+    switch (columnType(index)) {
     case SQLITE_NULL: return QString();
     case SQLITE_FLOAT: {
-        const double d = sqlite3_column_double(stmt, index);
+        const double d = columnDouble(index);
         if (d == std::floor(d) && std::fabs(d) < 1e15)
             return QString::number(qint64(d));
         return QString::number(d, 'g', 15);
     }
-    default: return columnText(stmt, index);
+    default: return QString::fromUtf8(columnUtf8(index));
     }
 }
 
 QByteArrayView DataSet::AsUtf8(int index) const
 {
     checkRow(index);
-    sqlite3_stmt* stmt = m_statement.handle();
-    switch (sqlite3_column_type(stmt, index)) {
+    switch (columnType(index)) {
     case SQLITE_NULL: return {};
     case SQLITE_FLOAT: m_number = AsString(index).toUtf8(); return m_number;
-    default: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
-        return QByteArrayView(p, sqlite3_column_bytes(stmt, index));
-    }
+    default: return columnUtf8(index);
     }
 }
 
 QVariant DataSet::AsVariant(int index) const
 {
     checkRow(index);
-    sqlite3_stmt* stmt = m_statement.handle();
-    switch (sqlite3_column_type(stmt, index)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt, index)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, index));
+    switch (columnType(index)) {
+    case SQLITE_INTEGER: return QVariant(qint64(columnInt64(index)));
+    case SQLITE_FLOAT: return QVariant(columnDouble(index));
     case SQLITE_NULL: return QVariant();
-    default: return QVariant(columnText(stmt, index));
+    default: return QVariant(QString::fromUtf8(columnUtf8(index)));
     }
 }

@@ -8,17 +8,28 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <exception>
+#include <vector>
+
+struct sqlite3_value;
+
 // The result of a query as a forward cursor over the prepared statement: it stands on the
 // first row after opening (or at Eof), Next() moves on. Fields are read by position or by
 // name (names compare without case, as the database's do). Reading does not copy rows, so
 // a report can stream a million rows without holding them.
+//
+// Only when its connection writes outside a transaction while the cursor is still in the middle
+// of its rows does it read the rows still to come into memory, so that the write never waits for
+// its turn with this read open (see Database). It then goes on with the rows as they were before
+// that write; a failure while it read them ahead is raised by the Next() that reaches it.
 class DataSet
 {
 public:
     DataSet() = default;
     explicit DataSet(PreparedStatement statement);
-    DataSet(DataSet&&) noexcept = default;
-    DataSet& operator=(DataSet&&) noexcept = default;
+    ~DataSet();
+    DataSet(DataSet&& other) noexcept;
+    DataSet& operator=(DataSet&& other) noexcept;
 
     bool Eof() const { return m_eof; }
     void Next();
@@ -43,7 +54,7 @@ public:
     bool AsBool(int index) const { return AsInt64(index) != 0; }
     QVariant AsVariant(int index) const;
     // The text AsString gives, as UTF-8, without making a QString: for readers that keep many
-    // texts. Valid until the next Next().
+    // texts. Valid until the next Next() or the connection's next write.
     QByteArrayView AsUtf8(int index) const;
 
     bool IsNull(const QString& name) const { return IsNull(FieldIndex(name)); }
@@ -55,10 +66,34 @@ public:
     QVariant AsVariant(const QString& name) const { return AsVariant(FieldIndex(name)); }
 
 private:
+    friend class Database;
     void checkRow(int index) const;
+    // Called by the connection before it writes: the current row and the rest are copied and the
+    // statement is reset, which lets its read lock go.
+    void readRest() noexcept;
+    void follow();
+    void unfollow();
+    void takeFrom(DataSet& other) noexcept;
+    void freeRows() noexcept;
+    // The field of the current row read ahead, or null while the cursor reads its statement.
+    sqlite3_value* ahead(int index) const
+    {
+        return m_readAhead ? m_ahead[m_aheadAt * size_t(m_fieldCount) + size_t(index)] : nullptr;
+    }
+    int columnType(int index) const;
+    int64_t columnInt64(int index) const;
+    double columnDouble(int index) const;
+    QByteArrayView columnUtf8(int index) const;
 
-    PreparedStatement m_statement;
+    // The connection reads ahead for a cursor held const as well: what that changes is mutable.
+    mutable PreparedStatement m_statement;
     bool m_eof = true;
     int m_fieldCount = 0;
     mutable QByteArray m_number; // AsUtf8 of a REAL value
+    mutable Database* m_db = nullptr; // the connection whose open cursors list this one
+    mutable bool m_readAhead = false;
+    mutable std::vector<sqlite3_value*> m_ahead; // rows read ahead, field by field, the current row first
+    mutable size_t m_aheadRows = 0;
+    size_t m_aheadAt = 0;
+    mutable std::exception_ptr m_aheadError;
 };

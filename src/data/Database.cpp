@@ -1,6 +1,7 @@
 #include "data/Database.h"
 #include "data/WaitClockNow.h"
 
+#include "data/DataSet.h"
 #include "data/Errors.h"
 #include "data/Notifier.h"
 
@@ -275,10 +276,12 @@ void PreparedStatement::Bind(int position, const SqlValue& value)
 
 bool PreparedStatement::Step()
 {
-    if (m_db->m_reading && !sqlite3_stmt_readonly(m_stmt))
-        m_db->EndRead();
-    // A statement's first step outside any transaction is a save (or a read) of its own.
-    if (m_db->m_depth == 0 && !m_db->m_reading && !sqlite3_stmt_busy(m_stmt))
+    // A statement's first step outside any transaction is a save (or a read) of its own; a
+    // save first ends the connection's own reads.
+    const bool first = m_db->m_depth == 0 && !sqlite3_stmt_busy(m_stmt);
+    if (first && !sqlite3_stmt_readonly(m_stmt))
+        m_db->endOwnReads();
+    if (first && !m_db->m_reading)
         m_db->startWaiting();
     const bool turn = m_db->needsTurnFor(m_stmt);
     if (turn)
@@ -467,6 +470,11 @@ void Database::Close()
     sqlite3_finalize(m_commitStmt);
     m_beginStmt = nullptr;
     m_commitStmt = nullptr;
+    // A cursor still open reads on from its statement, which the engine keeps until it is
+    // returned; it no longer belongs to this connection's reads.
+    for (DataSet* cursor : m_cursors)
+        cursor->m_db = nullptr;
+    m_cursors.clear();
     if (m_db) {
         if (m_depth > 0 || m_reading)
             sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
@@ -555,9 +563,10 @@ void Database::ExecScript(const QString& sql)
 {
     if (!m_db)
         throw DbError(kDbNotOpenMessage);
-    EndRead(); // a script may write
-    if (m_depth == 0)
+    if (m_depth == 0) {
+        endOwnReads(); // a script may write
         startWaiting();
+    }
     const bool turn = m_depth == 0 && m_queueFd >= 0 && !m_holdsTurn;
     if (turn)
         takeWriteTurn();
@@ -661,15 +670,30 @@ bool Database::readingNow(sqlite3_stmt* except) const
     return false;
 }
 
+bool Database::Reading() const
+{
+    return m_db && m_depth == 0 && (m_reading || readingNow(nullptr));
+}
+
+void Database::endOwnReads()
+{
+    // Each cursor leaves the list once it has read its rest.
+    while (!m_cursors.empty())
+        m_cursors.back()->readRest();
+    EndRead();
+}
+
 void Database::takeWriteTurn(sqlite3_stmt* except)
 {
     if (m_queueFd < 0 || m_holdsTurn)
         return;
-    // A connection in the middle of a read holds the file's read lock: were it to wait for the
-    // turn, the writer holding the turn could not commit. It tries once and otherwise leaves the
-    // wait to the engine, which refuses such a write at once rather than let both wait. Whether
-    // it reads is asked only when a byte is taken: the walk over the connection's statements is
-    // spared on the usual, uncontended turn.
+    // Its own cursors and read transaction were ended before (endOwnReads). A statement stepped
+    // by hand that is still in the middle of its rows cannot be ended for its caller, and holds
+    // the file's read lock: were the connection to wait for the turn, the writer holding the
+    // turn could not commit. It tries once and otherwise leaves the wait to the engine, which
+    // refuses such a write at once rather than let both wait; no rule writes inside such a
+    // loop. Whether it reads is asked only when a byte is taken: the walk over the connection's
+    // statements is spared on the usual, uncontended turn.
     bool known = false;
     bool reading = false;
     long long started = 0;
@@ -744,7 +768,7 @@ void Database::Begin()
     }
     if (!m_db)
         throw DbError(kDbNotOpenMessage);
-    EndRead();
+    endOwnReads();
     startWaiting();
     // The turn is held from before the write lock is asked for until the transaction ends.
     takeWriteTurn();

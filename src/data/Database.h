@@ -19,6 +19,7 @@ struct sqlite3_stmt;
 // A value bound to a statement: NULL, integer, floating value, amount or text.
 using SqlValue = std::variant<std::monostate, int64_t, double, Money, QString>;
 
+class DataSet;
 class Database;
 struct StatementCache;
 
@@ -47,6 +48,7 @@ public:
     ~PreparedStatement();
 
     sqlite3_stmt* handle() const { return m_stmt; }
+    Database* database() const { return m_db; }
     // Binds position (1-based).
     void Bind(int position, const SqlValue& value);
     // One step: true while a row is available. Raises DbError on failure.
@@ -83,6 +85,13 @@ enum class OpenMode {
 //
 // A save waits at most its busy timeout in all: the wait for its turn, for another writer's lock
 // and for readers at its commit draw on one allowance, which its own work does not use up.
+//
+// A connection that reads holds the file's read lock, and the writer ahead of it cannot commit
+// past that lock: were it to wait for its turn while reading, both would wait until one gave up.
+// So a write outside a transaction, and a transaction's begin, first end the connection's own
+// reads: its read transaction, and every cursor still open on it (DataSet), which reads the rows
+// still to come into memory and lets its statement go. It then waits for its turn like any
+// other save, and is refused only when the place stays held past its busy timeout.
 class Database
 {
 public:
@@ -122,12 +131,14 @@ public:
 
     // A read transaction: the statements that follow share one read lock and one snapshot
     // instead of taking and dropping them one by one. It holds off other connections' commits,
-    // so it is kept short. A write ends it first: Begin() and a write outside a transaction
-    // never wait for their turn while this connection blocks the writer ahead of it. False
-    // (and nothing begun) when a transaction is already open.
+    // so it is kept short. A write ends it first (see the class comment). False (and nothing
+    // begun) when a transaction is already open.
     bool BeginRead();
     void EndRead();
     bool InReadTransaction() const { return m_reading; }
+    // True while the connection holds a read lock outside a write transaction: a read
+    // transaction, or a statement (a cursor) in the middle of its rows.
+    bool Reading() const;
 
     // How long a save (a transaction, or a statement outside one) waits in all for other
     // connections before it fails with the busy message, in milliseconds: its waits in the
@@ -147,12 +158,16 @@ public:
 
 private:
     friend class PreparedStatement;
+    friend class DataSet;
     sqlite3_stmt* prepareNew(const QString& sql);
     void noteStepDone(sqlite3_stmt* stmt);
     void noteStepFailed() { m_lastInsertId = 0; }
     // A write outside a transaction queues like a transaction does.
     bool needsTurnFor(sqlite3_stmt* stmt) const;
     bool readingNow(sqlite3_stmt* except) const;
+    // Ends the connection's own reads before a write outside a transaction: the cursors read
+    // their rest, then the read transaction ends.
+    void endOwnReads();
     void takeWriteTurn(sqlite3_stmt* except = nullptr);
     void releaseWriteTurn();
     bool lockQueueByte(long long byte, long long deadlineUs);
@@ -177,6 +192,7 @@ private:
     bool m_reading = false;
     int64_t m_lastInsertId = 0;
     uint64_t m_openSerial = 0;
+    std::vector<DataSet*> m_cursors; // the open cursors whose statements are in the middle of their rows
     // Every save begins and commits: their statements are kept instead of parsed each time.
     sqlite3_stmt* m_beginStmt = nullptr;
     sqlite3_stmt* m_commitStmt = nullptr;

@@ -50,23 +50,27 @@ bool Login(const QString& userId, const QString& password)
     if (userId.trimmed().isEmpty() || password.isEmpty())
         return false;
 
-    DataSet ds = OpenDataSet(TSQLStatement("select * from chmod where UserId=:u: and EmpId>=0 order by EmpId")
-                                 .SetString("u", userId));
     bool found = false;
-    // Columns by position: EmpId, UserId, Passwd, Admin, then one column per right.
-    for (; !ds.Eof(); ds.Next()) {
-        if (!VerifyPassword(ds.AsString(2), password))
-            continue;
-        found = true;
-        CurrentUserId = ds.AsString(1);
-        CurrentUserPassword = ds.AsString(2);
-        const QString admin = ds.AsString(3);
-        UserRights.insert(QStringLiteral("ADMIN"), admin);
-        if (admin != u"Y") {
-            for (int i = 4; i < ds.FieldCount(); ++i)
-                UserRights.insert(ds.FieldName(i).toUpper().mid(1), ds.AsString(i));
+    {
+        // Left at the matching row, the read of the users ends here: the write below must not wait
+        // for its turn with it open. (The administrator row's read has ended when it finds none.)
+        DataSet ds = OpenDataSet(TSQLStatement("select * from chmod where UserId=:u: and EmpId>=0 order by EmpId")
+                                     .SetString("u", userId));
+        // Columns by position: EmpId, UserId, Passwd, Admin, then one column per right.
+        for (; !ds.Eof(); ds.Next()) {
+            if (!VerifyPassword(ds.AsString(2), password))
+                continue;
+            found = true;
+            CurrentUserId = ds.AsString(1);
+            CurrentUserPassword = ds.AsString(2);
+            const QString admin = ds.AsString(3);
+            UserRights.insert(QStringLiteral("ADMIN"), admin);
+            if (admin != u"Y") {
+                for (int i = 4; i < ds.FieldCount(); ++i)
+                    UserRights.insert(ds.FieldName(i).toUpper().mid(1), ds.AsString(i));
+            }
+            break;
         }
-        break;
     }
     if (!found)
         return false;

@@ -6,7 +6,6 @@
 #include "data/Dbacc.h"
 #include "data/Errors.h"
 #include "data/Notifier.h"
-#include "data/TableWriters.h"
 #include "shell/common/Widgets.h"
 #include "stock/StockProgressWindow.h"
 
@@ -21,20 +20,6 @@ bool connectionReady()
 {
     Database* db = DBConnectionOrNull();
     return db && db->IsOpen();
-}
-
-// The line as the job saw it is still there; a line changed or deleted since is left to the
-// job its new save queued (or to nobody).
-bool lineUnchanged(const TCalcStockValueJob& job)
-{
-    static const QString sql = QStringLiteral(
-        "select itemid, transactdate, transactid, itemno, quantityin, quantityout\n"
-        "from inventorytrack\n"
-        "where pkid=:pkid:");
-    DataSet ds = OpenDataSet(TSQLStatement(sql).SetInt64("pkid", job.Pkid));
-    return !ds.Eof() && ds.AsInt64(0) == job.ItemId && ds.AsString(1) == DateToYmdStr(job.Date) &&
-           ds.AsInt64(2) == job.TransactId && ds.AsInt64(3) == job.ItemNo && ds.AsMoney(4) == job.QuantityIn &&
-           ds.AsMoney(5) == job.QuantityOut;
 }
 
 class BusyScope
@@ -105,8 +90,10 @@ void TCalcStockValue::tick()
 bool TCalcStockValue::ProcessNextJob()
 {
     // A save in progress holds the connection in a transaction: a job run now would write into
-    // it (and be lost with it on a rollback).
-    if (m_busy || m_jobs.empty() || !connectionReady() || DBConnection().InTransaction())
+    // it (and be lost with it on a rollback). A read in progress (a list or report in the middle
+    // of its rows while the window repaints) is left to end first, rather than read ahead for it.
+    if (m_busy || m_jobs.empty() || !connectionReady() || DBConnection().InTransaction() ||
+        DBConnection().Reading())
         return false;
     const TCalcStockValueJob job = m_jobs.front();
     m_jobs.pop_front();
@@ -119,12 +106,7 @@ void TCalcStockValue::runJob(const TCalcStockValueJob& job)
 {
     BusyScope busy(m_busy);
     try {
-        StockCostingRules::CheckStockValuation();
-        if (!lineUnchanged(job))
-            return;
-        const Money value = StockCostingRules::CalcIssueValue(job.ItemId, job.TransactId, job.Date, job.ItemNo,
-                                                              job.QuantityIn, job.QuantityOut, job.SKey);
-        TInventoryController::UpdateStockValue(job.Pkid, value);
+        StockCostingRules::ValueQueuedLine(job);
     } catch (const std::exception& e) {
         // The line keeps state 1 and is queued again at the next open; the rest goes on.
         const auto* app = dynamic_cast<const AppError*>(&e);

@@ -439,6 +439,106 @@ TEST(WriteTurns, TheTurnAndTheCommitShareOneBusyTimeout)
     mine.Commit();
 }
 
+// A connection in the middle of a read that saves ends its read first and waits for its turn like
+// any other save: behind a writer that holds the turn for a moment it goes through, and its cursor
+// goes on with the rows as they were before it wrote; only a place held past its busy timeout
+// refuses it, once that timeout is spent. Either way the writer ahead of it can commit.
+TEST(WriteTurns, AReadersSaveWaitsForItsTurn)
+{
+    TestDatabase place;
+    {
+        Transaction tx(place.db());
+        for (const QString name : {"1", "2", "3", "4", "5"})
+            ExecSQL(TSQLStatement("insert into item (itemname) values (:n:)").SetString("n", name));
+        tx.Commit();
+    }
+    const int timeout = 300;
+    const int briefly = 120;
+    const int pastTimeout = -1;
+    FakeWaitClock clock;
+    Database holder;
+    holder.Open(place.file());
+    Database mine;
+    mine.Open(place.file());
+    mine.SetBusyTimeout(timeout);
+    struct Case
+    {
+        const char* name;
+        bool cursor;          // a cursor standing on its second row
+        bool handedOn;        // ... moved to another owner before the save
+        bool readTransaction; // inside a read transaction
+        bool transaction;     // the save a transaction, else a write outside one
+        int held;             // how long the holder keeps the turn
+    } cases[] = {
+        {"a cursor, then a transaction", true, false, false, true, briefly},
+        {"a cursor, then a write outside a transaction", true, false, false, false, briefly},
+        {"a cursor handed on, then a transaction", true, true, false, true, briefly},
+        {"a cursor in a read transaction, then a write outside one", true, false, true, false, briefly},
+        {"a read transaction, then a transaction", false, false, true, true, briefly},
+        {"a cursor, behind a place held past the timeout", true, false, false, true, pastTimeout},
+        {"a cursor, writing outside a transaction behind a place held past the timeout", true, false, false, false,
+         pastTimeout},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<ReadTransaction> read;
+        if (c.readTransaction)
+            read.emplace(mine);
+        std::optional<DataSet> rows;
+        if (c.cursor) {
+            rows.emplace(OpenDataSet(mine, TSQLStatement("select itemname from item order by pkid")));
+            rows->Next();
+            if (c.handedOn) {
+                DataSet other = std::move(*rows);
+                rows.emplace(std::move(other));
+            }
+        } else {
+            QueryInteger(mine, TSQLStatement("select count(*) from item"));
+        }
+        ASSERT_TRUE(mine.Reading());
+
+        holder.Begin();
+        ExecSQL(holder, TSQLStatement("update [ver] set dbkey='holder'"));
+        bool letGo = false;
+        if (c.held != pastTimeout)
+            clock.After(c.held, [&] {
+                holder.Commit();
+                letGo = true;
+            });
+        const long long started = clock.NowMs();
+        const TSQLStatement save("update item set itemname = itemname || '+'");
+        try {
+            if (c.transaction) {
+                Transaction tx(mine);
+                ExecSQL(mine, save);
+                tx.Commit();
+            } else {
+                ExecSQL(mine, save);
+            }
+            EXPECT_NE(c.held, pastTimeout) << "saved while the place was held";
+            EXPECT_TRUE(letGo);
+            EXPECT_GE(clock.NowMs() - started, c.held);
+            EXPECT_LT(clock.NowMs() - started, timeout);
+        } catch (const DbError& e) {
+            EXPECT_EQ(c.held, pastTimeout) << e.message().toStdString();
+            EXPECT_EQ(e.message(), kDbBusyMessage);
+            EXPECT_EQ(clock.NowMs() - started, timeout);
+            EXPECT_FALSE(mine.InTransaction());
+            holder.Commit(); // nothing of this connection holds it off
+        }
+        EXPECT_FALSE(mine.Reading());
+        if (rows) {
+            QStringList rest;
+            for (; !rows->Eof(); rows->Next())
+                rest << rows->AsString(0);
+            EXPECT_EQ(rest, QStringList({"2", "3", "4", "5"}));
+        }
+        rows.reset();
+        read.reset();
+        ExecSQL(mine, TSQLStatement("update item set itemname = replace(itemname, '+', '')"));
+    }
+}
+
 // Only waiting draws on the allowance: a save whose own work took longer than its busy timeout
 // still waits for a reader at its commit.
 TEST(WriteTurns, ASavesOwnWorkLeavesItsWaitWhole)

@@ -1,5 +1,7 @@
+#include "FakeWaitClock.h"
 #include "TestSupport.h"
 
+#include "data/Errors.h"
 #include "data/PasswordHash.h"
 #include "data/Permissions.h"
 #include "data/Rights.h"
@@ -83,6 +85,29 @@ TEST(Login, FirstLoginMakesAnAdministratorRowThatCannotLogIn)
     ExecSQL("update chmod set UserId='boss' where EmpId=0");
     ASSERT_TRUE(Login("kim", "pw-1"));
     EXPECT_EQ(DefaultAdminUserId, "boss");
+    EXPECT_EQ(QueryInteger("select count(*) from chmod where EmpId=0"), 1);
+}
+
+// The first login writes the administrator row after reading the users: another workstation
+// that holds the turn for a moment makes it wait, and the row is written.
+TEST(Login, TheFirstLoginWaitsForAnotherWorkstationsSave)
+{
+    TestDatabase place;
+    SecureMode secure;
+    addUser(1, "kim", "pw-1", "N");
+    Database other;
+    other.Open(place.file());
+    other.Begin();
+    ExecSQL(other, TSQLStatement("update [ver] set dbkey='other'"));
+    FakeWaitClock clock;
+    clock.After(100, [&] { other.Commit(); });
+    try {
+        EXPECT_TRUE(Login("kim", "pw-1"));
+    } catch (const AppError& e) {
+        ADD_FAILURE() << e.message().toStdString();
+        other.Rollback();
+    }
+    EXPECT_GE(clock.NowMs(), 100);
     EXPECT_EQ(QueryInteger("select count(*) from chmod where EmpId=0"), 1);
 }
 

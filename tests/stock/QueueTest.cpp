@@ -1,3 +1,4 @@
+#include "FakeWaitClock.h"
 #include "TestSupport.h"
 #include "data/StockFixture.h"
 
@@ -116,6 +117,69 @@ TEST_F(QueueFixture, StaleAndDeletedLinesAreLeftToTheirLatestJob)
     EXPECT_EQ(StoredValue(changed), M(-1600));
     EXPECT_EQ(StoredState(changed), 0);
     EXPECT_TRUE(notifier.notices.empty());
+}
+
+// The costing write after a sale. A tick that comes while the connection is in the middle of a
+// read (a list or report stepping its rows while its window repaints) leaves the job for a later
+// tick; once the read has ended, the job waits its turn behind another workstation's save and
+// writes its cost.
+TEST_F(QueueFixture, AJobWaitsForTheReadToEndAndThenForItsTurn)
+{
+    TCalcStockValue queue;
+    const int64_t line = Issue(item, "2024-04-03", 3, 1, 5);
+    queue.AddJob(jobFor(line));
+    {
+        DataSet rows = OpenDataSet(TSQLStatement("select pkid from inventorytrack order by pkid"));
+        ASSERT_FALSE(rows.Eof());
+        EXPECT_FALSE(queue.ProcessNextJob());
+        rows.Next();
+        EXPECT_FALSE(rows.Eof()); // read on, not ahead
+    }
+    {
+        ReadTransaction read(place.db());
+        QueryInteger("select count(*) from item");
+        EXPECT_FALSE(queue.ProcessNextJob());
+    }
+    EXPECT_EQ(StoredState(line), 1);
+    EXPECT_EQ(queue.JobCount(), 1);
+
+    Database other;
+    other.Open(place.file());
+    other.Begin();
+    ExecSQL(other, TSQLStatement("update [ver] set dbkey='other'"));
+    FakeWaitClock clock;
+    clock.After(100, [&] { other.Commit(); });
+    RecordingNotifier notifier;
+    EXPECT_TRUE(queue.ProcessNextJob());
+    EXPECT_GE(clock.NowMs(), 100);
+    EXPECT_TRUE(notifier.notices.empty()) << notifier.notices[0].text.toStdString();
+    EXPECT_EQ(StoredValue(line), M(-500));
+    EXPECT_EQ(StoredState(line), 0);
+}
+
+// A job checks its line inside its turn: another workstation that saves the line again with a new
+// quantity while the job waits leaves the job nothing to write; the line waits for the job that
+// save queued.
+TEST_F(QueueFixture, AJobChecksItsLineOnlyOnceItHasItsTurn)
+{
+    TCalcStockValue queue;
+    const int64_t line = Issue(item, "2024-04-03", 3, 1, 5);
+    queue.AddJob(jobFor(line));
+    Database other;
+    other.Open(place.file());
+    other.Begin();
+    ExecSQL(other, TSQLStatement("update inventorytrack set quantityout=15, stockvaluestate=1 where pkid=:p:")
+                       .SetInt64("p", line));
+    FakeWaitClock clock;
+    clock.After(100, [&] { other.Commit(); });
+    RecordingNotifier notifier;
+    EXPECT_TRUE(queue.ProcessNextJob());
+    EXPECT_TRUE(notifier.notices.empty());
+    EXPECT_EQ(StoredState(line), 1);
+    queue.AddJob(jobFor(line));
+    EXPECT_TRUE(queue.ProcessNextJob());
+    EXPECT_EQ(StoredValue(line), M(-1600));
+    EXPECT_EQ(StoredState(line), 0);
 }
 
 TEST_F(QueueFixture, AFailingJobKeepsItsLineQueuedAndIsReportedOnce)

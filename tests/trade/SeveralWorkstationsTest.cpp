@@ -11,9 +11,9 @@
 #include <memory>
 
 // Several workstations saving at once on one business place, each a process of its own as on a
-// shared folder: no save is refused for a busy database while the others save steadily, and
-// nothing taken inside a save (keys, tax-bill, quotation and statement numbers) is duplicated
-// or skipped.
+// shared folder: no save (nor the costing write after a sale) is refused for a busy database
+// while the others save steadily, and nothing taken inside a save (keys, tax-bill, quotation and
+// statement numbers) is duplicated or skipped.
 
 namespace {
 
@@ -87,6 +87,9 @@ TEST_F(SeveralWorkstationsTest, TwoSavingSteadilyAreNeverRefused)
     EXPECT_EQ(count("select count(distinct transactid) from receivepay"), 2 * n);
     EXPECT_EQ(count("select count(distinct transactid) from payment"), 2 * n);
     EXPECT_EQ(count("select count(*) from sale where remark like '% 다시 저장'"), 2 * (n / 10));
+    // The cost of every line was written after its save.
+    EXPECT_EQ(count("select count(*) from inventorytrack where transactid in (select pkid from transactlog)"), 2 * n);
+    EXPECT_EQ(count("select count(*) from inventorytrack where stockvaluestate<>0"), 0);
 }
 
 TEST_F(SeveralWorkstationsTest, NumbersTakenInsideSavesNeitherRepeatNorSkip)

@@ -4,7 +4,8 @@
 //
 //   tessaro-test-workstation <database> vouchers <count> <partner id> <item id> <tag>
 //       saves <count> new sales; every tenth time it also changes and saves again the sale it
-//       saved before, which nobody else touches, so a refusal of that save is a fault too
+//       saved before, which nobody else touches, so a refusal of that save is a fault too; after
+//       each save it writes the cost of the lines the save queued, as the stock-value queue does
 //   tessaro-test-workstation <database> numbers <count> <first sale id> <step>
 //       each round stores a tax bill and a quotation, each taking the next number, and draws
 //       the statement number of sale <first sale id> + round × <step>
@@ -16,9 +17,11 @@
 #include "trade/rules/Quotes.h"
 #include "trade/rules/VoucherDocument.h"
 
+#include "data/Costing.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
 #include "data/Errors.h"
+#include "data/Services.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -36,8 +39,31 @@ void fail(const QString& message)
     std::fflush(stdout);
 }
 
+// The jobs a save hands to the stock-value queue, run after the save as the queue's next tick
+// runs them.
+class CostingAfterSaves : public IStockValueQueue
+{
+public:
+    CostingAfterSaves() { AppServices().StockValueQueue = this; }
+    ~CostingAfterSaves() override { AppServices().StockValueQueue = nullptr; }
+    void AddJob(const TCalcStockValueJob& job) override { m_jobs.push_back(job); }
+    void Pause() override {}
+    void Resume() override {}
+    void Drain() override
+    {
+        std::vector<TCalcStockValueJob> jobs;
+        jobs.swap(m_jobs);
+        for (const TCalcStockValueJob& job : jobs)
+            StockCostingRules::ValueQueuedLine(job);
+    }
+
+private:
+    std::vector<TCalcStockValueJob> m_jobs;
+};
+
 void saveVouchers(int count, int64_t partner, int64_t item, const QString& tag)
 {
+    CostingAfterSaves costing;
     int64_t previous = 0;
     for (int i = 1; i <= count; ++i) {
         try {
@@ -56,10 +82,12 @@ void saveVouchers(int count, int64_t partner, int64_t item, const QString& tag)
             cash.Amount = Money::fromInt(500);
             doc.AddSettlement(cash);
             doc.Save();
+            costing.Drain();
             if (i % 10 == 0 && previous > 0) {
                 TVoucherDocument again = TVoucherDocument::Load(previous);
                 again.TradeRemark = tag + QStringLiteral(" 다시 저장");
                 again.Save();
+                costing.Drain();
             }
             previous = doc.TransactId();
         } catch (const AppError& e) {
