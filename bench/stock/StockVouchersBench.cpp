@@ -2,9 +2,9 @@
 // - the adjustment editor's load (every item with its quantity and value on hand on a date)
 //   against a bare "group by itemid" over the same rows, stepped to its end;
 // - adding the missing opening-stock rows for every item (one insert ... select), in seconds;
-// - the opening partner grid filled, against its bare query read as the grid reads it (the key
-//   and the amounts as numbers, the names and the date as their stored bytes), and, for the
-//   record, against the same query stepped to its end.
+// - the opening partner grid filled, against its bare query read as the grid reads it (the key,
+//   the amounts and the revision as numbers, the names and the date as their stored bytes), and,
+//   for the record, against the same query stepped to its end.
 
 #include "BenchPlace.h"
 #include "BenchTiming.h"
@@ -69,8 +69,9 @@ int main(int argc, char** argv)
         CarryOverRules::AddMissingPartnerRows(QDate::currentDate());
         TfrmCarryOverGrid screen(PartnerCarryOverConfig());
         const TSQLStatement bare =
-            TSQLStatement("select r.pkid, b.alias, b.shortname, r.transactdate, r.receivablec, r.debtd from receivepay r "
-                          "left join busipart b on b.pkid=r.busipartid where r.transactid=-1 order by r.pkid");
+            TSQLStatement("select r.pkid, b.alias, b.shortname, r.transactdate, r.receivablec, r.debtd, "
+                          "ifnull(r.revision, 0) from receivepay r left join busipart b on b.pkid=r.busipartid "
+                          "where r.transactid=-1 order by r.pkid");
         const auto typedRead = [&bare] {
             int n = 0;
             qsizetype sink = 0;
@@ -78,11 +79,13 @@ int main(int argc, char** argv)
                 sink += qsizetype(ds.AsInt64(0));
                 for (int c = 1; c <= 3; ++c)
                     sink += ds.AsUtf8(c).size();
-                sink += qsizetype(ds.AsMoney(4).raw() + ds.AsMoney(5).raw());
+                sink += qsizetype(ds.AsMoney(4).raw() + ds.AsMoney(5).raw() + ds.AsInt64(6));
             }
             return sink == -1 ? -1 : n;
         };
-        screen.Reload();
+        // Opened as the user opens it, laid out over its rows: a reload then widens the columns
+        // still at their default to the rows read, as 갱신 does.
+        screen.Open();
         // A figure of a millisecond or two: ours and both references take turns, so a busy
         // moment of the machine falls on all of them alike.
         double ours = 1e300, ref = 1e300, read = 1e300;

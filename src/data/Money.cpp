@@ -2,7 +2,9 @@
 
 #include "data/Errors.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -122,44 +124,58 @@ Money Money::operator/(Money other) const
     return fromRaw(checked(divideRounded(i128(m_raw) * Scale, other.m_raw)));
 }
 
+namespace {
+
+// The amount with its decimals, written backwards into a buffer and made a string once: grids
+// and reports format every amount they show, and building the text a character at a time
+// cost more than reading the row. Trimmed, trailing zeros of the decimals (and a bare point)
+// are left out, as the stored text has them.
+QString formatRaw(int64_t raw, int decimals, bool thousands, bool trimmed)
+{
+    static constexpr int64_t pow10[] = {1, 10, 100, 1000, 10000};
+    const int64_t divisor = pow10[4 - decimals];
+    int64_t scaled = raw / divisor;
+    const int64_t rest = raw % divisor;
+    if (rest != 0 && 2 * (rest < 0 ? -rest : rest) >= divisor)
+        scaled += raw < 0 ? -1 : 1;
+    const bool negative = scaled < 0;
+    // Unsigned, so that the most negative amount has its magnitude too.
+    const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(scaled) : uint64_t(scaled);
+    const uint64_t unit = uint64_t(pow10[decimals]);
+    uint64_t whole = magnitude / unit;
+    uint64_t fraction = magnitude % unit;
+
+    char16_t buffer[48]; // sign, 19 digits, 6 separators, point, 4 decimals
+    char16_t* const end = buffer + std::size(buffer);
+    char16_t* p = end;
+    int shown = decimals;
+    if (trimmed)
+        for (; shown > 0 && fraction % 10 == 0; --shown)
+            fraction /= 10;
+    for (int i = 0; i < shown; ++i, fraction /= 10)
+        *--p = char16_t(u'0' + fraction % 10);
+    if (shown > 0)
+        *--p = u'.';
+    for (int n = 0; n == 0 || whole != 0; ++n, whole /= 10) {
+        if (thousands && n > 0 && n % 3 == 0)
+            *--p = u',';
+        *--p = char16_t(u'0' + whole % 10);
+    }
+    if (negative)
+        *--p = u'-';
+    return QString(reinterpret_cast<const QChar*>(p), end - p);
+}
+
+} // namespace
+
 QString Money::toSqlText() const
 {
-    QString text = format(4, false);
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    return text;
+    return formatRaw(m_raw, 4, false, true);
 }
 
 QString Money::format(int decimals, bool thousands) const
 {
-    decimals = std::clamp(decimals, 0, 4);
-    static constexpr int64_t pow10[] = {1, 10, 100, 1000, 10000};
-    const i128 scaled = divideRounded(m_raw, pow10[4 - decimals]);
-    const bool negative = scaled < 0;
-    unsigned __int128 mag = negative ? (unsigned __int128)(-scaled) : (unsigned __int128)scaled;
-    const unsigned __int128 unit = (unsigned __int128)pow10[decimals];
-    unsigned __int128 whole = mag / unit;
-    unsigned __int128 frac = mag % unit;
-
-    QString digits;
-    do {
-        digits.prepend(QChar(u'0' + int(whole % 10)));
-        whole /= 10;
-    } while (whole != 0);
-    if (thousands) {
-        for (qsizetype pos = digits.size() - 3; pos > 0; pos -= 3)
-            digits.insert(pos, u',');
-    }
-    QString text = negative ? QStringLiteral("-") + digits : digits;
-    if (decimals > 0) {
-        QString f = QString::number(qulonglong(frac));
-        text += u'.' + QString(decimals - f.size(), u'0') + f;
-    }
-    return text;
+    return formatRaw(m_raw, std::clamp(decimals, 0, 4), thousands, false);
 }
 
 Money DivideOrZero(Money a, Money b)

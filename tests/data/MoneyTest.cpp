@@ -36,6 +36,41 @@ TEST(Money, ParsesAndFormatsExactly)
         EXPECT_FALSE(Money::parse(QString::fromUtf8(bad)).has_value()) << bad;
 }
 
+// The widest amounts either way, every number of decimals, with and without separators.
+TEST(Money, FormatsTheWholeRange)
+{
+    const Money most = Money::fromRaw(std::numeric_limits<int64_t>::max());
+    const Money least = Money::fromRaw(std::numeric_limits<int64_t>::min());
+    struct Case
+    {
+        Money amount;
+        int decimals;
+        bool thousands;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {most, 0, true, "922,337,203,685,478"},
+        {most, 4, false, "922337203685477.5807"},
+        {least, 2, true, "-922,337,203,685,477.58"},
+        {least, 4, true, "-922,337,203,685,477.5808"},
+        {least, 0, false, "-922337203685478"},
+        {Money::fromRaw(-5000), 0, true, "-1"},
+        {Money::fromRaw(-4999), 0, true, "0"},
+        {Money::fromRaw(9995), 3, true, "1.000"},
+        {Money::fromInt(999), 1, true, "999.0"},
+        {Money::fromInt(1000), 0, true, "1,000"},
+        {Money::fromInt(-123456), 0, true, "-123,456"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(c.amount.format(c.decimals, c.thousands), QString::fromUtf8(c.shown));
+    }
+    EXPECT_EQ(most.toSqlText(), QStringLiteral("922337203685477.5807"));
+    EXPECT_EQ(least.toSqlText(), QStringLiteral("-922337203685477.5808"));
+    EXPECT_EQ(Money::fromRaw(-12000).toSqlText(), QStringLiteral("-1.2"));
+    EXPECT_EQ(Money::fromInt(-1000).toSqlText(), QStringLiteral("-1000"));
+}
+
 TEST(Money, ProductsAndQuotientsRoundHalfAwayFromZero)
 {
     const Money price = *Money::parse(u"0.0003");
