@@ -87,16 +87,16 @@ void growth(const char* name, const TReportDescription& d, const QDate& from, co
 // again, by turns, right after a build that kept everything and right after a close that gave back.
 void closedSaleDetail(const TReportDescription& d, const ReportConditions& c)
 {
-    const size_t before = OwnResidentBytes();
+    const size_t before = Pieces::OwnResidentBytes();
     size_t store = 0, open = 0;
     {
         const ReportBuild build = BuildReportRows(d, c);
         store = build.Store->MemoryBytes();
-        open = OwnResidentBytes();
+        open = Pieces::OwnResidentBytes();
     }
-    const size_t closedKeeping = OwnResidentBytes();
+    const size_t closedKeeping = Pieces::OwnResidentBytes();
     Pieces::GiveBackFreedMemory();
-    const size_t closed = OwnResidentBytes();
+    const size_t closed = Pieces::OwnResidentBytes();
     const auto mb = [before](size_t bytes) { return (double(bytes) - double(before)) / 1e6; };
     PrintValue("sale_detail_year_store", double(store) / 1e6, "MB", 1);
     PrintValue("sale_detail_year_held_open", mb(open), "MB", 1);

@@ -126,17 +126,3 @@ inline size_t ResidentBytes()
     return resident * size_t(sysconf(_SC_PAGESIZE));
 }
 
-// Of that, what is its own (the heap and other private memory), not pages of files it maps, which
-// the system takes back whenever it needs them.
-inline size_t OwnResidentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    size_t kiB = 0;
-    while (status >> key) {
-        if (key == "RssAnon:" && status >> kiB)
-            return kiB * 1024;
-        status.ignore(1 << 10, '\n');
-    }
-    return 0;
-}

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 void Pieces::KeepFreedMemoryInHeap()
@@ -28,6 +30,19 @@ void Pieces::GiveBackFreedMemory()
     malloc_trim(0);
     for (void* p : held)
         std::free(p);
+}
+
+size_t Pieces::OwnResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    size_t kiB = 0;
+    while (status >> key) {
+        if (key == "RssAnon:" && status >> kiB)
+            return kiB * 1024;
+        status.ignore(1 << 10, '\n');
+    }
+    return 0;
 }
 
 TPieceList& TPieceList::operator=(TPieceList&& other) noexcept

@@ -32,6 +32,10 @@ inline constexpr size_t kKeptFreeBytes = size_t(32) << 20;
 // system, so the process does not stay at that window's size for the rest of the day.
 void GiveBackFreedMemory();
 
+// The process's own memory the system holds (its heap and other private pages, not the files it
+// maps, which the system takes back whenever it needs them), in bytes; 0 where it cannot be read.
+size_t OwnResidentBytes();
+
 } // namespace Pieces
 
 // The pieces a store holds, each given back to its resource when the store lets it go. A moved-

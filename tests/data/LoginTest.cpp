@@ -95,17 +95,12 @@ TEST(Login, TheFirstLoginWaitsForAnotherWorkstationsSave)
     TestDatabase place;
     SecureMode secure;
     addUser(1, "kim", "pw-1", "N");
-    Database other;
-    other.Open(place.file());
-    other.Begin();
-    ExecSQL(other, TSQLStatement("update [ver] set dbkey='other'"));
     FakeWaitClock clock;
-    clock.After(100, [&] { other.Commit(); });
+    SaveUnderWayElsewhere other(place.file(), clock, 100);
     try {
         EXPECT_TRUE(Login("kim", "pw-1"));
     } catch (const AppError& e) {
         ADD_FAILURE() << e.message().toStdString();
-        other.Rollback();
     }
     EXPECT_GE(clock.NowMs(), 100);
     EXPECT_EQ(QueryInteger("select count(*) from chmod where EmpId=0"), 1);

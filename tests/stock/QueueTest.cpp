@@ -143,12 +143,8 @@ TEST_F(QueueFixture, AJobWaitsForTheReadToEndAndThenForItsTurn)
     EXPECT_EQ(StoredState(line), 1);
     EXPECT_EQ(queue.JobCount(), 1);
 
-    Database other;
-    other.Open(place.file());
-    other.Begin();
-    ExecSQL(other, TSQLStatement("update [ver] set dbkey='other'"));
     FakeWaitClock clock;
-    clock.After(100, [&] { other.Commit(); });
+    SaveUnderWayElsewhere other(place.file(), clock, 100);
     RecordingNotifier notifier;
     EXPECT_TRUE(queue.ProcessNextJob());
     EXPECT_GE(clock.NowMs(), 100);

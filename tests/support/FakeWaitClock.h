@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Database.h"
+#include "data/Dbacc.h"
 
 #include <atomic>
 #include <functional>
@@ -42,4 +43,29 @@ private:
     std::atomic<long long> m_nowUs{0};
     long long m_thenUs = 0;
     std::function<void()> m_then;
+};
+
+// Another workstation's save under way on the place in `file`: it holds the turn and the write lock
+// until the waits counted on `clock` reach `ms` from now, then commits. Still open at the end of
+// the test (nothing waited that long), it is rolled back.
+class SaveUnderWayElsewhere
+{
+public:
+    SaveUnderWayElsewhere(const QString& file, FakeWaitClock& clock, long long ms)
+    {
+        m_db.Open(file);
+        m_db.Begin();
+        ExecSQL(m_db, TSQLStatement("update [ver] set dbkey='other'"));
+        clock.After(ms, [this] { m_db.Commit(); });
+    }
+    ~SaveUnderWayElsewhere()
+    {
+        if (m_db.InTransaction())
+            m_db.Rollback();
+    }
+    SaveUnderWayElsewhere(const SaveUnderWayElsewhere&) = delete;
+    SaveUnderWayElsewhere& operator=(const SaveUnderWayElsewhere&) = delete;
+
+private:
+    Database m_db;
 };
