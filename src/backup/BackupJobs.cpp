@@ -150,6 +150,25 @@ void RemoveLeftover(const QString& path)
 
 }
 
+namespace {
+
+// A backup or restore run; what it raises is shown, the archive component's own errors in Korean,
+// and it counts as failed.
+template <class Work>
+bool reported(TPrompter& prompter, Work&& work)
+{
+    try {
+        return work();
+    } catch (const EBackupFile& e) {
+        prompter.Error(TBackupJobs::ErrorText(e.Code()));
+    } catch (const std::exception& e) {
+        prompter.Error(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+}
+
 TBackupJobs::TBackupJobs(TBackupFile& backupFile, TPrompter& prompter) : FFile(backupFile), FPrompter(prompter)
 {
     FFile.OnError = [this](TBackupFile&, qint32 error, const QString&) { FPrompter.Error(ErrorText(error)); };
@@ -397,14 +416,7 @@ bool TBackupJobs::DoBackup(const QString& target, qint32 volumeSize)
     FFile.SetBackupMode(bmAll);
     FFile.CompressionLevel = clDefault;
     FFile.SaveFileID = false;
-    bool ok = false;
-    try {
-        ok = FFile.Backup(QStringList {database}, target);
-    } catch (const EBackupFile& e) {
-        FPrompter.Error(ErrorText(e.Code()));
-    } catch (const std::exception& e) {
-        FPrompter.Error(QString::fromUtf8(e.what()));
-    }
+    bool ok = reported(FPrompter, [&] { return FFile.Backup(QStringList {database}, target); });
     // A database that vanished between the check and the backup gives an archive of nothing.
     ok = ok && FFile.FileCount() == 1;
     if (!ok)
@@ -452,14 +464,7 @@ bool TBackupJobs::RestoreLocked(const QString& archive)
             fileName = staged;
         }
     };
-    bool ok = false;
-    try {
-        ok = FFile.Restore(archive, FDataFolder);
-    } catch (const EBackupFile& e) {
-        FPrompter.Error(ErrorText(e.Code()));
-    } catch (const std::exception& e) {
-        FPrompter.Error(QString::fromUtf8(e.what()));
-    }
+    bool ok = reported(FPrompter, [&] { return FFile.Restore(archive, FDataFolder); });
     FFile.OnRestoreFile = nullptr;
     FFile.RestoredFileMode = 0666;
 

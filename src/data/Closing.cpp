@@ -375,17 +375,9 @@ QString leftoverToken(const QString& file)
     }
 }
 
-// The path itself when nothing is there yet, else the first free one of "path(1)", "path(2)", ...
-QString freeFolderName(const QString& path)
-{
-    QString candidate = path;
-    for (int k = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++k)
-        candidate = path + QStringLiteral("(%1)").arg(k);
-    return candidate;
-}
-
-// The same for a file: "base" + suffix, else "base(1)" + suffix, ...
-QString freeFileName(const QString& base, const QString& suffix)
+// "base" + suffix when nothing is there yet, else the first free one of "base(1)" + suffix,
+// "base(2)" + suffix, ... (a folder has no suffix).
+QString freeName(const QString& base, const QString& suffix = {})
 {
     QString candidate = base + suffix;
     for (int k = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++k)
@@ -705,7 +697,7 @@ void Run::settleKilledRuns()
         return;
     if (leftover.isEmpty() ? copiesHeld : copies > 0 && copiesHeld)
         return; // the place holds it all: it goes with the next step
-    const QString kept = freeFileName(fileIn(m_request.Folder, QStringLiteral("defaultnew(보존)")), QStringLiteral(".mdb"));
+    const QString kept = freeName(fileIn(m_request.Folder, QStringLiteral("defaultnew(보존)")), QStringLiteral(".mdb"));
     if (std::rename(QFile::encodeName(m_newFile).constData(), QFile::encodeName(kept).constData()) != 0)
         throw AppError(QStringLiteral("중단된 마감 작업이 만든 새 데이터 파일을 옮길 수 없습니다. 폴더의 쓰기 권한을 "
                                       "확인하십시오.\n") +
@@ -722,7 +714,7 @@ void Run::settleKilledRuns()
 void Run::keepFolder(const QString& path, const QString& base)
 {
     const QString name = QFileInfo(path).fileName();
-    const QString kept = freeFolderName(base);
+    const QString kept = freeName(base);
     if (!QDir().rename(path, kept)) {
         add(kCopyKeptLine.arg(name));
         return;
@@ -1073,7 +1065,7 @@ QString Run::archiveName()
         const QString token = markerToken(fileIn(candidate, kUnfinishedMarker));
         if (token.isEmpty() || m_placeTokens.contains(token) || Database::IsInUse(fileIn(candidate, kDatabaseName)))
             continue;
-        const QString kept = freeFolderName(base + QStringLiteral("(보존)"));
+        const QString kept = freeName(base + QStringLiteral("(보존)"));
         if (!QDir().rename(candidate, kept))
             continue;
         m_kept = kept;
@@ -1254,7 +1246,7 @@ QString ClosingDate(int year, int month)
 
 QString ClosingArchiveFolder(const QString& folder, const QString& closeDate)
 {
-    return freeFolderName(fileIn(folder, QStringLiteral("마감(%1)").arg(closeDate.left(7))));
+    return freeName(fileIn(folder, QStringLiteral("마감(%1)").arg(closeDate.left(7))));
 }
 
 ClosingResult ClosePeriod(const ClosingRequest& request, const ClosingObserver& observer)
