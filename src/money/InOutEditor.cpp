@@ -171,13 +171,15 @@ void TfrmInOutEditor::showLoaded()
     m_slipKind = 0;
     if (m_doc->InOut.AccountId > 0) {
         m_account.PKId = m_doc->InOut.AccountId;
-        // An account deleted since keeps the related type the voucher was stored with: its save posts
-        // as the stored journal row did.
-        if (TdmBLL::GetInOutAccountRecord(m_account))
+        if (TdmBLL::GetInOutAccountRecord(m_account)) {
             m_doc->InOut.RefType = m_account.RefType;
-        else
-            m_account = TInOutAccount();
-        m_slipKind = InOutSlipKind(m_account);
+            m_slipKind = InOutSlipKind(m_account);
+        } else {
+            // An account deleted since shows as the voucher's journal row named it and stays chosen
+            // under its id, with the related type the voucher was stored with: its save posts as
+            // the stored journal row did.
+            m_account = m_doc->InOutPostingAccount().value_or(m_account);
+        }
     }
     showAll();
 }

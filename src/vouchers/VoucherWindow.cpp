@@ -438,7 +438,7 @@ void TVoucherWindow::showHeader()
     if (eCustomer)
         ShowPartyName(eCustomer, d.PartnerName());
     if (eInCharge)
-        ShowPartyName(eInCharge, d.EmployeeId() > 0 ? TdmBLL::GetEmployeeName(d.EmployeeId()) : QString());
+        ShowPartyName(eInCharge, d.EmployeeName());
     if (eDiscount)
         eDiscount->setText(d.Totals().Discount.toSqlText());
     showKindHeader();

@@ -1,7 +1,10 @@
 #include "data/PostingFixture.h"
 
+#include "data/DeletedRows.h"
 #include "data/Errors.h"
 #include "data/Settings.h"
+#include "masters/BusiPartRules.h"
+#include "masters/MasterTable.h"
 #include "taxdocs/rules/TaxBill.h"
 #include "taxdocs/rules/TaxBillLines.h"
 
@@ -113,6 +116,44 @@ TEST_F(TaxBillFromSaleTest, PrintingAgainRebuildsATypedBillUnderItsNumber)
     EXPECT_NE(fresh, id);
     EXPECT_EQ(linkOf(sale), fresh);
     EXPECT_EQ(LoadTaxBill(fresh).TaxBillNo, QStringLiteral("2025-04-0001"));
+}
+
+// A sale's bill printed again after its partner was deleted through the partner list keeps the
+// recipient it stored, and its amounts follow the sale as on every reprint; a sale whose partner
+// was deleted before it had a bill is still refused, naming the partner.
+TEST_F(TaxBillFromSaleTest, PrintingAgainAfterThePartnerWasDeletedKeepsTheStoredRecipient)
+{
+    const int64_t sale = postSale(day(4), customer, {line(itemA, 2, 1000)}).TransactId;
+    const int64_t unbilled = postSale(day(5), customer, {line(itemB, 1, 500)}).TransactId;
+    const int64_t id = BuildTaxBillFromSale(sale);
+    const auto recipient = [](const TTaxBill& b) {
+        return QStringList{b.ROrn, b.RName, b.ROwner, b.RAddress1, b.RAddress2, b.RBusinessType, b.RBusinessItem};
+    };
+    const QStringList stored = recipient(LoadTaxBill(id));
+    ASSERT_EQ(stored, (QStringList{QStringLiteral("123-45-67890"), QStringLiteral("(주)한빛상사"),
+                                   QStringLiteral("홍길동"), QStringLiteral("서울"), QStringLiteral("중구"),
+                                   QStringLiteral("도소매"), QStringLiteral("철물")}));
+
+    TMasterTable partners(BusiPartTableSpec());
+    partners.Open();
+    DeleteBusiPartRow(partners, customer);
+    ASSERT_EQ(QueryInteger(TSQLStatement("select count(*) from busipart where pkid=:p:").SetInt64("p", customer)), 0);
+    ExecSQL(TSQLStatement("update sale set itemprice=3000, tax=300 where transactid=:t:").SetInt64("t", sale));
+
+    ASSERT_EQ(BuildTaxBillFromSale(sale), id);
+    const TTaxBill again = LoadTaxBill(id);
+    EXPECT_EQ(recipient(again), stored);
+    EXPECT_EQ(again.CustomerId, customer);
+    EXPECT_EQ(again.SupplyPrice, won(3000));
+
+    const QString before = storedBills();
+    try {
+        BuildTaxBillFromSale(unbilled);
+        ADD_FAILURE() << "a new bill named a deleted partner";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), DeletedRowMessage(NamedMaster::Partner, QStringLiteral("한빛's 상사")));
+    }
+    EXPECT_EQ(storedBills(), before);
 }
 
 // A bill read before another workstation saved it, or printed it from its sale, is not saved over

@@ -433,26 +433,26 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId)
                 .SetInt64("id", transactId));
     b.PaymentType = !pay.Eof() && pay.AsMoney("receivablec") == pay.AsMoney("receivabled") ? kPaymentReceipt
                                                                                             : kPaymentClaim;
-    b.RName = b.ROrn = b.ROwner = b.RAddress1 = b.RAddress2 = b.RBusinessType = b.RBusinessItem = QString();
-    if (partnerId > 0) {
-        const DataSet bp = OpenDataSet(
-            db, TSQLStatement("select orn, legalname, ownername, address1, address2, businesstype, businessitem "
-                              "from busipart where pkid = :id:")
-                    .SetInt64("id", partnerId));
+    const DataSet bp = OpenDataSet(
+        db, TSQLStatement("select orn, legalname, ownername, address1, address2, businesstype, businessitem "
+                          "from busipart where pkid = :id:")
+                .SetInt64("id", partnerId));
+    if (!bp.Eof()) {
+        b.ROrn = bp.AsString(0);
+        b.RName = bp.AsString(1);
+        b.ROwner = bp.AsString(2);
+        b.RAddress1 = bp.AsString(3);
+        b.RAddress2 = bp.AsString(4);
+        b.RBusinessType = bp.AsString(5);
+        b.RBusinessItem = bp.AsString(6);
+    } else if (partnerId <= 0) {
+        b.RName = b.ROrn = b.ROwner = b.RAddress1 = b.RAddress2 = b.RBusinessType = b.RBusinessItem = QString();
+    } else if (!linked || linked->CustomerId != partnerId) {
         // A sale keeps a partner deleted since; a bill that would name it anew is refused as the
         // editor's is, naming the partner as the sale shows it (the bill has no name for it).
-        if (bp.Eof() && (!linked || linked->CustomerId != partnerId))
-            throw AppError(DeletedRowMessage(NamedMaster::Partner, partnerName));
-        if (!bp.Eof()) {
-            b.ROrn = bp.AsString(0);
-            b.RName = bp.AsString(1);
-            b.ROwner = bp.AsString(2);
-            b.RAddress1 = bp.AsString(3);
-            b.RAddress2 = bp.AsString(4);
-            b.RBusinessType = bp.AsString(5);
-            b.RBusinessItem = bp.AsString(6);
-        }
+        throw AppError(DeletedRowMessage(NamedMaster::Partner, partnerName));
     }
+    // Otherwise the partner was deleted after the bill named it: the bill keeps the recipient it stored.
     const QString year = entered.mid(0, 4), month = entered.mid(5, 2), day = entered.mid(8, 2);
 
     const bool usualRate = rate == Money::fromInt(10) || rate.isZero();

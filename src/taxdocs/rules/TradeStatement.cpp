@@ -155,7 +155,10 @@ TStatementData LoadStatement(Database& db, int64_t transactId)
     {
         DataSet ds = OpenDataSet(db, TSQLStatement()
                                          .Add("select")
-                                         .Add("  trs.entered, trs.busipartid, bp.legalname, bp.orn, bp.phonenumber,")
+                                         .Add("  trs.entered, trs.busipartid, bp.orn, bp.phonenumber,")
+                                         // A buyer deleted since is named as the sale stored it.
+                                         .Add("  case when bp.pkid is null then trs.busipartname else bp.legalname "
+                                              "end as legalname,")
                                          .Add("  bp.ownername, bp.address1, bp.address2, s.taxtype")
                                          .Add("from (")
                                          .Add("  transactlog trs")

@@ -71,16 +71,22 @@ TVoucherDocument TVoucherDocument::Load(int64_t transactId)
 void TVoucherDocument::loadHeader()
 {
     {
-        DataSet ds = OpenDataSet(TSQLStatement()
-                                     .Add("select t.entered, t.busipartid, t.inchargeid, t.remark, b.shortname")
-                                     .Add("from transactlog t left join busipart b on b.pkid = t.busipartid")
-                                     .Add("where t.pkid=:id:")
-                                     .SetInt64("id", m_transactId));
+        // A partner or employee deleted since keeps the name the voucher stored with it.
+        DataSet ds = OpenDataSet(
+            TSQLStatement()
+                .Add("select t.entered, t.busipartid, t.inchargeid, t.remark,")
+                .Add("  case when b.pkid is null then t.busipartname else b.shortname end,")
+                .Add("  case when e.pkid is null then t.inchargename else e.fullname end")
+                .Add("from (transactlog t left join busipart b on b.pkid = t.busipartid)")
+                .Add("  left join employee e on e.pkid = t.inchargeid")
+                .Add("where t.pkid=:id:")
+                .SetInt64("id", m_transactId));
         m_date = YmdStrToDate(ds.AsString(0));
         m_partnerId = ds.AsInt64(1);
         m_employeeId = ds.AsInt64(2);
         SlipRemark = ds.AsString(3);
-        m_partnerName = ds.AsString(4);
+        m_partnerName = m_partnerId > 0 ? ds.AsString(4) : QString();
+        m_employeeName = m_employeeId > 0 ? ds.AsString(5) : QString();
     }
     if (m_traits->TradeRow) {
         DataSet ds = OpenDataSet(
@@ -527,7 +533,7 @@ bool TVoucherDocument::HeaderChanged() const
                                  .SetInt64("id", m_transactId));
     if (ds.Eof())
         return true;
-    const QString employeeName = m_employeeId > 0 ? TdmBLL::GetEmployeeName(m_employeeId) : QString();
+    const QString employeeName = storedEmployeeName();
     return ds.AsString(0) != DateToYmdStr(m_date) || ds.AsInt64(1) != m_partnerId || ds.AsString(2) != m_partnerName ||
            ds.AsInt64(3) != m_employeeId || ds.AsString(4) != employeeName || ds.AsString(5) != SlipRemark ||
            ds.AsMoney(6) != m_totals.Total;

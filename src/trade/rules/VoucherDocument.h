@@ -128,6 +128,8 @@ public:
     const QString& PartnerName() const { return m_partnerName; }
     void SetPartner(int64_t partnerId); // the name is read from the partner
     int64_t EmployeeId() const { return m_employeeId; }
+    // The employee's name; of one deleted since the voucher was stored, the name it was stored with.
+    const QString& EmployeeName() const { return m_employeeName; }
     void SetEmployee(int64_t employeeId); // the name is read from the employee
     int TaxType() const { return m_taxType; }
     Money TaxRate() const { return m_taxRate; }
@@ -174,6 +176,10 @@ public:
     const std::vector<int64_t>& RemovedNoteIds() const { return m_removedNotes; }
 
     TInOutLine InOut; // kind 50
+    // The account the income/expense line posts under: the account as it is, or, deleted since the
+    // voucher was stored, as the voucher's journal row posted it (its name, group and code, under
+    // its id); none when neither is left.
+    std::optional<TInOutAccount> InOutPostingAccount() const;
 
     const TVoucherTotals& Totals() const { return m_totals; }
     // The partner the stored voucher has (0 for a new one): its balance holds LoadedUnpaid.
@@ -221,6 +227,8 @@ private:
     static std::vector<std::pair<NamedMaster, int64_t>> mastersNamedBy(const TSettlementLine& line);
     void rememberSettlementNames(const TSettlementLine& line);
     void writeHeader();
+    // The employee's name as a save stores it: the employee's own, else (deleted since) the one held.
+    QString storedEmployeeName() const;
     void writeLines(std::vector<TCalcStockValueJob>& jobs, bool lastPrices);
     // Whether a line was added, changed or deleted since loading or the last save (a new date or
     // partner changes every line).
@@ -244,7 +252,7 @@ private:
     int64_t m_partnerId = 0;
     QString m_partnerName;
     int64_t m_employeeId = 0;
-    QString m_employeeName; // read when chosen, for a refusal's message
+    QString m_employeeName; // read when chosen or loaded: kept for one deleted since, named by a refusal
     int m_taxType = 1;
     Money m_taxRate = Money::fromInt(10);
     Money m_discount;

@@ -104,6 +104,15 @@ std::optional<TInOutAccount> postingAccount(int64_t transactId, bool stored, con
     return account;
 }
 
+} // namespace
+
+std::optional<TInOutAccount> TVoucherDocument::InOutPostingAccount() const
+{
+    return postingAccount(m_transactId, !IsNew(), InOut);
+}
+
+namespace {
+
 // A stored voucher's journal rows for cards deleted since: the card's code and name live on only there.
 std::vector<TJournalEntry> journalOfGoneCards(int64_t transactId)
 {
@@ -335,11 +344,23 @@ void TVoucherDocument::writeHeader()
     }
     // The journal lists the names as they were when the voucher was saved; the revision tells
     // every workstation holding the voucher that it changed.
-    ExecSQL(TSQLStatement("update transactlog set busipartname=:bp:, inchargename=(select fullname from employee "
-                          "where pkid=:emp:), revision=ifnull(revision, 0)+1 where pkid=:id:")
-                .SetString("bp", m_partnerName)
-                .SetInt64("emp", m_employeeId)
-                .SetInt64("id", m_transactId));
+    // A partner or employee deleted since the voucher was stored keeps the name stored with it.
+    TSQLStatement names("update transactlog set busipartname=:bp:, inchargename=:emp:, "
+                        "revision=ifnull(revision, 0)+1 where pkid=:id:");
+    names.SetString("bp", m_partnerName).SetInt64("id", m_transactId);
+    if (m_employeeId > 0)
+        names.SetString("emp", storedEmployeeName());
+    else
+        names.SetNull("emp");
+    ExecSQL(names);
+}
+
+QString TVoucherDocument::storedEmployeeName() const
+{
+    if (m_employeeId <= 0)
+        return {};
+    return QueryStringDef(TSQLStatement("select fullname from employee where pkid=:id:").SetInt64("id", m_employeeId),
+                          m_employeeName);
 }
 
 void TVoucherDocument::writeLines(std::vector<TCalcStockValueJob>& jobs, bool lastPrices)
