@@ -313,7 +313,10 @@ TSQLStatement noteListSql()
 {
     return TSQLStatement(
         "select p.pkid, p.transacttype, p.transactdate, p.amount, p.refid, p.busipartid, n.notenumber, n.paydate, "
-        "b.shortname, n.publisher, n.publishdate, n.payer, ifnull(n.revision, 0)\n"
+        // A partner deleted since is named as the note stored it with that partner's id.
+        "coalesce(b.shortname, case when p.transacttype=:r: and n.receivefromid=p.busipartid then n.receivefrom "
+        "when p.transacttype=:i: and n.transfertoid=p.busipartid then n.transferto end), "
+        "n.publisher, n.publishdate, n.payer, ifnull(n.revision, 0)\n"
         "from payment p left join [note] n on n.pkid=p.refid left join busipart b on b.pkid=p.busipartid\n"
         "where p.transactid=:t: and p.transacttype in (:r:, :i:)");
 }

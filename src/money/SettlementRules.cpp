@@ -71,9 +71,11 @@ void FillBankLine(int kind, const TBankEntry& entry, Money amount, TSettlementLi
 TBankEntry BankEntryOf(const TSettlementLine& line, QString (*accountText)(int64_t id))
 {
     TBankEntry e;
+    // An account deleted since the line was stored has no text, but the line keeps naming it,
+    // as a card line keeps its card: confirmed unchanged, it is stored as it was.
     const auto account = [&](int64_t id, int64_t& toId, QString& toText) {
         toText = accountText(id);
-        toId = toText.isEmpty() ? 0 : id;
+        toId = id;
     };
     switch (line.Kind) {
     case kCashToBank: account(line.RefId, e.InId, e.InText); break;

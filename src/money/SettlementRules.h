@@ -48,7 +48,8 @@ struct TBankEntry
 // Writes the kind and, for 211 to 215, the fields that kind holds; any other kind keeps the
 // line's other fields.
 void FillBankLine(int kind, const TBankEntry& entry, Money amount, TSettlementLine& line);
-// The boxes a stored bank line fills when it is opened again; accountText names an account.
+// The boxes a stored bank line fills when it is opened again; accountText names an account. An
+// account that is gone keeps its id behind an empty text.
 TBankEntry BankEntryOf(const TSettlementLine& line, QString (*accountText)(int64_t id));
 
 // The boxes of the card dialog.

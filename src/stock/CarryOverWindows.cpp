@@ -519,11 +519,16 @@ void TfrmNoteTransferEditor::SetPartner(int64_t partnerId)
 {
     TBusiPartRecord record;
     record.PKId = partnerId;
-    if (partnerId <= 0 || !TdmBLL::GetBusiPartRecord(record))
-        record = TBusiPartRecord();
-    Note.PartnerId = record.PKId;
-    Note.PartnerName = record.ShortName;
-    eBp->setText(record.ShortName);
+    if (partnerId > 0 && TdmBLL::GetBusiPartRecord(record)) {
+        Note.PartnerId = record.PKId;
+        Note.PartnerName = record.ShortName;
+    } else if (partnerId <= 0 || partnerId != Note.PartnerId) {
+        Note.PartnerId = 0;
+        Note.PartnerName.clear();
+    }
+    // Otherwise the note's own partner was deleted since it was stored: the note keeps naming it
+    // by the id and the name it was stored with.
+    eBp->setText(Note.PartnerName);
 }
 
 // The extra information is kept with the note; its due date is not taken back, the dialog's own

@@ -102,6 +102,8 @@ public:
     QMenu* mnuRelated;
 
     TNoteCarryOver Note;
+    // The partner box: a partner that exists, else none, but the note's own partner deleted since
+    // keeps its stored id and name.
     void SetPartner(int64_t partnerId);
     void EditNoteInfoClick();
     void SaveCarryOver();
