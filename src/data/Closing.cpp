@@ -50,7 +50,8 @@ constexpr int kArchiveTempSuffixLength = 6;
 // archive. Where the new file still lies beside the place with the token as its own, the swap
 // never happened (a run was killed between its two renames) and the folder is a copy of the place's
 // file as it was then: the place may have been restored from an older backup since, so that copy
-// goes only where the place's file holds everything it holds. Anything else is uncertain: the place
+// goes only where the place's file holds everything it holds, as it is or in a later version.
+// Anything else is uncertain: the place
 // may have been restored from a backup made before that closing, and the folder be the only copy
 // of what was entered since.
 // Only file contents decide, so it works on every file system the place may live on, shared
@@ -415,14 +416,18 @@ QString quotedName(const QString& name)
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-// Whether the place's file holds everything the copy holds: the copy is the place's file or the
-// beginning of it, or every row of every table of the copy is a row of the place's file (the place
-// went on meanwhile and changed none of them). A copy that cannot be read, or whose tables the
-// place's file lacks, is not known to be held. Neither file is written.
-bool placeHoldsAll(const QString& placeFile, const QString& copy)
+// What of the copy the place's file lacks, for the log; empty where the place holds everything the
+// copy holds. It does where the copy is the place's file or the beginning of it, or where every row
+// of every table of the copy is a row of the place's file or has a later version there: a row of
+// the same key whose revision was raised since, where the table keeps one (the place went on
+// meanwhile: a sale updates its partner's totals row). A place restored from an older backup lacks
+// the rows entered after that backup, and a row it holds under the same key again was not raised
+// past the copy's. A copy that cannot be read, or whose tables the place's file lacks, is not known
+// to be held. Neither file is written.
+QString whatThePlaceLacks(const QString& placeFile, const QString& copy)
 {
     if (isBeginningOf(copy, placeFile))
-        return true;
+        return {};
     try {
         Database db;
         db.Open(copy, OpenMode::ReadOnly);
@@ -432,37 +437,71 @@ bool placeHoldsAll(const QString& placeFile, const QString& copy)
                                                          "and substr(name, 1, 7) <> 'sqlite_' order by name"));
              !ds.Eof(); ds.Next())
             tables << ds.AsString(0);
+        QStringList lacks;
         for (const QString& table : tables) {
+            struct Columns
+            {
+                QStringList names;
+                QString key; // the one integer key column, if any
+            };
             const auto columnsOf = [&db, &table](const char* schema) {
-                QStringList columns;
-                for (DataSet ds = OpenDataSet(db, TSQLStatement("select name from pragma_table_info(:t:, :s:)")
+                Columns c;
+                int keys = 0;
+                for (DataSet ds = OpenDataSet(db, TSQLStatement("select name, pk, upper(type) from "
+                                                                "pragma_table_info(:t:, :s:)")
                                                       .SetString("t", table)
                                                       .SetString("s", QString::fromLatin1(schema)));
-                     !ds.Eof(); ds.Next())
-                    columns << ds.AsString(0);
-                return columns;
+                     !ds.Eof(); ds.Next()) {
+                    c.names << ds.AsString(0);
+                    if (ds.AsInteger(1) > 0 && ++keys == 1 && ds.AsString(2) == u"INTEGER")
+                        c.key = ds.AsString(0);
+                }
+                if (keys != 1)
+                    c.key.clear();
+                return c;
             };
-            const QStringList columns = columnsOf("main");
-            const QStringList placeColumns = columnsOf("place");
-            QStringList left, right;
-            for (const QString& column : columns) {
-                if (!placeColumns.contains(column))
-                    return false;
-                // Text compared byte for byte: a change of case is a change.
-                left << quotedName(column) + QStringLiteral(" collate binary");
-                right << quotedName(column);
+            const Columns columns = columnsOf("main");
+            const Columns placeColumns = columnsOf("place");
+            if (columns.names.isEmpty() || placeColumns.names.isEmpty()) {
+                lacks << QStringLiteral("%1 표").arg(table);
+                continue;
             }
-            if (columns.isEmpty())
-                return false;
-            const QString missing = QStringLiteral("select exists (select %1 from main.%3 except select %2 from place.%3)")
-                                        .arg(left.join(QStringLiteral(", ")), right.join(QStringLiteral(", ")),
-                                             quotedName(table));
-            if (QueryInteger(db, TSQLStatement(missing)) != 0)
-                return false;
+            QStringList left, right;
+            QString revision;
+            bool allThere = true;
+            for (const QString& column : columns.names) {
+                if (!placeColumns.names.contains(column, Qt::CaseInsensitive)) {
+                    lacks << QStringLiteral("%1 표의 %2 열").arg(table, column);
+                    allThere = false;
+                    break;
+                }
+                // Text compared byte for byte: a change of case is a change.
+                left << quotedName(column) + QStringLiteral(" collate binary as ") + quotedName(column);
+                right << quotedName(column);
+                if (column.compare(u"revision", Qt::CaseInsensitive) == 0)
+                    revision = quotedName(column);
+            }
+            if (!allThere)
+                continue;
+            QString missing = QStringLiteral("select count(*) from (select %1 from main.%3 except select %2 from "
+                                             "place.%3) as c")
+                                  .arg(left.join(QStringLiteral(", ")), right.join(QStringLiteral(", ")),
+                                       quotedName(table));
+            if (!columns.key.isEmpty() && placeColumns.key.compare(columns.key, Qt::CaseInsensitive) == 0) {
+                const QString key = quotedName(columns.key);
+                missing += QStringLiteral(" where not exists (select 1 from place.%1 as p where p.%2 = c.%2")
+                               .arg(quotedName(table), key);
+                if (!revision.isEmpty())
+                    missing += QStringLiteral(" and coalesce(p.%1, 0) > coalesce(c.%1, 0)").arg(revision);
+                missing += u')';
+            }
+            const int64_t rows = QueryInteger(db, TSQLStatement(missing));
+            if (rows > 0)
+                lacks << QStringLiteral("%1 표의 행 %2개").arg(table).arg(rows);
         }
-        return true;
+        return lacks.join(QStringLiteral(", "));
     } catch (const std::exception&) {
-        return false;
+        return QStringLiteral("사본을 읽을 수 없음");
     }
 }
 
@@ -515,6 +554,8 @@ private:
     void prepareSharedConnection();
     void settleKilledRuns();
     void keepFolder(const QString& path, const QString& base);
+    // What a kept copy holds that the place's file lacks, the line after the one that keeps it.
+    void tellLacks(const QString& lacks) { add(QStringLiteral("  현재 데이터에 없는 자료: %1").arg(lacks)); }
     void checkOldFile();
     void copyMasters();
     void markNewFile();
@@ -639,11 +680,13 @@ void Run::settleKilledRuns()
         if (entry.isSymLink() || !isArchiveTempName(entry.fileName()))
             continue;
         ++copies;
-        if (placeHoldsAll(m_oldFile, fileIn(entry.filePath(), kDatabaseName))) {
+        const QString lacks = whatThePlaceLacks(m_oldFile, fileIn(entry.filePath(), kDatabaseName));
+        if (lacks.isEmpty()) {
             QDir(entry.filePath()).removeRecursively();
         } else {
             copiesHeld = false;
             keepFolder(entry.filePath(), fileIn(m_request.Folder, QStringLiteral("마감(보존)")));
+            tellLacks(lacks);
         }
     }
 
@@ -665,7 +708,8 @@ void Run::settleKilledRuns()
             continue;
         ++copies;
         const bool inUse = Database::IsInUse(fileIn(entry.filePath(), kDatabaseName));
-        if (!placeHoldsAll(m_oldFile, fileIn(entry.filePath(), kDatabaseName))) {
+        const QString lacks = whatThePlaceLacks(m_oldFile, fileIn(entry.filePath(), kDatabaseName));
+        if (!lacks.isEmpty()) {
             copiesHeld = false;
             static const QRegularExpression month(QStringLiteral("^마감\\(\\d{4}-\\d{2}\\)"));
             const QRegularExpressionMatch m = month.match(entry.fileName());
@@ -674,6 +718,7 @@ void Run::settleKilledRuns()
                 add(kCopyKeptLine.arg(entry.fileName()));
             else
                 keepFolder(entry.filePath(), fileIn(m_request.Folder, base + QStringLiteral("(보존)")));
+            tellLacks(lacks);
         } else if (!inUse) {
             // Moved under a temporary name first, so a run killed while removing it leaves what
             // the next run clears.

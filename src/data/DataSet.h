@@ -18,10 +18,10 @@ struct sqlite3_value;
 // name (names compare without case, as the database's do). Reading does not copy rows, so
 // a report can stream a million rows without holding them.
 //
-// Only when its connection writes outside a transaction while the cursor is still in the middle
-// of its rows does it read the rows still to come into memory, so that the write never waits for
+// When its connection begins a transaction or writes outside one while the cursor is still in the
+// middle of its rows, it reads the rows still to come into memory, so that the save never waits for
 // its turn with this read open (see Database). It then goes on with the rows as they were before
-// that write; a failure while it read them ahead is raised by the Next() that reaches it.
+// that save; a failure while it read them ahead is raised by the Next() that reaches it.
 class DataSet
 {
 public:

@@ -287,6 +287,7 @@ bool PreparedStatement::Step()
     if (turn)
         m_db->takeWriteTurn(m_stmt);
     const int rc = sqlite3_step(m_stmt);
+    m_db->endTurnToRead();
     if (turn)
         m_db->releaseWriteTurn();
     if (rc == SQLITE_ROW)
@@ -353,6 +354,14 @@ int Database::onBusy(void* self, int count)
     auto* db = static_cast<Database*>(self);
     if (db->m_waitLeftUs <= 0)
         return 0;
+    // A read kept out by a writer's lock: a writer that saves steadily holds it for most of each
+    // save (its commit's writes and syncs), so a read that only tried again now and then could
+    // miss every gap until its busy timeout ran out (an opening place among them). It waits for
+    // its turn instead, behind the save under way, and reads before the next one begins. Only a
+    // connection that holds no lock of the file does so: it holds nobody up while it waits.
+    if (db->m_queueFd >= 0 && !db->m_holdsTurn && db->m_depth == 0 &&
+        sqlite3_txn_state(db->m_db, nullptr) == SQLITE_TXN_NONE)
+        return db->takeTurnToRead() ? 1 : 0;
     static constexpr int kPausesMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
     const int step = std::min(count, int(std::size(kPausesMs)) - 1);
     const long long pause = std::min(1000LL * kPausesMs[step], db->m_waitLeftUs);
@@ -442,6 +451,7 @@ void Database::Open(const QString& fileName, OpenMode mode, bool create)
 
     // Reading the schema is what tells a database from any other file.
     rc = sqlite3_exec(m_db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    endTurnToRead();
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
         Close();
@@ -456,6 +466,7 @@ void Database::Open(const QString& fileName, OpenMode mode, bool create)
     if (mode != OpenMode::ReadOnly)
         sqlite3_exec(m_db, "pragma journal_mode=DELETE; pragma foreign_keys=OFF;", nullptr, nullptr, nullptr);
     sizePageCache(m_db, path, QFileInfo(fileName).size());
+    endTurnToRead();
     RegisterSqlFunctions(m_db);
 }
 
@@ -486,6 +497,7 @@ void Database::Close()
         m_queueFd = -1;
     }
     m_holdsTurn = false;
+    m_readsInTurn = false;
     if (m_lockFd >= 0) {
         ::close(m_lockFd);
         m_lockFd = -1;
@@ -544,6 +556,7 @@ sqlite3_stmt* Database::prepareNew(const QString& sql)
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
                                       &tail);
+    endTurnToRead(); // reading the schema may have waited for it
     if (rc != SQLITE_OK) {
         m_lastInsertId = 0;
         RaiseError(rc);
@@ -587,6 +600,7 @@ void Database::execOrRaise(const char* sql)
         throw DbError(kDbNotOpenMessage);
     char* error = nullptr;
     const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
+    endTurnToRead();
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
         sqlite3_free(error);
@@ -736,6 +750,30 @@ void Database::takeWriteTurn(sqlite3_stmt* except)
         m_holdsTurn = true;
     else if (!reading)
         throw DbError(kDbBusyMessage, SQLITE_BUSY);
+}
+
+bool Database::takeTurnToRead()
+{
+    const long long started = nowUs();
+    const long long deadline = started + m_waitLeftUs;
+    bool mine = lockQueueByte(kGateByte, deadline);
+    if (mine && m_queueFd >= 0) {
+        mine = lockQueueByte(kWriteByte, deadline);
+        if (m_queueFd >= 0) {
+            unlockQueueByte(m_queueFd, kGateByte);
+            m_holdsTurn = m_readsInTurn = mine;
+        }
+    }
+    m_waitLeftUs -= nowUs() - started;
+    return mine;
+}
+
+void Database::endTurnToRead()
+{
+    if (!m_readsInTurn)
+        return;
+    m_readsInTurn = false;
+    releaseWriteTurn();
 }
 
 void Database::releaseWriteTurn()

@@ -80,7 +80,10 @@ enum class OpenMode {
 // Writers take turns: before a write transaction begins (and around a write outside one) a
 // shared connection queues on the write-queue file beside the database ("default.wlk"), so a
 // workstation that saves steadily cannot keep another one waiting until its busy timeout runs
-// out. Readers never queue. The queue holds kernel locks only: a crashed program leaves none.
+// out. Readers queue only where a writer's lock keeps them out (a steady writer holds it for most
+// of each save, so a read that only tried again now and then could be kept out past its busy
+// timeout): they then wait for their turn as a save does and read before the next save begins.
+// The queue holds kernel locks only: a crashed program leaves none.
 // Both files take the database file's mode, so whoever may write the database may also queue.
 //
 // A save waits at most its busy timeout in all: the wait for its turn, for another writer's lock
@@ -170,6 +173,10 @@ private:
     void endOwnReads();
     void takeWriteTurn(sqlite3_stmt* except = nullptr);
     void releaseWriteTurn();
+    // A read that meets another's lock waits for its turn (see onBusy), which it lets go once
+    // the engine call that waited returns.
+    bool takeTurnToRead();
+    void endTurnToRead();
     bool lockQueueByte(long long byte, long long deadlineUs);
     // A new save's (or read's) allowance for waiting: the whole busy timeout.
     void startWaiting() { m_waitLeftUs = static_cast<long long>(m_busyTimeoutMs) * 1000; }
@@ -186,6 +193,7 @@ private:
     int m_lockFd = -1;
     int m_queueFd = -1;
     bool m_holdsTurn = false;
+    bool m_readsInTurn = false; // the turn is held by a read that met a lock, not by a save
     int m_busyTimeoutMs = 10000;
     long long m_waitLeftUs = 0; // what the save under way may still wait, in microseconds
     int m_depth = 0;

@@ -27,9 +27,10 @@ void KeepFreedMemoryInHeap();
 // having to hand out and clear their pages again.
 inline constexpr size_t kKeptFreeBytes = size_t(32) << 20;
 
-// Called once a window whose rows held more than kKeptFreeBytes has let them go (a year's report,
-// a revaluation of every item): the heap's free memory beyond kKeptFreeBytes goes back to the
-// system, so the process does not stay at that window's size for the rest of the day.
+// Called by a report window whose rows held more than kKeptFreeBytes once it has let them go (a
+// year's report), and by the two cost wizards whenever they end (a run over every item reads its
+// lines ahead): the heap's free memory beyond kKeptFreeBytes goes back to the system, so the
+// process does not stay at that window's size for the rest of the day.
 void GiveBackFreedMemory();
 
 // The process's own memory the system holds (its heap and other private pages, not the files it

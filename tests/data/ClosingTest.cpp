@@ -13,6 +13,7 @@
 #include "data/Database.h"
 #include "data/Dbacc.h"
 #include "data/Schema.h"
+#include "trade/rules/VoucherDocument.h"
 
 #include <QDir>
 #include <QFile>
@@ -703,6 +704,41 @@ TEST_F(ClosingTest, ARunKilledBetweenItsRenamesLeavesANameTheNextRunTakesBack)
     EXPECT_EQ(sorted(entriesOf(folder)), sorted(before + QStringList{QStringLiteral("마감(2025-03)")}));
 }
 
+// A run killed between its renames, and then ordinary work: a sale, which also updates its
+// partner's totals row and raises nothing the copy lacks. The place holds a later version of every
+// row of the copy it changed, so the next closing keeps no copy and says nothing of one.
+TEST_F(ClosingTest, AfterARunKilledBetweenItsRenamesASaleLeavesNothingToKeep)
+{
+    fill();
+    const QString named = archive();
+    ASSERT_TRUE(killedClosing([named] { return QFileInfo::exists(named); }));
+    ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/defaultnew.mdb")));
+
+    reopen();
+    const QString totals = QStringLiteral("select totalcredit from busipart where pkid = %1").arg(p1);
+    const QString before = QueryString(TSQLStatement(totals));
+    TVoucherDocument sale(10, QDate(2025, 4, 20));
+    sale.SetPartner(p1);
+    TVoucherLine line;
+    line.ItemId = itemA;
+    line.Quantity = Money::fromInt(1);
+    line.UnitPrice = Money::fromInt(3000);
+    line.PriceType = QStringLiteral("소매가");
+    line.LineType = QStringLiteral("매출");
+    sale.AddLine(line);
+    sale.Save();
+    ASSERT_NE(QueryString(TSQLStatement(totals)), before); // the partner's totals row changed
+
+    const ClosingResult r = close(true);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    EXPECT_EQ(r.ArchiveFolder, archive());
+    for (const QString& entry : entriesOf(folder)) {
+        EXPECT_FALSE(entry.contains(QStringLiteral("(보존)"))) << entry.toStdString();
+        EXPECT_FALSE(entry.startsWith(QStringLiteral(".closing-"))) << entry.toStdString();
+    }
+    EXPECT_TRUE(log.filter(QStringLiteral("현재 데이터에 없는")).isEmpty()) << log.join(u'\n').toStdString();
+}
+
 // Only what a run killed between its renames left on a month still open is taken back. A real
 // archive stays: one that a run killed just after its second rename left marked, and one of a
 // month opened again by restoring the file from before the closing.
@@ -870,6 +906,9 @@ TEST_F(ClosingTest, WhatAKilledRunLeftIsKeptWhereThePlaceNoLongerHoldsIt)
                 EXPECT_EQ(rows(db, ofLate), QStringList{QStringLiteral("1")});
             }
         }
+        // The log says what the place lacks: the voucher entered after the backup.
+        EXPECT_FALSE(log.filter(QStringLiteral("현재 데이터에 없는 자료: ")).filter(QStringLiteral("TransactLog 표의 행")).isEmpty())
+            << log.join(u'\n').toStdString();
         EXPECT_FALSE(QFileInfo::exists(folder + u'/' + c.keptFolder + QStringLiteral("/.closing-unfinished")));
         for (const QString& entry : entriesOf(folder))
             EXPECT_FALSE(entry.startsWith(QStringLiteral(".closing-"))) << entry.toStdString();

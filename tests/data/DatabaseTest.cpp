@@ -339,7 +339,7 @@ TEST(WriteTurns, ASteadyWriterLetsTheOtherIn)
 }
 
 // One that holds the lock for the whole wait, through the queue or past it, is told with the
-// busy message, and nothing is left begun; reading never waits in the queue.
+// busy message, and nothing is left begun; a read is not kept out by a writer's turn.
 TEST(WriteTurns, ALockHeldForTheWholeWaitIsToldAndReadersPass)
 {
     TestDatabase place;
@@ -566,6 +566,71 @@ TEST(WriteTurns, ASavesOwnWorkLeavesItsWaitWhole)
         mine.Rollback();
     }
     EXPECT_FALSE(read.has_value());
+}
+
+// A place opened while another workstation saves steadily, its commit under way whenever the
+// opening looks: the opening's reads, and a read after it, wait for their turn as a save does and
+// get in between two saves instead of being refused once the busy timeout is spent.
+TEST(WriteTurns, AReadKeptOutByASteadyWriterWaitsForItsTurn)
+{
+    TestDatabase place;
+    const int timeout = 300;
+    const int everySave = 20;
+    FakeWaitClock clock;
+    Database steady;
+    steady.Open(place.file());
+    steady.SetBusyTimeout(0); // it begins its next save at once, or lets the one in the queue go first
+    Database reader;
+    reader.Open(place.file());
+    int saves = 0;
+    int refused = 0;
+    // Each save reaches its commit while a reader still reads: it takes its pending lock, which
+    // keeps every new read out, and holds it until its commit goes through.
+    const auto beginSave = [&] {
+        try {
+            steady.Begin();
+        } catch (const DbError&) {
+            ++refused; // another waits for its turn
+            return;
+        }
+        ExecSQL(steady, TSQLStatement("update [ver] set dbkey='steady'"));
+        ReadTransaction read(reader);
+        QueryInteger(reader, TSQLStatement("select count(*) from [ver]"));
+        EXPECT_THROW(steady.Commit(), DbError);
+    };
+    std::function<void()> nextSave = [&] {
+        if (steady.InTransaction()) {
+            steady.Commit();
+            ++saves;
+        }
+        beginSave();
+        clock.After(everySave, nextSave);
+    };
+    beginSave();
+    clock.After(everySave, nextSave);
+
+    Database mine;
+    mine.SetBusyTimeout(timeout);
+    for (const char* read : {"the opening", "a read after it"}) {
+        SCOPED_TRACE(read);
+        if (!steady.InTransaction())
+            nextSave();
+        ASSERT_TRUE(steady.InTransaction());
+        const long long started = clock.NowMs();
+        try {
+            if (mine.IsOpen())
+                EXPECT_EQ(QueryString(mine, TSQLStatement("select dbkey from [ver]")), QStringLiteral("steady"));
+            else
+                mine.Open(place.file());
+        } catch (const DbError& e) {
+            ADD_FAILURE() << "refused behind a steady writer: " << e.message().toStdString();
+        }
+        // It waited behind the save under way only, and the next save waited for it.
+        EXPECT_LT(clock.NowMs() - started, 2 * everySave);
+        EXPECT_EQ(refused, 1);
+        refused = 0;
+    }
+    EXPECT_GE(saves, 2);
 }
 
 namespace {

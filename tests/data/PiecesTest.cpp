@@ -4,10 +4,28 @@
 
 #include <cstring>
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+} // namespace
+
 // A store of 96 MB let go stays in the heap for the next list; given back, no more than the kept
 // bound stays, and the heap still serves a store of that size again.
 TEST(Pieces, AClosedWindowsMemoryBeyondTheKeptBoundGoesBack)
 {
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer replaces the C library's heap, whose keeping and giving back this measures";
     Pieces::KeepFreedMemoryInHeap();
     constexpr size_t kStore = size_t(96) << 20;
     constexpr size_t kSlack = size_t(8) << 20;

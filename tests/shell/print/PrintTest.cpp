@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPicture>
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <set>
 
@@ -178,9 +180,25 @@ TEST_F(PrintTest, ASavedPdfReadsBackItsBlanksAsBlanksInEveryPrintFont)
 // face, U+0001 in NanumGothic) still saves its blanks as blanks, each word where the face sets it.
 TEST_F(PrintTest, AReportInAFaceThatLosesItsBlanksSavesThemAsBlanks)
 {
-    for (const char* family : {"D2Coding", "NanumGothic"}) {
-        SCOPED_TRACE(family);
-        FontName = QString::fromUtf8(family);
+    // Only a face that is installed and loses its blanks tests anything here.
+    QStringList families;
+    QStringList leftOut;
+    for (const char* name : {"D2Coding", "NanumGothic"}) {
+        const QString family = QString::fromUtf8(name);
+        if (!QFontDatabase::hasFamily(family))
+            leftOut << family + QStringLiteral(" is not installed");
+        else if (KeepsBlanksInPdf(TPageDocument::Font(family, FontSize)))
+            leftOut << family + QStringLiteral(" keeps its blanks in a PDF");
+        else
+            families << family;
+    }
+    if (families.isEmpty())
+        GTEST_SKIP() << "no face that loses its blanks: " << leftOut.join(QStringLiteral("; ")).toStdString();
+    if (!leftOut.isEmpty())
+        std::printf("not tested: %s\n", leftOut.join(QStringLiteral("; ")).toUtf8().constData());
+    for (const QString& family : families) {
+        SCOPED_TRACE(family.toStdString());
+        FontName = family;
         Grid grid(3);
         TSimpleReport report;
         report.Title = QStringLiteral("현금 출납장");
