@@ -38,9 +38,6 @@ struct StoredCase
     std::function<void(int64_t stored)> confirm;
     // The id the stored row names.
     const char* named;
-    // The partner's name as a voucher's own save writes it (its header, its notes' parties, its
-    // journal texts): the voucher's, not the dialog's, left out of the comparison.
-    const char* voucherPartnerName = nullptr;
 };
 
 void PrintTo(const StoredCase& c, std::ostream* os)
@@ -225,14 +222,9 @@ TEST_P(StoredMasters, ConfirmedUnchangedStoresWhatItStored)
     const StoredCase& c = GetParam();
     const int64_t opened = c.make(*this);
     const int64_t master = c.deleteMaster(*this);
-    const auto withoutVoucherPartner = [&](std::string text) {
-        if (c.voucherPartnerName)
-            text = QString::fromStdString(text).remove(QString::fromUtf8(c.voucherPartnerName)).toStdString();
-        return text;
-    };
-    const std::string before = withoutVoucherPartner(stored());
+    const std::string before = stored();
     c.confirm(opened);
-    EXPECT_EQ(withoutVoucherPartner(stored()), before);
+    EXPECT_EQ(stored(), before);
     EXPECT_EQ(QueryIntegerDef(TSQLStatement(c.named), 0), master);
     for (const auto& n : notifier.notices)
         ADD_FAILURE() << n.text.toStdString();
@@ -252,17 +244,14 @@ int64_t bankLine(F& f, int kind)
     return kind == kBankOut ? f.payment(s) : f.receipt(s);
 }
 
-const char* const kCustomer = "한빛's 상사";
-const char* const kSupplier = "O'Neil 무역";
-
 // The cash and note lines name the voucher's partner, the note the partner it came from or went to.
 const StoredCase kCases[] = {
     {"cash in, partner deleted", [](F& f) { return f.receipt(F::pay(kCashIn, 10000)); },
      [](F& f) { return f.deletePartner(f.customer); }, confirmSettlements,
-     "select busipartid from payment where transacttype=201", kCustomer},
+     "select busipartid from payment where transacttype=201"},
     {"cash out, partner deleted", [](F& f) { return f.payment(F::pay(kCashOut, 10000)); },
      [](F& f) { return f.deletePartner(f.supplier); }, confirmSettlements,
-     "select busipartid from payment where transacttype=202", kSupplier},
+     "select busipartid from payment where transacttype=202"},
     {"bank 211, account deleted", [](F& f) { return bankLine(f, kCashToBank); },
      [](F& f) { return f.deleteMoneyMaster(MoneyMaster::Bankbook, f.bank); }, confirmSettlements,
      "select refid from payment where transacttype=211"},
@@ -283,24 +272,21 @@ const StoredCase kCases[] = {
      confirmSettlements, "select refid2 from payment where transacttype=215"},
     {"note 221, partner deleted",
      [](F& f) { return f.receipt(F::newNote(kNoteReceived, 70000, QStringLiteral("가1234"))); },
-     [](F& f) { return f.deletePartner(f.customer); }, confirmSettlements, "select receivefromid from [note]",
-     kCustomer},
+     [](F& f) { return f.deletePartner(f.customer); }, confirmSettlements, "select receivefromid from [note]"},
     {"note 222, partner deleted",
      [](F& f) { return f.payment(F::newNote(kNoteIssued, 70000, QStringLiteral("자1234"))); },
-     [](F& f) { return f.deletePartner(f.supplier); }, confirmSettlements, "select transfertoid from [note]",
-     kSupplier},
+     [](F& f) { return f.deletePartner(f.supplier); }, confirmSettlements, "select transfertoid from [note]"},
     {"note 223, partner deleted", [](F& f) { return f.payment(F::pay(kNoteEndorsed, 300000, f.heldNote())); },
-     [](F& f) { return f.deletePartner(f.supplier); }, confirmSettlements, "select transfertoid from [note]",
-     kSupplier},
+     [](F& f) { return f.deletePartner(f.supplier); }, confirmSettlements, "select transfertoid from [note]"},
     {"note 224, partner deleted", [](F& f) { return f.receipt(F::pay(kNoteDiscounted, 290000, f.heldNote())); },
      [](F& f) { return f.deletePartner(f.customer); }, confirmSettlements,
-     "select busipartid from payment where transacttype=224", kCustomer},
+     "select busipartid from payment where transacttype=224"},
     {"note 225, partner deleted", [](F& f) { return f.receipt(F::pay(kNoteSettled, 300000, f.heldNote())); },
      [](F& f) { return f.deletePartner(f.customer); }, confirmSettlements,
-     "select busipartid from payment where transacttype=225", kCustomer},
+     "select busipartid from payment where transacttype=225"},
     {"note 226, partner deleted", [](F& f) { return f.receipt(F::pay(kNoteDishonored, 300000, f.heldNote())); },
      [](F& f) { return f.deletePartner(f.customer); }, confirmSettlements,
-     "select busipartid from payment where transacttype=226", kCustomer},
+     "select busipartid from payment where transacttype=226"},
     {"card 231, card deleted", [](F& f) { return f.receipt(F::cardPay(kCardIn, 100000, f.card, "3", "3")); },
      [](F& f) { return f.deleteMoneyMaster(MoneyMaster::CreditCard, f.card); }, confirmSettlements,
      "select refid from receivepay2 where reftype=3"},
