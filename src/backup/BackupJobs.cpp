@@ -2,6 +2,7 @@
 
 #include "backup/DataLock.h"
 #include "backup/DosDateTime.h"
+#include "backup/PlaceFile.h"
 #include "backup/Prompter.h"
 
 #include <QDir>
@@ -37,6 +38,13 @@ const QString kLockFailed = QStringLiteral("데이터 폴더의 잠금 파일(de
 const QString kJobRunning = QStringLiteral("다른 작업이 진행 중입니다.");
 const QString kNotADatabase = QStringLiteral("백업 파일의 자료가 손상되었거나 올바른 데이터 파일이 아닙니다.");
 const QString kCompactCheckFailed = QStringLiteral("압축한 자료의 검사에 실패하였습니다.");
+const QString kNotAPlaceToBackUp =
+    QStringLiteral("데이터 파일(default.mdb)이 사업장 데이터 파일이 아니므로 백업하지 않았습니다.");
+const QString kKeptAsItWas = QStringLiteral("\n현재 자료는 바꾸지 않았습니다.");
+const QString kArchiveNotAPlace = QStringLiteral("백업 파일의 자료는 사업장 데이터 파일이 아닙니다.");
+const QString kArchiveNewer = QStringLiteral("백업 파일의 자료는 더 새로운 버전의 프로그램이 사용한 데이터(버전 %1)입니다.\n"
+                                             "이 프로그램은 %2 버전까지의 데이터만 복원할 수 있습니다.");
+const QString kArchiveUnknownVersion = QStringLiteral("백업 파일의 자료의 버전(%1)을 알 수 없습니다.");
 
 QByteArray Native(const QString& path) { return QFile::encodeName(path); }
 
@@ -404,6 +412,14 @@ bool TBackupJobs::DoBackup(const QString& target, qint32 volumeSize)
         FPrompter.Information(kResultCaption, kBackupFailed);
         return false;
     }
+    // An archive of another program's database (or an empty one) would only ever be restored over
+    // a place. A place of a newer program is archived all the same, since that program restores
+    // it, and so is a file too damaged to read: its bytes may be all that is left of the place.
+    if (CheckPlaceFile(database).Result == TPlaceFileCheck::NotAPlace) {
+        FPrompter.Message(kNotAPlaceToBackUp);
+        FPrompter.Information(kResultCaption, kBackupFailed);
+        return false;
+    }
     CompactData();
 
     const QString folder = QFileInfo(target).absolutePath();
@@ -477,6 +493,28 @@ bool TBackupJobs::RestoreLocked(const QString& archive)
     if (ok && !CheckPragma(staged, "PRAGMA integrity_check", error)) {
         FPrompter.Message(kNotADatabase);
         ok = false;
+    }
+    // Only a file the main program would open takes the place's: another program's database, or
+    // an empty one, would stop it at every start.
+    if (ok) {
+        const TPlaceFileCheck place = CheckPlaceFile(staged);
+        switch (place.Result) {
+        case TPlaceFileCheck::Place:
+            break;
+        case TPlaceFileCheck::Unreadable:
+            FPrompter.Message(kNotADatabase);
+            break;
+        case TPlaceFileCheck::NotAPlace:
+            FPrompter.Message(kArchiveNotAPlace + kKeptAsItWas);
+            break;
+        case TPlaceFileCheck::NewerVersion:
+            FPrompter.Message(kArchiveNewer.arg(place.Version, CurrentPlaceVersion()) + kKeptAsItWas);
+            break;
+        case TPlaceFileCheck::UnknownVersion:
+            FPrompter.Message(kArchiveUnknownVersion.arg(place.Version) + kKeptAsItWas);
+            break;
+        }
+        ok = place.Result == TPlaceFileCheck::Place;
     }
     if (ok && !QFileInfo::exists(database))
         SetDefaultMode(staged);

@@ -54,7 +54,10 @@ bool Login(const QString& userId, const QString& password)
     {
         // Left at the matching row, the read of the users ends here: the write below must not wait
         // for its turn with it open. (The administrator row's read has ended when it finds none.)
-        DataSet ds = OpenDataSet(TSQLStatement("select * from chmod where UserId=:u: and EmpId>=0 order by EmpId")
+        // A login counts only while its employee exists (one deleted before its login went with it,
+        // or on another workstation); the administrator's row names no employee.
+        DataSet ds = OpenDataSet(TSQLStatement("select * from chmod where UserId=:u: and (EmpId=0 or EmpId in "
+                                               "(select pkid from employee)) order by EmpId")
                                      .SetString("u", userId));
         // Columns by position: EmpId, UserId, Passwd, Admin, then one column per right.
         for (; !ds.Eof(); ds.Next()) {

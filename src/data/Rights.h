@@ -17,7 +17,8 @@ extern QString DefaultAdminUserId;
 extern QString DefaultAdminPassword;
 
 // Checks the user ID and password against chmod and loads the user's rights. An empty user ID
-// or password, a row with EmpId below 0 and a wrong password all give false with no right held.
+// or password, a row whose employee is gone (EmpId below 0, or no such employee; the
+// administrator's row, EmpId 0, names none) and a wrong password all give false with no right held.
 // Makes the built-in administrator row when the database has none; it cannot log in until it
 // is given a user ID and password.
 bool Login(const QString& userId, const QString& password);

@@ -246,7 +246,8 @@ void AssemblyVoucherRules::WriteLines(int64_t transactId, const QDate& date, std
     }
 }
 
-void AssemblyVoucherRules::RefuseDeletedItems(const std::vector<TNamedRow>& named, const std::vector<TNamedRow>& posted)
+void AssemblyVoucherRules::RefuseDeletedItems(const std::vector<TNamedRow>& named, const std::vector<TNamedRow>& posted,
+                                              const std::vector<TNamedRow>& parts)
 {
     // An item deleted since it was chosen would take stock into an item no list or report shows
     // any more; a part deleted since, whenever the line was chosen, has lost what it would be
@@ -258,9 +259,29 @@ void AssemblyVoucherRules::RefuseDeletedItems(const std::vector<TNamedRow>& name
     for (const TNamedRow& l : posted)
         ids.push_back(l.Id);
     const DataSet gone = OpenDataSet(
-        TSQLStatement("select j.key from json_each(:ids:) j where exists (select 1 from itemasm a where a.itemid = "
-                      "j.value and not exists (select 1 from item b where b.pkid = a.asmitemid)) order by j.key limit 1")
+        TSQLStatement("select j.key, a.asmitemid, a.asmitemno from json_each(:ids:) j join itemasm a on a.itemid = "
+                      "j.value where not exists (select 1 from item b where b.pkid = a.asmitemid) order by j.key, "
+                      "a.asmitemno limit 1")
             .SetString("ids", JsonIdArray(ids)));
-    if (!gone.Eof())
-        throw AppError(kAssemblyItemGoneMessage.arg(posted[size_t(gone.AsInt64(0))].Name));
+    if (gone.Eof())
+        return;
+    const int64_t partId = gone.AsInt64(1);
+    const auto part = std::find_if(parts.begin(), parts.end(), [partId](const TNamedRow& p) { return p.Id == partId; });
+    const QString partName = part != parts.end() && !part->Name.isEmpty() ? part->Name
+                                                                           : kAssemblyPartLine.arg(gone.AsInt64(2));
+    throw AppError(kAssemblyPartGoneMessage.arg(posted[size_t(gone.AsInt64(0))].Name, partName));
+}
+
+std::vector<TNamedRow> AssemblyVoucherRules::PartNames(const std::vector<int64_t>& products)
+{
+    std::vector<TNamedRow> parts;
+    if (products.empty())
+        return parts;
+    for (DataSet ds = OpenDataSet(TSQLStatement("select distinct p.pkid, p.itemname from itemasm a join item p on "
+                                                "p.pkid = a.asmitemid where a.itemid in (select value from "
+                                                "json_each(:ids:))")
+                                      .SetString("ids", JsonIdArray(products)));
+         !ds.Eof(); ds.Next())
+        parts.push_back({ds.AsInt64(0), ds.AsString(1)});
+    return parts;
 }

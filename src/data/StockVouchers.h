@@ -86,9 +86,14 @@ public:
     // item is refused.
     static void WriteLines(int64_t transactId, const QDate& date, std::vector<TAssemblyVoucherLine>& lines);
     // Inside the save's transaction: raises kAssemblyItemGoneMessage naming the first of the lines
-    // it names anew whose item is no longer stored, else the first of the lines it posts again a
-    // part of whose bill of materials is no longer stored (it would be costed at nothing).
-    static void RefuseDeletedItems(const std::vector<TNamedRow>& named, const std::vector<TNamedRow>& posted);
+    // it names anew whose item is no longer stored, else kAssemblyPartGoneMessage naming the first
+    // of the lines it posts again a part of whose bill of materials is no longer stored (it would
+    // be costed at nothing) and that part, by its name in parts, else by its line in the bill.
+    static void RefuseDeletedItems(const std::vector<TNamedRow>& named, const std::vector<TNamedRow>& posted,
+                                   const std::vector<TNamedRow>& parts = {});
+    // The stored parts of the products' bills, with their names: read when a line is loaded or
+    // chosen, since a part deleted later is named by nothing stored.
+    static std::vector<TNamedRow> PartNames(const std::vector<int64_t>& products);
     // Quantities and the voucher's amount as they are stored: two decimals, so a quantity is
     // rounded once and its line and stock rows agree.
     static Money Stored(Money value);
@@ -97,3 +102,6 @@ public:
 inline const QString kAssemblyNoItemMessage = QStringLiteral("%1번 줄에 조립할 상품이 선택되지 않았습니다.");
 inline const QString kAssemblyItemGoneMessage =
     QStringLiteral("삭제된 상품이 있어 조립/생산 전표를 저장할 수 없습니다.\r(%1)");
+inline const QString kAssemblyPartGoneMessage =
+    QStringLiteral("삭제된 구성품목이 있어 조립/생산 전표를 저장할 수 없습니다.\r(%1의 구성품목 %2)");
+inline const QString kAssemblyPartLine = QStringLiteral("%1번");

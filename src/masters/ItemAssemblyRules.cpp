@@ -83,6 +83,51 @@ void SaveItemAssembly(int64_t itemId, const std::vector<TAssemblyLine>& lines, i
     revision = next;
 }
 
+QStringList ProductsUsingPart(int64_t partId)
+{
+    QStringList products;
+    for (DataSet ds = OpenDataSet(
+             TSQLStatement("select trim(ifnull(p.itemname, '') || ' ' || ifnull(p.subitemname, '')) from item p where "
+                           "p.pkid in (select itemid from itemasm where asmitemid=:id:) order by p.itemname, "
+                           "p.subitemname, p.pkid")
+                 .SetInt64("id", partId));
+         !ds.Eof(); ds.Next())
+        products << ds.AsString(0);
+    return products;
+}
+
+void RemovePartFromBills(int64_t partId)
+{
+    Database& db = DBConnection();
+    std::vector<int64_t> products;
+    for (DataSet ds = OpenDataSet(
+             db, TSQLStatement("select distinct itemid from itemasm where asmitemid=:id:").SetInt64("id", partId));
+         !ds.Eof(); ds.Next())
+        products.push_back(ds.AsInt64(0));
+    if (products.empty())
+        return;
+    ExecSQL(db, TSQLStatement("delete from itemasm where asmitemid=:id:").SetInt64("id", partId));
+    for (const int64_t product : products) {
+        // In the order the bill editor shows the lines, so what it showed as line 3 of 4 is line 2
+        // once line 2 went.
+        std::vector<int64_t> rows;
+        int64_t revision = 0;
+        for (DataSet ds = OpenDataSet(db, TSQLStatement("select rowid, ifnull(revision, 0) from itemasm where "
+                                                        "itemid=:p: order by asmitemno, rowid")
+                                              .SetInt64("p", product));
+             !ds.Eof(); ds.Next()) {
+            rows.push_back(ds.AsInt64(0));
+            revision = std::max(revision, ds.AsInt64(1));
+        }
+        const int64_t next = revision > 0 ? revision + 1 : FirstRevision();
+        for (size_t i = 0; i < rows.size(); ++i)
+            ExecSQL(db, TSQLStatement("update itemasm set asmitemno=:no:, revision=:rev: where rowid=:row:")
+                            .SetInt64("no", int64_t(i) + 1)
+                            .SetInt64("rev", next)
+                            .SetInt64("row", rows[i]));
+    }
+}
+
 void RenumberAssemblyLines(std::vector<TAssemblyLine>& lines)
 {
     for (size_t i = 0; i < lines.size(); ++i)

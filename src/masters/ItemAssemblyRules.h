@@ -3,6 +3,7 @@
 #include "data/Money.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -31,6 +32,14 @@ TItemAssembly LoadItemAssembly(int64_t itemId);
 // with: a bill saved elsewhere since (or an item deleted) is refused, and nothing is written;
 // after a save it holds the revision written.
 void SaveItemAssembly(int64_t itemId, const std::vector<TAssemblyLine>& lines, int64_t& revision);
+
+// The products whose bills of materials use the item as a part, as "name spec", by name.
+QStringList ProductsUsingPart(int64_t partId);
+// Inside the transaction that deletes the item: takes it out of every bill that uses it, renumbers
+// those bills' lines from 1 in their order, and raises their revision, so a bill editor still
+// holding the item refuses its save. A bill left naming a part that is gone would refuse every
+// new assembly of its product.
+void RemovePartFromBills(int64_t partId);
 
 // Numbers the lines from 1 in their order.
 void RenumberAssemblyLines(std::vector<TAssemblyLine>& lines);

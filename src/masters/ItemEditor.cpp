@@ -5,6 +5,7 @@
 #include "data/Errors.h"
 #include "data/Notifier.h"
 #include "masters/EmployeeEditor.h"
+#include "masters/ItemAssemblyRules.h"
 #include "masters/SaveQuestion.h"
 #include "shell/common/CodeSuggest.h"
 #include "shell/common/DropList.h"
@@ -590,7 +591,8 @@ void DeleteItem(TMasterTable& table)
     if (row < 0)
         return;
     const TItemFields f = ItemOfRow(table, row);
-    if (!AppNotifier().Ask(QStringLiteral("삭제 확인"), ItemDeleteQuestion(ItemDeleteText(f)), false))
+    if (!AppNotifier().Ask(QStringLiteral("삭제 확인"), ItemDeleteQuestion(ItemDeleteText(f), ProductsUsingPart(f.PKId)),
+                           false))
         return;
     DeleteItemRow(table, f.PKId);
 }

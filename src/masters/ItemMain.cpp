@@ -1,6 +1,7 @@
 #include "masters/ItemMain.h"
 
 #include "masters/ItemAssembly.h"
+#include "masters/ItemAssemblyRules.h"
 #include "masters/ItemEditor.h"
 #include "masters/ItemRules.h"
 
@@ -39,6 +40,8 @@ TMasterListDescription ItemListDescription()
     d.KeepEmptyFilterResult = true;
     d.DeleteAllCaption = QStringLiteral("모든 품목/규격 삭제");
     d.DeleteAllQuestionCaption = QStringLiteral("상품 정보");
+    // Items deleted with the others leave the bills that use them, as one deleted alone does.
+    d.DeleteAllAlsoPerRow = &RemovePartFromBills;
     d.F6ToFind = false;
     d.F3Anywhere = true;
     d.PrintShortcut = true;

@@ -3,6 +3,7 @@
 #include "data/BLL.h"
 #include "data/Common.h"
 #include "data/Dbacc.h"
+#include "masters/ItemAssemblyRules.h"
 
 TMasterTableSpec ItemTableSpec()
 {
@@ -175,7 +176,10 @@ int SaveItemFields(TMasterTable& table, TItemFields& f, const TItemFields& shown
 
 void DeleteItemRow(TMasterTable& table, int64_t itemId)
 {
-    table.Delete(itemId, [itemId] { TdmBLL::DeleteItemCarryOver(itemId); });
+    table.Delete(itemId, [itemId] {
+        TdmBLL::DeleteItemCarryOver(itemId);
+        RemovePartFromBills(itemId);
+    });
 }
 
 QString ItemDeleteText(const TItemFields& f)

@@ -47,7 +47,8 @@ bool BarcodeTaken(const QString& barcode, int64_t excludeId);
 int SaveItemFields(TMasterTable& table, TItemFields& fields, const TItemFields& shown,
                    const QString* oldNameToCarry = nullptr);
 
-// Deletes the item with its carry-over stock rows; its stock lines, last prices and bill rows stay.
+// Deletes the item with its carry-over stock rows, and takes it out of the bills of materials
+// that use it as a part (RemovePartFromBills); its stock lines, last prices and own bill stay.
 void DeleteItemRow(TMasterTable& table, int64_t itemId);
 
 // The text of the delete question: "(code) name spec detail", trimmed.

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "backup/BackupFile.h"
 #include "backup/BackupJobs.h"
+#include "backup/PlaceFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -180,6 +182,93 @@ TEST(BackupJobs, BadArchivesLeaveTheDatabaseExactlyAsItWas)
         EXPECT_EQ(ReadAll(place.Database()), current);
         EXPECT_EQ(FilesUnder(place.Data).filter(QStringLiteral("restore")), QStringList());
         EXPECT_FALSE(place.File.Busy());
+    }
+}
+
+// An archive's database takes the place's only when the main program would open it: its tables
+// and a version mark no newer than the program's. Anything else is refused in Korean before the
+// place is touched. A backup archives a place only (of a newer program too, which restores it).
+TEST(BackupJobs, OnlyAPlaceIsRestoredOrBackedUp)
+{
+    const QString kept = QStringLiteral("\n현재 자료는 바꾸지 않았습니다.");
+    const QString notAPlace = QStringLiteral("백업 파일의 자료는 사업장 데이터 파일이 아닙니다.") + kept;
+    struct Case {
+        const char* What;
+        std::function<void(const QString& file)> Make;
+        QString Refusal; // the restore's notice; empty: restored
+        bool BackedUp;
+    };
+    const Case cases[] = {
+        {"another program's database",
+         [](const QString& f) { ExecOn(f, QStringLiteral("CREATE TABLE memo (id INTEGER PRIMARY KEY, body TEXT); "
+                                                         "INSERT INTO memo (body) VALUES ('x')")); },
+         notAPlace, false},
+        {"an empty database", [](const QString& f) { WriteAll(f, QByteArray()); }, notAPlace, false},
+        {"a place without one of its tables",
+         [](const QString& f) {
+             MakeDatabase(f, 3);
+             ExecOn(f, QStringLiteral("DROP TABLE taxbill"));
+         },
+         notAPlace, false},
+        {"a place of a newer program",
+         [](const QString& f) {
+             MakeDatabase(f, 3);
+             ExecOn(f, QStringLiteral("UPDATE ver SET dbversion='4.0.15.0'"));
+         },
+         QStringLiteral("백업 파일의 자료는 더 새로운 버전의 프로그램이 사용한 데이터(버전 4.0.15.0)입니다.\n"
+                        "이 프로그램은 %1 버전까지의 데이터만 복원할 수 있습니다.")
+                 .arg(CurrentPlaceVersion())
+             + kept,
+         true},
+        {"a place whose version mark is no version",
+         [](const QString& f) {
+             MakeDatabase(f, 3);
+             ExecOn(f, QStringLiteral("UPDATE ver SET dbversion='4.0.x'"));
+         },
+         QStringLiteral("백업 파일의 자료의 버전(4.0.x)을 알 수 없습니다.") + kept, true},
+        {"a place", [](const QString& f) { MakeDatabase(f, 3); }, QString(), true},
+        {"an older place without a version row",
+         [](const QString& f) {
+             MakeDatabase(f, 3);
+             ExecOn(f, QStringLiteral("DELETE FROM ver"));
+         },
+         QString(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        QTemporaryDir other;
+        const QString source = other.filePath(QStringLiteral("default.mdb"));
+        c.Make(source);
+        const QByteArray bytes = ReadAll(source);
+
+        Place place;
+        const QString archive = place.Archive(QStringLiteral("other.bck"));
+        TBackupFile maker;
+        ASSERT_TRUE(maker.Backup({source}, archive));
+        const QByteArray live = ReadAll(place.Database());
+        const bool restored = place.Jobs.DoRestore(archive);
+        EXPECT_EQ(restored, c.Refusal.isEmpty());
+        if (c.Refusal.isEmpty()) {
+            EXPECT_EQ(place.Prompter.Texts(), QStringList {QStringLiteral("복원을 완료하였습니다.")});
+            EXPECT_EQ(ReadAll(place.Database()), bytes);
+        } else {
+            EXPECT_EQ(place.Prompter.Texts(), (QStringList {c.Refusal, QStringLiteral("복원에 실패하였습니다.")}));
+            EXPECT_EQ(ReadAll(place.Database()), live);
+            EXPECT_EQ(FilesUnder(place.Data).filter(QStringLiteral("restore")), QStringList());
+        }
+
+        // The same file as a place's own, backed up.
+        Place backup;
+        WriteAll(backup.Database(), bytes);
+        EXPECT_EQ(backup.Jobs.DoBackup(backup.Archive()), c.BackedUp);
+        EXPECT_EQ(QFileInfo::exists(backup.Archive()), c.BackedUp);
+        if (!c.BackedUp) {
+            EXPECT_EQ(backup.Prompter.Texts(),
+                      (QStringList {QStringLiteral("데이터 파일(default.mdb)이 사업장 데이터 파일이 아니므로 백업하지 "
+                                                   "않았습니다."),
+                                    QStringLiteral("백업에 실패하였습니다.")}));
+            EXPECT_EQ(ReadAll(backup.Database()), bytes);
+        }
     }
 }
 

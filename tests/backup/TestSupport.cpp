@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "backup/PlaceFile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -7,6 +9,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <random>
+
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -88,8 +91,14 @@ void MakeDatabase(const QString& path, int rows, int deletedRows)
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
     Exec(db, "PRAGMA journal_mode=DELETE");
-    Exec(db, "CREATE TABLE item (id INTEGER PRIMARY KEY, name TEXT COLLATE NOCASE, note BLOB)");
     Exec(db, "BEGIN");
+    Exec(db, "CREATE TABLE item (id INTEGER PRIMARY KEY, name TEXT COLLATE NOCASE, note BLOB)");
+    // The other tables of a place, and its version mark: the jobs take nothing else for one.
+    for (const QString& table : PlaceTables())
+        if (table.compare(QLatin1String("item"), Qt::CaseInsensitive) != 0)
+            Exec(db, QStringLiteral("CREATE TABLE \"%1\" (x)").arg(table).toUtf8().constData());
+    Exec(db, "ALTER TABLE ver ADD dbversion TEXT");
+    Exec(db, QStringLiteral("INSERT INTO ver (dbversion) VALUES ('%1')").arg(CurrentPlaceVersion()).toUtf8().constData());
     sqlite3_stmt* st = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO item (name, note) VALUES (?1, randomblob(200))", -1, &st, nullptr),
               SQLITE_OK);
@@ -105,6 +114,14 @@ void MakeDatabase(const QString& path, int rows, int deletedRows)
         const QByteArray del = QStringLiteral("DELETE FROM item WHERE id > %1").arg(rows).toUtf8();
         Exec(db, del.constData());
     }
+    sqlite3_close(db);
+}
+
+void ExecOn(const QString& path, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    Exec(db, sql.toUtf8().constData());
     sqlite3_close(db);
 }
 

@@ -61,9 +61,12 @@ QStringList FilesUnder(const QString& folder);
 // The permission bits, as in 0640.
 int FileMode(const QString& path);
 
-// A small SQLite database in the shape of a business place's file.
+// A small SQLite database in the shape of a business place's file: its tables, the current
+// version mark, and rows in "item".
 void MakeDatabase(const QString& path, int rows, int deletedRows = 0);
 QStringList DatabaseNames(const QString& path);
+// Runs statements on a database file (made when there is none).
+void ExecOn(const QString& path, const QString& sql);
 
 // Another process holding the shared lock on a data folder, as a running main program does.
 class TLockHolder {

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "support/FileDialogColumns.h"
+#include "backup/BackupFile.h"
 #include "backup/KoreanTexts.h"
 #include "backup/MainForm.h"
 #include "backup/MessageBoxPrompter.h"
@@ -368,6 +369,29 @@ TEST(TfrmMain, CommandLineRunsEndTheProgram)
             EXPECT_EQ(ReadAll(desk.Database()), before);
         }
     }
+}
+
+// "vaultro restore" of a newest archive that holds an empty database (as a backup of an empty
+// default.mdb once made) ends with 1 and leaves the place as it was.
+TEST(TfrmMain, ACommandLineRestoreOfNoPlaceEndsWithOne)
+{
+    Desk desk;
+    QTemporaryDir other;
+    const QString empty = other.filePath(QStringLiteral("default.mdb"));
+    WriteAll(empty, QByteArray());
+    QDir().mkpath(desk.Backup());
+    TBackupFile maker;
+    ASSERT_TRUE(maker.Backup({empty}, desk.Backup() + QStringLiteral("/202401010000.bck")));
+    const QByteArray before = ReadAll(desk.Database());
+    TfrmMain form({QStringLiteral("vaultro"), QStringLiteral("restore")}, &desk.Prompter);
+    form.show();
+    ASSERT_TRUE(WaitClosed(form));
+    EXPECT_EQ(form.ExitCode(), 1);
+    ASSERT_EQ(desk.Prompter.Texts().size(), 3);
+    EXPECT_EQ(desk.Prompter.Texts().mid(1),
+              (QStringList {QStringLiteral("백업 파일의 자료는 사업장 데이터 파일이 아닙니다.\n현재 자료는 바꾸지 않았습니다."),
+                            QStringLiteral("복원에 실패하였습니다.")}));
+    EXPECT_EQ(ReadAll(desk.Database()), before);
 }
 
 TEST(TfrmMain, TheProgramBacksUpFromTheCommandLine)

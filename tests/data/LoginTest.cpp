@@ -16,9 +16,14 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 namespace {
 
+// A login of an employee (made here when empId names none yet; 0 is the administrator's row).
 void addUser(int empId, const QString& userId, const QString& password, const QString& admin,
              const QHash<QString, QString>& rights = {})
 {
+    if (empId > 0)
+        ExecSQL(TSQLStatement("insert or ignore into employee (pkid, fullname) values (:e:, :u:)")
+                    .SetInt64("e", empId)
+                    .SetString("u", userId));
     ExecSQL(TSQLStatement("insert into chmod (EmpId, UserId, Passwd, Admin) values (:e:, :u:, :p:, :a:)")
                 .SetInt64("e", empId)
                 .SetString("u", userId)

@@ -1,8 +1,14 @@
 #include "TestSupport.h"
 
 #include "data/Common.h"
+#include "data/Errors.h"
 #include "data/Permissions.h"
 #include "data/Schema.h"
+#include "data/Upgrade.h"
+
+#include "backup/PlaceFile.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -86,4 +92,68 @@ TEST(Template, ZipCodeDatabaseHasItsTable)
     EXPECT_GT(QueryInteger(db, "select count(*) from zipcode where zipcode like '___-___'"), 10);
     EXPECT_EQ(QueryString(db, "select group_concat(name, ',') from pragma_table_info('zipcode')"),
               QStringLiteral("zipcode,sido,gugun,dong,ri,bunji,seq"));
+}
+
+// The backup program shares no code with this one, yet asks of a file what opening a place asks:
+// the same tables and the same newest version, so it takes for a place exactly the files this
+// program opens.
+TEST(Template, TheBackupProgramTakesForAPlaceWhatThisProgramOpens)
+{
+    QStringList required;
+    for (const TableDef& t : SchemaTables())
+        if (t.name.compare(u"prctable", Qt::CaseInsensitive) != 0)
+            required << t.name.toLower();
+    QStringList known;
+    for (const QString& t : PlaceTables())
+        known << t.toLower();
+    required.sort();
+    known.sort();
+    EXPECT_EQ(known, required);
+    EXPECT_EQ(CurrentPlaceVersion(), kCurrentDbVersion);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("default.mdb"));
+    const auto opens = [&file] {
+        try {
+            Database db;
+            db.Open(file, OpenMode::ReadOnly);
+            CheckBusinessDatabase(db);
+            const QString v = QueryStringDef(db, TSQLStatement("select dbversion from [ver]"), QString()).trimmed();
+            return !IsVersionLess(kCurrentDbVersion, v.isEmpty() ? QStringLiteral("0.0.0.0") : v);
+        } catch (const AppError&) {
+            return false;
+        }
+    };
+    const struct {
+        const char* alteration;
+        bool place;
+    } cases[] = {
+        {"", true},
+        {"delete from [ver]", true},
+        {"update [ver] set dbversion='4.0.13.121'", true},
+        {"update [ver] set dbversion='4.0.14.999'", false},
+        {"update [ver] set dbversion='4.0.x'", false},
+        {"drop table taxbill", false},
+        {"drop table prctable", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alteration);
+        QFile::remove(file);
+        CreatePlaceFile(file);
+        if (*c.alteration) {
+            Database db;
+            db.Open(file, OpenMode::Exclusive);
+            db.ExecScript(QString::fromUtf8(c.alteration));
+        }
+        EXPECT_EQ(opens(), c.place);
+        EXPECT_EQ(CheckPlaceFile(file).Result == TPlaceFileCheck::Place, c.place);
+    }
+    QFile::remove(file);
+    {
+        Database db;
+        db.Open(file, OpenMode::Exclusive, true);
+        db.ExecScript(QStringLiteral("create table memo (body text)"));
+    }
+    EXPECT_FALSE(opens());
+    EXPECT_EQ(CheckPlaceFile(file).Result, TPlaceFileCheck::NotAPlace);
 }

@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QTest>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -273,6 +275,47 @@ TEST_F(EmployeeEditor, DeletingAnEmployeeLeavesItsPartnersWithoutASalesman)
         if (everyShown)
             lee = ExecInsert(TSQLStatement("insert into employee (alias, fullname) values ('E02', '이영희')"));
     }
+}
+
+// A login counts only while its employee exists: one deleted through the list, or deleted with its
+// login left behind (as an older program's "모든 부서/사원 삭제" did), no longer logs in; the
+// administrator's row names no employee and does.
+TEST_F(EmployeeEditor, ALoginCountsOnlyWhileItsEmployeeExists)
+{
+    const auto loginOf = [](int64_t empId, const QString& user) {
+        ExecSQL(TSQLStatement("insert into chmod (empid, userid, passwd, admin) values (:e:, :u:, :h:, 'N')")
+                    .SetInt64("e", empId)
+                    .SetString("u", user)
+                    .SetString("h", HashPassword(QStringLiteral("pw"))));
+    };
+    struct Case
+    {
+        QString user;
+        std::function<void(int64_t employee)> afterwards; // given the login's employee
+        bool loggedIn;
+    };
+    const Case cases[] = {
+        {QStringLiteral("present"), [](int64_t) {}, true},
+        {QStringLiteral("deleted"),
+         [this](int64_t id) {
+             table.Refresh();
+             DeleteEmployeeRow(table, id);
+         },
+         false},
+        {QStringLiteral("left"),
+         [](int64_t id) { ExecSQL(TSQLStatement("delete from employee where pkid=:e:").SetInt64("e", id)); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user.toStdString());
+        const int64_t id = ExecInsert(TSQLStatement("insert into employee (fullname) values (:n:)").SetString("n", c.user));
+        loginOf(id, c.user);
+        c.afterwards(id);
+        EXPECT_EQ(Login(c.user, QStringLiteral("pw")), c.loggedIn);
+        EXPECT_EQ(UserRights.isEmpty(), !c.loggedIn);
+    }
+    loginOf(0, QStringLiteral("admin"));
+    EXPECT_TRUE(Login(QStringLiteral("admin"), QStringLiteral("pw")));
+    UserRights.clear();
 }
 
 TEST_F(EmployeeEditor, ClosingWithChangesAsksButCancelDoesNot)

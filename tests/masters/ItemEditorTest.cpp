@@ -306,7 +306,9 @@ TEST_F(ItemEditor, AddButtonsSaveAndStartTheNextRow)
               (QStringList{QStringLiteral("K07|지우개|소"), QStringLiteral("K07|지우개|대")}));
 }
 
-TEST_F(ItemEditor, DeletingRemovesTheCarryOverRowsAndTheItemOnly)
+// The bill that used the item as a part no longer names it (see the stock windows' test of a part
+// deleted through the item list).
+TEST_F(ItemEditor, DeletingRemovesTheCarryOverRowsTheItemAndItsPlaceInBills)
 {
     ExecSQL(TSQLStatement("insert into inventorytrack (transactid, itemid, quantityin) values (-1, :i:, 5), "
                           "(7, :i:, 2), (-1, :o:, 1)")
@@ -319,11 +321,12 @@ TEST_F(ItemEditor, DeletingRemovesTheCarryOverRowsAndTheItemOnly)
     notes.answers = {true};
     DeleteItem(table);
     EXPECT_EQ(notes.questions.back().caption, QStringLiteral("삭제 확인"));
-    EXPECT_EQ(notes.questions.back().text, ItemDeleteQuestion(QStringLiteral("(P01) 볼펜 흑 0.7")));
+    EXPECT_EQ(notes.questions.back().text,
+              ItemDeleteQuestion(QStringLiteral("(P01) 볼펜 흑 0.7"), {QStringLiteral("볼펜 적")}));
     EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from item where pkid=:i:").SetInt64("i", pen)), 0);
     EXPECT_EQ(rows("select transactid, quantityin from inventorytrack order by pkid"),
               (QStringList{QStringLiteral("7|2"), QStringLiteral("-1|1")}));
-    EXPECT_EQ(QueryInteger("select count(*) from itemasm"), 1);
+    EXPECT_EQ(QueryInteger("select count(*) from itemasm"), 0);
     EXPECT_EQ(table.RowCount(), 3);
 }
 

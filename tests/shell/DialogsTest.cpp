@@ -126,6 +126,7 @@ class IntroLogin : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ExecSQL("insert into employee (pkid, fullname) values (1, '김')");
         ExecSQL(TSQLStatement("insert into chmod (empid, userid, passwd, admin) values (1, 'kim', :h:, 'N')")
                     .SetString("h", HashPassword(QStringLiteral("secret'1"))));
     }

@@ -3,7 +3,12 @@
 #include "data/StockFixture.h"
 
 #include "data/Common.h"
+#include "data/Errors.h"
 #include "data/IniFile.h"
+#include "masters/ItemAssemblyRules.h"
+#include "masters/ItemEditor.h"
+#include "masters/ItemMain.h"
+#include "masters/ItemRules.h"
 #include "masters/Pickers.h"
 #include "money/NoteEditors.h"
 #include "money/RowPicker.h"
@@ -11,8 +16,10 @@
 #include "stock/CarryOverWindows.h"
 #include "stock/StockValueCalcWizard.h"
 #include "stock/InvAdjust.h"
+#include "trade/rules/VoucherDocument.h"
 #include "shell/print/PreviewWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
@@ -312,7 +319,9 @@ TEST_F(StockScreens, AssemblyOfAnItemDeletedMeanwhileIsRefused)
         ASSERT_TRUE(editor);
         EXPECT_TRUE(editor->isVisible());
         ASSERT_EQ(notifier.notices.size(), 1u);
-        EXPECT_EQ(notifier.notices[0].text, kAssemblyItemGoneMessage.arg(QStringLiteral("볼트")));
+        EXPECT_EQ(notifier.notices[0].text, deleted == a ? kAssemblyItemGoneMessage.arg(QStringLiteral("볼트"))
+                                                         : kAssemblyPartGoneMessage.arg(QStringLiteral("볼트"),
+                                                                                        QStringLiteral("와셔")));
         EXPECT_EQ(QueryInteger("select count(*) from transactlog where transacttype=70"), 0);
         EXPECT_EQ(QueryInteger("select count(*) from inventorytrack where invtype='조립'"), 0);
         editor->CloseWithoutAsking = true;
@@ -322,6 +331,75 @@ TEST_F(StockScreens, AssemblyOfAnItemDeletedMeanwhileIsRefused)
                     .SetString("n", deleted == a ? QStringLiteral("볼트") : QStringLiteral("와셔")));
     }
     SetPickerStandIn(nullptr);
+}
+
+// A part deleted through the item list, or with every item the list shows, leaves the bills that
+// use it: asked first, naming their products; in the delete's transaction their lines are renumbered
+// and their revision raised (a bill editor's older copy, which still holds the part, is refused);
+// a new assembly of the product then saves with the parts left.
+TEST_F(StockScreens, DeletingAPartThroughTheItemListTakesItOutOfTheBills)
+{
+    Receipt(b, "2024-03-01", 901, 1, 10, 30);
+    const int64_t frame = AddItem(QStringLiteral("F"), M(0), QStringLiteral("프레임"));
+    const auto bills = [] {
+        QStringList rows;
+        for (DataSet ds = OpenDataSet("select i.itemname, a.asmitemno, p.itemname from itemasm a join item i on "
+                                      "i.pkid=a.itemid join item p on p.pkid=a.asmitemid order by i.itemname, "
+                                      "a.asmitemno");
+             !ds.Eof(); ds.Next())
+            rows << QStringLiteral("%1 %2 %3").arg(ds.AsString(0)).arg(ds.AsInt64(1)).arg(ds.AsString(2));
+        return rows;
+    };
+    for (const bool everyShown : {false, true}) {
+        SCOPED_TRACE(everyShown ? "every shown" : "one");
+        const int64_t washer = AddItem(QStringLiteral("W"), M(10), QStringLiteral("와셔"));
+        const int64_t pin = AddItem(QStringLiteral("P"), M(5), QStringLiteral("핀"));
+        Receipt(pin, "2024-03-01", 902, 1, 10, 5);
+        ExecSQL("delete from itemasm");
+        ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty, revision) values "
+                              "(:a:, 1, :b:, 2, 7), (:a:, 2, :w:, 1, 7), (:a:, 3, :p:, 1, 7), (:f:, 1, :w:, 4, 3)")
+                    .SetInt64("a", a)
+                    .SetInt64("b", b)
+                    .SetInt64("w", washer)
+                    .SetInt64("p", pin)
+                    .SetInt64("f", frame));
+        const TItemAssembly copy = LoadItemAssembly(a);
+
+        notifier.questions.clear();
+        if (everyShown) {
+            TMasterTable items(ItemTableSpec());
+            items.Open();
+            items.SetFilter([washer](const TMasterTable& t, int row) { return t.RowId(row) == washer; });
+            items.DeleteAllShown(ItemListDescription().DeleteAllAlsoPerRow);
+        } else {
+            TfrmItemMain* list = ShowMasterList<TfrmItemMain>(1020);
+            ASSERT_NE(list, nullptr);
+            list->Refresh();
+            ASSERT_TRUE(list->Data->Locate(washer));
+            notifier.answers = {true};
+            list->findChild<QAction*>(QStringLiteral("DeleteSelectedItem"))->trigger();
+            ASSERT_EQ(notifier.questions.size(), 1u);
+            EXPECT_EQ(notifier.questions[0].text,
+                      ItemDeleteQuestion(QStringLiteral("(W) 와셔"), {QStringLiteral("볼트"), QStringLiteral("프레임")}));
+            list->close();
+        }
+        EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from item where pkid=:w:").SetInt64("w", washer)), 0);
+        EXPECT_EQ(bills(), (QStringList{QStringLiteral("볼트 1 너트"), QStringLiteral("볼트 2 핀")}));
+        int64_t revision = copy.Revision;
+        EXPECT_THROW(SaveItemAssembly(a, copy.Lines, revision), AppError);
+
+        TVoucherDocument assembly(70, D("2024-03-10"));
+        TVoucherLine line;
+        line.ItemId = a;
+        line.ItemName = QStringLiteral("볼트");
+        line.Quantity = M(1);
+        assembly.AddLine(line);
+        assembly.Save();
+        EXPECT_EQ(QueryString(TSQLStatement("select group_concat(itemid || ':' || itemno, ' ') from (select itemid, "
+                                            "itemno from inventorytrack where transactid=:t: order by itemno)")
+                                  .SetInt64("t", assembly.TransactId())),
+                  QStringLiteral("%1:1 %2:2 %3:3").arg(b).arg(pin).arg(a));
+    }
 }
 
 // The assembly by keys. The window is modal. In the line dialog Enter in the empty item and F12

@@ -427,7 +427,8 @@ TEST_F(DeletedMeanwhileSeveralWorkstationsTest, EveryMasterASaveNamesAnewIsCheck
         {"받을어음 이월의 거래처", "busipart", [&](const QString& n) { return named("busipart", "shortname", n); },
          openingNote, DeletedRowMessage(NamedMaster::Partner, QStringLiteral("%1"))},
         {"조립의 상품", "item", product, assembly, kAssemblyItemGoneMessage},
-        {"조립의 부품", "item", part, assemblyOfPart, kAssemblyItemGoneMessage.arg(QStringLiteral("완제품 %1"))},
+        {"조립의 부품", "item", part, assemblyOfPart,
+         kAssemblyPartGoneMessage.arg(QStringLiteral("완제품 %1"), QStringLiteral("%1"))},
         {"재고조정의 상품", "item", [](const QString& n) { return TNamedRow{PostingFixture::item(n, 1000), n}; },
          adjustment, kAdjustmentItemGoneMessage},
     };
@@ -512,7 +513,8 @@ TEST_F(DeletedMeanwhileSeveralWorkstationsTest, AStoredIncomeOrExpenseVoucherKee
 // A stored assembly whose part was deleted since, opened before the deletion or after it: saved
 // again with its lines as they were, it keeps the stock rows and values it was stored with; posted
 // again (a new date, a changed quantity) the part would be costed at nothing, so that save is
-// refused naming the line, and nothing changes.
+// refused naming the line and the part (by its name when the voucher was opened before the
+// deletion, else by its line in the bill), and nothing changes.
 TEST_F(DeletedMeanwhileSeveralWorkstationsTest, AStoredAssemblyWhosePartIsGoneKeepsItsValuesOrIsRefused)
 {
     struct Case
@@ -574,7 +576,10 @@ TEST_F(DeletedMeanwhileSeveralWorkstationsTest, AStoredAssemblyWhosePartIsGoneKe
                 open = TVoucherDocument::Load(doc.TransactId());
             c.change(*open);
             EXPECT_EQ(refusal([&] { open->Save(); }),
-                      c.refused ? text(kAssemblyItemGoneMessage.arg(frameName)) : std::string());
+                      c.refused ? text(kAssemblyPartGoneMessage.arg(
+                                      frameName, openedBefore ? QStringLiteral("브래킷 %1").arg(made)
+                                                              : kAssemblyPartLine.arg(1)))
+                                : std::string());
             EXPECT_EQ(stored(), before);
         }
     }

@@ -143,11 +143,17 @@ void TVoucherDocument::loadLines()
 {
     m_lines.clear();
     m_itemsGoneAtLoad.clear();
+    m_partNames.clear();
     if (!m_traits->HasLines)
         return;
     if (m_traits->AssemblyLines) {
         int row = 0;
-        for (const TAssemblyVoucherLine& a : AssemblyVoucherRules::LoadLines(m_transactId)) {
+        const std::vector<TAssemblyVoucherLine> stored = AssemblyVoucherRules::LoadLines(m_transactId);
+        std::vector<int64_t> products;
+        for (const TAssemblyVoucherLine& a : stored)
+            products.push_back(a.ItemId);
+        m_partNames = AssemblyVoucherRules::PartNames(products);
+        for (const TAssemblyVoucherLine& a : stored) {
             TVoucherLine l;
             l.SeqNo = ++row;
             l.ItemNo = a.ItemNo;
@@ -359,6 +365,7 @@ int TVoucherDocument::AddLine(TVoucherLine line)
     line.State = TVoucherLine::New;
     line.SeqNo = m_nextSeqNo++;
     line.ItemNo = m_traits->NumberedByPlace ? LiveLineCount() + 1 : m_nextItemNo++;
+    rememberPartNames(line.ItemId);
     priceLine(line);
     m_lines.push_back(line);
     recalc();
@@ -373,9 +380,19 @@ void TVoucherDocument::ChangeLine(int index, TVoucherLine line)
     line.ItemNo = old.ItemNo;
     line.SKey = old.SKey;
     line.State = old.State == TVoucherLine::New ? TVoucherLine::New : TVoucherLine::Changed;
+    if (line.ItemId != old.ItemId)
+        rememberPartNames(line.ItemId);
     priceLine(line);
     m_lines[size_t(index)] = line;
     recalc();
+}
+
+void TVoucherDocument::rememberPartNames(int64_t itemId)
+{
+    if (!m_traits->AssemblyLines)
+        return;
+    for (TNamedRow& part : AssemblyVoucherRules::PartNames({itemId}))
+        m_partNames.push_back(std::move(part));
 }
 
 void TVoucherDocument::DeleteLine(int index)

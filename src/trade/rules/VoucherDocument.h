@@ -234,6 +234,7 @@ private:
     // partner changes every line).
     bool linesChanged() const;
     void writeAssemblyLines();
+    void rememberPartNames(int64_t itemId);
     // inOutAccount: what an income/expense voucher posts under, none without an account;
     // goneCards: the journal rows a stored voucher has for cards deleted since, which name them.
     void writeJournalAndNotes(const std::optional<TInOutAccount>& inOutAccount,
@@ -282,6 +283,9 @@ private:
     // Items the stored lines named that were already deleted when the voucher was loaded: the
     // voucher keeps them, so rewriting such a line (a new date, a closed gap) is not refused.
     std::vector<int64_t> m_itemsGoneAtLoad;
+    // The parts of the assembled items' bills as read when each line was loaded or chosen: a save
+    // refused for a part deleted since names it.
+    std::vector<TNamedRow> m_partNames;
     Money m_loadedDiscount;
     Money m_loadedEffect;
 };

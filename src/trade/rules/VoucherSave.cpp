@@ -280,7 +280,7 @@ void TVoucherDocument::refuseDeletedMasters() const
             posted.push_back(row);
     }
     if (m_traits->AssemblyLines)
-        AssemblyVoucherRules::RefuseDeletedItems(written, posted);
+        AssemblyVoucherRules::RefuseDeletedItems(written, posted, m_partNames);
     else
         RefuseDeletedRows(NamedMaster::Item, written);
 }
