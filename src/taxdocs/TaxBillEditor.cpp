@@ -683,13 +683,14 @@ void TfrmTaxBillEditor::cellCommitted(QTableWidgetItem* item)
 {
     if (m_loading)
         return;
-    // Every number reads alike however it was typed; readGrid stores it without separators.
-    if (item->column() >= kColQuantity) {
-        const QSignalBlocker quiet(eItem);
-        item->setText(GroupedCellText(item->text()));
-    }
     readGrid();
-    sumTypedLines();
+    // A typed line comes out of its cell the same whichever key or click left it.
+    if (PubType() == kPubTyped) {
+        CommitTypedCell(m_lines, item->row(), item->column(), eTaxType->currentIndex());
+        showTotals();
+    }
+    // Every number reads alike however it was typed.
+    writeGrid();
 }
 
 void TfrmTaxBillEditor::sumTypedLines()

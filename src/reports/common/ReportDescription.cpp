@@ -95,6 +95,7 @@ void PlaceInGrid(TReportDescription& description, const std::vector<GridPlace>& 
         it->Field = place.Field;
         *it = it->Shown(place.Caption, place.Width);
         it->Visible = place.Visible;
+        it->Typical = place.Typical;
         description.GridOrder << place.Field;
     }
 }

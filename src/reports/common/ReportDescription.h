@@ -296,13 +296,15 @@ struct TReportDescription
 };
 
 // A column's place in the grid given apart from its declaration, for columns declared once for
-// several reports (a rules function's, both sides'): field, caption, width, shown at first.
+// several reports (a rules function's, both sides'): field, caption, width, shown at first, and
+// the text it typically shows (`ReportColumn::Typical`).
 struct GridPlace
 {
     QString Field;
     QString Caption;
     int Width = 64;
     bool Visible = true;
+    QString Typical = {};
 };
 // Gives the columns named their places, the grid in this order. The field's spelling here is
 // the one the stored layouts keep. A field the columns lack raises AppError.

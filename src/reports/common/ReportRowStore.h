@@ -53,6 +53,10 @@ struct ReportColumn
     QString Caption;
     int Width = 64;
     bool Visible = true;
+    // What a text column typically shows (a partner's name, a memo): at first opening the column is
+    // that wide and its caption whole, gives way no further to the numbers, and stays in view.
+    // Empty: a text column may give way to a few letters.
+    QString Typical;
 
     bool InGrid() const { return !Caption.isEmpty(); }
     // The declaration with its grid column, shown or hidden at first.

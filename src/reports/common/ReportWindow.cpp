@@ -759,10 +759,11 @@ void TReportWindow::loadLayout()
     QStringList fields, captions;
     QList<int> widths, content;
     QList<bool> visible;
-    // Typical content: an amount in the billions, a date (also the report's date kept as text),
-    // and in the column carrying the total captions a day total's caption.
+    // Typical content: an amount in the millions (a column widens to the widest amount of its
+    // rows, its totals among them), a date (also the report's date kept as text), in the column
+    // carrying the total captions a day total's caption, and the text a column names.
     const QFontMetrics metrics(DataView->font());
-    const int amountWidth = metrics.horizontalAdvance(QStringLiteral("-0,000,000,000")) + 14;
+    const int amountWidth = metrics.horizontalAdvance(QStringLiteral("-0,000,000")) + 14;
     const int dateWidth = metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + 14;
     const int labelWidth = metrics.horizontalAdvance(kDayTotalLabel.arg(QStringLiteral("0000-00-00"))) + 16;
     for (const ReportColumn* c : GridColumns(m_description)) {
@@ -771,7 +772,9 @@ void TReportWindow::loadLayout()
         widths << c->Width;
         const bool label = c->Field.compare(m_description.LabelField, Qt::CaseInsensitive) == 0;
         int typical = label ? labelWidth : 0;
-        if (c->Type == ColumnType::Money)
+        if (!c->Typical.isEmpty())
+            typical = std::max(typical, metrics.horizontalAdvance(c->Typical) + 14);
+        else if (c->Type == ColumnType::Money)
             typical = std::max(typical, amountWidth);
         else if (c->Type == ColumnType::Date || c->Field.compare(m_description.DateField, Qt::CaseInsensitive) == 0)
             typical = std::max(typical, dateWidth);

@@ -12,6 +12,11 @@ namespace {
 
 const QString kCustomer = QStringLiteral("Customer");
 const QString kSupplier = QStringLiteral("Supplier");
+// What the partner, employee and memo columns usually hold: on a small screen they keep that room
+// while the amounts come into view, and the item names give way first.
+const QString kTypicalPartner = QStringLiteral("(주)한빛상사");
+const QString kTypicalEmployee = QStringLiteral("홍길동");
+const QString kTypicalMemo = QStringLiteral("오전 중 택배 발송");
 
 // The columns both details keep, in this order, so the per-voucher rows find them by position.
 enum Col {
@@ -177,15 +182,18 @@ TReportDescription detailReport(bool sale)
     d.Columns = detailColumns(sale);
     const QString partner = sale ? kCustomer : kSupplier;
     if (sale) {
-        PlaceInGrid(d, {{"TransactDate", "매출일자"},           {"CustomerName", "매출처(고객)명", 128},
-                        {"inchargename", "담당사원"},           {"ItemAlias", "상품코드", 64, false},
+        PlaceInGrid(d, {{"TransactDate", "매출일자"},
+                        {"CustomerName", "매출처(고객)명", 128, true, kTypicalPartner},
+                        {"inchargename", "담당사원", 64, true, kTypicalEmployee},
+                        {"ItemAlias", "상품코드", 64, false},
                         {"ItemName", "품목명", 128},           {"SubItemName", "규격", 128},
                         {"ShortName", "상세규격", 128},         {"StockUnit", "단위"},
                         {"saletype", "구분"},                 {"Quantity", "수량"},
                         {"UnitPrice", "단가"},                {"SupplyPrice", "공급가액"},
                         {"Tax", "세액"},                      {"TotalPrice", "매출합계"},
                         {"SaleCost", "매출원가"},               {"Profit", "매출이익"},
-                        {"Remark", "메모"},                   {"TransactId", "전표번호", 64, false}});
+                        {"Remark", "메모", 64, true, kTypicalMemo},
+                        {"TransactId", "전표번호", 64, false}});
         d.Conditions = {PeriodField(QStringLiteral("매출기간:")),
                         OpenedByTyping(PartnerRangeField(kCustomer, PartnerRole::Customer, QStringLiteral("매출처(고객):"))),
                         OpenedByTyping(ItemRangeField(QStringLiteral("매출상품:"))),
@@ -194,14 +202,17 @@ TReportDescription detailReport(bool sale)
         d.Statement = saleStatement;
         d.SumFields = {"Quantity", "SupplyPrice", "Tax", "TotalPrice", "SaleCost", "Profit"};
     } else {
-        PlaceInGrid(d, {{"TransactDate", "매입일자"},           {"SupplierName", "매입처명", 128},
-                        {"inchargename", "담당사원"},           {"ItemAlias", "상품코드", 64, false},
+        PlaceInGrid(d, {{"TransactDate", "매입일자"},
+                        {"SupplierName", "매입처명", 128, true, kTypicalPartner},
+                        {"inchargename", "담당사원", 64, true, kTypicalEmployee},
+                        {"ItemAlias", "상품코드", 64, false},
                         {"ItemName", "품목명", 128},           {"SubItemName", "규격", 128},
                         {"ShortName", "상세규격", 128},         {"PurchaseType", "구분", 48},
                         {"StockUnit", "단위"},                {"Quantity", "수량"},
                         {"UnitPrice", "단가"},                {"SupplyPrice", "공급가액"},
                         {"Tax", "세액"},                      {"TotalPrice", "매입합계"},
-                        {"remark", "메모"},                   {"TransactId", "전표번호", 64, false}});
+                        {"remark", "메모", 64, true, kTypicalMemo},
+                        {"TransactId", "전표번호", 64, false}});
         d.Conditions = {PeriodField(QStringLiteral("매입기간:")),
                         PartnerRangeField(kSupplier, PartnerRole::SupplierNotConsumer, QStringLiteral("매입처:")),
                         OpenedByTyping(ItemRangeField(QStringLiteral("매입상품:"))),

@@ -134,8 +134,9 @@ namespace {
 
 // Content wider than this is cut rather than stretching the grid; a wider default stays.
 constexpr int kWidestContent = 320;
-// Rows sampled for a column's typical content.
+// Rows sampled for a column's typical content, and the last rows a number column samples too.
 constexpr int kSampledRows = 200;
+constexpr int kSampledLastRows = 20;
 // A column's typical content is what this share of its sampled texts fits in: one name at the
 // editor's limit does not widen the column for all the others.
 constexpr double kTypicalShare = 0.9;
@@ -171,31 +172,6 @@ QHash<QString, int>& measuredWidths(const QFont& font, const QFontMetrics& metri
     return widths;
 }
 
-int contentWidth(const QTableView* grid, int column)
-{
-    const QAbstractItemModel* model = grid->model();
-    const QFont font = grid->font();
-    const QFontMetrics metrics(font);
-    QHash<QString, int>& widths = measuredWidths(font, metrics);
-    std::vector<int> sampled;
-    const int rows = std::min(model->rowCount(), kSampledRows);
-    sampled.reserve(size_t(rows));
-    for (int r = 0; r < rows; ++r) {
-        const QString text = model->data(model->index(r, column), Qt::DisplayRole).toString();
-        if (text.isEmpty())
-            continue;
-        auto known = widths.constFind(text);
-        if (known == widths.constEnd())
-            known = widths.insert(text, metrics.horizontalAdvance(text));
-        sampled.push_back(*known + kCellMargins);
-    }
-    if (sampled.empty())
-        return 0;
-    const auto typical = sampled.begin() + std::ptrdiff_t(std::ceil(double(sampled.size()) * kTypicalShare)) - 1;
-    std::nth_element(sampled.begin(), typical, sampled.end());
-    return std::min(*typical, kWidestContent);
-}
-
 bool rightAligned(const QAbstractItemModel* model, int column)
 {
     const auto right = [](const QVariant& v) { return v.isValid() && (v.toInt() & Qt::AlignRight) != 0; };
@@ -209,6 +185,42 @@ bool rightAligned(const QAbstractItemModel* model, int column)
     return false;
 }
 
+int contentWidth(const QTableView* grid, int column)
+{
+    const QAbstractItemModel* model = grid->model();
+    const QFont font = grid->font();
+    const QFontMetrics metrics(font);
+    QHash<QString, int>& widths = measuredWidths(font, metrics);
+    // A number is never cut: its column takes the widest it samples, also among the last rows,
+    // where a report's totals are.
+    const bool numbers = rightAligned(model, column);
+    const int rowCount = model->rowCount();
+    const int head = std::min(rowCount, kSampledRows);
+    const int tail = numbers ? std::max(head, rowCount - kSampledLastRows) : rowCount;
+    std::vector<int> sampled;
+    sampled.reserve(size_t(head + rowCount - tail));
+    const auto sample = [&](int r) {
+        const QString text = model->data(model->index(r, column), Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            return;
+        auto known = widths.constFind(text);
+        if (known == widths.constEnd())
+            known = widths.insert(text, metrics.horizontalAdvance(text));
+        sampled.push_back(*known + kCellMargins);
+    };
+    for (int r = 0; r < head; ++r)
+        sample(r);
+    for (int r = tail; r < rowCount; ++r)
+        sample(r);
+    if (sampled.empty())
+        return 0;
+    if (numbers)
+        return std::min(*std::max_element(sampled.begin(), sampled.end()), kWidestContent);
+    const auto typical = sampled.begin() + std::ptrdiff_t(std::ceil(double(sampled.size()) * kTypicalShare)) - 1;
+    std::nth_element(sampled.begin(), typical, sampled.end());
+    return std::min(*typical, kWidestContent);
+}
+
 // What the grid takes besides its columns: frame, row header and the vertical scroll bar.
 int gridOverhead(const QTableView* grid)
 {
@@ -218,10 +230,11 @@ int gridOverhead(const QTableView* grid)
     return width;
 }
 
-// Narrows the text columns whose width the program chose, widest first, until the last number
-// or date column is in view; numbers, dates and the columns the user sized keep their width. When
-// even texts of a few letters leave no room for them, the window cannot hold them and nothing
-// is cut.
+// Narrows the text columns whose width the program chose, widest first, until the last column
+// that must be in view (a number, a date, a text whose typical content the window names) is in
+// view, or where the room is too small for that, the last number; numbers, dates and the columns
+// the user sized keep their width. When even then the texts' least widths leave no room, the
+// window cannot hold them and nothing is cut.
 void keepColumnsInView(QTableView* grid)
 {
     QAbstractItemModel* model = grid->model();
@@ -236,9 +249,16 @@ void keepColumnsInView(QTableView* grid)
         QString field;
         int width, least;
     };
-    // Left to right: the columns that may give way, up to the last one that must be in view.
-    std::vector<Column> columns, before;
-    int needed = 0, upTo = 0;
+    // Left to right: the columns that may give way up to a column that must be in view, and the
+    // room up to its right edge; for the last such column, and for the last number.
+    struct Reach
+    {
+        std::vector<Column> before;
+        int needed = 0;
+    };
+    Reach all, numbers;
+    std::vector<Column> columns;
+    int upTo = 0;
     for (int v = 0; v < header->count(); ++v) {
         const int c = header->logicalIndex(v);
         if (grid->isColumnHidden(c))
@@ -248,32 +268,32 @@ void keepColumnsInView(QTableView* grid)
         upTo += width;
         const QVariantList least = narrowable.value(field).toList();
         const bool text = least.size() == 2 && !rightAligned(model, c);
-        if (text && automatic.value(field).toInt() == width && width > least[0].toInt()) {
+        if (text && automatic.value(field).toInt() == width && width > least[0].toInt())
             columns.push_back({c, field, width, least[0].toInt()});
-        } else if (!text || least[1].toBool()) {
-            // A number, a date, a column at the typical content the window names: in view.
-            needed = upTo;
-            before = columns;
-        }
+        if (!text || least[1].toBool())
+            all = {columns, upTo};
+        if (!text)
+            numbers = all;
     }
-    const int excess = needed - (grid->width() - gridOverhead(grid));
-    if (excess <= 0 || before.empty())
-        return;
-    // The highest common width that frees enough room: every wider column comes down to it.
-    const auto freed = [&](int level) {
+    const int room = grid->width() - gridOverhead(grid);
+    const auto freed = [](const std::vector<Column>& before, int level) {
         int sum = 0;
         for (const Column& col : before)
             sum += std::max(0, col.width - std::max(level, col.least));
         return sum;
     };
-    if (freed(0) < excess)
+    const Reach& reach = freed(all.before, 0) >= all.needed - room ? all : numbers;
+    const std::vector<Column>& before = reach.before;
+    const int excess = reach.needed - room;
+    if (excess <= 0 || before.empty() || freed(before, 0) < excess)
         return;
+    // The highest common width that frees enough room: every wider column comes down to it.
     int low = 0, high = 0;
     for (const Column& col : before)
         high = std::max(high, col.width);
     while (low < high) {
         const int mid = (low + high + 1) / 2;
-        if (freed(mid) >= excess)
+        if (freed(before, mid) >= excess)
             low = mid;
         else
             high = mid - 1;
@@ -420,12 +440,13 @@ void applyLayout(const IniFile& ini, const QString& section, QWidget* window, QT
                                         contentWidth(grid, column)});
             // In a window that names its columns' typical content (numbers, dates), a text column
             // gives way to them while its width is the program's: down to the typical content
-            // named for it (the total rows' captions), or to a few letters (its caption too is
-            // cut then). A list that names none scrolls instead.
+            // named for it (the total rows' captions, a name) and its caption, or to a few letters
+            // (its caption too is cut then). A list that names none scrolls instead.
             if (keepsTypicalInView) {
                 const int typical = contentWidths.value(i, 0);
                 const int narrowest = grid->fontMetrics().horizontalAdvance(kNarrowestText) + kCellMargins;
-                narrowable.insert(field, QVariantList{typical > 0 ? typical : narrowest, typical > 0});
+                narrowable.insert(field, QVariantList{typical > 0 ? std::max(typical, captionWidth(grid, column)) : narrowest,
+                                                      typical > 0});
             }
             const bool shown = ini.ReadBool(section, itemKey(i, "Visible"), visible.value(i, true));
             header->moveSection(header->visualIndex(column), int(placed.size()));

@@ -219,12 +219,27 @@ void SumTypedLines(TTaxBillLines& lines)
 {
     Money supply, tax;
     for (const TTaxBillItemLine& row : lines.Items) {
-        supply += CellAmount(row.Price).value_or(Money());
-        tax += CellAmount(row.Tax).value_or(Money());
+        supply += RoundWholeWon(CellAmount(row.Price).value_or(Money()));
+        tax += RoundWholeWon(CellAmount(row.Tax).value_or(Money()));
     }
-    lines.SupplyTotal = RoundWholeWon(supply);
-    lines.TaxTotal = RoundWholeWon(tax);
-    lines.GrandTotal = lines.SupplyTotal + lines.TaxTotal;
+    lines.SupplyTotal = supply;
+    lines.TaxTotal = tax;
+    lines.GrandTotal = supply + tax;
+}
+
+void CommitTypedCell(TTaxBillLines& lines, int row, int column, int vatType)
+{
+    if (row >= 0 && row < kTaxBillItemLines) {
+        TTaxBillItemLine& line = lines.Items[size_t(row)];
+        if ((column == kColQuantity || column == kColUnitPrice) && vatType >= 0) {
+            rowFromQuantity(line, vatType, false);
+        } else if (column == kColPrice || column == kColTax) {
+            QString& cell = ItemCell(line, column);
+            if (const std::optional<Money> typed = CellAmount(cell))
+                cell = plain(whole(*typed));
+        }
+    }
+    SumTypedLines(lines);
 }
 
 bool RecalcTypedLines(TTaxBillLines& lines, int column, int vatType)

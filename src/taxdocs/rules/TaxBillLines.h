@@ -43,10 +43,16 @@ struct TTaxBillLines
 // line per sale with the rest gathered in the fourth (kItemsPerSale).
 TTaxBillLines BuildTaxBillLines(const std::vector<TTaxBillSale>& sales, int itemType, int vatFrom, int vatTo);
 
-// The totals of a typed bill: the sums of its lines' supply and tax cells to whole won (a cell that
-// holds no number adds nothing). Its window shows them after every committed cell and its save stores
-// them, so the printed bill never claims an amount its lines do not add up to.
+// The totals of a typed bill: the sums of its lines' supply and tax cells, each taken in whole won as
+// the bill prints it (a cell that holds no number adds nothing). Its window shows them after every
+// committed cell and its save stores them, so the printed bill never claims an amount its lines do
+// not add up to.
 void SumTypedLines(TTaxBillLines& lines);
+
+// A cell of row `row` of a typed bill left by whatever key or click, as Enter leaves it: a supply or
+// tax cell holding a number becomes whole won; a quantity or unit price makes the row's supply and tax
+// from quantity × unit price by the VAT kind when both are numbers. Then the totals from every line.
+void CommitTypedCell(TTaxBillLines& lines, int row, int column, int vatType);
 
 // Enter in column `column` of a typed bill: recomputes the rows whose needed cells are numbers
 // by the VAT kind, then the totals from every line. False, with nothing changed, when the column

@@ -157,6 +157,30 @@ void expectAmountsInView(const QTableView* grid, const QStringList& amounts)
     }
 }
 
+// Each column lies inside the grid's viewport with its caption whole and every text of its rows
+// whole (a text is cut when it and the cell's margins do not fit).
+void expectWholeInView(const QTableView* grid, const QStringList& captions)
+{
+    ASSERT_EQ(grid->horizontalScrollBar()->value(), 0);
+    const QFontMetrics metrics(grid->font());
+    const QAbstractItemModel* model = grid->model();
+    ASSERT_GT(model->rowCount(), 0);
+    for (const QString& caption : captions) {
+        SCOPED_TRACE(caption.toStdString());
+        const int c = columnOf(grid, caption);
+        ASSERT_GE(c, 0);
+        ASSERT_FALSE(grid->isColumnHidden(c));
+        const int left = grid->columnViewportPosition(c);
+        EXPECT_GE(left, 0);
+        EXPECT_LE(left + grid->columnWidth(c), grid->viewport()->width());
+        EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c));
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString text = model->data(model->index(r, c)).toString();
+            EXPECT_LE(metrics.horizontalAdvance(text) + 14, grid->columnWidth(c)) << text.toStdString();
+        }
+    }
+}
+
 // Every width stored for the window is the default it gave: the user sized nothing.
 void expectDefaultWidthsStored(const QString& section, const QStringList& fields, const QList<int>& widths)
 {
@@ -219,6 +243,24 @@ TEST_F(FirstOpeningTest, ReportShowsEveryAmountWhenEveryNameIsLong)
     QPointer<TReportWindow> w = saleDetailOf(day(20));
     ASSERT_TRUE(w);
     expectAmountsInView(w->DataView, {"수량", "단가", "공급가액", "세액", "매출합계", "매출원가", "매출이익"});
+}
+
+// An ordinary day's sale: the partner and the employee, their captions too, and the memo stay whole
+// and in view beside every amount.
+TEST_F(FirstOpeningTest, SaleDetailShowsItsNamesAndMemoBesideTheAmounts)
+{
+    const int64_t shop = partner(QStringLiteral("한빛상사"), QStringLiteral("매출처"), employee);
+    const PostedVoucher sale = postSale(day(21), shop, {line(itemA, 1, 2000)});
+    ExecSQL(TSQLStatement("update transactlog set remark=:r: where pkid=:p:")
+                .SetString("r", QStringLiteral("월말 일괄 결제"))
+                .SetInt64("p", sale.TransactId));
+
+    QPointer<TReportWindow> w = saleDetailOf(day(21));
+    ASSERT_TRUE(w);
+    if (const QString shots = qEnvironmentVariable("TESSARO_SHOT_DIR"); !shots.isEmpty())
+        w->grab().save(shots + QStringLiteral("/sale-detail.png"));
+    expectWholeInView(w->DataView, {"매출처(고객)명", "담당사원", "메모"});
+    expectAmountsInView(w->DataView, {"매출일자", "수량", "단가", "공급가액", "세액", "매출합계", "매출원가", "매출이익"});
 }
 
 // The same day printed: every row readable (6 pt or more on the paper), every amount whole, and

@@ -8,6 +8,8 @@
 #include "taxdocs/TaxBillEditor.h"
 #include "taxdocs/TaxbillPreview.h"
 #include "taxdocs/rules/TaxBill.h"
+#include "taxdocs/rules/TaxBillLayout.h"
+#include "taxdocs/rules/TaxBillLines.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,6 +58,39 @@ protected:
     }
 
     static QString cell(TfrmTaxBillEditor& e, int row, int column) { return e.eItem->item(row, column)->text(); }
+
+    // A text typed into a cell of the grid, and how the cell is left.
+    enum class Leave { Tab, Mouse, Enter };
+    struct Typed
+    {
+        int row, column;
+        const char* text;
+        Leave leave;
+    };
+
+    // Types each text into its cell's editor as a user does and leaves the cell as told (a mouse
+    // click on the last row's month).
+    static void typeCells(TfrmTaxBillEditor& e, const std::vector<Typed>& cells)
+    {
+        for (const Typed& t : cells) {
+            // A Tab opens the next cell's editor; moving elsewhere closes it.
+            const bool openByTab = e.eItem->currentRow() == t.row && e.eItem->currentColumn() == t.column
+                && e.eItem->viewport()->isAncestorOf(QApplication::focusWidget());
+            if (!openByTab) {
+                e.eItem->setCurrentCell(t.row, t.column);
+                e.eItem->editItem(e.eItem->item(t.row, t.column));
+            }
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClicks(editor, QString::fromLatin1(t.text));
+            if (t.leave == Leave::Mouse) {
+                const QRect elsewhere = e.eItem->visualItemRect(e.eItem->item(3, kColMonth));
+                QTest::mouseClick(e.eItem->viewport(), Qt::LeftButton, {}, elsewhere.center());
+            } else {
+                QTest::keyClick(editor, t.leave == Leave::Tab ? Qt::Key_Tab : Qt::Key_Return);
+            }
+        }
+    }
 
     // A new bill from sales, published on `published`: the customer's sales of the period listed.
     void listSales(TfrmTaxBillEditor& e, const QDate& published, const QDate& from, const QDate& to)
@@ -154,13 +189,6 @@ TEST_F(TaxBillWindowsTest, TypedBillIsComputedOnEnterAndSaved)
 // save stores those sums; every number shows grouped and right-aligned, and is stored without separators.
 TEST_F(TaxBillWindowsTest, TypedLinesMakeTheTotalsWhateverCommitsTheirCells)
 {
-    enum class Leave { Tab, Mouse, Enter };
-    struct Typed
-    {
-        int row, column;
-        const char* text;
-        Leave leave;
-    };
     struct Case
     {
         const char* name;
@@ -182,24 +210,7 @@ TEST_F(TaxBillWindowsTest, TypedLinesMakeTheTotalsWhateverCommitsTheirCells)
         ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
         e.ePubType->button(kPubTyped)->click();
         e.PageControl1->setCurrentIndex(3);
-        for (const Typed& t : c.cells) {
-            // A Tab opens the next cell's editor; moving elsewhere closes it.
-            const bool openByTab = e.eItem->currentRow() == t.row && e.eItem->currentColumn() == t.column
-                && e.eItem->viewport()->isAncestorOf(QApplication::focusWidget());
-            if (!openByTab) {
-                e.eItem->setCurrentCell(t.row, t.column);
-                e.eItem->editItem(e.eItem->item(t.row, t.column));
-            }
-            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-            ASSERT_NE(editor, nullptr);
-            QTest::keyClicks(editor, QString::fromLatin1(t.text));
-            if (t.leave == Leave::Mouse) {
-                const QRect elsewhere = e.eItem->visualItemRect(e.eItem->item(3, kColMonth));
-                QTest::mouseClick(e.eItem->viewport(), Qt::LeftButton, {}, elsewhere.center());
-            } else {
-                QTest::keyClick(editor, t.leave == Leave::Tab ? Qt::Key_Tab : Qt::Key_Return);
-            }
-        }
+        typeCells(e, c.cells);
         EXPECT_EQ(cell(e, 0, kColPrice), QStringLiteral("15,000"));
         EXPECT_EQ(cell(e, 1, kColPrice), QStringLiteral("20,000"));
         EXPECT_EQ(cell(e, 1, kColTax), QStringLiteral("2,000"));
@@ -218,6 +229,81 @@ TEST_F(TaxBillWindowsTest, TypedLinesMakeTheTotalsWhateverCommitsTheirCells)
         EXPECT_EQ(b.NumberOfBlank, 5);
         EXPECT_EQ(b.Items[0].Price, QStringLiteral("15000"));
         EXPECT_EQ(b.Items[1].Tax, QStringLiteral("2000"));
+    }
+}
+
+// A typed line comes out of its cell the same whichever key or click leaves it: its supply and tax
+// whole won, its amounts from quantity × unit price; the stored totals are the sums of the lines the
+// bill prints.
+TEST_F(TaxBillWindowsTest, TypedLinesAreWholeWonAndFollowQuantityTimesPriceHoweverLeft)
+{
+    struct Line
+    {
+        const char* price;
+        const char* tax;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Typed> cells;
+        std::vector<Line> stored; // rows 0, 1, …
+        int64_t supply, tax;
+    };
+    const std::vector<Case> cases = {
+        {"fractions left by Tab",
+         {{0, kColPrice, "100.4", Leave::Tab}, {0, kColTax, "10.4", Leave::Tab},
+          {1, kColPrice, "100.4", Leave::Tab}, {1, kColTax, "10.4", Leave::Tab}},
+         {{"100", "10"}, {"100", "10"}}, 200, 20},
+        {"fractions left by the mouse",
+         {{0, kColPrice, "100.5", Leave::Mouse}, {0, kColTax, "10.5", Leave::Mouse},
+          {1, kColPrice, "100.5", Leave::Mouse}, {1, kColTax, "10.5", Leave::Mouse}},
+         {{"100", "10"}, {"100", "10"}}, 200, 20},
+        {"quantity and unit price left by Tab",
+         {{0, kColQuantity, "3", Leave::Tab}, {0, kColUnitPrice, "1,000", Leave::Tab},
+          {1, kColQuantity, "2.5", Leave::Tab}, {1, kColUnitPrice, "333", Leave::Tab}},
+         {{"3000", "300"}, {"832", "83"}}, 3832, 383},
+        {"quantity and unit price left by the mouse",
+         {{0, kColUnitPrice, "1000.5", Leave::Mouse}, {0, kColQuantity, "3", Leave::Mouse}},
+         {{"3001", "300"}}, 3001, 300},
+        {"Tab and the mouse between Enters",
+         {{0, kColQuantity, "3", Leave::Tab}, {0, kColUnitPrice, "1000", Leave::Enter},
+          {1, kColQuantity, "2", Leave::Tab}, {1, kColUnitPrice, "100.5", Leave::Tab},
+          {2, kColTax, "9.9", Leave::Mouse}, {2, kColPrice, "100.4", Leave::Enter}},
+         {{"3000", "300"}, {"201", "20"}, {"100", "10"}}, 3301, 330},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmTaxBillEditor e;
+        e.InitNewTaxBill();
+        e.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        e.ePubType->button(kPubTyped)->click();
+        e.PageControl1->setCurrentIndex(3);
+        typeCells(e, c.cells);
+        EXPECT_EQ(e.lblSupplyPrice->text(), FormatAmount(won(c.supply), 0));
+        EXPECT_EQ(e.lblTotalPrice->text(), FormatAmount(won(c.supply + c.tax), 0));
+
+        e.btnSave->click();
+        ASSERT_EQ(e.result(), QDialog::Accepted);
+        const TTaxBill b = LoadTaxBill(e.TaxBillId);
+        Money printedSupply, printedTax;
+        for (size_t r = 0; r < b.Items.size(); ++r) {
+            SCOPED_TRACE(r);
+            const Line expected = r < c.stored.size() ? c.stored[r] : Line{"", ""};
+            EXPECT_EQ(b.Items[r].Price, QString::fromLatin1(expected.price));
+            EXPECT_EQ(b.Items[r].Tax, QString::fromLatin1(expected.tax));
+            // What the bill prints in the line's cells.
+            const auto printed = [](const QString& stored) {
+                return CellAmount(TaxBillPriceCell(stored)).value_or(Money());
+            };
+            printedSupply += printed(b.Items[r].Price);
+            printedTax += printed(b.Items[r].Tax);
+        }
+        EXPECT_EQ(b.SupplyPrice, won(c.supply));
+        EXPECT_EQ(b.Tax, won(c.tax));
+        EXPECT_EQ(b.TotalPrice, won(c.supply + c.tax));
+        EXPECT_EQ(b.SupplyPrice, printedSupply);
+        EXPECT_EQ(b.Tax, printedTax);
     }
 }
 
