@@ -578,9 +578,10 @@ protected:
     {
         const QDir config = QFileInfo(file).dir();
         for (const QString& name : config.entryList({QStringLiteral("Tessaro.conf.old*")}, QDir::AllEntries | QDir::Hidden)) {
-            QFile::setPermissions(config.filePath(name), QFile::ReadOwner | QFile::WriteOwner);
-            QFile::remove(config.filePath(name));
-            QDir(config.filePath(name)).removeRecursively();
+            if (QFileInfo(config.filePath(name)).isDir())
+                QDir(config.filePath(name)).removeRecursively();
+            else
+                QFile::remove(config.filePath(name));
         }
     }
     void writeFile(const QByteArray& content)
