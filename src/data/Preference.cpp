@@ -223,13 +223,17 @@ void CheckPreferenceFile()
         if (!aside.isEmpty()) {
             QSaveFile out(file);
             written = out.open(QIODevice::WriteOnly) && out.write(kept.join('\n') + '\n') >= 0 && out.commit();
+            if (!written)
+                QDir().rename(aside, file); // the settings as they were rather than none
         }
         told = written ? QStringLiteral("설정 파일 %1 에서 설정이 아닌 줄을 지우고 다시 기록했습니다. 원래 파일은 %2 (으)로 "
                                         "옮겨 두었습니다.")
                              .arg(file, aside)
-                       : QStringLiteral("설정 파일 %1 에 설정이 아닌 줄이 있어 읽지 않았습니다.").arg(file);
+                       : QStringLiteral("설정 파일 %1 에 설정이 아닌 줄이 있으나, 파일을 옮기거나 다시 기록할 수 없어 "
+                                        "고치지 못했습니다.")
+                             .arg(file);
         constexpr int kListed = 10;
-        told += QStringLiteral("\n\n") + (written ? QStringLiteral("지운 줄:") : QStringLiteral("읽지 않은 줄:"));
+        told += QStringLiteral("\n\n") + (written ? QStringLiteral("지운 줄:") : QStringLiteral("설정이 아닌 줄:"));
         for (qsizetype i = 0; i < dropped.size() && i < kListed; ++i)
             told += u'\n' + dropped[i];
         if (dropped.size() > kListed)
