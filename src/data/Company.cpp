@@ -3,6 +3,7 @@
 #include "data/Dbacc.h"
 #include "data/Errors.h"
 #include "data/Notifier.h"
+#include "data/PlaceChecks.h"
 #include "data/Preference.h"
 #include "data/Rights.h"
 #include "data/Schema.h"
@@ -69,33 +70,78 @@ void closeShared()
     g_connection.reset();
 }
 
-// Opens the shared connection on the folder and upgrades it. A failure is shown in the open
-// box and raised with the database's description; no business place is open then.
-void connectTo(const QString& folder)
+// Looks at a place's file on a read-only connection of its own before the shared connection
+// opens it: that one sets the journal mode and the upgrade writes, and neither may touch a file
+// that turns out to be no place (another program's database, an empty file), a damaged one or
+// one a newer program wrote. False when the look had to be left to the shared connection.
+bool checkPlaceFile(const QString& file)
+{
+    Database probe;
+    try {
+        probe.Open(file, OpenMode::ReadOnly);
+    } catch (const DbError& e) {
+        // A journal left by a save that never finished is rolled back only by a writer.
+        if ((e.code() & 0xff) == SQLITE_READONLY)
+            return false;
+        throw;
+    }
+    CheckBusinessDatabase(probe);
+    RefuseNewerDatabase(probe);
+    return true;
+}
+
+// Opens the shared connection on the folder and upgrades it; raises, showing nothing, with a
+// message in Korean only: where the engine's result stands behind it, why by its code, and the
+// engine's own text goes to the log. No business place is open after a failure.
+void openPlace(const QString& folder)
 {
     closeShared();
+    const QString file = folder + QStringLiteral("/default.mdb");
     try {
         auto db = std::make_unique<Database>();
-        const QString file = folder + QStringLiteral("/default.mdb");
         try {
+            const bool checked = checkPlaceFile(file);
             db->Open(file, OpenMode::Shared);
+            if (!checked)
+                CheckBusinessDatabase(*db);
         } catch (const DbError& e) {
-            if ((e.code() & 0xff) == SQLITE_NOTADB)
+            if (e.code() == 0)
+                throw;
+            qWarning("cannot open %s: %s", qUtf8Printable(file), qUtf8Printable(e.message()));
+            const int primary = e.code() & 0xff;
+            if (primary == SQLITE_NOTADB)
                 throw DbUnusableError(kNotBusinessDatabaseMessage.arg(file), e.code());
-            throw;
+            if (primary == SQLITE_CORRUPT)
+                throw DbUnusableError(kDbDamagedMessage, e.code());
+            throw DbError(DbFailureReason(e.code()), e.code());
         }
-        CheckBusinessDatabase(*db);
         SetDBConnection(db.get());
         g_connection = std::move(db);
         NullProgress none;
         CompanyCallbacks& cb = CompanyHooks();
         UpgradeDatabase(folder, cb.progress ? *cb.progress : static_cast<ProgressSink&>(none));
-    } catch (const AppError& e) {
+    } catch (const AppError&) {
         SetDBConnection(nullptr);
         g_connection.reset();
-        const bool unusable = dynamic_cast<const DbUnusableError*>(&e) != nullptr;
-        AppNotifier().Show(kProductName, unusable ? e.message() : kOpenFailedMessage + e.message(),
-                           Notifier::Icon::Error);
+        throw;
+    }
+}
+
+// What a place that cannot be opened tells: the message of its failure, under the line that
+// says a reading failed unless the message stands as it is.
+QString openFailureText(const AppError& e)
+{
+    const bool unusable = dynamic_cast<const DbUnusableError*>(&e) != nullptr;
+    return unusable ? e.message() : kOpenFailedMessage + e.message();
+}
+
+// openPlace, its failure shown in the open box and raised.
+void connectTo(const QString& folder)
+{
+    try {
+        openPlace(folder);
+    } catch (const AppError& e) {
+        AppNotifier().Show(kProductName, openFailureText(e), Notifier::Icon::Error);
         throw AppError(e.message());
     }
 }
@@ -272,6 +318,14 @@ QString DataFolderMessage(DataFolderState state, const QString& folder)
     return QStringLiteral("지정한 위치 %1 에서 데이터를 찾을 수 없습니다.").arg(folder);
 }
 
+QString TypedFolder(const QString& text)
+{
+    QString folder = text.trimmed();
+    if (folder == u"~" || folder.startsWith(QStringLiteral("~/")))
+        folder = QDir::homePath() + folder.mid(1);
+    return folder.isEmpty() ? folder : QDir::cleanPath(folder);
+}
+
 QString ProgramDataFolder()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/Data");
@@ -405,13 +459,23 @@ bool OpenDatabase()
 
     bool picked = false;
     bool add = false;
-    // A first start has no place yet: the user makes one or picks one; a cancelled wizard or
-    // picker asks again.
-    for (DataFolderState state = CheckDataFolder(folder); state != DataFolderState::Acceptable;
-         state = CheckDataFolder(folder)) {
+    // A start without a usable place (none yet, or one that cannot be opened) is no dead end: the
+    // user makes one or picks one, told why; a cancelled wizard or picker asks again.
+    for (;;) {
+        const DataFolderState state = CheckDataFolder(folder);
+        QString why;
+        if (state != DataFolderState::Acceptable) {
+            why = DataFolderMessage(state, folder);
+        } else {
+            try {
+                openPlace(folder);
+                break;
+            } catch (const AppError& e) {
+                why = kPlaceNotOpenedMessage.arg(folder, openFailureText(e));
+            }
+        }
         const int answer = AppNotifier().Choose(
-            kProductName,
-            DataFolderMessage(state, folder) + QStringLiteral("\n\n새 사업장을 만들거나 기존 사업장을 선택하십시오."),
+            kProductName, why + QStringLiteral("\n\n새 사업장을 만들거나 기존 사업장을 선택하십시오."),
             {kMakePlace, kPickPlace, kQuit});
         DataFolderChoice choice;
         if (answer == 0)
@@ -427,7 +491,6 @@ bool OpenDatabase()
         picked = true;
     }
 
-    connectTo(folder);
     becomeCurrent(folder);
     if (picked && add) {
         const QString key = SyncDatabaseKey(DataFolder);

@@ -95,8 +95,9 @@ int AddAfterOpenHook(std::function<void()> hook);
 void RemoveConnectionHook(int id);
 
 // Start-up: chooses the data folder (command line, stored folder), opens and upgrades it. When
-// that folder holds no usable place the user makes a new one or picks one, or ends the program.
-// False when the user chose to end (nothing is shown); a failed open is shown and raises.
+// that folder holds no place that can be opened (none, or one damaged, foreign or newer) the
+// user is told which folder and why, in Korean, and makes a new place or picks one, or ends the
+// program; the file that could not be opened is left as it is. False when the user chose to end.
 bool OpenDatabase();
 // The switch through the picker; nothing changes when it is cancelled.
 void SelectCompany();

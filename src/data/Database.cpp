@@ -4,6 +4,7 @@
 #include "data/DataSet.h"
 #include "data/Errors.h"
 #include "data/Notifier.h"
+#include "data/PlaceChecks.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -124,19 +125,22 @@ void unlockQueueByte(int fd, long long byte)
     ::fcntl(fd, F_OFD_SETLK, &fl);
 }
 
+QString diskReason(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_FULL: return QStringLiteral("디스크 공간이 부족하여 자료를 기록하지 못했습니다. 디스크 공간을 확인하십시오.");
+    case SQLITE_IOERR:
+        return QStringLiteral("디스크에서 자료를 읽거나 쓰는 중 오류가 발생하였습니다. 디스크 상태를 확인하십시오.");
+    case SQLITE_READONLY: return kDbReadOnlyMessage;
+    default: return QString();
+    }
+}
+
 // A full disk or a failing one told in Korean, with the engine's text as the detail.
 QString withDiskMessage(int rc, const QString& message)
 {
-    switch (rc & 0xff) {
-    case SQLITE_FULL:
-        return QStringLiteral("디스크 공간이 부족하여 자료를 기록하지 못했습니다. 디스크 공간을 확인하십시오.\n\n") +
-               message;
-    case SQLITE_IOERR:
-        return QStringLiteral("디스크에서 자료를 읽거나 쓰는 중 오류가 발생하였습니다. 디스크 상태를 확인하십시오.\n\n") +
-               message;
-    case SQLITE_READONLY: return kDbReadOnlyMessage + QStringLiteral("\n\n") + message;
-    default: return message;
-    }
+    const QString reason = diskReason(rc);
+    return reason.isEmpty() ? message : reason + QStringLiteral("\n\n") + message;
 }
 
 // True when the file lies on a network share (or a user-space file system, which may be one).
@@ -894,4 +898,21 @@ void Transaction::Commit()
 {
     m_db.Commit();
     m_active = false;
+}
+
+QString DbFailureReason(int code)
+{
+    if (const QString disk = diskReason(code); !disk.isEmpty())
+        return disk;
+    switch (code & 0xff) {
+    case SQLITE_CORRUPT: return kDbDamagedMessage;
+    case SQLITE_NOTADB: return QStringLiteral("데이터베이스 파일이 아니거나 손상되었습니다.");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return kDbBusyMessage;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("데이터 파일을 열 수 없습니다. 데이터 폴더와 데이터 파일의 권한을 확인하십시오.");
+    default: return QStringLiteral("데이터 파일을 읽는 중 오류가 발생하였습니다.");
+    }
 }

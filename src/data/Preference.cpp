@@ -2,7 +2,57 @@
 
 #include "data/Notifier.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
+#include <QUtf8StringView>
+
+namespace {
+
+// What a settings file holds: groups, "key=value" lines, comments and blank lines, all text.
+bool isSettingLine(const QByteArray& line)
+{
+    if (!QUtf8StringView(line).isValidUtf8())
+        return false;
+    for (const char c : line)
+        if ((uchar(c) < 0x20 && c != '\t') || c == 0x7f)
+            return false;
+    const QByteArray text = line.trimmed();
+    if (text.isEmpty() || text.startsWith(';') || text.startsWith('#'))
+        return true;
+    if (text.startsWith('['))
+        return text.endsWith(']') && text.size() > 2;
+    const qsizetype eq = text.indexOf('=');
+    return eq > 0 && !text.left(eq).trimmed().isEmpty();
+}
+
+// A dropped line as the user can read it: what is not printable text shows as "?".
+QString shownLine(const QByteArray& line)
+{
+    QString text = QString::fromUtf8(line);
+    for (QChar& c : text)
+        if (!c.isPrint() || c == QChar::ReplacementCharacter)
+            c = u'?';
+    constexpr int kShown = 60;
+    return text.size() > kShown ? text.left(kShown) + QStringLiteral("…") : text;
+}
+
+// Moves the file (or whatever stands under its name) to the first free "<name>.old", ".old2" ...
+// "" when it could not be moved.
+QString setAside(const QString& file)
+{
+    for (int n = 1; n < 100; ++n) {
+        const QString aside = file + QStringLiteral(".old") + (n == 1 ? QString() : QString::number(n));
+        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
+            continue;
+        return QDir().rename(file, aside) ? aside : QString();
+    }
+    return QString();
+}
+
+} // namespace
 
 std::unique_ptr<QSettings> OpenPreferenceStore()
 {
@@ -125,4 +175,69 @@ void TPreference::WriteString(const QString& name, const QString& value)
 void TPreference::DeleteValue(const QString& name)
 {
     withStore([&](QSettings& store) { store.remove(key(name)); });
+}
+
+void CheckPreferenceFile()
+{
+    const QString file = OpenPreferenceStore()->fileName();
+    const QFileInfo info(file);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    QFile f(file);
+    const bool readable = info.isFile() && f.open(QIODevice::ReadOnly);
+    const QByteArray bytes = readable ? f.readAll() : QByteArray();
+    f.close();
+
+    QByteArrayList kept;
+    QStringList dropped;
+    bool holdsSettings = false;
+    QByteArrayList lines = bytes.split('\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QByteArray line = lines[n];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (isSettingLine(line)) {
+            kept << line;
+            holdsSettings = holdsSettings || !line.trimmed().isEmpty();
+        } else {
+            dropped << QStringLiteral("%1: %2").arg(n + 1).arg(shownLine(line));
+        }
+    }
+    if (readable && dropped.isEmpty())
+        return;
+
+    const QString aside = setAside(file);
+    QString told;
+    if (!readable || !holdsSettings) {
+        told = aside.isEmpty()
+                   ? QStringLiteral("설정 파일 %1 을(를) 읽을 수 없어 기본 설정으로 시작합니다. 이 파일을 옮길 수 없어 "
+                                    "이번에 바꾸는 설정은 저장되지 않습니다.")
+                         .arg(file)
+                   : QStringLiteral("설정 파일 %1 을(를) 읽을 수 없어 기본 설정으로 시작합니다. 읽을 수 없던 파일은 "
+                                    "%2 (으)로 옮겨 두었습니다.")
+                         .arg(file, aside);
+    } else {
+        bool written = false;
+        if (!aside.isEmpty()) {
+            QSaveFile out(file);
+            written = out.open(QIODevice::WriteOnly) && out.write(kept.join('\n') + '\n') >= 0 && out.commit();
+            if (!written)
+                QDir().rename(aside, file); // the settings as they were rather than none
+        }
+        told = written ? QStringLiteral("설정 파일 %1 에서 설정이 아닌 줄을 지우고 다시 기록했습니다. 원래 파일은 %2 (으)로 "
+                                        "옮겨 두었습니다.")
+                             .arg(file, aside)
+                       : QStringLiteral("설정 파일 %1 에 설정이 아닌 줄이 있으나, 파일을 옮기거나 다시 기록할 수 없어 "
+                                        "고치지 못했습니다.")
+                             .arg(file);
+        constexpr int kListed = 10;
+        told += QStringLiteral("\n\n") + (written ? QStringLiteral("지운 줄:") : QStringLiteral("설정이 아닌 줄:"));
+        for (qsizetype i = 0; i < dropped.size() && i < kListed; ++i)
+            told += u'\n' + dropped[i];
+        if (dropped.size() > kListed)
+            told += QStringLiteral("\n외 %1줄").arg(dropped.size() - kListed);
+    }
+    AppNotifier().Show(kProductName, told, Notifier::Icon::Warning);
 }

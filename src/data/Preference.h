@@ -56,6 +56,14 @@ private:
 // The user's settings store, for the accessors that share it.
 std::unique_ptr<QSettings> OpenPreferenceStore();
 
+// Looks at the settings file once, before the start reads it. A file that cannot be read at all
+// (a folder in its place, no right to read it, nothing in it a settings file holds) is set aside
+// under a free name, so the settings start anew and what is chosen afterwards is kept. A line
+// that is no setting (neither "[group]", "key=value" nor a comment, or no text) is dropped: the
+// file is set aside and written anew without it. Either is told once, naming the file and the
+// lines dropped.
+void CheckPreferenceFile();
+
 // One notice naming the settings file and the keys whose values could not be read, which are
 // taken as not set.
 void TellUnreadableSettings(const QString& file, const QStringList& keys);

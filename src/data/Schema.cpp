@@ -273,9 +273,10 @@ void CheckBusinessDatabase(Database& db)
     }
     if (found == 0)
         throw DbUnusableError(kNotBusinessDatabaseMessage.arg(db.FileName()));
-    if (!missing.isEmpty())
-        throw DbUnusableError(kDbDamagedMessage + QStringLiteral("\n\nno such table: ") +
-                              missing.join(QStringLiteral(", ")));
+    if (!missing.isEmpty()) {
+        qWarning("%s lacks the tables %s", qUtf8Printable(db.FileName()), qUtf8Printable(missing.join(u", ")));
+        throw DbUnusableError(kDbDamagedMessage, SQLITE_CORRUPT);
+    }
 
     // A full check reads every page (seconds on a large file); the first and the last row of
     // every table read the pages that damage past the file's first pages shows on, in a few

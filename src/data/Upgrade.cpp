@@ -4,6 +4,7 @@
 #include "data/Dbacc.h"
 #include "data/Errors.h"
 #include "data/Notifier.h"
+#include "data/PlaceChecks.h"
 #include "data/Schema.h"
 
 #include <QCryptographicHash>
@@ -268,6 +269,15 @@ QStringList UpgradeStepVersions()
     return out;
 }
 
+void RefuseNewerDatabase(Database& db)
+{
+    // An unknown version stops the open here; a newer one was written by a program that knows
+    // steps this one does not, whose rules a save here would break.
+    const QString version = storedVersion(db);
+    if (IsVersionLess(kCurrentDbVersion, version))
+        throw DbUnusableError(kNewerDatabaseMessage.arg(version, kCurrentDbVersion));
+}
+
 QStringList UpgradeDatabase(const QString& dataFolder, ProgressSink& progress)
 {
     Database& db = DBConnection();
@@ -275,11 +285,8 @@ QStringList UpgradeDatabase(const QString& dataFolder, ProgressSink& progress)
     if (QueryIntegerDef(db, TSQLStatement("select count(*) from [ver]"), 0) == 0)
         ExecSQL(db, TSQLStatement("insert into [ver] (dbversion) values ('0.0.0.0')"));
 
+    RefuseNewerDatabase(db);
     const QString version = storedVersion(db);
-    // An unknown version stops the open here; a newer one was written by a program that knows
-    // steps this one does not, whose rules a save here would break.
-    if (IsVersionLess(kCurrentDbVersion, version))
-        throw DbUnusableError(kNewerDatabaseMessage.arg(version, kCurrentDbVersion));
     QStringList ran;
     try {
         for (const Step& step : steps()) {
@@ -298,7 +305,9 @@ QStringList UpgradeDatabase(const QString& dataFolder, ProgressSink& progress)
         // version the file holds now, read back from it (what this run committed if that fails).
         const QString known = ran.isEmpty() ? version : ran.last();
         const QString now = QueryStringDef(db, TSQLStatement("select dbversion from [ver]"), known).trimmed();
-        throw DbUnusableError(kUpgradeWriteFailedMessage.arg(now.isEmpty() ? known : now) + e.message(), e.code());
+        qWarning("upgrade of %s failed: %s", qUtf8Printable(dataFolder), qUtf8Printable(e.message()));
+        const QString why = e.code() == 0 ? e.message() : DbFailureReason(e.code());
+        throw DbUnusableError(kUpgradeWriteFailedMessage.arg(now.isEmpty() ? known : now) + why, e.code());
     }
     return ran;
 }

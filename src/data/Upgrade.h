@@ -24,10 +24,13 @@ QString SyncDatabaseKey(const QString& dataFolder);
 
 // Brings the open database up to the current schema version, one transaction per step with its
 // version written last: a step that fails is undone while the steps before it stay, and the
-// upgrade raises kUpgradeWriteFailedMessage naming the version the file is at now, with the
-// engine's text below it. A database of a newer version than this program knows raises
+// upgrade raises kUpgradeWriteFailedMessage naming the version the file is at now, with why in
+// Korean below it (the engine's own text goes to the log). A database of a newer version than this program knows raises
 // kNewerDatabaseMessage and is left as it is. Returns the versions of the steps that ran.
 QStringList UpgradeDatabase(const QString& dataFolder, ProgressSink& progress);
+// Raises kNewerDatabaseMessage for a database of a newer version than this program knows, and
+// AppError for a version that is none; reads only, so a read-only connection may ask.
+void RefuseNewerDatabase(Database& db);
 
 inline const QString kNewerDatabaseMessage = QStringLiteral(
     "이 사업장의 데이터는 더 새로운 버전의 프로그램이 사용한 데이터(버전 %1)입니다.\r\n"

@@ -73,11 +73,26 @@ const std::vector<ImportTable>& ImportTables()
     return tables;
 }
 
-void MakeCompanyFolders(const QString& target, const WizardLog& log)
+QString NewPlaceFolderProblem(const QString& target)
 {
     // A relative path would land wherever the program happened to start.
     if (!QDir::isAbsolutePath(target))
-        throw AppError(QStringLiteral("저장할 위치는 / 로 시작하는 전체 경로로 입력하십시오.\r\n") + target);
+        return QStringLiteral("저장할 위치는 / 로 시작하는 전체 경로로 입력하십시오.\r\n") + target;
+    // The folders still missing are made under the nearest one there.
+    QFileInfo there(target);
+    while (!there.exists() && !there.isRoot())
+        there = QFileInfo(there.absolutePath());
+    if (!there.isDir())
+        return QStringLiteral("저장할 위치에 같은 이름의 파일이 있어 폴더를 만들 수 없습니다.\r\n") + there.filePath();
+    if (!there.isWritable())
+        return QStringLiteral("저장할 위치에 쓸 수 없습니다. 폴더의 쓰기 권한을 확인하십시오.\r\n") + there.filePath();
+    return QString();
+}
+
+void MakeCompanyFolders(const QString& target, const WizardLog& log)
+{
+    if (const QString problem = NewPlaceFolderProblem(target); !problem.isEmpty())
+        throw AppError(problem);
     makeFolder(target, QStringLiteral("대상폴더 생성 ..."), log);
     makeFolder(QDir(target).filePath(QStringLiteral("Backup")), QStringLiteral("백업폴더 생성 ..."), log);
 }

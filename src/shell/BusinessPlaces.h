@@ -31,8 +31,12 @@ struct ImportTable
 };
 const std::vector<ImportTable>& ImportTables();
 
-// Makes the target folder (one level) and its Backup folder when they are missing. Raises
-// AppError when one cannot be made.
+// Why a new place cannot be made in the folder ("" when it can): a path that is not whole, a
+// file in the way, or a folder that is not there and cannot be made, or cannot be written.
+QString NewPlaceFolderProblem(const QString& target);
+
+// Makes the target folder and its Backup folder when they are missing. Raises AppError with
+// NewPlaceFolderProblem, or when one cannot be made.
 void MakeCompanyFolders(const QString& target, const WizardLog& log);
 
 // Copies the template to the target's default.mdb. A database already there is replaced only

@@ -3,6 +3,7 @@
 #include "data/Company.h"
 #include "data/Errors.h"
 #include "data/Notifier.h"
+#include "data/PlaceChecks.h"
 #include "shell/BrowseForFolder.h"
 #include "shell/BusinessPlaces.h"
 #include "shell/MainForm.h"
@@ -216,6 +217,8 @@ void NotebookWizard::btnNextClick()
 {
     if (!btnNext->isEnabled())
         return;
+    if (!canLeave(PageIndex()))
+        return;
     if (PageIndex() == m_pageCount - 1)
         accept();
     else
@@ -370,12 +373,30 @@ void TfrmCompanyWizard::pageShown(int page)
     if (page == 3) {
         const QString import = eImportDir->text().trimmed();
         StaticText1->setText(QStringLiteral("사업장이름: ") + eCompanyName->text() + u'\n' +
-                             QStringLiteral("사업장 저장 위치: ") + eTargetDir->text().trimmed() + u'\n' +
+                             QStringLiteral("사업장 저장 위치: ") + TargetFolder() + u'\n' +
                              QStringLiteral("기초자료 가져오기: ") + (import.isEmpty() ? QStringLiteral("안함") : import));
     } else if (page == kRunPage) {
         m_log.Clear();
         CreateCompany();
     }
+}
+
+QString TfrmCompanyWizard::TargetFolder() const
+{
+    return TypedFolder(eTargetDir->text());
+}
+
+// A folder that cannot be used is refused where it was typed, not pages later on the run page.
+bool TfrmCompanyWizard::canLeave(int page)
+{
+    if (page != 1)
+        return true;
+    const QString problem = NewPlaceFolderProblem(TargetFolder());
+    if (problem.isEmpty())
+        return true;
+    AppNotifier().Show(m_caption, problem, Notifier::Icon::Warning);
+    eTargetDir->setFocus();
+    return false;
 }
 
 void TfrmCompanyWizard::updateNext()
@@ -391,7 +412,7 @@ void TfrmCompanyWizard::CreateCompany()
     setButtons(false);
     m_running = true;
     const WizardLog log = runLog();
-    const QString target = QDir::cleanPath(eTargetDir->text().trimmed());
+    const QString target = TargetFolder();
     try {
         MakeCompanyFolders(target, log);
         // The business place in use is closed for the run (its queue drained first); whoever
@@ -433,7 +454,7 @@ void ShowCompanyWizard()
     result.addToFavorite = wizard.eAddToFavorite->isChecked();
     result.connectNow = wizard.eConnectNow->isChecked();
     result.name = wizard.eCompanyName->text();
-    result.target = QDir::cleanPath(wizard.eTargetDir->text().trimmed());
+    result.target = wizard.TargetFolder();
     result.key = wizard.DatabaseKey;
     FinishCompanyWizard(result);
 }
@@ -445,7 +466,7 @@ DataFolderChoice MakeCompanyAtStart()
     DataFolderChoice choice;
     if (wizard.exec() == QDialog::Accepted) {
         choice.chosen = true;
-        choice.folder = QDir::cleanPath(wizard.eTargetDir->text().trimmed());
+        choice.folder = wizard.TargetFolder();
         choice.addToShortcuts = wizard.eAddToFavorite->isChecked();
     }
     return choice;

@@ -81,6 +81,8 @@ protected:
     void setPage(int page);
     // What a page does once shown, after the buttons were set for it.
     virtual void pageShown(int page) = 0;
+    // False keeps [다음] on the page (the page has said why).
+    virtual bool canLeave(int /*page*/) { return true; }
     void setButtons(bool enabled);
     WizardLog runLog();
     // A run that threw: logged, announced, and Back and Cancel offered again.
@@ -105,6 +107,8 @@ public:
 
     // The run of the creation page.
     void CreateCompany();
+    // The folder typed on its page (a leading "~" is the home folder).
+    QString TargetFolder() const;
 
     QString DatabaseKey;
 
@@ -119,6 +123,7 @@ public:
 
 protected:
     void pageShown(int page) override;
+    bool canLeave(int page) override;
 
 private:
     void updateNext();

@@ -5,6 +5,7 @@
 #include "data/Dbacc.h"
 #include "data/Errors.h"
 #include "data/Notifier.h"
+#include "data/Preference.h"
 #include "data/Rights.h"
 #include "data/Settings.h"
 #include "shell/Intro.h"
@@ -186,6 +187,8 @@ int RunTessaro(const StartupOptions& options)
     SingleInstance instance(options.instanceName);
     if (instance.CheckAppAlreadyRunning(true))
         return 0;
+
+    CheckPreferenceFile();
 
     trace("window");
     auto main = std::make_unique<TfrmMain>();

@@ -3,6 +3,7 @@
 #include "data/Common.h"
 #include "data/Company.h"
 #include "data/Errors.h"
+#include "data/PlaceChecks.h"
 #include "data/Rights.h"
 #include "data/Schema.h"
 #include "data/Settings.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -197,12 +199,13 @@ TEST(Company, OpenWithoutAnAcceptableFolderAsksThePickerThenGivesUp)
     EXPECT_TRUE(notices.notices.empty());
 }
 
-TEST(Company, FailedOpenIsShownAndRaised)
+// A place that cannot be opened is no dead end: the start says, in Korean only, which folder and
+// why, and asks what to do. The file is looked at, never written: a file that is no place is
+// not given a version row, a journal mode or tables, and a damaged one is not touched.
+TEST(Company, APlaceThatCannotBeOpenedIsAskedAboutAndLeftAsItIs)
 {
     CleanState clean;
     RecordingNotifier notices;
-    const QString readError = QStringLiteral("데이터를 읽는 중 오류가 발생하였습니다.\r\n\r\n");
-    const QString damaged = kDbDamagedMessage + QStringLiteral("\n\n");
     const QString notBusiness = QStringLiteral("사업장 데이터 파일이 아닙니다");
     // Overwrites the file from `from` (a share of its size) to its end, keeping its size.
     const auto spoilFrom = [](const QString& f, double from) {
@@ -221,57 +224,84 @@ TEST(Company, FailedOpenIsShownAndRaised)
                       "insert into inventorytrack (transactdate, itemid, skey, invtype) "
                       "select '2025-01-01', i, printf('2025-01-01%020d', i), '비고 ' || i from n");
     };
+    const auto setVersion = [](const QString& f, const char* version) {
+        makePlace(f, "A", 0, 0);
+        Database db;
+        db.Open(f + "/default.mdb");
+        ExecSQL(db, TSQLStatement("update [ver] set dbversion=:v:").SetString("v", version));
+    };
     struct Case
     {
         const char* name;
         std::function<void(const QString&)> spoil;
-        QString start;    // what the message begins with
-        QString contains; // and holds
+        QString why; // what the question holds
     } cases[] = {
         {"not a database", [](const QString& f) {
              QFile file(f + "/default.mdb");
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
              file.write(QByteArray(4096, 'x'));
-         }, QString(), notBusiness},
+         }, notBusiness},
+        {"empty", [](const QString& f) {
+             QFile file(f + "/default.mdb");
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         }, notBusiness},
+        // In the journal mode its program chose: setting ours would rewrite its header.
         {"another program's database", [](const QString& f) {
              Database db;
              db.Open(f + "/default.mdb", OpenMode::Shared, true);
-             db.ExecScript("create table notes (body text); insert into notes values ('x')");
-         }, QString(), notBusiness},
-        {"unknown version", [](const QString& f) {
-             makePlace(f, "A", 0, 0);
+             db.ExecScript("pragma journal_mode=wal; create table notes (body text); insert into notes values ('x')");
+         }, notBusiness},
+        {"another program's database with a table named ver", [](const QString& f) {
              Database db;
-             db.Open(f + "/default.mdb");
-             db.ExecScript("update [ver] set dbversion='4.0.x'");
-         }, readError, QString()},
+             db.Open(f + "/default.mdb", OpenMode::Shared, true);
+             db.ExecScript("create table ver (dbversion text)");
+         }, kDbDamagedMessage},
+        {"newer", [&](const QString& f) { setVersion(f, "4.0.15.0"); },
+         kNewerDatabaseMessage.arg("4.0.15.0", kCurrentDbVersion)},
+        {"unknown version", [&](const QString& f) { setVersion(f, "4.0.9"); }, QStringLiteral("버전")},
         {"a table missing", [](const QString& f) {
              makePlace(f, "A", 0, 0);
              Database db;
              db.Open(f + "/default.mdb");
              db.ExecScript("drop table [ver]");
-         }, damaged, QStringLiteral("no such table: ver")},
+         }, kDbDamagedMessage},
         {"damaged past the first pages", [&](const QString& f) {
              placeWithRows(f);
              spoilFrom(f, 0.6);
-         }, damaged, QString()},
-        {"cut short", [&](const QString& f) {
+         }, kDbDamagedMessage},
+        {"cut in half", [&](const QString& f) {
              placeWithRows(f);
              QFile file(f + "/default.mdb");
              ASSERT_TRUE(file.resize(file.size() / 2));
-         }, damaged, QString()},
+         }, kDbDamagedMessage},
+    };
+    const auto bytes = [](const QString& f) {
+        QFile file(f + "/default.mdb");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         c.spoil(dir.path());
+        const QByteArray before = bytes(dir.path());
         StoreDefaultDatabase(dir.path());
         notices.notices.clear();
-        EXPECT_THROW(OpenDatabase(), AppError);
-        ASSERT_EQ(notices.notices.size(), 1u);
-        EXPECT_TRUE(notices.notices[0].text.startsWith(c.start)) << notices.notices[0].text.toStdString();
-        EXPECT_TRUE(notices.notices[0].text.contains(c.contains)) << notices.notices[0].text.toStdString();
-        EXPECT_EQ(notices.notices[0].caption, kProductName);
+        notices.buttonQuestions.clear();
+        notices.pressed = {"종료"};
+        EXPECT_FALSE(OpenDatabase());
         EXPECT_EQ(DBConnectionOrNull(), nullptr);
+        EXPECT_TRUE(notices.notices.empty()) << notices.notices.front().text.toStdString();
+        ASSERT_EQ(notices.buttonQuestions.size(), 1u);
+        const QString asked = notices.buttonQuestions[0].text;
+        EXPECT_TRUE(asked.startsWith(QStringLiteral("지정한 위치 %1 의 사업장을 열 수 없습니다.").arg(dir.path())))
+            << asked.toStdString();
+        EXPECT_TRUE(asked.contains(c.why)) << asked.toStdString();
+        EXPECT_TRUE(asked.endsWith("새 사업장을 만들거나 기존 사업장을 선택하십시오.")) << asked.toStdString();
+        // Korean only: past the folder's name no Latin letter (the engine's words go to the log).
+        QString rest = asked;
+        rest.remove(dir.path() + "/default.mdb").remove(dir.path());
+        EXPECT_FALSE(rest.contains(QRegularExpression("[A-Za-z]"))) << asked.toStdString();
+        EXPECT_TRUE(bytes(dir.path()) == before);
     }
 }
 

@@ -189,25 +189,63 @@ TEST_F(PlaceFixture, NewPlaceWizardCreatesNamedKeyedPlaceAndReopensTheCurrentOne
     EXPECT_EQ(CompanyLegalName, QStringLiteral("Kim's 상사"));
 }
 
-// The folder the wizard suggests lies several levels below a home that may hold none of them yet:
-// the wizard makes the whole path.
-TEST_F(PlaceFixture, NewPlaceWizardMakesEveryMissingFolderOfTheTarget)
+// The folder the wizard suggests, "~/.local/share/Tessaro/<name>", is taken as typed: "~" is the
+// home folder, and the whole path is made below a home that may hold none of it yet. A folder
+// that cannot be used is refused on the page where it was typed, saying why.
+TEST_F(PlaceFixture, NewPlaceWizardTakesTheHomeFolderAndRefusesAnUnusableFolderOnItsPage)
 {
     const QString home = dir.path() + QStringLiteral("/home");
     ASSERT_TRUE(QDir().mkpath(home));
-    const QString target = home + QStringLiteral("/.local/share/Tessaro/우리상사");
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    struct HomeBack
+    {
+        QByteArray home;
+        ~HomeBack() { qputenv("HOME", home); }
+    } back{realHome};
+    {
+        QFile blocker(dir.path() + QStringLiteral("/afile"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+
     TfrmCompanyWizard wizard;
     wizard.eCompanyName->setText(QStringLiteral("우리상사"));
     click(&wizard, "btnNext");
-    wizard.eTargetDir->setText(target);
+    const struct
+    {
+        QString typed;
+        QString why;
+    } refused[] = {
+        {QStringLiteral("Tessaro/우리상사"), QStringLiteral("/ 로 시작하는 전체 경로")},
+        {QStringLiteral("~other/우리상사"), QStringLiteral("/ 로 시작하는 전체 경로")},
+        {dir.path() + QStringLiteral("/afile/우리상사"), QStringLiteral("같은 이름의 파일")},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.typed.toStdString());
+        notes.notices.clear();
+        wizard.eTargetDir->setText(r.typed);
+        click(&wizard, "btnNext");
+        EXPECT_EQ(wizard.PageIndex(), 1);
+        ASSERT_EQ(notes.notices.size(), 1u);
+        EXPECT_TRUE(notes.notices[0].text.contains(r.why)) << notes.notices[0].text.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/Tessaro")));
+
+    notes.notices.clear();
+    const QString target = home + QStringLiteral("/.local/share/Tessaro/우리상사");
+    wizard.eTargetDir->setText(QStringLiteral(" ~/.local/share/Tessaro/우리상사"));
     click(&wizard, "btnNext");
+    ASSERT_EQ(wizard.PageIndex(), 2);
     click(&wizard, "btnNext");
+    EXPECT_TRUE(wizard.StaticText1->text().contains(QStringLiteral("사업장 저장 위치: ") + target + u'\n'))
+        << wizard.StaticText1->text().toStdString();
     click(&wizard, "btnNext");
     ASSERT_EQ(wizard.PageIndex(), 4);
     EXPECT_EQ(wizard.LogLines().value(0), QStringLiteral("대상폴더 생성 ... 완료"));
     EXPECT_EQ(wizard.LogLines().last(), QStringLiteral("작업을 완료 하였습니다.")) << wizard.LogLines().join(u'\n').toStdString();
     EXPECT_TRUE(notes.notices.empty());
     EXPECT_TRUE(QFileInfo(target + QStringLiteral("/Backup")).isDir());
+    EXPECT_EQ(wizard.TargetFolder(), target);
     Database db;
     db.Open(mdb(target), OpenMode::Exclusive);
     EXPECT_EQ(QueryString(db, TSQLStatement("select legalname from userinfo")), QStringLiteral("우리상사"));

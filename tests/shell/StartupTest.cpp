@@ -4,6 +4,7 @@
 
 #include "data/Company.h"
 #include "data/IniFile.h"
+#include "data/PlaceChecks.h"
 #include "data/Preference.h"
 #include "data/Schema.h"
 #include "data/Services.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -181,47 +183,47 @@ TEST_F(StartupFixture, ASecondStartBringsTheFirstForwardAndEnds)
     EXPECT_TRUE(QTest::qWaitFor([&] { return activated; }, 30000));
 }
 
-// A folder without a place asks what to do, saying why; choosing 종료 there (or Esc) ends the
-// program quietly, as an answer and not a failure. A place that cannot be opened ends with its
-// message.
-TEST_F(StartupFixture, BadDataFoldersEndWithAClearMessage)
+// A folder without a place, or with one that cannot be opened, asks what to do, saying why;
+// choosing 종료 there (or Esc) ends the program quietly, as an answer and not a failure.
+TEST_F(StartupFixture, BadDataFoldersAskWhatToDoSayingWhy)
 {
+    const QString file = folder + QStringLiteral("/default.mdb");
     struct Case
     {
         const char* name;
         std::function<void()> spoil;
-        QString message;
-        bool asked; // the message is the question's, and ending is the user's choice
+        QString message; // what the question begins with
+        QString why;     // and holds
     };
     const Case cases[] = {
         {"missing", [&] { StoreDefaultDatabase(dir.path() + QStringLiteral("/nowhere")); },
          QStringLiteral("지정한 위치 %1 에서 데이터를 찾을 수 없습니다.").arg(dir.path() + QStringLiteral("/nowhere")),
-         true},
+         QString()},
         {"no database",
          [&] {
              QDir().mkpath(dir.path() + QStringLiteral("/empty"));
              StoreDefaultDatabase(dir.path() + QStringLiteral("/empty"));
          },
          QStringLiteral("지정한 위치 %1 에서 데이터를 찾을 수 없습니다.").arg(dir.path() + QStringLiteral("/empty")),
-         true},
+         QString()},
         {"corrupt",
          [&] {
              StoreDefaultDatabase(folder);
-             QFile f(folder + QStringLiteral("/default.mdb"));
+             QFile f(file);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
              f.write(QByteArray(4096, 'x'));
          },
-         kNotBusinessDatabaseMessage.arg(folder + QStringLiteral("/default.mdb")), false},
+         kPlaceNotOpenedMessage.arg(folder, QString()), kNotBusinessDatabaseMessage.arg(file)},
         {"a table missing",
          [&] {
-             QFile::remove(folder + QStringLiteral("/default.mdb"));
-             ASSERT_TRUE(QFile::copy(ProgramFile(QStringLiteral("default.dat")), folder + QStringLiteral("/default.mdb")));
-             QFile::setPermissions(folder + QStringLiteral("/default.mdb"), QFile::ReadOwner | QFile::WriteOwner);
+             QFile::remove(file);
+             ASSERT_TRUE(QFile::copy(ProgramFile(QStringLiteral("default.dat")), file));
+             QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
              Database db;
-             db.Open(folder + QStringLiteral("/default.mdb"));
+             db.Open(file);
              db.ExecScript("drop table [ver]");
          },
-         kDbDamagedMessage, false},
+         kPlaceNotOpenedMessage.arg(folder, QString()), kDbDamagedMessage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,21 +231,71 @@ TEST_F(StartupFixture, BadDataFoldersEndWithAClearMessage)
         notes.buttonQuestions.clear();
         steps.clear();
         c.spoil();
-        if (c.asked) {
-            notes.pressed = {QStringLiteral("종료")};
-            EXPECT_EQ(RunTessaro(options), 0);
-            ASSERT_EQ(notes.buttonQuestions.size(), 1u);
-            EXPECT_TRUE(notes.buttonQuestions[0].text.startsWith(c.message))
-                << notes.buttonQuestions[0].text.toStdString();
-            EXPECT_TRUE(notes.notices.empty()) << notes.notices.front().text.toStdString();
-        } else {
-            EXPECT_EQ(RunTessaro(options), 1);
-            ASSERT_FALSE(notes.notices.empty());
-            EXPECT_TRUE(notes.notices.back().text.startsWith(c.message)) << notes.notices.back().text.toStdString();
-        }
+        notes.pressed = {QStringLiteral("종료")};
+        EXPECT_EQ(RunTessaro(options), 0);
+        ASSERT_EQ(notes.buttonQuestions.size(), 1u);
+        const QString asked = notes.buttonQuestions[0].text;
+        EXPECT_TRUE(asked.startsWith(c.message)) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(c.why)) << asked.toStdString();
+        EXPECT_TRUE(notes.notices.empty()) << notes.notices.front().text.toStdString();
         EXPECT_FALSE(steps.contains(QStringLiteral("login")));
         EXPECT_EQ(DBConnectionOrNull(), nullptr);
     }
+}
+
+// A place cut in half (a disk that filled, a copy broken off) does not end every start: the user
+// reads, in Korean only, which folder and why, chooses another place and works there; the damaged
+// file stays as it was, and the place chosen is the one the next start opens.
+TEST_F(StartupFixture, APlaceCutInHalfLeadsToAnotherPlaceTheUserChooses)
+{
+    const QString file = folder + QStringLiteral("/default.mdb");
+    {
+        Database db;
+        db.Open(file);
+        db.ExecScript("with recursive n(i) as (select 1 union all select i + 1 from n where i < 5000) "
+                      "insert into inventorytrack (transactdate, itemid, skey, invtype) "
+                      "select '2025-01-01', i, printf('2025-01-01%020d', i), '비고 ' || i from n");
+    }
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.resize(f.size() / 2));
+    }
+    QByteArray damaged;
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        damaged = f.readAll();
+    }
+    const QString other = dir.path() + QStringLiteral("/other");
+    QDir().mkpath(other);
+    ASSERT_TRUE(QFile::copy(ProgramFile(QStringLiteral("default.dat")), other + QStringLiteral("/default.mdb")));
+    QFile::setPermissions(other + QStringLiteral("/default.mdb"), QFile::ReadOwner | QFile::WriteOwner);
+
+    notes.pressed = {QStringLiteral("기존 사업장 선택")};
+    QString pickedFrom;
+    CompanyHooks().pickDataFolder = [&](const QString&, const QString& start) {
+        pickedFrom = start;
+        return DataFolderChoice{true, other, false};
+    };
+    bool shown = false;
+    options.shown = [&](TfrmMain& window) {
+        shown = DataFolder == other && window.isVisible();
+        window.close();
+    };
+    EXPECT_EQ(RunTessaro(options), 0);
+    CompanyHooks().pickDataFolder = nullptr;
+
+    ASSERT_EQ(notes.buttonQuestions.size(), 1u);
+    const QString asked = notes.buttonQuestions[0].text;
+    EXPECT_TRUE(asked.startsWith(kPlaceNotOpenedMessage.arg(folder, kDbDamagedMessage))) << asked.toStdString();
+    EXPECT_FALSE(QString(asked).remove(folder).contains(QRegularExpression("[A-Za-z]"))) << asked.toStdString();
+    EXPECT_EQ(pickedFrom, folder);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(notes.notices.empty()) << notes.notices.front().text.toStdString();
+    EXPECT_EQ(StoredDefaultDatabase(), other);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == damaged);
 }
 
 TEST_F(StartupFixture, AFirstStartWithoutAPlaceMakesOneInTheWizardAndOpensIt)
@@ -500,6 +552,144 @@ TEST_F(StartupFixture, SwitchingThePlaceFromTheMenuClosesOtherWindowsAndRenamesT
     }
     EXPECT_TRUE(notes.notices.empty());
     CompanyHooks() = CompanyCallbacks{};
+}
+
+// A settings file spoiled by the test: the start is told once, naming the file, and goes on.
+class SettingsFileFixture : public StartupFixture
+{
+protected:
+    void SetUp() override
+    {
+        StartupFixture::SetUp();
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Tessaro", "Tessaro");
+        settings.sync();
+        file = settings.fileName();
+        // The own-business editor of a first run is no part of these starts.
+        RegisterTargetOpener(1070, [] {});
+    }
+    void TearDown() override
+    {
+        RegisterTargetOpener(1070, nullptr);
+        CompanyHooks().pickDataFolder = nullptr;
+        removeSetAside();
+        StartupFixture::TearDown();
+    }
+    void removeSetAside()
+    {
+        const QDir config = QFileInfo(file).dir();
+        for (const QString& name : config.entryList({QStringLiteral("Tessaro.conf.old*")}, QDir::AllEntries | QDir::Hidden)) {
+            if (QFileInfo(config.filePath(name)).isDir())
+                QDir(config.filePath(name)).removeRecursively();
+            else
+                QFile::remove(config.filePath(name));
+        }
+    }
+    void writeFile(const QByteArray& content)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+    // The place is lost with the settings: the user picks it, the main window opens on it, and
+    // the next start finds it in a settings file written anew.
+    void startChoosingThePlace()
+    {
+        notes.pressed = {QStringLiteral("기존 사업장 선택")};
+        CompanyHooks().pickDataFolder = [&](const QString&, const QString&) {
+            return DataFolderChoice{true, folder, false};
+        };
+        bool shown = false;
+        options.shown = [&](TfrmMain& window) {
+            shown = DataFolder == folder;
+            window.close();
+        };
+        EXPECT_EQ(RunTessaro(options), 0);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(notes.buttonQuestions.size(), 1u);
+        ASSERT_EQ(told().size(), 1) << told().join(u'\n').toStdString();
+        EXPECT_TRUE(QFileInfo(file).isFile());
+        EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral(".old"))); // what could not be read, kept
+        EXPECT_EQ(StoredDefaultDatabase(), folder);
+    }
+    // The notices that name the settings file.
+    QStringList told() const
+    {
+        QStringList out;
+        for (const auto& n : notes.notices)
+            if (n.text.contains(file))
+                out << n.text;
+        return out;
+    }
+
+    QString file;
+};
+
+TEST_F(SettingsFileFixture, ASettingsFileThatCannotBeReadIsToldOnceAndAPlaceChosenAfterIsKept)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"a folder in its place",
+         [&] {
+             QFile::remove(file);
+             ASSERT_TRUE(QDir().mkpath(file + QStringLiteral("/inside")));
+         }},
+        {"random bytes",
+         [&] {
+             QByteArray bytes(8192, '\0');
+             quint32 x = 2463534242u;
+             for (char& c : bytes) {
+                 x ^= x << 13;
+                 x ^= x >> 17;
+                 x ^= x << 5;
+                 c = char(x);
+             }
+             writeFile(bytes);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notes.notices.clear();
+        notes.buttonQuestions.clear();
+        c.spoil();
+        startChoosingThePlace();
+        removeSetAside();
+    }
+}
+
+TEST_F(SettingsFileFixture, ASettingsFileNobodyMayReadIsToldOnceAndAPlaceChosenAfterIsKept)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads a file of mode 000: a folder in its place and random bytes stand for it";
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::Permissions()));
+    startChoosingThePlace();
+}
+
+// A line that is no setting (here the head of a program that was saved over the file) is not kept
+// as a key when the file is written again: it is dropped and told, and the settings around it stay.
+TEST_F(SettingsFileFixture, ALineThatIsNoSettingIsDroppedAndToldAndTheRestKept)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray settings = f.readAll();
+    f.close();
+    ASSERT_TRUE(settings.contains("DefaultDatabase="));
+    writeFile(QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0\n", 25) + settings);
+
+    options.shown = [](TfrmMain& window) { window.close(); };
+    EXPECT_EQ(RunTessaro(options), 0);
+    EXPECT_TRUE(notes.buttonQuestions.empty()); // the place was read from the settings kept
+    ASSERT_EQ(told().size(), 1) << told().join(u'\n').toStdString();
+    EXPECT_TRUE(told()[0].contains(QStringLiteral("1: ?ELF"))) << told()[0].toStdString();
+
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    EXPECT_FALSE(written.contains("ELF")) << written.toStdString();
+    EXPECT_FALSE(written.contains("%7F")) << written.toStdString();
+    EXPECT_EQ(StoredDefaultDatabase(), folder);
+    EXPECT_EQ(BackupOnExit, 1);
 }
 
 TEST(BackupProgram, StartsByItsAbsolutePathWithTheBackupArgument)
