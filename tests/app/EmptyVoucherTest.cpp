@@ -1,4 +1,4 @@
-#include "data/PostingFixture.h"
+#include "VoucherWindowFixture.h"
 
 #include "app/Windows.h"
 
@@ -27,41 +27,15 @@ const WindowKind kWindows[] = {
     {"지급", &TdmBLL::OpenNewPay},         {"입출금", &TdmBLL::OpenNewInOut},  {"조립", &TdmBLL::OpenNewAssembly},
 };
 
-class EmptyVoucherTest : public PostingFixture
+class EmptyVoucherTest : public VoucherWindowFixture
 {
 protected:
     void SetUp() override
     {
-        PostingFixture::SetUp();
-        RegisterSubsystemWindows();
+        VoucherWindowFixture::SetUp();
         // Were the question asked, Yes would store what the window holds.
         notifier.choice = Notifier::Answer::Yes;
     }
-    void TearDown() override
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TVoucherWindow*>(w))
-                delete w;
-        PostingFixture::TearDown();
-    }
-
-    // The window the opener showed.
-    template <class Open>
-    static TVoucherWindow* opened(Open open)
-    {
-        QSet<QWidget*> before;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            before << w;
-        open();
-        TVoucherWindow* found = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!before.contains(w) && w->isVisible())
-                if (auto* v = qobject_cast<TVoucherWindow*>(w))
-                    found = v;
-        EXPECT_NE(found, nullptr);
-        return found;
-    }
-    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     RecordingNotifier notifier;
 };

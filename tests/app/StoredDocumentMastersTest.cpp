@@ -1,4 +1,4 @@
-#include "data/PostingFixture.h"
+#include "VoucherWindowFixture.h"
 
 #include "app/Windows.h"
 
@@ -32,38 +32,14 @@
 
 namespace {
 
-class StoredDocumentMastersTest : public PostingFixture
+class StoredDocumentMastersTest : public VoucherWindowFixture
 {
 protected:
     void SetUp() override
     {
-        PostingFixture::SetUp();
-        RegisterSubsystemWindows();
+        VoucherWindowFixture::SetUp();
         notifier.choice = Notifier::Answer::No;
     }
-    void TearDown() override
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TVoucherWindow*>(w))
-                delete w;
-        PostingFixture::TearDown();
-    }
-
-    // The voucher window the opener showed.
-    template <class Open>
-    static TVoucherWindow* opened(Open open)
-    {
-        QSet<QWidget*> before;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            before << w;
-        open();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!before.contains(w) && w->isVisible())
-                if (auto* v = qobject_cast<TVoucherWindow*>(w))
-                    return v;
-        return nullptr;
-    }
-    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     // Deleted as the lists delete them.
     static void deletePartner(int64_t id)
