@@ -423,6 +423,11 @@ void Database::Open(const QString& fileName, OpenMode mode, bool create)
             if (::access(path.constData(), W_OK) == 0)
                 tellQueueUnusable(QFile::decodeName(queueName), error);
         }
+    } else if (mode == OpenMode::ReadOnly) {
+        // A look at a place in use (a start's, before its shared connection opens the file) waits
+        // for its turn behind the saves as the place's own reads do. Only a queue the place
+        // already has: a look leaves nothing behind beside a file that may be no place at all.
+        m_queueFd = ::open(QFile::encodeName(WriteQueueFileName(fileName)).constData(), O_RDWR | O_CLOEXEC);
     }
 
     int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;

@@ -70,7 +70,7 @@ private:
 enum class OpenMode {
     Shared,    // the normal working connection; other processes may share the file
     Exclusive, // wizards and tools that rewrite the file: fails while anyone else holds it
-    ReadOnly,  // read-only reference files beside the program (no lock file)
+    ReadOnly,  // read-only looks at a file (no lock file; a place's existing queue, for its turn to read)
 };
 
 // One SQLite connection with the lock-file protocol: every connection holds a shared flock

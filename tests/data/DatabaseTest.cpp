@@ -570,9 +570,12 @@ TEST(WriteTurns, ASavesOwnWorkLeavesItsWaitWhole)
 
 // A place opened while another workstation saves steadily, its commit under way whenever the
 // opening looks: the opening's reads, and a read after it, wait for their turn as a save does and
-// get in between two saves instead of being refused once the busy timeout is spent.
+// get in between two saves instead of being refused once the busy timeout is spent. So does the
+// read-only look a start takes at the place's file before its shared connection opens it.
 TEST(WriteTurns, AReadKeptOutByASteadyWriterWaitsForItsTurn)
 {
+    for (const OpenMode mode : {OpenMode::Shared, OpenMode::ReadOnly}) {
+    SCOPED_TRACE(mode == OpenMode::Shared ? "shared" : "read-only");
     TestDatabase place;
     const int timeout = 300;
     const int everySave = 20;
@@ -621,7 +624,7 @@ TEST(WriteTurns, AReadKeptOutByASteadyWriterWaitsForItsTurn)
             if (mine.IsOpen())
                 EXPECT_EQ(QueryString(mine, TSQLStatement("select dbkey from [ver]")), QStringLiteral("steady"));
             else
-                mine.Open(place.file());
+                mine.Open(place.file(), mode);
         } catch (const DbError& e) {
             ADD_FAILURE() << "refused behind a steady writer: " << e.message().toStdString();
         }
@@ -631,6 +634,7 @@ TEST(WriteTurns, AReadKeptOutByASteadyWriterWaitsForItsTurn)
         refused = 0;
     }
     EXPECT_GE(saves, 2);
+    }
 }
 
 namespace {
