@@ -2,11 +2,11 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include <climits>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -97,10 +97,12 @@ private:
             m_free.push_back(static_cast<char*>(area) + at - Pieces::kBytes);
     }
 
-    // Pieces next to each other go back in one range, and the ranges in as few calls as the
-    // system allows (one call may take many).
+    // Pieces next to each other go back in one range, and many ranges in one call where the
+    // system takes them so.
     void handBack(std::vector<void*> batch)
     {
+        // Work nobody waits for: the window that goes on comes first.
+        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
         std::sort(batch.begin(), batch.end());
         std::vector<iovec> ranges;
         for (void* piece : batch) {
@@ -114,7 +116,9 @@ private:
         const int self = int(syscall(SYS_pidfd_open, getpid(), 0));
         if (self >= 0) {
             while (done < ranges.size()) {
-                const size_t count = std::min<size_t>(ranges.size() - done, IOV_MAX);
+                // A few dozen ranges a call: the call holds the process's memory map, and the
+                // window that goes on meanwhile must be able to map more.
+                const size_t count = std::min<size_t>(ranges.size() - done, 64);
                 if (process_madvise(self, &ranges[done], count, MADV_DONTNEED, 0) < 0)
                     break; // an older system: the rest one range at a time
                 done += count;
@@ -148,10 +152,11 @@ std::pmr::memory_resource* Pieces::Memory()
 
 void Pieces::GiveBackFreedMemory(size_t kept)
 {
-    pool().GiveBack(kept);
     // The heap hands back every free page it trims, wherever it lies; the stores' pieces are not
-    // in it, so what it holds free is little.
+    // in it, so what it holds free is little. Trimmed first: shrinking the heap waits for any
+    // range the pieces' thread is handing back.
     malloc_trim(0);
+    pool().GiveBack(kept);
 }
 
 void Pieces::WaitUntilGivenBack()
