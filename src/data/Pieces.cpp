@@ -147,7 +147,9 @@ PiecePool& pool()
 
 std::pmr::memory_resource* Pieces::Memory()
 {
-    return &pool();
+    // A default resource set in place of the heap's (a test's failing memory) is used as it stands.
+    std::pmr::memory_resource* set = std::pmr::get_default_resource();
+    return set == std::pmr::new_delete_resource() ? &pool() : set;
 }
 
 void Pieces::GiveBackFreedMemory(size_t kept)
