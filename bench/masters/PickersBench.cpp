@@ -82,40 +82,14 @@ void sizeTable(const QString& table, int rows)
     tx.Commit();
 }
 
-// An allocator whose resize leaves new elements as they come, so the reference pays only for
-// what it writes, as the list's own stores do.
-template <class T>
-struct LeftUnfilled : std::allocator<T>
-{
-    template <class U>
-    struct rebind
-    {
-        using other = LeftUnfilled<U>;
-    };
-    LeftUnfilled() = default;
-    template <class U>
-    LeftUnfilled(const LeftUnfilled<U>&) noexcept
-    {
-    }
-    template <class U>
-    void construct(U* at) noexcept
-    {
-        ::new (static_cast<void*>(at)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* at, Args&&... args)
-    {
-        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-    }
-};
-
-// The statement's rows kept in the plainest contiguous form: every text decoded into UTF-16 after
-// the one before, and one value per cell in one array (the number, or where its text ends). Read
-// with the engine's own calls, so nothing of the project's data-set layer is in the reference.
+// The statement's rows kept as the list's store keeps them, in pieces filled one after the other
+// (data/Pieces.h): every text decoded into UTF-16 after the one before, and one value per cell
+// (the number, or where its text is). Nothing is ever copied to grow, as in the store. Read with
+// the engine's own calls, so nothing of the project's data-set layer is in the reference.
 struct HeldRows
 {
-    std::vector<char16_t, LeftUnfilled<char16_t>> texts;
-    std::vector<uint64_t> cells;
+    TPieceTexts texts;
+    TPieceBlocks<uint64_t> cells;
 };
 
 HeldRows readRowsHolding(const TSQLStatement& sql)
@@ -138,11 +112,11 @@ HeldRows readRowsHolding(const TSQLStatement& sql)
             default: {
                 const auto* at = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
                 const QByteArrayView bytes(at, sqlite3_column_bytes(s, c));
-                const size_t end = held.texts.size();
-                held.texts.resize(end + size_t(decoder.requiredSpace(bytes.size())));
-                auto* to = reinterpret_cast<QChar*>(held.texts.data() + end);
-                held.texts.resize(end + size_t(decoder.appendToBuffer(to, bytes) - to));
-                held.cells.push_back(held.texts.size());
+                uint64_t place = 0;
+                auto* to = reinterpret_cast<QChar*>(held.texts.Add(size_t(decoder.requiredSpace(bytes.size())), place));
+                const auto length = size_t(decoder.appendToBuffer(to, bytes) - to);
+                held.texts.ShortenLast(place, length);
+                held.cells.push_back(place << 24 | length);
                 break;
             }
             }
@@ -275,7 +249,7 @@ bool measureListPoints(const QString& folder)
         }
         PrintMs(BenchName("%s_list_%d_open_first", p.name, p.rows), Median(listMs), 3);
         PrintMs(BenchName("%s_list_%d_open_first_holding_read", p.name, p.rows), Median(heldMs), 3);
-        PrintRatio(BenchName("%s_list_%d_open_first_vs_holding_read", p.name, p.rows), Median(ratios));
+        PrintBar(BenchName("%s_list_%d_open_first_vs_holding_read", p.name, p.rows), Median(ratios), 1.5);
         if (!runChild(folder, {QStringLiteral("BENCH_PICKERS_LIST=") + QString::fromLatin1(point)})) {
             std::fprintf(stderr, "the reopenings of %s failed\n", point);
             return false;

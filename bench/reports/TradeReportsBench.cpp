@@ -1,8 +1,11 @@
 // The trade reports on the generated business place, each against the bare SQL of the same rows
 // stepped to its end with every value decoded as the build decodes it, in one run:
-// - the sale detail over one year, and its total switches (no SQL); what the process holds once a
-//   year's detail has gone, beside the size of its store, and its build again after that against
-//   a build again that finds every page the last one wrote;
+// - the sale detail over one year: its first build in a fresh process (what a user meets after
+//   start-up) against the bare query first run in a fresh process, each side in processes of its
+//   own by turns, the median of each (bar 1.5x); its build warm, the best of three, against the
+//   bare query (bar 1.5x); its total switches (no SQL); what the process holds once a year's
+//   detail has gone, beside the size of its store, and its build again after that against a
+//   build again that finds every page the last one wrote;
 // - the ledger of the busiest customer;
 // - the receivable summary over all partners;
 // - the sale summary per item and customer over one year;
@@ -26,6 +29,7 @@
 #include "data/Pieces.h"
 
 #include <QApplication>
+#include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
@@ -48,7 +52,7 @@ struct Measured
 
 // The bare statement and the build run by turns, so both see the same machine; the best of each.
 Measured compare(const std::string& name, const TReportDescription& d, const ReportConditions& c,
-                 const std::function<int()>& bare, int runs = 5)
+                 const std::function<int()>& bare, int runs = 5, double bar = 0)
 {
     Measured m;
     m.bareMs = m.buildMs = 1e300;
@@ -60,19 +64,22 @@ Measured compare(const std::string& name, const TReportDescription& d, const Rep
     std::printf("%s_rows: %d rows, %d with totals\n", name.c_str(), m.rows, built);
     PrintMs(name + "_bare_query", m.bareMs);
     PrintMs(name + "_build", m.buildMs);
-    PrintRatio(name + "_vs_bare_query", m.buildMs / m.bareMs);
+    if (bar > 0)
+        PrintBar(name + "_vs_bare_query", m.buildMs / m.bareMs, bar);
+    else
+        PrintRatio(name + "_vs_bare_query", m.buildMs / m.bareMs);
     return m;
 }
 
 // The same report over the first quarter and over the year: the time per row of each, and the
 // year's against the quarter's (1 is linear growth).
-void growth(const char* name, const TReportDescription& d, const QDate& from, const QDate& to)
+void growth(const char* name, const TReportDescription& d, const QDate& from, const QDate& to, double yearBar = 0)
 {
     const auto statement = [&d](const ReportConditions& c) { return [&d, c] { return ReadReportRows(d.Statement(c), d.Columns); }; };
     const ReportConditions quarterConditions = periodOf(d, from, from.addMonths(3).addDays(-1));
     const ReportConditions yearConditions = periodOf(d, from, to);
     const Measured quarter = compare(std::string(name) + "_quarter", d, quarterConditions, statement(quarterConditions), 3);
-    const Measured year = compare(std::string(name) + "_year", d, yearConditions, statement(yearConditions), 3);
+    const Measured year = compare(std::string(name) + "_year", d, yearConditions, statement(yearConditions), 3, yearBar);
     const auto perRow = [](double ms, int rows) { return ms * 1000.0 / double(std::max(rows, 1)); };
     PrintValue(std::string(name) + "_quarter_build_per_row", perRow(quarter.buildMs, quarter.rows), "us", 3);
     PrintValue(std::string(name) + "_year_build_per_row", perRow(year.buildMs, year.rows), "us", 3);
@@ -96,6 +103,7 @@ void closedSaleDetail(const TReportDescription& d, const ReportConditions& c)
     }
     const size_t closedKeeping = Pieces::OwnResidentBytes();
     Pieces::GiveBackFreedMemory();
+    Pieces::WaitUntilGivenBack();
     const size_t closed = Pieces::OwnResidentBytes();
     const auto mb = [before](size_t bytes) { return (double(bytes) - double(before)) / 1e6; };
     PrintValue("sale_detail_year_store", double(store) / 1e6, "MB", 1);
@@ -107,6 +115,7 @@ void closedSaleDetail(const TReportDescription& d, const ReportConditions& c)
     for (int i = 0; i < 3; ++i) {
         keeping = std::min(keeping, TimeMs([&] { BuildReportRows(d, c); }));
         Pieces::GiveBackFreedMemory();
+        Pieces::WaitUntilGivenBack();
         givenBack = std::min(givenBack, TimeMs([&] { BuildReportRows(d, c); }));
     }
     PrintMs("sale_detail_year_reopen_after_keeping", keeping);
@@ -119,7 +128,7 @@ void saleDetail(const QDate& from, const QDate& to)
     const TReportDescription d = SaleDetailReport();
     const ReportConditions c = periodOf(d, from, to);
     closedSaleDetail(d, c);
-    growth("sale_detail", d, from, to);
+    growth("sale_detail", d, from, to, 1.5);
 
     ReportBuild build = BuildReportRows(d, c);
     ShownTotals shown;
@@ -128,6 +137,49 @@ void saleDetail(const QDate& from, const QDate& to)
         RebuildTotals(build, d, shown);
     });
     PrintMs("sale_detail_year_total_switch", toggle);
+}
+
+// In a fresh process: the year's sale detail built once, or its bare query run once; prints the
+// milliseconds. The place's pages are in the system's cache already (the parent read them), as
+// they are when a user opens the report after start-up.
+int firstInFreshProcess(const QString& side, const QDate& from, const QDate& to)
+{
+    const TReportDescription d = SaleDetailReport();
+    const ReportConditions c = periodOf(d, from, to);
+    int rows = 0;
+    const double ms = side == u"build" ? TimeMs([&] { rows = int(BuildReportRows(d, c).Order.size()); })
+                                       : TimeMs([&] { rows = ReadReportRows(d.Statement(c), d.Columns); });
+    std::printf("%.6f\n", ms);
+    return rows > 0 ? 0 : 1;
+}
+
+// The first build and the first bare query, each in processes of its own by turns.
+bool saleDetailFirst()
+{
+    std::vector<double> build, bare;
+    for (int turn = 0; turn < 6; ++turn) {
+        const QString side = turn % 2 == 0 ? QStringLiteral("build") : QStringLiteral("bare");
+        std::fflush(stdout);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("BENCH_SALE_DETAIL_FIRST"), side);
+        child.setProcessEnvironment(e);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        bool ok = false;
+        const double ms = child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+                              ? child.readAllStandardOutput().trimmed().toDouble(&ok)
+                              : 0;
+        if (!ok) {
+            std::fprintf(stderr, "the first sale detail (%s) failed\n", qPrintable(side));
+            return false;
+        }
+        (side == u"build" ? build : bare).push_back(ms);
+    }
+    PrintMs("sale_detail_year_first_build_fresh_process", Median(build));
+    PrintMs("sale_detail_year_first_bare_query_fresh_process", Median(bare));
+    PrintBar("sale_detail_year_first_build_fresh_process_vs_bare_query", Median(build) / Median(bare), 1.5);
+    return true;
 }
 
 int64_t busiestCustomer()
@@ -205,6 +257,16 @@ int main(int argc, char** argv)
     const GeneratorSizes sizes = BenchSizes();
     const QDate from = sizes.Start;
     const QDate to = from.addYears(1).addDays(-1);
+    if (qEnvironmentVariableIsSet("BENCH_SALE_DETAIL_FIRST")) {
+        const int status = firstInFreshProcess(qEnvironmentVariable("BENCH_SALE_DETAIL_FIRST"), from, to);
+        SetDBConnection(nullptr);
+        db.Close();
+        return status;
+    }
+    // The place's pages brought into the system's cache for the fresh processes.
+    ReadReportRows(SaleDetailReport().Statement(periodOf(SaleDetailReport(), from, to)), SaleDetailReport().Columns);
+    if (!saleDetailFirst())
+        return 1;
 
     saleDetail(from, to);
     ledger(from, to);

@@ -1,28 +1,26 @@
 // Stock costing on a generated business place of 10,000 items with about 100 stock lines each
-// (about 1,000,000 lines), plus one item with 10,000 lines over five years. Measured against T,
-// the time to step "SELECT itemid, skey, quantityin, quantityout, stockvalue, stockvaluestate FROM
-// inventorytrack ORDER BY itemid, skey" to its end on the same connection:
+// (about 1,000,000 lines), plus one item with 10,000 lines over five years. Its floor reads the
+// way the recalculation reads: R, the time to step the columns it reads of every stock line in
+// table order (the order its read ahead walks the table; it sorts each item's lines in memory),
+// reading each value as it does. For the record only, T steps the same rows in item and sort-key
+// order through the index, looking every row up in the table, which the program never does.
 //   - the full recalculation (FIFO and moving average by turns) with every row rewritten, against
-//     its floor: T plus the bare write of what it writes, done as the recalculation writes (the
+//     its floor: R plus the bare write of what it writes, done as the recalculation writes (the
 //     pending index dropped, one whole-table update, the index built again and the commit, in one
-//     transaction), best over as many rounds as the rewrite: goal 1.5x. Against T alone it is
-//     printed with a quiet machine's goal, 3 T: beside other work its writes wait on the disk,
-//     which T never does;
-//   - the same with nothing to change: goal 1.5 T;
-//   - both again on a place a quarter that size, in a process of its own, for the record: the
-//     goal is set at the full size;
+//     transaction): bar 1.5x;
+//   - the same with nothing to change, against R: bar 3x;
+//   - every figure again on a place a quarter that size, in a process of its own, for the record:
+//     the bars are set at the full size; each figure also per line at both sizes;
 //   - for the record, the rewrite against the row-by-row way in bare SQL: the same rows read by
 //     one statement in item order, the same rows updated one statement each in row order, in one
-//     transaction. The recalculation reads a whole run's lines in table order and writes them in
-//     one pass over the table, so this way is the slower one and not a bar;
-//   - the floor's parts: the bare write alone, and against T;
+//     transaction;
 //   - one queued job on the 10,000-line item: its median time and the statements it runs.
 //
-// T is taken again right before each run it is set against, once a round as the run is, and the
-// bare write once a round right after the rewrite. Each side of a figure is its best single run
-// over the rounds: the fastest recalculation against the fastest T (and the fastest bare write),
-// since T moves by a fifth between rounds. Every figure of a place names the place's stock
-// lines.
+// R is taken again right before each run it is set against, once a round as the run is (T, for
+// the record, only in the first round), and the bare write once a round right after the rewrite.
+// Each side of a figure is its best single run over the rounds: the fastest recalculation against
+// the fastest R (and the fastest bare write), since a read moves by a fifth between rounds. Every figure of a place names the
+// place's stock lines.
 //
 // The generated places are kept beside the program (or in $TESSARO_BENCH_STOCK_DIR) and reused by
 // later runs; each run works on copies of its own. BENCH_STOCK_VOUCHERS sets the full place's
@@ -127,23 +125,60 @@ QString preparePlace(const QTemporaryDir& work, int vouchers, const QString& nam
     return file;
 }
 
-// One scan, timed after an untimed one: a round has one run of ours, which finds the file just
-// scanned, so T is one run from that same state and each side's best is taken over the same
-// number of single runs.
-double scanTime(Database& db)
+// The statement stepped to its end, `row` called on each row: one scan, timed after an untimed
+// one. A round has one run of ours, which finds the file just scanned, so a read is one run from
+// that same state and each side's best is taken over the same number of single runs.
+template <class Row>
+double timeScan(Database& db, const char* sql, Row&& row)
 {
     const auto scan = [&] {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db.Handle(),
-                           "SELECT itemid, skey, quantityin, quantityout, stockvalue, stockvaluestate FROM "
-                           "inventorytrack ORDER BY itemid, skey",
-                           -1, &stmt, nullptr);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-        }
-        sqlite3_finalize(stmt);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db.Handle(), sql, -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            row(s);
+        sqlite3_finalize(s);
     };
     scan();
     return TimeSeconds(scan);
+}
+
+// T, for the record: the lines stepped in item and sort-key order through the index.
+double indexOrderScan(Database& db)
+{
+    return timeScan(db,
+                    "SELECT itemid, skey, quantityin, quantityout, stockvalue, stockvaluestate FROM "
+                    "inventorytrack ORDER BY itemid, skey",
+                    [](sqlite3_stmt*) {});
+}
+
+// R: the columns the recalculation reads ahead, stepped in table order, each value read with the
+// call the engine reads it with (a receipt's price, types and voucher only for receipts).
+double tableOrderRead(Database& db)
+{
+    int64_t sink = 0;
+    double values = 0;
+    const double seconds =
+        timeScan(db,
+                 "select pkid, inouttype, quantityin, quantityout, unitprice, stockvalue, stockvaluestate, invtype, "
+                 "invtype2, transactid, itemid, skey from inventorytrack order by pkid",
+                 [&](sqlite3_stmt* s) {
+                     const int kind = sqlite3_column_int(s, 1);
+                     sink += sqlite3_column_int64(s, 0) + sqlite3_column_int(s, 6);
+                     values += sqlite3_column_double(s, 2) + sqlite3_column_double(s, 3) + sqlite3_column_double(s, 5);
+                     if (kind == 1) {
+                         values += sqlite3_column_double(s, 4);
+                         sink += sqlite3_column_bytes(s, 7) + sqlite3_column_bytes(s, 8) + sqlite3_column_int64(s, 9);
+                         sink += sqlite3_column_text(s, 7) != nullptr;
+                         sink += sqlite3_column_text(s, 8) != nullptr;
+                     }
+                     if (sqlite3_column_type(s, 10) == SQLITE_INTEGER)
+                         sink += sqlite3_column_int64(s, 10);
+                     if (sqlite3_column_type(s, 11) == SQLITE_TEXT)
+                         sink += sqlite3_column_bytes(s, 11) + (sqlite3_column_text(s, 11) != nullptr);
+                 });
+    if (sink == 42 && values == 0.5)
+        std::printf("#\n");
+    return seconds;
 }
 
 struct RunFigures
@@ -306,16 +341,18 @@ void queueJobs(Database& db, const char* method)
         std::printf("#   %dx %s\n", n, qPrintable(sql));
 }
 
-// Each side's best over the rounds: the fastest T taken before such a run, and the fastest run.
+// Each side's best over the rounds: the fastest reads taken before such a run, and the fastest run.
 struct Best
 {
-    double T = 1e300;
+    double R = 1e300; // table order, the floor's read
+    double T = 1e300; // index order, for the record
     RunFigures run{1e300, 0};
-    void keep(double t, const RunFigures& r)
+    void keep(double r, double t, const RunFigures& f)
     {
+        R = std::min(R, r);
         T = std::min(T, t);
-        if (r.seconds < run.seconds)
-            run = r;
+        if (f.seconds < run.seconds)
+            run = f;
     }
 };
 
@@ -327,11 +364,10 @@ struct PlaceFigures
 };
 
 // The full recalculation on the open place, the methods taking turns (each finds every row
-// holding the other's value). T is taken again right before each run, with the file in the
-// state that run finds it in: a run after a whole-table rewrite reads a different cache than
-// the first. With the floor, the bare write follows each rewrite and leaves the rows as the
-// rewrite left them.
-PlaceFigures measurePlace(Database& db, int rounds, bool floor)
+// holding the other's value). R (and in the first round T) is taken again right before each run,
+// with the file in the state that run finds it in: a run after a whole-table rewrite reads a different cache than
+// the first. The bare write follows each rewrite and leaves the rows as the rewrite left them.
+PlaceFigures measurePlace(Database& db, int rounds)
 {
     PlaceFigures f;
     f.lines = QueryInteger("select count(*) from inventorytrack");
@@ -340,13 +376,15 @@ PlaceFigures measurePlace(Database& db, int rounds, bool floor)
             StockValuation = method;
             ExecSQL("update inventorytrack set stockvaluestate=1");
             SettleDisk();
-            double T = scanTime(db);
-            f.rewrite[method].keep(T, recalcAll());
-            if (floor)
-                if (const RunFigures w = bareWrite(db); w.seconds < f.bareWrite[method].seconds)
-                    f.bareWrite[method] = w;
-            T = scanTime(db);
-            f.unchanged[method].keep(T, recalcAll());
+            // T is for the record and takes seconds: once a place, before each kind of run.
+            double T = round == 0 ? indexOrderScan(db) : 1e300;
+            double R = tableOrderRead(db);
+            f.rewrite[method].keep(R, T, recalcAll());
+            if (const RunFigures w = bareWrite(db); w.seconds < f.bareWrite[method].seconds)
+                f.bareWrite[method] = w;
+            T = round == 0 ? indexOrderScan(db) : 1e300;
+            R = tableOrderRead(db);
+            f.unchanged[method].keep(R, T, recalcAll());
         }
     }
     return f;
@@ -357,29 +395,65 @@ const char* methodName(int method)
     return method == 0 ? "fifo" : "moving_average";
 }
 
-// "name: 1.23 s at 1004976 lines": the place's size beside every figure.
-void printAt(const std::string& name, double value, const char* unit, int decimals, int64_t lines)
+// "name: 1.23 s at 1004976 lines", and the same per line: the place's size beside every figure.
+void printAt(const std::string& prefix, const std::string& name, double seconds, int64_t lines)
 {
-    std::printf("%s: %.*f %s at %lld lines\n", name.c_str(), decimals, value, unit, static_cast<long long>(lines));
+    std::printf("%s%s: %.3f s at %lld lines\n", prefix.c_str(), name.c_str(), seconds, static_cast<long long>(lines));
+    std::printf("%s%s_per_line: %.3f us at %lld lines\n", prefix.c_str(), name.c_str(),
+                seconds * 1e6 / double(std::max<int64_t>(lines, 1)), static_cast<long long>(lines));
 }
 
-void printRatioAt(const std::string& name, double ratio, int64_t lines, bool bar)
+void printRun(const std::string& prefix, const std::string& name, const RunFigures& run, int64_t lines)
 {
-    std::printf("%s: %.2fx%s at %lld lines\n", name.c_str(), ratio, bar ? "" : " (not a bar)",
-                static_cast<long long>(lines));
-}
-
-void printRun(const std::string& name, const RunFigures& run, int64_t lines)
-{
-    std::printf("%s: %.3f s (%lld rows) at %lld lines\n", name.c_str(), run.seconds,
+    std::printf("%s%s: %.3f s (%lld rows) at %lld lines\n", prefix.c_str(), name.c_str(), run.seconds,
                 static_cast<long long>(run.rewritten), static_cast<long long>(lines));
+    std::printf("%s%s_per_line: %.3f us at %lld lines\n", prefix.c_str(), name.c_str(),
+                run.seconds * 1e6 / double(std::max<int64_t>(lines, 1)), static_cast<long long>(lines));
+}
+
+// A ratio with its bar where it is one (the full place), "(not a bar)" elsewhere.
+void printRatioAt(const std::string& prefix, const std::string& name, double ratio, double bar, int64_t lines)
+{
+    if (bar > 0 && prefix.empty())
+        std::printf("%s: %.2fx (bar %gx) at %lld lines\n", name.c_str(), ratio, bar, static_cast<long long>(lines));
+    else
+        std::printf("%s%s: %.2fx (not a bar) at %lld lines\n", prefix.c_str(), name.c_str(), ratio,
+                    static_cast<long long>(lines));
+}
+
+// Every figure of a place: the full place's with their bars, the quarter's (prefix "quarter_")
+// for the record.
+void printPlace(const PlaceFigures& f, const std::string& prefix)
+{
+    const int64_t lines = f.lines;
+    for (int method : {0, 1}) {
+        const char* name = methodName(method);
+        const Best& rewrite = f.rewrite[method];
+        const Best& none = f.unchanged[method];
+        const RunFigures& write = f.bareWrite[method];
+        const double floor = rewrite.R + write.seconds;
+        printAt(prefix, BenchName("scan_R_table_order_before_%s_rewrite", name), rewrite.R, lines);
+        printAt(prefix, BenchName("scan_T_index_order_before_%s_rewrite", name), rewrite.T, lines);
+        printRun(prefix, BenchName("recalc_%s_whole_table_write_alone", name), write, lines);
+        printAt(prefix, BenchName("recalc_%s_floor_R_and_whole_table_write", name), floor, lines);
+        printRun(prefix, BenchName("recalc_%s_rewrite", name), rewrite.run, lines);
+        printRatioAt(prefix, BenchName("recalc_%s_rewrite_vs_floor", name), rewrite.run.seconds / floor, 1.5, lines);
+        printRatioAt(prefix, BenchName("recalc_%s_rewrite_vs_R", name), rewrite.run.seconds / rewrite.R, 0, lines);
+        printRatioAt(prefix, BenchName("recalc_%s_rewrite_vs_T_index_order", name), rewrite.run.seconds / rewrite.T, 0,
+                     lines);
+        printAt(prefix, BenchName("scan_R_table_order_before_%s_nothing_to_change", name), none.R, lines);
+        printAt(prefix, BenchName("scan_T_index_order_before_%s_nothing_to_change", name), none.T, lines);
+        printRun(prefix, BenchName("recalc_%s_nothing_to_change", name), none.run, lines);
+        printRatioAt(prefix, BenchName("recalc_%s_nothing_to_change_vs_R", name), none.run.seconds / none.R, 3, lines);
+        printRatioAt(prefix, BenchName("recalc_%s_nothing_to_change_vs_T_index_order", name),
+                     none.run.seconds / none.T, 0, lines);
+    }
 }
 
 // A quarter of the place, measured in a process of its own (this program run again with
 // BENCH_STOCK_QUARTER set): what the full place left in the first process, its heap and its
-// caches, would otherwise weigh on the second place's figures. The cost per line of the rewrite
-// stays while T per line grows with the table, so the goal is the full size's. A quarter of the
-// work allows a round more.
+// caches, would otherwise weigh on the second place's figures. A quarter of the work allows a
+// round more.
 void measureQuarter(const QTemporaryDir& work)
 {
     const QString file = preparePlace(work, std::max(1, vouchers() / 4), QStringLiteral("quarter.mdb"));
@@ -388,23 +462,9 @@ void measureQuarter(const QTemporaryDir& work)
     SetDBConnection(&db);
     AmountFraction = 0;
     AmountFPDigit = 0;
-    const PlaceFigures quarter = measurePlace(db, 3, false);
+    const PlaceFigures quarter = measurePlace(db, 3);
     std::printf("quarter_stock_lines: %lld\n", static_cast<long long>(quarter.lines));
-    for (int method : {0, 1}) {
-        const char* name = methodName(method);
-        const Best& rewrite = quarter.rewrite[method];
-        const Best& none = quarter.unchanged[method];
-        printAt(BenchName("quarter_scan_T_before_%s_rewrite", name), rewrite.T, "s", 3, quarter.lines);
-        printRun(BenchName("quarter_recalc_%s_every_row_rewritten", name), rewrite.run, quarter.lines);
-        printAt(BenchName("quarter_recalc_%s_every_row_rewritten_per_line", name),
-                rewrite.run.seconds * 1e6 / double(quarter.lines), "us", 2, quarter.lines);
-        printRatioAt(BenchName("quarter_recalc_%s_every_row_rewritten_vs_T", name), rewrite.run.seconds / rewrite.T,
-                     quarter.lines, false);
-        printAt(BenchName("quarter_scan_T_before_%s_nothing_to_change", name), none.T, "s", 3, quarter.lines);
-        printRun(BenchName("quarter_recalc_%s_nothing_to_change", name), none.run, quarter.lines);
-        printRatioAt(BenchName("quarter_recalc_%s_nothing_to_change_vs_T", name), none.run.seconds / none.T,
-                     quarter.lines, false);
-    }
+    printPlace(quarter, "quarter_");
     SetDBConnection(nullptr);
 }
 
@@ -429,42 +489,20 @@ int main(int argc, char** argv)
         AmountFPDigit = 0;
 
         const int64_t items = QueryInteger("select count(distinct itemid) from inventorytrack");
-        const PlaceFigures full = measurePlace(db, 2, true);
+        const PlaceFigures full = measurePlace(db, 2);
         const int64_t lines = full.lines;
         std::printf("stock_lines: %lld\n", static_cast<long long>(lines));
         std::printf("items_with_lines: %lld\n", static_cast<long long>(items));
-
+        printPlace(full, "");
         for (int method : {0, 1}) {
             StockValuation = method;
             const char* name = methodName(method);
-            const double T = full.rewrite[method].T;
-            const RunFigures& all = full.rewrite[method].run;
-            printAt(BenchName("scan_T_before_%s_rewrite", name), T, "s", 3, lines);
-            printRun(BenchName("recalc_%s_every_row_rewritten", name), all, lines);
-            printAt(BenchName("recalc_%s_every_row_rewritten_per_line", name), all.seconds * 1e6 / double(lines), "us",
-                    2, lines);
-            printRatioAt(BenchName("recalc_%s_every_row_rewritten_vs_T (goal 3x on a quiet machine)", name),
-                         all.seconds / T, lines, true);
             // The same rows put back in the state the recalculation found them in.
             ExecSQL("update inventorytrack set stockvaluestate=1");
             const RunFigures rowByRow = rowByRowRewrite(db);
-            printRun(BenchName("recalc_%s_row_by_row_sql_rewrite", name), rowByRow, lines);
-            printRatioAt(BenchName("recalc_%s_every_row_rewritten_vs_row_by_row_sql", name),
-                         all.seconds / rowByRow.seconds, lines, false);
-            const double floor = full.bareWrite[method].seconds;
-            printRun(BenchName("recalc_%s_whole_table_write_alone", name), full.bareWrite[method], lines);
-            printRatioAt(BenchName("recalc_%s_whole_table_write_alone_vs_T", name), floor / T, lines, false);
-            printAt(BenchName("recalc_%s_floor_scan_T_and_whole_table_write", name), T + floor, "s", 3, lines);
-            printRatioAt(BenchName("recalc_%s_every_row_rewritten_vs_floor (goal 1.5x)", name), all.seconds / (T + floor),
-                         lines, true);
-            const double noneT = full.unchanged[method].T;
-            const RunFigures& none = full.unchanged[method].run;
-            printAt(BenchName("scan_T_before_%s_nothing_to_change", name), noneT, "s", 3, lines);
-            printRun(BenchName("recalc_%s_nothing_to_change", name), none, lines);
-            printAt(BenchName("recalc_%s_nothing_to_change_per_line", name), none.seconds * 1e6 / double(lines), "us", 2,
-                    lines);
-            printRatioAt(BenchName("recalc_%s_nothing_to_change_vs_T (goal 1.5x)", name), none.seconds / noneT, lines,
-                         true);
+            printRun("", BenchName("recalc_%s_row_by_row_sql_rewrite", name), rowByRow, lines);
+            printRatioAt("", BenchName("recalc_%s_rewrite_vs_row_by_row_sql", name),
+                         full.rewrite[method].run.seconds / rowByRow.seconds, 0, lines);
         }
 
         for (int method : {0, 1}) {

@@ -2,9 +2,10 @@
 // - the adjustment editor's load (every item with its quantity and value on hand on a date)
 //   against a bare "group by itemid" over the same rows, stepped to its end;
 // - adding the missing opening-stock rows for every item (one insert ... select), in seconds;
-// - the opening partner grid filled, against its bare query read as the grid reads it (the key,
-//   the amounts and the revision as numbers, the names and the date as their stored bytes), and,
-//   for the record, against the same query stepped to its end.
+// - the opening partner grid opened as the user opens it and reloaded as 갱신 reloads it, against
+//   its bare query read with the engine's own calls (sqlite3_step) into the same rows the grid
+//   holds (the key, the amounts and the revision as numbers, the names and the date as their
+//   stored bytes): bar 1.3x; for the record, against the same query stepped to its end.
 
 #include "BenchPlace.h"
 #include "BenchTiming.h"
@@ -18,6 +19,8 @@
 #include <QDateEdit>
 #include <QTemporaryDir>
 #include <QTableWidget>
+
+#include <sqlite3.h>
 
 #include <cstdio>
 
@@ -72,32 +75,45 @@ int main(int argc, char** argv)
             TSQLStatement("select r.pkid, b.alias, b.shortname, r.transactdate, r.receivablec, r.debtd, "
                           "ifnull(r.revision, 0) from receivepay r left join busipart b on b.pkid=r.busipartid "
                           "where r.transactid=-1 order by r.pkid");
-        const auto typedRead = [&bare] {
-            int n = 0;
-            qsizetype sink = 0;
-            for (DataSet ds = OpenDataSet(bare); !ds.Eof(); ds.Next(), ++n) {
-                sink += qsizetype(ds.AsInt64(0));
+        const QByteArray bareText = bare.Lines.join(u'\n').toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(db.Handle(), bareText.constData(), int(bareText.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                               nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "%s\n", sqlite3_errmsg(db.Handle()));
+            return 1;
+        }
+        // Into rows of the grid's own kind, reused from read to read as the grid reuses its own.
+        TCarryOverRows rows;
+        const auto rawRead = [&] {
+            rows.Reset(3);
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                rows.Append(sqlite3_column_int64(stmt, 0),
+                            {Money::fromDouble(sqlite3_column_double(stmt, 4)),
+                             Money::fromDouble(sqlite3_column_double(stmt, 5))},
+                            sqlite3_column_int64(stmt, 6));
                 for (int c = 1; c <= 3; ++c)
-                    sink += ds.AsUtf8(c).size();
-                sink += qsizetype(ds.AsMoney(4).raw() + ds.AsMoney(5).raw() + ds.AsInt64(6));
+                    rows.AppendText(QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                                   sqlite3_column_bytes(stmt, c)));
             }
-            return sink == -1 ? -1 : n;
+            sqlite3_reset(stmt);
+            return rows.size();
         };
         // Opened as the user opens it, laid out over its rows: a reload then widens the columns
         // still at their default to the rows read, as 갱신 does.
         screen.Open();
         // A figure of a millisecond or two: ours and both references take turns, so a busy
-        // moment of the machine falls on all of them alike.
+        // moment of the machine falls on all of them alike, and each side's best of 30 is kept.
         double ours = 1e300, ref = 1e300, read = 1e300;
         int readRows = 0;
-        for (int i = 0; i < 15; ++i) {
+        for (int i = 0; i < 30; ++i) {
             ours = std::min(ours, TimeMs([&] { screen.Reload(); }));
-            read = std::min(read, TimeMs([&] { readRows = typedRead(); }));
+            read = std::min(read, TimeMs([&] { readRows = rawRead(); }));
             ref = std::min(ref, TimeMs([&] { StepRows(bare); }));
         }
+        sqlite3_finalize(stmt);
         std::printf("partner grid rows: %d (bare read %d)\n", screen.RowCount(), readRows);
-        PrintMs("opening_partner_bare_typed_read", read);
-        PrintRatio("opening_partner_grid_vs_bare_typed_read", ours / read);
+        PrintMs("opening_partner_bare_read_into_rows", read);
+        PrintBar("opening_partner_grid_vs_bare_read_into_rows", ours / read, 1.3);
         PrintMs("opening_partner_grid", ours);
         PrintMs("opening_partner_bare", ref);
         PrintNotBar("opening_partner_grid_vs_bare_stepping_only", ours / ref);

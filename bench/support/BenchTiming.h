@@ -108,6 +108,12 @@ inline void PrintRatio(std::string_view name, double ratio, int decimals = 2)
     std::printf("%.*s: %.*fx\n", int(name.size()), name.data(), decimals, ratio);
 }
 
+// A ratio held to a bar, printed beside it: "name: 1.23x (bar 1.5x)".
+inline void PrintBar(std::string_view name, double ratio, double bar)
+{
+    std::printf("%.*s: %.2fx (bar %gx)\n", int(name.size()), name.data(), ratio, bar);
+}
+
 // A comparison with a way the product deliberately does not take (autocommit per row, a
 // whole-file check, an older form of a query), or of ours with ours under other conditions (a
 // report while another workstation saves): shown for the record, not held to a bar.

@@ -11,6 +11,10 @@
 #include "data/TableWriters.h"
 
 #include <functional>
+#include <cmath>
+#include <optional>
+
+#include <sqlite3.h>
 
 QString TCarryOverRows::Text(int row, int column) const
 {
@@ -108,20 +112,80 @@ TSQLStatement storedRevision(const char* table, int64_t pkid)
         .SetInt64("t", kCarryOverTransactId);
 }
 
-// Key, texts, amounts and, with a revision, the revision last.
-void gridRows(const TSQLStatement& sql, int textColumns, TCarryOverRows& rows, bool revision = false)
+// A cell of a grid's row as the data set reads it (DataSet::AsMoney, AsInt64 and AsUtf8), read
+// straight from the statement: a grid refreshed again and again reads thousands of cells.
+Money moneyAt(sqlite3_stmt* h, int column)
+{
+    switch (sqlite3_column_type(h, column)) {
+    case SQLITE_INTEGER: return Money::fromInt(sqlite3_column_int64(h, column));
+    case SQLITE_FLOAT: return Money::fromDouble(sqlite3_column_double(h, column));
+    case SQLITE_NULL: return Money();
+    default: {
+        const QString text =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(h, column)), sqlite3_column_bytes(h, column));
+        const std::optional<Money> m = Money::parse(text);
+        if (!m)
+            throw DbError(QStringLiteral("'%1' 값을 숫자(으)로 읽을 수 없습니다.").arg(text));
+        return *m;
+    }
+    }
+}
+
+int64_t integerAt(sqlite3_stmt* h, int column)
+{
+    switch (sqlite3_column_type(h, column)) {
+    case SQLITE_INTEGER: return sqlite3_column_int64(h, column);
+    case SQLITE_FLOAT: return std::llround(sqlite3_column_double(h, column));
+    case SQLITE_NULL: return 0;
+    default: {
+        const QString text =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(h, column)), sqlite3_column_bytes(h, column))
+                .trimmed();
+        bool ok = false;
+        const qint64 v = text.toLongLong(&ok);
+        if (!ok)
+            throw DbError(QStringLiteral("'%1' 값을 정수(으)로 읽을 수 없습니다.").arg(text));
+        return v;
+    }
+    }
+}
+
+QByteArrayView utf8At(sqlite3_stmt* h, int column, QByteArray& scratch)
+{
+    switch (sqlite3_column_type(h, column)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(h, column);
+        scratch = (d == std::floor(d) && std::fabs(d) < 1e15 ? QString::number(qint64(d)) : QString::number(d, 'g', 15))
+                      .toUtf8();
+        return scratch;
+    }
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(h, column));
+        return QByteArrayView(text, sqlite3_column_bytes(h, column));
+    }
+    }
+}
+
+// Key, texts, amounts and, with a revision, the revision last; the statement's one parameter is
+// the opening rows' voucher.
+void gridRows(const QString& sql, int textColumns, TCarryOverRows& rows, bool revision = false)
 {
     rows.Reset(textColumns);
-    DataSet ds = OpenDataSet(sql);
-    const int amounts = ds.FieldCount() - 1 - textColumns - (revision ? 1 : 0);
+    PreparedStatement stmt = DBConnection().Prepare(sql);
+    stmt.Bind(1, int64_t(kCarryOverTransactId));
+    sqlite3_stmt* h = stmt.handle();
+    const int amounts = sqlite3_column_count(h) - 1 - textColumns - (revision ? 1 : 0);
     Q_ASSERT(amounts >= 0 && amounts <= 2);
-    for (; !ds.Eof(); ds.Next()) {
+    QByteArray scratch;
+    while (stmt.Step()) {
         std::array<Money, 2> values;
         for (int i = 0; i < amounts; ++i)
-            values[size_t(i)] = ds.AsMoney(1 + textColumns + i);
-        rows.Append(ds.AsInt64(0), values, revision ? ds.AsInt64(1 + textColumns + amounts) : 0);
+            values[size_t(i)] = moneyAt(h, 1 + textColumns + i);
+        const int last = 1 + textColumns + amounts;
+        rows.Append(integerAt(h, 0), values, revision ? integerAt(h, last) : 0);
         for (int i = 0; i < textColumns; ++i)
-            rows.AppendText(ds.AsUtf8(1 + i));
+            rows.AppendText(utf8At(h, 1 + i, scratch));
     }
 }
 
@@ -129,29 +193,26 @@ void gridRows(const TSQLStatement& sql, int textColumns, TCarryOverRows& rows, b
 
 void CarryOverRules::StockRows(TCarryOverRows& rows)
 {
-    gridRows(TSQLStatement("select t.pkid, i.alias, i.itemname, i.subitemname, i.shortname, t.transactdate, "
-                           "t.quantityin, t.unitprice, ifnull(t.revision, 0) from inventorytrack t left join item i "
-                           "on i.pkid=t.itemid where t.transactid=:t: order by t.pkid")
-                 .SetInt64("t", kCarryOverTransactId),
+    gridRows(QStringLiteral("select t.pkid, i.alias, i.itemname, i.subitemname, i.shortname, t.transactdate, "
+                            "t.quantityin, t.unitprice, ifnull(t.revision, 0) from inventorytrack t left join item i "
+                            "on i.pkid=t.itemid where t.transactid=?1 order by t.pkid"),
              5, rows, true);
 }
 
 void CarryOverRules::PartnerRows(TCarryOverRows& rows)
 {
-    gridRows(TSQLStatement("select r.pkid, b.alias, b.shortname, r.transactdate, r.receivablec, r.debtd, "
-                           "ifnull(r.revision, 0) from receivepay r left join busipart b on b.pkid=r.busipartid "
-                           "where r.transactid=:t: order by r.pkid")
-                 .SetInt64("t", kCarryOverTransactId),
+    gridRows(QStringLiteral("select r.pkid, b.alias, b.shortname, r.transactdate, r.receivablec, r.debtd, "
+                            "ifnull(r.revision, 0) from receivepay r left join busipart b on b.pkid=r.busipartid "
+                            "where r.transactid=?1 order by r.pkid"),
              3, rows, true);
 }
 
 void CarryOverRules::BankRows(TCarryOverRows& rows)
 {
-    gridRows(TSQLStatement("select p.pkid, k.alias, k.bankname, k.accountnumber, p.transactdate, p.amount, "
-                           "ifnull(p.revision, 0) from payment p left join bankbook k on k.pkid=p.refid "
-                           "where p.transactid=:t: and p.transacttype=:k: order by p.pkid")
-                 .SetInt64("t", kCarryOverTransactId)
-                 .SetInt64("k", kCashToBank),
+    gridRows(QStringLiteral("select p.pkid, k.alias, k.bankname, k.accountnumber, p.transactdate, p.amount, "
+                            "ifnull(p.revision, 0) from payment p left join bankbook k on k.pkid=p.refid "
+                            "where p.transactid=?1 and p.transacttype=%1 order by p.pkid")
+                 .arg(kCashToBank),
              4, rows, true);
 }
 

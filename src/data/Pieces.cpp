@@ -1,6 +1,15 @@
 #include "data/Pieces.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <new>
+#include <thread>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,18 +27,143 @@ void Pieces::KeepFreedMemoryInHeap()
     mallopt(M_TOP_PAD, 16 << 20);
 }
 
-void Pieces::GiveBackFreedMemory()
+namespace {
+
+// The pieces of kBytes: taken from areas mapped a few megabytes at a time, and kept when freed,
+// the last freed on top. Giving back takes the ones below the kept bound out of the list, hands
+// their pages back on a thread of its own, and puts them back under the others (their pages
+// empty, to be faulted in again only if a store needs that many).
+class PiecePool final : public std::pmr::memory_resource
 {
-    // The heap hands back every free page it trims, wherever it lies. What it is to keep is taken
-    // meanwhile from its free room (pages the window wrote) and freed again after, in place.
-    constexpr size_t kBlock = size_t(1) << 20;
-    std::vector<void*> held;
-    held.reserve(kKeptFreeBytes / kBlock);
-    for (size_t n = 0; n < kKeptFreeBytes; n += kBlock)
-        held.push_back(std::malloc(kBlock));
+public:
+    void GiveBack(size_t keptBytes)
+    {
+        WaitUntilDone();
+        std::vector<void*> batch;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            const size_t keep = keptBytes / Pieces::kBytes;
+            if (m_free.size() <= keep)
+                return;
+            const auto end = m_free.end() - ptrdiff_t(keep);
+            batch.assign(m_free.begin(), end);
+            m_free.erase(m_free.begin(), end);
+        }
+        m_worker = std::thread([this, batch = std::move(batch)]() mutable { handBack(std::move(batch)); });
+    }
+
+    void WaitUntilDone()
+    {
+        if (m_worker.joinable())
+            m_worker.join();
+    }
+
+private:
+    static constexpr size_t kAreaBytes = size_t(4) << 20;
+
+    void* do_allocate(size_t bytes, size_t alignment) override
+    {
+        if (bytes != Pieces::kBytes || alignment > Pieces::kBytes)
+            return ::operator new(bytes, std::align_val_t(alignment));
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_free.empty())
+            addArea();
+        void* piece = m_free.back();
+        m_free.pop_back();
+        return piece;
+    }
+
+    void do_deallocate(void* at, size_t bytes, size_t alignment) override
+    {
+        if (bytes != Pieces::kBytes || alignment > Pieces::kBytes) {
+            ::operator delete(at, bytes, std::align_val_t(alignment));
+            return;
+        }
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_free.push_back(at);
+    }
+
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+    // Called with the mutex held.
+    void addArea()
+    {
+        void* area = mmap(nullptr, kAreaBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (area == MAP_FAILED)
+            throw std::bad_alloc();
+        m_free.reserve(m_free.size() + kAreaBytes / Pieces::kBytes);
+        // The lowest first, so a store fills an area front to back.
+        for (size_t at = kAreaBytes; at > 0; at -= Pieces::kBytes)
+            m_free.push_back(static_cast<char*>(area) + at - Pieces::kBytes);
+    }
+
+    // Pieces next to each other go back in one range, and many ranges in one call where the
+    // system takes them so.
+    void handBack(std::vector<void*> batch)
+    {
+        // Work nobody waits for: the window that goes on comes first.
+        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
+        std::sort(batch.begin(), batch.end());
+        std::vector<iovec> ranges;
+        for (void* piece : batch) {
+            if (!ranges.empty() && static_cast<char*>(ranges.back().iov_base) + ranges.back().iov_len == piece)
+                ranges.back().iov_len += Pieces::kBytes;
+            else
+                ranges.push_back({piece, Pieces::kBytes});
+        }
+        size_t done = 0;
+        // Through syscall: the C library's own declaration is not C++-ready on every system.
+        const int self = int(syscall(SYS_pidfd_open, getpid(), 0));
+        if (self >= 0) {
+            while (done < ranges.size()) {
+                // A few dozen ranges a call: the call holds the process's memory map, and the
+                // window that goes on meanwhile must be able to map more.
+                const size_t count = std::min<size_t>(ranges.size() - done, 64);
+                if (process_madvise(self, &ranges[done], count, MADV_DONTNEED, 0) < 0)
+                    break; // an older system: the rest one range at a time
+                done += count;
+            }
+            close(self);
+        }
+        for (; done < ranges.size(); ++done)
+            madvise(ranges[done].iov_base, ranges[done].iov_len, MADV_DONTNEED);
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_free.insert(m_free.begin(), batch.rbegin(), batch.rend());
+    }
+
+    std::mutex m_mutex;
+    std::vector<void*> m_free; // the last freed at the back
+    std::thread m_worker;
+};
+
+// Never destroyed: stores let go while the program ends still give their pieces back to it.
+PiecePool& pool()
+{
+    static PiecePool* const instance = new PiecePool;
+    return *instance;
+}
+
+} // namespace
+
+std::pmr::memory_resource* Pieces::Memory()
+{
+    // A default resource set in place of the heap's (a test's failing memory) is used as it stands.
+    std::pmr::memory_resource* set = std::pmr::get_default_resource();
+    return set == std::pmr::new_delete_resource() ? &pool() : set;
+}
+
+void Pieces::GiveBackFreedMemory(size_t kept)
+{
+    // The heap hands back every free page it trims, wherever it lies; the stores' pieces are not
+    // in it, so what it holds free is little. Trimmed first: shrinking the heap waits for any
+    // range the pieces' thread is handing back.
     malloc_trim(0);
-    for (void* p : held)
-        std::free(p);
+    pool().GiveBack(kept);
+}
+
+void Pieces::WaitUntilGivenBack()
+{
+    pool().WaitUntilDone();
 }
 
 size_t Pieces::OwnResidentBytes()

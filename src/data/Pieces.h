@@ -9,8 +9,8 @@
 
 // Memory in pieces of one size for the stores that hold thousands of rows (a report's rows, a
 // master table): a store grows piece by piece, never moving what it holds, and costs a few large
-// blocks instead of an object per row. Pieces come from a memory resource, the heap unless told
-// otherwise.
+// blocks instead of an object per row. Pieces come from a memory resource, Pieces::Memory()
+// unless told otherwise.
 namespace Pieces {
 
 inline constexpr size_t kBytes = 32768;
@@ -22,16 +22,25 @@ inline constexpr size_t kBytes = 32768;
 // and reports.
 void KeepFreedMemoryInHeap();
 
-// What of its freed memory the heap keeps, written and in place, once a window that held more has
-// closed: as much as the lists of a usual place take, so that they reopen without the system
-// having to hand out and clear their pages again.
+// What of the freed pieces stays, written and in place, once a window that held more has closed:
+// as much as the lists of a usual place take, so that they reopen without the system having to
+// hand out and clear their pages again.
 inline constexpr size_t kKeptFreeBytes = size_t(32) << 20;
 
 // Called by a report window whose rows held more than kKeptFreeBytes once it has let them go (a
-// year's report), and by the two cost wizards whenever they end (a run over every item reads its
-// lines ahead): the heap's free memory beyond kKeptFreeBytes goes back to the system, so the
-// process does not stay at that window's size for the rest of the day.
-void GiveBackFreedMemory();
+// year's report), and by the two cost wizards whenever they end: the free pieces beyond kKeptFreeBytes (the ones freed longest ago)
+// and the heap's free memory go back to the system, so the process does not stay at that window's
+// size for the rest of the day. The pieces are handed back on a thread of their own: freed pieces
+// lie between the ones other stores still hold, and the system takes a scattered range back
+// slowly, which the window's close should not wait for. `kept` bytes of free pieces stay.
+void GiveBackFreedMemory(size_t kept = kKeptFreeBytes);
+// Returns once the pieces the last GiveBackFreedMemory handed back are with the system.
+void WaitUntilGivenBack();
+
+// Where pieces of kBytes come from: areas of their own, outside the heap, with the pieces freed
+// kept for the next store (the last freed first, its pages still written) until given back;
+// other sizes come from the heap. Where the default resource was set to another, that one.
+std::pmr::memory_resource* Memory();
 
 // The process's own memory the system holds (its heap and other private pages, not the files it
 // maps, which the system takes back whenever it needs them), in bytes; 0 where it cannot be read.
@@ -44,7 +53,7 @@ size_t OwnResidentBytes();
 class TPieceList
 {
 public:
-    explicit TPieceList(std::pmr::memory_resource* memory = std::pmr::get_default_resource()) : m_memory(memory) {}
+    explicit TPieceList(std::pmr::memory_resource* memory = Pieces::Memory()) : m_memory(memory) {}
     TPieceList(TPieceList&& other) noexcept
         : m_memory(other.m_memory), m_pieces(std::exchange(other.m_pieces, {}))
     {
@@ -83,7 +92,7 @@ class TPieceBlocks
 public:
     static constexpr size_t kBlock = Pieces::kBytes / sizeof(T);
 
-    explicit TPieceBlocks(std::pmr::memory_resource* memory = std::pmr::get_default_resource()) : m_blocks(memory) {}
+    explicit TPieceBlocks(std::pmr::memory_resource* memory = Pieces::Memory()) : m_blocks(memory) {}
     TPieceBlocks(TPieceBlocks&& other) noexcept
         : m_blocks(std::move(other.m_blocks)), m_size(std::exchange(other.m_size, 0))
     {
@@ -136,7 +145,7 @@ public:
     static constexpr size_t kPieceChars = Pieces::kBytes / sizeof(char16_t);
     static_assert(kPieceChars < (size_t(1) << kPlaceBits));
 
-    explicit TPieceTexts(std::pmr::memory_resource* memory = std::pmr::get_default_resource()) : m_pieces(memory) {}
+    explicit TPieceTexts(std::pmr::memory_resource* memory = Pieces::Memory()) : m_pieces(memory) {}
     TPieceTexts(TPieceTexts&& other) noexcept
         : m_pieces(std::move(other.m_pieces)), m_end(std::exchange(other.m_end, 0))
     {

@@ -122,7 +122,11 @@ struct StockRecalcEngine::Row
     Money in, out, unitPrice, stockValue;
     Money factor; // the purchase type's price factor, for purchase receipts
     int place = 0; // position in sort-key order
-    int taxType = kUntaxed; // of the purchase voucher, for purchase receipts
+    // Read ahead: where the line's sort key is among the keys read (see AheadLines), its length
+    // (-1: no key). Kept in the line, so sorting an item's lines reads nothing else.
+    uint32_t keyAt = 0;
+    int16_t taxType = kUntaxed; // of the purchase voucher, for purchase receipts (1 and 2 count)
+    int16_t keyLength = -1;
     int8_t kind = 0;
     bool pending = false; // stockvaluestate set
     bool purchase = false;
@@ -141,29 +145,38 @@ struct StockRecalcEngine::Batch
 // grouped by item.
 struct StockRecalcEngine::AheadLines
 {
-    struct Key
-    {
-        uint32_t at = 0;
-        int32_t length = -1; // -1: no key
-    };
     std::vector<int64_t> items;         // the planned items, ascending; an item's place is its slot
     std::vector<double> purchasePrices; // by slot
     std::vector<bool> taken;            // by slot: each item's lines are used once
     LargeArray<Row> lines;
-    LargeArray<Key> lineKeys; // by line; kept apart, so sorting reads only keys
     std::basic_string<char, std::char_traits<char>, LargeArrayAllocator<char>> keys;
     LargeArray<uint32_t> byItem;        // line numbers, item by item, each item's in table order
     std::vector<uint32_t> itemStart;    // by slot, into byItem; one more at the end
     int64_t dataVersion = 0;
     int64_t changes = 0;
 
+    // Item ids are mostly dense: their slots are looked up by id from the lowest on, where that
+    // table is not much larger than the items.
+    std::vector<int32_t> slotById;
+
+    void indexSlots()
+    {
+        slotById.clear();
+        if (items.empty() || uint64_t(items.back() - items.front()) >= 4 * items.size() + 1024)
+            return;
+        slotById.assign(size_t(items.back() - items.front()) + 1, -1);
+        for (size_t i = 0; i < items.size(); ++i)
+            slotById[size_t(items[i] - items.front())] = int32_t(i);
+    }
     // The item's slot, or -1 when it is not planned.
     int slot(int64_t item) const
     {
+        if (!slotById.empty())
+            return item < items.front() || item > items.back() ? -1 : slotById[size_t(item - items.front())];
         const auto it = std::lower_bound(items.begin(), items.end(), item);
         return it != items.end() && *it == item ? int(it - items.begin()) : -1;
     }
-    std::string_view text(Key key) const { return {keys.data() + key.at, size_t(key.length)}; }
+    std::string_view text(const Row& line) const { return {keys.data() + line.keyAt, size_t(line.keyLength)}; }
 };
 
 StockRecalcEngine::StockRecalcEngine(RecalcMode mode) : m_mode(mode), m_db(DBConnection())
@@ -376,7 +389,7 @@ bool StockRecalcEngine::readRow(sqlite3_stmt* h, Row& r)
         // an untaxed one rather than inheriting another line's value.
         const auto tax = m_purchaseTaxTypes.constFind(sqlite3_column_int64(h, 9));
         if (tax != m_purchaseTaxTypes.constEnd())
-            r.taxType = *tax;
+            r.taxType = int16_t(*tax == 1 || *tax == 2 ? *tax : kUntaxed); // the others all count as untaxed
     }
     return true;
 }
@@ -436,15 +449,15 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(st
     ahead->items = std::move(items);
     std::sort(ahead->items.begin(), ahead->items.end());
     ahead->items.erase(std::unique(ahead->items.begin(), ahead->items.end()), ahead->items.end());
+    ahead->indexSlots();
     ahead->purchasePrices.assign(ahead->items.size(), 0.0);
     ahead->taken.assign(ahead->items.size(), false);
     // Room for every line at once: growing by doubling would copy and touch twice the memory.
     const auto count = size_t(QueryInteger(m_db, "select count(*) from inventorytrack"));
     ahead->lines.reserve(count);
-    ahead->lineKeys.reserve(count);
-    LargeArray<uint32_t> slotOfLine;
-    slotOfLine.reserve(count);
-    ahead->keys.reserve(count * 24);
+    // The program's own keys take 30 bytes ("yyyy-mm-dd", voucher and line): room for them all, so
+    // the keys are never copied to grow (the room is only touched as it fills).
+    ahead->keys.reserve(count * 32);
 
     PreparedStatement stmt = m_db.Prepare(QStringLiteral("select ") + kLineColumns +
                                           QStringLiteral(", inv.itemid, inv.skey from inventorytrack inv "
@@ -471,50 +484,53 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(st
         }
         stmt.Bind(1, after);
         more = false;
-        bool spanRead = false;
+        size_t spanRows = 0;
         while (stmt.Step()) {
-            if (spanRead && WaitClockMs() - m_readStartMs >= m_readSpanMs) {
+            // The clock is asked every thousand lines or so: a line takes a fraction of a microsecond.
+            if (spanRows != 0 && spanRows % 1024 == 0 && WaitClockMs() - m_readStartMs >= m_readSpanMs) {
                 more = true;
                 break;
             }
-            spanRead = true;
+            ++spanRows;
             after = sqlite3_column_int64(h, 0);
             if (sqlite3_column_type(h, 10) != SQLITE_INTEGER)
                 continue;
             const int slot = ahead->slot(sqlite3_column_int64(h, 10));
             if (slot < 0 || !readRow(h, r))
                 continue;
-            AheadLines::Key lineKey;
             const int keyType = sqlite3_column_type(h, 11);
+            r.keyLength = -1;
             if (keyType != SQLITE_NULL) {
                 const char* key = reinterpret_cast<const char*>(sqlite3_column_text(h, 11));
                 const int length = sqlite3_column_bytes(h, 11);
-                // The index orders other kinds of key, and text holding a zero byte, its own way.
-                if (keyType != SQLITE_TEXT || std::memchr(key, 0, size_t(length)))
+                // The index orders other kinds of key, and text holding a zero byte, its own way;
+                // a key longer than a line can say is read with its item.
+                if (keyType != SQLITE_TEXT || length > std::numeric_limits<int16_t>::max() ||
+                    std::memchr(key, 0, size_t(length)))
                     return nullptr;
-                lineKey = {uint32_t(ahead->keys.size()), length};
+                r.keyAt = uint32_t(ahead->keys.size());
+                r.keyLength = int16_t(length);
                 ahead->keys.append(key, size_t(length));
                 for (auto c = ahead->keys.end() - length; c != ahead->keys.end(); ++c)
                     if (*c >= 'A' && *c <= 'Z')
                         *c = char(*c + ('a' - 'A'));
             }
+            r.place = slot; // its item's, until the item's lines are sorted
             ahead->lines.push_back(r);
-            ahead->lineKeys.push_back(lineKey);
-            slotOfLine.push_back(uint32_t(slot));
         }
         sqlite3_reset(h);
         firstSpan = false;
     }
     // Grouped by item with one counting pass, keeping table order within each item.
     ahead->itemStart.assign(ahead->items.size() + 1, 0);
-    for (uint32_t slot : slotOfLine)
-        ++ahead->itemStart[slot + 1];
+    for (const Row& line : ahead->lines)
+        ++ahead->itemStart[size_t(line.place) + 1];
     for (size_t i = 1; i < ahead->itemStart.size(); ++i)
         ahead->itemStart[i] += ahead->itemStart[i - 1];
     ahead->byItem.resize(ahead->lines.size());
     std::vector<uint32_t> next(ahead->itemStart.begin(), ahead->itemStart.end() - 1);
-    for (size_t line = 0; line < slotOfLine.size(); ++line)
-        ahead->byItem[next[slotOfLine[line]]++] = uint32_t(line);
+    for (size_t line = 0; line < ahead->lines.size(); ++line)
+        ahead->byItem[next[size_t(ahead->lines[line].place)]++] = uint32_t(line);
     ahead->changes = sqlite3_total_changes64(m_db.Handle());
     return ahead;
 }
@@ -532,13 +548,18 @@ bool StockRecalcEngine::takeLines(AheadLines& ahead, int64_t itemId, std::vector
     ahead.taken[size_t(slot)] = true;
     const auto begin = ahead.byItem.begin() + ahead.itemStart[size_t(slot)];
     const auto end = ahead.byItem.begin() + ahead.itemStart[size_t(slot) + 1];
-    // Sort-key order; lines of one key stay in table order, as the index keeps them.
-    std::stable_sort(begin, end, [&ahead](uint32_t a, uint32_t b) {
-        const AheadLines::Key x = ahead.lineKeys[a];
-        const AheadLines::Key y = ahead.lineKeys[b];
-        if (x.length < 0 || y.length < 0)
-            return x.length < 0 && y.length >= 0;
-        return ahead.text(x) < ahead.text(y);
+    // Sort-key order; lines of one key stay in table order, as the index keeps them (line numbers
+    // grow in table order, so they break ties without a stable sort's buffer).
+    std::sort(begin, end, [&ahead](uint32_t a, uint32_t b) {
+        const Row& x = ahead.lines[a];
+        const Row& y = ahead.lines[b];
+        if (x.keyLength < 0 || y.keyLength < 0) {
+            if ((x.keyLength < 0) != (y.keyLength < 0))
+                return x.keyLength < 0;
+            return a < b;
+        }
+        const int order = ahead.text(x).compare(ahead.text(y));
+        return order != 0 ? order < 0 : a < b;
     });
     m_defaultUnitPrice = begin == end ? Money() : priceOrNone(ahead.purchasePrices[size_t(slot)]);
     for (auto it = begin; it != end; ++it) {

@@ -4,19 +4,32 @@
 
 #include <cstring>
 
-namespace {
-
+// These tests read what the process holds from the system; under AddressSanitizer the heap and
+// its memory are the sanitizer's, and the figures mean nothing.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
+#define SKIP_UNDER_ASAN() GTEST_SKIP() << "the heap is the sanitizer's"
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool kUnderAddressSanitizer = true;
-#else
-constexpr bool kUnderAddressSanitizer = false;
+#define SKIP_UNDER_ASAN() GTEST_SKIP() << "the heap is the sanitizer's"
 #endif
-#else
-constexpr bool kUnderAddressSanitizer = false;
 #endif
+#ifndef SKIP_UNDER_ASAN
+#define SKIP_UNDER_ASAN() (void)0
+#endif
+
+namespace {
+
+constexpr size_t kSlack = size_t(8) << 20;
+
+// What stays of the freed memory once it is back with the system keeps the bound: no more, and
+// not (much) less, than kKeptFreeBytes beyond `held` bytes still in use.
+void expectKeptBound(size_t before, size_t held)
+{
+    Pieces::WaitUntilGivenBack();
+    const size_t kept = Pieces::OwnResidentBytes();
+    EXPECT_LT(kept, before + held + Pieces::kKeptFreeBytes + kSlack);
+    EXPECT_GT(kept + kSlack, before + held + Pieces::kKeptFreeBytes) << "the kept bound went back too";
+}
 
 } // namespace
 
@@ -24,11 +37,12 @@ constexpr bool kUnderAddressSanitizer = false;
 // bound stays, and the heap still serves a store of that size again.
 TEST(Pieces, AClosedWindowsMemoryBeyondTheKeptBoundGoesBack)
 {
-    if (kUnderAddressSanitizer)
-        GTEST_SKIP() << "AddressSanitizer replaces the C library's heap, whose keeping and giving back this measures";
+    SKIP_UNDER_ASAN();
     Pieces::KeepFreedMemoryInHeap();
+    // Nothing an earlier test freed stays in place to be counted as before.
+    Pieces::GiveBackFreedMemory(0);
+    Pieces::WaitUntilGivenBack();
     constexpr size_t kStore = size_t(96) << 20;
-    constexpr size_t kSlack = size_t(8) << 20;
     const size_t before = Pieces::OwnResidentBytes();
     ASSERT_GT(before, 0u) << "no RssAnon in /proc/self/status";
     const auto fill = [] {
@@ -39,8 +53,30 @@ TEST(Pieces, AClosedWindowsMemoryBeyondTheKeptBoundGoesBack)
     fill();
     EXPECT_GT(Pieces::OwnResidentBytes(), before + kStore - kSlack) << "the heap kept nothing of the closed store";
     Pieces::GiveBackFreedMemory();
-    const size_t kept = Pieces::OwnResidentBytes();
-    EXPECT_LT(kept, before + Pieces::kKeptFreeBytes + kSlack);
-    EXPECT_GT(kept + kSlack, before + Pieces::kKeptFreeBytes) << "the kept bound went back too";
+    expectKeptBound(before, 0);
     fill();
+}
+
+// Freed pieces between pieces still held (every 16th), as when one large window closes while
+// other stores stay: the freed memory beyond the bound goes back all the same, and the bound's
+// worth stays in place.
+TEST(Pieces, ScatteredFreedMemoryGoesBackToTheKeptBound)
+{
+    SKIP_UNDER_ASAN();
+    Pieces::KeepFreedMemoryInHeap();
+    // Nothing an earlier test freed stays in place to be counted as before.
+    Pieces::GiveBackFreedMemory(0);
+    Pieces::WaitUntilGivenBack();
+    constexpr size_t kStore = size_t(96) << 20;
+    const size_t before = Pieces::OwnResidentBytes();
+    ASSERT_GT(before, 0u) << "no RssAnon in /proc/self/status";
+    TPieceList alive;
+    {
+        TPieceList freed;
+        for (size_t n = 0, i = 0; n < kStore; n += Pieces::kBytes, ++i)
+            std::memset(i % 16 == 0 ? alive.Add(Pieces::kBytes) : freed.Add(Pieces::kBytes), 1, Pieces::kBytes);
+    }
+    EXPECT_GT(Pieces::OwnResidentBytes(), before + kStore - kSlack) << "the heap kept nothing of the closed store";
+    Pieces::GiveBackFreedMemory();
+    expectKeptBound(before, alive.Bytes());
 }
