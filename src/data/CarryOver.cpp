@@ -3,6 +3,7 @@
 #include "data/BLL.h"
 #include "data/Common.h"
 #include "data/Database.h"
+#include "data/DataSet.h"
 #include "data/Dbacc.h"
 #include "data/DeletedRows.h"
 #include "data/Errors.h"
@@ -11,8 +12,6 @@
 #include "data/TableWriters.h"
 
 #include <functional>
-#include <cmath>
-#include <optional>
 
 #include <sqlite3.h>
 
@@ -112,61 +111,6 @@ TSQLStatement storedRevision(const char* table, int64_t pkid)
         .SetInt64("t", kCarryOverTransactId);
 }
 
-// A cell of a grid's row as the data set reads it (DataSet::AsMoney, AsInt64 and AsUtf8), read
-// straight from the statement: a grid refreshed again and again reads thousands of cells.
-Money moneyAt(sqlite3_stmt* h, int column)
-{
-    switch (sqlite3_column_type(h, column)) {
-    case SQLITE_INTEGER: return Money::fromInt(sqlite3_column_int64(h, column));
-    case SQLITE_FLOAT: return Money::fromDouble(sqlite3_column_double(h, column));
-    case SQLITE_NULL: return Money();
-    default: {
-        const QString text =
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(h, column)), sqlite3_column_bytes(h, column));
-        const std::optional<Money> m = Money::parse(text);
-        if (!m)
-            throw DbError(QStringLiteral("'%1' 값을 숫자(으)로 읽을 수 없습니다.").arg(text));
-        return *m;
-    }
-    }
-}
-
-int64_t integerAt(sqlite3_stmt* h, int column)
-{
-    switch (sqlite3_column_type(h, column)) {
-    case SQLITE_INTEGER: return sqlite3_column_int64(h, column);
-    case SQLITE_FLOAT: return std::llround(sqlite3_column_double(h, column));
-    case SQLITE_NULL: return 0;
-    default: {
-        const QString text =
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(h, column)), sqlite3_column_bytes(h, column))
-                .trimmed();
-        bool ok = false;
-        const qint64 v = text.toLongLong(&ok);
-        if (!ok)
-            throw DbError(QStringLiteral("'%1' 값을 정수(으)로 읽을 수 없습니다.").arg(text));
-        return v;
-    }
-    }
-}
-
-QByteArrayView utf8At(sqlite3_stmt* h, int column, QByteArray& scratch)
-{
-    switch (sqlite3_column_type(h, column)) {
-    case SQLITE_NULL: return {};
-    case SQLITE_FLOAT: {
-        const double d = sqlite3_column_double(h, column);
-        scratch = (d == std::floor(d) && std::fabs(d) < 1e15 ? QString::number(qint64(d)) : QString::number(d, 'g', 15))
-                      .toUtf8();
-        return scratch;
-    }
-    default: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(h, column));
-        return QByteArrayView(text, sqlite3_column_bytes(h, column));
-    }
-    }
-}
-
 // Key, texts, amounts and, with a revision, the revision last; the statement's one parameter is
 // the opening rows' voucher.
 void gridRows(const QString& sql, int textColumns, TCarryOverRows& rows, bool revision = false)
@@ -181,11 +125,11 @@ void gridRows(const QString& sql, int textColumns, TCarryOverRows& rows, bool re
     while (stmt.Step()) {
         std::array<Money, 2> values;
         for (int i = 0; i < amounts; ++i)
-            values[size_t(i)] = moneyAt(h, 1 + textColumns + i);
+            values[size_t(i)] = CellMoney(h, 1 + textColumns + i);
         const int last = 1 + textColumns + amounts;
-        rows.Append(integerAt(h, 0), values, revision ? integerAt(h, last) : 0);
+        rows.Append(CellInt64(h, 0), values, revision ? CellInt64(h, last) : 0);
         for (int i = 0; i < textColumns; ++i)
-            rows.AppendText(utf8At(h, 1 + i, scratch));
+            rows.AppendText(CellUtf8(h, 1 + i, scratch));
     }
 }
 

@@ -16,7 +16,102 @@ namespace {
     throw DbError(QStringLiteral("'%1' 값을 %2(으)로 읽을 수 없습니다.").arg(text, QString::fromUtf8(kind)));
 }
 
+// A REAL as text: whole numbers without a fraction, others with the digits a double holds.
+QString realText(double d)
+{
+    if (d == std::floor(d) && std::fabs(d) < 1e15)
+        return QString::number(qint64(d));
+    return QString::number(d, 'g', 15);
+}
+
+// The conversions of a cell, over whatever holds it (a data set's row, read ahead or not, or a
+// statement a caller steps itself): Cell gives type(), int64(), real() and utf8().
+template <class Cell>
+int64_t int64Of(const Cell& cell)
+{
+    switch (cell.type()) {
+    case SQLITE_INTEGER: return cell.int64();
+    case SQLITE_FLOAT: return std::llround(cell.real());
+    case SQLITE_NULL: return 0;
+    default: {
+        const QString text = QString::fromUtf8(cell.utf8()).trimmed();
+        bool ok = false;
+        const qint64 v = text.toLongLong(&ok);
+        if (!ok)
+            notConvertible(text, "정수");
+        return v;
+    }
+    }
+}
+
+template <class Cell>
+Money moneyOf(const Cell& cell)
+{
+    switch (cell.type()) {
+    case SQLITE_INTEGER: return Money::fromInt(cell.int64());
+    case SQLITE_FLOAT: return Money::fromDouble(cell.real());
+    case SQLITE_NULL: return Money();
+    default: {
+        const QString text = QString::fromUtf8(cell.utf8());
+        const auto m = Money::parse(text);
+        if (!m)
+            notConvertible(text, "숫자");
+        return *m;
+    }
+    }
+}
+
+template <class Cell>
+QByteArrayView utf8Of(const Cell& cell, QByteArray& number)
+{
+    switch (cell.type()) {
+    case SQLITE_NULL: return {};
+    case SQLITE_FLOAT: number = realText(cell.real()).toUtf8(); return number;
+    default: return cell.utf8();
+    }
+}
+
+struct StatementCell
+{
+    sqlite3_stmt* stmt;
+    int column;
+    int type() const { return sqlite3_column_type(stmt, column); }
+    int64_t int64() const { return sqlite3_column_int64(stmt, column); }
+    double real() const { return sqlite3_column_double(stmt, column); }
+    QByteArrayView utf8() const
+    {
+        // The text first, then its length: the length of the text as converted.
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return QByteArrayView(p, sqlite3_column_bytes(stmt, column));
+    }
+};
+
 } // namespace
+
+struct DataSetCell
+{
+    const DataSet& ds;
+    int index;
+    int type() const { return ds.columnType(index); }
+    int64_t int64() const { return ds.columnInt64(index); }
+    double real() const { return ds.columnDouble(index); }
+    QByteArrayView utf8() const { return ds.columnUtf8(index); }
+};
+
+int64_t CellInt64(sqlite3_stmt* stmt, int column)
+{
+    return int64Of(StatementCell{stmt, column});
+}
+
+Money CellMoney(sqlite3_stmt* stmt, int column)
+{
+    return moneyOf(StatementCell{stmt, column});
+}
+
+QByteArrayView CellUtf8(sqlite3_stmt* stmt, int column, QByteArray& number)
+{
+    return utf8Of(StatementCell{stmt, column}, number);
+}
 
 DataSet::DataSet(PreparedStatement statement) : m_statement(std::move(statement))
 {
@@ -250,36 +345,13 @@ double DataSet::AsReal(int index) const
 int64_t DataSet::AsInt64(int index) const
 {
     checkRow(index);
-    switch (columnType(index)) {
-    case SQLITE_INTEGER: return columnInt64(index);
-    case SQLITE_FLOAT: return std::llround(columnDouble(index));
-    case SQLITE_NULL: return 0;
-    default: {
-        const QString text = QString::fromUtf8(columnUtf8(index)).trimmed();
-        bool ok = false;
-        const qint64 v = text.toLongLong(&ok);
-        if (!ok)
-            notConvertible(text, "정수");
-        return v;
-    }
-    }
+    return int64Of(DataSetCell{*this, index});
 }
 
 Money DataSet::AsMoney(int index) const
 {
     checkRow(index);
-    switch (columnType(index)) {
-    case SQLITE_INTEGER: return Money::fromInt(columnInt64(index));
-    case SQLITE_FLOAT: return Money::fromDouble(columnDouble(index));
-    case SQLITE_NULL: return Money();
-    default: {
-        const QString text = QString::fromUtf8(columnUtf8(index));
-        const auto m = Money::parse(text);
-        if (!m)
-            notConvertible(text, "숫자");
-        return *m;
-    }
-    }
+    return moneyOf(DataSetCell{*this, index});
 }
 
 QString DataSet::AsString(int index) const
@@ -287,12 +359,7 @@ QString DataSet::AsString(int index) const
     checkRow(index);
     switch (columnType(index)) {
     case SQLITE_NULL: return QString();
-    case SQLITE_FLOAT: {
-        const double d = columnDouble(index);
-        if (d == std::floor(d) && std::fabs(d) < 1e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 15);
-    }
+    case SQLITE_FLOAT: return realText(columnDouble(index));
     default: return QString::fromUtf8(columnUtf8(index));
     }
 }
@@ -300,11 +367,7 @@ QString DataSet::AsString(int index) const
 QByteArrayView DataSet::AsUtf8(int index) const
 {
     checkRow(index);
-    switch (columnType(index)) {
-    case SQLITE_NULL: return {};
-    case SQLITE_FLOAT: m_number = AsString(index).toUtf8(); return m_number;
-    default: return columnUtf8(index);
-    }
+    return utf8Of(DataSetCell{*this, index}, m_number);
 }
 
 QVariant DataSet::AsVariant(int index) const

@@ -24,6 +24,8 @@ struct sqlite3_value;
 // that save; a failure while it read them ahead is raised by the Next() that reaches it.
 class DataSet
 {
+    friend struct DataSetCell;
+
 public:
     DataSet() = default;
     explicit DataSet(PreparedStatement statement);
@@ -97,3 +99,10 @@ private:
     size_t m_aheadAt = 0;
     mutable std::exception_ptr m_aheadError;
 };
+
+// A cell of the row a statement stands on, read as a data set reads its fields (the same values,
+// the same refusals), for a caller that steps a statement of its own. CellUtf8 writes a REAL's
+// text into `number`, which the view then points into.
+int64_t CellInt64(sqlite3_stmt* stmt, int column);
+Money CellMoney(sqlite3_stmt* stmt, int column);
+QByteArrayView CellUtf8(sqlite3_stmt* stmt, int column, QByteArray& number);
