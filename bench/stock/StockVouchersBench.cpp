@@ -3,9 +3,9 @@
 //   against a bare "group by itemid" over the same rows, stepped to its end;
 // - adding the missing opening-stock rows for every item (one insert ... select), in seconds;
 // - the opening partner grid opened as the user opens it and reloaded as 갱신 reloads it, against
-//   its bare query read with the engine's own calls (sqlite3_step) into the same rows the grid
-//   holds (the key, the amounts and the revision as numbers, the names and the date as their
-//   stored bytes): bar 1.3x; for the record, against the same query stepped to its end.
+//   its bare query read with the engine's own calls (sqlite3_step, sqlite3_column_value) into the
+//   same rows the grid holds (the key, the amounts and the revision as numbers, the names and the
+//   date as their stored bytes): bar 1.3x; for the record, against the same query stepped to its end.
 
 #include "BenchPlace.h"
 #include "BenchTiming.h"
@@ -82,18 +82,22 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", sqlite3_errmsg(db.Handle()));
             return 1;
         }
-        // Into rows of the grid's own kind, reused from read to read as the grid reuses its own.
+        // Into rows of the grid's own kind, reused from read to read as the grid reuses its own; each
+        // cell through its value, one call into the statement per cell, as the grid reads it.
         TCarryOverRows rows;
         const auto rawRead = [&] {
             rows.Reset(3);
             while (sqlite3_step(stmt) == SQLITE_ROW) {
-                rows.Append(sqlite3_column_int64(stmt, 0),
-                            {Money::fromDouble(sqlite3_column_double(stmt, 4)),
-                             Money::fromDouble(sqlite3_column_double(stmt, 5))},
-                            sqlite3_column_int64(stmt, 6));
-                for (int c = 1; c <= 3; ++c)
-                    rows.AppendText(QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                                                   sqlite3_column_bytes(stmt, c)));
+                const auto cell = [&](int c) { return sqlite3_column_value(stmt, c); };
+                rows.Append(sqlite3_value_int64(cell(0)),
+                            {Money::fromDouble(sqlite3_value_double(cell(4))),
+                             Money::fromDouble(sqlite3_value_double(cell(5)))},
+                            sqlite3_value_int64(cell(6)));
+                for (int c = 1; c <= 3; ++c) {
+                    sqlite3_value* text = cell(c);
+                    rows.AppendText(QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(text)),
+                                                   sqlite3_value_bytes(text)));
+                }
             }
             sqlite3_reset(stmt);
             return rows.size();

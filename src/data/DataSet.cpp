@@ -71,18 +71,22 @@ QByteArrayView utf8Of(const Cell& cell, QByteArray& number)
     }
 }
 
+// A statement's cell through its value: one call into the statement per cell, where asking the
+// statement for the type and then the content again costs a call each on a grid read of thousands
+// of rows. Our connections hold no mutex (SQLITE_OPEN_NOMUTEX), so the value a column gives needs
+// none either.
 struct StatementCell
 {
-    sqlite3_stmt* stmt;
-    int column;
-    int type() const { return sqlite3_column_type(stmt, column); }
-    int64_t int64() const { return sqlite3_column_int64(stmt, column); }
-    double real() const { return sqlite3_column_double(stmt, column); }
+    sqlite3_value* value;
+    StatementCell(sqlite3_stmt* stmt, int column) : value(sqlite3_column_value(stmt, column)) {}
+    int type() const { return sqlite3_value_type(value); }
+    int64_t int64() const { return sqlite3_value_int64(value); }
+    double real() const { return sqlite3_value_double(value); }
     QByteArrayView utf8() const
     {
         // The text first, then its length: the length of the text as converted.
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        return QByteArrayView(p, sqlite3_column_bytes(stmt, column));
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return QByteArrayView(p, sqlite3_value_bytes(value));
     }
 };
 
@@ -100,17 +104,17 @@ struct DataSetCell
 
 int64_t CellInt64(sqlite3_stmt* stmt, int column)
 {
-    return int64Of(StatementCell{stmt, column});
+    return int64Of(StatementCell(stmt, column));
 }
 
 Money CellMoney(sqlite3_stmt* stmt, int column)
 {
-    return moneyOf(StatementCell{stmt, column});
+    return moneyOf(StatementCell(stmt, column));
 }
 
 QByteArrayView CellUtf8(sqlite3_stmt* stmt, int column, QByteArray& number)
 {
-    return utf8Of(StatementCell{stmt, column}, number);
+    return utf8Of(StatementCell(stmt, column), number);
 }
 
 DataSet::DataSet(PreparedStatement statement) : m_statement(std::move(statement))
