@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -122,8 +123,8 @@ struct StockRecalcEngine::Row
     Money in, out, unitPrice, stockValue;
     Money factor; // the purchase type's price factor, for purchase receipts
     int place = 0; // position in sort-key order
-    // Read ahead: where the line's sort key is among the keys read (see AheadLines), its length
-    // (-1: no key). Kept in the line, so sorting an item's lines reads nothing else.
+    // Read ahead, a key not in the program's own form: where its text is among the keys kept (see
+    // AheadLines), and its length (-1: no such key).
     uint32_t keyAt = 0;
     int16_t taxType = kUntaxed; // of the purchase voucher, for purchase receipts (1 and 2 count)
     int16_t keyLength = -1;
@@ -140,6 +141,64 @@ struct StockRecalcEngine::Batch
     int place = 0;
 };
 
+namespace {
+
+// A line's sort key as two numbers that order as the index orders the text. The program writes
+// every key as "yyyy-mm-dd" and two numbers of ten digits, which pack into the two words: the date's
+// digits and the first number in the high one, the second number in the low one. Any other key is
+// kept as text (kTextKey), no key is all zeros, and a packed key's high word is never zero.
+struct PackedSortKey
+{
+    static constexpr uint64_t kTextKey = uint64_t(1) << 63;
+    uint64_t high = 0, low = 0;
+
+    bool none() const { return high == 0 && low == 0; }
+    bool text() const { return (high & kTextKey) != 0; }
+
+    // The key in the program's own form packed, or nothing.
+    static std::optional<PackedSortKey> Pack(const char* key, int length)
+    {
+        if (length != 30 || key[4] != '-' || key[7] != '-')
+            return std::nullopt;
+        uint64_t date = 0, first = 0, second = 0;
+        for (int i = 0; i < 30; ++i) {
+            if (i == 4 || i == 7)
+                continue;
+            const unsigned digit = unsigned(key[i]) - '0';
+            if (digit > 9)
+                return std::nullopt;
+            uint64_t& into = i < 10 ? date : i < 20 ? first : second;
+            into = into * 10 + digit;
+        }
+        // date < 10^8 < 2^27 and first < 10^10 < 2^34: the high word stays below 2^61.
+        return PackedSortKey{((date << 34) | first) + 1, second};
+    }
+    // The text the key was packed from.
+    std::string_view Unpack(char (&buffer)[30]) const
+    {
+        uint64_t date = (high - 1) >> 34, first = (high - 1) & ((uint64_t(1) << 34) - 1), second = low;
+        for (int i = 29; i >= 0; --i) {
+            if (i == 4 || i == 7) {
+                buffer[i] = '-';
+                continue;
+            }
+            uint64_t& from = i < 10 ? date : i < 20 ? first : second;
+            buffer[i] = char('0' + from % 10);
+            from /= 10;
+        }
+        return {buffer, 30};
+    }
+};
+
+// One line of an item as its lines are sorted: its key beside it, so sorting reads nothing else.
+struct ItemLine
+{
+    PackedSortKey key;
+    uint32_t line = 0;
+};
+
+} // namespace
+
 // The lines of the items a run is about to recalculate, read in table order, with each line's
 // sort key as the index compares it (ASCII letters folded to lower case, no key first), and
 // grouped by item.
@@ -149,8 +208,9 @@ struct StockRecalcEngine::AheadLines
     std::vector<double> purchasePrices; // by slot
     std::vector<bool> taken;            // by slot: each item's lines are used once
     LargeArray<Row> lines;
-    std::basic_string<char, std::char_traits<char>, LargeArrayAllocator<char>> keys;
-    LargeArray<uint32_t> byItem;        // line numbers, item by item, each item's in table order
+    LargeArray<PackedSortKey> packed;   // by line
+    std::basic_string<char, std::char_traits<char>, LargeArrayAllocator<char>> keys; // those kept as text
+    LargeArray<ItemLine> byItem;        // item by item, each item's in table order
     std::vector<uint32_t> itemStart;    // by slot, into byItem; one more at the end
     int64_t dataVersion = 0;
     int64_t changes = 0;
@@ -455,9 +515,7 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(st
     // Room for every line at once: growing by doubling would copy and touch twice the memory.
     const auto count = size_t(QueryInteger(m_db, "select count(*) from inventorytrack"));
     ahead->lines.reserve(count);
-    // The program's own keys take 30 bytes ("yyyy-mm-dd", voucher and line): room for them all, so
-    // the keys are never copied to grow (the room is only touched as it fills).
-    ahead->keys.reserve(count * 32);
+    ahead->packed.reserve(count);
 
     PreparedStatement stmt = m_db.Prepare(QStringLiteral("select ") + kLineColumns +
                                           QStringLiteral(", inv.itemid, inv.skey from inventorytrack inv "
@@ -500,6 +558,7 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(st
                 continue;
             const int keyType = sqlite3_column_type(h, 11);
             r.keyLength = -1;
+            PackedSortKey packed;
             if (keyType != SQLITE_NULL) {
                 const char* key = reinterpret_cast<const char*>(sqlite3_column_text(h, 11));
                 const int length = sqlite3_column_bytes(h, 11);
@@ -508,15 +567,21 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(st
                 if (keyType != SQLITE_TEXT || length > std::numeric_limits<int16_t>::max() ||
                     std::memchr(key, 0, size_t(length)))
                     return nullptr;
-                r.keyAt = uint32_t(ahead->keys.size());
-                r.keyLength = int16_t(length);
-                ahead->keys.append(key, size_t(length));
-                for (auto c = ahead->keys.end() - length; c != ahead->keys.end(); ++c)
-                    if (*c >= 'A' && *c <= 'Z')
-                        *c = char(*c + ('a' - 'A'));
+                if (const auto own = PackedSortKey::Pack(key, length)) {
+                    packed = *own;
+                } else {
+                    packed.high = PackedSortKey::kTextKey;
+                    r.keyAt = uint32_t(ahead->keys.size());
+                    r.keyLength = int16_t(length);
+                    ahead->keys.append(key, size_t(length));
+                    for (auto c = ahead->keys.end() - length; c != ahead->keys.end(); ++c)
+                        if (*c >= 'A' && *c <= 'Z')
+                            *c = char(*c + ('a' - 'A'));
+                }
             }
             r.place = slot; // its item's, until the item's lines are sorted
             ahead->lines.push_back(r);
+            ahead->packed.push_back(packed);
         }
         sqlite3_reset(h);
         firstSpan = false;
@@ -530,7 +595,8 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(st
     ahead->byItem.resize(ahead->lines.size());
     std::vector<uint32_t> next(ahead->itemStart.begin(), ahead->itemStart.end() - 1);
     for (size_t line = 0; line < ahead->lines.size(); ++line)
-        ahead->byItem[next[size_t(ahead->lines[line].place)]++] = uint32_t(line);
+        ahead->byItem[next[size_t(ahead->lines[line].place)]++] = ItemLine{ahead->packed[line], uint32_t(line)};
+    ahead->packed = {};
     ahead->changes = sqlite3_total_changes64(m_db.Handle());
     return ahead;
 }
@@ -550,20 +616,28 @@ bool StockRecalcEngine::takeLines(AheadLines& ahead, int64_t itemId, std::vector
     const auto end = ahead.byItem.begin() + ahead.itemStart[size_t(slot) + 1];
     // Sort-key order; lines of one key stay in table order, as the index keeps them (line numbers
     // grow in table order, so they break ties without a stable sort's buffer).
-    std::sort(begin, end, [&ahead](uint32_t a, uint32_t b) {
-        const Row& x = ahead.lines[a];
-        const Row& y = ahead.lines[b];
-        if (x.keyLength < 0 || y.keyLength < 0) {
-            if ((x.keyLength < 0) != (y.keyLength < 0))
-                return x.keyLength < 0;
-            return a < b;
-        }
-        const int order = ahead.text(x).compare(ahead.text(y));
-        return order != 0 ? order < 0 : a < b;
-    });
+    if (std::none_of(begin, end, [](const ItemLine& l) { return l.key.text(); })) {
+        std::sort(begin, end, [](const ItemLine& a, const ItemLine& b) {
+            if (a.key.high != b.key.high)
+                return a.key.high < b.key.high;
+            return a.key.low != b.key.low ? a.key.low < b.key.low : a.line < b.line;
+        });
+    } else {
+        // A key of another form among them: every key compared as its text.
+        std::sort(begin, end, [&ahead](const ItemLine& a, const ItemLine& b) {
+            if (a.key.none() || b.key.none())
+                return a.key.none() != b.key.none() ? a.key.none() : a.line < b.line;
+            char x[30], y[30];
+            const auto textOf = [&ahead](const ItemLine& l, char(&buffer)[30]) {
+                return l.key.text() ? ahead.text(ahead.lines[l.line]) : l.key.Unpack(buffer);
+            };
+            const int order = textOf(a, x).compare(textOf(b, y));
+            return order != 0 ? order < 0 : a.line < b.line;
+        });
+    }
     m_defaultUnitPrice = begin == end ? Money() : priceOrNone(ahead.purchasePrices[size_t(slot)]);
     for (auto it = begin; it != end; ++it) {
-        rows.push_back(ahead.lines[*it]);
+        rows.push_back(ahead.lines[it->line]);
         rows.back().place = int(rows.size()) - 1;
     }
     return true;

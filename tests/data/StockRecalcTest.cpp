@@ -211,7 +211,8 @@ void setKey(int64_t pkid, const char* key)
 } // namespace
 
 // Lines read ahead in table order come out in the index's order: no key first, letters
-// compared without case, lines of one key in the order they were added.
+// compared without case, lines of one key in the order they were added; the program's own keys
+// by date, voucher and line, also where a key of another form lies among them.
 TEST(StockRecalc, LinesReadAheadCostLikeLinesReadByItem)
 {
     for (int valuation : {0, 1}) {
@@ -233,15 +234,30 @@ TEST(StockRecalc, LinesReadAheadCostLikeLinesReadByItem)
         setKey(r2, "b-1");
         setKey(i2, "B-2");
         setKey(i3, "c");
-        const std::vector<int64_t> issues{i1, i2, i3, otherIssue};
+        // Added out of their keys' order; the second item has a key of another form and no key
+        // among them.
+        const auto ownKeys = [](const QString& alias) {
+            const int64_t id = AddItem(alias);
+            const int64_t issue = Issue(id, "2024-05-02", 7, 1, 25);
+            Receipt(id, "2024-05-01", 9, 2, 10, 30);
+            Receipt(id, "2024-05-01", 9, 1, 10, 20);
+            Receipt(id, "2024-05-01", 8, 1, 10, 10);
+            return std::pair{id, issue};
+        };
+        const auto [own, o1] = ownKeys(QStringLiteral("C"));
+        const auto [mixed, m1] = ownKeys(QStringLiteral("D"));
+        const int64_t m2 = Issue(mixed, "2024-05-03", 1, 1, 30);
+        setKey(Receipt(mixed, "2024-05-02", 10, 1, 10, 40), "2024-05-02x");
+        setKey(Receipt(mixed, "2024-06-01", 11, 1, 10, 5), nullptr);
+        const std::vector<int64_t> issues{i1, i2, i3, otherIssue, o1, m1, m2};
         const auto run = [&](bool ahead) {
             ExecSQL("update inventorytrack set stockvalue=0, stockvaluestate=1 where quantityout<>0");
             StockRecalcEngine engine(RecalcMode::Wizard);
             if (ahead) {
-                EXPECT_TRUE(engine.ReadAhead({{item}, {other}}));
+                EXPECT_TRUE(engine.ReadAhead({{item}, {other}, {own}, {mixed}}));
             }
-            engine.RecalcItem(item);
-            engine.RecalcItem(other);
+            for (int64_t id : {item, other, own, mixed})
+                engine.RecalcItem(id);
             engine.Finish();
             std::vector<Money> values;
             for (int64_t pkid : issues)
@@ -251,7 +267,8 @@ TEST(StockRecalc, LinesReadAheadCostLikeLinesReadByItem)
         const std::vector<Money> byItem = run(false);
         EXPECT_EQ(run(true), byItem) << valuation;
         if (valuation == 0) {
-            EXPECT_EQ(byItem, (std::vector<Money>{M(-1500), M(-2000), M(-2500), M(-210)}));
+            EXPECT_EQ(byItem, (std::vector<Money>{M(-1500), M(-2000), M(-2500), M(-210), M(-450), M(-250),
+                                                  M(-1000)}));
         }
     }
 }
