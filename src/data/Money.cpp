@@ -51,7 +51,11 @@ Money Money::fromDouble(double value)
     const double scaled = value * double(Scale);
     if (std::fabs(scaled) >= 9.2e18)
         overflow();
-    return fromRaw(std::llround(scaled));
+    // Half away from zero, as llround rounds, without its call on every value read: the whole
+    // part fits, and the part left over is exact (the two lie within one unit of each other).
+    const auto whole = static_cast<int64_t>(scaled);
+    const double rest = scaled - static_cast<double>(whole);
+    return fromRaw(whole + (rest >= 0.5) - (rest <= -0.5));
 }
 
 std::optional<Money> Money::parse(QStringView text)

@@ -13,6 +13,7 @@
 #include "data/WaitClockNow.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -160,19 +161,50 @@ struct PackedSortKey
     {
         if (length != 30 || key[4] != '-' || key[7] != '-')
             return std::nullopt;
-        uint64_t date = 0, first = 0, second = 0;
-        for (int i = 0; i < 30; ++i) {
-            if (i == 4 || i == 7)
-                continue;
-            const unsigned digit = unsigned(key[i]) - '0';
-            if (digit > 9)
+        char date[8]; // yyyymmdd
+        std::memcpy(date, key, 4);
+        std::memcpy(date + 4, key + 5, 2);
+        std::memcpy(date + 6, key + 8, 2);
+        const char* const eights[3] = {date, key + 10, key + 20};
+        uint64_t values[3];
+        for (int i = 0; i < 3; ++i) {
+            uint64_t word;
+            std::memcpy(&word, eights[i], 8);
+            if (!eightDigits(word))
                 return std::nullopt;
-            uint64_t& into = i < 10 ? date : i < 20 ? first : second;
-            into = into * 10 + digit;
+            values[i] = eightDigitsValue(word);
         }
-        // date < 10^8 < 2^27 and first < 10^10 < 2^34: the high word stays below 2^61.
-        return PackedSortKey{((date << 34) | first) + 1, second};
+        // Each number's last two digits.
+        for (const char* tail : {key + 18, key + 28}) {
+            if (unsigned(tail[0] - '0') > 9 || unsigned(tail[1] - '0') > 9)
+                return std::nullopt;
+        }
+        const uint64_t first = values[1] * 100 + unsigned(key[18] - '0') * 10 + unsigned(key[19] - '0');
+        const uint64_t second = values[2] * 100 + unsigned(key[28] - '0') * 10 + unsigned(key[29] - '0');
+        // The date < 10^8 < 2^27 and the first number < 10^10 < 2^34: the high word stays below 2^61.
+        return PackedSortKey{((values[0] << 34) | first) + 1, second};
     }
+
+private:
+    // Eight characters read as one word, the first in its lowest byte: whether each is a digit
+    // (0x30 to 0x39), and their value, the first the most significant.
+    static bool eightDigits(uint64_t word)
+    {
+        return ((word & 0xF0F0F0F0F0F0F0F0) | (((word + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ==
+               0x3333333333333333;
+    }
+    static uint64_t eightDigitsValue(uint64_t word)
+    {
+        static_assert(std::endian::native == std::endian::little);
+        word -= 0x3030303030303030;
+        word = word * 10 + (word >> 8);                  // pairs of digits, in every other byte
+        const uint64_t pairs = 0x000000FF000000FF;        // two of those pairs at a time
+        return ((word & pairs) * (100 + (uint64_t(1000000) << 32)) +
+                ((word >> 16) & pairs) * (1 + (uint64_t(10000) << 32))) >>
+               32;
+    }
+
+public:
     // The text the key was packed from.
     std::string_view Unpack(char (&buffer)[30]) const
     {
@@ -255,7 +287,6 @@ StockRecalcEngine::StockRecalcEngine(RecalcMode mode) : m_mode(mode), m_db(DBCon
 void StockRecalcEngine::readPurchaseTypes()
 {
     m_purchaseFactors.clear();
-    m_purchaseTaxTypes.clear();
     m_lastFactorSet = false;
     for (DataSet ds = OpenDataSet(m_db, TSQLStatement("select purchasetype, pricefactor from purchasetype")); !ds.Eof();
          ds.Next()) {
@@ -263,9 +294,37 @@ void StockRecalcEngine::readPurchaseTypes()
         if (!ds.IsNull(1) && !m_purchaseFactors.contains(key))
             m_purchaseFactors.insert(key, ds.AsMoney(1));
     }
-    for (DataSet ds = OpenDataSet(m_db, TSQLStatement("select transactid, taxtype from purchase where taxtype is not null"));
-         !ds.Eof(); ds.Next())
-        m_purchaseTaxTypes.insert(ds.AsInt64(0), ds.AsInteger(1));
+    // The others all count as untaxed; a voucher given twice counts as its last row says.
+    std::vector<std::pair<int64_t, int8_t>>& types = m_taxTypes.sorted;
+    types.clear();
+    m_taxTypes.dense.clear();
+    PreparedStatement stmt = m_db.Prepare(QStringLiteral("select transactid, taxtype from purchase where taxtype is not null"));
+    while (stmt.Step()) {
+        const int64_t type = CellInt64(stmt.handle(), 1);
+        types.emplace_back(CellInt64(stmt.handle(), 0), int8_t(type == 1 || type == 2 ? type : kUntaxed));
+    }
+    std::stable_sort(types.begin(), types.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto last = [](const auto& a, const auto& b) { return a.first == b.first; };
+    // Of equal ids the last: reversed, unique keeps the first of each run.
+    std::reverse(types.begin(), types.end());
+    types.erase(std::unique(types.begin(), types.end(), last), types.end());
+    std::reverse(types.begin(), types.end());
+    if (!types.empty() && uint64_t(types.back().first - types.front().first) < 8 * types.size() + 65536) {
+        m_taxTypes.first = types.front().first;
+        m_taxTypes.dense.assign(size_t(types.back().first - types.front().first) + 1, int8_t(kUntaxed));
+        for (const auto& [voucher, type] : types)
+            m_taxTypes.dense[size_t(voucher - m_taxTypes.first)] = type;
+        types.clear();
+    }
+}
+
+int StockRecalcEngine::TaxTypes::of(int64_t voucher) const
+{
+    if (!dense.empty())
+        return voucher >= first && uint64_t(voucher - first) < dense.size() ? dense[size_t(voucher - first)] : kUntaxed;
+    const auto it = std::lower_bound(sorted.begin(), sorted.end(), voucher,
+                                     [](const auto& entry, int64_t id) { return entry.first < id; });
+    return it != sorted.end() && it->first == voucher ? it->second : kUntaxed;
 }
 
 StockRecalcEngine::~StockRecalcEngine()
@@ -447,9 +506,7 @@ bool StockRecalcEngine::readRow(sqlite3_stmt* h, Row& r)
         r.factor = purchaseFactor(QByteArrayView(type2 ? type2 : "", sqlite3_column_bytes(h, 8)));
         // A purchase line whose voucher row is missing (or has no known tax type) is valued like
         // an untaxed one rather than inheriting another line's value.
-        const auto tax = m_purchaseTaxTypes.constFind(sqlite3_column_int64(h, 9));
-        if (tax != m_purchaseTaxTypes.constEnd())
-            r.taxType = int16_t(*tax == 1 || *tax == 2 ? *tax : kUntaxed); // the others all count as untaxed
+        r.taxType = int16_t(m_taxTypes.of(sqlite3_column_int64(h, 9)));
     }
     return true;
 }
@@ -726,28 +783,29 @@ Money StockRecalcEngine::issueCostMovingAverage(int place, Money quantity)
 
 // What an item's cost depends on, in its lines' order: two readings of it that give the same
 // fingerprint give the same values (one in 2^64 readings apart could collide). Every field is
-// mixed in on its own: two fields folded into one word first could trade values (a line's
-// quantity in against its quantity out) and leave the word as it was.
+// mixed in on its own, the small ones in bits of one word that none shares: two fields added or
+// folded into the same bits could trade values (a line's quantity in against its quantity out)
+// and leave the word as it was. Two lanes take a line's fields side by side.
 uint64_t StockRecalcEngine::fingerprint(const std::vector<Row>& rows) const
 {
     const auto mix = [](uint64_t h, uint64_t v) {
         h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
         return h * 0xff51afd7ed558ccdULL;
     };
-    uint64_t h = mix(rows.size(), uint64_t(m_defaultUnitPrice.raw()));
+    uint64_t a = mix(rows.size(), uint64_t(m_defaultUnitPrice.raw()));
+    uint64_t b = mix(a, 1);
     for (const Row& r : rows) {
-        h = mix(h, uint64_t(r.pkid));
-        h = mix(h, uint64_t(r.kind));
-        h = mix(h, uint64_t(r.in.raw()));
-        h = mix(h, uint64_t(r.out.raw()));
-        h = mix(h, uint64_t(r.unitPrice.raw()));
-        h = mix(h, uint64_t(r.stockValue.raw()));
-        h = mix(h, uint64_t(r.pending));
-        h = mix(h, uint64_t(r.purchase));
-        h = mix(h, uint64_t(r.factor.raw()));
-        h = mix(h, uint64_t(r.taxType));
+        const uint64_t small = uint64_t(uint8_t(r.kind)) | uint64_t(r.pending) << 8 | uint64_t(r.purchase) << 9 |
+                               uint64_t(uint16_t(r.taxType)) << 16;
+        a = mix(a, uint64_t(r.pkid));
+        b = mix(b, uint64_t(r.unitPrice.raw()));
+        a = mix(a, uint64_t(r.in.raw()));
+        b = mix(b, uint64_t(r.stockValue.raw()));
+        a = mix(a, uint64_t(r.out.raw()));
+        b = mix(b, uint64_t(r.factor.raw()));
+        a = mix(a, small);
     }
-    return h;
+    return mix(a, b);
 }
 
 RecalcItemResult StockRecalcEngine::RecalcItem(int64_t itemId, StockRecalcObserver* observer)

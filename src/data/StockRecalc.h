@@ -142,7 +142,15 @@ private:
     int m_valuation = 0;
     int m_includeTax = 0;
     QHash<QString, Money> m_purchaseFactors; // purchasetype (lower case) -> pricefactor
-    QHash<int64_t, int> m_purchaseTaxTypes;  // purchase voucher -> taxtype
+    // Each purchase voucher's tax type as it counts (1, 2 or untaxed), by voucher id: from the
+    // lowest id on where the ids are dense, as the program's own are, else sorted by id.
+    struct TaxTypes
+    {
+        int64_t first = 0;
+        std::vector<int8_t> dense;
+        std::vector<std::pair<int64_t, int8_t>> sorted;
+        int of(int64_t voucher) const;
+    } m_taxTypes;
     QByteArray m_lastFactorType;
     Money m_lastFactor;
     bool m_lastFactorSet = false;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <limits>
 
 TEST(Money, ParsesAndFormatsExactly)
@@ -93,6 +95,24 @@ TEST(Money, OverflowRaisesInsteadOfWrapping)
     EXPECT_THROW(Money::fromDouble(1e300), MoneyError);
     EXPECT_THROW(Money::fromDouble(std::numeric_limits<double>::quiet_NaN()), MoneyError);
     EXPECT_EQ(Money::fromDouble(2.345).raw(), 23450); // 23449.999... in binary
+}
+
+TEST(Money, AStoredDoubleRoundsHalfAwayFromZeroAsLlroundDoes)
+{
+    const double cases[] = {0.0,     -0.0,     0.00005, -0.00005, 0.000049999999999999996, 1.23455, -1.23455,
+                            2.345,   -2.345,   0.5e-4,  1.5e-4,   -2.5e-4,                 123456789.12345,
+                            4.5e14,  -4.5e14,  9e14,    -9e14,    4503599627370495.5e-4,   0.49999999999999994e-4};
+    for (double value : cases)
+        EXPECT_EQ(Money::fromDouble(value).raw(), std::llround(value * 10000.0)) << value;
+    // And a sweep of amounts with four and more decimals, both signs.
+    uint64_t state = 88172645463325252ULL;
+    for (int i = 0; i < 100000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const double value = (double(int64_t(state % 2000000000001ULL) - 1000000000000LL) + double(state % 7) / 8.0) / 10000.0;
+        ASSERT_EQ(Money::fromDouble(value).raw(), std::llround(value * 10000.0)) << value;
+    }
 }
 
 TEST(Money, PercentTruncIsExactWhereADoubleIsNot)

@@ -104,21 +104,28 @@ TEST(StockRecalc, PurchaseReceiptsByTaxOptionAndTaxType)
         {0, 1, QStringLiteral("매입"), 3000}, {0, 2, QStringLiteral("매입"), 2727}, {0, 5, QStringLiteral("매입"), 3000},
         {0, 0, QStringLiteral("매입"), 3000}, {1, 1, QStringLiteral("환출"), -3300}, {0, 3, QStringLiteral("기증"), 0},
     };
-    for (const Case& c : cases) {
-        TestDatabase place;
-        Options options(0, c.includeTax, 0, 0);
-        const int64_t item = AddItem(QStringLiteral("A"));
-        if (c.taxType)
-            AddPurchaseHeader(10, c.taxType);
-        const int64_t pkid = AddLine(item, "2024-04-01", 10, 1, M(3), Money(), M(1000), M(1), 0, QStringLiteral("매입"), c.type);
-        // Stock a customer brings back is valued at the receipt's unit value just set.
-        const int64_t back = AddLine(item, "2024-04-02", 11, 1, Money(), M(-2), Money(), Money(), 1,
-                                     QStringLiteral("매출"), QStringLiteral("환입"));
-        StockRecalcEngine engine(RecalcMode::Wizard);
-        engine.RecalcItem(item);
-        engine.Finish();
-        EXPECT_EQ(StoredValue(pkid), M(c.expected)) << c.includeTax << " " << c.taxType << qPrintable(c.type);
-        EXPECT_EQ(StoredValue(back), RoundAmount(M(2) * RoundAmount(DivideOrZero(M(c.expected), M(3)))));
+    // Voucher ids close together, and far apart (another voucher's id billions on).
+    for (bool farApart : {false, true}) {
+        for (const Case& c : cases) {
+            TestDatabase place;
+            Options options(0, c.includeTax, 0, 0);
+            const int64_t item = AddItem(QStringLiteral("A"));
+            if (c.taxType)
+                AddPurchaseHeader(10, c.taxType);
+            if (farApart)
+                AddPurchaseHeader(10'000'000'000LL, 2);
+            const int64_t pkid =
+                AddLine(item, "2024-04-01", 10, 1, M(3), Money(), M(1000), M(1), 0, QStringLiteral("매입"), c.type);
+            // Stock a customer brings back is valued at the receipt's unit value just set.
+            const int64_t back = AddLine(item, "2024-04-02", 11, 1, Money(), M(-2), Money(), Money(), 1,
+                                         QStringLiteral("매출"), QStringLiteral("환입"));
+            StockRecalcEngine engine(RecalcMode::Wizard);
+            engine.RecalcItem(item);
+            engine.Finish();
+            EXPECT_EQ(StoredValue(pkid), M(c.expected))
+                << c.includeTax << " " << c.taxType << qPrintable(c.type) << " " << farApart;
+            EXPECT_EQ(StoredValue(back), RoundAmount(M(2) * RoundAmount(DivideOrZero(M(c.expected), M(3)))));
+        }
     }
 }
 
