@@ -12,6 +12,7 @@
 #include <thread>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -60,6 +61,7 @@ public:
 
 private:
     static constexpr size_t kAreaBytes = size_t(4) << 20;
+    static constexpr size_t kHugePage = size_t(2) << 20;
 
     void* do_allocate(size_t bytes, size_t alignment) override
     {
@@ -88,9 +90,21 @@ private:
     // Called with the mutex held.
     void addArea()
     {
-        void* area = mmap(nullptr, kAreaBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (area == MAP_FAILED)
+        // Mapped on a huge page's bounds and marked for huge pages: a store of tens of megabytes
+        // then faults its memory in a few dozen times instead of thousands of times 4 KB, which
+        // in a virtual machine costs more than filling it. A system that gives none keeps them small.
+        const size_t slack = kHugePage;
+        void* mapped = mmap(nullptr, kAreaBytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
             throw std::bad_alloc();
+        const auto start = reinterpret_cast<uintptr_t>(mapped);
+        const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+        if (aligned > start)
+            munmap(mapped, aligned - start);
+        if (const uintptr_t end = start + kAreaBytes + slack; end > aligned + kAreaBytes)
+            munmap(reinterpret_cast<void*>(aligned + kAreaBytes), end - aligned - kAreaBytes);
+        void* area = reinterpret_cast<void*>(aligned);
+        madvise(area, kAreaBytes, MADV_HUGEPAGE);
         m_free.reserve(m_free.size() + kAreaBytes / Pieces::kBytes);
         // The lowest first, so a store fills an area front to back.
         for (size_t at = kAreaBytes; at > 0; at -= Pieces::kBytes)
