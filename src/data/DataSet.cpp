@@ -329,15 +329,32 @@ bool DataSet::IsNull(int index) const
     return columnType(index) == SQLITE_NULL;
 }
 
-DataSet::Stored DataSet::StoredKind(int index) const
+DataSet::StoredValue DataSet::StoredAt(int index) const
 {
     checkRow(index);
-    switch (columnType(index)) {
-    case SQLITE_INTEGER: return Stored::Integer;
-    case SQLITE_FLOAT: return Stored::Real;
-    case SQLITE_NULL: return Stored::Null;
-    default: return Stored::Text;
+    // One call into the statement for the cell, where its type and then its content would take a
+    // call each: a list stores every cell of thousands of rows.
+    sqlite3_value* v = ahead(index);
+    if (!v)
+        v = sqlite3_column_value(m_statement.handle(), index);
+    StoredValue out;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        out.Kind = Stored::Integer;
+        out.Integer = sqlite3_value_int64(v);
+        break;
+    case SQLITE_FLOAT:
+        out.Kind = Stored::Real;
+        out.Real = sqlite3_value_double(v);
+        break;
+    case SQLITE_NULL: break;
+    default:
+        // The text first, then its length: the length of the text as converted.
+        out.Kind = Stored::Text;
+        out.Utf8 = QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+        break;
     }
+    return out;
 }
 
 double DataSet::AsReal(int index) const

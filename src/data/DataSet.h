@@ -44,7 +44,15 @@ public:
 
     // How the current row holds a field, as the database stored it (a blob reads as text).
     enum class Stored : uint8_t { Null, Integer, Real, Text };
-    Stored StoredKind(int index) const;
+    // The field as stored, read once: its kind, and the one of its values that kind holds.
+    struct StoredValue
+    {
+        Stored Kind = Stored::Null;
+        int64_t Integer = 0;
+        double Real = 0;
+        QByteArrayView Utf8;
+    };
+    StoredValue StoredAt(int index) const;
     bool IsNull(int index) const;
     int64_t AsInt64(int index) const;
     // A Real field's value as stored.

@@ -30,21 +30,22 @@ void TValueRows::appendCells(const DataSet& ds)
     // replaced), straight into the pieces.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     for (int c = 0; c < m_columns; ++c) {
-        switch (ds.StoredKind(c)) {
+        const DataSet::StoredValue cell = ds.StoredAt(c);
+        switch (cell.Kind) {
         case DataSet::Stored::Null:
             m_kinds.push_back(Null);
             m_values.push_back(0);
             break;
         case DataSet::Stored::Integer:
             m_kinds.push_back(Integer);
-            m_values.push_back(uint64_t(ds.AsInt64(c)));
+            m_values.push_back(uint64_t(cell.Integer));
             break;
         case DataSet::Stored::Real:
             m_kinds.push_back(Real);
-            m_values.push_back(std::bit_cast<uint64_t>(ds.AsReal(c)));
+            m_values.push_back(std::bit_cast<uint64_t>(cell.Real));
             break;
         case DataSet::Stored::Text: {
-            const QByteArrayView bytes = ds.AsUtf8(c);
+            const QByteArrayView bytes = cell.Utf8;
             const auto room = size_t(decoder.requiredSpace(bytes.size()));
             if (room > kMaxSpan) {
                 m_kinds.push_back(LongText);

@@ -3,6 +3,7 @@
 #include "data/Common.h"
 #include "data/Dbacc.h"
 #include "data/Errors.h"
+#include "data/LargeArray.h"
 #include "data/ModelRoles.h"
 #include "data/Schema.h"
 
@@ -320,7 +321,9 @@ void TMasterTable::sortView(int field)
 {
     // Each row's key is made once (the field found once, not per comparison); the comparisons
     // then only compare. A number meets a text as its text.
-    std::vector<SortKey> keys;
+    // A list of tens of thousands of rows takes megabytes of keys, in fresh memory on its first
+    // sort: in huge pages where it is that large.
+    LargeArray<SortKey> keys;
     keys.reserve(m_view.size());
     bool numbers = false, texts = false, ascii = true;
     QString none;
@@ -356,13 +359,33 @@ void TMasterTable::sortView(int field)
     // Most pairs differ in their first characters, compared at once. Codes are mostly ASCII:
     // their comparison needs no case tables, and eight characters fit.
     const bool asciiOnly = ascii && !mixed;
+    // Codes often begin alike ("ITEM-000…"): an all-ASCII sort takes the eight characters after
+    // the beginning every text shares, where they differ.
+    qsizetype shared = -1;
+    if (asciiOnly) {
+        const QStringView* first = nullptr;
+        for (const SortKey& k : keys) {
+            if (k.kind != 2)
+                continue;
+            if (!first) {
+                first = &k.text;
+                shared = k.text.size();
+                continue;
+            }
+            qsizetype same = 0;
+            const qsizetype n = std::min(shared, k.text.size());
+            while (same < n && asciiFold((*first)[same]) == asciiFold(k.text[same]))
+                ++same;
+            shared = same;
+        }
+    }
     for (SortKey& k : keys) {
         if (k.kind == 0 || (k.kind == 1 && !mixed))
             continue;
         if (asciiOnly) {
-            const qsizetype n = std::min<qsizetype>(k.text.size(), 8);
+            const qsizetype n = std::min<qsizetype>(k.text.size() - shared, 8);
             for (qsizetype i = 0; i < n; ++i)
-                k.prefix |= uint64_t(asciiFold(k.text[i])) << (56 - 8 * i);
+                k.prefix |= uint64_t(asciiFold(k.text[shared + i])) << (56 - 8 * i);
             continue;
         }
         const qsizetype n = std::min<qsizetype>(k.text.size(), 4);
@@ -388,10 +411,30 @@ void TMasterTable::sortView(int field)
         return descending ? x.id > y.id : x.id < y.id;
     };
     // Codes are often given in the order the rows were made: nothing to sort then.
-    if (!std::is_sorted(keys.begin(), keys.end(), less))
-        std::sort(keys.begin(), keys.end(), less);
+    if (std::is_sorted(keys.begin(), keys.end(), less)) {
+        for (size_t i = 0; i < keys.size(); ++i)
+            m_view[i] = keys[i].row;
+        return;
+    }
+    // Sorted as small entries that carry the texts' prefixes: most pairs are told apart by
+    // those, and the keys themselves stay where they are.
+    struct Entry
+    {
+        uint64_t prefix;
+        uint32_t key;
+        bool byPrefix; // a text with a prefix
+    };
+    LargeArray<Entry> order;
+    order.reserve(keys.size());
     for (size_t i = 0; i < keys.size(); ++i)
-        m_view[i] = keys[i].row;
+        order.push_back({keys[i].prefix, uint32_t(i), keys[i].kind == 2 && !keys[i].whole});
+    std::sort(order.begin(), order.end(), [&](const Entry& x, const Entry& y) {
+        if (x.byPrefix && y.byPrefix && x.prefix != y.prefix)
+            return descending ? x.prefix > y.prefix : x.prefix < y.prefix;
+        return less(keys[x.key], keys[y.key]);
+    });
+    for (size_t i = 0; i < order.size(); ++i)
+        m_view[i] = keys[order[i].key].row;
 }
 
 void TMasterTable::SetCurrentIndex(int index)

@@ -148,3 +148,32 @@ TEST(MasterTable, TextsSortAsTheComparisonWithoutCaseOrdersThem)
         shown << table.Value(table.ViewRow(i), field).toString();
     EXPECT_EQ(shown, expected);
 }
+
+// Codes that share a long beginning, differ there only in case, or end where another goes on,
+// sort as the comparison without case orders them, ties in key order; descending is the exact
+// reverse.
+TEST(MasterTable, CodesThatBeginAlikeSortAsTheComparisonWithoutCaseOrdersThem)
+{
+    TestDatabase place;
+    const QStringList codes{u"ITEM-0010"_s, u"item-0002"_s, u"ITEM-0002"_s, u"Item-00021"_s, u"ITEM-000"_s,
+                            u"ITEM-0001-1"_s, u"ITEM-0001"_s, u"ITEM-0100"_s, u"iTEM-0001"_s};
+    for (const QString& code : codes)
+        ExecSQL(TSQLStatement("insert into busipart (alias) values (:a:)").SetString("a", code));
+    TMasterTable table(BusiPartTableSpec());
+    table.Open();
+    const int field = table.FieldIndex(QStringLiteral("alias"));
+    const auto shown = [&] {
+        QStringList out;
+        for (int i = 0; i < table.Count(); ++i)
+            out << table.Value(table.ViewRow(i), field).toString();
+        return out;
+    };
+    QStringList expected = codes;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    table.SetSort(QStringLiteral("alias"), false);
+    EXPECT_EQ(shown(), expected);
+    table.SetSort(QStringLiteral("alias"), true);
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(shown(), expected);
+}
