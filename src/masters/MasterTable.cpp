@@ -361,7 +361,7 @@ void TMasterTable::sortView(int field)
     const bool asciiOnly = ascii && !mixed;
     // Codes often begin alike ("ITEM-000…"): an all-ASCII sort takes the eight characters after
     // the beginning every text shares, where they differ.
-    qsizetype shared = -1;
+    qsizetype shared = 0;
     if (asciiOnly) {
         const QStringView* first = nullptr;
         for (const SortKey& k : keys) {
