@@ -2,18 +2,20 @@
 
 #include <QFile>
 
+#include <sqlite3.h>
+
 #include <array>
 #include <optional>
-#include <sqlite3.h>
 
 namespace {
 
-std::optional<std::array<qint64, 4>> VersionParts(const QString& version)
+// The four numbers of a version mark "a.b.c.d", or nothing.
+std::optional<std::array<qint64, 4>> versionParts(const QString& version)
 {
     const QStringList parts = version.trimmed().split(QLatin1Char('.'));
     if (parts.size() < 4)
         return std::nullopt;
-    std::array<qint64, 4> out {};
+    std::array<qint64, 4> out{};
     for (size_t i = 0; i < out.size(); ++i) {
         bool ok = false;
         out[i] = parts[qsizetype(i)].trimmed().toLongLong(&ok);
@@ -23,12 +25,14 @@ std::optional<std::array<qint64, 4>> VersionParts(const QString& version)
     return out;
 }
 
-struct Connection {
+struct Connection
+{
     sqlite3* db = nullptr;
     ~Connection() { sqlite3_close_v2(db); }
 };
 
-struct Statement {
+struct Statement
+{
     sqlite3_stmt* st = nullptr;
     ~Statement() { sqlite3_finalize(st); }
     QString Text(int column) const
@@ -38,11 +42,11 @@ struct Statement {
     }
 };
 
-}
+} // namespace
 
 const QStringList& PlaceTables()
 {
-    static const QStringList tables {
+    static const QStringList tables{
         QStringLiteral("userinfo"),     QStringLiteral("BusiPart"),       QStringLiteral("Item"),
         QStringLiteral("itemasm"),      QStringLiteral("Employee"),       QStringLiteral("chmod"),
         QStringLiteral("Bankbook"),     QStringLiteral("CreditCard"),     QStringLiteral("inoutaccount"),
@@ -62,8 +66,8 @@ QString CurrentPlaceVersion() { return QStringLiteral(VAULTRO_PLACE_VERSION); }
 
 bool IsPlaceVersionLess(const QString& a, const QString& b)
 {
-    const auto pa = VersionParts(a);
-    const auto pb = VersionParts(b);
+    const auto pa = versionParts(a);
+    const auto pb = versionParts(b);
     return pa && pb && *pa < *pb;
 }
 
@@ -76,8 +80,8 @@ TPlaceFileCheck CheckPlaceFile(const QString& fileName)
     QStringList tables;
     {
         Statement s;
-        if (sqlite3_prepare_v2(c.db, "select name from sqlite_master where type='table'", -1, &s.st, nullptr)
-            != SQLITE_OK)
+        if (sqlite3_prepare_v2(c.db, "select name from sqlite_master where type='table'", -1, &s.st, nullptr) !=
+            SQLITE_OK)
             return check;
         int rc = SQLITE_ROW;
         while ((rc = sqlite3_step(s.st)) == SQLITE_ROW)
@@ -101,7 +105,7 @@ TPlaceFileCheck CheckPlaceFile(const QString& fileName)
     }
     if (sqlite3_step(s.st) == SQLITE_ROW && !s.Text(0).trimmed().isEmpty())
         check.Version = s.Text(0);
-    if (!VersionParts(check.Version))
+    if (!versionParts(check.Version))
         check.Result = TPlaceFileCheck::UnknownVersion;
     else if (IsPlaceVersionLess(CurrentPlaceVersion(), check.Version))
         check.Result = TPlaceFileCheck::NewerVersion;

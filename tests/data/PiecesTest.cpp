@@ -31,6 +31,18 @@ void expectKeptBound(size_t before, size_t held)
     EXPECT_GT(kept + kSlack, before + held + Pieces::kKeptFreeBytes) << "the kept bound went back too";
 }
 
+// What the process holds once nothing an earlier test freed stays in place, with the heap set as
+// the program sets it.
+size_t settledResidentBytes()
+{
+    Pieces::KeepFreedMemoryInHeap();
+    Pieces::GiveBackFreedMemory(0);
+    Pieces::WaitUntilGivenBack();
+    return Pieces::OwnResidentBytes();
+}
+
+constexpr size_t kStore = size_t(96) << 20;
+
 } // namespace
 
 // A store of 96 MB let go stays in the heap for the next list; given back, no more than the kept
@@ -38,12 +50,7 @@ void expectKeptBound(size_t before, size_t held)
 TEST(Pieces, AClosedWindowsMemoryBeyondTheKeptBoundGoesBack)
 {
     SKIP_UNDER_ASAN();
-    Pieces::KeepFreedMemoryInHeap();
-    // Nothing an earlier test freed stays in place to be counted as before.
-    Pieces::GiveBackFreedMemory(0);
-    Pieces::WaitUntilGivenBack();
-    constexpr size_t kStore = size_t(96) << 20;
-    const size_t before = Pieces::OwnResidentBytes();
+    const size_t before = settledResidentBytes();
     ASSERT_GT(before, 0u) << "no RssAnon in /proc/self/status";
     const auto fill = [] {
         TPieceList store;
@@ -63,12 +70,7 @@ TEST(Pieces, AClosedWindowsMemoryBeyondTheKeptBoundGoesBack)
 TEST(Pieces, ScatteredFreedMemoryGoesBackToTheKeptBound)
 {
     SKIP_UNDER_ASAN();
-    Pieces::KeepFreedMemoryInHeap();
-    // Nothing an earlier test freed stays in place to be counted as before.
-    Pieces::GiveBackFreedMemory(0);
-    Pieces::WaitUntilGivenBack();
-    constexpr size_t kStore = size_t(96) << 20;
-    const size_t before = Pieces::OwnResidentBytes();
+    const size_t before = settledResidentBytes();
     ASSERT_GT(before, 0u) << "no RssAnon in /proc/self/status";
     TPieceList alive;
     {

@@ -135,36 +135,12 @@ int columnOf(const QTableView* grid, const QString& caption)
     return -1;
 }
 
-// Each column lies inside the grid's viewport and is wide enough for every amount (or date) it shows.
-void expectAmountsInView(const QTableView* grid, const QStringList& amounts)
+// Each named column lies inside the grid's viewport; then `column` checks it further.
+template <class Column>
+void expectColumnsInView(const QTableView* grid, const QStringList& captions, Column&& column)
 {
     ASSERT_EQ(grid->horizontalScrollBar()->value(), 0);
-    const QFontMetrics metrics(grid->font());
-    const QAbstractItemModel* model = grid->model();
-    ASSERT_GT(model->rowCount(), 0);
-    for (const QString& caption : amounts) {
-        SCOPED_TRACE(caption.toStdString());
-        const int c = columnOf(grid, caption);
-        ASSERT_GE(c, 0);
-        ASSERT_FALSE(grid->isColumnHidden(c));
-        const int left = grid->columnViewportPosition(c);
-        EXPECT_GE(left, 0);
-        EXPECT_LE(left + grid->columnWidth(c), grid->viewport()->width());
-        for (int r = 0; r < model->rowCount(); ++r) {
-            const QString text = model->data(model->index(r, c)).toString();
-            EXPECT_GT(grid->columnWidth(c), metrics.horizontalAdvance(text)) << text.toStdString();
-        }
-    }
-}
-
-// Each column lies inside the grid's viewport with its caption whole and every text of its rows
-// whole (a text is cut when it and the cell's margins do not fit).
-void expectWholeInView(const QTableView* grid, const QStringList& captions)
-{
-    ASSERT_EQ(grid->horizontalScrollBar()->value(), 0);
-    const QFontMetrics metrics(grid->font());
-    const QAbstractItemModel* model = grid->model();
-    ASSERT_GT(model->rowCount(), 0);
+    ASSERT_GT(grid->model()->rowCount(), 0);
     for (const QString& caption : captions) {
         SCOPED_TRACE(caption.toStdString());
         const int c = columnOf(grid, caption);
@@ -173,12 +149,39 @@ void expectWholeInView(const QTableView* grid, const QStringList& captions)
         const int left = grid->columnViewportPosition(c);
         EXPECT_GE(left, 0);
         EXPECT_LE(left + grid->columnWidth(c), grid->viewport()->width());
-        EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c));
-        for (int r = 0; r < model->rowCount(); ++r) {
-            const QString text = model->data(model->index(r, c)).toString();
-            EXPECT_LE(metrics.horizontalAdvance(text) + 14, grid->columnWidth(c)) << text.toStdString();
-        }
+        column(c);
     }
+}
+
+// The texts of a column's rows.
+QStringList columnTexts(const QTableView* grid, int column)
+{
+    QStringList texts;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        texts << grid->model()->data(grid->model()->index(r, column)).toString();
+    return texts;
+}
+
+// Each column lies inside the grid's viewport and is wide enough for every amount (or date) it shows.
+void expectAmountsInView(const QTableView* grid, const QStringList& amounts)
+{
+    const QFontMetrics metrics(grid->font());
+    expectColumnsInView(grid, amounts, [&](int c) {
+        for (const QString& text : columnTexts(grid, c))
+            EXPECT_GT(grid->columnWidth(c), metrics.horizontalAdvance(text)) << text.toStdString();
+    });
+}
+
+// Each column lies inside the grid's viewport with its caption whole and every text of its rows
+// whole (a text is cut when it and the cell's margins do not fit).
+void expectWholeInView(const QTableView* grid, const QStringList& captions)
+{
+    const QFontMetrics metrics(grid->font());
+    expectColumnsInView(grid, captions, [&](int c) {
+        EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c));
+        for (const QString& text : columnTexts(grid, c))
+            EXPECT_LE(metrics.horizontalAdvance(text) + 14, grid->columnWidth(c)) << text.toStdString();
+    });
 }
 
 // Every width stored for the window is the default it gave: the user sized nothing.

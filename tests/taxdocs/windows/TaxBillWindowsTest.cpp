@@ -92,6 +92,16 @@ protected:
         }
     }
 
+    // A new typed bill, shown on its lines' page.
+    static void openTypedLines(TfrmTaxBillEditor& e)
+    {
+        e.InitNewTaxBill();
+        e.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        e.ePubType->button(kPubTyped)->click();
+        e.PageControl1->setCurrentIndex(3);
+    }
+
     // A new bill from sales, published on `published`: the customer's sales of the period listed.
     void listSales(TfrmTaxBillEditor& e, const QDate& published, const QDate& from, const QDate& to)
     {
@@ -205,11 +215,7 @@ TEST_F(TaxBillWindowsTest, TypedLinesMakeTheTotalsWhateverCommitsTheirCells)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TfrmTaxBillEditor e;
-        e.InitNewTaxBill();
-        e.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
-        e.ePubType->button(kPubTyped)->click();
-        e.PageControl1->setCurrentIndex(3);
+        ASSERT_NO_FATAL_FAILURE(openTypedLines(e));
         typeCells(e, c.cells);
         EXPECT_EQ(cell(e, 0, kColPrice), QStringLiteral("15,000"));
         EXPECT_EQ(cell(e, 1, kColPrice), QStringLiteral("20,000"));
@@ -274,11 +280,7 @@ TEST_F(TaxBillWindowsTest, TypedLinesAreWholeWonAndFollowQuantityTimesPriceHowev
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TfrmTaxBillEditor e;
-        e.InitNewTaxBill();
-        e.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
-        e.ePubType->button(kPubTyped)->click();
-        e.PageControl1->setCurrentIndex(3);
+        ASSERT_NO_FATAL_FAILURE(openTypedLines(e));
         typeCells(e, c.cells);
         EXPECT_EQ(e.lblSupplyPrice->text(), FormatAmount(won(c.supply), 0));
         EXPECT_EQ(e.lblTotalPrice->text(), FormatAmount(won(c.supply + c.tax), 0));
