@@ -2,7 +2,7 @@
 // stepped to its end with every value decoded as the build decodes it, in one run:
 // - the sale detail over one year: its first build in a fresh process (what a user meets after
 //   start-up) against the bare query first run in a fresh process, each side in processes of its
-//   own by turns, the median of each (bar 1.5x); its build warm, the best of three, against the
+//   own by turns, the best of five of each (bar 1.5x); its build warm, the best of three, against the
 //   bare query (bar 1.5x); its total switches (no SQL); what the process holds once a year's
 //   detail has gone, beside the size of its store, and its build again after that against a
 //   build again that finds every page the last one wrote;
@@ -153,12 +153,14 @@ int firstInFreshProcess(const QString& side, const QDate& from, const QDate& to)
     return rows > 0 ? 0 : 1;
 }
 
-// The first build and the first bare query, each in processes of its own by turns.
+// The first build and the first bare query, each in processes of its own by turns (which goes
+// first alternates), the best of five of each. A fresh process here runs at one speed throughout,
+// and that speed differs from process to process by up to a half, on any processor, as the
+// machine's host lends it: a process is only ever slowed, so the best of each side is the one
+// that measures the work.
 bool saleDetailFirst()
 {
-    std::vector<double> build, bare;
-    for (int turn = 0; turn < 6; ++turn) {
-        const QString side = turn % 2 == 0 ? QStringLiteral("build") : QStringLiteral("bare");
+    const auto runFresh = [](const QString& side, double& ms) {
         std::fflush(stdout);
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -167,18 +169,25 @@ bool saleDetailFirst()
         child.setProcessEnvironment(e);
         child.start(QCoreApplication::applicationFilePath(), {});
         bool ok = false;
-        const double ms = child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
-                              ? child.readAllStandardOutput().trimmed().toDouble(&ok)
-                              : 0;
-        if (!ok) {
+        if (child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+            ms = child.readAllStandardOutput().trimmed().toDouble(&ok);
+        if (!ok)
             std::fprintf(stderr, "the first sale detail (%s) failed\n", qPrintable(side));
+        return ok;
+    };
+    double build = 1e300, bare = 1e300;
+    for (int pair = 0; pair < 5; ++pair) {
+        double built = 0, read = 0;
+        const bool buildFirst = pair % 2 == 0;
+        if (!runFresh(buildFirst ? QStringLiteral("build") : QStringLiteral("bare"), buildFirst ? built : read) ||
+            !runFresh(buildFirst ? QStringLiteral("bare") : QStringLiteral("build"), buildFirst ? read : built))
             return false;
-        }
-        (side == u"build" ? build : bare).push_back(ms);
+        build = std::min(build, built);
+        bare = std::min(bare, read);
     }
-    PrintMs("sale_detail_year_first_build_fresh_process", Median(build));
-    PrintMs("sale_detail_year_first_bare_query_fresh_process", Median(bare));
-    PrintBar("sale_detail_year_first_build_fresh_process_vs_bare_query", Median(build) / Median(bare), 1.5);
+    PrintMs("sale_detail_year_first_build_fresh_process", build);
+    PrintMs("sale_detail_year_first_bare_query_fresh_process", bare);
+    PrintBar("sale_detail_year_first_build_fresh_process_vs_bare_query", build / bare, 1.5);
     return true;
 }
 

@@ -3,8 +3,6 @@
 #include "data/BLL.h"
 #include "data/Dbacc.h"
 
-#include <QStringDecoder>
-
 #include <vector>
 
 int AppendQueryRows(ReportRowStore& store, DataSet& rows)
@@ -15,10 +13,6 @@ int AppendQueryRows(ReportRowStore& store, DataSet& rows)
         if (c >= 0)
             map.emplace_back(f, c);
     }
-    // Texts are decoded from the stored bytes into one buffer kept for the whole query, instead
-    // of a string made and freed for every cell.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    std::vector<QChar> text;
     int count = 0;
     for (; !rows.Eof(); rows.Next(), ++count) {
         const int row = store.AppendRow();
@@ -28,14 +22,7 @@ int AppendQueryRows(ReportRowStore& store, DataSet& rows)
             switch (store.Columns()[size_t(c)].Type) {
             case ColumnType::Integer: store.SetInt(row, c, rows.AsInt64(f)); break;
             case ColumnType::Money: store.SetMoney(row, c, rows.AsMoney(f)); break;
-            case ColumnType::Text: {
-                const QByteArrayView bytes = rows.AsUtf8(f);
-                if (text.size() < size_t(bytes.size()))
-                    text.resize(size_t(bytes.size()));
-                const QChar* end = decoder.appendToBuffer(text.data(), bytes);
-                store.SetText(row, c, QStringView(text.data(), end - text.data()));
-                break;
-            }
+            case ColumnType::Text: store.SetTextUtf8(row, c, rows.AsUtf8(f)); break;
             case ColumnType::Date: store.SetDate(row, c, QDate::fromString(rows.AsString(f).left(10), Qt::ISODate)); break;
             }
         }

@@ -2,6 +2,8 @@
 
 #include "data/Common.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cstring>
 
@@ -69,6 +71,7 @@ void ReportRowStore::Truncate(int rows)
             s.shared.clear();
             s.sharedCount = 0;
             s.lastShared = kNullText;
+            forgetBytes(s);
         } else {
             s.numbers.resize(n);
         }
@@ -95,6 +98,7 @@ void ReportRowStore::Rewind(const Mark& mark)
         s.numbers.resize(m_columns[c].Type == ColumnType::Text ? 0 : size_t(mark.rows));
         s.chars.Cut(mark.chars[c]);
         s.lastShared = kNullText;
+        forgetBytes(s);
         if (!s.shared.empty()) {
             // Keep the texts that lie before the mark.
             std::vector<uint64_t> old;
@@ -208,6 +212,109 @@ void ReportRowStore::SetText(int row, int column, QStringView text)
     }
 }
 
+void ReportRowStore::forgetBytes(Storage& s)
+{
+    s.byBytes.clear();
+    s.bytes.clear();
+    s.bytesCount = 0;
+    s.lastBytes = 0;
+}
+
+namespace {
+
+// A text found by its bytes is kept as a record: its span, its length in bytes, the bytes. The
+// table's slot of a record holds the high half of the bytes' hash above the record's place + 1
+// (0: free), so a probe reads a record only where the hashes agree.
+constexpr size_t kRecordHead = sizeof(uint64_t) + sizeof(uint32_t);
+constexpr uint64_t kHashHalf = 0xffffffff00000000u;
+
+uint64_t recordSpan(const char* record)
+{
+    uint64_t span;
+    std::memcpy(&span, record, sizeof span);
+    return span;
+}
+
+QByteArrayView recordBytes(const char* record)
+{
+    uint32_t size;
+    std::memcpy(&size, record + sizeof(uint64_t), sizeof size);
+    return QByteArrayView(record + kRecordHead, size);
+}
+
+} // namespace
+
+void ReportRowStore::addBytes(Storage& s, QByteArrayView utf8, size_t hash, uint64_t span)
+{
+    const auto place = [&s](uint64_t slot, size_t hash) {
+        const size_t mask = s.byBytes.size() - 1;
+        size_t i = hash & mask;
+        while (s.byBytes[i] != 0)
+            i = (i + 1) & mask;
+        s.byBytes[i] = slot;
+    };
+    if ((s.bytesCount + 1) * 2 > s.byBytes.size()) {
+        std::vector<uint64_t> old(std::max<size_t>(32, s.byBytes.size()) * 2, 0);
+        old.swap(s.byBytes);
+        for (uint64_t slot : old)
+            if (slot != 0)
+                place(slot, qHash(recordBytes(s.bytes.data() + uint32_t(slot) - 1)));
+    }
+    const uint32_t at = uint32_t(s.bytes.size());
+    const uint32_t size = uint32_t(utf8.size());
+    s.bytes.resize(s.bytes.size() + kRecordHead + size);
+    char* record = s.bytes.data() + at;
+    std::memcpy(record, &span, sizeof span);
+    std::memcpy(record + sizeof span, &size, sizeof size);
+    std::memcpy(record + kRecordHead, utf8.data(), size);
+    place((uint64_t(hash) & kHashHalf) | (at + 1), hash);
+    ++s.bytesCount;
+    s.lastBytes = at + 1;
+}
+
+void ReportRowStore::SetTextUtf8(int row, int column, QByteArrayView utf8)
+{
+    Storage& s = m_data[size_t(column)];
+    // Texts past 4 GB of a column's records are not worth finding again.
+    const bool findable = m_columns[size_t(column)].Repeats &&
+                          s.bytes.size() + kRecordHead + size_t(utf8.size()) < std::numeric_limits<uint32_t>::max();
+    // The span of the record at `place` + 1 when it holds these bytes, or kNullText.
+    const auto kept = [&](uint32_t place) {
+        const char* record = s.bytes.data() + place - 1;
+        return recordBytes(record) == utf8 ? recordSpan(record) : kNullText;
+    };
+    size_t hash = 0;
+    if (findable) {
+        if (const uint64_t span = s.lastBytes != 0 ? kept(s.lastBytes) : kNullText; span != kNullText) {
+            s.spans[size_t(row)] = span;
+            return;
+        }
+        hash = qHash(utf8);
+        if (!s.byBytes.empty()) {
+            const size_t mask = s.byBytes.size() - 1;
+            for (size_t i = hash & mask; s.byBytes[i] != 0; i = (i + 1) & mask) {
+                const uint64_t slot = s.byBytes[i];
+                if ((slot & kHashHalf) != (uint64_t(hash) & kHashHalf))
+                    continue;
+                if (const uint64_t span = kept(uint32_t(slot)); span != kNullText) {
+                    s.lastBytes = uint32_t(slot);
+                    s.spans[size_t(row)] = span;
+                    return;
+                }
+            }
+        }
+    }
+    // One decoder and buffer per thread: decoding never allocates once they have grown.
+    thread_local QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    thread_local std::vector<QChar> text;
+    if (text.size() < size_t(utf8.size()))
+        text.resize(size_t(utf8.size()));
+    const QChar* end = decoder.appendToBuffer(text.data(), utf8);
+    SetText(row, column, QStringView(text.data(), end - text.data()));
+    if (findable)
+        addBytes(s, utf8, hash, s.spans[size_t(row)]);
+}
+
 void ReportRowStore::SetTextParts(int row, int column, std::initializer_list<QStringView> parts)
 {
     const ReportColumn& col = m_columns[size_t(column)];
@@ -297,7 +404,8 @@ size_t ReportRowStore::MemoryBytes() const
     size_t bytes = sizeof(*this) + m_kinds.capacity();
     for (const Storage& s : m_data)
         bytes += sizeof(Storage) + s.numbers.capacity() * sizeof(int64_t) + s.spans.capacity() * sizeof(uint64_t) +
-                 s.chars.Bytes() + s.shared.capacity() * sizeof(uint64_t);
+                 s.chars.Bytes() + s.shared.capacity() * sizeof(uint64_t) + s.byBytes.capacity() * sizeof(uint64_t) +
+                 s.bytes.capacity();
     return bytes;
 }
 

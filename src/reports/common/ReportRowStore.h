@@ -4,6 +4,7 @@
 #include "data/Pieces.h"
 #include "data/ReportRowKind.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QStringView>
@@ -116,6 +117,9 @@ public:
     void SetInt(int row, int column, int64_t value);
     void SetMoney(int row, int column, Money value);
     void SetText(int row, int column, QStringView text);
+    // A text as UTF-8 (a query's cell): a repeating column finds a text it keeps by its bytes,
+    // without decoding them again.
+    void SetTextUtf8(int row, int column, QByteArrayView utf8);
     // The pieces joined, without building the joined text first.
     void SetTextParts(int row, int column, std::initializer_list<QStringView> parts);
     void SetDate(int row, int column, const QDate& date);
@@ -150,12 +154,22 @@ private:
         // The text the column's last row kept: rows in order mostly repeat the one before
         // (the same day, voucher or item), found without hashing.
         uint64_t lastShared = ~uint64_t(0);
+        // The same texts by the UTF-8 bytes they were given as (SetTextUtf8): records of a
+        // span and its bytes one after the other, an open-addressing table of them, their
+        // count, and the place + 1 of the record last used.
+        std::vector<uint64_t> byBytes;
+        std::vector<char> bytes;
+        size_t bytesCount = 0;
+        uint32_t lastBytes = 0;
     };
     // Where the text of a span ends among the column's texts.
     static uint64_t spanEnd(uint64_t span);
     // The span of a text already kept in a repeating column, or kNullText.
     uint64_t findShared(const Storage& s, QStringView text, size_t hash) const;
     void addShared(Storage& s, uint64_t span, size_t hash);
+    static void addBytes(Storage& s, QByteArrayView utf8, size_t hash, uint64_t span);
+    // Forgets the texts found by their bytes (their spans may go).
+    static void forgetBytes(Storage& s);
     QStringView spanText(const Storage& s, uint64_t span) const;
 
     std::vector<ReportColumn> m_columns;

@@ -88,3 +88,54 @@ TEST(RowStoreSharing, TextsAcrossPiecesAndStoresAfterOthers)
         }
     }
 }
+
+// Texts given as UTF-8 read back as decoded whether the column finds them again by their bytes or
+// not, cut to the column's length; after rows are cut or rewound, bytes seen before never bring
+// back a text whose room was given up.
+TEST(RowStoreSharing, TextsGivenAsBytesReadBackDecoded)
+{
+    ReportColumn shared = TextColumn("shared", 6);
+    shared.Repeats = true;
+    ReportRowStore store({shared, TextColumn("plain", 6)});
+    const QByteArray texts[] = {"볼트 M8", "", "너트 M8 아연도금", "너트 M8 흑색", "볼트 M8", "\xff\xfe",
+                                "\xfe\xff", "너트 M8 아연도금"};
+    const auto decoded = [](const QByteArray& bytes) { return QString::fromUtf8(bytes).left(6); };
+    const auto fill = [&](int from) {
+        for (const QByteArray& bytes : texts) {
+            const int r = store.AppendRow();
+            store.SetTextUtf8(r, 0, bytes);
+            store.SetTextUtf8(r, 1, bytes);
+        }
+        for (int r = from; r < store.RowCount(); ++r)
+            for (int c : {0, 1})
+                ASSERT_EQ(store.Text(r, c), decoded(texts[(r - from) % std::size(texts)])) << r << ' ' << c;
+    };
+    fill(0);
+    // Each distinct cut text is kept once among the repeating column's texts.
+    EXPECT_EQ(store.TextView(2, 0).data(), store.TextView(3, 0).data());
+    EXPECT_EQ(store.TextView(0, 0).data(), store.TextView(4, 0).data());
+
+    store.Truncate(1);
+    const int r = store.AppendRow();
+    store.SetText(r, 0, QStringLiteral("핀"));
+    fill(2);
+    ASSERT_EQ(store.Text(1, 0), QStringLiteral("핀"));
+    const ReportRowStore::Mark mark = store.GetMark();
+    for (const char* total : {"(누계)", "(일계: 2026-03-01)", "(누계)"}) {
+        store.SetTextUtf8(store.AppendRow(ReportRowKind::GrandTotal), 0, total);
+        EXPECT_EQ(store.Text(store.RowCount() - 1, 0), QString::fromUtf8(total).left(6));
+        store.Rewind(mark);
+    }
+    fill(mark.rows);
+    EXPECT_EQ(store.Text(0, 0), decoded(texts[0]));
+
+    // Enough distinct texts that the table grows several times, each found again after.
+    ReportRowStore codes({shared});
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < 500; ++i)
+            codes.SetTextUtf8(codes.AppendRow(), 0, QByteArray::number(i * 7919));
+    for (int i = 0; i < 500; ++i) {
+        ASSERT_EQ(codes.Text(500 + i, 0), QString::number(i * 7919).left(6)) << i;
+        ASSERT_EQ(codes.TextView(i, 0).data(), codes.TextView(500 + i, 0).data()) << i;
+    }
+}
