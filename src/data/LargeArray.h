@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Pieces.h"
+
 #include <sys/mman.h>
 
 #include <cstddef>
@@ -12,7 +14,8 @@
 // Arrays that hold a whole run's rows (tens of megabytes, filled once): asked for in huge pages,
 // which a system that gives them only on request then uses. Filling such an array otherwise
 // faults its memory in 4 KB at a time, and in a virtual machine those faults cost more than the
-// work that fills it. Smaller arrays come from the heap as usual.
+// work that fills it. An array of a piece up to a huge page is a run of the stores' pieces, whose
+// pages are mostly written already (huge too); smaller arrays come from the heap as usual.
 template <class T>
 struct LargeArrayAllocator
 {
@@ -29,8 +32,10 @@ struct LargeArrayAllocator
     {
         if (n > (std::numeric_limits<size_t>::max() - kHugePage) / sizeof(T))
             throw std::bad_array_new_length();
-        if (n * sizeof(T) < kHugePage)
+        if (n * sizeof(T) < Pieces::kBytes)
             return std::allocator<T>().allocate(n);
+        if (n * sizeof(T) < kHugePage)
+            return static_cast<T*>(Pieces::Memory()->allocate(inPieces(n), alignof(T)));
         const size_t bytes = (n * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage;
         void* memory = std::aligned_alloc(kHugePage, bytes);
         if (!memory)
@@ -41,11 +46,15 @@ struct LargeArrayAllocator
 
     void deallocate(T* memory, size_t n) noexcept
     {
-        if (n * sizeof(T) < kHugePage)
+        if (n * sizeof(T) < Pieces::kBytes)
             std::allocator<T>().deallocate(memory, n);
+        else if (n * sizeof(T) < kHugePage)
+            Pieces::Memory()->deallocate(memory, inPieces(n), alignof(T));
         else
             std::free(memory);
     }
+
+    static size_t inPieces(size_t n) { return (n * sizeof(T) + Pieces::kBytes - 1) / Pieces::kBytes * Pieces::kBytes; }
 
     template <class U>
     bool operator==(const LargeArrayAllocator<U>&) const noexcept

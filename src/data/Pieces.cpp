@@ -63,26 +63,56 @@ private:
     static constexpr size_t kAreaBytes = size_t(4) << 20;
     static constexpr size_t kHugePage = size_t(2) << 20;
 
+    // Pieces, and runs of pieces side by side for an array of up to a huge page.
+    static bool fromPieces(size_t bytes, size_t alignment)
+    {
+        return bytes >= Pieces::kBytes && bytes <= kHugePage && bytes % Pieces::kBytes == 0 &&
+               alignment <= Pieces::kBytes;
+    }
+
     void* do_allocate(size_t bytes, size_t alignment) override
     {
-        if (bytes != Pieces::kBytes || alignment > Pieces::kBytes)
+        if (!fromPieces(bytes, alignment))
             return ::operator new(bytes, std::align_val_t(alignment));
+        const size_t count = bytes / Pieces::kBytes;
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_free.empty())
-            addArea();
-        void* piece = m_free.back();
-        m_free.pop_back();
-        return piece;
+        if (void* run = takeRun(count))
+            return run;
+        addArea();
+        return takeRun(count);
     }
 
     void do_deallocate(void* at, size_t bytes, size_t alignment) override
     {
-        if (bytes != Pieces::kBytes || alignment > Pieces::kBytes) {
+        if (!fromPieces(bytes, alignment)) {
             ::operator delete(at, bytes, std::align_val_t(alignment));
             return;
         }
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_free.push_back(at);
+        // The highest first, so the run lies in the list as an area's pieces do.
+        for (size_t i = bytes / Pieces::kBytes; i-- > 0;)
+            m_free.push_back(static_cast<char*>(at) + i * Pieces::kBytes);
+    }
+
+    // Called with the mutex held. `count` free pieces side by side, the ones freed last sought
+    // first (their pages are written): entries next to each other in the list, the lowest
+    // address last. Null when there are none.
+    void* takeRun(size_t count)
+    {
+        size_t end = m_free.size();
+        while (end >= count) {
+            size_t length = 1;
+            while (length < count &&
+                   m_free[end - 1 - length] == static_cast<char*>(m_free[end - length]) + Pieces::kBytes)
+                ++length;
+            if (length == count) {
+                void* run = m_free[end - 1];
+                m_free.erase(m_free.begin() + ptrdiff_t(end - count), m_free.begin() + ptrdiff_t(end));
+                return run;
+            }
+            end -= length;
+        }
+        return nullptr;
     }
 
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }

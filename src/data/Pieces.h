@@ -38,8 +38,9 @@ void GiveBackFreedMemory(size_t kept = kKeptFreeBytes);
 void WaitUntilGivenBack();
 
 // Where pieces of kBytes come from: areas of their own, outside the heap, with the pieces freed
-// kept for the next store (the last freed first, its pages still written) until given back;
-// other sizes come from the heap. Where the default resource was set to another, that one.
+// kept for the next store (the last freed first, its pages still written) until given back. A
+// multiple of kBytes up to 2 MB is a run of pieces side by side; other sizes come from the heap.
+// Where the default resource was set to another, that one.
 std::pmr::memory_resource* Memory();
 
 // The process's own memory the system holds (its heap and other private pages, not the files it

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <bit>
 #include <mutex>
 
 namespace {
@@ -251,23 +252,6 @@ int TMasterTable::IndexOfRow(int row) const
 
 namespace {
 
-// A sort key: NULL first, numbers as numbers, texts without case; ties in key order. A text is
-// viewed where the table holds it.
-struct SortKey
-{
-    int row;
-    int kind; // 0 NULL, 1 number, 2 text
-    double number;
-    QStringView text;
-    int64_t id;
-    // The text's first characters folded as the comparison without case folds them, the first in
-    // the highest bits: eight bytes of an all-ASCII sort, else four UTF-16 units. Keys whose
-    // prefixes differ compare as their prefixes do.
-    uint64_t prefix;
-    // No prefix: a surrogate among the first four units, which folds with its neighbour.
-    bool whole;
-};
-
 bool isAscii(QStringView s)
 {
     for (QChar c : s)
@@ -317,124 +301,132 @@ void TMasterTable::rebuildView(int64_t keepId)
     }
 }
 
+namespace {
+
+// A row in the sort: NULL first, numbers as numbers, texts without case; ties in key order.
+struct SortEntry
+{
+    // A number's value in bits that order as the numbers do; a text's first characters folded as
+    // the comparison without case folds them, the first in the highest bits: eight bytes of an
+    // all-ASCII sort, else four UTF-16 units. Texts whose prefixes differ compare as those do.
+    uint64_t prefix;
+    uint32_t row;
+    uint8_t kind; // 0 NULL, 1 number, 2 text
+    // No prefix: a surrogate among the first four units, which folds with its neighbour.
+    bool whole;
+};
+
+uint64_t orderedBits(double number)
+{
+    const auto bits = std::bit_cast<uint64_t>(number == 0 ? 0.0 : number);
+    return bits >> 63 ? ~bits : bits | (uint64_t(1) << 63);
+}
+
+} // namespace
+
 void TMasterTable::sortView(int field)
 {
-    // Each row's key is made once (the field found once, not per comparison); the comparisons
-    // then only compare. A number meets a text as its text.
-    // A list of tens of thousands of rows takes megabytes of keys, in fresh memory on its first
-    // sort: in huge pages where it is that large.
-    LargeArray<SortKey> keys;
-    keys.reserve(m_view.size());
+    // A row's entry is made once (its field found once, not per comparison) and small: the
+    // entries of a list of tens of thousands of rows stay in memory already written, and most
+    // comparisons end at the prefixes. A text is read from the table only where they tie.
+    LargeArray<SortEntry> entries;
+    entries.reserve(m_view.size());
     bool numbers = false, texts = false, ascii = true;
     QString none;
     for (int row : m_view) {
         const int slot = m_rows[size_t(row)].slot;
-        SortKey k{row, 0, 0.0, QStringView(), RowId(row), 0, false};
+        SortEntry e{0, uint32_t(row), 0, false};
         switch (m_store.Kind(slot, field)) {
         case DataSet::Stored::Null: break;
         case DataSet::Stored::Integer:
         case DataSet::Stored::Real:
-            k.kind = 1;
-            k.number = m_store.Number(slot, field);
+            e.kind = 1;
+            e.prefix = orderedBits(m_store.Number(slot, field));
             numbers = true;
             break;
         case DataSet::Stored::Text:
-            k.kind = 2;
-            k.text = m_store.TextView(slot, field, none);
-            ascii = ascii && isAscii(k.text);
+            e.kind = 2;
+            ascii = ascii && isAscii(m_store.TextView(slot, field, none));
             texts = true;
             break;
         }
-        keys.push_back(k);
+        entries.push_back(e);
     }
     const bool mixed = numbers && texts;
-    // Numbers among texts sort by their text, made for them alone and kept while the keys are.
+    // Numbers among texts sort by their text, made for them alone, by row.
     std::vector<QString> numberTexts;
     if (mixed) {
-        numberTexts.reserve(keys.size());
-        for (SortKey& k : keys)
-            if (k.kind == 1)
-                k.text = numberTexts.emplace_back(Value(k.row, field).toString());
+        numberTexts.resize(m_rows.size());
+        for (const SortEntry& e : entries)
+            if (e.kind == 1)
+                numberTexts[e.row] = Value(int(e.row), field).toString();
     }
-    // Most pairs differ in their first characters, compared at once. Codes are mostly ASCII:
-    // their comparison needs no case tables, and eight characters fit.
+    const auto textOf = [&](const SortEntry& e) {
+        return e.kind == 1 ? QStringView(numberTexts[e.row]) : m_store.TextView(m_rows[e.row].slot, field, none);
+    };
+    // Codes are mostly ASCII: their comparison needs no case tables, and eight characters fit.
     const bool asciiOnly = ascii && !mixed;
     // Codes often begin alike ("ITEM-000…"): an all-ASCII sort takes the eight characters after
     // the beginning every text shares, where they differ.
     qsizetype shared = 0;
     if (asciiOnly) {
-        const QStringView* first = nullptr;
-        for (const SortKey& k : keys) {
-            if (k.kind != 2)
+        QStringView first;
+        bool seen = false;
+        for (const SortEntry& e : entries) {
+            if (e.kind != 2)
                 continue;
-            if (!first) {
-                first = &k.text;
-                shared = k.text.size();
+            const QStringView text = textOf(e);
+            if (!seen) {
+                first = text;
+                shared = text.size();
+                seen = true;
                 continue;
             }
             qsizetype same = 0;
-            const qsizetype n = std::min(shared, k.text.size());
-            while (same < n && asciiFold((*first)[same]) == asciiFold(k.text[same]))
+            const qsizetype n = std::min(shared, text.size());
+            while (same < n && asciiFold(first[same]) == asciiFold(text[same]))
                 ++same;
             shared = same;
         }
     }
-    for (SortKey& k : keys) {
-        if (k.kind == 0 || (k.kind == 1 && !mixed))
+    for (SortEntry& e : entries) {
+        if (e.kind == 0 || (e.kind == 1 && !mixed))
             continue;
+        e.prefix = 0;
+        const QStringView text = textOf(e);
         if (asciiOnly) {
-            const qsizetype n = std::min<qsizetype>(k.text.size() - shared, 8);
+            const qsizetype n = std::min<qsizetype>(text.size() - shared, 8);
             for (qsizetype i = 0; i < n; ++i)
-                k.prefix |= uint64_t(asciiFold(k.text[shared + i])) << (56 - 8 * i);
+                e.prefix |= uint64_t(asciiFold(text[shared + i])) << (56 - 8 * i);
             continue;
         }
-        const qsizetype n = std::min<qsizetype>(k.text.size(), 4);
-        for (qsizetype i = 0; i < n && !k.whole; ++i) {
-            const QChar ch = k.text[i];
-            k.whole = ch.isSurrogate();
-            k.prefix |= uint64_t(ch.toCaseFolded().unicode()) << (48 - 16 * i);
+        const qsizetype n = std::min<qsizetype>(text.size(), 4);
+        for (qsizetype i = 0; i < n && !e.whole; ++i) {
+            const QChar ch = text[i];
+            e.whole = ch.isSurrogate();
+            e.prefix |= uint64_t(ch.toCaseFolded().unicode()) << (48 - 16 * i);
         }
     }
     const bool descending = m_sortDescending;
-    const auto less = [descending, asciiOnly](const SortKey& x, const SortKey& y) {
+    const auto less = [&](const SortEntry& x, const SortEntry& y) {
         int c = 0;
-        if (x.kind == 1 && y.kind == 1)
-            c = x.number < y.number ? -1 : (x.number > y.number ? 1 : 0);
-        else if ((x.kind == 0) != (y.kind == 0))
+        if ((x.kind == 0) != (y.kind == 0))
             c = x.kind == 0 ? -1 : 1;
+        else if (x.kind != 0 && ((x.kind == 1 && !mixed) || (x.prefix != y.prefix && !x.whole && !y.whole)))
+            c = x.prefix < y.prefix ? -1 : (x.prefix > y.prefix ? 1 : 0);
         else if (x.kind != 0)
-            c = x.prefix != y.prefix && !x.whole && !y.whole ? (x.prefix < y.prefix ? -1 : 1)
-                : asciiOnly                                  ? compareAsciiFolded(x.text, y.text)
-                                                             : x.text.compare(y.text, Qt::CaseInsensitive);
+            c = asciiOnly ? compareAsciiFolded(textOf(x), textOf(y))
+                          : textOf(x).compare(textOf(y), Qt::CaseInsensitive);
         if (c != 0)
             return descending ? c > 0 : c < 0;
-        return descending ? x.id > y.id : x.id < y.id;
+        const int64_t a = m_rows[x.row].id, b = m_rows[y.row].id;
+        return descending ? a > b : a < b;
     };
     // Codes are often given in the order the rows were made: nothing to sort then.
-    if (std::is_sorted(keys.begin(), keys.end(), less)) {
-        for (size_t i = 0; i < keys.size(); ++i)
-            m_view[i] = keys[i].row;
-        return;
-    }
-    // Sorted as small entries that carry the texts' prefixes: most pairs are told apart by
-    // those, and the keys themselves stay where they are.
-    struct Entry
-    {
-        uint64_t prefix;
-        uint32_t key;
-        bool byPrefix; // a text with a prefix
-    };
-    LargeArray<Entry> order;
-    order.reserve(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        order.push_back({keys[i].prefix, uint32_t(i), keys[i].kind == 2 && !keys[i].whole});
-    std::sort(order.begin(), order.end(), [&](const Entry& x, const Entry& y) {
-        if (x.byPrefix && y.byPrefix && x.prefix != y.prefix)
-            return descending ? x.prefix > y.prefix : x.prefix < y.prefix;
-        return less(keys[x.key], keys[y.key]);
-    });
-    for (size_t i = 0; i < order.size(); ++i)
-        m_view[i] = keys[order[i].key].row;
+    if (!std::is_sorted(entries.begin(), entries.end(), less))
+        std::sort(entries.begin(), entries.end(), less);
+    for (size_t i = 0; i < entries.size(); ++i)
+        m_view[i] = int(entries[i].row);
 }
 
 void TMasterTable::SetCurrentIndex(int index)

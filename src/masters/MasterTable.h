@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Database.h"
+#include "data/LargeArray.h"
 #include "data/ValueRows.h"
 
 #include <QAbstractTableModel>
@@ -151,7 +152,7 @@ private:
     };
     // Reads the rows of the statement (all of them in key order, or those `where` names) into
     // `into`, which is made for the statement's columns when it has none yet.
-    using Rows = std::vector<Row>;
+    using Rows = LargeArray<Row>;
     Rows readRows(const QString& where, const SqlValue& id, TValueRows& into);
     // Rows of this master written through another table: read again, or taken in when new.
     void takeWrittenRows(const std::vector<int64_t>& ids);
@@ -171,7 +172,7 @@ private:
     // Every value read, rows written since included; m_rows names the rows the table holds now.
     TValueRows m_store;
     Rows m_rows;
-    std::vector<int> m_view;
+    LargeArray<int> m_view;
     TRowPredicate m_filter;
     QString m_sortField;
     bool m_sortDescending = false;

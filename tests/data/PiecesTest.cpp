@@ -82,3 +82,28 @@ TEST(Pieces, ScatteredFreedMemoryGoesBackToTheKeptBound)
     Pieces::GiveBackFreedMemory();
     expectKeptBound(before, alive.Bytes());
 }
+
+// Arrays take runs of pieces side by side beside single pieces: no two overlap, and a run freed
+// is found again where it was, its pages written.
+TEST(Pieces, RunsOfPiecesNeverOverlapAndComeBackWhereTheyWere)
+{
+    std::pmr::memory_resource* memory = Pieces::Memory();
+    struct Taken
+    {
+        char* at;
+        size_t bytes;
+    };
+    std::vector<Taken> taken;
+    for (size_t pieces : {1, 3, 1, 64, 2, 1, 64, 64, 5})
+        taken.push_back({static_cast<char*>(memory->allocate(pieces * Pieces::kBytes, 16)), pieces * Pieces::kBytes});
+    for (size_t i = 0; i < taken.size(); ++i)
+        std::memset(taken[i].at, int(i + 1), taken[i].bytes);
+    for (size_t i = 0; i < taken.size(); ++i)
+        for (size_t b = 0; b < taken[i].bytes; b += 4096)
+            ASSERT_EQ(taken[i].at[b], char(i + 1)) << i << ' ' << b;
+
+    memory->deallocate(taken[1].at, taken[1].bytes, 16);
+    EXPECT_EQ(memory->allocate(taken[1].bytes, 16), taken[1].at);
+    for (const Taken& t : taken)
+        memory->deallocate(t.at, t.bytes, 16);
+}

@@ -124,6 +124,35 @@ TEST(MasterTable, ValuesOfEveryKindSortTogether)
     EXPECT_EQ(order(), descending);
 }
 
+// Numbers alone sort by their value, below zero too, ties in key order.
+TEST(MasterTable, NumbersSortByValue)
+{
+    TestDatabase place;
+    const char* const values[] = {"10", "-3", "2", "-0.5", "0", "null", "2", "1e15"};
+    for (const char* v : values)
+        ExecSQL(TSQLStatement(QStringLiteral("insert into busipart (shortname, inchargeid) values ('x', %1)")
+                                  .arg(QString::fromUtf8(v))));
+    TMasterTable table(BusiPartTableSpec());
+    table.Open();
+    const int field = table.FieldIndex(QStringLiteral("inchargeid"));
+    for (const bool descending : {false, true}) {
+        table.SetSort(QStringLiteral("inchargeid"), descending);
+        QStringList shown;
+        std::vector<int64_t> ids;
+        for (int i = 0; i < table.Count(); ++i) {
+            const QVariant v = table.Value(table.ViewRow(i), field);
+            shown << (v.isValid() ? v.toString() : QStringLiteral("NULL"));
+            ids.push_back(table.RowId(table.ViewRow(i)));
+        }
+        QStringList expected{"NULL", "-3", "-0.5", "0", "2", "2", "10", "1000000000000000"};
+        if (descending)
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected);
+        const auto twos = std::find(shown.begin(), shown.end(), QStringLiteral("2")) - shown.begin();
+        EXPECT_EQ(ids[size_t(twos)] < ids[size_t(twos) + 1], !descending) << "ties in key order";
+    }
+}
+
 // Texts of any script sort as QString's comparison without case orders them, ties in key order:
 // names that share their first characters, differ only past them or only in case, or begin
 // with characters outside the basic plane.
