@@ -13,35 +13,38 @@
 namespace {
 
 // Columns are written "name:kind" with kinds id (counter), i (integer), r (real), t (text),
-// b (boolean); "name" alone is text.
-std::vector<ColumnDef> columns(const QString& spec)
+// b (boolean); "name" alone is text. Read in place, one string made per column: the whole schema
+// is read the first time a table's columns are looked up, as the first list a user opens does.
+std::vector<ColumnDef> columns(QLatin1StringView spec)
 {
     std::vector<ColumnDef> out;
-    for (const QString& item : spec.split(u',', Qt::SkipEmptyParts)) {
-        const QStringList parts = item.trimmed().split(u':');
-        const QString kind = parts.size() > 1 ? parts[1] : QStringLiteral("t");
+    out.reserve(size_t(spec.count(u',')) + 1);
+    for (const QLatin1StringView item : spec.tokenize(u',', Qt::SkipEmptyParts)) {
+        const QLatin1StringView column = item.trimmed();
+        const qsizetype colon = column.indexOf(u':');
+        const QLatin1StringView kind = colon < 0 ? QLatin1StringView("t") : column.sliced(colon + 1);
         ColumnType type = ColumnType::Text;
-        if (kind == u"id")
+        if (kind == QLatin1StringView("id"))
             type = ColumnType::Counter;
-        else if (kind == u"i")
+        else if (kind == QLatin1StringView("i"))
             type = ColumnType::Integer;
-        else if (kind == u"r")
+        else if (kind == QLatin1StringView("r"))
             type = ColumnType::Real;
-        else if (kind == u"b")
+        else if (kind == QLatin1StringView("b"))
             type = ColumnType::Boolean;
-        out.push_back({parts[0], type});
+        out.push_back({colon < 0 ? QString(column) : QString(column.first(colon)), type});
     }
     return out;
 }
 
-TableDef table(const QString& name, const QString& spec)
+TableDef table(const char* name, const char* spec)
 {
-    return TableDef{name, columns(spec)};
+    return TableDef{QString::fromLatin1(name), columns(QLatin1StringView(spec))};
 }
 
 TableDef chmodTable()
 {
-    TableDef t = table(QStringLiteral("chmod"), QStringLiteral("EmpId:i, UserId, Passwd, Admin"));
+    TableDef t = table("chmod", "EmpId:i, UserId, Passwd, Admin");
     for (const TPermissionRecord& right : PermissionTable())
         t.columns.push_back({PermissionColumn(right.Id), ColumnType::Text});
     return t;
@@ -49,15 +52,14 @@ TableDef chmodTable()
 
 TableDef taxbillTable()
 {
-    TableDef t = table(QStringLiteral("taxbill"),
-                       QStringLiteral("PKId:id, taxbillno, published, pubtype:i, paymenttype:i, itemtype:i, "
-                                      "customerid:i, saledate1, saledate2, taxtype1:i, taxtype2:i, rorn, rname, "
-                                      "rowner, raddress1, raddress2, rbusinesstype, rbusinessitem, pubyear, pubmonth, "
-                                      "pubdate, numberofblank:i, supplyprice:r, tax:r, totalprice:r, remark"));
+    TableDef t = table("taxbill", "PKId:id, taxbillno, published, pubtype:i, paymenttype:i, itemtype:i, "
+                                  "customerid:i, saledate1, saledate2, taxtype1:i, taxtype2:i, rorn, rname, "
+                                  "rowner, raddress1, raddress2, rbusinesstype, rbusinessitem, pubyear, pubmonth, "
+                                  "pubdate, numberofblank:i, supplyprice:r, tax:r, totalprice:r, remark");
     for (int line = 0; line < 4; ++line) {
         const QString prefix = QStringLiteral("item%1").arg(line);
-        const std::vector<ColumnDef> lineColumns = columns(QStringLiteral(
-            "month, date, name, quantity:r, unitprice:r, price:r, tax:r"));
+        const std::vector<ColumnDef> lineColumns =
+            columns(QLatin1StringView("month, date, name, quantity:r, unitprice:r, price:r, tax:r"));
         for (const ColumnDef& c : lineColumns)
             t.columns.push_back({prefix + c.name, c.type});
     }
