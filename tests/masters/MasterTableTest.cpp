@@ -94,62 +94,49 @@ TEST(MasterTable, RowsAreHeldInBlocksNotAnObjectPerRow)
     EXPECT_FALSE(table.Value(row, QStringLiteral("barcode")).isValid());
 }
 
-// A column may hold any kind of value: NULL first, numbers by their value among themselves and
-// by their text beside a text, texts without regard to case; descending is the exact reverse.
+// A column may hold any kind of value: NULL first, numbers by their value among themselves (below
+// zero too) and by their text beside a text, texts without regard to case, ties in key order;
+// descending is the exact reverse.
 TEST(MasterTable, ValuesOfEveryKindSortTogether)
 {
-    TestDatabase place;
-    // inchargeid keeps a text that is no number as text and a fraction as a real.
-    const char* const values[] = {"null", "7", "3.5", "'b'", "'A'", "'가'", "''", "2"};
-    for (const char* v : values)
-        ExecSQL(TSQLStatement(QStringLiteral("insert into busipart (shortname, inchargeid) values ('x', %1)")
-                                  .arg(QString::fromUtf8(v))));
-    TMasterTable table(BusiPartTableSpec());
-    table.Open();
-    const int field = table.FieldIndex(QStringLiteral("inchargeid"));
-    const auto order = [&] {
-        QStringList shown;
-        for (int i = 0; i < table.Count(); ++i) {
-            const QVariant v = table.Value(table.ViewRow(i), field);
-            shown << (v.isValid() ? v.toString() : QStringLiteral("NULL"));
-        }
-        return shown;
+    struct Case
+    {
+        std::vector<const char*> values;
+        QStringList ascending;
     };
-    table.SetSort(QStringLiteral("inchargeid"), false);
-    const QStringList ascending{"NULL", "", "2", "3.5", "7", "A", "b", "가"};
-    EXPECT_EQ(order(), ascending);
-    table.SetSort(QStringLiteral("inchargeid"), true);
-    QStringList descending = ascending;
-    std::reverse(descending.begin(), descending.end());
-    EXPECT_EQ(order(), descending);
-}
-
-// Numbers alone sort by their value, below zero too, ties in key order.
-TEST(MasterTable, NumbersSortByValue)
-{
-    TestDatabase place;
-    const char* const values[] = {"10", "-3", "2", "-0.5", "0", "null", "2", "1e15"};
-    for (const char* v : values)
-        ExecSQL(TSQLStatement(QStringLiteral("insert into busipart (shortname, inchargeid) values ('x', %1)")
-                                  .arg(QString::fromUtf8(v))));
-    TMasterTable table(BusiPartTableSpec());
-    table.Open();
-    const int field = table.FieldIndex(QStringLiteral("inchargeid"));
-    for (const bool descending : {false, true}) {
-        table.SetSort(QStringLiteral("inchargeid"), descending);
-        QStringList shown;
-        std::vector<int64_t> ids;
-        for (int i = 0; i < table.Count(); ++i) {
-            const QVariant v = table.Value(table.ViewRow(i), field);
-            shown << (v.isValid() ? v.toString() : QStringLiteral("NULL"));
-            ids.push_back(table.RowId(table.ViewRow(i)));
+    // inchargeid keeps a text that is no number as text and a fraction as a real.
+    const Case cases[] = {
+        {{"null", "7", "3.5", "'b'", "'A'", "'가'", "''", "2"}, {"NULL", "", "2", "3.5", "7", "A", "b", "가"}},
+        {{"10", "-3", "2", "-0.5", "0", "null", "2", "1e15"},
+         {"NULL", "-3", "-0.5", "0", "2", "2", "10", "1000000000000000"}},
+    };
+    for (const Case& c : cases) {
+        TestDatabase place;
+        for (const char* v : c.values)
+            ExecSQL(TSQLStatement(QStringLiteral("insert into busipart (shortname, inchargeid) values ('x', %1)")
+                                      .arg(QString::fromUtf8(v))));
+        TMasterTable table(BusiPartTableSpec());
+        table.Open();
+        const int field = table.FieldIndex(QStringLiteral("inchargeid"));
+        for (const bool descending : {false, true}) {
+            table.SetSort(QStringLiteral("inchargeid"), descending);
+            QStringList shown;
+            std::vector<int64_t> ids;
+            for (int i = 0; i < table.Count(); ++i) {
+                const QVariant v = table.Value(table.ViewRow(i), field);
+                shown << (v.isValid() ? v.toString() : QStringLiteral("NULL"));
+                ids.push_back(table.RowId(table.ViewRow(i)));
+            }
+            QStringList expected = c.ascending;
+            if (descending)
+                std::reverse(expected.begin(), expected.end());
+            EXPECT_EQ(shown, expected);
+            for (qsizetype i = 0; i + 1 < shown.size(); ++i) {
+                if (shown[i] == shown[i + 1]) {
+                    EXPECT_EQ(ids[size_t(i)] < ids[size_t(i) + 1], !descending) << "ties in key order";
+                }
+            }
         }
-        QStringList expected{"NULL", "-3", "-0.5", "0", "2", "2", "10", "1000000000000000"};
-        if (descending)
-            std::reverse(expected.begin(), expected.end());
-        EXPECT_EQ(shown, expected);
-        const auto twos = std::find(shown.begin(), shown.end(), QStringLiteral("2")) - shown.begin();
-        EXPECT_EQ(ids[size_t(twos)] < ids[size_t(twos) + 1], !descending) << "ties in key order";
     }
 }
 
