@@ -35,7 +35,7 @@ struct LargeArrayAllocator
         if (n * sizeof(T) < Pieces::kBytes)
             return std::allocator<T>().allocate(n);
         if (n * sizeof(T) < kHugePage)
-            return static_cast<T*>(Pieces::Memory()->allocate(inPieces(n), alignof(T)));
+            return static_cast<T*>(Pieces::Pool()->allocate(inPieces(n), alignof(T)));
         const size_t bytes = (n * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage;
         void* memory = std::aligned_alloc(kHugePage, bytes);
         if (!memory)
@@ -49,7 +49,7 @@ struct LargeArrayAllocator
         if (n * sizeof(T) < Pieces::kBytes)
             std::allocator<T>().deallocate(memory, n);
         else if (n * sizeof(T) < kHugePage)
-            Pieces::Memory()->deallocate(memory, inPieces(n), alignof(T));
+            Pieces::Pool()->deallocate(memory, inPieces(n), alignof(T));
         else
             std::free(memory);
     }

@@ -196,6 +196,11 @@ std::pmr::memory_resource* Pieces::Memory()
     return set == std::pmr::new_delete_resource() ? &pool() : set;
 }
 
+std::pmr::memory_resource* Pieces::Pool()
+{
+    return &pool();
+}
+
 void Pieces::GiveBackFreedMemory(size_t kept)
 {
     // The heap hands back every free page it trims, wherever it lies; the stores' pieces are not

@@ -42,6 +42,9 @@ void WaitUntilGivenBack();
 // multiple of kBytes up to 2 MB is a run of pieces side by side; other sizes come from the heap.
 // Where the default resource was set to another, that one.
 std::pmr::memory_resource* Memory();
+// The pieces' own areas, whatever the default resource: for memory that must go back to where it
+// came from however the default is set in between (LargeArray).
+std::pmr::memory_resource* Pool();
 
 // The process's own memory the system holds (its heap and other private pages, not the files it
 // maps, which the system takes back whenever it needs them), in bytes; 0 where it cannot be read.
