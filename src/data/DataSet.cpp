@@ -78,6 +78,7 @@ QByteArrayView utf8Of(const Cell& cell, QByteArray& number)
 struct StatementCell
 {
     sqlite3_value* value;
+    explicit StatementCell(sqlite3_value* v) : value(v) {}
     StatementCell(sqlite3_stmt* stmt, int column) : value(sqlite3_column_value(stmt, column)) {}
     int type() const { return sqlite3_value_type(value); }
     int64_t int64() const { return sqlite3_value_int64(value); }
@@ -337,21 +338,21 @@ DataSet::StoredValue DataSet::StoredAt(int index) const
     sqlite3_value* v = ahead(index);
     if (!v)
         v = sqlite3_column_value(m_statement.handle(), index);
+    const StatementCell cell(v);
     StoredValue out;
-    switch (sqlite3_value_type(v)) {
+    switch (cell.type()) {
     case SQLITE_INTEGER:
         out.Kind = Stored::Integer;
-        out.Integer = sqlite3_value_int64(v);
+        out.Integer = cell.int64();
         break;
     case SQLITE_FLOAT:
         out.Kind = Stored::Real;
-        out.Real = sqlite3_value_double(v);
+        out.Real = cell.real();
         break;
     case SQLITE_NULL: break;
     default:
-        // The text first, then its length: the length of the text as converted.
         out.Kind = Stored::Text;
-        out.Utf8 = QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+        out.Utf8 = cell.utf8();
         break;
     }
     return out;

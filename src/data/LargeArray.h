@@ -20,7 +20,6 @@ template <class T>
 struct LargeArrayAllocator
 {
     using value_type = T;
-    static constexpr size_t kHugePage = size_t(2) << 20;
 
     LargeArrayAllocator() = default;
     template <class U>
@@ -30,14 +29,14 @@ struct LargeArrayAllocator
 
     T* allocate(size_t n)
     {
-        if (n > (std::numeric_limits<size_t>::max() - kHugePage) / sizeof(T))
+        if (n > (std::numeric_limits<size_t>::max() - Pieces::kHugePage) / sizeof(T))
             throw std::bad_array_new_length();
         if (n * sizeof(T) < Pieces::kBytes)
             return std::allocator<T>().allocate(n);
-        if (n * sizeof(T) < kHugePage)
+        if (n * sizeof(T) < Pieces::kHugePage)
             return static_cast<T*>(Pieces::Pool()->allocate(inPieces(n), alignof(T)));
-        const size_t bytes = (n * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage;
-        void* memory = std::aligned_alloc(kHugePage, bytes);
+        const size_t bytes = (n * sizeof(T) + Pieces::kHugePage - 1) / Pieces::kHugePage * Pieces::kHugePage;
+        void* memory = std::aligned_alloc(Pieces::kHugePage, bytes);
         if (!memory)
             throw std::bad_alloc();
         madvise(memory, bytes, MADV_HUGEPAGE); // only a hint: refused, the pages stay small
@@ -48,7 +47,7 @@ struct LargeArrayAllocator
     {
         if (n * sizeof(T) < Pieces::kBytes)
             std::allocator<T>().deallocate(memory, n);
-        else if (n * sizeof(T) < kHugePage)
+        else if (n * sizeof(T) < Pieces::kHugePage)
             Pieces::Pool()->deallocate(memory, inPieces(n), alignof(T));
         else
             std::free(memory);

@@ -61,12 +61,11 @@ public:
 
 private:
     static constexpr size_t kAreaBytes = size_t(4) << 20;
-    static constexpr size_t kHugePage = size_t(2) << 20;
 
     // Pieces, and runs of pieces side by side for an array of up to a huge page.
     static bool fromPieces(size_t bytes, size_t alignment)
     {
-        return bytes >= Pieces::kBytes && bytes <= kHugePage && bytes % Pieces::kBytes == 0 &&
+        return bytes >= Pieces::kBytes && bytes <= Pieces::kHugePage && bytes % Pieces::kBytes == 0 &&
                alignment <= Pieces::kBytes;
     }
 
@@ -123,12 +122,12 @@ private:
         // Mapped on a huge page's bounds and marked for huge pages: a store of tens of megabytes
         // then faults its memory in a few dozen times instead of thousands of times 4 KB, which
         // in a virtual machine costs more than filling it. A system that gives none keeps them small.
-        const size_t slack = kHugePage;
+        const size_t slack = Pieces::kHugePage;
         void* mapped = mmap(nullptr, kAreaBytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED)
             throw std::bad_alloc();
         const auto start = reinterpret_cast<uintptr_t>(mapped);
-        const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+        const uintptr_t aligned = (start + Pieces::kHugePage - 1) / Pieces::kHugePage * Pieces::kHugePage;
         if (aligned > start)
             munmap(mapped, aligned - start);
         if (const uintptr_t end = start + kAreaBytes + slack; end > aligned + kAreaBytes)

@@ -14,6 +14,8 @@
 namespace Pieces {
 
 inline constexpr size_t kBytes = 32768;
+// The size of the system's huge pages, on whose bounds the pieces' areas lie.
+inline constexpr size_t kHugePage = size_t(2) << 20;
 
 // The C library's heap keeps the memory a list or report gives back for the next one, instead of
 // handing it back to the system and faulting it in again page by page at the next open: large

@@ -304,11 +304,14 @@ void StockRecalcEngine::readPurchaseTypes()
         types.emplace_back(CellInt64(stmt.handle(), 0), int8_t(type == 1 || type == 2 ? type : kUntaxed));
     }
     std::stable_sort(types.begin(), types.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const auto last = [](const auto& a, const auto& b) { return a.first == b.first; };
-    // Of equal ids the last: reversed, unique keeps the first of each run.
-    std::reverse(types.begin(), types.end());
-    types.erase(std::unique(types.begin(), types.end(), last), types.end());
-    std::reverse(types.begin(), types.end());
+    size_t kept = 0;
+    for (const auto& entry : types) {
+        if (kept > 0 && types[kept - 1].first == entry.first)
+            types[kept - 1] = entry;
+        else
+            types[kept++] = entry;
+    }
+    types.resize(kept);
     if (!types.empty() && uint64_t(types.back().first - types.front().first) < 8 * types.size() + 65536) {
         m_taxTypes.first = types.front().first;
         m_taxTypes.dense.assign(size_t(types.back().first - types.front().first) + 1, int8_t(kUntaxed));

@@ -161,6 +161,21 @@ uint64_t ReportRowStore::findShared(const Storage& s, QStringView text, size_t h
     }
 }
 
+namespace {
+
+// Puts a slot into an open-addressing table of slots (0: free), at its hash's place or the first
+// free one after.
+void placeSlot(std::vector<uint64_t>& table, uint64_t slot, size_t hash)
+{
+    const size_t mask = table.size() - 1;
+    size_t i = hash & mask;
+    while (table[i] != 0)
+        i = (i + 1) & mask;
+    table[i] = slot;
+}
+
+} // namespace
+
 void ReportRowStore::addShared(Storage& s, uint64_t span, size_t hash)
 {
     if ((s.sharedCount + 1) * 2 > s.shared.size()) {
@@ -172,11 +187,7 @@ void ReportRowStore::addShared(Storage& s, uint64_t span, size_t hash)
             if (slot != 0)
                 addShared(s, slot - 1, qHash(spanText(s, slot - 1)));
     }
-    const size_t mask = s.shared.size() - 1;
-    size_t i = hash & mask;
-    while (s.shared[i] != 0)
-        i = (i + 1) & mask;
-    s.shared[i] = span + 1;
+    placeSlot(s.shared, span + 1, hash);
     ++s.sharedCount;
 }
 
@@ -246,19 +257,12 @@ QByteArrayView recordBytes(const char* record)
 
 void ReportRowStore::addBytes(Storage& s, QByteArrayView utf8, size_t hash, uint64_t span)
 {
-    const auto place = [&s](uint64_t slot, size_t hash) {
-        const size_t mask = s.byBytes.size() - 1;
-        size_t i = hash & mask;
-        while (s.byBytes[i] != 0)
-            i = (i + 1) & mask;
-        s.byBytes[i] = slot;
-    };
     if ((s.bytesCount + 1) * 2 > s.byBytes.size()) {
         std::vector<uint64_t> old(std::max<size_t>(32, s.byBytes.size()) * 2, 0);
         old.swap(s.byBytes);
         for (uint64_t slot : old)
             if (slot != 0)
-                place(slot, qHash(recordBytes(s.bytes.data() + uint32_t(slot) - 1)));
+                placeSlot(s.byBytes, slot, qHash(recordBytes(s.bytes.data() + uint32_t(slot) - 1)));
     }
     const uint32_t at = uint32_t(s.bytes.size());
     const uint32_t size = uint32_t(utf8.size());
@@ -267,7 +271,7 @@ void ReportRowStore::addBytes(Storage& s, QByteArrayView utf8, size_t hash, uint
     std::memcpy(record, &span, sizeof span);
     std::memcpy(record + sizeof span, &size, sizeof size);
     std::memcpy(record + kRecordHead, utf8.data(), size);
-    place((uint64_t(hash) & kHashHalf) | (at + 1), hash);
+    placeSlot(s.byBytes, (uint64_t(hash) & kHashHalf) | (at + 1), hash);
     ++s.bytesCount;
     s.lastBytes = at + 1;
 }
