@@ -50,7 +50,7 @@ constexpr int kArchiveTempSuffixLength = 6;
 // archive. Where the new file still lies beside the place with the token as its own, the swap
 // never happened (a run was killed between its two renames) and the folder is a copy of the place's
 // file as it was then: the place may have been restored from an older backup since, so that copy
-// goes only where the place's file holds everything it holds, as it is or in a later version.
+// goes only where the place's file holds every row it holds as it is (a partner's totals aside).
 // Anything else is uncertain: the place
 // may have been restored from a backup made before that closing, and the folder be the only copy
 // of what was entered since.
@@ -416,14 +416,25 @@ QString quotedName(const QString& name)
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+// The columns a row of the place may hold other figures in and still be the copy's row: a
+// partner's running totals, which every voucher of the partner sets from its rows (those rows are
+// compared in their own tables).
+bool isRunningTotal(const QString& table, const QString& column)
+{
+    return table.compare(u"busipart", Qt::CaseInsensitive) == 0 &&
+           (column.compare(u"totalcredit", Qt::CaseInsensitive) == 0 ||
+            column.compare(u"totaldebt", Qt::CaseInsensitive) == 0);
+}
+
 // What of the copy the place's file lacks, for the log; empty where the place holds everything the
 // copy holds. It does where the copy is the place's file or the beginning of it, or where every row
-// of every table of the copy is a row of the place's file or has a later version there: a row of
-// the same key whose revision was raised since, where the table keeps one (the place went on
-// meanwhile: a sale updates its partner's totals row). A place restored from an older backup lacks
-// the rows entered after that backup, and a row it holds under the same key again was not raised
-// past the copy's. A copy that cannot be read, or whose tables the place's file lacks, is not known
-// to be held. Neither file is written.
+// of every table of the copy is a row of the place's file with every column equal but a partner's
+// running totals (the place went on meanwhile: a sale updates its partner's totals), as often as
+// the copy holds it. A row of the same key that differs is no proof: a restore rolls the key
+// counters back, so a new row takes a lost row's key; nor is a higher revision, since a new row's
+// starts at one or at random and a restore rolls a row's back, so a row saved again on the restored
+// file passes the copy's without holding what the copy holds. A copy that cannot be read, or whose
+// tables the place's file lacks, is not known to be held. Neither file is written.
 QString whatThePlaceLacks(const QString& placeFile, const QString& copy)
 {
     if (isBeginningOf(copy, placeFile))
@@ -442,7 +453,7 @@ QString whatThePlaceLacks(const QString& placeFile, const QString& copy)
             struct Columns
             {
                 QStringList names;
-                QString key; // the one integer key column, if any
+                bool keyed = false; // one integer key: no two rows alike
             };
             const auto columnsOf = [&db, &table](const char* schema) {
                 Columns c;
@@ -453,51 +464,44 @@ QString whatThePlaceLacks(const QString& placeFile, const QString& copy)
                                                       .SetString("s", QString::fromLatin1(schema)));
                      !ds.Eof(); ds.Next()) {
                     c.names << ds.AsString(0);
-                    if (ds.AsInteger(1) > 0 && ++keys == 1 && ds.AsString(2) == u"INTEGER")
-                        c.key = ds.AsString(0);
+                    if (ds.AsInteger(1) > 0 && ++keys == 1)
+                        c.keyed = ds.AsString(2) == u"INTEGER";
                 }
-                if (keys != 1)
-                    c.key.clear();
+                c.keyed = c.keyed && keys == 1;
                 return c;
             };
             const Columns columns = columnsOf("main");
-            const Columns placeColumns = columnsOf("place");
-            if (columns.names.isEmpty() || placeColumns.names.isEmpty()) {
+            const QStringList placeColumns = columnsOf("place").names;
+            if (columns.names.isEmpty() || placeColumns.isEmpty()) {
                 lacks << QStringLiteral("%1 표").arg(table);
                 continue;
             }
-            QStringList left, right;
-            QString revision;
+            QStringList compared;
             bool allThere = true;
             for (const QString& column : columns.names) {
-                if (!placeColumns.names.contains(column, Qt::CaseInsensitive)) {
+                if (!placeColumns.contains(column, Qt::CaseInsensitive)) {
                     lacks << QStringLiteral("%1 표의 %2 열").arg(table, column);
                     allThere = false;
                     break;
                 }
                 // Text compared byte for byte: a change of case is a change.
-                left << quotedName(column) + QStringLiteral(" collate binary as ") + quotedName(column);
-                right << quotedName(column);
-                if (column.compare(u"revision", Qt::CaseInsensitive) == 0)
-                    revision = quotedName(column);
+                if (!isRunningTotal(table, column))
+                    compared << quotedName(column) + QStringLiteral(" collate binary");
             }
             if (!allThere)
                 continue;
-            QString missing = QStringLiteral("select count(*) from (select %1 from main.%3 except select %2 from "
-                                             "place.%3) as c")
-                                  .arg(left.join(QStringLiteral(", ")), right.join(QStringLiteral(", ")),
-                                       quotedName(table));
-            if (!columns.key.isEmpty() && placeColumns.key.compare(columns.key, Qt::CaseInsensitive) == 0) {
-                const QString key = quotedName(columns.key);
-                missing += QStringLiteral(" where not exists (select 1 from place.%1 as p where p.%2 = c.%2")
-                               .arg(quotedName(table), key);
-                if (!revision.isEmpty())
-                    missing += QStringLiteral(" and coalesce(p.%1, 0) > coalesce(c.%1, 0)").arg(revision);
-                missing += u')';
-            }
-            const int64_t rows = QueryInteger(db, TSQLStatement(missing));
-            if (rows > 0)
-                lacks << QStringLiteral("%1 표의 행 %2개").arg(table).arg(rows);
+            const QString values = compared.join(QStringLiteral(", "));
+            QString rows = values;
+            // Rows alike are counted each: the place holds the copy's second such row only where it
+            // holds two.
+            if (!columns.keyed)
+                rows += QStringLiteral(", row_number() over (partition by %1)").arg(values);
+            const QString missing =
+                QStringLiteral("select count(*) from (select %1 from main.%2 except select %1 from place.%2)")
+                    .arg(rows, quotedName(table));
+            const int64_t n = QueryInteger(db, TSQLStatement(missing));
+            if (n > 0)
+                lacks << QStringLiteral("%1 표의 행 %2개").arg(table).arg(n);
         }
         return lacks.join(QStringLiteral(", "));
     } catch (const std::exception&) {

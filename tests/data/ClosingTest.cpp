@@ -13,6 +13,7 @@
 #include "data/Database.h"
 #include "data/Dbacc.h"
 #include "data/Schema.h"
+#include "masters/BusiPartRules.h"
 #include "trade/rules/VoucherDocument.h"
 
 #include <QDir>
@@ -704,39 +705,137 @@ TEST_F(ClosingTest, ARunKilledBetweenItsRenamesLeavesANameTheNextRunTakesBack)
     EXPECT_EQ(sorted(entriesOf(folder)), sorted(before + QStringList{QStringLiteral("마감(2025-03)")}));
 }
 
-// A run killed between its renames, and then ordinary work: a sale, which also updates its
-// partner's totals row and raises nothing the copy lacks. The place holds a later version of every
-// row of the copy it changed, so the next closing keeps no copy and says nothing of one.
-TEST_F(ClosingTest, AfterARunKilledBetweenItsRenamesASaleLeavesNothingToKeep)
+// A run killed between its renames, and then what happened to the place before the next closing.
+// Ordinary work, a sale, updates its partner's totals row and changes nothing else the copy holds:
+// no copy is kept and the log says nothing of one. A partner saved after a backup, the place
+// brought back from that backup and another partner saved (it takes the lost one's key): the lost
+// partner is only in the copies, which are kept and told. A partner saved again since: nothing
+// tells that save from a new partner under a key a restore gave back, so the copies are kept too.
+// Of two rows alike (a table without a key), one gone since: the place holds the other only once.
+TEST_F(ClosingTest, AfterARunKilledBetweenItsRenamesItsCopiesGoOnlyWhereThePlaceHoldsEveryRowAsItIs)
 {
-    fill();
-    const QString named = archive();
-    ASSERT_TRUE(killedClosing([named] { return QFileInfo::exists(named); }));
-    ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/defaultnew.mdb")));
+    const auto savePartner = [](int64_t id, const QString& alias, const QString& name) {
+        TMasterTable table(BusiPartTableSpec());
+        table.Open();
+        const TFieldValues shown = id == 0 ? TFieldValues{}
+                                           : TFieldValues{{"ShortName", table.Text(table.RowOfId(id), "shortname")}};
+        return SaveBusiPart(table, id, {{"Alias", alias}, {"ShortName", name}}, shown);
+    };
+    QByteArray backup;
+    int64_t lost = 0;
+    const struct
+    {
+        const char* name;
+        std::function<void()> beforeKill; // on the open place
+        std::function<void()> afterKill;  // the place closed
+        bool kept;
+        QString lacks;     // what the log says the place lacks
+        QString keptHolds; // a query of the kept copies that finds one row
+    } cases[] = {
+        {"a sale, which updates its partner's totals",
+         [] {},
+         [this] {
+             reopen();
+             const QString totals = QStringLiteral("select totalcredit from busipart where pkid = %1").arg(p1);
+             const QString before = QueryString(TSQLStatement(totals));
+             TVoucherDocument sale(10, QDate(2025, 4, 20));
+             sale.SetPartner(p1);
+             TVoucherLine line;
+             line.ItemId = itemA;
+             line.Quantity = Money::fromInt(1);
+             line.UnitPrice = Money::fromInt(3000);
+             line.PriceType = QStringLiteral("소매가");
+             line.LineType = QStringLiteral("매출");
+             sale.AddLine(line);
+             sale.Save();
+             ASSERT_NE(QueryString(TSQLStatement(totals)), before);
+         },
+         false,
+         {},
+         {}},
+        {"a partner lost to a restore, its key taken by another",
+         [&] {
+             CloseDatabase();
+             backup = bytes(mdb());
+             reopen();
+             lost = savePartner(0, QStringLiteral("P3"), QStringLiteral("삼상사"));
+         },
+         [&] {
+             QFile f(mdb());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             ASSERT_EQ(f.write(backup), backup.size());
+             f.close();
+             reopen();
+             ASSERT_EQ(savePartner(0, QStringLiteral("P4"), QStringLiteral("사상사")), lost);
+         },
+         true,
+         QStringLiteral("BusiPart 표의 행 1개"),
+         QStringLiteral("select pkid from busipart where alias = 'P3' and shortname = '삼상사'")},
+        {"a partner saved again since",
+         [] {},
+         [&] {
+             reopen();
+             savePartner(p2, QStringLiteral("P2"), QStringLiteral("이상사 본점"));
+         },
+         true,
+         QStringLiteral("BusiPart 표의 행 1개"),
+         QStringLiteral("select pkid from busipart where alias = 'P2' and shortname = '이상사'")},
+        {"one of two rows alike gone since",
+         [] {
+             for (int k = 0; k < 2; ++k)
+                 ExecSQL(TSQLStatement("insert into quoteitem (quoteno, itemno, itemid, itemname, quantity) values "
+                                       "('Q1', 2, 0, '같은 줄', 1)"));
+         },
+         [this] {
+             reopen();
+             ExecSQL(TSQLStatement(
+                 "delete from quoteitem where rowid = (select max(rowid) from quoteitem where itemname = '같은 줄')"));
+         },
+         true,
+         QStringLiteral("quoteitem 표의 행 1개"),
+         QStringLiteral("select count(*) from quoteitem where itemname = '같은 줄' having count(*) = 2")},
+    };
+    int place = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        newPlace(QStringLiteral("went-on%1").arg(++place));
+        log.clear();
+        fill();
+        c.beforeKill();
+        const QString named = archive();
+        ASSERT_TRUE(killedClosing([named] { return QFileInfo::exists(named); }));
+        ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/defaultnew.mdb")));
+        c.afterKill();
+        if (::testing::Test::HasFatalFailure())
+            return;
 
-    reopen();
-    const QString totals = QStringLiteral("select totalcredit from busipart where pkid = %1").arg(p1);
-    const QString before = QueryString(TSQLStatement(totals));
-    TVoucherDocument sale(10, QDate(2025, 4, 20));
-    sale.SetPartner(p1);
-    TVoucherLine line;
-    line.ItemId = itemA;
-    line.Quantity = Money::fromInt(1);
-    line.UnitPrice = Money::fromInt(3000);
-    line.PriceType = QStringLiteral("소매가");
-    line.LineType = QStringLiteral("매출");
-    sale.AddLine(line);
-    sale.Save();
-    ASSERT_NE(QueryString(TSQLStatement(totals)), before); // the partner's totals row changed
-
-    const ClosingResult r = close(true);
-    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
-    EXPECT_EQ(r.ArchiveFolder, archive());
-    for (const QString& entry : entriesOf(folder)) {
-        EXPECT_FALSE(entry.contains(QStringLiteral("(보존)"))) << entry.toStdString();
-        EXPECT_FALSE(entry.startsWith(QStringLiteral(".closing-"))) << entry.toStdString();
+        const ClosingResult r = close(true);
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+        EXPECT_EQ(r.ArchiveFolder, archive());
+        for (const QString& entry : entriesOf(folder))
+            EXPECT_FALSE(entry.startsWith(QStringLiteral(".closing-"))) << entry.toStdString();
+        const QString keptFolder = archive() + QStringLiteral("(보존)");
+        const QString keptNew = folder + QStringLiteral("/defaultnew(보존).mdb");
+        if (!c.kept) {
+            for (const QString& entry : entriesOf(folder))
+                EXPECT_FALSE(entry.contains(QStringLiteral("(보존)"))) << entry.toStdString();
+            EXPECT_TRUE(log.filter(QStringLiteral("현재 데이터에 없는")).isEmpty()) << log.join(u'\n').toStdString();
+            continue;
+        }
+        for (const QString& told : {keptFolder, keptNew})
+            EXPECT_EQ(log.filter(told).size(), 1) << log.join(u'\n').toStdString();
+        EXPECT_FALSE(log.filter(QStringLiteral("현재 데이터에 없는 자료: ")).filter(c.lacks).isEmpty())
+            << log.join(u'\n').toStdString();
+        for (const QString& file : {keptFolder + QStringLiteral("/default.mdb"), keptNew}) {
+            if (!QFileInfo(file).isFile()) {
+                ADD_FAILURE() << "not kept: " << file.toStdString();
+                continue;
+            }
+            Database db;
+            db.Open(file, OpenMode::ReadOnly);
+            EXPECT_EQ(rows(db, c.keptHolds).size(), 1) << file.toStdString();
+        }
     }
-    EXPECT_TRUE(log.filter(QStringLiteral("현재 데이터에 없는")).isEmpty()) << log.join(u'\n').toStdString();
 }
 
 // Only what a run killed between its renames left on a month still open is taken back. A real
