@@ -3,7 +3,9 @@
 #include "data/DeletedRows.h"
 #include "data/Errors.h"
 #include "data/Settings.h"
+#include "data/StockVouchers.h"
 #include "masters/BusiPartRules.h"
+#include "masters/ItemRules.h"
 #include "masters/MasterTable.h"
 #include "taxdocs/rules/TaxBill.h"
 #include "taxdocs/rules/TaxBillLines.h"
@@ -154,6 +156,56 @@ TEST_F(TaxBillFromSaleTest, PrintingAgainAfterThePartnerWasDeletedKeepsTheStored
         EXPECT_EQ(e.message(), DeletedRowMessage(NamedMaster::Partner, QStringLiteral("한빛's 상사")));
     }
     EXPECT_EQ(storedBills(), before);
+}
+
+// A sale's bill printed again after an item of its lines was deleted through the item list keeps
+// the text it stored for that line, by either line option; the first bill of a sale whose item is
+// gone has no such text and reads "(삭제된 상품)".
+TEST_F(TaxBillFromSaleTest, PrintingAgainAfterAnItemWasDeletedKeepsItsLinesText)
+{
+    const QString bolt = QStringLiteral("볼트||M8 BT"), nut = QStringLiteral("너트 '특'|| ");
+    struct Case
+    {
+        const char* name;
+        int itemType;
+        bool boltFirst;
+        QStringList reprinted, fresh; // the line names of the bill printed again, and of a first bill
+    };
+    const Case cases[] = {
+        {"one line for the sale", 0, true, {bolt, QStringLiteral("외 1 품목"), "", ""},
+         {kDeletedItemName, QStringLiteral("외 1 품목"), "", ""}},
+        {"a line each", 1, false, {nut, bolt, "", ""}, {nut, kDeletedItemName, "", ""}},
+    };
+    const auto names = [](const TTaxBill& b) {
+        QStringList out;
+        for (const TTaxBillItemLine& l : b.Items)
+            out << l.Name;
+        return out;
+    };
+    TMasterTable items(ItemTableSpec());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaxBillItemType = c.itemType;
+        const int64_t boltId = item(QStringLiteral("볼트"), 1000);
+        ExecSQL(TSQLStatement("update item set subitemname='M8', shortname='BT' where pkid=:i:").SetInt64("i", boltId));
+        std::vector<TVoucherLine> lines{line(boltId, 3, 1000), line(itemB, 2, 500)};
+        if (!c.boltFirst)
+            std::swap(lines[0], lines[1]);
+        const int64_t sale = postSale(day(4), customer, lines).TransactId;
+        const int64_t unbilled = postSale(day(5), customer, lines).TransactId;
+        const int64_t id = BuildTaxBillFromSale(sale);
+        const TTaxBill before = LoadTaxBill(id);
+
+        items.Open();
+        DeleteItemRow(items, boltId);
+        ASSERT_EQ(QueryInteger(TSQLStatement("select count(*) from item where pkid=:i:").SetInt64("i", boltId)), 0);
+
+        ASSERT_EQ(BuildTaxBillFromSale(sale), id);
+        const TTaxBill again = LoadTaxBill(id);
+        EXPECT_EQ(names(again), c.reprinted);
+        EXPECT_EQ(again.Items, before.Items);
+        EXPECT_EQ(names(LoadTaxBill(BuildTaxBillFromSale(unbilled))), c.fresh);
+    }
 }
 
 // A bill read before another workstation saved it, or printed it from its sale, is not saved over

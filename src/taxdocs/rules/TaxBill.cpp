@@ -7,6 +7,7 @@
 #include "data/DeletedRows.h"
 #include "data/Errors.h"
 #include "data/Settings.h"
+#include "data/StockVouchers.h"
 
 #include <QDate>
 
@@ -394,6 +395,7 @@ struct SaleLine
 {
     Money Quantity, UnitPrice, Supply, Tax;
     QString Name;
+    bool ItemGone = false;
 };
 
 QString wonText(Money m)
@@ -465,7 +467,7 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId)
     std::vector<SaleLine> lines;
     DataSet ds = OpenDataSet(
         db, TSQLStatement("select a.quantityout, a.unitprice, st.pricefactor, a.supplyprice, a.tax, "
-                          "b.itemname, b.subitemname, b.shortname from (inventorytrack a left join item b "
+                          "b.itemname, b.subitemname, b.shortname, b.pkid from (inventorytrack a left join item b "
                           "on a.itemid=b.pkid) left join saletype st on st.saletype=a.invtype2 "
                           "where a.transactid = :id: order by a.itemno, a.pkid")
                 .SetInt64("id", transactId));
@@ -482,15 +484,27 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId)
         l.Name = ds.AsString(5) + QStringLiteral("||") + ds.AsString(6);
         if (TaxBillShowItemShortName == 1)
             l.Name += u' ' + ds.AsString(7);
+        l.ItemGone = ds.IsNull(8);
         lines.push_back(l);
     }
+    // An item deleted since leaves its name only on the bill: its line keeps the text stored for it,
+    // taken where the stored line at its place is an item line of the same quantity.
+    const auto storedName = [&](size_t i) {
+        if (linked && i < linked->Items.size()) {
+            const TTaxBillItemLine& stored = linked->Items[i];
+            if (!stored.Month.isEmpty() && !stored.Name.isEmpty() && CellAmount(stored.Quantity) == lines[i].Quantity)
+                return stored.Name;
+        }
+        return kDeletedItemName;
+    };
 
     Money restSupply = supply, restTax = tax;
-    const auto itemLine = [&](const SaleLine& l) {
+    const auto itemLine = [&](size_t i) {
+        const SaleLine& l = lines[i];
         TTaxBillItemLine out;
         out.Month = month;
         out.Date = day;
-        out.Name = l.Name;
+        out.Name = l.ItemGone ? storedName(i) : l.Name;
         out.Quantity = FormatAmount(l.Quantity);
         Money lineSupply = l.Supply, lineTax = l.Tax;
         if (usualRate) {
@@ -518,13 +532,13 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId)
     const int n = int(lines.size());
     if (TaxBillItemType == 0) {
         if (n >= 1)
-            b.Items[0] = itemLine(lines[0]);
+            b.Items[0] = itemLine(0);
         if (n > 1)
             b.Items[1] = summaryLine(n - 1);
     } else {
         const int shown = n <= kTaxBillItemLines ? n : kTaxBillItemLines - 1;
         for (int i = 0; i < shown; ++i)
-            b.Items[i] = itemLine(lines[i]);
+            b.Items[i] = itemLine(size_t(i));
         if (n > kTaxBillItemLines)
             b.Items[3] = summaryLine(n - 3);
     }
