@@ -2,6 +2,9 @@
 
 #include "data/Common.h"
 #include "data/Dbacc.h"
+#include "data/StockVouchers.h"
+
+#include <map>
 
 namespace {
 
@@ -64,6 +67,49 @@ QString TTaxBillSale::Caption() const
         .arg(DateToYmdStr(TransactDate), Text, FormatAmount(ItemPrice), FormatAmount(Tax));
 }
 
+namespace {
+
+// The text a bill built from sales stored for each of its sales, as its lines were built from them
+// (the first sale's in one combined line; each sale's own line otherwise, where its date matches).
+std::map<int64_t, QString> storedSaleTexts(Database& db, int64_t billId)
+{
+    std::map<int64_t, QString> texts;
+    const std::optional<TTaxBill> bill = billId > 0 ? FindTaxBill(db, billId) : std::nullopt;
+    if (!bill || bill->PubType != kPubFromSales)
+        return texts;
+    std::vector<std::pair<int64_t, QDate>> linked;
+    for (DataSet ds = OpenDataSet(db, TSQLStatement("select a.transactid, trs.entered from sale a inner join "
+                                                    "transactlog trs on trs.pkid=a.transactid where a.taxbillno = "
+                                                    ":taxbillid: order by trs.entered, a.transactid")
+                                          .SetInt64("taxbillid", billId));
+         !ds.Eof(); ds.Next())
+        linked.emplace_back(ds.AsInt64(0), YmdStrToDate(ds.AsString(1)));
+    if (linked.empty())
+        return texts;
+    if (bill->ItemType != kItemsPerSale) {
+        // The combined line adds " 외" even to a sale of one line, whose own text has none.
+        QString text = bill->Items[0].Name;
+        const QString more = QStringLiteral(" 외");
+        if (text.endsWith(more)
+            && QueryInteger(db, TSQLStatement("select count(*) from inventorytrack where transactid=:t:")
+                                    .SetInt64("t", linked[0].first))
+                   == 1)
+            text.chop(more.size());
+        texts[linked[0].first] = text;
+        return texts;
+    }
+    const size_t own = linked.size() <= size_t(kTaxBillItemLines) ? linked.size() : size_t(kTaxBillItemLines - 1);
+    for (size_t i = 0; i < own; ++i) {
+        const TTaxBillItemLine& row = bill->Items[i];
+        const QDate& date = linked[i].second;
+        if (row.Month == date.toString(QStringLiteral("MM")) && row.Date == date.toString(QStringLiteral("dd")))
+            texts[linked[i].first] = row.Name;
+    }
+    return texts;
+}
+
+} // namespace
+
 std::vector<TTaxBillSale> LoadTaxBillSales(Database& db, int64_t partnerId, const QDate& from, const QDate& to,
                                            int vatFrom, int vatTo, int64_t billId)
 {
@@ -72,7 +118,7 @@ std::vector<TTaxBillSale> LoadTaxBillSales(Database& db, int64_t partnerId, cons
     DataSet ds = OpenDataSet(
         db, TSQLStatement("select trs.entered, a.transactid, a.itemprice, a.tax, a.taxbillno, "
                           "(select count(*) from inventorytrack c where c.transactid=a.transactid) as linecount, "
-                          "b.itemname, b.subitemname, b.shortname, ifnull(trs.revision, 0) "
+                          "b.itemname, b.subitemname, b.shortname, ifnull(trs.revision, 0), b.pkid "
                           "from sale a inner join transactlog trs on trs.pkid=a.transactid "
                           "left join inventorytrack f on f.pkid=(select g.pkid from inventorytrack g "
                           "where g.transactid=a.transactid order by g.itemno, g.pkid limit 1) "
@@ -88,6 +134,7 @@ std::vector<TTaxBillSale> LoadTaxBillSales(Database& db, int64_t partnerId, cons
                 .SetInt64("taxtype2", vatTo + 1)
                 .SetInt64("taxbillid", billId));
     std::vector<TTaxBillSale> out;
+    std::optional<std::map<int64_t, QString>> stored;
     for (; !ds.Eof(); ds.Next()) {
         TTaxBillSale s;
         s.TransactDate = YmdStrToDate(ds.AsString(0));
@@ -98,9 +145,16 @@ std::vector<TTaxBillSale> LoadTaxBillSales(Database& db, int64_t partnerId, cons
         s.Checked = billId > 0 && !ds.IsNull(4) && ds.AsInt64(4) == billId;
         const int64_t lines = ds.AsInt64(5);
         if (lines > 0) {
-            s.Text = QStringLiteral("%1 %2 %3").arg(ds.AsString(6), ds.AsString(7), ds.AsString(8));
-            if (lines > 1)
-                s.Text += QStringLiteral(" 외");
+            const QString more = lines > 1 ? QStringLiteral(" 외") : QString();
+            if (!ds.IsNull(10)) {
+                s.Text = QStringLiteral("%1 %2 %3").arg(ds.AsString(6), ds.AsString(7), ds.AsString(8)) + more;
+            } else {
+                // The first line's item was deleted since: the sale reads as its bill stored it.
+                if (!stored)
+                    stored = storedSaleTexts(db, billId);
+                const auto text = stored->find(s.TransactId);
+                s.Text = text != stored->end() ? text->second : kDeletedItemName + more;
+            }
         }
         out.push_back(s);
     }

@@ -11,7 +11,9 @@ struct TTaxBillSale
 {
     int64_t TransactId = 0;
     QDate TransactDate;
-    QString Text;       // the sale's first item, " 외" when it has more lines
+    // The sale's first item, " 외" when it has more lines; that item deleted since, the text the
+    // bill it is on stored for it, else "(삭제된 상품)".
+    QString Text;
     Money ItemPrice, Tax;
     int64_t Revision = 0; // TransactLog.Revision as read
     bool Checked = false;

@@ -2,6 +2,9 @@
 #include "data/PostingFixture.h"
 
 #include "data/IniFile.h"
+#include "data/StockVouchers.h"
+#include "masters/ItemRules.h"
+#include "masters/MasterTable.h"
 #include "masters/PickerWindows.h"
 #include "shell/common/GridLayout.h"
 #include "taxdocs/PublishTaxBill.h"
@@ -393,6 +396,55 @@ TEST_F(TaxBillWindowsTest, BillFromSalesTicksLinksAndSurvivesAStrayEnter)
     typed.ePubType->button(kPubTyped)->click();
     typed.btnSave->click();
     EXPECT_EQ(count(QStringLiteral("select count(*) from sale where taxbillno=%1").arg(id)), 0);
+}
+
+// A bill built from ticked sales, opened again after the item of its sales' first lines was deleted
+// through the item list: its content page and its save keep the text it stored for each sale, by
+// either line option; a sale of that item on no bill reads "(삭제된 상품)" in the list.
+TEST_F(TaxBillWindowsTest, ABillFromSalesKeepsItsLinesTextWhenTheirItemIsGone)
+{
+    TMasterTable items(ItemTableSpec());
+    int firstDay = 1;
+    for (const int itemType : {int(kItemsCombined), int(kItemsPerSale)}) {
+        SCOPED_TRACE(itemType);
+        const int64_t bolt = ExecInsert(TSQLStatement("insert into item (alias, itemname, subitemname, retailprice) "
+                                                      "values ('B', '볼트', 'M8', 1000)"));
+        const QDate from = day(firstDay), to = day(firstDay + 9);
+        firstDay += 10;
+        postSale(from.addDays(1), customer, {line(bolt, 10, 1000)});
+        postSale(from.addDays(2), customer, {line(bolt, 2, 1000), line(itemB, 1, 500)});
+        const int64_t unbilled = postSale(from.addDays(3), customer, {line(bolt, 1, 1000)}).TransactId;
+
+        TfrmTaxBillEditor e;
+        listSales(e, to, from, to);
+        ASSERT_EQ(e.eSaleList->count(), 3);
+        e.eSaleList->item(0)->setCheckState(Qt::Checked);
+        e.eSaleList->item(1)->setCheckState(Qt::Checked);
+        e.eItemType->setCurrentIndex(itemType);
+        emit e.eItemType->activated(itemType);
+        e.PageControl1->setCurrentIndex(3);
+        e.btnSave->click();
+        ASSERT_EQ(e.result(), QDialog::Accepted);
+        const TTaxBill stored = LoadTaxBill(e.TaxBillId);
+        ASSERT_TRUE(stored.Items[0].Name.startsWith(QStringLiteral("볼트 M8")));
+
+        items.Open();
+        DeleteItemRow(items, bolt);
+        ASSERT_EQ(count(QStringLiteral("select count(*) from item where pkid=%1").arg(bolt)), 0);
+
+        TfrmTaxBillEditor again;
+        again.LoadTaxBill(stored.PKId);
+        again.show();
+        again.PageControl1->setCurrentIndex(3);
+        for (int r = 0; r < kTaxBillItemLines; ++r)
+            EXPECT_EQ(cell(again, r, kColName), stored.Items[size_t(r)].Name) << r;
+        ASSERT_EQ(again.Sales().size(), 3u);
+        EXPECT_EQ(again.Sales()[2].TransactId, unbilled);
+        EXPECT_EQ(again.Sales()[2].Text, kDeletedItemName);
+        again.btnSave->click();
+        ASSERT_EQ(again.result(), QDialog::Accepted);
+        EXPECT_EQ(LoadTaxBill(stored.PKId).Items, stored.Items);
+    }
 }
 
 TEST_F(TaxBillWindowsTest, FailedSaveKeepsTheWindowAndLinksNothing)
