@@ -267,6 +267,29 @@ bool rowFromQuantity(TTaxBillItemLine& row, int vatType, bool onVatChange)
     return true;
 }
 
+// One row as Enter in `column` leaves it: quantity or unit price make supply and tax, a supply
+// becomes whole won and takes its tax, a tax becomes whole won (none on an untaxed bill). False
+// when the row lacks the cells the column needs.
+bool rowFromColumn(TTaxBillItemLine& row, int column, int vatType)
+{
+    if (column == kColQuantity || column == kColUnitPrice)
+        return rowFromQuantity(row, vatType, false);
+    if (column == kColPrice) {
+        const std::optional<Money> typed = CellAmount(row.Price);
+        if (!typed)
+            return false;
+        const Money supply = whole(*typed);
+        row.Price = plain(supply);
+        row.Tax = plain(vatType <= kVatIncluded ? halfUp(supply.raw(), 10) : Money());
+        return true;
+    }
+    const std::optional<Money> typed = CellAmount(row.Tax);
+    if (!typed)
+        return false;
+    row.Tax = plain(vatType <= kVatIncluded ? whole(*typed) : Money());
+    return true;
+}
+
 } // namespace
 
 void SumTypedLines(TTaxBillLines& lines)
@@ -283,10 +306,10 @@ void SumTypedLines(TTaxBillLines& lines)
 
 void CommitTypedCell(TTaxBillLines& lines, int row, int column, int vatType)
 {
-    if (row >= 0 && row < kTaxBillItemLines) {
+    if (row >= 0 && row < kTaxBillItemLines && column >= kColQuantity && column <= kColTax) {
         TTaxBillItemLine& line = lines.Items[size_t(row)];
-        if ((column == kColQuantity || column == kColUnitPrice) && vatType >= 0) {
-            rowFromQuantity(line, vatType, false);
+        if (vatType >= 0) {
+            rowFromColumn(line, column, vatType);
         } else if (column == kColPrice || column == kColTax) {
             QString& cell = ItemCell(line, column);
             if (const std::optional<Money> typed = CellAmount(cell))
@@ -302,25 +325,8 @@ bool RecalcTypedLines(TTaxBillLines& lines, int column, int vatType)
         return false;
     TTaxBillLines out = lines;
     bool anyRow = false;
-    for (TTaxBillItemLine& row : out.Items) {
-        if (column == kColQuantity || column == kColUnitPrice) {
-            if (!rowFromQuantity(row, vatType, false))
-                continue;
-        } else if (column == kColPrice) {
-            const std::optional<Money> typed = CellAmount(row.Price);
-            if (!typed)
-                continue;
-            const Money supply = whole(*typed);
-            row.Price = plain(supply);
-            row.Tax = plain(vatType <= kVatIncluded ? halfUp(supply.raw(), 10) : Money());
-        } else {
-            const std::optional<Money> typed = CellAmount(row.Tax);
-            if (!typed)
-                continue;
-            row.Tax = plain(vatType <= kVatIncluded ? whole(*typed) : Money());
-        }
-        anyRow = true;
-    }
+    for (TTaxBillItemLine& row : out.Items)
+        anyRow = rowFromColumn(row, column, vatType) || anyRow;
     if (!anyRow)
         return false;
     SumTypedLines(out);

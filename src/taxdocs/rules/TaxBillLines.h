@@ -51,9 +51,10 @@ TTaxBillLines BuildTaxBillLines(const std::vector<TTaxBillSale>& sales, int item
 // not add up to.
 void SumTypedLines(TTaxBillLines& lines);
 
-// A cell of row `row` of a typed bill left by whatever key or click, as Enter leaves it: a supply or
-// tax cell holding a number becomes whole won; a quantity or unit price makes the row's supply and tax
-// from quantity × unit price by the VAT kind when both are numbers. Then the totals from every line.
+// A cell of row `row` of a typed bill left by whatever key or click, as Enter leaves that row: a supply
+// becomes whole won and takes its tax by the VAT kind, a tax becomes whole won (none on an untaxed
+// bill), a quantity or unit price makes the row's supply and tax from quantity × unit price when both
+// are numbers. Then the totals from every line.
 void CommitTypedCell(TTaxBillLines& lines, int row, int column, int vatType);
 
 // Enter in column `column` of a typed bill: recomputes the rows whose needed cells are numbers

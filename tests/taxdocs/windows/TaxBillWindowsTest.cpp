@@ -167,9 +167,10 @@ TEST_F(TaxBillWindowsTest, TypedBillIsComputedOnEnterAndSaved)
     EXPECT_EQ(cell(e, 0, kColPrice), QStringLiteral("3,000"));
     EXPECT_EQ(cell(e, 0, kColTax), QStringLiteral("300"));
     EXPECT_EQ(e.eItem->currentColumn(), kColPrice);
-    // The row without a quantity is left as it is; its supply still counts.
+    // The row without a quantity keeps the supply typed in it, with the tax its cell gave it.
     EXPECT_EQ(cell(e, 1, kColPrice), QStringLiteral("500"));
-    EXPECT_EQ(e.lblTotalPrice->text(), QStringLiteral("3,800"));
+    EXPECT_EQ(cell(e, 1, kColTax), QStringLiteral("50"));
+    EXPECT_EQ(e.lblTotalPrice->text(), QStringLiteral("3,850"));
 
     e.eTaxType->setCurrentIndex(kVatIncluded);
     emit e.eTaxType->activated(kVatIncluded);
@@ -190,8 +191,8 @@ TEST_F(TaxBillWindowsTest, TypedBillIsComputedOnEnterAndSaved)
     EXPECT_EQ(b.TaxType1, kVatIncluded);
     EXPECT_EQ(b.CustomerId, customer);
     EXPECT_EQ(b.SupplyPrice, won(3227));
-    EXPECT_EQ(b.Tax, won(273));
-    EXPECT_EQ(b.TotalPrice, won(3500));
+    EXPECT_EQ(b.Tax, won(323));
+    EXPECT_EQ(b.TotalPrice, won(3550));
     EXPECT_EQ(b.NumberOfBlank, 6);
     EXPECT_EQ(b.PubYear.size(), 2);
     EXPECT_EQ(b.Items[0].Quantity, QStringLiteral("3"));
@@ -309,6 +310,47 @@ TEST_F(TaxBillWindowsTest, TypedLinesAreWholeWonAndFollowQuantityTimesPriceHowev
         EXPECT_EQ(b.TotalPrice, won(c.supply + c.tax));
         EXPECT_EQ(b.SupplyPrice, printedSupply);
         EXPECT_EQ(b.Tax, printedTax);
+    }
+}
+
+// A supply typed into a typed bill takes its row's tax whichever key or click leaves its cell, as
+// Enter gives it (none on an untaxed bill); a tax typed over it afterwards stays as typed.
+TEST_F(TaxBillWindowsTest, ASupplyTakesItsTaxHoweverItsCellIsLeft)
+{
+    struct Case
+    {
+        const char* name;
+        int vat;
+        std::vector<Typed> cells;
+        int64_t supply, tax;
+    };
+    const std::vector<Case> cases = {
+        {"Tab", kVatAdded, {{0, kColPrice, "15000", Leave::Tab}}, 15000, 1500},
+        {"a click on another cell", kVatAdded, {{0, kColPrice, "15000", Leave::Mouse}}, 15000, 1500},
+        {"Enter", kVatAdded, {{0, kColPrice, "15000", Leave::Enter}}, 15000, 1500},
+        {"a fraction left by Tab", kVatIncluded, {{0, kColPrice, "104.9", Leave::Tab}}, 104, 10},
+        {"zero-rated, left by a click", kVatZeroRate, {{0, kColPrice, "15000", Leave::Mouse}}, 15000, 0},
+        {"a tax typed after it", kVatAdded,
+         {{0, kColPrice, "15000", Leave::Tab}, {0, kColTax, "1400", Leave::Mouse}}, 15000, 1400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmTaxBillEditor e;
+        ASSERT_NO_FATAL_FAILURE(openTypedLines(e));
+        e.eTaxType->setCurrentIndex(c.vat);
+        emit e.eTaxType->activated(c.vat);
+        typeCells(e, c.cells);
+        EXPECT_EQ(cell(e, 0, kColPrice), FormatAmount(won(c.supply), 0));
+        EXPECT_EQ(cell(e, 0, kColTax), FormatAmount(won(c.tax), 0));
+        EXPECT_EQ(e.lblTotalPrice->text(), FormatAmount(won(c.supply + c.tax), 0));
+
+        e.btnSave->click();
+        ASSERT_EQ(e.result(), QDialog::Accepted);
+        const TTaxBill b = LoadTaxBill(e.TaxBillId);
+        EXPECT_EQ(b.Items[0].Price, QString::number(c.supply));
+        EXPECT_EQ(b.Items[0].Tax, QString::number(c.tax));
+        EXPECT_EQ(b.Tax, won(c.tax));
+        EXPECT_EQ(b.TotalPrice, won(c.supply + c.tax));
     }
 }
 
