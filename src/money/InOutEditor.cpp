@@ -177,8 +177,11 @@ void TfrmInOutEditor::showLoaded()
         } else {
             // An account deleted since shows as the voucher's journal row named it and stays chosen
             // under its id, with the related type the voucher was stored with: its save posts as
-            // the stored journal row did.
-            m_account = m_doc->InOutPostingAccount().value_or(m_account);
+            // the stored journal row did, and its new lines are proposed on that row's side.
+            if (const std::optional<TInOutAccount> posted = m_doc->InOutPostingAccount()) {
+                m_account = *posted;
+                m_slipKind = InOutSlipKind(m_account);
+            }
         }
     }
     showAll();

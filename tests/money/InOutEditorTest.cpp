@@ -1,8 +1,10 @@
 #include "money/CashBankEditors.h"
 #include "money/InOutEditor.h"
 #include "money/InOutRules.h"
+#include "money/MoneyMasters.h"
 #include "money/PickerDialogs.h"
 
+#include "masters/MasterTable.h"
 #include "masters/SaveQuestion.h"
 #include "shell/Targets.h"
 
@@ -241,6 +243,55 @@ TEST_F(InOutEditorTest, AVoucherWhoseAccountWasDeletedSincePostsAsBefore)
     EXPECT_EQ(StoredText({rows.constData()}).toStdString(), posted.toStdString());
     if (w)
         w->close();
+}
+
+// A stored voucher whose account was deleted through the account list since opens as an income or
+// an expense by the side its journal row posted on, and proposes its new lines on that side, as it
+// did while the account was there.
+TEST_F(InOutEditorTest, AVoucherWhoseAccountWasDeletedKeepsItsKind)
+{
+    struct Case
+    {
+        const char* name;
+        int inoutType, acct, paid;
+        int slipKind, proposed;
+    };
+    const Case cases[] = {
+        {"expense", 1, 5, kCashOut, 2, kCashOut},
+        {"payable paid back", 1, 4, kCashOut, 2, kCashOut},
+        {"income", 0, 6, kCashIn, 1, kCashIn},
+        {"receivable collected", 0, 2, kCashIn, 1, kCashIn},
+    };
+    TMasterTable accounts(MoneyMasterTableSpec(MoneyMaster::InOutAccount));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("없어질 항목 %1").arg(c.acct);
+        const int64_t id = account(QStringLiteral("기타"), name, c.inoutType, c.acct, 0);
+        TVoucherDocument doc(kInOutVoucher, day(9));
+        doc.InOut.AccountId = id;
+        doc.InOut.Amount = won(100);
+        addSettlements(doc, {pay(c.paid, 100)});
+        doc.Save();
+        accounts.Open();
+        DeleteMoneyMaster(MoneyMaster::InOutAccount, accounts, id);
+        ASSERT_EQ(QueryInteger(TSQLStatement("select count(*) from inoutaccount where pkid=:i:").SetInt64("i", id)), 0);
+
+        QPointer<TfrmInOutEditor> w = ShowInOutEditor(doc.TransactId());
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->eInOutAccount->text(), name);
+        EXPECT_EQ(w->SlipKind(), c.slipKind);
+        int proposed = 0;
+        onModal<TfrmCashEditor>([&proposed](TfrmCashEditor* d) {
+            proposed = d->Kind();
+            d->reject();
+        });
+        emit w->lblCash->linkActivated(QStringLiteral("#"));
+        EXPECT_EQ(proposed, c.proposed);
+        EXPECT_FALSE(InOutNeedsSaving(w->Document()));
+        w->close();
+        delete w.data();
+    }
+    EXPECT_EQ(asked(), 0u);
 }
 
 } // namespace

@@ -177,8 +177,8 @@ public:
 
     TInOutLine InOut; // kind 50
     // The account the income/expense line posts under: the account as it is, or, deleted since the
-    // voucher was stored, as the voucher's journal row posted it (its name, group and code, under
-    // its id); none when neither is left.
+    // voucher was stored, as the voucher's journal row posted it (its name, group and code, and its
+    // kind by the row's side: a debit is an expense, under its id); none when neither is left.
     std::optional<TInOutAccount> InOutPostingAccount() const;
 
     const TVoucherTotals& Totals() const { return m_totals; }

@@ -101,6 +101,8 @@ std::optional<TInOutAccount> postingAccount(int64_t transactId, bool stored, con
     const int accType = ds.AsInteger(2);
     const bool debit = ds.AsMoney(3) >= ds.AsMoney(4);
     account.Acct = accType == 1 ? (debit ? 1 : 2) : accType == 2 ? (debit ? 4 : 3) : (debit ? 5 : 6);
+    // What the voucher posted against its money: a debit paid out (출금), a credit took in (입금).
+    account.InoutType = debit ? 1 : 0;
     return account;
 }
 
