@@ -73,3 +73,15 @@ void RefuseDeletedRows(NamedMaster master, const std::vector<TNamedRow>& rows, c
 {
     RefuseDeletedRows(DBConnection(), master, rows, message);
 }
+
+QString StoredNameWhereGone(const QString& master, const QString& column, const QString& stored)
+{
+    return QStringLiteral("case when %1.pkid is null then %3 else %1.%2 end").arg(master, column, stored);
+}
+
+QString ItemNameWhereGone(TSQLStatement& sql, const QString& master, const QString& lineItem)
+{
+    sql.SetString("deleteditem", kDeletedItemName);
+    return QStringLiteral("case when %1.pkid is null and %2>0 then :deleteditem: else %1.itemname end")
+        .arg(master, lineItem);
+}

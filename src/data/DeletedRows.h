@@ -10,6 +10,7 @@
 // it; what a stored document named before the deletion stays as it was stored.
 
 class Database;
+class TSQLStatement;
 
 // A master row a save names: its key, and its name as the user saw it when it was chosen.
 struct TNamedRow
@@ -36,3 +37,16 @@ QString NamedRowName(NamedMaster master, int64_t id);
 void RefuseDeletedRows(Database& db, NamedMaster master, const std::vector<TNamedRow>& rows,
                        const QString& message = QString());
 void RefuseDeletedRows(NamedMaster master, const std::vector<TNamedRow>& rows, const QString& message = QString());
+
+// What a report or printout shows of the masters a stored document named, in a statement that
+// left-joins each master by its key under the alias `master`.
+inline const QString kDeletedItemName = QStringLiteral("(삭제된 상품)");
+
+// "case when <master>.pkid is null then <stored> else <master>.<column> end": the master's own
+// name while it exists (a rename shows), else the name the document stored when it was saved
+// (`stored` may be an aggregate where the statement groups).
+QString StoredNameWhereGone(const QString& master, const QString& column, const QString& stored);
+
+// The name of the item a line names, or kDeletedItemName (bound in sql) where `lineItem` names an
+// item that is gone; NULL on a row without a line. The item's other texts stay empty.
+QString ItemNameWhereGone(TSQLStatement& sql, const QString& master, const QString& lineItem);

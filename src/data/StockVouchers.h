@@ -60,7 +60,6 @@ public:
 
 inline const QString kAdjustmentOverwriteQuestion =
     QStringLiteral("같은 조정일자의 재고조정자료가 있습니다.\r겹쳐쓰시겠습니까?");
-inline const QString kDeletedItemName = QStringLiteral("(삭제된 상품)");
 inline const QString kAdjustmentItemGoneMessage =
     QStringLiteral("삭제된 상품이 있어 재고조정을 저장할 수 없습니다. 목록을 다시 읽으십시오.\r(%1)");
 

@@ -1,6 +1,7 @@
 #include "masters/PriceRules.h"
 
 #include "data/Common.h"
+#include "data/DeletedRows.h"
 #include "data/Services.h"
 #include "reports/common/BoundRange.h"
 #include "reports/common/ReportQuery.h"
@@ -58,9 +59,10 @@ std::vector<TUnitPriceRow> UnitPriceRows(int64_t busiPartId, int64_t itemId)
 // result, without grouping every partner's lines first.
 TSQLStatement LastSaleOfItemsStatement(int64_t customerId)
 {
-    return TSQLStatement()
-        .Add("select")
-        .Add("  a.itemid, c.alias, c.itemname, c.subitemname, c.shortname,")
+    TSQLStatement sql;
+    return sql.Add("select")
+        .Add(QStringLiteral("  a.itemid, c.alias, %1 as itemname, c.subitemname, c.shortname,")
+                 .arg(ItemNameWhereGone(sql, "c", "a.itemid")))
         .Add("  b.transactdate, b.unitprice as price, b.quantityout as quantity")
         .Add("from (")
         .Add("    select")

@@ -9,6 +9,7 @@
 #include "shell/common/MessageNotifier.h"
 
 #include "data/Common.h"
+#include "data/DeletedRows.h"
 
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -24,7 +25,8 @@ TSQLStatement quoteStatement(const ReportConditions& c)
     const TConditionValue& period = c.Get(kDateField);
     TSQLStatement sql;
     sql.Add("select a.quoteno as quoteno, a.entered as entered, a.customerid as customerid,")
-        .Add("  b.alias as customeralias, b.shortname as customername, a.quotevalidity as quotevalidity,")
+        .Add(QStringLiteral("  b.alias as customeralias, %1 as customername, a.quotevalidity as quotevalidity,")
+                 .arg(StoredNameWhereGone("b", "shortname", "a.customername")))
         .Add("  a.paycondition as paycondition, a.deliverydate as deliverydate, a.deliveryplace as deliveryplace,")
         .Add("  a.quotecondition as quotecondition, a.supplyprice as supplyprice, a.tax as tax, a.amount as amount")
         .Add("from quote a left join busipart b on a.customerid=b.pkid")

@@ -3,6 +3,7 @@
 #include "data/BLL.h"
 #include "data/Common.h"
 #include "data/Dbacc.h"
+#include "data/DeletedRows.h"
 #include "data/SettlementKinds.h"
 #include "reports/common/ReportQuery.h"
 
@@ -60,7 +61,8 @@ TSQLStatement CashBookMovementStatement(const QDate& dateFrom, const QDate& date
     return BindCashAndBankKinds(TSQLStatement()
         .Add("select a.transactdate as transactdate, a.transactid as transactid, a.pkid as pkid,")
         .Add("  a.transacttype as subtransacttype, a.amount as amount, b.transacttype as transacttype,")
-        .Add("  bp.shortname as busipartname, case when b.transacttype=50 then d.name else '' end as inoutaccountname,")
+        .Add(QStringLiteral("  %1 as busipartname, case when b.transacttype=50 then d.name else '' end as inoutaccountname,")
+                 .arg(StoredNameWhereGone("bp", "shortname", "b.busipartname")))
         .Add("  b.remark as remark")
         .Add("from payment a")
         .Add("  left join transactlog b on a.transactid=b.pkid")
@@ -148,7 +150,9 @@ void FillBankbookTrack(ReportRowStore& store, int64_t bankbookId, const QDate& d
             .Add("  a.refid as bankbookid, h.bankname || ' ' || h.accountnumber as bankbookname,")
             .Add("  a.refid2 as bankbook2id, d.bankname || ' ' || d.accountnumber as bankbook2name,")
             .Add("  a.opposite as opposite, a.amount as amount, e.transacttype as transacttype,")
-            .Add("  bp.shortname as busipartname, emp.fullname as inchargename,")
+            .Add(QStringLiteral("  %1 as busipartname, %2 as inchargename,")
+                     .arg(StoredNameWhereGone("bp", "shortname", "e.busipartname"),
+                          StoredNameWhereGone("emp", "fullname", "e.inchargename")))
             .Add("  case when e.transacttype=50 then g.name else '' end as inoutaccountname")
             .Add("from payment a")
             .Add("  left join bankbook d on a.refid2=d.pkid")

@@ -3,6 +3,7 @@
 #include "data/BLL.h"
 #include "data/Common.h"
 #include "data/Dbacc.h"
+#include "data/DeletedRows.h"
 #include "data/SettlementKinds.h"
 
 #include <QLocale>
@@ -18,7 +19,8 @@ std::vector<TDailyVoucher> vouchersOf(int kind, const QString& day, bool paid)
 {
     // The paid amount of a sale or purchase is every settlement line of the voucher.
     TSQLStatement sql;
-    sql.Add("select a.pkid, c.shortname, a.amount, a.remark,")
+    sql.Add(QStringLiteral("select a.pkid, %1, a.amount, a.remark,")
+                .arg(StoredNameWhereGone("c", "shortname", "a.busipartname")))
         .Add(paid ? "  (select total(b.amount) from payment b where b.transactid=a.pkid)" : "  0")
         .Add("from transactlog a left join busipart c on c.pkid=a.busipartid")
         .Add("where a.transacttype=:kind: and a.entered=:day:")

@@ -3,6 +3,7 @@
 #include "data/BLL.h"
 #include "data/Common.h"
 #include "data/Dbacc.h"
+#include "data/DeletedRows.h"
 #include "data/SettlementKinds.h"
 #include "reports/books/BookRules.h"
 #include "reports/books/ReceivePayEtcRules.h"
@@ -92,11 +93,13 @@ TSQLStatement NoteDueStatement(const QDate& dateFrom, const QDate& dateTo, bool 
                                const TBoundRange<TBusiPartRecord>& partners)
 {
     TSQLStatement sql;
-    sql.Add("select a.paydate, a.pkid, a.notenumber, a.amount, c.shortname, b.transactdate, a.publisher, a.payer,")
+    sql.Add(QStringLiteral("select a.paydate, a.pkid, a.notenumber, a.amount, %1, b.transactdate, a.publisher, a.payer,")
+                .arg(StoredNameWhereGone("c", "shortname", "t.busipartname")))
         .Add("  a.owned, a.selfpublished, a.expired, a.cleared, a.dishonored, a.discounted")
         .Add("from [note] a")
         .Add("  left join payment b on a.pkid=b.refid and b.transacttype in (:received:, :issued:)")
         .Add("  left join busipart c on b.busipartid=c.pkid")
+        .Add("  left join transactlog t on t.pkid=b.transactid")
         .Add("where (a.selfpublished <> 0) = :self:")
         .SetInt64("received", kNoteReceived)
         .SetInt64("issued", kNoteIssued)
@@ -141,13 +144,15 @@ TSQLStatement NotesPerPartnerStatement(int kind, const QDate& dateFrom, const QD
                                        const TBoundRange<TBusiPartRecord>& partners)
 {
     TSQLStatement sql;
-    sql.Add("select a.busipartid as busipartid, b.alias as busipartalias, b.shortname as busipartname,")
+    sql.Add(QStringLiteral("select a.busipartid as busipartid, b.alias as busipartalias, %1 as busipartname,")
+                .arg(StoredNameWhereGone("b", "shortname", "t.busipartname")))
         .Add("  a.refid as noteid, c.paydate as paydate, c.notenumber as notenumber, c.amount as amount,")
         .Add("  a.transactdate as receivedate, a.transactdate as transactdate, c.publisher as publisher,")
         .Add("  c.transferdate as transferdate, c.transferto as transferto, c.payer as payer")
         .Add("from payment a")
         .Add("  left join busipart b on a.busipartid=b.pkid")
         .Add("  left join [note] c on a.refid=c.pkid")
+        .Add("  left join transactlog t on t.pkid=a.transactid")
         .Add("where a.transacttype=:kind:")
         .SetInt64("kind", kind);
     addPeriod(sql, "a.transactdate", dateFrom, dateTo);
@@ -396,8 +401,10 @@ TSQLStatement VoucherListStatement(const QDate& dateFrom, const QDate& dateTo,
 {
     // An income or expense voucher shows its account instead of the kind's name, one row per line.
     TSQLStatement sql;
-    sql.Add("select a.pkid, a.entered, b.alias as bpalias, b.shortname as bpname, c.alias as inchargealias,")
-        .Add("  c.fullname as inchargename, a.transacttype,")
+    sql.Add(QStringLiteral("select a.pkid, a.entered, b.alias as bpalias, %1 as bpname, c.alias as inchargealias,")
+                .arg(StoredNameWhereGone("b", "shortname", "a.busipartname")))
+        .Add(QStringLiteral("  %1 as inchargename, a.transacttype,")
+                 .arg(StoredNameWhereGone("c", "fullname", "a.inchargename")))
         .Add("  case when a.transacttype=50 then f.name else d.trstypename end as trstypename, a.amount,")
         .Add("  replace(replace(a.remark, char(13, 10), ' '), char(10), ' ') as remark")
         .Add("from transactlog a")

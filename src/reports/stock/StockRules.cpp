@@ -2,6 +2,7 @@
 
 #include "data/Common.h"
 #include "data/Dbacc.h"
+#include "data/DeletedRows.h"
 #include "data/Settings.h"
 #include "reports/common/ReportQuery.h"
 
@@ -36,11 +37,29 @@ void ranges(TSQLStatement& sql, const StockCondition& c, const QString& partnerT
                  c.Partners.From.Alias, c.Partners.To.PKId, c.Partners.To.Alias);
 }
 
-// The partner column: opening and adjustment rows name what they are.
+// The partner column: opening and adjustment rows name what they are, a partner deleted since
+// is named as its voucher stored it.
 QString partnerLabel(const QString& table, bool adjustment)
 {
-    return QStringLiteral("case a.transactid when -1 then :opening: %1else %2.shortname end as busipartname")
-        .arg(adjustment ? QStringLiteral("when 2147483647 then :adjustment: ") : QString(), table);
+    return QStringLiteral("case a.transactid when -1 then :opening: %1else %2 end as busipartname")
+        .arg(adjustment ? QStringLiteral("when 2147483647 then :adjustment: ") : QString(),
+             StoredNameWhereGone(table, "shortname", "b.busipartname"));
+}
+
+// The line's item (c) as the movement reports show it; an item deleted since reads
+// kDeletedItemName.
+QString itemColumns(TSQLStatement& sql)
+{
+    return QStringLiteral("select a.transactid, a.transactdate, a.itemno, a.itemid, c.alias, %1 as itemname, "
+                          "c.subitemname, c.shortname,")
+        .arg(ItemNameWhereGone(sql, "c", "a.itemid"));
+}
+
+// The voucher's employee (d), or the name the voucher stored where the employee is gone.
+QString inchargeColumns()
+{
+    return QStringLiteral("  b.inchargeid, d.alias as inchargealias, %1 as inchargename")
+        .arg(StoredNameWhereGone("d", "fullname", "b.inchargename"));
 }
 
 } // namespace
@@ -57,10 +76,10 @@ std::vector<ReportColumn> InventoryTrackColumns()
 TSQLStatement InventoryTrackStatement(const StockCondition& c)
 {
     TSQLStatement sql;
-    sql.Add("select a.transactid, a.transactdate, a.itemno, a.itemid, c.alias, c.itemname, c.subitemname, c.shortname,")
+    sql.Add(itemColumns(sql))
         .Add("  c.stockunit, a.quantityin, a.quantityout, a.stockvalue / (a.quantityin-a.quantityout) as unitprice,")
         .Add("  a.stockvalue as price, a.stockvaluestate, b.busipartid, " + partnerLabel(QStringLiteral("e"), true) + ",")
-        .Add("  b.inchargeid, d.alias as inchargealias, d.fullname as inchargename")
+        .Add(inchargeColumns())
         .Add("from inventorytrack a")
         .Add("  left join transactlog b on a.transactid=b.pkid")
         .Add("  left join item c on a.itemid=c.pkid")
@@ -95,12 +114,12 @@ TSQLStatement InventoryTrackInOutStatement(StockSide side, const StockCondition&
 {
     const bool in = side == StockSide::Receipts;
     TSQLStatement sql;
-    sql.Add("select a.transactid, a.transactdate, a.itemno, a.itemid, c.alias, c.itemname, c.subitemname, c.shortname,")
+    sql.Add(itemColumns(sql))
         .Add(in ? "  c.stockunit, a.quantityin, a.stockvalue / (a.quantityin-a.quantityout) as unitprice,"
                 : "  c.stockunit, a.quantityout, a.stockvalue / (a.quantityin-a.quantityout) as unitprice,")
         .Add(in ? "  a.stockvalue as price," : "  -a.stockvalue as price,")
         .Add("  a.stockvaluestate, b.busipartid, " + partnerLabel(QStringLiteral("e"), !in) + ",")
-        .Add("  b.inchargeid, d.alias as inchargealias, d.fullname as inchargename");
+        .Add(inchargeColumns());
     if (!in)
         sql.Add("  , a.invtype, a.invtype2 as saletype, a.supplyprice, a.tax,")
             .Add("  case when a.invtype=:sale: then h.pricefactor*(a.supplyprice+a.tax) else 0 end as saleprice,")
@@ -208,9 +227,10 @@ std::vector<ReportColumn> InventoryLedgerColumns()
 TSQLStatement InventoryLedgerStatement(const QDate& dateFrom, const QDate& dateTo, const TBoundRange<TItemRecord>& items)
 {
     TSQLStatement sql;
-    sql.Add("select a.transactid, a.transactdate, a.itemno, a.itemid, c.alias, c.itemname, c.subitemname, c.shortname,")
+    sql.Add(itemColumns(sql))
         .Add("  c.stockunit, a.quantityin, a.quantityout, a.stockvalue / (a.quantityin-a.quantityout) as unitprice,")
-        .Add("  a.stockvalue as price, a.stockvaluestate, b.busipartid, bp.shortname as busipartname")
+        .Add(QStringLiteral("  a.stockvalue as price, a.stockvaluestate, b.busipartid, %1 as busipartname")
+                 .arg(StoredNameWhereGone("bp", "shortname", "b.busipartname")))
         .Add("from inventorytrack a")
         .Add("  left join transactlog b on a.transactid=b.pkid")
         .Add("  left join item c on a.itemid=c.pkid")
@@ -342,8 +362,10 @@ TSQLStatement OtherDetailStatement(StockSide side, const OtherKinds& kinds, cons
     TSQLStatement sql;
     auto part = [&](const OtherPart& p, bool returns) {
         sql.Add("select a.transactdate as transactdate, a.transactid as transactid, b.busipartid as busipartid,")
-            .Add("  d.alias as busipartalias, d.shortname as busipartname, a.pkid as itemno, a.itemid as itemid,")
-            .Add("  c.alias as itemalias, c.itemname as itemname, c.subitemname as subitemname, c.shortname as shortname,")
+            .Add(QStringLiteral("  d.alias as busipartalias, %1 as busipartname, a.pkid as itemno, a.itemid as itemid,")
+                     .arg(StoredNameWhereGone("d", "shortname", "b.busipartname")))
+            .Add(QStringLiteral("  c.alias as itemalias, %1 as itemname, c.subitemname as subitemname, c.shortname as shortname,")
+                     .arg(ItemNameWhereGone(sql, "c", "a.itemid")))
             .Add(QStringLiteral("  c.stockunit as stockunit, %1 as quantity, a.unitprice as unitprice, a.invtype2 as inouttype,")
                      .arg(QLatin1String(p.quantity)))
             .Add(QStringLiteral("  a.supplyprice, a.tax, a.supplyprice+a.tax as price, %1 as cost").arg(QLatin1String(p.cost)))
@@ -399,7 +421,8 @@ TSQLStatement OtherSummaryStatement(StockSide side, const QString& kind, const Q
     const bool returns = kind == OtherKindTexts(side).front();
     const OtherPart p = returns ? returnPart(side) : kindsPart(side);
     TSQLStatement sql;
-    sql.Add("select a.itemid as itemid, c.alias as itemalias, c.itemname as itemname, c.subitemname as subitemname,")
+    sql.Add(QStringLiteral("select a.itemid as itemid, c.alias as itemalias, %1 as itemname, c.subitemname as subitemname,")
+                .arg(ItemNameWhereGone(sql, "c", "a.itemid")))
         .Add("  c.shortname as shortname, c.stockunit as stockunit, a.invtype2 as inouttype,")
         .Add(QStringLiteral("  sum(%1) as quantity, sum(a.supplyprice) as supplyprice, sum(a.tax) as tax,")
                  .arg(QLatin1String(p.quantity)))

@@ -5,6 +5,7 @@
 #include "reports/trade/TradeReportFields.h"
 
 #include "data/Dbacc.h"
+#include "data/DeletedRows.h"
 
 namespace {
 
@@ -84,8 +85,9 @@ TSQLStatement LastPurchaseStatement(int64_t supplierId)
 {
     // The supplier narrows the lines before they are grouped; the greatest sort key of an item's
     // purchase lines is its last purchase (latest date, voucher, line).
-    return TSQLStatement()
-        .Add("select a.itemid, c.alias, c.itemname, c.subitemname, c.shortname,")
+    TSQLStatement sql;
+    return sql.Add(QStringLiteral("select a.itemid, c.alias, %1 as itemname, c.subitemname, c.shortname,")
+                       .arg(ItemNameWhereGone(sql, "c", "a.itemid")))
         .Add("  b.transactdate, b.unitprice as price, b.quantityin as quantity")
         .Add("from (select inv.itemid, max(inv.skey) as skey")
         .Add("      from inventorytrack inv inner join transactlog trs on trs.pkid=inv.transactid")

@@ -5,6 +5,7 @@
 
 #include "data/Common.h"
 #include "data/Dbacc.h"
+#include "data/DeletedRows.h"
 
 #include <unordered_map>
 
@@ -40,7 +41,8 @@ TSQLStatement lineStatement(int64_t partnerId, const TConditionValue& period, bo
 {
     TSQLStatement sql;
     sql.Add("select a.transactid, a.invtype, a.invtype2, a.quantityin, a.quantityout, a.unitprice,")
-        .Add("  a.supplyprice, a.tax, b.alias, b.itemname, b.subitemname, b.shortname, b.stockunit, st.pricefactor")
+        .Add(QStringLiteral("  a.supplyprice, a.tax, b.alias, %1, b.subitemname, b.shortname, b.stockunit, st.pricefactor")
+                 .arg(ItemNameWhereGone(sql, "b", "a.itemid")))
         .Add("from inventorytrack a left join item b on a.itemid=b.pkid")
         .Add("  left join saletype st on st.saletype=a.invtype2")
         .Add("where a.invtype in (:sale:, :purchase:) and a.transactid in (select r.transactid from receivepay r")

@@ -5,6 +5,7 @@
 
 #include "data/Common.h"
 #include "data/Dbacc.h"
+#include "data/DeletedRows.h"
 
 #include <unordered_map>
 
@@ -59,7 +60,8 @@ LedgerStatements ledgerStatements(const ReportConditions& c, const LedgerSide& s
     // The item lines of the partner's vouchers in the period, met by voucher id.
     TSQLStatement& lines = out.ItemLines;
     lines.Add(QStringLiteral("select a.transactid, a.invtype2, a.%1, a.unitprice, a.supplyprice,").arg(QString::fromLatin1(s.Quantity)))
-        .Add("  b.itemname, b.subitemname, b.shortname, b.stockunit")
+        .Add(QStringLiteral("  %1, b.subitemname, b.shortname, b.stockunit")
+                 .arg(ItemNameWhereGone(lines, "b", "a.itemid")))
         .Add("from inventorytrack a left join item b on a.itemid=b.pkid")
         .Add("where a.invtype=:kind: and a.transactid in (select r.transactid from receivepay r")
         .Add("  where r.busipartid=:id: and r.transactdate >= :datefrom: and r.transactdate <= :dateto:)")

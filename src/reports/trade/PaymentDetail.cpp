@@ -6,6 +6,7 @@
 
 #include "data/Common.h"
 #include "data/Dbacc.h"
+#include "data/DeletedRows.h"
 #include "data/SettlementKinds.h"
 
 #include <unordered_map>
@@ -60,7 +61,9 @@ void fillDetail(ReportRowStore& store, const ReportConditions& c, bool receipt)
     const QString dateFrom = DateToYmdStr(period.From), dateTo = DateToYmdStr(period.To);
 
     TSQLStatement movements;
-    movements.Add("select a.transactdate, a.transactid, a.busipartid, b.alias, b.shortname, d.fullname,")
+    movements.Add(QStringLiteral("select a.transactdate, a.transactid, a.busipartid, b.alias, %1, %2,")
+                      .arg(StoredNameWhereGone("b", "shortname", "c.busipartname"),
+                           StoredNameWhereGone("d", "fullname", "c.inchargename")))
         .Add(receipt ? "  a.receivabled, replace(c.remark, char(13,10), '')" : "  a.debtc, replace(c.remark, char(13,10), '')")
         .Add("from receivepay a")
         .Add("  left join busipart b on a.busipartid=b.pkid")

@@ -6,6 +6,7 @@
 #include "data/BLL.h"
 #include "data/Common.h"
 #include "data/Dbacc.h"
+#include "data/DeletedRows.h"
 #include "data/Settings.h"
 
 namespace {
@@ -87,8 +88,11 @@ TSQLStatement saleStatement(const ReportConditions& c)
     // A line whose sale type is unknown signs its amounts by 0 and has no profit.
     TSQLStatement sql;
     sql.Add("select f.entered as transactdate, f.pkid as transactid, f.busipartid as customerid,")
-        .Add("  d.alias as customeralias, d.shortname as customername, h.fullname as inchargename,")
-        .Add("  a.itemno as itemno, a.itemid as itemid, c.alias as itemalias, c.itemname as itemname,")
+        .Add(QStringLiteral("  d.alias as customeralias, %1 as customername, %2 as inchargename,")
+                 .arg(StoredNameWhereGone("d", "shortname", "f.busipartname"),
+                      StoredNameWhereGone("h", "fullname", "f.inchargename")))
+        .Add(QStringLiteral("  a.itemno as itemno, a.itemid as itemid, c.alias as itemalias, %1 as itemname,")
+                 .arg(ItemNameWhereGone(sql, "c", "a.itemid")))
         .Add("  c.subitemname as subitemname, c.shortname as shortname, c.stockunit as stockunit,")
         .Add("  coalesce(a.quantityout,0) as quantity, a.invtype2 as saletype, a.unitprice as unitprice,")
         .Add("  coalesce(a.supplyprice*g.pricefactor,0) as supplyprice, coalesce(a.tax*g.pricefactor,0) as tax,")
@@ -126,8 +130,11 @@ TSQLStatement purchaseStatement(const ReportConditions& c)
     // A line whose purchase type is unknown has no amounts.
     TSQLStatement sql;
     sql.Add("select e.entered as transactdate, e.pkid as transactid, e.busipartid as supplierid,")
-        .Add("  d.alias as supplieralias, d.shortname as suppliername, h.fullname as inchargename,")
-        .Add("  a.pkid as itemno, a.itemid as itemid, c.alias as itemalias, c.itemname as itemname,")
+        .Add(QStringLiteral("  d.alias as supplieralias, %1 as suppliername, %2 as inchargename,")
+                 .arg(StoredNameWhereGone("d", "shortname", "e.busipartname"),
+                      StoredNameWhereGone("h", "fullname", "e.inchargename")))
+        .Add(QStringLiteral("  a.pkid as itemno, a.itemid as itemid, c.alias as itemalias, %1 as itemname,")
+                 .arg(ItemNameWhereGone(sql, "c", "a.itemid")))
         .Add("  c.subitemname as subitemname, c.shortname as shortname, a.invtype2 as purchasetype,")
         .Add("  c.stockunit as stockunit, a.quantityin as quantity, a.unitprice as unitprice,")
         .Add("  a.supplyprice*g.pricefactor as supplyprice, a.tax*g.pricefactor as tax,")

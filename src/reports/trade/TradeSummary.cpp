@@ -6,6 +6,7 @@
 
 #include "data/Common.h"
 #include "data/Dbacc.h"
+#include "data/DeletedRows.h"
 #include "data/Settings.h"
 
 namespace {
@@ -54,11 +55,15 @@ TSQLStatement summaryStatement(const ReportConditions& c, Grouping kind, const S
     const QString f = side.Sale ? QStringLiteral("st.pricefactor") : QStringLiteral("pt.pricefactor");
     TSQLStatement sql;
     sql.Add("select");
+    // An item or partner deleted since: its lines under its own id, named as the stock
+    // adjustment names the item and as the vouchers stored the partner.
     if (items)
-        sql.Add("  inv.itemid, it.alias as itemalias, it.itemname, it.subitemname, it.shortname,")
+        sql.Add(QStringLiteral("  inv.itemid, it.alias as itemalias, %1 as itemname, it.subitemname, it.shortname,")
+                    .arg(ItemNameWhereGone(sql, "it", "inv.itemid")))
             .Add(QStringLiteral("  %1 as itemkey, %1 || char(1) || lower(coalesce(it.subitemname,'')) as speckey,").arg(itemKey));
     if (partners)
-        sql.Add(QStringLiteral("  tr.busipartid as %1id, bp.alias as %1alias, bp.shortname as %1name,").arg(side.Partner))
+        sql.Add(QStringLiteral("  tr.busipartid as %1id, bp.alias as %1alias, %2 as %1name,")
+                    .arg(side.Partner, StoredNameWhereGone("bp", "shortname", "max(tr.busipartname)")))
             .Add(QStringLiteral("  %1 as %2key,").arg(partnerKey, side.Partner));
     sql.Add(side.Sale ? "  sum(inv.quantityout) as quantity," : "  sum(inv.quantityin) as quantity,")
         .Add(QStringLiteral("  sum(inv.supplyprice*%1) as supplyprice,").arg(f))

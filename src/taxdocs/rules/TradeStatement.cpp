@@ -6,6 +6,7 @@
 #include "data/DataSet.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
+#include "data/DeletedRows.h"
 #include "data/Errors.h"
 #include "data/IniFile.h"
 #include "data/Settings.h"
@@ -157,8 +158,8 @@ TStatementData LoadStatement(Database& db, int64_t transactId)
                                          .Add("select")
                                          .Add("  trs.entered, trs.busipartid, bp.orn, bp.phonenumber,")
                                          // A buyer deleted since is named as the sale stored it.
-                                         .Add("  case when bp.pkid is null then trs.busipartname else bp.legalname "
-                                              "end as legalname,")
+                                         .Add(QStringLiteral("  %1 as legalname,")
+                                                  .arg(StoredNameWhereGone("bp", "legalname", "trs.busipartname")))
                                          .Add("  bp.ownername, bp.address1, bp.address2, s.taxtype")
                                          .Add("from (")
                                          .Add("  transactlog trs")
@@ -181,9 +182,10 @@ TStatementData LoadStatement(Database& db, int64_t transactId)
     data.Approvals = {Approval1, Approval2, Approval3, Approval4, Approval5};
 
     {
+        TSQLStatement sql;
         DataSet ds = OpenDataSet(
-            db, TSQLStatement()
-                    .Add("select a.invtype2 as saletype, b.alias, b.itemname, b.subitemname, b.shortname, b.stockunit,")
+            db, sql.Add(QStringLiteral("select a.invtype2 as saletype, b.alias, %1, b.subitemname, b.shortname, b.stockunit,")
+                            .arg(ItemNameWhereGone(sql, "b", "a.itemid")))
                     .Add("  a.quantityout as quantity, a.unitprice, a.stockvalue, a.supplyprice, a.tax, st.stockfactor, "
                          "st.pricefactor ")
                     .Add("from ( inventorytrack a left join item b on a.itemid = b.pkid ) ")
