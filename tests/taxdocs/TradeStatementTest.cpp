@@ -1,8 +1,10 @@
 #include "taxdocs/rules/TradeStatement.h"
 
 #include "FormPlaces.h"
+#include "ListDeletes.h"
 #include "TestSupport.h"
 #include "data/Common.h"
+#include "data/DeletedRows.h"
 #include "data/Errors.h"
 #include "data/IniFile.h"
 #include "data/Settings.h"
@@ -178,6 +180,40 @@ TEST_F(TradeStatementTest, LinesAdjustmentsPartiesAndBalances)
     const TStatementData other = LoadStatement(db.db(), later);
     EXPECT_TRUE(other.Supplier.ORN.isEmpty());
     EXPECT_EQ(other.Memo, QStringLiteral("감사합니다"));
+}
+
+// The buyer and an item deleted through their lists since the sale was stored: the statement
+// names the buyer as the sale stored it, and the item's line reads "(삭제된 상품)" with no code or
+// specification of another item's.
+TEST_F(TradeStatementTest, AStatementOfASaleWhoseBuyerAndItemWereDeletedKeepsItsNames)
+{
+    const int64_t nut = ExecInsert(TSQLStatement("insert into item (alias, itemname, subitemname, stockunit) values "
+                                                 "('N-1', '너트', 'M6', 'EA')"));
+    const int64_t voucher = sale(QStringLiteral("2025-05-10"), buyer);
+    ExecSQL(TSQLStatement("update transactlog set busipartname=:n: where pkid=:t:")
+                .SetString("n", QStringLiteral("한빛's 상사"))
+                .SetInt64("t", voucher));
+    line(voucher, 1, bolt, QStringLiteral("매출"), 1, 3000, 3000, 300);
+    line(voucher, 2, nut, QStringLiteral("매출"), 2, 500, 1000, 100);
+    DeleteItemAsListDoes(nut);
+    DeletePartnerAsListDoes(buyer);
+
+    const TStatementData data = LoadStatement(db.db(), voucher);
+    ASSERT_EQ(data.Lines.size(), 2u);
+    const struct
+    {
+        const char* What;
+        QString Shown, Expected;
+    } cases[] = {
+        {"buyer", data.Buyer.LegalName, QStringLiteral("한빛's 상사")},
+        {"item still there", data.Lines[0].ItemName, QStringLiteral("볼트")},
+        {"item deleted", data.Lines[1].ItemName, kDeletedItemName},
+        {"its code", data.Lines[1].Alias, QString()},
+        {"its specification", data.Lines[1].SubItemName, QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.Shown, c.Expected) << c.What;
+    EXPECT_EQ(data.Lines[1].SupplyPrice, won(1000));
 }
 
 TEST_F(TradeStatementTest, APartnerWithOnlyPayablesHasANegativeBalancedCredit)

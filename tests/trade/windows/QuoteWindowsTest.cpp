@@ -1,3 +1,4 @@
+#include "ListDeletes.h"
 #include "ModalDriver.h"
 #include "PdfTextMap.h"
 #include "PdfWords.h"
@@ -401,6 +402,39 @@ TEST_F(QuoteWindowsTest, ListAndQuoteToSale)
     EXPECT_EQ(doc.Totals().SupplyTotal, won(3000));
     EXPECT_EQ(count("select count(*) from transactlog"), 0);
     EXPECT_EQ(count("select count(*) from quoteitem"), 3);
+}
+
+// The list names a customer deleted through the partner list since as the quotation stored it;
+// a customer still there shows as it is named now.
+TEST_F(QuoteWindowsTest, ListNamesADeletedCustomerAsTheQuotationStoredIt)
+{
+    const int64_t gone = partner(QStringLiteral("지운 고객"), QStringLiteral("매출처"));
+    TQuote kept = newQuote(1, day(3));
+    StoreQuote(kept);
+    TQuote deleted = newQuote(1, day(3));
+    deleted.CustomerId = gone;
+    deleted.CustomerName = QStringLiteral("지운 고객");
+    StoreQuote(deleted);
+    ExecSQL(TSQLStatement("update busipart set shortname=:n: where pkid=:id:")
+                .SetString("n", QStringLiteral("한빛 새이름"))
+                .SetInt64("id", customer));
+    DeletePartnerAsListDoes(gone);
+
+    const TReportDescription d = QuoteDetailReport();
+    ReportConditions c = DefaultConditions(d);
+    c[QStringLiteral("Date")].From = day(1);
+    c[QStringLiteral("Date")].To = day(31);
+    const std::vector<QStringList> rows = BuildTexts(BuildReportRows(d, c), {"quoteno", "customername"});
+    const struct
+    {
+        const char* What;
+        QString QuoteNo, Name;
+    } cases[] = {
+        {"customer still there", kept.QuoteNo, QStringLiteral("한빛 새이름")},
+        {"customer deleted", deleted.QuoteNo, QStringLiteral("지운 고객")},
+    };
+    for (const auto& q : cases)
+        EXPECT_NE(std::find(rows.begin(), rows.end(), QStringList{q.QuoteNo, q.Name}), rows.end()) << q.What;
 }
 
 // The printed quotation as a PDF: page count, the form's texts, the amount in words and the

@@ -1,0 +1,130 @@
+#include "ListDeletes.h"
+#include "data/PostingFixture.h"
+
+#include "reports/books/BankbookTrack.h"
+#include "reports/books/CashTrack.h"
+#include "reports/books/DailySheetRules.h"
+#include "reports/books/NoteReports.h"
+#include "reports/books/TrsDetail.h"
+#include "reports/common/ReportDescription.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Vouchers whose partner and employee were deleted since through their lists: the money books,
+// the voucher list, the note registers and the daily sheet name them as the vouchers stored them.
+
+namespace {
+
+using Table = std::vector<QStringList>;
+
+class DeletedMastersBooksTest : public PostingFixture
+{
+protected:
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        goneEmployee = ExecInsert(TSQLStatement("insert into employee (alias, fullname) values ('E9', :n:)")
+                                      .SetString("n", QStringLiteral("지운 사원")));
+        goneCustomer = partner(QStringLiteral("지운 매출처"), QStringLiteral("매출처"));
+        goneSupplier = partner(QStringLiteral("지운 매입처"), QStringLiteral("매입처"));
+
+        voucher(10, goneCustomer, {line(itemA, 2, 1000)},
+                {pay(kCashIn, 1000), newNote(221, 1200, QStringLiteral("지운어음"))});
+        voucher(20, goneSupplier, {line(itemB, 2, 500, kPurchasePriceType, QStringLiteral("매입"))}, {pay(kCashOut, 500)});
+        voucher(30, goneCustomer, {}, {pay(kBankIn, 300, bank)});
+
+        DeletePartnerAsListDoes(goneCustomer);
+        DeletePartnerAsListDoes(goneSupplier);
+        DeleteEmployeeAsListDoes(goneEmployee);
+    }
+
+    void voucher(int kind, int64_t partnerId, const std::vector<TVoucherLine>& lines,
+                 const std::vector<TestSettlement>& settlements)
+    {
+        TVoucherDocument doc(kind, day(3));
+        doc.SetPartner(partnerId);
+        doc.SetEmployee(goneEmployee);
+        if (!lines.empty())
+            doc.SetTax(1, won(10));
+        for (const TVoucherLine& l : lines)
+            doc.AddLine(l);
+        addSettlements(doc, settlements);
+        save(doc);
+    }
+
+    static Table reportRows(const TReportDescription& d, const QStringList& fields, QDate from, QDate to,
+                            const std::function<void(ReportConditions&)>& more = {})
+    {
+        ReportConditions c = DefaultConditions(d);
+        c[QStringLiteral("Date")].From = from;
+        c[QStringLiteral("Date")].To = to;
+        if (more)
+            more(c);
+        return BuildTexts(BuildReportRows(d, c), fields);
+    }
+
+    int64_t goneEmployee = 0, goneCustomer = 0, goneSupplier = 0;
+};
+
+} // namespace
+
+TEST_F(DeletedMastersBooksTest, BooksAndTheDailySheetPrintTheStoredNames)
+{
+    const QString customerName = QStringLiteral("지운 매출처"), supplierName = QStringLiteral("지운 매입처");
+    const QString employeeName = QStringLiteral("지운 사원");
+    const QDate march(2025, 3, 1), marchEnd(2025, 3, 31);
+    const auto dailySheet = [this] {
+        const TDailySheet sheet = ReadDailySheet(day(3), false);
+        Table t;
+        for (const auto& [kind, vouchers] : {std::pair{"매출", &sheet.Sales}, std::pair{"매입", &sheet.Purchases},
+                                             std::pair{"수금", &sheet.Receipts}})
+            for (const TDailyVoucher& v : *vouchers)
+                t.push_back({QString::fromUtf8(kind), v.Name});
+        return t;
+    };
+    struct Case
+    {
+        const char* Name;
+        std::function<Table()> Rows;
+        QStringList Row; // a row the report must hold
+    };
+    const Case cases[] = {
+        {"daily sheet, sales", dailySheet, {"매출", customerName}},
+        {"daily sheet, purchases", dailySheet, {"매입", supplierName}},
+        {"daily sheet, receipts", dailySheet, {"수금", customerName}},
+        {"cash book, sale",
+         [&] { return reportRows(CashTrackReport(), {"TransactSummary"}, march, marchEnd); },
+         {QStringLiteral("상품판매대금 받음(%1)").arg(customerName)}},
+        {"cash book, purchase",
+         [&] { return reportRows(CashTrackReport(), {"TransactSummary"}, march, marchEnd); },
+         {QStringLiteral("상품구매대금 지급함(%1)").arg(supplierName)}},
+        {"bank account movements",
+         [&] {
+             return reportRows(BankbookTrackReport(), {"RefText"}, march, marchEnd, [this](ReportConditions& c) {
+                 c[QStringLiteral("Bankbook")].Bankbooks.From.PKId = bank;
+             });
+         },
+         {customerName + QStringLiteral(", ") + employeeName}},
+        {"voucher list", [&] { return reportRows(TrsDetailReport(), {"bpname", "inchargename"}, march, marchEnd); },
+         {customerName, employeeName}},
+        {"notes by maturity",
+         [&] {
+             return reportRows(NoteDueReport(), {"NoteNumber", "BusiPartName"}, QDate(2025, 6, 1), QDate(2025, 6, 30));
+         },
+         {"지운어음", customerName}},
+        {"notes received per partner",
+         [&] { return reportRows(NoteReceivableReport(), {"BusiPartName", "NoteNumber"}, march, marchEnd); },
+         {customerName, "지운어음"}},
+    };
+    for (const Case& c : cases) {
+        const Table t = c.Rows();
+        QStringList shown;
+        for (const QStringList& r : t)
+            shown << r.join(QStringLiteral(" | "));
+        EXPECT_NE(std::find(t.begin(), t.end(), c.Row), t.end())
+            << c.Name << ": no row " << c.Row.join(QStringLiteral(" | ")).toStdString() << " in\n"
+            << shown.join(u'\n').toStdString();
+    }
+}

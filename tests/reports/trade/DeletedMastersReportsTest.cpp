@@ -1,0 +1,136 @@
+#include "ListDeletes.h"
+#include "ReportRowsTesting.h"
+#include "data/PostingFixture.h"
+
+#include "reports/trade/LastTrades.h"
+#include "reports/trade/LineLedgers.h"
+#include "reports/trade/PartnerLedger.h"
+#include "reports/trade/PaymentDetail.h"
+#include "reports/trade/SaleDetail.h"
+#include "reports/trade/TradeSummary.h"
+#include "reports/trade/TradeReportFields.h"
+
+#include "data/DeletedRows.h"
+
+#include <functional>
+
+// Vouchers whose partner, employee and item were deleted since through their lists: the trade
+// reports name the partner and employee as the vouchers stored them, and the item line reads
+// "(삭제된 상품)".
+
+namespace {
+
+class DeletedMastersReportsTest : public PostingFixture, protected ReportRowsTesting
+{
+protected:
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        goneEmployee = ExecInsert(TSQLStatement("insert into employee (alias, fullname) values ('E9', :n:)")
+                                      .SetString("n", QStringLiteral("지운 사원")));
+        goneCustomer = partner(QStringLiteral("지운 매출처"), QStringLiteral("매출처"));
+        goneSupplier = partner(QStringLiteral("지운 매입처"), QStringLiteral("매입처"));
+        goneItem = item(QStringLiteral("지운 품목"), 500);
+
+        voucher(20, day(2), goneSupplier, {purchaseLine(goneItem, 5, 500)});
+        voucher(10, day(3), goneCustomer, {line(goneItem, 2, 1000)});
+        voucher(30, day(4), goneCustomer, {}, {pay(kCashIn, 1000)});
+        voucher(40, day(5), goneSupplier, {}, {pay(kCashOut, 1000)});
+
+        DeletePartnerAsListDoes(goneCustomer);
+        DeletePartnerAsListDoes(goneSupplier);
+        DeleteEmployeeAsListDoes(goneEmployee);
+        DeleteItemAsListDoes(goneItem);
+    }
+
+    static TVoucherLine purchaseLine(int64_t itemId, int64_t qty, int64_t price)
+    {
+        return line(itemId, qty, price, kPurchasePriceType, QStringLiteral("매입"));
+    }
+
+    void voucher(int kind, const QDate& date, int64_t partnerId, const std::vector<TVoucherLine>& lines,
+                 const std::vector<TestSettlement>& settlements = {})
+    {
+        TVoucherDocument doc(kind, date);
+        doc.SetPartner(partnerId);
+        doc.SetEmployee(goneEmployee);
+        if (!lines.empty())
+            doc.SetTax(1, won(10));
+        for (const TVoucherLine& l : lines)
+            doc.AddLine(l);
+        addSettlements(doc, settlements);
+        save(doc);
+    }
+
+    int64_t goneEmployee = 0, goneCustomer = 0, goneSupplier = 0, goneItem = 0;
+};
+
+} // namespace
+
+TEST_F(DeletedMastersReportsTest, ReportsPrintTheStoredNamesAndTheDeletedItem)
+{
+    const QString gone = kDeletedItemName;
+    const QString customerName = QStringLiteral("지운 매출처"), supplierName = QStringLiteral("지운 매입처");
+    const QString employeeName = QStringLiteral("지운 사원");
+    const auto inMarch = [this](const TReportDescription& d) { return period(d, day(1), day(31)); };
+    // The partner's ledger (with its lines shown) or its last trades.
+    const auto forPartner = [this](const QString& field, int64_t id) {
+        return [this, field, id](const TReportDescription& d) {
+            ReportConditions c = DefaultConditions(d);
+            if (c.Has(QStringLiteral("Date")))
+                c = period(d, day(1), day(31));
+            if (c.Has(kShowDetailSwitch))
+                c[kShowDetailSwitch].Checked = true;
+            c[field].Partners.From.PKId = id;
+            return c;
+        };
+    };
+    struct Case
+    {
+        const char* Name;
+        TReportDescription Report;
+        std::function<ReportConditions(const TReportDescription&)> Conditions;
+        QStringList Fields;
+        QStringList Row; // a row the report must hold
+    };
+    const Case cases[] = {
+        {"sale detail", SaleDetailReport(), inMarch, {"CustomerName", "inchargename", "ItemName"},
+         {customerName, employeeName, gone}},
+        {"purchase detail", PurchaseDetailReport(), inMarch, {"SupplierName", "inchargename", "ItemName"},
+         {supplierName, employeeName, gone}},
+        {"sale summary by item", SaleSummaryItemReport(), inMarch, {"ItemName", "Quantity"}, {gone, "2"}},
+        {"sale summary by item and customer", SaleSummaryItemCustomerReport(), inMarch,
+         {"ItemName", "CustomerName", "Quantity"}, {gone, customerName, "2"}},
+        {"sale summary by customer", SaleSummaryCustomerReport(), inMarch, {"CustomerName", "Quantity"},
+         {customerName, "2"}},
+        {"sale summary by customer and item", SaleSummaryCustomerItemReport(), inMarch,
+         {"CustomerName", "ItemName", "Quantity"}, {customerName, gone, "2"}},
+        {"purchase summary by item", PurchaseSummaryItemReport(), inMarch, {"ItemName", "Quantity"}, {gone, "5"}},
+        {"purchase summary by item and supplier", PurchaseSummaryItemSupplierReport(), inMarch,
+         {"ItemName", "SupplierName", "Quantity"}, {gone, supplierName, "5"}},
+        {"purchase summary by supplier", PurchaseSummarySupplierReport(), inMarch, {"SupplierName", "Quantity"},
+         {supplierName, "5"}},
+        {"purchase summary by supplier and item", PurchaseSummarySupplierItemReport(), inMarch,
+         {"SupplierName", "ItemName", "Quantity"}, {supplierName, gone, "5"}},
+        {"receipt detail", ReceiveDetailReport(), inMarch, {"BusiPartName", "inchargename"},
+         {customerName, employeeName}},
+        {"payment detail", PayDetailReport(), inMarch, {"BusiPartName"}, {supplierName}},
+        {"customer ledger", CustomerLedgerReport(), forPartner("Customer", goneCustomer), {"TransactSummary"},
+         {QStringLiteral(">> %1, ,  2 @1,000").arg(gone)}},
+        {"supplier ledger", SupplierLedgerReport(), forPartner("Supplier", goneSupplier), {"TransactSummary"},
+         {QStringLiteral(">> %1, ,  5 @500").arg(gone)}},
+        {"customer ledger with lines", CustomerLedgerBReport(), forPartner("Customer", goneCustomer),
+         {"itemname", "quantity"}, {gone, "2"}},
+        {"partner ledger with lines", BpLedgerReport(), forPartner(kLedgerPartnerField, goneSupplier),
+         {"itemname", "quantity"}, {gone, "5"}},
+        {"last sales of items", LastSaleOfItemsReport(), forPartner("Customer", goneCustomer), {"ItemName", "Quantity"},
+         {gone, "2"}},
+        {"last purchases of items", LastPurchaseOfItemsReport(), forPartner("Supplier", goneSupplier),
+         {"ItemName", "Quantity"}, {gone, "5"}},
+    };
+    for (const Case& c : cases) {
+        const Table t = rows(c.Report, c.Conditions(c.Report), c.Fields);
+        EXPECT_NE(std::find(t.begin(), t.end(), c.Row), t.end())
+            << c.Name << ": no row " << c.Row.join(QStringLiteral(" | ")).toStdString() << " in\n" << text(t);
+    }
+}
