@@ -6,6 +6,7 @@
 #include "backup/Prompter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -45,6 +46,7 @@ const QString kArchiveNotAPlace = QStringLiteral("백업 파일의 자료는 사
 const QString kArchiveNewer = QStringLiteral("백업 파일의 자료는 더 새로운 버전의 프로그램이 사용한 데이터(버전 %1)입니다.\n"
                                              "이 프로그램은 %2 버전까지의 데이터만 복원할 수 있습니다.");
 const QString kArchiveUnknownVersion = QStringLiteral("백업 파일의 자료의 버전(%1)을 알 수 없습니다.");
+const QString kUnfinishedSave = QStringLiteral("데이터 파일(default.mdb)에 중단된 저장이 남아 있으나 되돌리지 못하였습니다.");
 
 QByteArray Native(const QString& path) { return QFile::encodeName(path); }
 
@@ -129,7 +131,8 @@ bool Exists(const QString& path)
 // a hard link where the file system allows it, else a copy. Two restores within one second
 // must not collide, and no earlier copy (nor its journal) is ever replaced: a taken name
 // goes on with "-2", "-3", ...
-bool KeepSafetyCopy(const QString& database, const QString& base, QString& copy)
+// Without a database only the name is chosen, for the files left beside where it was.
+bool KeepSafetyCopy(const QString& database, bool hasDatabase, const QString& base, QString& copy)
 {
     for (int n = 1; n <= 9999; ++n) {
         copy = n == 1 ? base : base + QStringLiteral("-%1").arg(n);
@@ -138,6 +141,8 @@ bool KeepSafetyCopy(const QString& database, const QString& base, QString& copy)
             taken = taken || Exists(copy + QLatin1String(suffix));
         if (taken)
             continue;
+        if (!hasDatabase)
+            return true;
         if (::link(Native(database).constData(), Native(copy).constData()) == 0)
             return true;
         if (errno == EEXIST)
@@ -146,6 +151,44 @@ bool KeepSafetyCopy(const QString& database, const QString& base, QString& copy)
         return QFile::copy(database, copy) && SyncFile(copy);
     }
     return false;
+}
+
+// True when a journal or log holds pages the engine would play into its database: it ignores
+// an empty one and one whose first byte is zero.
+bool HoldsPages(const QString& side)
+{
+    QFile file(side);
+    char first = 0;
+    return file.open(QIODevice::ReadOnly) && file.getChar(&first) && first != 0;
+}
+
+enum class Settled { Whole, InUse, Stuck };
+
+// Lets the engine make the database whole on its own: opening it rolls back the journal of a
+// killed save, and leaving the write-ahead mode (as the main program does at every open) writes
+// the log into the file. Only then may the file and what lies beside it part. Called with the
+// place's lock held, so no connection of the main program is in a save. A file the engine finds
+// damaged even so gains nothing from what lies beside it.
+Settled SettleDatabase(const QString& database)
+{
+    int rc = SQLITE_OK;
+    {
+        Db d;
+        rc = sqlite3_open_v2(Native(database).constData(), &d.db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(d.db, 10000);
+            rc = sqlite3_exec(d.db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(d.db, "pragma journal_mode=delete", nullptr, nullptr, nullptr);
+        }
+    }
+    const int primary = rc & 0xff;
+    if ((!HoldsPages(database + QLatin1String("-journal")) && !HoldsPages(database + QLatin1String("-wal")))
+        || primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        return Settled::Whole;
+    // Left without a word from the engine, or after it waited in vain: another program (one
+    // that keeps no lock file) is in the middle of a save.
+    return primary == SQLITE_OK || primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? Settled::InUse : Settled::Stuck;
 }
 
 // Removes a file a killed job left, never a folder.
@@ -516,31 +559,64 @@ bool TBackupJobs::RestoreLocked(const QString& archive)
         }
         ok = place.Result == TPlaceFileCheck::Place;
     }
-    if (ok && !QFileInfo::exists(database))
+    const bool hasDatabase = QFileInfo::exists(database);
+    bool hasSideFiles = false;
+    for (const char* suffix : kSideSuffixes)
+        hasSideFiles = hasSideFiles || Exists(database + QLatin1String(suffix));
+    // The file is kept with its journal rolled back, so that no moment of the steps below
+    // leaves it beside no journal while a killed save's pages are in it.
+    if (ok && hasDatabase) {
+        switch (SettleDatabase(database)) {
+        case Settled::Whole:
+            break;
+        case Settled::InUse:
+            FPrompter.Message(kRestoreInUse);
+            ok = false;
+            break;
+        case Settled::Stuck:
+            FPrompter.Message(kUnfinishedSave + kKeptAsItWas);
+            ok = false;
+            break;
+        }
+    }
+    if (ok && !hasDatabase)
         SetDefaultMode(staged);
-    if (ok && QFileInfo::exists(database)) {
+    if (ok && (hasDatabase || hasSideFiles)) {
         QDir().mkpath(FBackupFolder);
         const QString base = FBackupFolder + QLatin1String("/default.mdb.before-restore-")
             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
-        CopyMode(database, staged);
+        if (hasDatabase)
+            CopyMode(database, staged);
         QString copy;
-        ok = KeepSafetyCopy(database, base, copy);
+        ok = KeepSafetyCopy(database, hasDatabase, base, copy);
+        if (ok && hasDatabase)
+            Step(RestoreStep::SafetyCopyKept);
         if (ok) {
-            // A leftover journal belongs to the old file: it must not be played into the new one.
+            // What is left beside belongs to the old file: it must not be played into the new one.
             for (const char* suffix : kSideSuffixes) {
                 const QString side = database + QLatin1String(suffix);
-                if (QFileInfo::exists(side))
+                if (Exists(side))
                     ok = ok && ::rename(Native(side).constData(), Native(copy + QLatin1String(suffix)).constData()) == 0;
             }
         }
+        if (ok)
+            Step(RestoreStep::SideFilesMoved);
     }
     if (ok)
         ok = SyncFile(staged) && ::rename(Native(staged).constData(), Native(database).constData()) == 0;
-    if (ok)
+    if (ok) {
         SyncFolder(FDataFolder);
-    else
+        Step(RestoreStep::Replaced);
+    } else {
         ::unlink(Native(staged).constData());
+    }
     return ok;
+}
+
+void TBackupJobs::Step(RestoreStep step)
+{
+    if (OnRestoreStep)
+        OnRestoreStep(step);
 }
 
 QString TBackupJobs::NewestArchive() const

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class TDataLock;
 
 class TPrompter;
@@ -36,6 +38,15 @@ public:
     QString RunMode;
 
     bool Busy() const { return FBusy; }
+
+    // The steps of a restore that change the place's folder, in their order.
+    enum class RestoreStep {
+        SafetyCopyKept, // the place's file, made whole, is also in the backup folder
+        SideFilesMoved, // what was left beside it is beside the copy
+        Replaced,       // the archive's file is the place's
+    };
+    // Told as each step is done.
+    std::function<void(RestoreStep)> OnRestoreStep;
 
     // Compacts default.mdb into a checked copy that then replaces it. Always true: a failed
     // compaction is reported and the backup goes on with the untouched database.
@@ -73,6 +84,7 @@ private:
     // else the failure text).
     bool LockDataFolder(TDataLock& lock, const QString& inUse, const QString& failed);
     bool RestoreLocked(const QString& archive);
+    void Step(RestoreStep step);
     // What a killed job leaves behind: the compaction target and the staged restore in the
     // data folder, unfinished archives in the backup folder. Called with the lock held, so no
     // other job is writing them.

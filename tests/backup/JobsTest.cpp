@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <functional>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +63,87 @@ private:
     struct rlimit FOld {};
     void (*FOldHandler)(int) = nullptr;
 };
+
+
+// What the main program finds in a file when it opens it, and so plays a journal left beside it
+// into it: the integrity check's answer and the items' names.
+struct TOpened {
+    QString Check;
+    QStringList Names;
+};
+
+TOpened OpenAsTheProgramDoes(const QString& path)
+{
+    TOpened opened;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "pragma integrity_check", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        opened.Check = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    else
+        opened.Check = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    st = nullptr;
+    if (sqlite3_prepare_v2(db, "select name from item order by id", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            opened.Names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return opened;
+}
+
+const char* const kSaveWithSpilledPages = "pragma cache_size=10; begin; update item set name = name || ' 저장'; "
+                                          "insert into item (name, note) select name, randomblob(300) from item";
+const char* const kSaveIntoALog = "pragma journal_mode=wal; pragma wal_autocheckpoint=0; "
+                                  "update item set name = name || ' 저장'";
+
+// Another process runs a save on the database and is killed by the system: before its commit,
+// with a cache so small that changed pages reach the file ahead of it (kSaveWithSpilledPages), or
+// after committing into a log nobody wrote back (kSaveIntoALog). True when it died so.
+bool KillASave(const QString& database, const char* sql)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        ::alarm(60);
+        sqlite3* db = nullptr;
+        if (sqlite3_open(QFile::encodeName(database).constData(), &db) == SQLITE_OK
+            && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+            ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// Restores the archive in a child process that is killed as soon as the restore has done the
+// step; true when it died so.
+bool KillARestore(TBackupJobs& jobs, const QString& archive, TBackupJobs::RestoreStep at)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        ::alarm(60);
+        jobs.OnRestoreStep = [at](TBackupJobs::RestoreStep step) {
+            if (step == at)
+                ::raise(SIGKILL);
+        };
+        jobs.DoRestore(archive);
+        ::_exit(0);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// The files kept in the backup folder by restores, with what was beside them (their journals).
+QStringList SafetyCopies(const Place& place)
+{
+    return QDir(place.Data + QStringLiteral("/Backup"))
+        .entryList(QStringList {QStringLiteral("default.mdb.before-restore-*")}, QDir::Files, QDir::Name);
+}
 
 }
 
@@ -568,4 +652,80 @@ TEST(BackupJobs, RestoringTheNewestAsksFirstNamingTheArchive)
     EXPECT_TRUE(place.Jobs.RestoreNewest());
     EXPECT_EQ(place.Prompter.Texts(), (QStringList {question, QStringLiteral("복원을 완료하였습니다.")}));
     EXPECT_EQ(DatabaseNames(place.Database()).size(), 20);
+}
+
+// The place carries what a killed save left: a journal whose pages undo what reached the file,
+// or a log of a committed save. A restore killed after any of its steps leaves the place a file
+// the main program opens whole, with the data that save left (or the archive's), and a safety
+// copy that holds that data on its own.
+TEST(BackupJobs, AKilledRestoreNeverPartsTheFileFromItsJournal)
+{
+    using Step = TBackupJobs::RestoreStep;
+    struct Case {
+        const char* What;
+        const char* Save;
+        const char* Side;
+        bool Committed;
+        Step KilledAfter;
+    };
+    const Case cases[] = {
+        {"journal, copy kept", kSaveWithSpilledPages, "-journal", false, Step::SafetyCopyKept},
+        {"journal, side files moved", kSaveWithSpilledPages, "-journal", false, Step::SideFilesMoved},
+        {"journal, replaced", kSaveWithSpilledPages, "-journal", false, Step::Replaced},
+        {"log, copy kept", kSaveIntoALog, "-wal", true, Step::SafetyCopyKept},
+        {"log, side files moved", kSaveIntoALog, "-wal", true, Step::SideFilesMoved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Place place(2000);
+        ASSERT_TRUE(place.Jobs.DoBackup(place.Archive()));
+        const QStringList archived = DatabaseNames(place.Database());
+        // The place went on after its backup.
+        ExecOn(place.Database(), QStringLiteral("DELETE FROM item WHERE id > 1500"));
+        QStringList left = DatabaseNames(place.Database());
+        ASSERT_EQ(left.size(), 1500);
+        if (c.Committed)
+            for (QString& name : left)
+                name += QStringLiteral(" 저장");
+
+        ASSERT_TRUE(KillASave(place.Database(), c.Save));
+        ASSERT_TRUE(QFileInfo(place.Database() + QLatin1String(c.Side)).size() > 0);
+        // The file alone is not what the place holds.
+        const QString alone = place.Dir.filePath(QStringLiteral("alone.mdb"));
+        ASSERT_TRUE(QFile::copy(place.Database(), alone));
+        const TOpened without = OpenAsTheProgramDoes(alone);
+        ASSERT_TRUE(without.Check != QStringLiteral("ok") || without.Names != left);
+
+        ASSERT_TRUE(KillARestore(place.Jobs, place.Archive(), c.KilledAfter));
+        const TOpened opened = OpenAsTheProgramDoes(place.Database());
+        EXPECT_EQ(opened.Check, QStringLiteral("ok"));
+        EXPECT_EQ(opened.Names, c.KilledAfter == Step::Replaced ? archived : left);
+        const QStringList copies = SafetyCopies(place).filter(QRegularExpression(QStringLiteral("-[0-9]+$")));
+        ASSERT_EQ(copies.size(), 1) << SafetyCopies(place).join(QLatin1Char(' ')).toStdString();
+        const TOpened copy = OpenAsTheProgramDoes(place.Data + QStringLiteral("/Backup/") + copies[0]);
+        EXPECT_EQ(copy.Check, QStringLiteral("ok"));
+        EXPECT_EQ(copy.Names, left);
+    }
+}
+
+// A killed save's journal left where the place's file is gone belongs to no file: it is kept
+// aside, never played into the restored one.
+TEST(BackupJobs, AJournalWithoutItsFileIsKeptAside)
+{
+    Place place(2000);
+    ASSERT_TRUE(place.Jobs.DoBackup(place.Archive()));
+    const QStringList archived = DatabaseNames(place.Database());
+    ASSERT_TRUE(KillASave(place.Database(), kSaveWithSpilledPages));
+    const QByteArray journal = ReadAll(place.Database() + QStringLiteral("-journal"));
+    ASSERT_FALSE(journal.isEmpty());
+    QFile::remove(place.Database());
+
+    ASSERT_TRUE(place.Jobs.DoRestore(place.Archive()));
+    const TOpened opened = OpenAsTheProgramDoes(place.Database());
+    EXPECT_EQ(opened.Check, QStringLiteral("ok"));
+    EXPECT_EQ(opened.Names, archived);
+    const QStringList kept = SafetyCopies(place);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept[0].endsWith(QStringLiteral("-journal"))) << kept[0].toStdString();
+    EXPECT_EQ(ReadAll(place.Data + QStringLiteral("/Backup/") + kept[0]), journal);
 }
