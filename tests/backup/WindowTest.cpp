@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -56,6 +57,26 @@ template <typename T> T* Find(QWidget& w, const char* name)
     EXPECT_NE(child, nullptr) << name;
     return child;
 }
+
+// Answers every box that opens with its escape button, noting where the last one opened.
+class TBoxAnswerer {
+public:
+    TBoxAnswerer()
+    {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    Opened = box->frameGeometry();
+                    box->escapeButton()->click();
+                }
+        });
+        FTimer.start(10);
+    }
+    QRect Opened;
+
+private:
+    QTimer FTimer;
+};
 
 bool WaitClosed(QWidget& w)
 {
@@ -553,4 +574,72 @@ TEST(TMessageBoxPrompter, BoxesAndTheFolderDialogSpeakKorean)
     EXPECT_EQ(columns.CutColumns, QStringList());
     EXPECT_LE(columns.ColumnsWidth, columns.ListWidth);
     QLocale::setDefault(desktop);
+}
+
+// The restore's question opens over the middle of its window, or of the screen when there is no
+// window, and all of it on the screen: on a display that draws window frames, and on one that
+// draws none (a display without a window manager), where the second run goes, in a child process
+// on a screen of 1366×768.
+TEST(TMessageBoxPrompter, TheRestoreQuestionOpensOverTheMiddleOfItsWindow)
+{
+    if (!qEnvironmentVariableIsSet("VAULTRO_TEST_NO_FRAMES")) {
+        QTemporaryDir dir;
+        const QString config = dir.filePath(QStringLiteral("noframes.json"));
+        WriteAll(config, R"({"windowFrameMargins": false, "synchronousWindowSystemEvents": false,
+            "screens": [{"name": "", "x": 0, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96,
+                         "logicalBaseDpi": 96, "dpr": 1.0}]})");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+        env.insert(QStringLiteral("VAULTRO_TEST_NO_FRAMES"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        const QString self = QStringLiteral("TMessageBoxPrompter.TheRestoreQuestionOpensOverTheMiddleOfItsWindow");
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + self});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    }
+    const auto expectOver = [](const QRect& box, const QRect& over, const QRect& screen) {
+        EXPECT_TRUE(screen.contains(box)) << box.x() << ',' << box.y() << ' ' << box.width() << 'x' << box.height();
+        EXPECT_LE(std::abs(box.center().x() - over.center().x()), 1)
+            << box.center().x() << " over " << over.center().x();
+        EXPECT_LE(std::abs(box.center().y() - over.center().y()), 1)
+            << box.center().y() << " over " << over.center().y();
+    };
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    Desk desk;
+    {
+        TfrmMain maker({QStringLiteral("vaultro"), QStringLiteral("backup")}, &desk.Prompter);
+        ASSERT_TRUE(maker.Jobs().DoBackup(desk.Backup() + QStringLiteral("/202401010000.bck")));
+    }
+    {
+        SCOPED_TRACE("vaultro restore");
+        TBoxAnswerer answerer;
+        TfrmMain form({QStringLiteral("vaultro"), QStringLiteral("restore")});
+        form.show();
+        const QRect window = form.frameGeometry();
+        ASSERT_TRUE(WaitClosed(form));
+        expectOver(answerer.Opened, window, screen);
+    }
+    {
+        SCOPED_TRACE("a window half beyond the screen's right edge");
+        TfrmMain form({QStringLiteral("vaultro")});
+        form.show();
+        form.move(screen.right() - form.frameGeometry().width() / 2, screen.top() + 100);
+        TBoxAnswerer answerer;
+        Find<QCommandLinkButton>(form, "btnRestoreWizard")->click();
+        const QRect box = answerer.Opened;
+        EXPECT_TRUE(screen.contains(box)) << box.x() << ',' << box.y() << ' ' << box.width() << 'x' << box.height();
+        EXPECT_EQ(box.right(), screen.right());
+        EXPECT_LE(std::abs(box.center().y() - form.frameGeometry().center().y()), 1);
+    }
+    {
+        SCOPED_TRACE("no window");
+        TBoxAnswerer answerer;
+        TMessageBoxPrompter prompter;
+        prompter.Question(QStringLiteral("자료 백업/복원"), QStringLiteral("복원하시겠습니까?"), false);
+        expectOver(answerer.Opened, screen, screen);
+    }
 }
