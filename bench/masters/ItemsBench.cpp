@@ -6,10 +6,17 @@
 //   rows again with every value decoded;
 // - writing a 20-line bill of materials, against the same writes in bare SQL in one transaction,
 //   durable and with the disk wait left out;
-// - renaming an employee with the copies into the vouchers and journal rows.
+// - renaming an employee with the copies into the vouchers and journal rows;
+// - "모든 품목/규격 삭제" as the item list runs it (its question's products read, then the rows
+//   deleted): the place's 20,000 items without bills of materials, and with bills of 10,620 lines
+//   (3,540 products of three parts each) whose lines go with their parts, held to 1.5x of the
+//   delete without bills; then every other item, where each line left in the bills that lose one
+//   is written again (renumbered, under a new revision), work the delete without bills does not
+//   have: shown, not held to the bar.
 
 #include "masters/EmployeeRules.h"
 #include "masters/ItemAssemblyRules.h"
+#include "masters/ItemMain.h"
 #include "masters/ItemRules.h"
 
 #include "BareStatements.h"
@@ -245,5 +252,74 @@ int main(int argc, char** argv)
                                                 .SetInt64("e", employee)));
         PrintMs("employee_rename_with_copies", employeeRename);
     }
+
+    // The place's own items only, and bills of our own, kept aside so that every delete starts from
+    // the same rows, put back untimed.
+    ExecSQL(TSQLStatement("delete from item where alias='BENCH'"));
+    ExecSQL(TSQLStatement("delete from itemasm"));
+    std::vector<int64_t> all;
+    for (DataSet ds = OpenDataSet(TSQLStatement("select pkid from item order by pkid")); !ds.Eof(); ds.Next())
+        all.push_back(ds.AsInt64(0));
+    constexpr size_t kProducts = 3540, kPartsEach = 3;
+    const size_t partPool = all.size() - kProducts;
+    {
+        Transaction tx(db);
+        for (size_t p = 0; p < kProducts; ++p) {
+            const int64_t product = all[all.size() - 1 - p];
+            for (size_t k = 0; k < kPartsEach; ++k)
+                ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty, revision) values "
+                                      "(:i:, :n:, :p:, 1, 1)")
+                            .SetInt64("i", product)
+                            .SetInt64("n", int64_t(k) + 1)
+                            .SetInt64("p", all[(p * kPartsEach + k) * 7919 % partPool]));
+            ExecSQL(TSQLStatement("update item set autoasm='Y' where pkid=:i:").SetInt64("i", product));
+        }
+        tx.Commit();
+    }
+    db.ExecScript(QStringLiteral("create temp table benchitem as select * from main.item"));
+    db.ExecScript(QStringLiteral("create temp table benchitemasm as select * from main.itemasm order by rowid"));
+    const auto putBack = [&](bool bills) {
+        Transaction tx(db);
+        ExecSQL(TSQLStatement("delete from main.item"));
+        ExecSQL(TSQLStatement("insert into main.item select * from temp.benchitem"));
+        ExecSQL(TSQLStatement("delete from main.itemasm"));
+        if (bills)
+            ExecSQL(TSQLStatement("insert into main.itemasm select * from temp.benchitemasm order by rowid"));
+        tx.Commit();
+        items.Refresh();
+        SettleDisk();
+    };
+    const TMasterListDescription itemList = ItemListDescription();
+    const auto deleteShown = [&] {
+        (void)itemList.DeleteAllQuestion(items.ShownIds(itemList.DeleteAllKeeps));
+        items.DeleteAllShown(itemList.DeleteAllAlso, itemList.DeleteAllKeeps);
+    };
+    const auto measureDeleteAll = [&](const char* name, const TRowPredicate& shown, bool bar) {
+        items.SetFilter(shown);
+        double without = 1e300, with = 1e300;
+        int count = 0;
+        int64_t lines = 0, linesLeft = 0;
+        for (int i = 0; i < 3; ++i) {
+            putBack(false);
+            count = items.Count();
+            without = std::min(without, TimeMs(deleteShown));
+            putBack(true);
+            lines = QueryInteger(TSQLStatement("select count(*) from itemasm"));
+            with = std::min(with, TimeMs(deleteShown));
+            linesLeft = QueryInteger(TSQLStatement("select count(*) from itemasm"));
+        }
+        std::printf("%s: %d items shown, bills of %lld lines, %lld left\n", name, count, (long long)lines,
+                    (long long)linesLeft);
+        PrintMs(BenchName("%s_%d", name, count), without);
+        PrintMs(BenchName("%s_%d_with_bills", name, count), with);
+        if (bar)
+            PrintBar(BenchName("%s_with_bills_vs_without", name), with / without, 1.5);
+        else
+            PrintNotBar(BenchName("%s_with_bills_vs_without", name), with / without);
+    };
+    measureDeleteAll("item_list_delete_all", {}, true);
+    measureDeleteAll(
+        "item_list_delete_every_other", [](const TMasterTable& t, int row) { return t.RowId(row) % 2 == 0; }, false);
+    items.SetFilter({});
     return 0;
 }

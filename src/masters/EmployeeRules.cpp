@@ -191,5 +191,8 @@ void DeleteEmployeeRow(TMasterTable& table, int64_t employeeId)
 
 int DeleteShownEmployees(TMasterTable& table)
 {
-    return table.DeleteAllShown(&deleteWhatNamesEmployee);
+    return table.DeleteAllShown([](const std::vector<int64_t>& ids) {
+        for (const int64_t id : ids)
+            deleteWhatNamesEmployee(id);
+    });
 }

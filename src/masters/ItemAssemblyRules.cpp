@@ -83,49 +83,50 @@ void SaveItemAssembly(int64_t itemId, const std::vector<TAssemblyLine>& lines, i
     revision = next;
 }
 
-QStringList ProductsUsingPart(int64_t partId)
+QStringList ProductsUsingParts(const std::vector<int64_t>& partIds)
 {
     QStringList products;
+    if (partIds.empty())
+        return products;
     for (DataSet ds = OpenDataSet(
              TSQLStatement("select trim(ifnull(p.itemname, '') || ' ' || ifnull(p.subitemname, '')) from item p where "
-                           "p.pkid in (select itemid from itemasm where asmitemid=:id:) order by p.itemname, "
-                           "p.subitemname, p.pkid")
-                 .SetInt64("id", partId));
+                           "p.pkid in (select itemid from itemasm where asmitemid in (select value from "
+                           "json_each(:ids:))) and p.pkid not in (select value from json_each(:ids:)) order by "
+                           "p.itemname, p.subitemname, p.pkid")
+                 .SetString("ids", JsonIdArray(partIds)));
          !ds.Eof(); ds.Next())
         products << ds.AsString(0);
     return products;
 }
 
-void RemovePartFromBills(int64_t partId)
+void RemovePartsFromBills(const std::vector<int64_t>& partIds)
 {
+    if (partIds.empty())
+        return;
     Database& db = DBConnection();
+    const QString parts = JsonIdArray(partIds);
     std::vector<int64_t> products;
-    for (DataSet ds = OpenDataSet(
-             db, TSQLStatement("select distinct itemid from itemasm where asmitemid=:id:").SetInt64("id", partId));
+    for (DataSet ds = OpenDataSet(db, TSQLStatement("select distinct itemid from itemasm where asmitemid in (select "
+                                                    "value from json_each(:parts:))")
+                                          .SetString("parts", parts));
          !ds.Eof(); ds.Next())
         products.push_back(ds.AsInt64(0));
     if (products.empty())
         return;
-    ExecSQL(db, TSQLStatement("delete from itemasm where asmitemid=:id:").SetInt64("id", partId));
-    for (const int64_t product : products) {
-        // In the order the bill editor shows the lines, so what it showed as line 3 of 4 is line 2
-        // once line 2 went.
-        std::vector<int64_t> rows;
-        int64_t revision = 0;
-        for (DataSet ds = OpenDataSet(db, TSQLStatement("select rowid, ifnull(revision, 0) from itemasm where "
-                                                        "itemid=:p: order by asmitemno, rowid")
-                                              .SetInt64("p", product));
-             !ds.Eof(); ds.Next()) {
-            rows.push_back(ds.AsInt64(0));
-            revision = std::max(revision, ds.AsInt64(1));
-        }
-        const int64_t next = revision > 0 ? revision + 1 : FirstRevision();
-        for (size_t i = 0; i < rows.size(); ++i)
-            ExecSQL(db, TSQLStatement("update itemasm set asmitemno=:no:, revision=:rev: where rowid=:row:")
-                            .SetInt64("no", int64_t(i) + 1)
-                            .SetInt64("rev", next)
-                            .SetInt64("row", rows[i]));
-    }
+    ExecSQL(db, TSQLStatement("delete from itemasm where asmitemid in (select value from json_each(:parts:))")
+                    .SetString("parts", parts));
+    // In the order the bill editor shows the lines, so what it showed as line 3 of 4 is line 2
+    // once line 2 went. A bill is written whole under one revision; one whose last line went keeps
+    // none, as a bill saved empty does.
+    ExecSQL(db, TSQLStatement(
+                    "update itemasm set asmitemno = n.no, revision = n.rev from (select a.rowid as line, "
+                    "row_number() over bill as no, case when max(ifnull(a.revision, 0)) over bill > 0 then "
+                    "max(ifnull(a.revision, 0)) over bill + 1 else :first: end as rev from itemasm a where "
+                    "a.itemid in (select value from json_each(:products:)) window bill as (partition by a.itemid "
+                    "order by a.asmitemno, a.rowid rows between unbounded preceding and unbounded following)) n "
+                    "where itemasm.rowid = n.line")
+                    .SetString("products", JsonIdArray(products))
+                    .SetInt64("first", FirstRevision()));
 }
 
 void RenumberAssemblyLines(std::vector<TAssemblyLine>& lines)

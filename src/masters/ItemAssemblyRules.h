@@ -33,13 +33,15 @@ TItemAssembly LoadItemAssembly(int64_t itemId);
 // after a save it holds the revision written.
 void SaveItemAssembly(int64_t itemId, const std::vector<TAssemblyLine>& lines, int64_t& revision);
 
-// The products whose bills of materials use the item as a part, as "name spec", by name.
-QStringList ProductsUsingPart(int64_t partId);
-// Inside the transaction that deletes the item: takes it out of every bill that uses it, renumbers
-// those bills' lines from 1 in their order, and raises their revision, so a bill editor still
-// holding the item refuses its save. A bill left naming a part that is gone would refuse every
-// new assembly of its product.
-void RemovePartFromBills(int64_t partId);
+// The products whose bills of materials use any of the items as a part, as "name spec", by name;
+// a product among the items themselves is left out (it goes with them). One statement for all.
+QStringList ProductsUsingParts(const std::vector<int64_t>& partIds);
+// Inside the transaction that deletes the items: takes them out of every bill that uses them,
+// renumbers those bills' lines from 1 in their order, and raises their revision, so a bill editor
+// still holding a part refuses its save. A bill left naming a part that is gone would refuse every
+// new assembly of its product. A few statements however many items go: the part column has no
+// index, so each one-part statement would read every bill.
+void RemovePartsFromBills(const std::vector<int64_t>& partIds);
 
 // Numbers the lines from 1 in their order.
 void RenumberAssemblyLines(std::vector<TAssemblyLine>& lines);

@@ -591,7 +591,7 @@ void DeleteItem(TMasterTable& table)
     if (row < 0)
         return;
     const TItemFields f = ItemOfRow(table, row);
-    if (!AppNotifier().Ask(QStringLiteral("삭제 확인"), ItemDeleteQuestion(ItemDeleteText(f), ProductsUsingPart(f.PKId)),
+    if (!AppNotifier().Ask(QStringLiteral("삭제 확인"), ItemDeleteQuestion(ItemDeleteText(f), ProductsUsingParts({f.PKId})),
                            false))
         return;
     DeleteItemRow(table, f.PKId);

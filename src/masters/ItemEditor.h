@@ -131,20 +131,24 @@ inline const QString kSameItemSave = QStringLiteral("이미 같은 이름의 상
 inline const QString kItemRenamed =
     QStringLiteral("품목명이 변경되었습니다.\r해당 품목에 포함되는 모든 상품의 품목명을 함께 변경하시겠습니까?");
 inline const QString kItemNotFound = QStringLiteral("상품을 찾을 수 없습니다. 다른 사용자가 삭제하였을 수 있습니다.");
-// The products are those whose bills of materials use the item: the deletion takes it out of them.
-inline QString ItemDeleteQuestion(const QString& text, const QStringList& products = {})
+// The products whose bills of materials lose the items deleted (the deletion takes them out),
+// the first ten named under the heading; empty without products.
+inline QString ProductsLosingPartsText(const QString& heading, const QStringList& products)
 {
     constexpr qsizetype kNamed = 10;
-    QString bills;
-    if (!products.isEmpty()) {
-        bills = QStringLiteral("이 상품은 다음 상품의 구성품목에서도 빠집니다.\r");
-        for (const QString& p : products.mid(0, kNamed))
-            bills += QStringLiteral("  ") + p + u'\r';
-        if (products.size() > kNamed)
-            bills += QStringLiteral("  외 %1개\r").arg(products.size() - kNamed);
-        bills += u'\r';
-    }
+    if (products.isEmpty())
+        return {};
+    QString bills = heading + u'\r';
+    for (const QString& p : products.mid(0, kNamed))
+        bills += QStringLiteral("  ") + p + u'\r';
+    if (products.size() > kNamed)
+        bills += QStringLiteral("  외 %1개\r").arg(products.size() - kNamed);
+    return bills + u'\r';
+}
+inline QString ItemDeleteQuestion(const QString& text, const QStringList& products = {})
+{
     return QStringLiteral("상품 ") + text + QStringLiteral(" 을(를) 삭제합니다.\r") +
-           QStringLiteral("거래가 있는 상품을 삭제하면, 이전 거래에 영향을 미칠 수 있습니다.\r\r") + bills +
+           QStringLiteral("거래가 있는 상품을 삭제하면, 이전 거래에 영향을 미칠 수 있습니다.\r\r") +
+           ProductsLosingPartsText(QStringLiteral("이 상품은 다음 상품의 구성품목에서도 빠집니다."), products) +
            QStringLiteral("정말 삭제하시겠습니까?");
 }

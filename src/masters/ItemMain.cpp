@@ -16,6 +16,15 @@ const QString kTypicalPrice = QStringLiteral("000,000,000");
 
 } // namespace
 
+QString ItemDeleteAllQuestion(const QStringList& products)
+{
+    if (products.isEmpty())
+        return kDeleteAllQuestion;
+    return QStringLiteral("현재 보여진 모든 데이터를 삭제합니다.\r\r") +
+           ProductsLosingPartsText(QStringLiteral("삭제할 상품은 다음 상품의 구성품목에서도 빠집니다."), products) +
+           QStringLiteral("정말 삭제하시겠습니까?");
+}
+
 TMasterListDescription ItemListDescription()
 {
     TMasterListDescription d;
@@ -40,8 +49,12 @@ TMasterListDescription ItemListDescription()
     d.KeepEmptyFilterResult = true;
     d.DeleteAllCaption = QStringLiteral("모든 품목/규격 삭제");
     d.DeleteAllQuestionCaption = QStringLiteral("상품 정보");
-    // Items deleted with the others leave the bills that use them, as one deleted alone does.
-    d.DeleteAllAlsoPerRow = &RemovePartFromBills;
+    // Items deleted with the others leave the bills that use them, as one deleted alone does, and
+    // the question names the products whose bills lose them.
+    d.DeleteAllAlso = &RemovePartsFromBills;
+    d.DeleteAllQuestion = [](const std::vector<int64_t>& ids) {
+        return ItemDeleteAllQuestion(ProductsUsingParts(ids));
+    };
     d.F6ToFind = false;
     d.F3Anywhere = true;
     d.PrintShortcut = true;

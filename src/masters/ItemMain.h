@@ -24,3 +24,6 @@ protected:
 
 void ShowItemMain();
 TMasterListDescription ItemListDescription();
+// The list's second question before every item shown goes: the list's own, and where bills of
+// materials of products that stay use those items, the products named.
+QString ItemDeleteAllQuestion(const QStringList& products);

@@ -178,7 +178,7 @@ void DeleteItemRow(TMasterTable& table, int64_t itemId)
 {
     table.Delete(itemId, [itemId] {
         TdmBLL::DeleteItemCarryOver(itemId);
-        RemovePartFromBills(itemId);
+        RemovePartsFromBills({itemId});
     });
 }
 

@@ -48,7 +48,7 @@ int SaveItemFields(TMasterTable& table, TItemFields& fields, const TItemFields& 
                    const QString* oldNameToCarry = nullptr);
 
 // Deletes the item with its carry-over stock rows, and takes it out of the bills of materials
-// that use it as a part (RemovePartFromBills); its stock lines, last prices and own bill stay.
+// that use it as a part (RemovePartsFromBills); its stock lines, last prices and own bill stay.
 void DeleteItemRow(TMasterTable& table, int64_t itemId);
 
 // The text of the delete question: "(code) name spec detail", trimmed.

@@ -568,12 +568,15 @@ void TfrmMasterList::DeleteAllShown()
 {
     if (!ConfirmDelete(this))
         return;
-    if (!AppNotifier().Ask(m_description.DeleteAllQuestionCaption, kDeleteAllQuestion, false))
+    const QString question = m_description.DeleteAllQuestion
+                                 ? m_description.DeleteAllQuestion(Data->ShownIds(m_description.DeleteAllKeeps))
+                                 : kDeleteAllQuestion;
+    if (!AppNotifier().Ask(m_description.DeleteAllQuestionCaption, question, false))
         return;
     BusyCursor busy;
     DataView->setUpdatesEnabled(false);
     try {
-        Data->DeleteAllShown(m_description.DeleteAllAlsoPerRow, m_description.DeleteAllKeeps);
+        Data->DeleteAllShown(m_description.DeleteAllAlso, m_description.DeleteAllKeeps);
     } catch (...) {
         DataView->setUpdatesEnabled(true);
         throw;

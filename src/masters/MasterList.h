@@ -63,11 +63,15 @@ struct TMasterListDescription
     // true leaves the empty result shown.
     bool KeepEmptyFilterResult = false;
     QString DeleteAllCaption;       // "모든 등록업체 삭제"
-    // What goes with each row that "delete all shown" removes (an account's opening balance), in
-    // the same transaction, and the rows it leaves (system rows).
-    std::function<void(int64_t id)> DeleteAllAlsoPerRow;
+    // What goes with the rows that "delete all shown" removes (an account's opening balance), in
+    // the same transaction, given all their keys at once, and the rows it leaves (system rows).
+    // Thousands of rows go at once: a statement per row that reads a table would hold every
+    // other workstation's save for as long as the table takes to read, times the rows.
+    std::function<void(const std::vector<int64_t>& ids)> DeleteAllAlso;
     TRowPredicate DeleteAllKeeps;
     QString DeleteAllQuestionCaption; // caption of its second question
+    // Its second question given the keys that would go; empty: kDeleteAllQuestion.
+    std::function<QString(const std::vector<int64_t>& ids)> DeleteAllQuestion;
     bool DeleteAllNeedsRows = false;
     bool F6ToFind = true;
     bool F3Anywhere = true;

@@ -645,7 +645,18 @@ void TMasterTable::Delete(int64_t id, const std::function<void()>& alsoInTransac
     emit currentChanged(m_current);
 }
 
-int TMasterTable::DeleteAllShown(const std::function<void(int64_t id)>& alsoPerRow, const TRowPredicate& keep)
+std::vector<int64_t> TMasterTable::ShownIds(const TRowPredicate& keep) const
+{
+    std::vector<int64_t> ids;
+    ids.reserve(m_view.size());
+    for (int row : m_view)
+        if (!keep || !keep(*this, row))
+            ids.push_back(RowId(row));
+    return ids;
+}
+
+int TMasterTable::DeleteAllShown(const std::function<void(const std::vector<int64_t>& ids)>& also,
+                                 const TRowPredicate& keep)
 {
     std::vector<int64_t> ids;
     std::vector<char> gone(m_rows.size(), 0);
@@ -660,10 +671,10 @@ int TMasterTable::DeleteAllShown(const std::function<void(int64_t id)>& alsoPerR
     Database& db = DBConnection();
     {
         Transaction tr(db);
+        if (also)
+            also(ids);
         const TSQLStatement del(QStringLiteral("delete from %1 where pkid = :id:").arg(m_spec.Table));
         for (int64_t id : ids) {
-            if (alsoPerRow)
-                alsoPerRow(id);
             TSQLStatement one = del;
             one.SetInt64(QStringLiteral("id"), id);
             ExecSQL(db, one);

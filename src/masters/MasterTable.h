@@ -131,9 +131,12 @@ public:
                  const std::function<void(int64_t id)>& alsoInTransaction = {});
     // Deletes the row with that id the same way; the next row becomes current.
     void Delete(int64_t id, const std::function<void()>& alsoInTransaction = {});
-    // Deletes every row of the view in one transaction, but those keep names (system rows);
-    // returns how many.
-    int DeleteAllShown(const std::function<void(int64_t id)>& alsoPerRow = {}, const TRowPredicate& keep = {});
+    // The keys of the view's rows but those keep names (system rows), in view order.
+    std::vector<int64_t> ShownIds(const TRowPredicate& keep = {}) const;
+    // Deletes every row of the view in one transaction, but those keep names; also runs once in
+    // that transaction with all their keys. Returns how many.
+    int DeleteAllShown(const std::function<void(const std::vector<int64_t>& ids)>& also = {},
+                       const TRowPredicate& keep = {});
 
 signals:
     // The view changed as a whole (open, refresh, filter, sort, insert, delete).

@@ -45,7 +45,10 @@ TMasterListDescription MoneyListDescription(MoneyMaster master)
                             {QStringLiteral("BankName"), QStringLiteral("은행명"), 151},
                             {QStringLiteral("AccountNumber"), QStringLiteral("계좌번호"), 143},
                             {QStringLiteral("Url"), QStringLiteral("인터넷뱅킹주소"), 304}};
-        d.DeleteAllAlsoPerRow = [](int64_t id) { DeleteBankbookOpening(id); };
+        d.DeleteAllAlso = [](const std::vector<int64_t>& ids) {
+            for (const int64_t id : ids)
+                DeleteBankbookOpening(id);
+        };
         break;
     case MoneyMaster::CreditCard:
         d.RightId = kCreditCardListRight;

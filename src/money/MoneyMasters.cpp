@@ -177,6 +177,9 @@ void DeleteMoneyMaster(MoneyMaster master, TMasterTable& table, int64_t id)
 int DeleteShownMoneyMasters(MoneyMaster master, TMasterTable& table)
 {
     if (master == MoneyMaster::Bankbook)
-        return table.DeleteAllShown([](int64_t id) { DeleteBankbookOpening(id); });
+        return table.DeleteAllShown([](const std::vector<int64_t>& ids) {
+            for (const int64_t id : ids)
+                DeleteBankbookOpening(id);
+        });
     return table.DeleteAllShown({}, [](const TMasterTable& t, int row) { return IsSystemRow(t, row); });
 }

@@ -157,6 +157,72 @@ TEST_F(MasterLists, TheItemListAddsASpecificationAndOpensTheBill)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// Every item the list shows, deleted at once, leaves the bills of the products that stay: the
+// question names those products (not one deleted with the parts), the parts' lines go, the lines
+// left are numbered from 1 in their order under a raised revision, and a bill using none of them
+// keeps its lines and revision.
+TEST_F(MasterLists, DeletingAllShownItemsTakesThemOutOfTheBillsNamingTheProductsThatStay)
+{
+    const auto item = [](const char* code, const char* name) {
+        return ExecInsert(TSQLStatement("insert into item (alias, itemname) values (:a:, :n:)")
+                              .SetString("a", QString::fromUtf8(code))
+                              .SetString("n", QString::fromUtf8(name)));
+    };
+    const int64_t washer = item("X", "와셔"), screw = item("X", "나사"), handle = item("X", "핸들");
+    const int64_t nut = item("N", "너트"), pin = item("P", "핀");
+    const int64_t bolt = item("A", "볼트"), frame = item("F", "프레임"), gear = item("G", "기어");
+    ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty, revision) values "
+                          "(:bolt:, 1, :nut:, 2, 7), (:bolt:, 2, :washer:, 1, 7), (:bolt:, 3, :pin:, 1, 7), "
+                          "(:bolt:, 4, :screw:, 1, 7), (:frame:, 1, :washer:, 4, 3), (:frame:, 2, :screw:, 4, 3), "
+                          "(:gear:, 1, :nut:, 1, 5), (:handle:, 1, :washer:, 1, 9)")
+                .SetInt64("bolt", bolt)
+                .SetInt64("frame", frame)
+                .SetInt64("gear", gear)
+                .SetInt64("handle", handle)
+                .SetInt64("nut", nut)
+                .SetInt64("washer", washer)
+                .SetInt64("pin", pin)
+                .SetInt64("screw", screw));
+    TfrmItemMain* list = ShowMasterList<TfrmItemMain>(1020);
+    ASSERT_NE(list, nullptr);
+    TListFilter parts;
+    parts.conditions.push_back(
+        {QStringLiteral("Alias"), TFilterFieldType::Text, QStringLiteral("="), QStringLiteral("X"), QString()});
+    ASSERT_TRUE(list->ApplyCondition(parts));
+    ASSERT_EQ(list->Data->Count(), 3);
+
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes)->click();
+    });
+    notes.answers = {true};
+    list->actDeleteAll->trigger();
+    ASSERT_EQ(notes.questions.size(), 1u);
+    EXPECT_EQ(notes.questions[0].caption, QStringLiteral("상품 정보"));
+    EXPECT_EQ(notes.questions[0].text, QStringLiteral("현재 보여진 모든 데이터를 삭제합니다.\r\r삭제할 상품은 다음 상품의 "
+                                                      "구성품목에서도 빠집니다.\r  볼트\r  프레임\r\r정말 "
+                                                      "삭제하시겠습니까?"));
+    EXPECT_EQ(count("select count(*) from item where alias='X'"), 0);
+
+    QStringList bills;
+    for (DataSet ds = OpenDataSet(TSQLStatement("select p.itemname, a.asmitemno, c.itemname from itemasm a join item p "
+                                                "on p.pkid=a.itemid join item c on c.pkid=a.asmitemid order by "
+                                                "p.itemname, a.asmitemno"));
+         !ds.Eof(); ds.Next())
+        bills << QStringLiteral("%1 %2 %3").arg(ds.AsString(0)).arg(ds.AsInt64(1)).arg(ds.AsString(2));
+    EXPECT_EQ(bills, (QStringList{"기어 1 너트", "볼트 1 너트", "볼트 2 핀"}));
+    EXPECT_EQ(count("select count(*) from itemasm"), 3); // the deleted handle's own line went with its part
+    const auto revisions = [](int64_t product) {
+        return QueryString(
+            TSQLStatement("select group_concat(revision) from itemasm where itemid=:p:").SetInt64("p", product));
+    };
+    EXPECT_EQ(revisions(gear), QStringLiteral("5"));
+    const QStringList bolts = revisions(bolt).split(u',');
+    ASSERT_EQ(bolts.size(), 2);
+    EXPECT_EQ(bolts[0], bolts[1]);
+    EXPECT_GT(bolts[0].toLongLong(), 7);
+}
+
 TEST_F(MasterLists, TheQuickSearchLinkEditsTheItemAndAMissingItemIsReported)
 {
     const int64_t id = ExecInsert(TSQLStatement("insert into item (alias, itemname) values ('Q1', '찾은상품')"));

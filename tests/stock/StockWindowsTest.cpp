@@ -370,7 +370,7 @@ TEST_F(StockScreens, DeletingAPartThroughTheItemListTakesItOutOfTheBills)
             TMasterTable items(ItemTableSpec());
             items.Open();
             items.SetFilter([washer](const TMasterTable& t, int row) { return t.RowId(row) == washer; });
-            items.DeleteAllShown(ItemListDescription().DeleteAllAlsoPerRow);
+            items.DeleteAllShown(ItemListDescription().DeleteAllAlso);
         } else {
             TfrmItemMain* list = ShowMasterList<TfrmItemMain>(1020);
             ASSERT_NE(list, nullptr);

@@ -211,7 +211,7 @@ public:
     {
         TMasterTable table(list.Table);
         table.Open();
-        table.DeleteAllShown(list.DeleteAllAlsoPerRow, list.DeleteAllKeeps);
+        table.DeleteAllShown(list.DeleteAllAlso, list.DeleteAllKeeps);
     }
 
     RecordingNotifier notifier;
