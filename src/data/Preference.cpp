@@ -188,10 +188,13 @@ void CheckPreferenceFile()
     const QByteArray bytes = readable ? f.readAll() : QByteArray();
     f.close();
 
+    // A byte-order mark some editors put first is no part of the first line, as the settings
+    // store reads it. A file written anew keeps it, so it differs only by the lines told.
+    const QByteArray mark = bytes.startsWith("\xEF\xBB\xBF") ? bytes.left(3) : QByteArray();
     QByteArrayList kept;
     QStringList dropped;
     bool holdsSettings = false;
-    QByteArrayList lines = bytes.split('\n');
+    QByteArrayList lines = bytes.mid(mark.size()).split('\n');
     if (lines.last().isEmpty())
         lines.removeLast();
     for (qsizetype n = 0; n < lines.size(); ++n) {
@@ -222,7 +225,7 @@ void CheckPreferenceFile()
         bool written = false;
         if (!aside.isEmpty()) {
             QSaveFile out(file);
-            written = out.open(QIODevice::WriteOnly) && out.write(kept.join('\n') + '\n') >= 0 && out.commit();
+            written = out.open(QIODevice::WriteOnly) && out.write(mark + kept.join('\n') + '\n') >= 0 && out.commit();
             if (!written)
                 QDir().rename(aside, file); // the settings as they were rather than none
         }

@@ -692,6 +692,68 @@ TEST_F(SettingsFileFixture, ALineThatIsNoSettingIsDroppedAndToldAndTheRestKept)
     EXPECT_EQ(BackupOnExit, 1);
 }
 
+// A byte-order mark before the first group (an editor that writes one) is no part of that group's
+// line: nothing is dropped or told for it, every key stays in its group, and the place the file
+// names opens. A file holding the mark alone is an empty one.
+TEST_F(SettingsFileFixture, AByteOrderMarkKeepsTheFirstGroupAndIsToldNothing)
+{
+    const QByteArray settings = "[Database]\nDefaultDatabase=" + folder.toUtf8() +
+                                "\n\n[Option]\nBackupOnExit=1\nConfirmToQuit=0\n";
+    const QByteArray mark("\xEF\xBB\xBF");
+    const QByteArray noSetting("\x01junk\n");
+    const int noSettingLine = int(settings.count('\n')) + 1;
+
+    struct Case
+    {
+        const char* name;
+        QByteArray content;
+        bool placeKnown;  // else the place is chosen at the start question
+        QString toldLine; // the one line told as dropped, if any
+    } cases[] = {
+        {"a mark before the first group", mark + settings, true, {}},
+        {"a mark alone", mark, false, {}},
+        {"no mark", settings, true, {}},
+        {"a mark, and a line that is no setting", mark + settings + noSetting, true,
+         QStringLiteral("%1: ?junk").arg(noSettingLine)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notes.notices.clear();
+        notes.buttonQuestions.clear();
+        writeFile(c.content);
+        if (!c.placeKnown) {
+            notes.pressed = {QStringLiteral("기존 사업장 선택")};
+            CompanyHooks().pickDataFolder = [&](const QString&, const QString&) {
+                return DataFolderChoice{true, folder, false};
+            };
+        }
+        bool shown = false;
+        options.shown = [&](TfrmMain& window) {
+            shown = DataFolder == folder;
+            window.close();
+        };
+        EXPECT_EQ(RunTessaro(options), 0);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(notes.buttonQuestions.size(), c.placeKnown ? 0u : 1u);
+        if (c.toldLine.isEmpty()) {
+            EXPECT_TRUE(told().isEmpty()) << told().join(u'\n').toStdString();
+            EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".old")));
+        } else {
+            ASSERT_EQ(told().size(), 1) << told().join(u'\n').toStdString();
+            EXPECT_TRUE(told()[0].endsWith(QStringLiteral("지운 줄:\n") + c.toldLine)) << told()[0].toStdString();
+        }
+        EXPECT_EQ(StoredDefaultDatabase(), folder);
+        QSettings stored(QSettings::NativeFormat, QSettings::UserScope, "Tessaro", "Tessaro");
+        EXPECT_FALSE(stored.contains(QStringLiteral("DefaultDatabase"))); // no key left its group
+        if (c.placeKnown) {
+            EXPECT_EQ(stored.value(QStringLiteral("Option/BackupOnExit")).toString(), QStringLiteral("1"));
+            EXPECT_EQ(BackupOnExit, 1);
+        }
+        CompanyHooks().pickDataFolder = nullptr;
+        removeSetAside();
+    }
+}
+
 TEST(BackupProgram, StartsByItsAbsolutePathWithTheBackupArgument)
 {
     QTemporaryDir dir;
