@@ -1,6 +1,7 @@
 #include "masters/ItemAssemblyRules.h"
 
 #include "data/Database.h"
+#include "data/DataSet.h"
 #include "data/Common.h"
 #include "data/Dbacc.h"
 #include "data/DeletedRows.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 TItemAssembly LoadItemAssembly(int64_t itemId)
 {
@@ -83,17 +85,58 @@ void SaveItemAssembly(int64_t itemId, const std::vector<TAssemblyLine>& lines, i
     revision = next;
 }
 
+namespace {
+
+struct TBillLine
+{
+    int64_t Row, Product, Part, No, Revision;
+};
+
+// Every line of every bill, in the order of their rows. Taking parts out of the bills reads them once
+// however many parts go: the part column has no index, so a statement per part would read every
+// bill once per part, and a bound list of thousands of keys costs the engine more than this read.
+std::vector<TBillLine> billLines(Database& db)
+{
+    std::vector<TBillLine> lines;
+    PreparedStatement read =
+        db.Prepare(QStringLiteral("select rowid, itemid, asmitemid, asmitemno, revision from itemasm order by rowid"));
+    sqlite3_stmt* row = read.handle();
+    while (read.Step())
+        lines.push_back(
+            {CellInt64(row, 0), CellInt64(row, 1), CellInt64(row, 2), CellInt64(row, 3), CellInt64(row, 4)});
+    return lines;
+}
+
+std::vector<int64_t> sortedIds(std::vector<int64_t> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+bool holds(const std::vector<int64_t>& sorted, int64_t id)
+{
+    return std::binary_search(sorted.begin(), sorted.end(), id);
+}
+
+} // namespace
+
 QStringList ProductsUsingParts(const std::vector<int64_t>& partIds)
 {
     QStringList products;
     if (partIds.empty())
         return products;
+    Database& db = DBConnection();
+    const std::vector<int64_t> parts = sortedIds(partIds);
+    std::set<int64_t> staying;
+    for (const TBillLine& line : billLines(db))
+        if (holds(parts, line.Part) && !holds(parts, line.Product))
+            staying.insert(line.Product);
+    if (staying.empty())
+        return products;
     for (DataSet ds = OpenDataSet(
-             TSQLStatement("select trim(ifnull(p.itemname, '') || ' ' || ifnull(p.subitemname, '')) from item p where "
-                           "p.pkid in (select itemid from itemasm where asmitemid in (select value from "
-                           "json_each(:ids:))) and p.pkid not in (select value from json_each(:ids:)) order by "
-                           "p.itemname, p.subitemname, p.pkid")
-                 .SetString("ids", JsonIdArray(partIds)));
+             db, TSQLStatement("select trim(ifnull(itemname, '') || ' ' || ifnull(subitemname, '')) from item where "
+                               "pkid in (select value from json_each(:ids:)) order by itemname, subitemname, pkid")
+                     .SetString("ids", JsonIdArray({staying.begin(), staying.end()})));
          !ds.Eof(); ds.Next())
         products << ds.AsString(0);
     return products;
@@ -104,29 +147,53 @@ void RemovePartsFromBills(const std::vector<int64_t>& partIds)
     if (partIds.empty())
         return;
     Database& db = DBConnection();
-    const QString parts = JsonIdArray(partIds);
-    std::vector<int64_t> products;
-    for (DataSet ds = OpenDataSet(db, TSQLStatement("select distinct itemid from itemasm where asmitemid in (select "
-                                                    "value from json_each(:parts:))")
-                                          .SetString("parts", parts));
-         !ds.Eof(); ds.Next())
-        products.push_back(ds.AsInt64(0));
-    if (products.empty())
-        return;
-    ExecSQL(db, TSQLStatement("delete from itemasm where asmitemid in (select value from json_each(:parts:))")
-                    .SetString("parts", parts));
-    // In the order the bill editor shows the lines, so what it showed as line 3 of 4 is line 2
-    // once line 2 went. A bill is written whole under one revision; one whose last line went keeps
-    // none, as a bill saved empty does.
-    ExecSQL(db, TSQLStatement(
-                    "update itemasm set asmitemno = n.no, revision = n.rev from (select a.rowid as line, "
-                    "row_number() over bill as no, case when max(ifnull(a.revision, 0)) over bill > 0 then "
-                    "max(ifnull(a.revision, 0)) over bill + 1 else :first: end as rev from itemasm a where "
-                    "a.itemid in (select value from json_each(:products:)) window bill as (partition by a.itemid "
-                    "order by a.asmitemno, a.rowid rows between unbounded preceding and unbounded following)) n "
-                    "where itemasm.rowid = n.line")
-                    .SetString("products", JsonIdArray(products))
-                    .SetInt64("first", FirstRevision()));
+    // The lines are read and removed under one write lock, so the rows between two that go are
+    // the ones read.
+    Transaction tx(db);
+    const std::vector<int64_t> parts = sortedIds(partIds);
+    const std::vector<TBillLine> lines = billLines(db);
+    // A bill is written in one go, so its lines are neighbouring rows, and many parts going leave
+    // long runs of rows that all go: each run is one range delete, several times cheaper than a
+    // delete per row.
+    std::set<int64_t> products;
+    PreparedStatement remove = db.Prepare(QStringLiteral("delete from itemasm where rowid between ?1 and ?2"));
+    for (size_t first = 0, end = 0; first < lines.size(); first = end) {
+        if (!holds(parts, lines[first].Part)) {
+            end = first + 1;
+            continue;
+        }
+        for (end = first; end < lines.size() && holds(parts, lines[end].Part); ++end)
+            products.insert(lines[end].Product);
+        remove.Bind(1, lines[first].Row);
+        remove.Bind(2, lines[end - 1].Row);
+        remove.Step();
+        remove.Reset();
+    }
+    // The lines left in those bills are numbered from 1 in the order the bill editor shows them,
+    // so what it showed as line 3 of 4 is line 2 once line 2 went; a bill is written whole under
+    // one revision.
+    std::vector<TBillLine> left;
+    for (const TBillLine& line : lines)
+        if (products.contains(line.Product) && !holds(parts, line.Part))
+            left.push_back(line);
+    std::sort(left.begin(), left.end(), [](const TBillLine& a, const TBillLine& b) {
+        return std::tie(a.Product, a.No, a.Row) < std::tie(b.Product, b.No, b.Row);
+    });
+    PreparedStatement renumber =
+        db.Prepare(QStringLiteral("update itemasm set asmitemno=?1, revision=?2 where rowid=?3"));
+    for (size_t first = 0, end = 0; first < left.size(); first = end) {
+        int64_t revision = 0;
+        for (end = first; end < left.size() && left[end].Product == left[first].Product; ++end)
+            revision = std::max(revision, left[end].Revision);
+        renumber.Bind(2, revision > 0 ? revision + 1 : FirstRevision());
+        for (size_t i = first; i < end; ++i) {
+            renumber.Bind(1, int64_t(i - first) + 1);
+            renumber.Bind(3, left[i].Row);
+            renumber.Step();
+            renumber.Reset();
+        }
+    }
+    tx.Commit();
 }
 
 void RenumberAssemblyLines(std::vector<TAssemblyLine>& lines)

@@ -34,13 +34,12 @@ TItemAssembly LoadItemAssembly(int64_t itemId);
 void SaveItemAssembly(int64_t itemId, const std::vector<TAssemblyLine>& lines, int64_t& revision);
 
 // The products whose bills of materials use any of the items as a part, as "name spec", by name;
-// a product among the items themselves is left out (it goes with them). One statement for all.
+// a product among the items themselves is left out (it goes with them). The bills are read once.
 QStringList ProductsUsingParts(const std::vector<int64_t>& partIds);
 // Inside the transaction that deletes the items: takes them out of every bill that uses them,
 // renumbers those bills' lines from 1 in their order, and raises their revision, so a bill editor
 // still holding a part refuses its save. A bill left naming a part that is gone would refuse every
-// new assembly of its product. A few statements however many items go: the part column has no
-// index, so each one-part statement would read every bill.
+// new assembly of its product. The bills are read once however many items go.
 void RemovePartsFromBills(const std::vector<int64_t>& partIds);
 
 // Numbers the lines from 1 in their order.
