@@ -73,8 +73,8 @@ double bareSteps(Database& db, const QString& text, const std::vector<QVariant>&
 
 // The journal's statement prepared once, as the product keeps its own, then bound and stepped
 // with every value the journal keeps decoded: numbers as numbers, texts into UTF-16, the
-// employee's and the voucher kind's names once per key they follow from, an account's name once
-// per distinct text, as the journal reuses them.
+// employee's and the voucher kind's names once per key they follow from, an account's name and
+// the name stored for an employee deleted since once per distinct text, as the journal reuses them.
 class JournalBareReads
 {
 public:
@@ -93,19 +93,23 @@ public:
             const QByteArray v = value.toUtf8();
             sqlite3_bind_text(m_st, 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
             QHash<int64_t, QString> employees, kinds;
-            std::vector<std::pair<QByteArray, QString>> accounts;
+            std::vector<std::pair<QByteArray, QString>> accounts, storedEmployees;
             qsizetype sink = 0;
             while (sqlite3_step(m_st) == SQLITE_ROW) {
                 sink += qsizetype(sqlite3_column_int64(m_st, 0) + sqlite3_column_int64(m_st, 1));
                 sink += text(2).size();
-                const int64_t employee = sqlite3_column_int64(m_st, 3);
-                auto e = employees.constFind(employee);
-                if (e == employees.constEnd())
-                    e = employees.insert(employee, text(4));
-                sink += e->size();
+                if (sqlite3_column_int(m_st, 9)) {
+                    sink += byBytes(storedEmployees, 4).size();
+                } else {
+                    const int64_t employee = sqlite3_column_int64(m_st, 3);
+                    auto e = employees.constFind(employee);
+                    if (e == employees.constEnd())
+                        e = employees.insert(employee, text(4));
+                    sink += e->size();
+                }
                 const int kind = sqlite3_column_int(m_st, 5);
                 if (kind == 50) {
-                    sink += account(accounts).size();
+                    sink += byBytes(accounts, 6).size();
                 } else {
                     auto k = kinds.constFind(kind);
                     if (k == kinds.constEnd())
@@ -128,14 +132,14 @@ private:
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, column)),
                                  sqlite3_column_bytes(m_st, column));
     }
-    QString account(std::vector<std::pair<QByteArray, QString>>& seen) const
+    QString byBytes(std::vector<std::pair<QByteArray, QString>>& seen, int column) const
     {
-        const QByteArrayView raw(reinterpret_cast<const char*>(sqlite3_column_text(m_st, 6)),
-                                 sqlite3_column_bytes(m_st, 6));
+        const QByteArrayView raw(reinterpret_cast<const char*>(sqlite3_column_text(m_st, column)),
+                                 sqlite3_column_bytes(m_st, column));
         for (const auto& [bytes, name] : seen)
             if (bytes == raw)
                 return name;
-        seen.emplace_back(raw.toByteArray(), text(6));
+        seen.emplace_back(raw.toByteArray(), text(column));
         return seen.back().second;
     }
 

@@ -1,6 +1,7 @@
 #include "shell/Journal.h"
 
 #include "data/Common.h"
+#include "data/DeletedRows.h"
 #include "data/ModelRoles.h"
 #include "data/Rights.h"
 
@@ -45,9 +46,11 @@ TSQLStatement JournalStatement(const QDate& date, int kindIndex, const std::func
 {
     TSQLStatement sql;
     sql.Add(QStringLiteral("select"))
-        .Add(QStringLiteral("  t.pkid, t.busipartid, b.shortname as busipartname, t.inchargeid, e.fullname as inchargename,"))
+        .Add(QStringLiteral("  t.pkid, t.busipartid, %1 as busipartname, t.inchargeid, %2 as inchargename,")
+                 .arg(StoredNameWhereGone("b", "shortname", "t.busipartname"),
+                      StoredNameWhereGone("e", "fullname", "t.inchargename")))
         .Add(QStringLiteral("  t.transacttype, case when t.transacttype=50 then g.name else tt.trstypename end as trstypename,"
-                            " t.amount, t.remark"))
+                            " t.amount, t.remark, e.pkid is null as inchargegone"))
         .Add(QStringLiteral("from"))
         .Add(QStringLiteral("  ((((transactlog t"))
         .Add(QStringLiteral("left join trstype tt on tt.trstype=t.transacttype)"))
@@ -82,7 +85,7 @@ QString columnText(sqlite3_stmt* st, int column)
 }
 
 // Names that repeat on every other row are decoded once per key they follow from through the
-// statement's joins: the employee's by its id, a voucher kind's by its number.
+// statement's joins: an employee's by its id, a voucher kind's by its number.
 class NameCache
 {
 public:
@@ -98,7 +101,8 @@ private:
     QHash<int64_t, QString> m_names;
 };
 
-// Names with no key of their own in the row (an income or expense account's) by their bytes.
+// Names with no key of their own in the row (an income or expense account's, or the name a
+// voucher stored for an employee deleted since) by their bytes.
 class TextCache
 {
 public:
@@ -140,7 +144,7 @@ std::vector<JournalRow> LoadJournalRows(const QDate& date, int kindIndex)
         DBConnection(), JournalStatement(date, kindIndex, [](int kind) { return NoPermission(kind, true); }));
     sqlite3_stmt* st = statement.handle();
     NameCache employees, kinds;
-    TextCache accounts;
+    TextCache accounts, storedEmployees;
     std::vector<JournalRow> rows;
     rows.reserve(1024);
     while (statement.Step()) {
@@ -149,7 +153,8 @@ std::vector<JournalRow> LoadJournalRows(const QDate& date, int kindIndex)
         r.BusiPartId = sqlite3_column_int64(st, 1);
         r.BusiPartName = columnText(st, 2);
         r.InChargeId = sqlite3_column_int64(st, 3);
-        r.InChargeName = employees.get(r.InChargeId, st, 4);
+        // The id of an employee deleted since names no row: each voucher shows what it stored.
+        r.InChargeName = sqlite3_column_int(st, 9) ? storedEmployees.get(st, 4) : employees.get(r.InChargeId, st, 4);
         r.TransactType = sqlite3_column_int(st, 5);
         r.TrsTypeName = r.TransactType == 50 ? accounts.get(st, 6) : kinds.get(r.TransactType, st, 6);
         r.Amount = columnMoney(st, 7);

@@ -1,3 +1,4 @@
+#include "ListDeletes.h"
 #include "ShellFixture.h"
 
 #include "trade/rules/VoucherDocument.h"
@@ -221,10 +222,12 @@ protected:
     void SetUp() override { CustomIniFileName = dir.path() + QStringLiteral("/custom.ini"); }
     void TearDown() override { CustomIniFileName.clear(); }
 
-    int64_t postPayment(const QDate& date, int64_t partner, int64_t amount)
+    int64_t postPayment(const QDate& date, int64_t partner, int64_t amount, int64_t employee = 0)
     {
         TVoucherDocument doc(40, date);
         doc.SetPartner(partner);
+        if (employee > 0)
+            doc.SetEmployee(employee);
         TSettlementLine cash;
         cash.Kind = kCashOut;
         cash.Amount = Money::fromInt(amount);
@@ -295,4 +298,40 @@ TEST_F(JournalDeletion, DeletionIsRefusedWithoutTheRightOfTheKind)
     EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from transactlog where pkid=:t:").SetInt64("t", id)), 1);
     ASSERT_FALSE(notes.notices.empty());
     EXPECT_EQ(notes.notices.back().text, QStringLiteral("해당 항목에 대한 권한이 없습니다. (40)"));
+}
+
+// Partners and employees deleted through their lists after their vouchers were saved: the grid
+// names them as each voucher stored them; the others by their own rows.
+TEST_F(JournalDeletion, VouchersOfDeletedPartnersAndEmployeesShowTheNamesTheyStored)
+{
+    const int64_t kim = insertPartner(QStringLiteral("김상회")), lee = insertPartner(QStringLiteral("이유통"));
+    const int64_t park = insertEmployee(QStringLiteral("박영업")), choi = insertEmployee(QStringLiteral("최담당"));
+    struct Case
+    {
+        int64_t partner, employee;
+        QString shownPartner, shownEmployee;
+        int64_t id = 0;
+    };
+    Case cases[] = {
+        {kim, park, QStringLiteral("김상회"), QStringLiteral("박영업")}, // both deleted
+        {lee, park, QStringLiteral("이유통"), QStringLiteral("박영업")}, // the employee deleted
+        {kim, choi, QStringLiteral("김상회"), QStringLiteral("최담당")}, // the partner deleted
+        {lee, choi, QStringLiteral("이유통"), QStringLiteral("최담당")},
+        {kim, 0, QStringLiteral("김상회"), QString()},                  // no employee named
+    };
+    for (Case& c : cases)
+        c.id = postPayment(kDay, c.partner, 100, c.employee);
+    DeletePartnerAsListDoes(kim);
+    DeleteEmployeeAsListDoes(park);
+
+    TfrmMain window;
+    window.show();
+    window.ListDate->setDate(kDay);
+    const QAbstractItemModel* grid = window.TransactView->model();
+    ASSERT_EQ(grid->rowCount(), int(std::size(cases)));
+    for (const Case& c : cases) {
+        const int row = window.journalModel()->RowOfId(c.id);
+        EXPECT_EQ(grid->index(row, 1).data().toString(), c.shownPartner) << c.id;
+        EXPECT_EQ(grid->index(row, 2).data().toString(), c.shownEmployee) << c.id;
+    }
 }
