@@ -5,6 +5,7 @@
 
 #include "data/Common.h"
 #include "data/Dbacc.h"
+#include "data/DeletedRows.h"
 
 namespace {
 
@@ -23,8 +24,16 @@ TSQLStatement summaryStatement(const ReportConditions& c)
         static const char* classes[] = {"and (a.taxtype1 in (0,1) and a.taxtype2 in (0,1))",
                                         "and (a.taxtype1 = 2 and a.taxtype2 = 2)",
                                         "and (a.taxtype1 = 3 and a.taxtype2 = 3)"};
-        sql.Add("select a.customerid as busipartid, b.alias as busipartalias, b.legalname as busipartname,")
-            .Add("  b.ownername as busipartowner, b.orn as busipartorn, count(a.pkid) as taxbillcount,")
+        // A partner deleted since reads as its bills name their recipient; bills naming no partner
+        // stay one row without a name, whatever recipients they were typed for.
+        const auto stored = [](const char* column) {
+            return QStringLiteral("case when a.customerid > 0 then max(a.%1) end").arg(QLatin1String(column));
+        };
+        sql.Add(QStringLiteral("select a.customerid as busipartid, b.alias as busipartalias, %1 as busipartname,")
+                    .arg(StoredNameWhereGone("b", "legalname", stored("rname"))))
+            .Add(QStringLiteral("  %1 as busipartowner, %2 as busipartorn, count(a.pkid) as taxbillcount,")
+                     .arg(StoredNameWhereGone("b", "ownername", stored("rowner")),
+                          StoredNameWhereGone("b", "orn", stored("rorn"))))
             .Add("  sum(a.supplyprice) as supplyprice, sum(a.tax) as tax")
             .Add("from taxbill a left join busipart b on a.customerid=b.pkid")
             .Add("where (a.published >= :datefrom: and a.published <= :dateto:)")
@@ -32,7 +41,9 @@ TSQLStatement summaryStatement(const ReportConditions& c)
             .Add("group by a.customerid, b.alias, b.legalname, b.ownername, b.orn");
     } else {
         static const char* classes[] = {"and (a.taxtype in (1,2))", "and (a.taxtype = 3)", "and (a.taxtype = 4)"};
-        sql.Add("select trs.busipartid as busipartid, b.alias as busipartalias, b.legalname as busipartname,")
+        // A partner deleted since reads as its vouchers stored it; they keep no owner or number.
+        sql.Add(QStringLiteral("select trs.busipartid as busipartid, b.alias as busipartalias, %1 as busipartname,")
+                    .arg(StoredNameWhereGone("b", "legalname", "max(trs.busipartname)")))
             .Add("  b.ownername as busipartowner, b.orn as busipartorn, count(trs.pkid) as taxbillcount,")
             .Add("  sum(a.itemprice) as supplyprice, sum(a.tax) as tax")
             .Add(source == 0 ? "from purchase a" : "from sale a")

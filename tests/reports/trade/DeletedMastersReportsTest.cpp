@@ -7,12 +7,14 @@
 #include "reports/trade/PartnerLedger.h"
 #include "reports/trade/PaymentDetail.h"
 #include "reports/trade/SaleDetail.h"
+#include "reports/trade/TaxBillReports.h"
 #include "reports/trade/TradeSummary.h"
 #include "reports/trade/TradeReportFields.h"
 
 #include "data/DeletedRows.h"
 
 #include <functional>
+#include <tuple>
 
 // Vouchers whose partner, employee and item were deleted since through their lists: the trade
 // reports name the partner and employee as the vouchers stored them, and the item line reads
@@ -36,6 +38,16 @@ protected:
         voucher(10, day(3), goneCustomer, {line(goneItem, 2, 1000)});
         voucher(30, day(4), goneCustomer, {}, {pay(kCashIn, 1000)});
         voucher(40, day(5), goneSupplier, {}, {pay(kCashOut, 1000)});
+        // A bill stores its recipient as it was; one typed without a partner names nobody's.
+        for (auto [no, partnerId, name] : {std::tuple{"2025-03-0001", goneCustomer, "지운상사 주식회사"},
+                                           {"2025-03-0002", int64_t(0), "직접 입력 상호"}})
+            ExecSQL(TSQLStatement("insert into taxbill (taxbillno, published, customerid, taxtype1, taxtype2, rname, "
+                                  "rowner, rorn, supplyprice, tax, totalprice) values (:n:, :d:, :c:, 1, 1, :r:, "
+                                  "'홍길동', '123-45-67890', 2000, 200, 2200)")
+                        .SetString("n", QString::fromLatin1(no))
+                        .SetString("d", DateToYmdStr(day(3)))
+                        .SetInt64("c", partnerId)
+                        .SetString("r", QString::fromUtf8(name)));
 
         DeletePartnerAsListDoes(goneCustomer);
         DeletePartnerAsListDoes(goneSupplier);
@@ -85,6 +97,14 @@ TEST_F(DeletedMastersReportsTest, ReportsPrintTheStoredNamesAndTheDeletedItem)
             return c;
         };
     };
+    const auto taxBills = [this](int source) {
+        return [this, source](const TReportDescription& d) {
+            ReportConditions c = period(d, day(1), day(31));
+            c[QStringLiteral("TaxBillType")].Choice = source;
+            return c;
+        };
+    };
+    const QStringList billFields = {"BusiPartName", "BusiPartOwner", "BusiPartORN", "TaxBillCount"};
     struct Case
     {
         const char* Name;
@@ -127,6 +147,12 @@ TEST_F(DeletedMastersReportsTest, ReportsPrintTheStoredNamesAndTheDeletedItem)
          {gone, "2"}},
         {"last purchases of items", LastPurchaseOfItemsReport(), forPartner("Supplier", goneSupplier),
          {"ItemName", "Quantity"}, {gone, "5"}},
+        {"tax bill summary of purchases", TaxBillSummaryReport(), taxBills(0), billFields, {supplierName, "", "", "1"}},
+        {"tax bill summary of sales", TaxBillSummaryReport(), taxBills(1), billFields, {customerName, "", "", "1"}},
+        {"tax bill summary of bills", TaxBillSummaryReport(), taxBills(2), billFields,
+         {QStringLiteral("지운상사 주식회사"), QStringLiteral("홍길동"), "123-45-67890", "1"}},
+        {"tax bill summary of bills without a partner", TaxBillSummaryReport(), taxBills(2), billFields,
+         {"", "", "", "1"}},
     };
     for (const Case& c : cases) {
         const Table t = rows(c.Report, c.Conditions(c.Report), c.Fields);
