@@ -7,6 +7,7 @@
 #include "data/Settings.h"
 #include "data/TableWriters.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -261,7 +262,8 @@ bool StockCostingRules::ValueQueuedLine(const TCalcStockValueJob& job)
     return true;
 }
 
-Money StockCostingRules::PostAssembly(int64_t transactId, int64_t itemId, const QDate& date, Money quantity)
+Money StockCostingRules::PostAssembly(int64_t transactId, int64_t itemId, const QDate& date, Money quantity,
+                                      const std::vector<TAssemblyKeptPart>& kept)
 {
     if (!date.isValid())
         throw AppError(kBadCostingDateMessage);
@@ -278,9 +280,11 @@ Money StockCostingRules::PostAssembly(int64_t transactId, int64_t itemId, const 
         static const QString sql = QStringLiteral(
             "select asmitemno, asmitemid, asmqty from itemasm\nwhere itemid=:itemid:\norder by asmitemno");
         for (DataSet ds = OpenDataSet(TSQLStatement(sql).SetInt64("itemid", itemId)); !ds.Eof(); ds.Next())
-            parts.push_back({ds.AsInt64(0), ds.AsInt64(1), ds.AsMoney(2)});
+            if (std::none_of(kept.begin(), kept.end(),
+                             [part = ds.AsInt64(1)](const TAssemblyKeptPart& k) { return k.ItemId == part; }))
+                parts.push_back({ds.AsInt64(0), ds.AsInt64(1), ds.AsMoney(2)});
     }
-    if (parts.empty())
+    if (parts.empty() && kept.empty())
         throw AppError(kNoAssemblyPartsMessage);
 
     Database& db = DBConnection();
@@ -318,6 +322,13 @@ Money StockCostingRules::PostAssembly(int64_t transactId, int64_t itemId, const 
         const Money unitPrice = q.isZero() ? Money() : -RoundAmount(value / q);
         line(lineNo, p.itemId, QStringLiteral("조립출고"), Money(), q, unitPrice, value, key);
         total += value;
+    }
+    for (const TAssemblyKeptPart& p : kept) {
+        ++lineNo;
+        const Money unitPrice = p.Quantity.isZero() ? Money() : -RoundAmount(p.Value / p.Quantity);
+        line(lineNo, p.ItemId, QStringLiteral("조립출고"), Money(), p.Quantity, unitPrice, p.Value,
+             MakeSortKeyForDate(transactId, lineNo, date));
+        total += p.Value;
     }
     ++lineNo;
     const QString key = MakeSortKeyForDate(transactId, lineNo, date);

@@ -10,6 +10,15 @@
 
 struct TCalcStockValueJob;
 
+// A part an assembly line was posted with and that has been deleted since: nothing is left to cost
+// it from, so a re-posting takes it as its stored issue row had it.
+struct TAssemblyKeptPart
+{
+    int64_t ItemId = 0;
+    Money Quantity; // out
+    Money Value;    // as stored: zero or negative
+};
+
 // The cost of one stock line at its place in the item's history, by first-in first-out or by
 // moving average (StockValuation 0 or 1), the sort key that fixes that place, and the posting
 // of an assembly. The rules write nothing except PostAssembly and apply no amount-rounding
@@ -48,8 +57,11 @@ public:
 
     // Posts one assembly line: each bill-of-materials component goes out at its cost, then
     // the product comes in at the sum of those costs. Returns that sum (positive). Runs as one
-    // transaction (a savepoint inside the caller's). An item without components is refused.
-    static Money PostAssembly(int64_t transactId, int64_t itemId, const QDate& date, Money quantity);
+    // transaction (a savepoint inside the caller's). kept: parts deleted since the line was
+    // stored, which go out after the bill's as their stored rows did (a bill row still naming one
+    // is left out). An item without components is refused.
+    static Money PostAssembly(int64_t transactId, int64_t itemId, const QDate& date, Money quantity,
+                              const std::vector<TAssemblyKeptPart>& kept = {});
 
     // Raises AppError with a message for the user when StockValuation is neither 0 nor 1; the
     // queue and the recalculations call it before they write costs.

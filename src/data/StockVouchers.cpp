@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -190,15 +191,81 @@ int StockAdjustmentRules::Save(const QDate& openedDate, int64_t openedRevision, 
     return count;
 }
 
+namespace {
+
+const QString kAssemblyProductIn = QStringLiteral("조립입고");
+
+// A part as an assembly line's stored issue row has it.
+struct StoredPart
+{
+    int64_t ItemId = 0;
+    int64_t Place = 0; // among the line's parts, as the bill numbered them when it was posted
+    Money Quantity;
+    Money Value;
+    bool Gone = false; // its item was deleted since
+};
+
+// What a line was posted with: its product's row and the parts' rows before it.
+struct StoredAssemblyLine
+{
+    int64_t ProductId = 0;
+    Money Quantity;
+    std::vector<StoredPart> Parts;
+};
+
+using StoredAssemblyLines = std::map<int64_t, StoredAssemblyLine>; // by the product's stock row
+
+// The voucher's stored lines that the lines name by their stock rows (none for new lines).
+StoredAssemblyLines storedAssemblyLines(int64_t transactId, const std::vector<TAssemblyVoucherLine>& lines)
+{
+    StoredAssemblyLines stored;
+    if (std::none_of(lines.begin(), lines.end(), [](const TAssemblyVoucherLine& l) { return l.StockRowId > 0; }))
+        return stored;
+    StoredAssemblyLine line;
+    int64_t base = 0;
+    // Each line's product row follows its parts' rows, numbered on from the line before.
+    for (DataSet ds = OpenDataSet(TSQLStatement("select t.pkid, t.itemid, t.itemno, t.invtype2, t.quantityin, "
+                                                "t.quantityout, t.stockvalue, not exists (select 1 from item b where "
+                                                "b.pkid=t.itemid) from inventorytrack t where t.transactid=:t: "
+                                                "order by t.itemno")
+                                      .SetInt64("t", transactId));
+         !ds.Eof(); ds.Next()) {
+        if (ds.AsString(3) != kAssemblyProductIn) {
+            line.Parts.push_back(
+                {ds.AsInt64(1), ds.AsInt64(2) - base, ds.AsMoney(5), ds.AsMoney(6), ds.AsInt64(7) != 0});
+            continue;
+        }
+        line.ProductId = ds.AsInt64(1);
+        line.Quantity = ds.AsMoney(4);
+        stored[ds.AsInt64(0)] = std::move(line);
+        line = StoredAssemblyLine();
+        base = ds.AsInt64(2);
+    }
+    return stored;
+}
+
+// The stored line a line posts again as it was stored: the same product and quantity.
+const StoredAssemblyLine* storedAsIs(const StoredAssemblyLines& stored, const TAssemblyVoucherLine& l)
+{
+    const auto it = stored.find(l.StockRowId);
+    if (it == stored.end() || it->second.ProductId != l.ItemId ||
+        it->second.Quantity != AssemblyVoucherRules::Stored(l.Quantity))
+        return nullptr;
+    return &it->second;
+}
+
+} // namespace
+
 std::vector<TAssemblyVoucherLine> AssemblyVoucherRules::LoadLines(int64_t transactId)
 {
     std::vector<TAssemblyVoucherLine> lines;
+    // In the order they were stored, so lines showing the same number keep theirs.
     for (DataSet ds = OpenDataSet(
              TSQLStatement("select a.itemno, a.itemid, b.itemname, b.subitemname, b.shortname, b.stockunit, a.qty, "
                            "b.pkid is null or exists (select 1 from itemasm m where m.itemid=a.itemid and not "
                            "exists (select 1 from item p where p.pkid=m.asmitemid)) "
                            "from assemblyitem a left join item b on a.itemid=b.pkid where a.asmno=:id: "
-                           "order by a.itemno")
+                           "order by a.rowid")
                  .SetInt64("id", transactId));
          !ds.Eof(); ds.Next()) {
         TAssemblyVoucherLine l;
@@ -212,14 +279,40 @@ std::vector<TAssemblyVoucherLine> AssemblyVoucherRules::LoadLines(int64_t transa
         l.Deleted = ds.AsInt64(7) != 0;
         lines.push_back(std::move(l));
     }
-    // Each line's product row follows its parts, so the products in stock-row order are the
-    // lines in their order.
-    size_t i = 0;
-    for (DataSet ds = OpenDataSet(TSQLStatement("select stockvalue from inventorytrack where transactid=:id: and "
-                                                "invtype2='조립입고' order by itemno")
-                                      .SetInt64("id", transactId));
-         !ds.Eof() && i < lines.size(); ds.Next())
-        lines[i++].Value = ds.AsMoney(0);
+    // A line's product row is the first not yet taken of its product and quantity (else of its
+    // product), in the order the lines were posted: neither a number shown twice, nor a line
+    // numbered below the one posted before it, nor lines copied over in another order (a closing)
+    // part a line from its rows.
+    struct ProductRow
+    {
+        int64_t Id, ItemId;
+        Money Quantity, Value;
+        bool Taken = false;
+    };
+    std::vector<ProductRow> rows;
+    for (DataSet ds = OpenDataSet(TSQLStatement("select pkid, itemid, quantityin, stockvalue from inventorytrack "
+                                                "where transactid=:id: and invtype2=:in: order by itemno")
+                                      .SetInt64("id", transactId)
+                                      .SetString("in", kAssemblyProductIn));
+         !ds.Eof(); ds.Next())
+        rows.push_back({ds.AsInt64(0), ds.AsInt64(1), ds.AsMoney(2), ds.AsMoney(3)});
+    for (TAssemblyVoucherLine& l : lines) {
+        const auto free = [&l](bool sameQuantity) {
+            return [&l, sameQuantity](const ProductRow& r) {
+                return !r.Taken && r.ItemId == l.ItemId && (!sameQuantity || r.Quantity == l.Quantity);
+            };
+        };
+        auto row = std::find_if(rows.begin(), rows.end(), free(true));
+        if (row == rows.end())
+            row = std::find_if(rows.begin(), rows.end(), free(false));
+        if (row == rows.end())
+            continue;
+        row->Taken = true;
+        l.StockRowId = row->Id;
+        l.Value = row->Value;
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const TAssemblyVoucherLine& a, const TAssemblyVoucherLine& b) { return a.ItemNo < b.ItemNo; });
     return lines;
 }
 
@@ -233,55 +326,111 @@ void AssemblyVoucherRules::WriteLines(int64_t transactId, const QDate& date, std
     for (const TAssemblyVoucherLine& l : lines)
         if (l.ItemId <= 0)
             throw AppError(kAssemblyNoItemMessage.arg(l.ItemNo));
+    // Read before the rows go: a part deleted since lives on only in them.
+    const StoredAssemblyLines stored = storedAssemblyLines(transactId, lines);
     ExecSQL(TSQLStatement("delete from assemblyitem where asmno=:id:").SetInt64("id", transactId));
     ExecSQL(TSQLStatement("delete from inventorytrack where transactid=:id:").SetInt64("id", transactId));
     for (TAssemblyVoucherLine& l : lines) {
         l.Quantity = Stored(l.Quantity);
+        // The line's quantity is the stored one, so a part's share per unit of its product gives
+        // back the stored row exactly: taken as it is, nothing is divided and rounded again.
+        std::vector<TAssemblyKeptPart> kept;
+        if (const StoredAssemblyLine* s = storedAsIs(stored, l))
+            for (const StoredPart& p : s->Parts)
+                if (p.Gone)
+                    kept.push_back({p.ItemId, p.Quantity, p.Value});
         ExecSQL(TSQLStatement("insert into assemblyitem (asmno, itemno, itemid, qty) values (:a:, :n:, :i:, :q:)")
                     .SetInt64("a", transactId)
                     .SetInt64("n", l.ItemNo)
                     .SetInt64("i", l.ItemId)
                     .SetMoney("q", l.Quantity));
-        l.Value = StockCostingRules::PostAssembly(transactId, l.ItemId, date, l.Quantity);
+        l.Value = StockCostingRules::PostAssembly(transactId, l.ItemId, date, l.Quantity, kept);
+        l.StockRowId = QueryInteger(TSQLStatement("select pkid from inventorytrack where transactid=:id: order by "
+                                                  "itemno desc limit 1")
+                                        .SetInt64("id", transactId));
     }
 }
 
-void AssemblyVoucherRules::RefuseDeletedItems(const std::vector<TNamedRow>& named, const std::vector<TNamedRow>& posted,
-                                              const std::vector<TNamedRow>& parts)
+void AssemblyVoucherRules::RefuseDeletedItems(int64_t transactId, const std::vector<TNamedRow>& named,
+                                              const std::vector<TAssemblyVoucherLine>& posted,
+                                              const std::vector<TAssemblyPartName>& parts)
 {
     // An item deleted since it was chosen would take stock into an item no list or report shows
-    // any more; a part deleted since, whenever the line was chosen, has lost what it would be
-    // costed from.
+    // any more. A part deleted since has nothing left to cost it from: a line posted again as
+    // stored keeps it as its stored row had it; any other line would lose it without a word, in
+    // the bill or not (its deletion takes it out of the bills).
     RefuseDeletedRows(NamedMaster::Item, named, kAssemblyItemGoneMessage);
     if (posted.empty())
         return;
-    std::vector<int64_t> ids;
-    for (const TNamedRow& l : posted)
-        ids.push_back(l.Id);
-    const DataSet gone = OpenDataSet(
-        TSQLStatement("select j.key, a.asmitemid, a.asmitemno from json_each(:ids:) j join itemasm a on a.itemid = "
-                      "j.value where not exists (select 1 from item b where b.pkid = a.asmitemid) order by j.key, "
-                      "a.asmitemno limit 1")
-            .SetString("ids", JsonIdArray(ids)));
-    if (gone.Eof())
-        return;
-    const int64_t partId = gone.AsInt64(1);
-    const auto part = std::find_if(parts.begin(), parts.end(), [partId](const TNamedRow& p) { return p.Id == partId; });
-    const QString partName = part != parts.end() && !part->Name.isEmpty() ? part->Name
-                                                                           : kAssemblyPartLine.arg(gone.AsInt64(2));
-    throw AppError(kAssemblyPartGoneMessage.arg(posted[size_t(gone.AsInt64(0))].Name, partName));
-}
-
-std::vector<TNamedRow> AssemblyVoucherRules::PartNames(const std::vector<int64_t>& products)
-{
-    std::vector<TNamedRow> parts;
-    if (products.empty())
-        return parts;
-    for (DataSet ds = OpenDataSet(TSQLStatement("select distinct p.pkid, p.itemname from itemasm a join item p on "
-                                                "p.pkid = a.asmitemid where a.itemid in (select value from "
-                                                "json_each(:ids:))")
+    const StoredAssemblyLines stored = storedAssemblyLines(transactId, posted);
+    std::vector<int64_t> products, remembered;
+    for (const TAssemblyVoucherLine& l : posted)
+        products.push_back(l.ItemId);
+    for (const TAssemblyPartName& p : parts)
+        remembered.push_back(p.Part.Id);
+    // A bill may still name a part that is gone: deleted before its deletion took it out of the
+    // bills, or by hand.
+    std::multimap<int64_t, std::pair<int64_t, int64_t>> goneInBills; // product: part and its number
+    for (DataSet ds = OpenDataSet(TSQLStatement("select a.itemid, a.asmitemid, a.asmitemno from itemasm a where "
+                                                "a.itemid in (select value from json_each(:ids:)) and not exists "
+                                                "(select 1 from item b where b.pkid=a.asmitemid) order by "
+                                                "a.asmitemno")
                                       .SetString("ids", JsonIdArray(products)));
          !ds.Eof(); ds.Next())
-        parts.push_back({ds.AsInt64(0), ds.AsString(1)});
+        goneInBills.insert({ds.AsInt64(0), {ds.AsInt64(1), ds.AsInt64(2)}});
+    QSet<int64_t> goneRemembered;
+    if (!remembered.empty())
+        for (DataSet ds = OpenDataSet(TSQLStatement("select value from json_each(:ids:) where not exists (select 1 "
+                                                    "from item b where b.pkid=value)")
+                                          .SetString("ids", JsonIdArray(remembered)));
+             !ds.Eof(); ds.Next())
+            goneRemembered.insert(ds.AsInt64(0));
+
+    const auto refuse = [&](const TAssemblyVoucherLine& l, int64_t part, int64_t place) {
+        const auto p = std::find_if(parts.begin(), parts.end(),
+                                    [part](const TAssemblyPartName& n) { return n.Part.Id == part; });
+        const QString name = p != parts.end() && !p->Part.Name.isEmpty() ? p->Part.Name
+                             : place > 0                                 ? kAssemblyPartLine.arg(place)
+                                                                         : kDeletedItemName;
+        throw AppError(kAssemblyPartGoneMessage.arg(l.ItemName, name));
+    };
+    for (const TAssemblyVoucherLine& l : posted) {
+        // Its stored rows gone: the voucher was saved elsewhere since, which refuses this copy.
+        if (l.StockRowId > 0 && !stored.contains(l.StockRowId))
+            continue;
+        const StoredAssemblyLine* asStored = storedAsIs(stored, l);
+        const auto [first, last] = goneInBills.equal_range(l.ItemId);
+        for (auto it = first; it != last; ++it) {
+            const int64_t part = it->second.first;
+            if (!asStored || std::none_of(asStored->Parts.begin(), asStored->Parts.end(),
+                                          [part](const StoredPart& p) { return p.Gone && p.ItemId == part; }))
+                refuse(l, part, it->second.second);
+        }
+        if (asStored)
+            continue;
+        // Chosen anew, or its quantity changed: the parts its product had when it was chosen, or
+        // when the line was posted, must all be there.
+        for (const TAssemblyPartName& p : parts)
+            if (p.ProductId == l.ItemId && goneRemembered.contains(p.Part.Id))
+                refuse(l, p.Part.Id, 0);
+        const auto s = stored.find(l.StockRowId);
+        if (s != stored.end() && s->second.ProductId == l.ItemId)
+            for (const StoredPart& p : s->second.Parts)
+                if (p.Gone)
+                    refuse(l, p.ItemId, p.Place);
+    }
+}
+
+std::vector<TAssemblyPartName> AssemblyVoucherRules::PartNames(const std::vector<int64_t>& products)
+{
+    std::vector<TAssemblyPartName> parts;
+    if (products.empty())
+        return parts;
+    for (DataSet ds = OpenDataSet(TSQLStatement("select distinct a.itemid, p.pkid, p.itemname from itemasm a join "
+                                                "item p on p.pkid = a.asmitemid where a.itemid in (select value "
+                                                "from json_each(:ids:))")
+                                      .SetString("ids", JsonIdArray(products)));
+         !ds.Eof(); ds.Next())
+        parts.push_back({ds.AsInt64(0), {ds.AsInt64(1), ds.AsString(2)}});
     return parts;
 }

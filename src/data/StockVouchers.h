@@ -72,27 +72,44 @@ struct TAssemblyVoucherLine
     Money Quantity;
     Money Value; // the cost value of the product that came in, known once posted
     bool Deleted = false; // the item, or a part of its bill of materials, was deleted since
+    // The stock row the product came in by, once posted (0 for a line not stored): what the line
+    // was posted with is read by it.
+    int64_t StockRowId = 0;
+};
+
+// A part of a product's bill of materials, named as it was when a line of the product was loaded
+// or chosen.
+struct TAssemblyPartName
+{
+    int64_t ProductId = 0;
+    TNamedRow Part;
 };
 
 class AssemblyVoucherRules
 {
 public:
-    // The lines of a stored voucher, with the value each one's product came in at.
+    // The lines of a stored voucher in the order of their numbers, with the value each one's
+    // product came in at.
     static std::vector<TAssemblyVoucherLine> LoadLines(int64_t transactId);
     // Replaces the voucher's lines and stock rows: each line is stored and posted by
     // PostAssembly at the date (parts out at cost, the product in at their sum), in the order
-    // given. Runs inside the caller's transaction; fills in each line's value. A line without an
-    // item is refused.
+    // given. A line posted again with the product and quantity it was stored with keeps the parts
+    // deleted since as their stored rows were, whatever the bill holds now. Runs inside the
+    // caller's transaction; fills in each line's value and stock row. A line without an item is
+    // refused.
     static void WriteLines(int64_t transactId, const QDate& date, std::vector<TAssemblyVoucherLine>& lines);
     // Inside the save's transaction: raises kAssemblyItemGoneMessage naming the first of the lines
     // it names anew whose item is no longer stored, else kAssemblyPartGoneMessage naming the first
-    // of the lines it posts again a part of whose bill of materials is no longer stored (it would
-    // be costed at nothing) and that part, by its name in parts, else by its line in the bill.
-    static void RefuseDeletedItems(const std::vector<TNamedRow>& named, const std::vector<TNamedRow>& posted,
-                                   const std::vector<TNamedRow>& parts = {});
+    // of the lines it posts again that would lose a part deleted since, and that part (by its name
+    // in parts, else by its place in the bill or the stored line). A line posted again as stored
+    // keeps such a part (WriteLines); a new line, or one whose product or quantity changed, loses
+    // it, whether it is still in the bill or was taken out of it by the deletion.
+    static void RefuseDeletedItems(int64_t transactId, const std::vector<TNamedRow>& named,
+                                   const std::vector<TAssemblyVoucherLine>& posted,
+                                   const std::vector<TAssemblyPartName>& parts = {});
     // The stored parts of the products' bills, with their names: read when a line is loaded or
-    // chosen, since a part deleted later is named by nothing stored.
-    static std::vector<TNamedRow> PartNames(const std::vector<int64_t>& products);
+    // chosen, since a part deleted later is named by nothing stored, and taken out of the bill.
+    static std::vector<TAssemblyPartName> PartNames(const std::vector<int64_t>& products);
     // Quantities and the voucher's amount as they are stored: two decimals, so a quantity is
     // rounded once and its line and stock rows agree.
     static Money Stored(Money value);

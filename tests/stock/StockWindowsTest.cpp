@@ -34,6 +34,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace stockfixture;
 
 namespace {
@@ -400,6 +402,178 @@ TEST_F(StockScreens, DeletingAPartThroughTheItemListTakesItOutOfTheBills)
                                   .SetInt64("t", assembly.TransactId())),
                   QStringLiteral("%1:1 %2:2 %3:3").arg(b).arg(pin).arg(a));
     }
+}
+
+// A part deleted through the item list leaves the bills, not the assemblies posted with it. A
+// stored assembly posted again with its product and quantity as they were (a new date) takes the
+// part as its stored row had it, even where the product's bill is now empty; a line chosen before
+// the deletion, or a stored one whose quantity changed, is refused naming the part (by its name
+// where the window read it before the deletion, else by its place among the line's stored parts),
+// and nothing changes.
+TEST_F(StockScreens, AnAssemblyKeepsThePartsItWasPostedWithWhenAPartIsDeletedThroughTheItemList)
+{
+    enum class Change { None, Date, Quantity };
+    struct Case
+    {
+        const char* name;
+        bool onlyPart;     // the washer is the product's only part, else the second after 2 nuts
+        bool stored;       // saved before the deletion, else a new voucher
+        bool openedBefore; // the window read the voucher, or chose the line, before the deletion
+        Change change;
+        QString refusedPart; // empty: saved, with the rows and value it was stored with
+    };
+    const Case cases[] = {
+        {"new line", false, false, true, Change::None, QStringLiteral("와셔")},
+        {"new line, only part", true, false, true, Change::None, QStringLiteral("와셔")},
+        {"date, opened before", false, true, true, Change::Date, {}},
+        {"date, opened after", false, true, false, Change::Date, {}},
+        {"date, only part, opened after", true, true, false, Change::Date, {}},
+        {"quantity, opened before", false, true, true, Change::Quantity, QStringLiteral("와셔")},
+        {"quantity, opened after", false, true, false, Change::Quantity, kAssemblyPartLine.arg(2)},
+        {"quantity, only part, opened after", true, true, false, Change::Quantity, kAssemblyPartLine.arg(1)},
+    };
+    Receipt(b, "2024-03-01", 901, 1, 100, 100);
+    const auto assemblies = [] {
+        return StoredText({"select pkid, entered, amount from transactlog where transacttype=70 order by pkid",
+                           "select transactid, itemid, quantityin, quantityout, stockvalue from inventorytrack where "
+                           "invtype='조립' order by transactid, itemid, quantityin"});
+    };
+    const auto voucher = [](int64_t id) {
+        return QueryString(TSQLStatement("select (select entered || ' ' || amount from transactlog where pkid=:t:) || "
+                                         "': ' || group_concat(r, ', ') from (select transactdate || ' ' || itemid || "
+                                         "' ' || quantityin || ' ' || quantityout || ' ' || stockvalue r from "
+                                         "inventorytrack where transactid=:t: order by itemid, quantityin)")
+                               .SetInt64("t", id));
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++made;
+        const int64_t washer = AddItem(QStringLiteral("W%1").arg(made), M(50), QStringLiteral("와셔"));
+        Receipt(washer, "2024-03-01", 910 + made, 1, 10, 50);
+        const QString productName = QStringLiteral("%1 %2").arg(c.onlyPart ? "받침" : "프레임").arg(made);
+        const int64_t product = AddItem(QStringLiteral("P%1").arg(made), M(0), productName);
+        if (!c.onlyPart)
+            ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:p:, 1, :b:, 2)")
+                        .SetInt64("p", product)
+                        .SetInt64("b", b));
+        ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:p:, :n:, :w:, 1)")
+                    .SetInt64("p", product)
+                    .SetInt64("n", c.onlyPart ? 1 : 2)
+                    .SetInt64("w", washer));
+        TVoucherLine line;
+        line.ItemId = product;
+        line.ItemName = productName;
+        line.Quantity = M(1);
+        const Money value = c.onlyPart ? M(50) : M(250);
+
+        std::optional<TVoucherDocument> doc;
+        if (c.stored) {
+            TVoucherDocument first(kAssemblyVoucher, D("2024-03-10"));
+            first.AddLine(line);
+            first.Save();
+            ASSERT_EQ(first.Totals().Total, value);
+            if (c.openedBefore)
+                doc = TVoucherDocument::Load(first.TransactId());
+            else
+                doc = first;
+        } else {
+            doc.emplace(kAssemblyVoucher, D("2024-03-10"));
+            doc->AddLine(line);
+        }
+        notifier.answers = {true};
+        ASSERT_TRUE(DeleteItemById(washer));
+        if (c.stored && !c.openedBefore)
+            doc = TVoucherDocument::Load(doc->TransactId());
+        if (c.change == Change::Date)
+            doc->SetDate(D("2024-03-12"));
+        if (c.change == Change::Quantity) {
+            TVoucherLine twice = doc->Lines()[0];
+            twice.Quantity = M(2);
+            doc->ChangeLine(0, twice);
+        }
+
+        const QString before = assemblies();
+        const QString stored = c.stored ? voucher(doc->TransactId()) : QString();
+        QString refusal;
+        try {
+            doc->Save();
+        } catch (const AppError& e) {
+            refusal = e.message();
+        }
+        if (!c.refusedPart.isEmpty()) {
+            EXPECT_EQ(refusal, kAssemblyPartGoneMessage.arg(productName, c.refusedPart));
+            EXPECT_EQ(assemblies(), before);
+            continue;
+        }
+        EXPECT_EQ(refusal, QString());
+        EXPECT_EQ(doc->Totals().Total, value);
+        // Only the date moved: the washer went out once more as it had, and the product came in at
+        // the same value.
+        EXPECT_EQ(voucher(doc->TransactId()),
+                  QString(stored).replace(QStringLiteral("2024-03-10"), QStringLiteral("2024-03-12")));
+        EXPECT_EQ(QueryString(TSQLStatement("select group_concat(transactdate || ' ' || quantityout || ' ' || "
+                                            "stockvalue) from inventorytrack where transactid=:t: and itemid=:w:")
+                                  .SetInt64("t", doc->TransactId())
+                                  .SetInt64("w", washer)),
+                  QStringLiteral("2024-03-12 1.0 -50.0"));
+    }
+}
+
+// A line added after the lines before it were deleted takes its place + 1 as its number, so the
+// lines are numbered out of the order they were posted in (and a closing may copy them over in
+// number order): each still knows its own stock rows, so it is shown with its own value and a new
+// date keeps its own part deleted since.
+TEST_F(StockScreens, AssemblyLinesNumberedOutOfPostingOrderKeepTheirOwnRows)
+{
+    Receipt(b, "2024-03-01", 901, 1, 100, 100);
+    const int64_t washer = AddItem(QStringLiteral("W"), M(50), QStringLiteral("와셔"));
+    Receipt(washer, "2024-03-01", 902, 1, 10, 50);
+    const int64_t frame = AddItem(QStringLiteral("F"), M(0), QStringLiteral("프레임"));
+    const int64_t stand = AddItem(QStringLiteral("S"), M(0), QStringLiteral("받침"));
+    ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:f:, 1, :b:, 2), "
+                          "(:f:, 2, :w:, 1), (:s:, 1, :b:, 1)")
+                .SetInt64("f", frame)
+                .SetInt64("s", stand)
+                .SetInt64("b", b)
+                .SetInt64("w", washer));
+    const auto line = [](int64_t item, double quantity) {
+        TVoucherLine l;
+        l.ItemId = item;
+        l.Quantity = M(quantity);
+        return l;
+    };
+    TVoucherDocument doc(kAssemblyVoucher, D("2024-03-10"));
+    for (const int64_t item : {frame, stand, frame})
+        doc.AddLine(line(item, 1));
+    doc.Save();
+    doc.DeleteLine(0);
+    doc.DeleteLine(1);
+    doc.AddLine(line(stand, 2)); // number 2, posted after number 3
+    doc.Save();
+    for (const char* sql : {"create temp table copied as select * from assemblyitem order by itemno",
+                            "delete from assemblyitem", "insert into assemblyitem select * from copied order by itemno"})
+        ExecSQL(sql);
+    notifier.answers = {true};
+    ASSERT_TRUE(DeleteItemById(washer));
+
+    TVoucherDocument again = TVoucherDocument::Load(doc.TransactId());
+    const auto shown = [&] {
+        QStringList lines;
+        for (const TVoucherLine& l : again.Lines())
+            lines << QStringLiteral("%1 %2 %3").arg(l.ItemNo).arg(l.ItemName, l.StockValue.toSqlText());
+        return lines;
+    };
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("2 받침 200"), QStringLiteral("3 프레임 250")}));
+    again.SetDate(D("2024-03-12"));
+    ASSERT_NO_THROW(again.Save());
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("2 받침 200"), QStringLiteral("3 프레임 250")}));
+    EXPECT_EQ(again.Totals().Total, M(450));
+    EXPECT_EQ(QueryString(TSQLStatement("select group_concat(transactdate || ' ' || quantityout || ' ' || "
+                                        "stockvalue) from inventorytrack where transactid=:t: and itemid=:w:")
+                              .SetInt64("t", doc.TransactId())
+                              .SetInt64("w", washer)),
+              QStringLiteral("2024-03-12 1.0 -50.0"));
 }
 
 // The assembly by keys. The window is modal. In the line dialog Enter in the empty item and F12

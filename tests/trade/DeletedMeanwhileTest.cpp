@@ -510,11 +510,12 @@ TEST_F(DeletedMeanwhileSeveralWorkstationsTest, AStoredIncomeOrExpenseVoucherKee
     }
 }
 
-// A stored assembly whose part was deleted since, opened before the deletion or after it: saved
-// again with its lines as they were, it keeps the stock rows and values it was stored with; posted
-// again (a new date, a changed quantity) the part would be costed at nothing, so that save is
-// refused naming the line and the part (by its name when the voucher was opened before the
-// deletion, else by its line in the bill), and nothing changes.
+// A stored assembly whose part was deleted since, its bill still naming it, opened before the
+// deletion or after it: saved again with its lines as they were, or posted again at a new date, it
+// keeps the part's stock row and value as stored; a changed quantity would post the part anew,
+// which nothing is left to cost it from, so that save is refused naming the line and the part (by
+// its name when the voucher was opened before the deletion, else by its line in the bill), and
+// nothing changes.
 TEST_F(DeletedMeanwhileSeveralWorkstationsTest, AStoredAssemblyWhosePartIsGoneKeepsItsValuesOrIsRefused)
 {
     struct Case
@@ -522,10 +523,11 @@ TEST_F(DeletedMeanwhileSeveralWorkstationsTest, AStoredAssemblyWhosePartIsGoneKe
         const char* name;
         std::function<void(TVoucherDocument&)> change;
         bool refused;
+        QDate date = day(4); // of the stock rows and the voucher once saved
     };
     const Case cases[] = {
         {"메모", [](TVoucherDocument& d) { d.SlipRemark = QStringLiteral("다시 저장"); }, false},
-        {"일자", [](TVoucherDocument& d) { d.SetDate(day(5)); }, true},
+        {"일자", [](TVoucherDocument& d) { d.SetDate(day(5)); }, false, day(5)},
         {"수량",
          [](TVoucherDocument& d) {
              TVoucherLine l = d.Lines()[0];
@@ -554,9 +556,12 @@ TEST_F(DeletedMeanwhileSeveralWorkstationsTest, AStoredAssemblyWhosePartIsGoneKe
             doc.AddLine(l);
             doc.Save();
             const QByteArray of = QByteArray::number(qlonglong(doc.TransactId()));
-            const QByteArray stock = "select itemid, transactdate, quantityin, quantityout, stockvalue from inventorytrack "
-                                     "where transactid=" + of + " order by skey";
-            const QByteArray head = "select entered, amount from transactlog where pkid=" + of;
+            const QByteArray stock = "select itemid, quantityin, quantityout, stockvalue from inventorytrack where "
+                                     "transactid=" + of + " order by itemid, quantityin";
+            const QByteArray head = "select amount from transactlog where pkid=" + of;
+            const QByteArray dates = "select group_concat(d) from (select transactdate d from inventorytrack where "
+                                     "transactid=" + of + " union select entered from transactlog where pkid=" + of +
+                                     ")";
             const auto stored = [&] { return StoredText({stock.constData(), head.constData()}).toStdString(); };
             ASSERT_EQ(QueryInteger(TSQLStatement("select stockvalue from inventorytrack where transactid=:t: and itemid=:i:")
                                        .SetInt64("t", doc.TransactId())
@@ -581,6 +586,7 @@ TEST_F(DeletedMeanwhileSeveralWorkstationsTest, AStoredAssemblyWhosePartIsGoneKe
                                                               : kAssemblyPartLine.arg(1)))
                                 : std::string());
             EXPECT_EQ(stored(), before);
+            EXPECT_EQ(QueryString(TSQLStatement(QString::fromLatin1(dates))), DateToYmdStr(c.date));
         }
     }
 }

@@ -164,6 +164,7 @@ void TVoucherDocument::loadLines()
             l.StockUnit = a.StockUnit;
             l.Quantity = a.Quantity;
             l.StockValue = a.Value;
+            l.PKId = a.StockRowId;
             if (a.Deleted)
                 m_itemsGoneAtLoad.push_back(l.ItemId);
             priceLine(l);
@@ -391,7 +392,7 @@ void TVoucherDocument::rememberPartNames(int64_t itemId)
 {
     if (!m_traits->AssemblyLines)
         return;
-    for (TNamedRow& part : AssemblyVoucherRules::PartNames({itemId}))
+    for (TAssemblyPartName& part : AssemblyVoucherRules::PartNames({itemId}))
         m_partNames.push_back(std::move(part));
 }
 

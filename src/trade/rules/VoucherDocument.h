@@ -7,6 +7,7 @@
 #include "data/Money.h"
 #include "data/MoneyJournal.h"
 #include "data/Services.h"
+#include "data/StockVouchers.h"
 
 #include <QDate>
 #include <QString>
@@ -27,7 +28,7 @@ struct TVoucherLine
 
     int SeqNo = 0;
     int64_t ItemNo = 0;
-    int64_t PKId = 0; // inventorytrack.pkid; 0 until stored
+    int64_t PKId = 0; // inventorytrack.pkid (an assembly's: its product's row); 0 until stored
     int64_t ItemId = 0;
     QString LineType; // sale or purchase type ("매출", "환입", "매입", ...); assembly lines need none
     QString PriceType;
@@ -283,9 +284,10 @@ private:
     // Items the stored lines named that were already deleted when the voucher was loaded: the
     // voucher keeps them, so rewriting such a line (a new date, a closed gap) is not refused.
     std::vector<int64_t> m_itemsGoneAtLoad;
-    // The parts of the assembled items' bills as read when each line was loaded or chosen: a save
-    // refused for a part deleted since names it.
-    std::vector<TNamedRow> m_partNames;
+    // The parts of the assembled items' bills as read when each line was loaded or chosen: a new
+    // or changed line whose part was deleted since (which takes it out of the bill) is refused,
+    // naming it.
+    std::vector<TAssemblyPartName> m_partNames;
     Money m_loadedDiscount;
     Money m_loadedEffect;
 };

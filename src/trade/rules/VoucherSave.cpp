@@ -231,8 +231,9 @@ void TVoucherDocument::refuseDeletedMasters() const
     // partner (the related partner of an income/expense voucher is its partner too), employee,
     // income/expense account or related card other than the stored one, a bank account or card
     // a settlement line names that the stored line did not, and the item of every line it writes,
-    // unless that item was gone before the voucher was loaded. An assembly posted again needs
-    // every part of every line, whenever it was deleted: a part gone would be costed at nothing.
+    // unless that item was gone before the voucher was loaded. An assembly line posted again as it
+    // was stored keeps a part deleted since as its stored row had it; a new or changed one needs
+    // every part it was chosen with.
     if (m_partnerId != m_loadedPartnerId)
         RefuseDeletedRows(NamedMaster::Partner, {{m_partnerId, m_partnerName}});
     if (m_employeeId != m_loadedEmployeeId)
@@ -270,7 +271,8 @@ void TVoucherDocument::refuseDeletedMasters() const
         return;
     // An assembly posts every line again once any line changed (see writeAssemblyLines).
     const bool reposted = m_traits->AssemblyLines && linesChanged();
-    std::vector<TNamedRow> written, posted;
+    std::vector<TNamedRow> written;
+    std::vector<TAssemblyVoucherLine> posted;
     for (const TVoucherLine& l : m_lines) {
         if (l.State == TVoucherLine::Deleted)
             continue;
@@ -279,10 +281,14 @@ void TVoucherDocument::refuseDeletedMasters() const
             std::find(m_itemsGoneAtLoad.begin(), m_itemsGoneAtLoad.end(), l.ItemId) == m_itemsGoneAtLoad.end())
             written.push_back(row);
         if (reposted)
-            posted.push_back(row);
+            posted.push_back({.ItemNo = l.ItemNo,
+                              .ItemId = l.ItemId,
+                              .ItemName = row.Name,
+                              .Quantity = l.Quantity,
+                              .StockRowId = l.PKId});
     }
     if (m_traits->AssemblyLines)
-        AssemblyVoucherRules::RefuseDeletedItems(written, posted, m_partNames);
+        AssemblyVoucherRules::RefuseDeletedItems(m_transactId, written, posted, m_partNames);
     else
         RefuseDeletedRows(NamedMaster::Item, written);
 }
@@ -431,7 +437,7 @@ void TVoucherDocument::writeLines(std::vector<TCalcStockValueJob>& jobs, bool la
 void TVoucherDocument::writeAssemblyLines()
 {
     // A voucher whose lines and date are as stored keeps its stock rows and their values: posted
-    // again, its parts would be costed anew, and a part deleted since at nothing.
+    // again, its parts would be costed anew.
     if (!linesChanged())
         return;
     // Otherwise every line is posted again at the voucher's date: a part's cost depends on its place.
@@ -445,12 +451,14 @@ void TVoucherDocument::writeAssemblyLines()
         a.ItemId = l.ItemId;
         a.ItemName = l.ItemName;
         a.Quantity = l.Quantity;
+        a.StockRowId = l.PKId;
         posted.push_back(a);
     }
     AssemblyVoucherRules::WriteLines(m_transactId, m_date, posted);
     for (size_t i = 0; i < m_lines.size(); ++i) {
         m_lines[i].Quantity = posted[i].Quantity;
         m_lines[i].StockValue = posted[i].Value;
+        m_lines[i].PKId = posted[i].StockRowId;
         m_lines[i].State = TVoucherLine::Unchanged;
     }
 }
