@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/BLL.h"
+#include "data/StockVouchers.h"
 #include "reports/common/BoundRange.h"
 #include "reports/common/InventoryCondition.h"
 #include "reports/common/ReportRowStore.h"
@@ -17,7 +18,6 @@ class TSQLStatement;
 // item bounds compare the tuple (code, name, specification, detailed specification).
 
 inline constexpr int64_t kOpeningTransactId = -1;          // opening balances
-inline constexpr int64_t kAdjustmentTransactId = 2147483647; // stock adjustments
 inline constexpr int64_t kBroughtForwardTransactId = -9;   // the per-item ledger's brought-forward rows
 inline const QString kOpeningLabel = QStringLiteral("(이월처리)");
 inline const QString kInitialOpeningLabel = QStringLiteral("(초기이월)");
