@@ -59,7 +59,24 @@ struct FlagScope {
 struct Db {
     sqlite3* db = nullptr;
     ~Db() { sqlite3_close_v2(db); }
-    QString Error() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"); }
+    // Why the engine failed, in Korean by its result code; the engine's own words go to the log.
+    QString Error() const
+    {
+        const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
+        qWarning("%s (%d)", db ? sqlite3_errmsg(db) : "out of memory", code);
+        switch (code & 0xff) {
+        case SQLITE_FULL: return QStringLiteral("디스크 공간이 부족합니다.");
+        case SQLITE_IOERR: return QStringLiteral("디스크에서 자료를 읽거나 쓰는 중 오류가 발생하였습니다.");
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+            return QStringLiteral("데이터 파일을 열거나 기록할 수 없습니다. 데이터 폴더와 데이터 파일의 권한을 확인하십시오.");
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return QStringLiteral("다른 프로그램이 데이터 파일을 사용하고 있습니다.");
+        case SQLITE_NOMEM: return QStringLiteral("메모리가 부족합니다.");
+        default: return QStringLiteral("데이터 파일이 손상되었거나 올바른 데이터 파일이 아닙니다.");
+        }
+    }
 };
 
 // Runs a check pragma; true when it answers the single row "ok".
@@ -213,7 +230,8 @@ bool reported(TPrompter& prompter, Work&& work)
     } catch (const EBackupFile& e) {
         prompter.Error(TBackupJobs::ErrorText(e.Code()));
     } catch (const std::exception& e) {
-        prompter.Error(QString::fromUtf8(e.what()));
+        qWarning("%s", e.what());
+        prompter.Error(QStringLiteral("프로그램 내부 오류로 작업을 마치지 못했습니다."));
     }
     return false;
 }

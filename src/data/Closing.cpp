@@ -1325,10 +1325,9 @@ ClosingResult ClosePeriod(const ClosingRequest& request, const ClosingObserver& 
                                         "수 있습니다.\n\n보관용 데이터 폴더 : ") +
                          result.ArchiveFolder;
     } catch (const std::exception& e) {
-        const auto* app = dynamic_cast<const AppError*>(&e);
         result.Ok = false;
         result.Message = QStringLiteral("마감 작업을 하지 못했습니다. 현재 데이터는 바뀌지 않았습니다.\n\n") +
-                         (app ? app->message() : QString::fromUtf8(e.what()));
+                         UserMessage(e);
     }
     return result;
 }

@@ -136,11 +136,11 @@ QString diskReason(int rc)
     }
 }
 
-// A full disk or a failing one told in Korean, with the engine's text as the detail.
-QString withDiskMessage(int rc, const QString& message)
+// The engine's own words mean nothing to the user, who is told why in Korean by the result
+// code (DbFailureReason); they go to the log, naming the file, where whoever helps can read them.
+void logEngineText(const QString& file, int rc, const QString& text)
 {
-    const QString reason = diskReason(rc);
-    return reason.isEmpty() ? message : reason + QStringLiteral("\n\n") + message;
+    qWarning("%s: %s (%d)", qUtf8Printable(file), qUtf8Printable(text), rc);
 }
 
 // True when the file lies on a network share (or a user-space file system, which may be one).
@@ -302,7 +302,7 @@ bool PreparedStatement::Step()
     }
     m_db->noteStepFailed();
     sqlite3_reset(m_stmt);
-    m_db->RaiseError(rc);
+    m_db->RaiseError(rc, QString::fromUtf8(sqlite3_sql(m_stmt)));
 }
 
 void PreparedStatement::Reset()
@@ -436,10 +436,10 @@ void Database::Open(const QString& fileName, OpenMode mode, bool create)
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        logEngineText(fileName, rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
         sqlite3_close_v2(db);
         Close();
-        throw DbError(QStringLiteral("데이터베이스를 열 수 없습니다: %1").arg(message), rc);
+        throw DbError(DbFailureReason(rc), rc);
     }
     m_db = db;
     m_fileName = fileName;
@@ -462,15 +462,13 @@ void Database::Open(const QString& fileName, OpenMode mode, bool create)
     rc = sqlite3_exec(m_db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     endTurnToRead();
     if (rc != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        logEngineText(fileName, rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
         Close();
         if ((rc & 0xff) == SQLITE_CORRUPT)
-            throw DbUnusableError(kDbDamagedMessage + QStringLiteral("\n\n") + message + u'\n' + fileName, rc);
+            throw DbUnusableError(kDbDamagedMessage + QStringLiteral("\n\n") + fileName, rc);
         if ((rc & 0xff) == SQLITE_NOTADB)
             throw DbError(QStringLiteral("데이터베이스 파일이 아니거나 손상되었습니다: %1").arg(fileName), rc);
-        if ((rc & 0xff) == SQLITE_BUSY)
-            throw DbError(kDbBusyMessage, rc);
-        throw DbError(QStringLiteral("데이터베이스를 열 수 없습니다: %1").arg(message), rc);
+        throw DbError(DbFailureReason(rc), rc);
     }
     if (mode != OpenMode::ReadOnly)
         sqlite3_exec(m_db, "pragma journal_mode=DELETE; pragma foreign_keys=OFF;", nullptr, nullptr, nullptr);
@@ -525,9 +523,7 @@ void Database::RaiseError(int rc, const QString& context)
     QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
     if (!context.isEmpty())
         message += QStringLiteral("\n\n") + context;
-    if (primary == SQLITE_CORRUPT)
-        throw DbUnusableError(kDbDamagedMessage + QStringLiteral("\n\n") + message, rc);
-    throw DbError(withDiskMessage(rc, message), rc);
+    raiseExecError(rc, message);
 }
 
 PreparedStatement Database::Prepare(const QString& sql)
@@ -568,7 +564,7 @@ sqlite3_stmt* Database::prepareNew(const QString& sql)
     endTurnToRead(); // reading the schema may have waited for it
     if (rc != SQLITE_OK) {
         m_lastInsertId = 0;
-        RaiseError(rc);
+        RaiseError(rc, sql);
     }
     if (!stmt) // only blanks or comments
         throw DbError(QStringLiteral("실행할 SQL 문장이 없습니다."));
@@ -642,11 +638,13 @@ void Database::runKept(sqlite3_stmt*& slot, const char* sql)
 
 void Database::raiseExecError(int rc, const QString& message)
 {
-    if ((rc & 0xff) == SQLITE_BUSY)
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY)
         throw DbError(kDbBusyMessage, rc);
-    if ((rc & 0xff) == SQLITE_CORRUPT)
-        throw DbUnusableError(kDbDamagedMessage + QStringLiteral("\n\n") + message, rc);
-    throw DbError(withDiskMessage(rc, message), rc);
+    logEngineText(m_fileName, rc, message);
+    if (primary == SQLITE_CORRUPT)
+        throw DbUnusableError(kDbDamagedMessage, rc);
+    throw DbError(DbFailureReason(rc), rc);
 }
 
 bool Database::needsTurnFor(sqlite3_stmt* stmt) const
@@ -918,6 +916,13 @@ QString DbFailureReason(int code)
     case SQLITE_PERM:
     case SQLITE_AUTH:
         return QStringLiteral("데이터 파일을 열 수 없습니다. 데이터 폴더와 데이터 파일의 권한을 확인하십시오.");
-    default: return QStringLiteral("데이터 파일을 읽는 중 오류가 발생하였습니다.");
+    case SQLITE_ERROR:
+    case SQLITE_SCHEMA:
+        return QStringLiteral("데이터 파일에 필요한 표나 항목이 없거나 맞지 않아 작업을 처리할 수 없습니다.");
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("자료가 데이터 파일의 제약 조건에 맞지 않아 기록하지 못했습니다.");
+    case SQLITE_NOMEM: return kOutOfMemoryMessage;
+    case SQLITE_TOOBIG: return QStringLiteral("자료가 너무 커서 처리할 수 없습니다.");
+    default: return QStringLiteral("데이터 파일의 자료를 처리하는 중 오류가 발생하였습니다.");
     }
 }

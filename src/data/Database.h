@@ -156,7 +156,8 @@ public:
     // True when another process holds a lock on the database's lock file.
     static bool IsInUse(const QString& databaseFile);
 
-    // Error text of the connection, raised as DbError; used by the statement wrapper.
+    // Raises DbError telling the failure in Korean; the connection's error text, and the
+    // context (the statement), go to the log. Used by the statement wrapper.
     [[noreturn]] void RaiseError(int rc, const QString& context = {});
 
 private:
@@ -184,6 +185,7 @@ private:
     void execOrRaise(const char* sql);
     // Runs a statement without parameters kept prepared in slot (prepared on first use).
     void runKept(sqlite3_stmt*& slot, const char* sql);
+    // Raises DbError with the reason in Korean; the engine's message goes to the log.
     [[noreturn]] void raiseExecError(int rc, const QString& message);
 
     sqlite3* m_db = nullptr;

@@ -17,7 +17,8 @@ private:
     QByteArray m_utf8;
 };
 
-// A failure reported by the database engine (or the absence of an open database).
+// A failure reported by the database engine (or the absence of an open database). Its message
+// says why in Korean; the engine's own text went to the log when it was raised.
 class DbError : public AppError
 {
 public:
@@ -42,3 +43,9 @@ class MoneyError : public AppError
 public:
     using AppError::AppError;
 };
+
+inline const QString kOutOfMemoryMessage = QStringLiteral("메모리가 부족하여 작업을 마치지 못했습니다.");
+
+// What the user is told of a failure: an AppError's Korean message; of any other exception (a
+// fault of the program, or memory running out) a Korean line, its own text going to the log.
+QString UserMessage(const std::exception& e);

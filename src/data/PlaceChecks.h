@@ -5,8 +5,9 @@
 // What the start-up and the place switch tell of a place that cannot be opened, and how they read
 // a folder the user typed.
 
-// Why the engine failed, in Korean, by its result code: for the user, where the engine's own
-// words (which go to the log) would mean nothing to them.
+// Why the engine failed, in Korean, by its result code: the message of every DbError an engine
+// failure raises, for the user, where the engine's own words (which go to the log) would mean
+// nothing to them.
 QString DbFailureReason(int code);
 
 // %1: the folder; %2: why.

@@ -475,9 +475,7 @@ bool TfrmBusinessPartnerEditor::SaveRecord()
         values = FieldValues();
         id = SaveBusiPart(m_table, m_new ? 0 : m_id, values, m_shown, eIncharge->text());
     } catch (const std::exception& e) {
-        const auto* app = dynamic_cast<const AppError*>(&e);
-        AppNotifier().Show(kBusiPartEditorTitle,
-                           kSaveFailedText + QStringLiteral("\r\r") + (app ? app->message() : QString::fromUtf8(e.what())),
+        AppNotifier().Show(kBusiPartEditorTitle, kSaveFailedText + QStringLiteral("\r\r") + UserMessage(e),
                            Notifier::Icon::Error);
         return false;
     }

@@ -33,7 +33,6 @@ bool ShowSaveFailure(const QString& caption, const std::exception& error)
     else if (const auto* app = dynamic_cast<const AppError*>(&error))
         AppNotifier().Show(caption, app->message(), Notifier::Icon::Error);
     else
-        AppNotifier().Show(caption, kSaveFailed + QStringLiteral("\n") + QString::fromLocal8Bit(error.what()),
-                           Notifier::Icon::Error);
+        AppNotifier().Show(caption, kSaveFailed + QStringLiteral("\n") + UserMessage(error), Notifier::Icon::Error);
     return false;
 }

@@ -270,8 +270,7 @@ WizardLog NotebookWizard::runLog()
 void NotebookWizard::runFailed(const std::exception& e)
 {
     m_running = false;
-    const auto* appError = dynamic_cast<const AppError*>(&e);
-    const QString message = appError ? appError->message() : QString::fromLocal8Bit(e.what());
+    const QString message = UserMessage(e);
     m_log.Add(QStringLiteral("오류: ") + message);
     m_log.Add(kWorkCancelled);
     btnPrev->setEnabled(true);

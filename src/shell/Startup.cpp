@@ -92,10 +92,8 @@ bool TessaroApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const AppError& e) {
-        AppNotifier().Show(kProductName, e.message(), Notifier::Icon::Error);
     } catch (const std::exception& e) {
-        AppNotifier().Show(kProductName, QString::fromLocal8Bit(e.what()), Notifier::Icon::Error);
+        AppNotifier().Show(kProductName, UserMessage(e), Notifier::Icon::Error);
     }
     return false;
 }

@@ -109,8 +109,7 @@ void TCalcStockValue::runJob(const TCalcStockValueJob& job)
         StockCostingRules::ValueQueuedLine(job);
     } catch (const std::exception& e) {
         // The line keeps state 1 and is queued again at the next open; the rest goes on.
-        const auto* app = dynamic_cast<const AppError*>(&e);
-        const QString message = app ? app->message() : QString::fromUtf8(e.what());
+        const QString message = UserMessage(e);
         if (message != m_lastError) {
             m_lastError = message;
             AppNotifier().Show(kProductName, message, Notifier::Icon::Warning);

@@ -458,9 +458,7 @@ void TfrmStockValueCalcWizard::RunRecalc()
                         ListBox1->item(line.row)->setText(ListLine(line.text, kNotWritten));
         appendLine(QString());
         appendLine(kFailedLine);
-        const auto* app = dynamic_cast<const AppError*>(&e);
-        AppNotifier().Show(kStockValueCalcWizardCaption, app ? app->message() : QString::fromUtf8(e.what()),
-                           Notifier::Icon::Error);
+        AppNotifier().Show(kStockValueCalcWizardCaption, UserMessage(e), Notifier::Icon::Error);
     }
     if (failed)
         return;

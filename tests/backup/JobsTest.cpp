@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "support/LogCapture.h"
 #include "backup/BackupFile.h"
 #include "backup/BackupJobs.h"
 #include "backup/PlaceFile.h"
@@ -390,14 +391,28 @@ TEST(BackupJobs, BackupRefusesWithoutAFolderADatabaseOrAWritablePlace)
         EXPECT_EQ(place.Prompter.Texts(), (QStringList {QStringLiteral("백업 파일을 쓸 수 없습니다."), failed}));
         EXPECT_EQ(DatabaseNames(place.Database()).size(), 20);
     }
-    {
-        // A file that is no database cannot be compacted; it is backed up as it is, untouched.
+    // A file that is no database, or a place cut short, cannot be compacted; it is backed up as it
+    // is, untouched. Why is told in Korean; the engine's own words go to the log.
+    const struct {
+        const char* name;
+        std::function<QByteArray(const Place&)> bytes;
+        const char* logged;
+    } damaged[] = {
+        {"no database", [](const Place&) { return QByteArray("not a database"); }, "file is not a database"},
+        {"cut short", [](const Place& p) { return ReadAll(p.Database()).left(8192); }, "(11)"}, // SQLITE_CORRUPT
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.name);
         Place place;
-        WriteAll(place.Database(), "not a database");
+        const QByteArray bytes = c.bytes(place);
+        WriteAll(place.Database(), bytes);
+        const LogCapture log;
         EXPECT_TRUE(place.Jobs.DoBackup(place.Archive()));
         ASSERT_EQ(place.Prompter.Boxes.size(), 2u);
-        EXPECT_TRUE(place.Prompter.Boxes[0].Text.startsWith(QStringLiteral("자료압축중 오류가 발생하였습니다.\n")));
-        EXPECT_EQ(ReadAll(place.Database()), "not a database");
+        EXPECT_EQ(place.Prompter.Boxes[0].Text,
+                  QStringLiteral("자료압축중 오류가 발생하였습니다.\n데이터 파일이 손상되었거나 올바른 데이터 파일이 아닙니다."));
+        EXPECT_TRUE(log.Text().contains(QString::fromUtf8(c.logged))) << log.Text().toStdString();
+        EXPECT_EQ(ReadAll(place.Database()), bytes);
     }
 }
 

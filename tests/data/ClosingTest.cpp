@@ -2,6 +2,7 @@
 // that it carries every balance of the old file at the closing date, and that every refusal and
 // failure leaves the place's file byte for byte as it was.
 
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include "backup/BackupFile.h"
@@ -575,7 +576,7 @@ TEST_F(ClosingTest, FailuresLeaveThePlaceAsItWas)
         {"held by another program", 2025, 3, {}, [&] { holder.Open(mdb(), OpenMode::Shared); },
          "다른 프로그램이나 사용자가", true},
         {"before the opening rows", 2024, 12, {}, {}, "초기 이월자료의 일자(2025-01-01)보다 앞섭니다", true},
-        {"failing insert", 2025, 3, failingTemplate, {}, "disk I/O error", true},
+        {"failing insert", 2025, 3, failingTemplate, {}, "제약 조건에 맞지 않아 기록하지 못했습니다", true},
         // A dangling link under the archive's name: the folder cannot be made once the
         // connection is closed.
         {"archive folder not creatable", 2025, 3, {},
@@ -1046,7 +1047,7 @@ TEST_F(ClosingTest, TheNewFileKeepsTheOldFilesModeAndGroup)
     }
 }
 
-// A full or failing disk under the new file: told in Korean with the engine's text below it, and
+// A full or failing disk under the new file: told in Korean, the engine's text going to the log, and
 // the place as it was.
 TEST_F(ClosingTest, AFullOrFailingDiskIsToldInKoreanAndChangesNothing)
 {
@@ -1066,13 +1067,15 @@ TEST_F(ClosingTest, AFullOrFailingDiskIsToldInKoreanAndChangesNothing)
         if (!DBConnectionOrNull())
             reopen();
         ClosingResult r;
+        const LogCapture log;
         {
             const FailingWrites disk(c.code);
             r = close(true);
         }
         EXPECT_FALSE(r.Ok);
         EXPECT_TRUE(r.Message.contains(c.told)) << r.Message.toStdString();
-        EXPECT_TRUE(r.Message.contains(QStringLiteral("\n\n") + QString::fromUtf8(c.engine))) << r.Message.toStdString();
+        EXPECT_FALSE(r.Message.contains(QString::fromUtf8(c.engine))) << r.Message.toStdString();
+        EXPECT_TRUE(log.Text().contains(QString::fromUtf8(c.engine))) << log.Text().toStdString();
         EXPECT_EQ(bytes(mdb()), original);
         EXPECT_EQ(entriesOf(folder), entries);
     }

@@ -1,4 +1,5 @@
 #include "FakeWaitClock.h"
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include "data/Errors.h"
@@ -708,8 +709,8 @@ TEST(LockFile, AQueueThatCannotBeUsedIsToldOnce)
     EXPECT_TRUE(notes.notices[0].text.contains(queue)) << notes.notices[0].text.toStdString();
 }
 
-// A database that cannot be written (a read-only folder or file) says so in Korean, with the
-// engine's own text as the detail, whether the write opens a transaction or stands alone.
+// A database that cannot be written (a read-only folder or file) says so in Korean, the engine's own
+// text going to the log, whether the write opens a transaction or stands alone.
 TEST(Errors, AReadOnlyDatabaseIsToldInKorean)
 {
     TestDatabase place;
@@ -723,14 +724,14 @@ TEST(Errors, AReadOnlyDatabaseIsToldInKorean)
              },
              [&] { ExecSQL(readOnly, TSQLStatement("update [ver] set dbkey='x'")); },
          }) {
+        const LogCapture log;
         try {
             write();
             ADD_FAILURE() << "wrote into a read-only database";
         } catch (const DbError& e) {
-            EXPECT_TRUE(e.message().startsWith(kDbReadOnlyMessage)) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QStringLiteral("attempt to write a readonly database")))
-                << e.message().toStdString();
+            EXPECT_EQ(e.message(), kDbReadOnlyMessage) << e.message().toStdString();
         }
+        EXPECT_TRUE(log.Text().contains(QStringLiteral("attempt to write a readonly database"))) << log.Text().toStdString();
         EXPECT_FALSE(readOnly.InTransaction());
     }
 }

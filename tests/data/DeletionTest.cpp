@@ -1,6 +1,10 @@
+#include "LogCapture.h"
 #include "PostingFixture.h"
 
+#include "data/PlaceChecks.h"
 #include "data/TableWriters.h"
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -156,10 +160,13 @@ TEST_F(DeletionScenarios, AFailureMidCascadeRollsEverythingBackAndIsShown)
     place.db().ExecScript("create temp trigger stop before delete on transactlog "
                           "begin select raise(abort, 'disk full'); end");
     RecordingNotifier notices;
+    const LogCapture log;
     EXPECT_FALSE(TdmBLL::DeleteTransaction(sale.TransactId, 10));
     ASSERT_EQ(notices.notices.size(), 1u);
-    EXPECT_TRUE(notices.notices[0].text.startsWith(kDeleteFailedMessage));
-    EXPECT_TRUE(notices.notices[0].text.contains(QStringLiteral("disk full")));
+    // Why in Korean; the engine's own words in the log.
+    EXPECT_EQ(notices.notices[0].text,
+              kDeleteFailedMessage + QStringLiteral("\n\n") + DbFailureReason(SQLITE_CONSTRAINT));
+    EXPECT_TRUE(log.Text().contains(QStringLiteral("disk full"))) << log.Text().toStdString();
     EXPECT_EQ(footprint(sale.TransactId), before);
     EXPECT_EQ(count("select count(*) from [note]"), 1);
     EXPECT_EQ(count("select count(*) from prctable"), 1);

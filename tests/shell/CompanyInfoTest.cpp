@@ -1,6 +1,8 @@
+#include "LogCapture.h"
 #include "ShellFixture.h"
 
 #include "data/Company.h"
+#include "data/PlaceChecks.h"
 #include "shell/CompanyInfo.h"
 #include "shell/PickerHooks.h"
 #include "shell/Targets.h"
@@ -14,6 +16,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -191,15 +194,17 @@ TEST_F(UserInfoEditor, AFailedSaveKeepsTheDialogTheRowAndTheCaptions)
     QWidget report;
     report.setWindowTitle(QStringLiteral("매출명세서 - 옛상호"));
     report.show();
+    const LogCapture log;
     open([&](TfrmUserInfoEditor* d) {
         d->eLegalName->setText(QStringLiteral("새상호"));
         d->btnOk->click();
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(d->eLegalName->text(), QStringLiteral("새상호"));
         ASSERT_EQ(notes.notices.size(), 1u);
-        EXPECT_TRUE(notes.notices[0].text.startsWith(QStringLiteral("자료를 저장하는 중 오류가 발생하였습니다.")));
-        EXPECT_TRUE(notes.notices[0].text.contains(QStringLiteral("disk is full")));
+        EXPECT_EQ(notes.notices[0].text,
+                  QStringLiteral("자료를 저장하는 중 오류가 발생하였습니다.\r\n") + DbFailureReason(SQLITE_CONSTRAINT));
     });
+    EXPECT_TRUE(log.Text().contains(QStringLiteral("disk is full"))) << log.Text().toStdString();
     EXPECT_EQ(QueryString(TSQLStatement("select legalname from userinfo")), QStringLiteral("옛상호"));
     EXPECT_EQ(CompanyLegalName, QStringLiteral("옛상호"));
     EXPECT_EQ(report.windowTitle(), QStringLiteral("매출명세서 - 옛상호"));

@@ -1,7 +1,9 @@
+#include "LogCapture.h"
 #include "ShellFixture.h"
 
 #include "data/Company.h"
 #include "data/PasswordHash.h"
+#include "data/PlaceChecks.h"
 #include "data/Preference.h"
 #include "data/Settings.h"
 #include "shell/Options.h"
@@ -20,6 +22,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -410,14 +413,16 @@ TEST_F(OptionDialog, ARefusedSaveChangesNoSettingAndKeepsTheDialog)
 {
     ExecSQL(TSQLStatement("create temp trigger option_fail before update on [option] begin "
                           "select raise(abort, 'disk is full'); end"));
+    const LogCapture log;
     open([&](TfrmOption* d) {
         d->eTaxType->setCurrentIndex(2);
         d->eConfirmToQuit->setChecked(false);
         d->btnOk->click();
         EXPECT_TRUE(d->isVisible());
         ASSERT_EQ(notes.notices.size(), 1u);
-        EXPECT_TRUE(notes.notices[0].text.contains(QStringLiteral("disk is full")));
+        EXPECT_TRUE(notes.notices[0].text.endsWith(DbFailureReason(SQLITE_CONSTRAINT))) << notes.notices[0].text.toStdString();
     });
+    EXPECT_TRUE(log.Text().contains(QStringLiteral("disk is full"))) << log.Text().toStdString();
     EXPECT_EQ(rowInt("DefaultTaxType"), 1);
     EXPECT_EQ(DefaultTaxType, 1);
     EXPECT_EQ(ConfirmToQuit, 1);

@@ -1,6 +1,8 @@
+#include "LogCapture.h"
 #include "TestSupport.h"
 #include "data/StockFixture.h"
 
+#include "data/PlaceChecks.h"
 #include "data/StockRecalc.h"
 #include "stock/CalcStockValue.h"
 #include "stock/ConfirmRecalcStockValueAll.h"
@@ -23,6 +25,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace stockfixture;
 
@@ -182,6 +185,7 @@ TEST_F(WizardFixture, ADatabaseErrorIsReportedAndTheWizardCanBeClosed)
                               .arg(issues[1][2]));
     wizard.CommitIntervalMs = 0; // each item written as it is done
     wizard.show();
+    const LogCapture log;
     find<QPushButton>("btnNext")->click();
     find<QPushButton>("btnNext")->click();
     EXPECT_TRUE(itemDone(0));
@@ -189,7 +193,9 @@ TEST_F(WizardFixture, ADatabaseErrorIsReportedAndTheWizardCanBeClosed)
     EXPECT_TRUE(lines()[1].startsWith(QStringLiteral("(A02)")));
     EXPECT_TRUE(lines()[1].endsWith(QStringLiteral("저장 실패"))) << qPrintable(lines()[1]);
     ASSERT_EQ(notifier.notices.size(), 1u);
-    EXPECT_TRUE(notifier.notices[0].text.contains(QStringLiteral("disk trouble")));
+    // Why in Korean; the engine's own words in the log.
+    EXPECT_EQ(notifier.notices[0].text, DbFailureReason(SQLITE_CONSTRAINT));
+    EXPECT_TRUE(log.Text().contains(QStringLiteral("disk trouble"))) << log.Text().toStdString();
     EXPECT_EQ(lines().last(), QStringLiteral("작업 중 오류가 발생하였습니다."));
     auto* cancel = find<QPushButton>("btnCancel");
     EXPECT_TRUE(cancel->isEnabled());

@@ -73,10 +73,8 @@ bool RunGuarded(const std::function<void()>& work)
     try {
         work();
         return true;
-    } catch (const AppError& e) {
-        AppNotifier().Show(kProductName, e.message(), Notifier::Icon::Error);
     } catch (const std::exception& e) {
-        AppNotifier().Show(kProductName, QString::fromLocal8Bit(e.what()), Notifier::Icon::Error);
+        AppNotifier().Show(kProductName, UserMessage(e), Notifier::Icon::Error);
     }
     return false;
 }
