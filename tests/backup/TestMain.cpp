@@ -2,6 +2,7 @@
 // temporary files to one of its own inside it, and Qt runs offscreen.
 
 #include "support/TestTempFolder.h"
+#include "support/WithoutPrivileges.h"
 
 #include "backup/KoreanTexts.h"
 
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    DropPrivilegesWhenAsked();
     const TestTempFolder temp;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "WithoutPrivileges.h"
 
 #include "data/Common.h"
 #include "data/Company.h"
@@ -16,8 +17,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -85,6 +84,8 @@ TEST(Company, DatabaseSwitchOnTheCommandLine)
 
 TEST(Company, AcceptedFoldersAreAbsoluteExistingAndHoldTheDatabase)
 {
+    if (!RunsWithoutPrivileges())
+        return;
     QTemporaryDir dir;
     const QString place = dir.path() + "/place";
     QDir().mkpath(place);
@@ -96,11 +97,9 @@ TEST(Company, AcceptedFoldersAreAbsoluteExistingAndHoldTheDatabase)
     EXPECT_EQ(CheckDataFolder(place + "/missing"), DataFolderState::NotFound);
     EXPECT_EQ(DataFolderMessage(DataFolderState::NotFound, "/x"), "지정한 위치 /x 에서 데이터를 찾을 수 없습니다.");
     EXPECT_EQ(DataFolderMessage(DataFolderState::NotSet, ""), "데이터원본의 위치가 설정되지 않았습니다.");
-    if (geteuid() != 0) { // root may write anywhere
-        QFile::setPermissions(place, QFile::ReadOwner | QFile::ExeOwner);
-        EXPECT_EQ(CheckDataFolder(place), DataFolderState::ReadOnly);
-        QFile::setPermissions(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    QFile::setPermissions(place, QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_EQ(CheckDataFolder(place), DataFolderState::ReadOnly);
+    QFile::setPermissions(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST(Company, ShortcutNamesAndSlotCompaction)

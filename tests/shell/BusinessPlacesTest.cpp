@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 #include "support/LogLineGaps.h"
+#include "support/WithoutPrivileges.h"
 
 #include "data/Company.h"
 #include "data/Errors.h"
@@ -746,6 +747,8 @@ TEST_F(PlaceFixture, ShortcutMenuFollowsTheListAndTheWizardsAddToIt)
 
 TEST(FolderPickers, DataFolderPickerAcceptsOnlyAWritableDatabaseFolder)
 {
+    if (!RunsWithoutPrivileges())
+        return;
     QTemporaryDir dir;
     const QString place = dir.path() + QStringLiteral("/place");
     makePlace(place, QStringLiteral("상사"));
@@ -765,9 +768,7 @@ TEST(FolderPickers, DataFolderPickerAcceptsOnlyAWritableDatabaseFolder)
     QFile::setPermissions(mdb(place), QFile::ReadOwner);
     dlg.SelectPath(empty);
     dlg.SelectPath(place);
-    if (geteuid() != 0) { // root writes anywhere
-        EXPECT_FALSE(dlg.btnOk->isEnabled());
-    }
+    EXPECT_FALSE(dlg.btnOk->isEnabled());
     QFile::setPermissions(mdb(place), QFile::ReadOwner | QFile::WriteOwner);
 
     TBrowseForDataFolderDialog hidden;

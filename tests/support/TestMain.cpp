@@ -3,6 +3,7 @@
 // offscreen so window tests need no display.
 
 #include "TestTempFolder.h"
+#include "WithoutPrivileges.h"
 
 #include "data/KoreanLocale.h"
 
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    DropPrivilegesWhenAsked();
     const TestTempFolder home;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
