@@ -8,6 +8,7 @@
 #include "data/Dbacc.h"
 #include "data/Errors.h"
 #include "data/MoneyJournal.h"
+#include "data/PlaceChecks.h"
 #include "data/Schema.h"
 #include "data/Services.h"
 #include "data/SettlementKinds.h"
@@ -554,7 +555,6 @@ private:
     }
 
     QString templateFile() const;
-    void checkTemplate(const QString& file);
     void prepareSharedConnection();
     void settleKilledRuns();
     void keepFolder(const QString& path, const QString& base);
@@ -608,20 +608,6 @@ private:
 QString Run::templateFile() const
 {
     return m_request.TemplateFile.isEmpty() ? ProgramFile(QStringLiteral("default.dat")) : m_request.TemplateFile;
-}
-
-void Run::checkTemplate(const QString& file)
-{
-    if (!QFileInfo(file).isFile())
-        throw AppError(QStringLiteral("새 데이터 파일의 원본(default.dat)을 찾을 수 없습니다.\n") + file);
-    try {
-        Database t;
-        t.Open(file, OpenMode::ReadOnly);
-        CheckBusinessDatabase(t);
-    } catch (const AppError& e) {
-        throw AppError(QStringLiteral("새 데이터 파일의 원본(default.dat)이 올바른 사업장 데이터 파일이 아닙니다.\n") +
-                       file + QStringLiteral("\n") + e.message());
-    }
 }
 
 // Costs recorded on the shared connection while it is still open: the queue's jobs first, then
@@ -1189,7 +1175,7 @@ void Run::Execute()
     if (!QFileInfo(m_oldFile).isFile())
         throw AppError(QStringLiteral("지정한 위치 %1 에서 데이터를 찾을 수 없습니다.").arg(m_request.Folder));
     const QString templ = templateFile();
-    checkTemplate(templ);
+    CheckTemplateFile(templ);
 
     prepareSharedConnection();
 

@@ -70,6 +70,14 @@ void closeShared()
     g_connection.reset();
 }
 
+// What makes a file a place this program may work on: its tables, whole where a quick look
+// reaches, and a version mark no newer than the program's.
+void checkPlace(Database& db)
+{
+    CheckBusinessDatabase(db);
+    RefuseNewerDatabase(db);
+}
+
 // Looks at a place's file on a read-only connection of its own before the shared connection
 // opens it: that one sets the journal mode and the upgrade writes, and neither may touch a file
 // that turns out to be no place (another program's database, an empty file), a damaged one or
@@ -85,8 +93,7 @@ bool checkPlaceFile(const QString& file)
             return false;
         throw;
     }
-    CheckBusinessDatabase(probe);
-    RefuseNewerDatabase(probe);
+    checkPlace(probe);
     return true;
 }
 
@@ -178,7 +185,7 @@ DataFolderChoice pick(const QString& title, const QString& folder)
 {
     if (!CompanyHooks().pickDataFolder)
         return {};
-    return CompanyHooks().pickDataFolder(title, folder);
+    return CompanyHooks().pickDataFolder(title, PickerStartFolder(folder));
 }
 
 DataFolderChoice makePlace()
@@ -300,6 +307,8 @@ DataFolderState CheckDataFolder(const QString& folder)
     const QFileInfo file(folder + QStringLiteral("/default.mdb"));
     if (!QDir::isAbsolutePath(folder) || !dir.isDir() || !file.isFile())
         return DataFolderState::NotFound;
+    if (!file.isReadable())
+        return DataFolderState::Unreadable;
     if (!dir.isWritable() || !file.isWritable())
         return DataFolderState::ReadOnly;
     return DataFolderState::Acceptable;
@@ -311,6 +320,9 @@ QString DataFolderMessage(DataFolderState state, const QString& folder)
     case DataFolderState::NotSet: return kNotSetMessage;
     case DataFolderState::ReadOnly:
         return QStringLiteral("지정한 위치 %1 의 데이터에 쓸 수 없습니다. 폴더와 파일의 쓰기 권한을 확인하십시오.")
+            .arg(folder);
+    case DataFolderState::Unreadable:
+        return QStringLiteral("지정한 위치 %1 의 데이터 파일은 읽을 수도 쓸 수도 없습니다. 데이터 파일의 권한을 확인하십시오.")
             .arg(folder);
     case DataFolderState::NotFound:
     case DataFolderState::Acceptable: break;
@@ -326,9 +338,27 @@ QString TypedFolder(const QString& text)
     return folder.isEmpty() ? folder : QDir::cleanPath(folder);
 }
 
-QString ProgramDataFolder()
+QString PickerStartFolder(const QString& folder)
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Data");
+    for (const QString& candidate : {folder, StoredDefaultDatabase()})
+        if (QDir::isAbsolutePath(candidate) && QFileInfo(candidate).isDir())
+            return QDir::cleanPath(candidate);
+    const QString places = QDir::homePath() + QStringLiteral("/.local/share/Tessaro");
+    return QFileInfo(places).isDir() ? places : QDir::homePath();
+}
+
+void CheckTemplateFile(const QString& file)
+{
+    if (!QFileInfo(file).isFile())
+        throw AppError(kTemplateMissingMessage.arg(file));
+    try {
+        Database probe;
+        probe.Open(file, OpenMode::ReadOnly);
+        checkPlace(probe);
+    } catch (const AppError& e) {
+        qWarning("the template %s is no place: %s", qUtf8Printable(file), qUtf8Printable(e.message()));
+        throw AppError(kTemplateBadMessage.arg(file));
+    }
 }
 
 QString StoredDefaultDatabase()
@@ -481,7 +511,7 @@ bool OpenDatabase()
         if (answer == 0)
             choice = makePlace();
         else if (answer == 1)
-            choice = pick(kPickTitle, state == DataFolderState::NotSet ? ProgramDataFolder() : folder);
+            choice = pick(kPickTitle, folder);
         else
             return false; // the user chose to end: nothing failed, nothing more to say
         if (!choice.chosen)

@@ -36,13 +36,16 @@ QString GetCompanyLegalName();
 
 // A data folder is acceptable when it is an absolute path of an existing directory holding
 // default.mdb, and both the folder and the file can be written (the database keeps its journal
-// beside the file).
-enum class DataFolderState { Acceptable, NotSet, NotFound, ReadOnly };
+// beside the file). A file that cannot be read cannot be written either.
+enum class DataFolderState { Acceptable, NotSet, NotFound, ReadOnly, Unreadable };
 DataFolderState CheckDataFolder(const QString& folder);
 // The notice for a folder that is not acceptable.
 QString DataFolderMessage(DataFolderState state, const QString& folder);
-// The program's folder followed by "/Data": where the picker starts when nothing is configured.
-QString ProgramDataFolder();
+// Where the data-folder picker opens: the folder given (the place in use, or the one a start
+// could not open) or else the place used last, where it is there; else the folder places are
+// suggested in (~/.local/share/Tessaro) where that is there; else the home folder. Never the
+// program's folder, which holds no place.
+QString PickerStartFolder(const QString& folder);
 // The stored last data folder (also read by the backup program).
 QString StoredDefaultDatabase();
 void StoreDefaultDatabase(const QString& folder);

@@ -2,6 +2,7 @@
 
 #include "data/Company.h"
 #include "data/Notifier.h"
+#include "data/PlaceChecks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,7 +28,8 @@ const QString kNewFolderName = QStringLiteral("새 폴더");
 QFileSystemModel* folderModel(QObject* parent)
 {
     auto* model = new QFileSystemModel(parent);
-    model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    // Hidden folders too: the places are suggested under ~/.local/share.
+    model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives | QDir::Hidden);
     model->setReadOnly(false); // the new folder is named in place
     model->setRootPath(QStringLiteral("/"));
     return model;
@@ -271,11 +273,11 @@ void TBrowseForFolderDialog::btnNewFolderClick()
 
 void TBrowseForFolderDialog::okClick()
 {
-    const QString path = eSelectedFolder->text().trimmed();
+    const QString path = TypedFolder(eSelectedFolder->text());
     const QFileInfo info(path);
     // The chosen folder itself may still be made (the wizard makes one level), not its parent.
     if (!QDir::isAbsolutePath(path) || !(info.isDir() || QFileInfo(info.absolutePath()).isDir())) {
-        AppNotifier().Show(windowTitle(), QStringLiteral("있는 폴더를 / 로 시작하는 전체 경로로 지정하십시오."),
+        AppNotifier().Show(windowTitle(), QStringLiteral("있는 폴더를 / 또는 ~/ 로 시작하는 전체 경로로 지정하십시오."),
                            Notifier::Icon::Warning);
         return;
     }
@@ -293,19 +295,32 @@ TBrowseForDataFolderDialog::TBrowseForDataFolderDialog(QWidget* parent) : QDialo
     m_model = folderModel(this);
     lblTitle = titleLabel(this);
     VET1 = folderTree(this, m_model);
+    eFolder = new QLineEdit(this);
+    eFolder->setObjectName(QStringLiteral("eFolder"));
+    eFolder->setPlaceholderText(QStringLiteral("폴더 경로를 입력하거나 붙여 넣을 수 있습니다. (~ 는 홈 폴더)"));
     lblSelectedFolder = new QLabel(this);
     lblSelectedFolder->setObjectName(QStringLiteral("lblSelectedFolder"));
     lblSelectedFolder->setMinimumWidth(320);
+    auto* selected = new QWidget(this);
+    auto* selectedColumn = new QVBoxLayout(selected);
+    selectedColumn->setContentsMargins(0, 0, 0, 0);
+    selectedColumn->addWidget(eFolder);
+    selectedColumn->addWidget(lblSelectedFolder);
     chkAddToFavorite = new QCheckBox(QStringLiteral("선택한 사업장을 바로가기에 추가"), this);
     chkAddToFavorite->setObjectName(QStringLiteral("chkAddToFavorite"));
     chkAddToFavorite->setChecked(true);
     btnOk = button(this, "btnOk", QStringLiteral("확인"));
     btnOk->setDefault(true);
     btnCancel = button(this, "btnCancel", QStringLiteral("취소"));
-    layOutFolderDialog(this, lblTitle, VET1, lblSelectedFolder, chkAddToFavorite, btnOk, btnCancel);
+    layOutFolderDialog(this, lblTitle, VET1, selected, chkAddToFavorite, btnOk, btnCancel);
 
-    connect(VET1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { selectionChanged(current); });
+    connect(VET1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        // A folder clicked in the tree is the choice now, not the one typed before.
+        if (!m_typing)
+            eFolder->clear();
+        selectionChanged(current);
+    });
+    connect(eFolder, &QLineEdit::textEdited, this, [this](const QString& text) { folderTyped(text); });
     connect(btnOk, &QPushButton::clicked, this, [this] {
         // The folder may have changed since it was selected.
         if (CheckDataFolder(SelectedPath()) == DataFolderState::Acceptable)
@@ -333,6 +348,21 @@ void TBrowseForDataFolderDialog::SelectPath(const QString& path)
     VET1->setCurrentIndex(m_model->index(path));
 }
 
+// The tree goes to the folder as it is typed; while the text names no folder, none is chosen.
+void TBrowseForDataFolderDialog::folderTyped(const QString& text)
+{
+    const QString folder = TypedFolder(text);
+    if (folder.isEmpty())
+        return;
+    m_typing = true;
+    if (QDir::isAbsolutePath(folder) && QFileInfo(folder).isDir())
+        showFolder(VET1, m_model, folder);
+    if (SelectedPath() != folder)
+        VET1->setCurrentIndex(QModelIndex());
+    m_typing = false;
+    selectionChanged(VET1->currentIndex());
+}
+
 void TBrowseForDataFolderDialog::selectionChanged(const QModelIndex& current)
 {
     lblSelectedFolder->clear();
@@ -349,7 +379,7 @@ bool BrowseForFolder(const QString& title, QString& path, bool showNewFolder, co
     dlg.Setup(title, path, showNewFolder, appendName);
     if (dlg.exec() != QDialog::Accepted)
         return false;
-    path = dlg.eSelectedFolder->text().trimmed();
+    path = TypedFolder(dlg.eSelectedFolder->text());
     return true;
 }
 

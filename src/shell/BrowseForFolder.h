@@ -14,8 +14,10 @@ class QTreeView;
 
 // The two folder pickers: any folder (the new business place's target), and a business place's
 // data folder, which must hold a writable default.mdb. The tree shows the file system from "/",
-// opened on the given folder (the home folder without one); beside it the home folder and the
-// mounted drives are offered first. Network places are reached where they are mounted.
+// hidden folders too (places are suggested under ~/.local/share), opened on the given folder (the
+// home folder without one); beside it the home folder and the mounted drives are offered first.
+// Network places are reached where they are mounted. Both take a typed or pasted path, a leading
+// "~" being the home folder.
 
 class TBrowseForFolderDialog : public QDialog
 {
@@ -58,6 +60,8 @@ public:
 
     QLabel* lblTitle;
     QTreeView* VET1;
+    // A folder typed or pasted here becomes the tree's choice.
+    QLineEdit* eFolder;
     QLabel* lblSelectedFolder;
     QCheckBox* chkAddToFavorite;
     QPushButton* btnOk;
@@ -65,11 +69,13 @@ public:
 
 private:
     void selectionChanged(const QModelIndex& current);
+    void folderTyped(const QString& text);
 
     QFileSystemModel* m_model;
+    bool m_typing = false;
 };
 
-// Any folder; on OK the path is the (editable) result line.
+// Any folder; on OK the path is the (editable) result line, "~" read as the home folder.
 bool BrowseForFolder(const QString& title, QString& path, bool showNewFolder, const QString& appendName);
 // A data folder; on OK the path is the chosen folder and addToShortcuts the add box.
 bool BrowseForDataFolder(const QString& title, QString& path, bool& addToShortcuts, bool hideAddBox);

@@ -6,6 +6,7 @@
 #include "data/Dbacc.h"
 #include "data/Errors.h"
 #include "data/Notifier.h"
+#include "data/PlaceChecks.h"
 #include "data/Schema.h"
 #include "data/TableCopy.h"
 #include "data/Upgrade.h"
@@ -77,7 +78,7 @@ QString NewPlaceFolderProblem(const QString& target)
 {
     // A relative path would land wherever the program happened to start.
     if (!QDir::isAbsolutePath(target))
-        return QStringLiteral("저장할 위치는 / 로 시작하는 전체 경로로 입력하십시오.\r\n") + target;
+        return QStringLiteral("저장할 위치는 / 또는 ~/ 로 시작하는 전체 경로로 입력하십시오.\r\n") + target;
     // The folders still missing are made under the nearest one there.
     QFileInfo there(target);
     while (!there.exists() && !there.isRoot())
@@ -97,10 +98,20 @@ void MakeCompanyFolders(const QString& target, const WizardLog& log)
     makeFolder(QDir(target).filePath(QStringLiteral("Backup")), QStringLiteral("백업폴더 생성 ..."), log);
 }
 
-bool CopyTemplateDatabase(const QString& target, const QString& caption, const WizardLog& log)
+QString CheckedPlaceTemplate(const QString& templateFile)
+{
+    const QString file = templateFile.isEmpty() ? ProgramFile(QStringLiteral("default.dat")) : templateFile;
+    CheckTemplateFile(file);
+    return file;
+}
+
+bool CopyTemplateDatabase(const QString& target, const QString& caption, const WizardLog& log,
+                          const QString& templateFile)
 {
     const QString step = QStringLiteral("데이터 파일 생성 ...");
     logAdd(log, step);
+    // Before the question: a database agreed away would be gone, and no new one made in its place.
+    const QString source = CheckedPlaceTemplate(templateFile);
     const QString file = databaseFile(target);
     if (QFileInfo::exists(file) && AppNotifier().Ask(caption, kReplaceDatabaseQuestion, true)) {
         // On this platform a file another program has open can be deleted: its work would go on
@@ -118,10 +129,7 @@ bool CopyTemplateDatabase(const QString& target, const QString& caption, const W
         return false;
     }
 
-    const QString templateFile = ProgramFile(QStringLiteral("default.dat"));
-    if (!QFileInfo::exists(templateFile))
-        throw AppError(QStringLiteral("새 사업장의 원본 데이터파일(default.dat)을 찾을 수 없습니다."));
-    if (!QFile::copy(templateFile, file))
+    if (!QFile::copy(source, file))
         throw AppError(QStringLiteral("데이터 파일을 만들 수 없습니다.\r\n") + file);
     // The template may be installed read-only; the copy is the business place's working file.
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);

@@ -39,10 +39,16 @@ QString NewPlaceFolderProblem(const QString& target);
 // NewPlaceFolderProblem, or when one cannot be made.
 void MakeCompanyFolders(const QString& target, const WizardLog& log);
 
-// Copies the template to the target's default.mdb. A database already there is replaced only
-// when the user agrees and no other program holds it; otherwise false, with "작업 취소" logged.
-// Raises AppError when the template is missing or cannot be copied.
-bool CopyTemplateDatabase(const QString& target, const QString& caption, const WizardLog& log);
+// The template a new place is copied from: the given file, or the program's default.dat. Raises
+// AppError, naming it, when it is missing or no whole place (checked as a place is opened).
+QString CheckedPlaceTemplate(const QString& templateFile = QString());
+
+// Copies the template (CheckedPlaceTemplate) to the target's default.mdb. A database already
+// there is replaced only when the user agrees and no other program holds it; otherwise false,
+// with "작업 취소" logged. Raises AppError when the template is bad or cannot be copied, before
+// the database there is touched.
+bool CopyTemplateDatabase(const QString& target, const QString& caption, const WizardLog& log,
+                          const QString& templateFile = QString());
 
 // Names the new database, gives it a fresh key (returned) and, with an import folder, copies the
 // master tables from that business place. Works on an exclusive connection of its own, closed

@@ -350,14 +350,15 @@ TfrmCompanyWizard::TfrmCompanyWizard(QWidget* parent) : NotebookWizard(kCaption,
     connect(eTargetDir, &QLineEdit::textChanged, this, [this] { updateNext(); });
     connect(btnTargetDir, &QToolButton::clicked, this, [this] {
         RunGuarded([this] {
-            QString path = eTargetDir->text();
+            QString path = TargetFolder();
             if (BrowseForFolder(QString(), path, true, eCompanyName->text().trimmed()))
                 eTargetDir->setText(path);
         });
     });
     connect(btnImportDir, &QToolButton::clicked, this, [this] {
         RunGuarded([this] {
-            QString path = eImportDir->text().isEmpty() ? DataFolder : eImportDir->text();
+            const QString typed = TypedFolder(eImportDir->text());
+            QString path = typed.isEmpty() ? PickerStartFolder(DataFolder) : typed;
             bool add = false;
             if (BrowseForDataFolder(QStringLiteral("기초자료를 가져올 사업장 폴더를 선택하세요."), path, add, true))
                 eImportDir->setText(path);
@@ -370,7 +371,7 @@ void TfrmCompanyWizard::pageShown(int page)
 {
     updateNext();
     if (page == 3) {
-        const QString import = eImportDir->text().trimmed();
+        const QString import = TypedFolder(eImportDir->text());
         StaticText1->setText(QStringLiteral("사업장이름: ") + eCompanyName->text() + u'\n' +
                              QStringLiteral("사업장 저장 위치: ") + TargetFolder() + u'\n' +
                              QStringLiteral("기초자료 가져오기: ") + (import.isEmpty() ? QStringLiteral("안함") : import));
@@ -413,17 +414,19 @@ void TfrmCompanyWizard::CreateCompany()
     const WizardLog log = runLog();
     const QString target = TargetFolder();
     try {
+        // A bad template is told before anything is made in the folder or the place in use closed.
+        const QString templateFile = CheckedPlaceTemplate(TemplateFile);
         MakeCompanyFolders(target, log);
         // The business place in use is closed for the run (its queue drained first); whoever
         // opened the wizard opens one again.
         m_connectionClosed = true;
         CloseDatabase();
-        if (!CopyTemplateDatabase(target, kCaption, log)) {
+        if (!CopyTemplateDatabase(target, kCaption, log, templateFile)) {
             m_running = false;
             setButtons(true);
             return;
         }
-        DatabaseKey = FillNewCompany(target, eCompanyName->text(), eImportDir->text(), log);
+        DatabaseKey = FillNewCompany(target, eCompanyName->text(), TypedFolder(eImportDir->text()), log);
         m_running = false;
         btnNext->setEnabled(true);
     } catch (const std::exception& e) {

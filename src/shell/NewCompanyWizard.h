@@ -111,6 +111,8 @@ public:
     QString TargetFolder() const;
 
     QString DatabaseKey;
+    // The template the place is made from; empty for the program's default.dat.
+    QString TemplateFile;
 
     QLineEdit* eCompanyName;
     QLineEdit* eTargetDir;

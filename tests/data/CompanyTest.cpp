@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "TestTempFolder.h"
 #include "WithoutPrivileges.h"
 
 #include "data/Common.h"
@@ -97,9 +98,21 @@ TEST(Company, AcceptedFoldersAreAbsoluteExistingAndHoldTheDatabase)
     EXPECT_EQ(CheckDataFolder(place + "/missing"), DataFolderState::NotFound);
     EXPECT_EQ(DataFolderMessage(DataFolderState::NotFound, "/x"), "지정한 위치 /x 에서 데이터를 찾을 수 없습니다.");
     EXPECT_EQ(DataFolderMessage(DataFolderState::NotSet, ""), "데이터원본의 위치가 설정되지 않았습니다.");
+    // A file that cannot be read is told so, not only that it cannot be written.
+    EXPECT_EQ(DataFolderMessage(DataFolderState::Unreadable, "/x"),
+              "지정한 위치 /x 의 데이터 파일은 읽을 수도 쓸 수도 없습니다. 데이터 파일의 권한을 확인하십시오.");
     QFile::setPermissions(place, QFile::ReadOwner | QFile::ExeOwner);
     EXPECT_EQ(CheckDataFolder(place), DataFolderState::ReadOnly);
     QFile::setPermissions(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString file = place + "/default.mdb";
+    const QFile::Permissions before = QFile::permissions(file);
+    for (const QFile::Permissions mode : {QFile::Permissions(), QFile::Permissions(QFile::WriteOwner)}) {
+        QFile::setPermissions(file, mode);
+        EXPECT_EQ(CheckDataFolder(place), DataFolderState::Unreadable) << int(mode);
+    }
+    QFile::setPermissions(file, QFile::ReadOwner);
+    EXPECT_EQ(CheckDataFolder(place), DataFolderState::ReadOnly);
+    QFile::setPermissions(file, before);
 }
 
 TEST(Company, ShortcutNamesAndSlotCompaction)
@@ -159,6 +172,8 @@ TEST(Company, OpenWithoutAnAcceptableFolderAsksThePickerThenGivesUp)
     CleanState clean;
     RecordingNotifier notices;
     QTemporaryDir dir;
+    // No place is where the picker starts: the home folder, not the program's.
+    const ScopedHome home(dir.path() + "/home");
     makePlace(dir.path(), "피커상사", 0, 0);
     StoreDefaultDatabase(dir.path() + "/gone");
 
@@ -169,7 +184,7 @@ TEST(Company, OpenWithoutAnAcceptableFolderAsksThePickerThenGivesUp)
     };
     notices.pressed = {"기존 사업장 선택"};
     ASSERT_TRUE(OpenDatabase());
-    EXPECT_EQ(asked, QStringList{"데이터원본의 위치를 지정하세요.|" + dir.path() + "/gone"});
+    EXPECT_EQ(asked, QStringList{"데이터원본의 위치를 지정하세요.|" + dir.path() + "/home"});
     ASSERT_EQ(notices.buttonQuestions.size(), 1u);
     EXPECT_TRUE(notices.buttonQuestions[0].text.startsWith("지정한 위치 " + dir.path() +
                                                            "/gone 에서 데이터를 찾을 수 없습니다."));
@@ -191,7 +206,7 @@ TEST(Company, OpenWithoutAnAcceptableFolderAsksThePickerThenGivesUp)
     };
     notices.pressed = {"기존 사업장 선택", "종료"};
     EXPECT_FALSE(OpenDatabase());
-    EXPECT_EQ(asked, QStringList{"데이터원본의 위치를 지정하세요.|" + ProgramDataFolder()});
+    EXPECT_EQ(asked, QStringList{"데이터원본의 위치를 지정하세요.|" + dir.path() + "/home"});
     ASSERT_EQ(notices.buttonQuestions.size(), 2u);
     EXPECT_EQ(notices.buttonQuestions[1].text,
               "데이터원본의 위치가 설정되지 않았습니다.\n\n새 사업장을 만들거나 기존 사업장을 선택하십시오.");

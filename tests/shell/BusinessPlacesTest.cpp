@@ -1,9 +1,11 @@
 #include "ShellFixture.h"
+#include "TestTempFolder.h"
 #include "support/LogLineGaps.h"
 #include "support/WithoutPrivileges.h"
 
 #include "data/Company.h"
 #include "data/Errors.h"
+#include "data/PlaceChecks.h"
 #include "data/Schema.h"
 #include "data/Settings.h"
 #include "shell/BrowseForFolder.h"
@@ -18,14 +20,17 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRandomGenerator>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -81,6 +86,33 @@ void whenModal(std::function<void(T&)> work)
         ASSERT_NE(w, nullptr);
         work(*w);
     });
+}
+
+// Every entry under the folder, hidden ones too, relative to it.
+QStringList entriesUnder(const QString& root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(root).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+QString writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+    return path;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
 }
 
 void click(QWidget* parent, const char* name)
@@ -196,14 +228,7 @@ TEST_F(PlaceFixture, NewPlaceWizardCreatesNamedKeyedPlaceAndReopensTheCurrentOne
 TEST_F(PlaceFixture, NewPlaceWizardTakesTheHomeFolderAndRefusesAnUnusableFolderOnItsPage)
 {
     const QString home = dir.path() + QStringLiteral("/home");
-    ASSERT_TRUE(QDir().mkpath(home));
-    const QByteArray realHome = qgetenv("HOME");
-    qputenv("HOME", QFile::encodeName(home));
-    struct HomeBack
-    {
-        QByteArray home;
-        ~HomeBack() { qputenv("HOME", home); }
-    } back{realHome};
+    const ScopedHome homeFolder(home);
     {
         QFile blocker(dir.path() + QStringLiteral("/afile"));
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -217,8 +242,8 @@ TEST_F(PlaceFixture, NewPlaceWizardTakesTheHomeFolderAndRefusesAnUnusableFolderO
         QString typed;
         QString why;
     } refused[] = {
-        {QStringLiteral("Tessaro/우리상사"), QStringLiteral("/ 로 시작하는 전체 경로")},
-        {QStringLiteral("~other/우리상사"), QStringLiteral("/ 로 시작하는 전체 경로")},
+        {QStringLiteral("Tessaro/우리상사"), QStringLiteral("/ 또는 ~/ 로 시작하는 전체 경로")},
+        {QStringLiteral("~other/우리상사"), QStringLiteral("/ 또는 ~/ 로 시작하는 전체 경로")},
         {dir.path() + QStringLiteral("/afile/우리상사"), QStringLiteral("같은 이름의 파일")},
     };
     for (const auto& r : refused) {
@@ -250,6 +275,76 @@ TEST_F(PlaceFixture, NewPlaceWizardTakesTheHomeFolderAndRefusesAnUnusableFolderO
     Database db;
     db.Open(mdb(target), OpenMode::Exclusive);
     EXPECT_EQ(QueryString(db, TSQLStatement("select legalname from userinfo")), QStringLiteral("우리상사"));
+}
+
+// A template that is no whole place is named in Korean before the run makes anything: the folder
+// chosen is left as it was (whether it was there or not), and the place in use stays open.
+TEST_F(PlaceFixture, ABadTemplateIsToldInKoreanAndTheNewFolderIsLeftAsItWas)
+{
+    const QString templates = dir.path() + QStringLiteral("/templates");
+    ASSERT_TRUE(QDir().mkpath(templates));
+    const QByteArray good = readFile(ProgramFile(QStringLiteral("default.dat")));
+    QByteArray noise(8192, '\0');
+    QRandomGenerator bytes(81);
+    for (char& b : noise)
+        b = char(bytes.bounded(256));
+    const QString foreign = templates + QStringLiteral("/foreign.dat");
+    {
+        Database db;
+        db.Open(foreign, OpenMode::Exclusive, true);
+        ExecSQL(db, TSQLStatement("create table notes (id integer primary key, body text)"));
+    }
+    const QString lacking = writeFile(templates + QStringLiteral("/lacking.dat"), good);
+    {
+        Database db;
+        db.Open(lacking, OpenMode::Exclusive);
+        ExecSQL(db, TSQLStatement("drop table taxbill"));
+    }
+
+    const struct
+    {
+        const char* what;
+        QString file;
+        bool targetThere;
+        const QString& message;
+    } cases[] = {
+        {"missing", templates + QStringLiteral("/none.dat"), false, kTemplateMissingMessage},
+        {"empty", writeFile(templates + QStringLiteral("/empty.dat"), {}), true, kTemplateBadMessage},
+        {"another program's database", foreign, false, kTemplateBadMessage},
+        {"random bytes", writeFile(templates + QStringLiteral("/noise.dat"), noise), true, kTemplateBadMessage},
+        {"cut in half", writeFile(templates + QStringLiteral("/cut.dat"), good.left(good.size() / 2)), false,
+         kTemplateBadMessage},
+        {"a table missing", lacking, true, kTemplateBadMessage},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString root = dir.path() + QStringLiteral("/new-%1").arg(++n);
+        const QString target = root + (c.targetThere ? QStringLiteral("/우리상사") : QStringLiteral("/하위/우리상사"));
+        ASSERT_TRUE(QDir().mkpath(root));
+        if (c.targetThere) {
+            ASSERT_TRUE(QDir().mkpath(target));
+            writeFile(target + QStringLiteral("/메모.txt"), "memo");
+        }
+        const QStringList before = entriesUnder(root);
+        notes.notices.clear();
+
+        TfrmCompanyWizard wizard;
+        wizard.TemplateFile = c.file;
+        wizard.eCompanyName->setText(QStringLiteral("우리상사"));
+        click(&wizard, "btnNext");
+        wizard.eTargetDir->setText(target);
+        for (int page = 1; page < 4; ++page)
+            click(&wizard, "btnNext");
+        ASSERT_EQ(wizard.PageIndex(), 4);
+
+        ASSERT_EQ(notes.notices.size(), 1u);
+        EXPECT_EQ(notes.notices[0].text, c.message.arg(c.file));
+        EXPECT_EQ(wizard.LogLines().last(), kWorkCancelled);
+        EXPECT_EQ(entriesUnder(root), before);
+        EXPECT_FALSE(wizard.ConnectionClosed());
+        EXPECT_TRUE(currentIsOpen());
+    }
 }
 
 // The run's log keeps room between its Korean lines (the blank between two lines is at least half
@@ -745,6 +840,92 @@ TEST_F(PlaceFixture, ShortcutMenuFollowsTheListAndTheWizardsAddToIt)
 
 // ---- folder pickers
 
+// The place made where the wizard suggests, under the home's hidden ~/.local, is reached again at a
+// start that lost its settings: the picker opens where the places are, shows the hidden folders,
+// and takes the place's path typed with "~".
+TEST_F(PlaceFixture, TheStartsPickerReachesAPlaceUnderAHiddenFolderByItsTypedPath)
+{
+    const QString home = dir.path() + QStringLiteral("/home");
+    const ScopedHome homeFolder(home);
+    const QString places = home + QStringLiteral("/.local/share/Tessaro");
+    const QString place = places + QStringLiteral("/우리상사");
+    makePlace(place, QStringLiteral("우리상사"));
+    CloseDatabase();
+    store().remove("Database");
+    DataFolder.clear();
+    RegisterBusinessPlaceWindows();
+
+    notes.pressed = {QStringLiteral("기존 사업장 선택")};
+    whenModal<TBrowseForDataFolderDialog>([&](TBrowseForDataFolderDialog& picker) {
+        EXPECT_EQ(picker.SelectedPath(), places);
+        EXPECT_FALSE(picker.btnOk->isEnabled());
+        const auto* model = qobject_cast<QFileSystemModel*>(picker.VET1->model());
+        const QModelIndex local = model->index(home + QStringLiteral("/.local"));
+        EXPECT_TRUE(local.isValid() && !picker.VET1->isRowHidden(local.row(), local.parent()));
+
+        picker.eFolder->setFocus();
+        QTest::keyClicks(picker.eFolder, QStringLiteral("~/.local/share/Tessaro/"));
+        EXPECT_EQ(picker.SelectedPath(), places); // the tree follows the typing
+        QInputMethodEvent typed; // as an input method commits Korean text
+        typed.setCommitString(QStringLiteral("우리상사"));
+        QCoreApplication::sendEvent(picker.eFolder, &typed);
+        EXPECT_EQ(picker.SelectedPath(), place);
+        EXPECT_TRUE(picker.btnOk->isEnabled());
+        QTest::keyClick(picker.eFolder, Qt::Key_Return);
+    });
+    ASSERT_TRUE(OpenDatabase());
+    EXPECT_EQ(DataFolder, place);
+    EXPECT_EQ(CompanyLegalName, QStringLiteral("우리상사"));
+    EXPECT_EQ(StoredDefaultDatabase(), place);
+}
+
+// The picker opens where the places are: the place used last, else the folder the places are
+// suggested in, else the home folder; never the program's folder.
+TEST_F(PlaceFixture, TheStartsPickerOpensWhereThePlacesAre)
+{
+    CloseDatabase();
+    DataFolder.clear();
+    RegisterBusinessPlaceWindows();
+    const QString damaged = dir.path() + QStringLiteral("/damaged");
+    QDir().mkpath(damaged);
+    writeFile(mdb(damaged), QByteArray(4096, 'x'));
+
+    enum Start { Last, Places, Home };
+    const struct
+    {
+        const char* what;
+        QString stored;
+        bool placesFolder;
+        Start expected;
+    } cases[] = {
+        {"the last place, which cannot be opened", damaged, true, Last},
+        {"the last place gone", dir.path() + QStringLiteral("/gone"), true, Places},
+        {"nothing stored", QString(), true, Places},
+        {"nothing stored, no places yet", QString(), false, Home},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = dir.path() + QStringLiteral("/home-%1").arg(++n);
+        const ScopedHome homeFolder(home);
+        const QString places = home + QStringLiteral("/.local/share/Tessaro");
+        if (c.placesFolder) {
+            ASSERT_TRUE(QDir().mkpath(places));
+        }
+        StoreDefaultDatabase(c.stored);
+        const QString expected = c.expected == Last ? c.stored : c.expected == Places ? places : home;
+        QString opened;
+        whenModal<TBrowseForDataFolderDialog>([&](TBrowseForDataFolderDialog& picker) {
+            opened = picker.SelectedPath();
+            picker.btnCancel->click();
+        });
+        notes.pressed = {QStringLiteral("기존 사업장 선택"), QStringLiteral("종료")};
+        EXPECT_FALSE(OpenDatabase());
+        EXPECT_EQ(opened, expected);
+        EXPECT_FALSE(opened.startsWith(QCoreApplication::applicationDirPath()));
+    }
+}
+
 TEST(FolderPickers, DataFolderPickerAcceptsOnlyAWritableDatabaseFolder)
 {
     if (!RunsWithoutPrivileges())
@@ -793,10 +974,21 @@ TEST(FolderPickers, FolderPickerAppendsTheNameAndMakesNewFolders)
     dlg.eSelectedFolder->setText(QStringLiteral("data/새상사"));
     dlg.btnOk->click();
     EXPECT_TRUE(dlg.isVisible());
-    EXPECT_EQ(notes.notices.size(), 1u);
+    ASSERT_EQ(notes.notices.size(), 1u);
+    EXPECT_EQ(notes.notices[0].text, QStringLiteral("있는 폴더를 / 또는 ~/ 로 시작하는 전체 경로로 지정하십시오."));
     dlg.eSelectedFolder->setText(dir.path() + QStringLiteral("/새상사"));
     dlg.btnOk->click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
+
+    // "~" is the home folder, in the path taken back as well.
+    const ScopedHome home(dir.path());
+    whenModal<TBrowseForFolderDialog>([](TBrowseForFolderDialog& picker) {
+        picker.eSelectedFolder->setText(QStringLiteral("~/새 폴더/새상사"));
+        picker.btnOk->click();
+    });
+    QString chosen;
+    ASSERT_TRUE(BrowseForFolder(QString(), chosen, true, QStringLiteral("새상사")));
+    EXPECT_EQ(chosen, dir.path() + QStringLiteral("/새 폴더/새상사"));
 
     const QFontMetrics fm(dlg.font());
     const QString path = QStringLiteral("/home/user/테사로/사업장/2024년/본점 데이터");

@@ -101,6 +101,26 @@ private:
     QTemporaryDir m_dir;
 };
 
+// For one test: HOME names the given folder (made when missing) while the object lives, so what the
+// program finds or makes under the home folder ("~" typed by the user, the suggested place of the
+// places) is the test's alone; HOME is set back after.
+class ScopedHome
+{
+public:
+    explicit ScopedHome(const QString& folder)
+    {
+        if (!QDir().mkpath(folder))
+            ADD_FAILURE() << "cannot make the test's home folder: " << qPrintable(folder);
+        qputenv("HOME", QFile::encodeName(folder));
+    }
+    ~ScopedHome() { qputenv("HOME", m_before); }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    const QByteArray m_before = qgetenv("HOME");
+};
+
 // Every test a folder of its own inside the process's: TMPDIR names it from the test's start to its
 // end, and it goes with whatever the test left there. Tests run one after another in a process, so
 // none of them meets another's temporary files even when a whole test program runs at once.
