@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -850,6 +851,7 @@ TEST_F(PlaceFixture, TheStartsPickerReachesAPlaceUnderAHiddenFolderByItsTypedPat
     const QString places = home + QStringLiteral("/.local/share/Tessaro");
     const QString place = places + QStringLiteral("/우리상사");
     makePlace(place, QStringLiteral("우리상사"));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/.config")));
     CloseDatabase();
     store().remove("Database");
     DataFolder.clear();
@@ -859,9 +861,20 @@ TEST_F(PlaceFixture, TheStartsPickerReachesAPlaceUnderAHiddenFolderByItsTypedPat
     whenModal<TBrowseForDataFolderDialog>([&](TBrowseForDataFolderDialog& picker) {
         EXPECT_EQ(picker.SelectedPath(), places);
         EXPECT_FALSE(picker.btnOk->isEnabled());
-        const auto* model = qobject_cast<QFileSystemModel*>(picker.VET1->model());
-        const QModelIndex local = model->index(home + QStringLiteral("/.local"));
-        EXPECT_TRUE(local.isValid() && !picker.VET1->isRowHidden(local.row(), local.parent()));
+        // The home's hidden folders are listed once the tree has read it.
+        auto* model = qobject_cast<QFileSystemModel*>(picker.VET1->model());
+        const QModelIndex homeIndex = model->index(home);
+        const auto listed = [&](const QString& name) {
+            for (int row = 0; row < model->rowCount(homeIndex); ++row)
+                if (model->fileName(model->index(row, 0, homeIndex)) == name)
+                    return !picker.VET1->isRowHidden(row, homeIndex);
+            return false;
+        };
+        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+        for (int i = 0; i < 100 && !listed(QStringLiteral(".config")); ++i)
+            loaded.wait(100);
+        EXPECT_TRUE(listed(QStringLiteral(".config")));
+        EXPECT_TRUE(listed(QStringLiteral(".local")));
 
         picker.eFolder->setFocus();
         QTest::keyClicks(picker.eFolder, QStringLiteral("~/.local/share/Tessaro/"));
@@ -872,6 +885,8 @@ TEST_F(PlaceFixture, TheStartsPickerReachesAPlaceUnderAHiddenFolderByItsTypedPat
         EXPECT_EQ(picker.SelectedPath(), place);
         EXPECT_TRUE(picker.btnOk->isEnabled());
         QTest::keyClick(picker.eFolder, Qt::Key_Return);
+        if (picker.isVisible())
+            picker.reject(); // not taken: the start ends, and fails below
     });
     ASSERT_TRUE(OpenDatabase());
     EXPECT_EQ(DataFolder, place);
@@ -985,6 +1000,8 @@ TEST(FolderPickers, FolderPickerAppendsTheNameAndMakesNewFolders)
     whenModal<TBrowseForFolderDialog>([](TBrowseForFolderDialog& picker) {
         picker.eSelectedFolder->setText(QStringLiteral("~/새 폴더/새상사"));
         picker.btnOk->click();
+        if (picker.isVisible())
+            picker.reject(); // refused
     });
     QString chosen;
     ASSERT_TRUE(BrowseForFolder(QString(), chosen, true, QStringLiteral("새상사")));
