@@ -178,7 +178,7 @@ TEST(ForeignFiles, EveryDoorTellsInKoreanAndLogsTheEnginesText)
          },
          [&] { return importDoor(place("new3"), place("source")); }, "데이터 파일이 손상되었습니다", "malformed"},
         {"closing: a template cut short", [&] { writeAll(cutTemplate, readAll(templ).left(65536)); },
-         [&] { return closingDoor(place("closed"), cutTemplate); }, "데이터 파일이 손상되었습니다", "malformed"},
+         [&] { return closingDoor(place("closed"), cutTemplate); }, "올바른 사업장 데이터 파일이 아닙니다", "malformed"},
     };
     const QStringList names{QStringLiteral("zipcode.mdb"), QStringLiteral("default.mdb"), QStringLiteral("default.dat"),
                             QStringLiteral("busipart")};
