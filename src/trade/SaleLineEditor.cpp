@@ -352,7 +352,7 @@ void TfrmSaleItemEditor::startLine(int index, const TVoucherLine& line)
     m_line = line;
     m_item = TItemRecord();
     m_item.PKId = line.ItemId;
-    m_itemName = line.ItemName;
+    m_itemName = m_doc.ShownItemName(line);
     m_subItemName = line.SubItemName;
     m_shortName = line.ShortName;
     m_itemChosen = line.ItemId > 0;
@@ -378,7 +378,7 @@ void TfrmSaleItemEditor::showLineTitle()
 
     QString title = m_texts.NewTitle;
     if (m_line.ItemId > 0) {
-        QStringList parts{m_line.ItemName};
+        QStringList parts{m_doc.ShownItemName(m_line)};
         for (const QString& p : {m_line.SubItemName, m_line.ShortName})
             if (!p.isEmpty())
                 parts << p;
@@ -397,7 +397,7 @@ void TfrmSaleItemEditor::showLineTitle()
 
 void TfrmSaleItemEditor::showEdits()
 {
-    setEditText(eItem, m_line.ItemName);
+    setEditText(eItem, m_doc.ShownItemName(m_line));
     setEditText(eSubItem, m_line.SubItemName);
     setEditText(eShortName, m_line.ShortName);
     setEditText(eQuantity, m_line.Quantity.toSqlText());
@@ -448,8 +448,12 @@ void TfrmSaleItemEditor::showItemInfo()
 
 void TfrmSaleItemEditor::SelectItemByText(bool alwaysShow)
 {
+    // The text a line of a deleted item shows is no name to search for.
+    QString text = eItem->text();
+    if (m_doc.ItemGoneAtLoad(m_line.ItemId) && text == kDeletedItemName)
+        text.clear();
     TItemRecord item;
-    if (SelectItem(m_texts.PickerPrompt, PickerFilter::None(), eItem->text(), alwaysShow, item))
+    if (SelectItem(m_texts.PickerPrompt, PickerFilter::None(), text, alwaysShow, item))
         takeItem(item);
 }
 

@@ -123,7 +123,7 @@ QVariant TVoucherLineModel::data(const QModelIndex& index, int role) const
     switch (index.column()) {
     case 0: return l.SeqNo;
     case 1: return l.LineType;
-    case 2: return l.ItemName;
+    case 2: return m_doc->ShownItemName(l);
     case 3: return l.SubItemName;
     case 4: return l.ShortName;
     case 5: return l.StockUnit;

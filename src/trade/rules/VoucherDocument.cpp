@@ -360,6 +360,17 @@ int TVoucherDocument::LiveLineCount() const
                              [](const TVoucherLine& l) { return l.State != TVoucherLine::Deleted; }));
 }
 
+bool TVoucherDocument::ItemGoneAtLoad(int64_t itemId) const
+{
+    return itemId > 0 &&
+           std::find(m_itemsGoneAtLoad.begin(), m_itemsGoneAtLoad.end(), itemId) != m_itemsGoneAtLoad.end();
+}
+
+QString TVoucherDocument::ShownItemName(const TVoucherLine& line) const
+{
+    return ItemGoneAtLoad(line.ItemId) ? kDeletedItemName : line.ItemName;
+}
+
 int TVoucherDocument::AddLine(TVoucherLine line)
 {
     line.PKId = 0;

@@ -149,6 +149,13 @@ public:
     // Item lines, deleted ones included (state 3) until the next save.
     const std::vector<TVoucherLine>& Lines() const { return m_lines; }
     int LiveLineCount() const;
+    // Whether the item was already deleted when the stored voucher was loaded (the line then
+    // holds no item text, and no line can choose it anew).
+    bool ItemGoneAtLoad(int64_t itemId) const;
+    // The item name a window shows for the line: kDeletedItemName for an item gone at load, else
+    // the name it was loaded or chosen with. Only shown: never searched for, written or named
+    // in a message, which take the line's own ItemName.
+    QString ShownItemName(const TVoucherLine& line) const;
     // Appends a line; the document gives it its number (the kind's NumberedByPlace decides which),
     // factors, quantities and VAT split.
     int AddLine(TVoucherLine line);
