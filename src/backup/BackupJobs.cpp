@@ -617,8 +617,13 @@ bool TBackupJobs::RestoreLocked(const QString& archive)
                     ok = ok && ::rename(Native(side).constData(), Native(copy + QLatin1String(suffix)).constData()) == 0;
             }
         }
-        if (ok)
+        if (ok) {
+            // The copy's names reach the disk before the place's file loses its own: after a power
+            // cut the old data is under one name or the other, never under none.
+            SyncFolder(FBackupFolder);
+            SyncFolder(FDataFolder);
             Step(RestoreStep::SideFilesMoved);
+        }
     }
     if (ok)
         ok = SyncFile(staged) && ::rename(Native(staged).constData(), Native(database).constData()) == 0;
