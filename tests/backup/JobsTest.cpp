@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "support/KilledChild.h"
 #include "support/LogCapture.h"
 #include "backup/BackupFile.h"
 #include "backup/BackupJobs.h"
@@ -14,8 +15,6 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -104,39 +103,25 @@ const char* const kSaveIntoALog = "pragma journal_mode=wal; pragma wal_autocheck
 // after committing into a log nobody wrote back (kSaveIntoALog). True when it died so.
 bool KillASave(const QString& database, const char* sql)
 {
-    const pid_t child = ::fork();
-    if (child < 0)
-        return false;
-    if (child == 0) {
-        ::alarm(60);
+    return KilledInAChild([&] {
         sqlite3* db = nullptr;
         if (sqlite3_open(QFile::encodeName(database).constData(), &db) == SQLITE_OK
             && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
             ::raise(SIGKILL);
-        ::_exit(1);
-    }
-    int status = 0;
-    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    });
 }
 
 // Restores the archive in a child process that is killed as soon as the restore has done the
 // step; true when it died so.
 bool KillARestore(TBackupJobs& jobs, const QString& archive, TBackupJobs::RestoreStep at)
 {
-    const pid_t child = ::fork();
-    if (child < 0)
-        return false;
-    if (child == 0) {
-        ::alarm(60);
+    return KilledInAChild([&] {
         jobs.OnRestoreStep = [at](TBackupJobs::RestoreStep step) {
             if (step == at)
                 ::raise(SIGKILL);
         };
         jobs.DoRestore(archive);
-        ::_exit(0);
-    }
-    int status = 0;
-    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    });
 }
 
 // The files kept in the backup folder by restores, with what was beside them (their journals).

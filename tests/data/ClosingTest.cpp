@@ -2,6 +2,7 @@
 // that it carries every balance of the old file at the closing date, and that every refusal and
 // failure leaves the place's file byte for byte as it was.
 
+#include "support/KilledChild.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
@@ -37,7 +38,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -140,11 +140,7 @@ protected:
     bool killedClosing(const std::function<bool()>& killNow, const QString& killAtLine = {})
     {
         CloseDatabase();
-        const pid_t child = ::fork();
-        if (child < 0)
-            return false;
-        if (child == 0) {
-            ::alarm(60);
+        return KilledInAChild([&] {
             ClosingRequest request;
             request.Folder = folder;
             request.Year = 2025;
@@ -160,10 +156,7 @@ protected:
                     ::raise(SIGKILL);
             };
             ClosePeriod(request, observer);
-            ::_exit(0);
-        }
-        int status = 0;
-        return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        });
     }
 
     // Items A (12 units worth 15,000 at the end of March), B (nothing) and C (3 short); partners
