@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "support/FileDialogColumns.h"
+#include "support/ThisTestAgain.h"
 #include "backup/BackupFile.h"
 #include "backup/KoreanTexts.h"
 #include "backup/MainForm.h"
@@ -588,18 +589,10 @@ TEST(TMessageBoxPrompter, TheRestoreQuestionOpensOverTheMiddleOfItsWindow)
         WriteAll(config, R"({"windowFrameMargins": false, "synchronousWindowSystemEvents": false,
             "screens": [{"name": "", "x": 0, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96,
                          "logicalBaseDpi": 96, "dpr": 1.0}]})");
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env;
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
         env.insert(QStringLiteral("VAULTRO_TEST_NO_FRAMES"), QStringLiteral("1"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        const QString self = QStringLiteral("TMessageBoxPrompter.TheRestoreQuestionOpensOverTheMiddleOfItsWindow");
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + self});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        const QByteArray output = child.readAll();
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        RunThisTestAgain(env);
     }
     const auto expectOver = [](const QRect& box, const QRect& over, const QRect& screen) {
         EXPECT_TRUE(screen.contains(box)) << box.x() << ',' << box.y() << ' ' << box.width() << 'x' << box.height();

@@ -8,8 +8,8 @@
 // so the folders and files it makes stay its own, but holds no capability at all, so a file's mode
 // binds it as it binds anybody; the parent reports the child's outcome and returns false.
 
-#include <QCoreApplication>
-#include <QProcess>
+#include "ThisTestAgain.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -71,24 +71,8 @@ inline bool RunsWithoutPrivileges()
         ADD_FAILURE() << "the test program's main keeps its capabilities: call DropPrivilegesWhenAsked() first";
         return false;
     }
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString filter = QStringLiteral("--gtest_filter=%1.%2")
-                               .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {filter});
-    if (!child.waitForStarted(-1)) {
-        ADD_FAILURE() << "cannot start the test without privileges: " << child.errorString().toStdString();
-        return false;
-    }
-    child.waitForFinished(-1);
-    const std::string output = child.readAll().toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
-    EXPECT_EQ(child.exitCode(), 0) << output;
-    // Neither skipped nor filtered out: the test ran to its end.
-    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    QProcessEnvironment child;
+    child.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+    RunThisTestAgain(child);
     return false;
 }
