@@ -561,6 +561,7 @@ private:
     // What a kept copy holds that the place's file lacks, the line after the one that keeps it.
     void tellLacks(const QString& lacks) { add(QStringLiteral("  현재 데이터에 없는 자료: %1").arg(lacks)); }
     void checkOldFile();
+    void keepCounters();
     void copyMasters();
     void markNewFile();
     int copyRows(const LaterTable& t);
@@ -810,6 +811,27 @@ void Run::markNewFile()
     ExecSQL(m_new, TSQLStatement("insert into main.[option] (name, [ValueS]) values (:n:, :v:)")
                        .SetString("n", kClosingTokensOption)
                        .SetString("v", (m_placeTokens + QStringList{m_token}).join(u' ')));
+}
+
+// The new file's counters go on from the old file's, not from the largest key copied: a row made
+// after the closing never takes the key of one deleted before it, which stock rows, bills, last
+// prices and stored documents may still name.
+void Run::keepCounters()
+{
+    const auto counted = [this](const char* schema) {
+        return QueryInteger(m_new, TSQLStatement(QStringLiteral("select count(*) from %1.sqlite_master where type = "
+                                                                "'table' and name = 'sqlite_sequence'")
+                                                     .arg(QLatin1String(schema)))) > 0;
+    };
+    if (!counted("old") || !counted("main"))
+        return; // no table of either file counts its keys
+    ExecSQL(m_new, TSQLStatement("update main.sqlite_sequence set seq = o.seq from (select lower(name) as name, "
+                                 "max(seq) as seq from old.sqlite_sequence group by lower(name)) o where "
+                                 "lower(main.sqlite_sequence.name) = o.name and main.sqlite_sequence.seq < o.seq"));
+    ExecSQL(m_new, TSQLStatement("insert into main.sqlite_sequence (name, seq) select t.name, max(o.seq) from "
+                                 "old.sqlite_sequence o join main.sqlite_master t on t.type = 'table' and "
+                                 "lower(t.name) = lower(o.name) where not exists (select 1 from main.sqlite_sequence "
+                                 "m where lower(m.name) = lower(o.name)) group by t.name"));
 }
 
 void Run::copyMasters()
@@ -1229,6 +1251,7 @@ void Run::Execute()
     };
     if (!m_request.KeepLaterTransactions)
         readTotals();
+    keepCounters();
     copyMasters();
     markNewFile();
     // Kept vouchers keep their numbers, so they go in before the opening rows take new ones.

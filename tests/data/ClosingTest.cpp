@@ -644,6 +644,40 @@ TEST_F(ClosingTest, MasterTablesComeAcrossWhetherOrNotTheirDefinitionsMatch)
     EXPECT_EQ(rows(db, "select count(*) from pragma_table_info('busipart') where name = 'extra'"), QStringList{"0"});
 }
 
+// A row deleted before the closing keeps its key out of use: the new file's counters go on from
+// the old file's, not from the largest key copied, so an item made after the closing never takes
+// the key of one deleted before it, which stock rows, bills and the parts of a stored assembly may
+// still name (its re-posting keeps a part whose key names no item; one naming a new item it would
+// drop). Each table's newest row is the one deleted.
+TEST_F(ClosingTest, AKeyADeletedRowHeldIsNotGivenAgainAfterTheClosing)
+{
+    fill();
+    struct Case
+    {
+        const char* table;
+        const char* insert;
+    };
+    const Case cases[] = {
+        {"item", "insert into item (alias, itemname) values ('D', '라')"},
+        {"busipart", "insert into busipart (alias, shortname) values ('P3', '삼상사')"},
+        {"employee", "insert into employee (alias, fullname) values ('E2', '이사원')"},
+        {"transactlog", "insert into transactlog (entered, transacttype, amount) values ('2025-04-20', 1, 0)"},
+    };
+    std::vector<int64_t> deleted;
+    for (const Case& c : cases) {
+        deleted.push_back(exec(QString::fromUtf8(c.insert)));
+        ExecSQL(TSQLStatement(QStringLiteral("delete from %1 where pkid = :id:").arg(QString::fromLatin1(c.table)))
+                    .SetInt64("id", deleted.back()));
+    }
+    const ClosingResult r = close(true);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    reopen();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].table);
+        EXPECT_GT(exec(QString::fromUtf8(cases[i].insert)), deleted[i]);
+    }
+}
+
 // A run killed half-way (here at its first step, its archive copy under way) leaves no folder
 // under an archive's name, which would pass for the month's archive and push the real one to
 // "(1)"; the next run removes what it left and nothing that only looks alike.
