@@ -576,6 +576,81 @@ TEST_F(StockScreens, AssemblyLinesNumberedOutOfPostingOrderKeepTheirOwnRows)
               QStringLiteral("2024-03-12 1.0 -50.0"));
 }
 
+// A line chosen before its part was deleted is refused, naming the part; chosen again after the
+// refusal (taken out and added anew, or its product changed and chosen back) it was chosen with
+// the bill as it is now, so it is saved with that bill. Another line of the product still holding
+// the part it was chosen with keeps the voucher refused.
+TEST_F(StockScreens, AnAssemblyLineChosenAgainAfterItsPartWasDeletedIsSavedWithTheBillAsItIs)
+{
+    enum class Again { TakenOutAndAdded, ChangedAndChosenBack, OtherLineStillOld };
+    const struct
+    {
+        const char* name;
+        Again again;
+        bool refused;
+    } cases[] = {
+        {"taken out and added anew", Again::TakenOutAndAdded, false},
+        {"product changed and chosen back", Again::ChangedAndChosenBack, false},
+        {"another line still as chosen before", Again::OtherLineStillOld, true},
+    };
+    Receipt(b, "2024-03-01", 901, 1, 100, 100);
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++made;
+        const int64_t washer = AddItem(QStringLiteral("W%1").arg(made), M(50), QStringLiteral("와셔"));
+        Receipt(washer, "2024-03-01", 910 + made, 1, 10, 50);
+        const QString productName = QStringLiteral("프레임 %1").arg(made);
+        const int64_t product = AddItem(QStringLiteral("P%1").arg(made), M(0), productName);
+        ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:p:, 1, :b:, 2), "
+                              "(:p:, 2, :w:, 1)")
+                    .SetInt64("p", product)
+                    .SetInt64("b", b)
+                    .SetInt64("w", washer));
+        TVoucherLine line;
+        line.ItemId = product;
+        line.ItemName = productName;
+        line.Quantity = M(1);
+        TVoucherDocument doc(kAssemblyVoucher, D("2024-03-10"));
+        doc.AddLine(line);
+        if (c.again == Again::OtherLineStillOld)
+            doc.AddLine(line);
+        notifier.answers = {true};
+        ASSERT_TRUE(DeleteItemById(washer));
+        try {
+            doc.Save();
+            ADD_FAILURE() << "saved with a part deleted since the line was chosen";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.message(), kAssemblyPartGoneMessage.arg(productName, QStringLiteral("와셔")));
+        }
+
+        if (c.again == Again::ChangedAndChosenBack) {
+            TVoucherLine other = line;
+            other.ItemId = a;
+            doc.ChangeLine(0, other);
+            doc.ChangeLine(0, line);
+        } else {
+            doc.DeleteLine(0);
+            doc.AddLine(line);
+        }
+        QString refusal;
+        try {
+            doc.Save();
+        } catch (const AppError& e) {
+            refusal = e.message();
+        }
+        if (c.refused) {
+            EXPECT_EQ(refusal, kAssemblyPartGoneMessage.arg(productName, QStringLiteral("와셔")));
+            continue;
+        }
+        EXPECT_EQ(refusal, QString());
+        EXPECT_EQ(doc.Totals().Total, M(200));
+        EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from inventorytrack where itemid=:w: and invtype='조립'")
+                                   .SetInt64("w", washer)),
+                  0);
+    }
+}
+
 // The assembly by keys. The window is modal. In the line dialog Enter in the empty item and F12
 // open the picker of items with a bill of materials; Enter and Down move on once an item is
 // chosen; Enter in the quantity reaches "저장후추가", which Enter presses. A line added after a

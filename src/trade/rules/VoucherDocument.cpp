@@ -152,7 +152,7 @@ void TVoucherDocument::loadLines()
         std::vector<int64_t> products;
         for (const TAssemblyVoucherLine& a : stored)
             products.push_back(a.ItemId);
-        m_partNames = AssemblyVoucherRules::PartNames(products);
+        const std::vector<TAssemblyPartName> parts = AssemblyVoucherRules::PartNames(products);
         for (const TAssemblyVoucherLine& a : stored) {
             TVoucherLine l;
             l.SeqNo = ++row;
@@ -170,6 +170,9 @@ void TVoucherDocument::loadLines()
             priceLine(l);
             l.State = TVoucherLine::Unchanged;
             m_nextItemNo = std::max(m_nextItemNo, l.ItemNo + 1);
+            for (const TAssemblyPartName& part : parts)
+                if (part.ProductId == l.ItemId)
+                    m_partNames.emplace_back(l.SeqNo, part);
             m_lines.push_back(l);
         }
         m_nextSeqNo = row + 1;
@@ -377,7 +380,7 @@ int TVoucherDocument::AddLine(TVoucherLine line)
     line.State = TVoucherLine::New;
     line.SeqNo = m_nextSeqNo++;
     line.ItemNo = m_traits->NumberedByPlace ? LiveLineCount() + 1 : m_nextItemNo++;
-    rememberPartNames(line.ItemId);
+    rememberPartNames(line.SeqNo, line.ItemId);
     priceLine(line);
     m_lines.push_back(line);
     recalc();
@@ -393,18 +396,19 @@ void TVoucherDocument::ChangeLine(int index, TVoucherLine line)
     line.SKey = old.SKey;
     line.State = old.State == TVoucherLine::New ? TVoucherLine::New : TVoucherLine::Changed;
     if (line.ItemId != old.ItemId)
-        rememberPartNames(line.ItemId);
+        rememberPartNames(line.SeqNo, line.ItemId);
     priceLine(line);
     m_lines[size_t(index)] = line;
     recalc();
 }
 
-void TVoucherDocument::rememberPartNames(int64_t itemId)
+void TVoucherDocument::rememberPartNames(int seqNo, int64_t itemId)
 {
     if (!m_traits->AssemblyLines)
         return;
+    std::erase_if(m_partNames, [seqNo](const auto& p) { return p.first == seqNo; });
     for (TAssemblyPartName& part : AssemblyVoucherRules::PartNames({itemId}))
-        m_partNames.push_back(std::move(part));
+        m_partNames.emplace_back(seqNo, std::move(part));
 }
 
 void TVoucherDocument::DeleteLine(int index)

@@ -242,7 +242,7 @@ private:
     // partner changes every line).
     bool linesChanged() const;
     void writeAssemblyLines();
-    void rememberPartNames(int64_t itemId);
+    void rememberPartNames(int seqNo, int64_t itemId);
     // inOutAccount: what an income/expense voucher posts under, none without an account;
     // goneCards: the journal rows a stored voucher has for cards deleted since, which name them.
     void writeJournalAndNotes(const std::optional<TInOutAccount>& inOutAccount,
@@ -291,10 +291,10 @@ private:
     // Items the stored lines named that were already deleted when the voucher was loaded: the
     // voucher keeps them, so rewriting such a line (a new date, a closed gap) is not refused.
     std::vector<int64_t> m_itemsGoneAtLoad;
-    // The parts of the assembled items' bills as read when each line was loaded or chosen: a new
-    // or changed line whose part was deleted since (which takes it out of the bill) is refused,
-    // naming it.
-    std::vector<TAssemblyPartName> m_partNames;
+    // The parts of the assembled items' bills as read when each line (by its SeqNo) was loaded or
+    // last chosen: a new or changed line whose part was deleted since (which takes it out of the
+    // bill) is refused, naming it; chosen again, it holds the bill as it is then.
+    std::vector<std::pair<int, TAssemblyPartName>> m_partNames;
     Money m_loadedDiscount;
     Money m_loadedEffect;
 };

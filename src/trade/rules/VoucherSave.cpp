@@ -273,9 +273,13 @@ void TVoucherDocument::refuseDeletedMasters() const
     const bool reposted = m_traits->AssemblyLines && linesChanged();
     std::vector<TNamedRow> written;
     std::vector<TAssemblyVoucherLine> posted;
+    std::vector<TAssemblyPartName> parts;
     for (const TVoucherLine& l : m_lines) {
         if (l.State == TVoucherLine::Deleted)
             continue;
+        for (const auto& [seqNo, part] : m_partNames)
+            if (seqNo == l.SeqNo)
+                parts.push_back(part);
         const TNamedRow row{l.ItemId, l.ItemName.isEmpty() ? QStringLiteral("%1번 줄").arg(l.ItemNo) : l.ItemName};
         if (l.State != TVoucherLine::Unchanged &&
             std::find(m_itemsGoneAtLoad.begin(), m_itemsGoneAtLoad.end(), l.ItemId) == m_itemsGoneAtLoad.end())
@@ -288,7 +292,7 @@ void TVoucherDocument::refuseDeletedMasters() const
                               .StockRowId = l.PKId});
     }
     if (m_traits->AssemblyLines)
-        AssemblyVoucherRules::RefuseDeletedItems(m_transactId, written, posted, m_partNames);
+        AssemblyVoucherRules::RefuseDeletedItems(m_transactId, written, posted, parts);
     else
         RefuseDeletedRows(NamedMaster::Item, written);
 }
