@@ -39,15 +39,18 @@ QString shownLine(const QByteArray& line)
     return text.size() > kShown ? text.left(kShown) + QStringLiteral("…") : text;
 }
 
-// Moves the file (or whatever stands under its name) to the first free "<name>.old", ".old2" ...
-// "" when it could not be moved.
-QString setAside(const QString& file)
+enum class Aside { Move, Copy };
+
+// Moves or copies the file (or whatever stands under its name) to the first free "<name>.old",
+// ".old2" ... "" when it could not be.
+QString setAside(const QString& file, Aside how)
 {
     for (int n = 1; n < 100; ++n) {
         const QString aside = file + QStringLiteral(".old") + (n == 1 ? QString() : QString::number(n));
         if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
             continue;
-        return QDir().rename(file, aside) ? aside : QString();
+        const bool done = how == Aside::Move ? QDir().rename(file, aside) : QFile::copy(file, aside);
+        return done ? aside : QString();
     }
     return QString();
 }
@@ -211,9 +214,9 @@ void CheckPreferenceFile()
     if (readable && dropped.isEmpty())
         return;
 
-    const QString aside = setAside(file);
     QString told;
     if (!readable || !holdsSettings) {
+        const QString aside = setAside(file, Aside::Move);
         told = aside.isEmpty()
                    ? QStringLiteral("설정 파일 %1 을(를) 읽을 수 없어 기본 설정으로 시작합니다. 이 파일을 옮길 수 없어 "
                                     "이번에 바꾸는 설정은 저장되지 않습니다.")
@@ -222,12 +225,15 @@ void CheckPreferenceFile()
                                     "%2 (으)로 옮겨 두었습니다.")
                          .arg(file, aside);
     } else {
+        // Copied aside, not moved: killed before the new file is in place, the settings stay as
+        // they were under their own name.
+        const QString aside = setAside(file, Aside::Copy);
         bool written = false;
         if (!aside.isEmpty()) {
             QSaveFile out(file);
             written = out.open(QIODevice::WriteOnly) && out.write(mark + kept.join('\n') + '\n') >= 0 && out.commit();
             if (!written)
-                QDir().rename(aside, file); // the settings as they were rather than none
+                QFile::remove(aside);
         }
         told = written ? QStringLiteral("설정 파일 %1 에서 설정이 아닌 줄을 지우고 다시 기록했습니다. 원래 파일은 %2 (으)로 "
                                         "옮겨 두었습니다.")
