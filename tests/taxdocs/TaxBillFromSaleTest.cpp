@@ -208,6 +208,34 @@ TEST_F(TaxBillFromSaleTest, PrintingAgainAfterAnItemWasDeletedKeepsItsLinesText)
     }
 }
 
+// A line taken out of the sale after its bill was printed moves the lines below it up: a line whose
+// item was deleted since then stands where the bill stored another line's text, with the same
+// quantity but other amounts. It never takes that text, by either line option.
+TEST_F(TaxBillFromSaleTest, PrintingAgainNeverGivesADeletedItemsLineAnotherLinesText)
+{
+    TMasterTable items(ItemTableSpec());
+    for (const int itemType : {0, 1}) {
+        SCOPED_TRACE(itemType);
+        TaxBillItemType = itemType;
+        const int64_t boltId = item(QStringLiteral("볼트"), 1000);
+        const int64_t sale = postSale(day(4), customer, {line(itemB, 2, 500), line(boltId, 2, 1000)}).TransactId;
+        const int64_t id = BuildTaxBillFromSale(sale);
+        const QString nutText = LoadTaxBill(id).Items[0].Name;
+        ASSERT_TRUE(nutText.startsWith(QStringLiteral("너트")));
+
+        TVoucherDocument doc = TVoucherDocument::Load(sale);
+        doc.DeleteLine(0);
+        save(doc);
+        items.Open();
+        DeleteItemRow(items, boltId);
+
+        ASSERT_EQ(BuildTaxBillFromSale(sale), id);
+        const TTaxBill again = LoadTaxBill(id);
+        EXPECT_EQ(again.Items[0].Name, kDeletedItemName);
+        EXPECT_EQ(again.Items[0].Price, QStringLiteral("2,000"));
+    }
+}
+
 // A bill read before another workstation saved it, or printed it from its sale, is not saved over
 // it: the print itself is never refused, and a later save of an older copy does not undo it.
 TEST_F(TaxBillFromSaleTest, ACopyOlderThanAnotherWorkstationsSaveOrPrintIsRefused)

@@ -488,11 +488,15 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId)
         lines.push_back(l);
     }
     // An item deleted since leaves its name only on the bill: its line keeps the text stored for it,
-    // taken where the stored line at its place is an item line of the same quantity.
-    const auto storedName = [&](size_t i) {
+    // taken where the stored line at its place is an item line with the same figures. A line taken
+    // out of the sale since moves the others up, so a place alone may hold another line's text.
+    const auto storedName = [&](size_t i, const TTaxBillItemLine& rebuilt) {
         if (linked && i < linked->Items.size()) {
             const TTaxBillItemLine& stored = linked->Items[i];
-            if (!stored.Month.isEmpty() && !stored.Name.isEmpty() && CellAmount(stored.Quantity) == lines[i].Quantity)
+            const auto same = [](const QString& a, const QString& b) { return CellAmount(a) == CellAmount(b); };
+            if (!stored.Month.isEmpty() && !stored.Name.isEmpty() && same(stored.Quantity, rebuilt.Quantity) &&
+                same(stored.UnitPrice, rebuilt.UnitPrice) && same(stored.Price, rebuilt.Price) &&
+                same(stored.Tax, rebuilt.Tax))
                 return stored.Name;
         }
         return kDeletedItemName;
@@ -504,7 +508,6 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId)
         TTaxBillItemLine out;
         out.Month = month;
         out.Date = day;
-        out.Name = l.ItemGone ? storedName(i) : l.Name;
         out.Quantity = FormatAmount(l.Quantity);
         Money lineSupply = l.Supply, lineTax = l.Tax;
         if (usualRate) {
@@ -517,6 +520,7 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId)
         }
         out.Price = wonText(lineSupply);
         out.Tax = wonText(lineTax);
+        out.Name = l.ItemGone ? storedName(i, out) : l.Name;
         restSupply -= lineSupply;
         restTax -= lineTax;
         return out;
