@@ -1,6 +1,7 @@
 #include "data/PostingFixture.h"
 
 #include "data/DeletedRows.h"
+#include "data/Deletion.h"
 #include "data/Errors.h"
 #include "data/Settings.h"
 #include "data/StockVouchers.h"
@@ -233,6 +234,47 @@ TEST_F(TaxBillFromSaleTest, PrintingAgainNeverGivesADeletedItemsLineAnotherLines
         const TTaxBill again = LoadTaxBill(id);
         EXPECT_EQ(again.Items[0].Name, kDeletedItemName);
         EXPECT_EQ(again.Items[0].Price, QStringLiteral("2,000"));
+    }
+}
+
+// A bill built from two ticked sales of one day, the first deleted since and the second's item
+// deleted through the item list: the second now stands where the bill stored the first's text and
+// never reads as the first, by either line option.
+TEST_F(TaxBillFromSaleTest, ASaleOfABillFromSalesNeverTakesTheTextOfASaleDeletedSince)
+{
+    TMasterTable items(ItemTableSpec());
+    for (const int itemType : {int(kItemsCombined), int(kItemsPerSale)}) {
+        SCOPED_TRACE(itemType);
+        const int64_t boltId = item(QStringLiteral("볼트"), 1000);
+        const int64_t first = postSale(day(4), customer, {line(itemA, 1, 1000)}).TransactId;
+        const int64_t second = postSale(day(4), customer, {line(boltId, 2, 1000)}).TransactId;
+        std::vector<TTaxBillSale> sales =
+            LoadTaxBillSales(DBConnection(), customer, day(4), day(4), kVatAdded, kVatIncluded, 0);
+        ASSERT_EQ(sales.size(), 2u);
+        TTaxBill b;
+        b.Published = DateToYmdStr(day(4));
+        b.PubType = kPubFromSales;
+        b.ItemType = itemType;
+        TTaxBillSaveOptions options;
+        options.AllocateNumber = true;
+        options.LinkedSales.emplace();
+        for (TTaxBillSale& s : sales) {
+            s.Checked = true;
+            options.LinkedSales->push_back(s.Link());
+        }
+        b.Items = BuildTaxBillLines(sales, itemType, kVatAdded, kVatIncluded).Items;
+        SaveTaxBill(b, options);
+        const QString firstText = sales[0].Text;
+
+        ASSERT_TRUE(DeletionRules::DeleteTransaction(first, 10));
+        items.Open();
+        DeleteItemRow(items, boltId);
+
+        sales = LoadTaxBillSales(DBConnection(), customer, day(4), day(4), kVatAdded, kVatIncluded, b.PKId);
+        ASSERT_EQ(sales.size(), 1u);
+        EXPECT_EQ(sales[0].TransactId, second);
+        EXPECT_NE(sales[0].Text, firstText);
+        EXPECT_EQ(sales[0].Text, kDeletedItemName);
     }
 }
 

@@ -70,40 +70,57 @@ QString TTaxBillSale::Caption() const
 namespace {
 
 // The text a bill built from sales stored for each of its sales, as its lines were built from them
-// (the first sale's in one combined line; each sale's own line otherwise, where its date matches).
+// (the first sale's in one combined line; each sale's own line otherwise). A line gives its text only
+// where its date and amounts are still those of the sale at its place: a sale deleted or changed
+// since moves the others, and no sale takes another's text.
 std::map<int64_t, QString> storedSaleTexts(Database& db, int64_t billId)
 {
     std::map<int64_t, QString> texts;
     const std::optional<TTaxBill> bill = billId > 0 ? FindTaxBill(db, billId) : std::nullopt;
     if (!bill || bill->PubType != kPubFromSales)
         return texts;
-    std::vector<std::pair<int64_t, QDate>> linked;
-    for (DataSet ds = OpenDataSet(db, TSQLStatement("select a.transactid, trs.entered from sale a inner join "
-                                                    "transactlog trs on trs.pkid=a.transactid where a.taxbillno = "
-                                                    ":taxbillid: order by trs.entered, a.transactid")
+    struct Linked
+    {
+        int64_t TransactId;
+        QDate Date;
+        Money Gross;
+    };
+    std::vector<Linked> linked;
+    Money gross;
+    for (DataSet ds = OpenDataSet(db, TSQLStatement("select a.transactid, trs.entered, a.itemprice + a.tax from sale a "
+                                                    "inner join transactlog trs on trs.pkid=a.transactid where "
+                                                    "a.taxbillno = :taxbillid: order by trs.entered, a.transactid")
                                           .SetInt64("taxbillid", billId));
-         !ds.Eof(); ds.Next())
-        linked.emplace_back(ds.AsInt64(0), YmdStrToDate(ds.AsString(1)));
+         !ds.Eof(); ds.Next()) {
+        linked.push_back({ds.AsInt64(0), YmdStrToDate(ds.AsString(1)), ds.AsMoney(2)});
+        gross += linked.back().Gross;
+    }
     if (linked.empty())
         return texts;
+    const auto rowGross = [](const TTaxBillItemLine& row) {
+        return CellAmount(row.Price).value_or(Money()) + CellAmount(row.Tax).value_or(Money());
+    };
     if (bill->ItemType != kItemsPerSale) {
+        if (rowGross(bill->Items[0]) != gross)
+            return texts;
         // The combined line adds " 외" even to a sale of one line, whose own text has none.
         QString text = bill->Items[0].Name;
         const QString more = QStringLiteral(" 외");
         if (text.endsWith(more)
             && QueryInteger(db, TSQLStatement("select count(*) from inventorytrack where transactid=:t:")
-                                    .SetInt64("t", linked[0].first))
+                                    .SetInt64("t", linked[0].TransactId))
                    == 1)
             text.chop(more.size());
-        texts[linked[0].first] = text;
+        texts[linked[0].TransactId] = text;
         return texts;
     }
     const size_t own = linked.size() <= size_t(kTaxBillItemLines) ? linked.size() : size_t(kTaxBillItemLines - 1);
     for (size_t i = 0; i < own; ++i) {
         const TTaxBillItemLine& row = bill->Items[i];
-        const QDate& date = linked[i].second;
-        if (row.Month == date.toString(QStringLiteral("MM")) && row.Date == date.toString(QStringLiteral("dd")))
-            texts[linked[i].first] = row.Name;
+        const QDate& date = linked[i].Date;
+        if (row.Month == date.toString(QStringLiteral("MM")) && row.Date == date.toString(QStringLiteral("dd")) &&
+            rowGross(row) == linked[i].Gross)
+            texts[linked[i].TransactId] = row.Name;
     }
     return texts;
 }
