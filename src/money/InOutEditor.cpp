@@ -177,11 +177,11 @@ void TfrmInOutEditor::showLoaded()
         } else {
             // An account deleted since shows as the voucher's journal row named it and stays chosen
             // under its id, with the related type the voucher was stored with: its save posts as
-            // the stored journal row did, and its new lines are proposed on that row's side.
-            if (const std::optional<TInOutAccount> posted = m_doc->InOutPostingAccount()) {
+            // the stored journal row did, and its new lines are proposed on its stored lines' side.
+            const std::optional<TInOutAccount> posted = m_doc->InOutPostingAccount();
+            if (posted)
                 m_account = *posted;
-                m_slipKind = InOutSlipKind(m_account);
-            }
+            m_slipKind = InOutStoredSlipKind(*m_doc, posted);
         }
     }
     showAll();

@@ -2,12 +2,31 @@
 
 #include "data/Common.h"
 #include "data/Dbacc.h"
+#include "data/SettlementKinds.h"
 
 int InOutSlipKind(const TInOutAccount& account)
 {
     if (account.PKId <= 0)
         return 0;
     return account.InoutType == 1 ? 2 : account.InoutType == 0 ? 1 : 0;
+}
+
+int InOutStoredSlipKind(const TVoucherDocument& doc, const std::optional<TInOutAccount>& posted)
+{
+    // The journal row's side misjudges an account whose 입출금구분 disagrees with its 처리방법.
+    int kind = 0;
+    for (const TSettlementLine& s : doc.Settlements()) {
+        const TSettlementKind* k = FindSettlementKind(s.Kind);
+        if (!k || k->ReceivingSign == 0)
+            continue;
+        const int side = k->ReceivingSign > 0 ? 1 : 2;
+        if (kind != 0 && kind != side) {
+            kind = 0; // lines of both sides tell nothing
+            break;
+        }
+        kind = side;
+    }
+    return kind != 0 ? kind : posted ? InOutSlipKind(*posted) : 0;
 }
 
 TInOutKinds InOutProposedKinds(int slipKind)

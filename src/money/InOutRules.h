@@ -8,6 +8,10 @@
 
 // 0 no account, 1 income (the account's type 0), 2 expense (type 1).
 int InOutSlipKind(const TInOutAccount& account);
+// The kind of a stored voucher whose account was deleted since: the side its settlement lines took
+// in or paid out (the window proposed them by the account's kind), else the side of its journal row
+// (`posted`; an account that journals nothing leaves none); 0 when neither tells.
+int InOutStoredSlipKind(const TVoucherDocument& doc, const std::optional<TInOutAccount>& posted);
 // The kind each add action proposes: income kinds unless the voucher is an expense.
 struct TInOutKinds
 {

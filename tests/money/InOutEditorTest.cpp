@@ -246,8 +246,9 @@ TEST_F(InOutEditorTest, AVoucherWhoseAccountWasDeletedSincePostsAsBefore)
 }
 
 // A stored voucher whose account was deleted through the account list since opens as an income or
-// an expense by the side its journal row posted on, and proposes its new lines on that side, as it
-// did while the account was there.
+// an expense by the side its settlement lines took, and proposes its new lines on that side, as it
+// did while the account was there: also where the account journals nothing, or where its journal
+// row posts on the other side than its 입출금구분.
 TEST_F(InOutEditorTest, AVoucherWhoseAccountWasDeletedKeepsItsKind)
 {
     struct Case
@@ -261,6 +262,10 @@ TEST_F(InOutEditorTest, AVoucherWhoseAccountWasDeletedKeepsItsKind)
         {"payable paid back", 1, 4, kCashOut, 2, kCashOut},
         {"income", 0, 6, kCashIn, 1, kCashIn},
         {"receivable collected", 0, 2, kCashIn, 1, kCashIn},
+        {"expense journaling nothing", 1, 0, kCashOut, 2, kCashOut},
+        {"income journaling nothing", 0, 0, kBankIn, 1, kCashIn},
+        {"paid out, journaled as a payable", 1, 3, kCashOut, 2, kCashOut},
+        {"taken in, journaled as a cost", 0, 5, kCashIn, 1, kCashIn},
     };
     TMasterTable accounts(MoneyMasterTableSpec(MoneyMaster::InOutAccount));
     for (const Case& c : cases) {
@@ -270,7 +275,7 @@ TEST_F(InOutEditorTest, AVoucherWhoseAccountWasDeletedKeepsItsKind)
         TVoucherDocument doc(kInOutVoucher, day(9));
         doc.InOut.AccountId = id;
         doc.InOut.Amount = won(100);
-        addSettlements(doc, {pay(c.paid, 100)});
+        addSettlements(doc, {pay(c.paid, 100, c.paid == kBankIn ? bank : 0)});
         doc.Save();
         accounts.Open();
         DeleteMoneyMaster(MoneyMaster::InOutAccount, accounts, id);
@@ -278,7 +283,8 @@ TEST_F(InOutEditorTest, AVoucherWhoseAccountWasDeletedKeepsItsKind)
 
         QPointer<TfrmInOutEditor> w = ShowInOutEditor(doc.TransactId());
         ASSERT_TRUE(w);
-        EXPECT_EQ(w->eInOutAccount->text(), name);
+        // An account that journals nothing leaves its name nowhere.
+        EXPECT_EQ(w->eInOutAccount->text(), c.acct > 0 ? name : QString());
         EXPECT_EQ(w->SlipKind(), c.slipKind);
         int proposed = 0;
         onModal<TfrmCashEditor>([&proposed](TfrmCashEditor* d) {
