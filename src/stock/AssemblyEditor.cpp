@@ -88,7 +88,7 @@ TfrmAssemblyItemEditor::TfrmAssemblyItemEditor(TVoucherDocument& doc, int editin
 
     if (m_editing >= 0) {
         m_line = m_doc.Lines()[size_t(m_editing)];
-        eItem->setText(m_line.ItemName);
+        eItem->setText(m_doc.ShownItemName(m_line));
         eSubItem->setText(m_line.SubItemName);
         eShortName->setText(m_line.ShortName);
         lblStockUnit->setText(m_line.StockUnit);
@@ -130,7 +130,7 @@ void TfrmAssemblyItemEditor::buildKeys()
 void TfrmAssemblyItemEditor::ChooseItem()
 {
     TItemRecord record;
-    if (!SelectItem(QString(), PickerFilter::HasAssembly(), eItem->text(), true, record))
+    if (!SelectItem(QString(), PickerFilter::HasAssembly(), m_doc.ItemSearchText(m_line, eItem->text()), true, record))
         return;
     m_line.ItemId = record.PKId;
     m_line.ItemName = record.ItemName;
@@ -281,8 +281,9 @@ void TfrmAssemblyEditor::ShowLines(int currentLine)
         const TVoucherLine& l = lines[i];
         if (l.State == TVoucherLine::Deleted)
             continue;
-        auto* row = new QTreeWidgetItem(ItemView, {QString::number(l.ItemId), QString::number(l.ItemNo), l.ItemName,
-                                                   l.SubItemName, l.ShortName, l.StockUnit, l.Quantity.toSqlText()});
+        auto* row = new QTreeWidgetItem(ItemView, {QString::number(l.ItemId), QString::number(l.ItemNo),
+                                                   m_doc->ShownItemName(l), l.SubItemName, l.ShortName, l.StockUnit,
+                                                   l.Quantity.toSqlText()});
         row->setData(0, Qt::UserRole, int(i));
         row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         row->setTextAlignment(5, Qt::AlignCenter);

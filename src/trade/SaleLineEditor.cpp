@@ -448,12 +448,9 @@ void TfrmSaleItemEditor::showItemInfo()
 
 void TfrmSaleItemEditor::SelectItemByText(bool alwaysShow)
 {
-    // The text a line of a deleted item shows is no name to search for.
-    QString text = eItem->text();
-    if (m_doc.ItemGoneAtLoad(m_line.ItemId) && text == kDeletedItemName)
-        text.clear();
     TItemRecord item;
-    if (SelectItem(m_texts.PickerPrompt, PickerFilter::None(), text, alwaysShow, item))
+    if (SelectItem(m_texts.PickerPrompt, PickerFilter::None(), m_doc.ItemSearchText(m_line, eItem->text()), alwaysShow,
+                   item))
         takeItem(item);
 }
 

@@ -3,6 +3,7 @@
 #include "data/StockFixture.h"
 
 #include "data/Common.h"
+#include "data/DeletedRows.h"
 #include "data/Errors.h"
 #include "data/IniFile.h"
 #include "masters/ItemAssemblyRules.h"
@@ -649,6 +650,54 @@ TEST_F(StockScreens, AnAssemblyLineChosenAgainAfterItsPartWasDeletedIsSavedWithT
                                    .SetInt64("w", washer)),
                   0);
     }
+}
+
+// A stored assembly whose product was deleted through the item list since shows that line as
+// "(삭제된 상품)", in its grid and its line dialog, whose picker then searches for nothing; a
+// product whose part alone was deleted keeps its name.
+TEST_F(StockScreens, AnAssemblyShowsAProductDeletedSinceAsDeleted)
+{
+    Receipt(b, "2024-03-01", 901, 1, 100, 100);
+    const int64_t washer = AddItem(QStringLiteral("W"), M(50), QStringLiteral("와셔"));
+    Receipt(washer, "2024-03-01", 902, 1, 10, 50);
+    const int64_t frame = AddItem(QStringLiteral("F"), M(0), QStringLiteral("프레임"));
+    ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:a:, 1, :b:, 2), "
+                          "(:f:, 1, :b:, 1), (:f:, 2, :w:, 1)")
+                .SetInt64("a", a)
+                .SetInt64("f", frame)
+                .SetInt64("b", b)
+                .SetInt64("w", washer));
+    TVoucherDocument doc(kAssemblyVoucher, D("2024-03-10"));
+    for (const int64_t product : {a, frame}) {
+        TVoucherLine l;
+        l.ItemId = product;
+        l.Quantity = M(1);
+        doc.AddLine(l);
+    }
+    doc.Save();
+    for (const int64_t gone : {a, washer}) {
+        notifier.answers = {true, true};
+        ASSERT_TRUE(DeleteItemById(gone));
+    }
+
+    QPointer<TfrmAssemblyEditor> editor = EditAssembly(doc.TransactId());
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(editor->ItemView->topLevelItemCount(), 2);
+    EXPECT_EQ(editor->ItemView->topLevelItem(0)->text(2), kDeletedItemName);
+    EXPECT_EQ(editor->ItemView->topLevelItem(1)->text(2), QStringLiteral("프레임"));
+
+    TfrmAssemblyItemEditor dialog(editor->Document(), 0);
+    EXPECT_EQ(dialog.eItem->text(), kDeletedItemName);
+    std::optional<QString> searched;
+    SetPickerStandIn([&searched](PickerKind, const QString&, const PickerQuery& rows) {
+        searched = rows.FindText();
+        return int64_t(0);
+    });
+    QTest::mouseClick(dialog.btnItem, Qt::LeftButton);
+    SetPickerStandIn(nullptr);
+    EXPECT_EQ(searched, QString());
+    editor->CloseWithoutAsking = true;
+    delete editor.data();
 }
 
 // The assembly by keys. The window is modal. In the line dialog Enter in the empty item and F12

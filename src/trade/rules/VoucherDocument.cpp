@@ -371,7 +371,14 @@ bool TVoucherDocument::ItemGoneAtLoad(int64_t itemId) const
 
 QString TVoucherDocument::ShownItemName(const TVoucherLine& line) const
 {
-    return ItemGoneAtLoad(line.ItemId) ? kDeletedItemName : line.ItemName;
+    const bool gone = ItemGoneAtLoad(line.ItemId) && line.ItemName.isEmpty();
+    return gone ? kDeletedItemName : line.ItemName;
+}
+
+QString TVoucherDocument::ItemSearchText(const TVoucherLine& line, const QString& boxText) const
+{
+    const bool gone = ItemGoneAtLoad(line.ItemId) && line.ItemName.isEmpty();
+    return gone && boxText == kDeletedItemName ? QString() : boxText;
 }
 
 int TVoucherDocument::AddLine(TVoucherLine line)

@@ -150,12 +150,17 @@ public:
     const std::vector<TVoucherLine>& Lines() const { return m_lines; }
     int LiveLineCount() const;
     // Whether the item was already deleted when the stored voucher was loaded (the line then
-    // holds no item text, and no line can choose it anew).
+    // holds no item text, and no line can choose it anew); of an assembly, also a product one of
+    // whose parts was.
     bool ItemGoneAtLoad(int64_t itemId) const;
-    // The item name a window shows for the line: kDeletedItemName for an item gone at load, else
-    // the name it was loaded or chosen with. Only shown: never searched for, written or named
-    // in a message, which take the line's own ItemName.
+    // The item name a window shows for the line: kDeletedItemName for an item gone at load (an
+    // assembly's product whose part alone is gone keeps its name), else the name it was loaded or
+    // chosen with. Only shown: never searched for, written or named in a message, which take the
+    // line's own ItemName.
     QString ShownItemName(const TVoucherLine& line) const;
+    // What an item picker opened from the line searches for, given the text of the window's item
+    // box: nothing where the box still shows the line's gone item as ShownItemName does.
+    QString ItemSearchText(const TVoucherLine& line, const QString& boxText) const;
     // Appends a line; the document gives it its number (the kind's NumberedByPlace decides which),
     // factors, quantities and VAT split.
     int AddLine(TVoucherLine line);
