@@ -281,8 +281,7 @@ void TVoucherDocument::refuseDeletedMasters() const
             if (seqNo == l.SeqNo)
                 parts.push_back(part);
         const TNamedRow row{l.ItemId, l.ItemName.isEmpty() ? QStringLiteral("%1번 줄").arg(l.ItemNo) : l.ItemName};
-        if (l.State != TVoucherLine::Unchanged &&
-            std::find(m_itemsGoneAtLoad.begin(), m_itemsGoneAtLoad.end(), l.ItemId) == m_itemsGoneAtLoad.end())
+        if (l.State != TVoucherLine::Unchanged && !ItemGoneAtLoad(l.ItemId))
             written.push_back(row);
         if (reposted)
             posted.push_back({.ItemNo = l.ItemNo,
