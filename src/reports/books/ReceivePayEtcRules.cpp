@@ -8,12 +8,17 @@
 
 namespace {
 
-// The journal rows with the related item's current code and name. A join reads its master only
-// for rows of its type.
+// The journal rows with the related item's current code and name; a partner, employee or card
+// deleted since by the code and name its row stored. A join reads its master only for rows of its
+// type.
 const char* const kJournalRows =
     "(select r2.transactid, r2.transactdate, r2.accname, r2.reftype, r2.refid, r2.dr, r2.cr, r2.acctype,"
-    "   case r2.reftype when 1 then bp.alias when 2 then emp.alias when 3 then cc.alias when 4 then '' end as refalias,"
-    "   case r2.reftype when 1 then bp.shortname when 2 then emp.fullname when 3 then cc.name when 4 then nt.notenumber end"
+    "   case r2.reftype when 1 then case when bp.pkid is null then r2.refalias else bp.alias end"
+    "     when 2 then case when emp.pkid is null then r2.refalias else emp.alias end"
+    "     when 3 then case when cc.pkid is null then r2.refalias else cc.alias end when 4 then '' end as refalias,"
+    "   case r2.reftype when 1 then case when bp.pkid is null then r2.refname else bp.shortname end"
+    "     when 2 then case when emp.pkid is null then r2.refname else emp.fullname end"
+    "     when 3 then case when cc.pkid is null then r2.refname else cc.name end when 4 then nt.notenumber end"
     "     as refname"
     " from receivepay2 r2"
     "   left join busipart bp on r2.reftype=1 and bp.pkid=r2.refid"
@@ -21,8 +26,8 @@ const char* const kJournalRows =
     "   left join creditcard cc on r2.reftype=3 and cc.pkid=r2.refid"
     "   left join [note] nt on r2.reftype=4 and nt.pkid=r2.refid) a";
 
-// The period, the group bounds and the related bounds (type|code|name of the current master;
-// a row whose master is gone has no name and falls out of any related range).
+// The period, the group bounds and the related bounds (type|code|name of the current master, or
+// of the stored one where it is gone, as the openings count it by its stored code).
 void addWhere(TSQLStatement& sql, const TReceivePayEtcCondition& c)
 {
     sql.Add("where (a.acctype in (1,2)) and (a.transactdate >= :datefrom: and a.transactdate <= :dateto:)")
@@ -150,10 +155,11 @@ std::vector<ReportColumn> ReceivePayEtcSummaryColumns()
 TSQLStatement ReceivePayEtcSummaryStatement(const TReceivePayEtcCondition& c)
 {
     TSQLStatement sql;
-    sql.Add("select a.accname, a.reftype, a.refid, a.refname, sum(a.dr) as dr, sum(a.cr) as cr")
+    // One row per related item, though rows stored under a gone item's older name differ.
+    sql.Add("select a.accname, a.reftype, a.refid, max(a.refname), sum(a.dr) as dr, sum(a.cr) as cr")
         .Add(QLatin1String("from ") + QLatin1String(kJournalRows));
     addWhere(sql, c);
-    sql.Add("group by a.accname, a.reftype, a.refid, a.refname").Add("order by a.accname, a.reftype, a.refid");
+    sql.Add("group by a.accname, a.reftype, a.refid").Add("order by a.accname, a.reftype, a.refid");
     return sql;
 }
 

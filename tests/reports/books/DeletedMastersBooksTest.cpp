@@ -5,6 +5,7 @@
 #include "reports/books/CashTrack.h"
 #include "reports/books/DailySheetRules.h"
 #include "reports/books/NoteReports.h"
+#include "reports/books/ReceivePayEtc.h"
 #include "reports/books/TrsDetail.h"
 #include "reports/common/ReportDescription.h"
 
@@ -34,6 +35,18 @@ protected:
                 {pay(kCashIn, 1000), newNote(221, 1200, QStringLiteral("지운어음"))});
         voucher(20, goneSupplier, {line(itemB, 2, 500, kPurchasePriceType, QStringLiteral("매입"))}, {pay(kCashOut, 500)});
         voucher(30, goneCustomer, {}, {pay(kBankIn, 300, bank)});
+        // A loan to the employee, on the employee's own journal row.
+        TVoucherDocument loan(kInOutVoucher, day(3));
+        loan.InOut.AccountId = ExecInsert(TSQLStatement("insert into inoutaccount (alias, groupname, name, inouttype, "
+                                                        "acct, reftype) values ('L', :g:, :n:, 1, 1, 2)")
+                                              .SetString("g", QStringLiteral("대여금"))
+                                              .SetString("n", QStringLiteral("직원 대여")));
+        loan.InOut.RefId = goneEmployee;
+        loan.InOut.RefAlias = QStringLiteral("E9");
+        loan.InOut.RefName = QStringLiteral("지운 사원");
+        loan.InOut.Amount = won(700);
+        addSettlements(loan, {pay(kCashOut, 700)});
+        save(loan);
 
         DeletePartnerAsListDoes(goneCustomer);
         DeletePartnerAsListDoes(goneSupplier);
@@ -114,6 +127,12 @@ TEST_F(DeletedMastersBooksTest, BooksAndTheDailySheetPrintTheStoredNames)
              return reportRows(NoteDueReport(), {"NoteNumber", "BusiPartName"}, QDate(2025, 6, 1), QDate(2025, 6, 30));
          },
          {"지운어음", customerName}},
+        {"other receivables and payables",
+         [&] { return reportRows(ReceivePayEtcReport(), {"accname", "RefName", "dr"}, march, marchEnd); },
+         {"대여금", employeeName, "700"}},
+        {"other receivables and payables, summary",
+         [&] { return reportRows(ReceivePayEtcSummaryReport(), {"AccName", "RefName", "dr"}, march, marchEnd); },
+         {"대여금", employeeName, "700"}},
         {"notes received per partner",
          [&] { return reportRows(NoteReceivableReport(), {"BusiPartName", "NoteNumber"}, march, marchEnd); },
          {customerName, "지운어음"}},

@@ -184,9 +184,9 @@ TEST_F(ReceivePayEtcTest, SummaryRunsTheBalanceWithinEachGroup)
                                           {"대여금", "O'Neil 무역", "100", "0", "-299,900"},
                                           {"", "(합계)", "100", "300,000", "-299,900"},
                                           {"", "(누계)", "100", "300,000", "-299,900"}}));
-    // A deleted partner's rows form their own entry without a name.
+    // A deleted partner's rows keep their entry under the name its journal rows stored.
     ExecSQL(TSQLStatement("delete from busipart where pkid=:p:").SetInt64("p", supplier));
-    EXPECT_EQ(rowsOf(d, c, fields)[1], (QStringList{"대여금", "", "100", "0", "-299,900"}));
+    EXPECT_EQ(rowsOf(d, c, fields)[1], (QStringList{"대여금", "O'Neil 무역", "100", "0", "-299,900"}));
 }
 
 TEST_F(ReceivePayEtcTest, RelatedItemsOfTheJournalForThePicker)
