@@ -61,10 +61,14 @@ void showFolder(QTreeView* tree, QFileSystemModel* model, const QString& path)
     tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
     const QPersistentModelIndex target(index);
     auto* follow = new QObject(tree);
-    QObject::connect(model, &QFileSystemModel::directoryLoaded, follow, [tree, target](const QString&) {
+    const auto scrollAgain = [tree, target] {
         if (target.isValid() && tree->currentIndex() == target)
             tree->scrollTo(target, QAbstractItemView::PositionAtCenter);
-    });
+    };
+    // A folder's rows arrive before it is told loaded, and are sorted only after: both move it.
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, follow, scrollAgain);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, follow, scrollAgain);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, follow, scrollAgain);
     // Only the reads that follow this opening: later browsing is the user's.
     QTimer::singleShot(3000, follow, &QObject::deleteLater);
     QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, follow,

@@ -972,6 +972,53 @@ TEST(FolderPickers, DataFolderPickerAcceptsOnlyAWritableDatabaseFolder)
     EXPECT_TRUE(hidden.chkAddToFavorite->isHidden());
 }
 
+// The folder a picker opens on is in view once the tree has read the folders on the way, whose rows
+// arrive and are sorted in the background, each time moving it.
+TEST(FolderPickers, APickerShowsTheFolderItOpensOnInView)
+{
+    QTemporaryDir dir;
+    QString place = dir.path();
+    for (int level = 1; level <= 4; ++level) {
+        for (int sibling = 1; sibling <= 12; ++sibling)
+            QDir().mkpath(place + QStringLiteral("/다른폴더%1").arg(sibling));
+        place += QStringLiteral("/단계%1").arg(level);
+    }
+    makePlace(place, QStringLiteral("상사"));
+
+    const auto shownInView = [&](QDialog& picker, QTreeView* tree) {
+        auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+        picker.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&picker));
+        // Every folder from the root down to the place, which the tree opens too, read and listed.
+        QStringList waiting{place};
+        for (QString folder = place; folder != u'/'; folder = QFileInfo(folder).absolutePath())
+            waiting << QFileInfo(folder).absolutePath();
+        for (int i = 0; i < 100 && !waiting.isEmpty(); ++i) {
+            loaded.wait(100);
+            for (const QList<QVariant>& signal : std::as_const(loaded))
+                waiting.removeAll(signal.at(0).toString());
+        }
+        EXPECT_EQ(waiting, QStringList());
+        QTest::qWait(300); // the rows read are sorted a moment after
+        const bool inView = tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex()));
+        picker.hide();
+        return inView;
+    };
+    {
+        TBrowseForDataFolderDialog picker;
+        picker.Setup(QString(), place, false);
+        ASSERT_EQ(picker.SelectedPath(), place);
+        EXPECT_TRUE(shownInView(picker, picker.VET1));
+    }
+    {
+        TBrowseForFolderDialog picker;
+        picker.Setup(QString(), place, true, QStringLiteral("새상사"));
+        ASSERT_EQ(picker.SelectedPath(), place);
+        EXPECT_TRUE(shownInView(picker, picker.VET1));
+    }
+}
+
 TEST(FolderPickers, FolderPickerAppendsTheNameAndMakesNewFolders)
 {
     QTemporaryDir dir;
