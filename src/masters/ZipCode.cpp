@@ -20,6 +20,8 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <sqlite3.h>
+
 QString TZipCodeRow::SearchText() const
 {
     return Sido + u' ' + Gugun + u' ' + Dong + u' ' + Ri;
@@ -40,12 +42,31 @@ QString ZipCodeFile()
     return ProgramFile(QStringLiteral("zipcode.mdb"));
 }
 
+namespace {
+
+// The file comes with the program: what is wrong with it is mended by installing the program
+// again, not by a place's backup, as the engine's reason would say of a place's file.
+QString zipFileReason(const AppError& e)
+{
+    const auto* db = dynamic_cast<const DbError*>(&e);
+    switch (db ? db->code() & 0xff : SQLITE_NOTFOUND) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return kZipCodeNoAccess;
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM: return e.message();
+    default: return kZipCodeFileBad;
+    }
+}
+
+} // namespace
+
 std::vector<TZipCodeRow> ReadZipCodes(const QString& fileName)
 {
     std::vector<TZipCodeRow> rows;
     try {
         if (fileName.isEmpty() || !QFileInfo::exists(fileName))
-            throw AppError(QStringLiteral("파일이 없습니다."));
+            throw AppError(kZipCodeFileBad);
         Database db;
         db.Open(fileName, OpenMode::ReadOnly);
         DataSet ds = OpenDataSet(db, TSQLStatement("select zipcode, sido, gugun, dong, ri, bunji from zipcode order by seq, zipcode"));
@@ -53,7 +74,7 @@ std::vector<TZipCodeRow> ReadZipCodes(const QString& fileName)
             rows.push_back({ds.AsString(0), ds.AsString(1), ds.AsString(2), ds.AsString(3), ds.AsString(4),
                             ds.AsString(5)});
     } catch (const AppError& e) {
-        throw AppError(kZipCodeUnreadable.arg(QStringLiteral("zipcode.mdb"), e.message()));
+        throw AppError(kZipCodeUnreadable.arg(QStringLiteral("zipcode.mdb"), zipFileReason(e)));
     }
     return rows;
 }

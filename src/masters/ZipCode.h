@@ -26,7 +26,7 @@ struct TZipCodeRow
 };
 
 // Reads every row of zipcode.mdb beside the program (read-only). Raises AppError when the
-// file is missing or unreadable.
+// file is missing or unreadable, telling what mends it.
 std::vector<TZipCodeRow> ReadZipCodes(const QString& fileName);
 QString ZipCodeFile();
 // The search words of a text: cut at blanks, a word beginning with a region name becomes that
@@ -77,3 +77,6 @@ private:
 
 inline const QString kZipCodeTitle = QStringLiteral("우편번호 찾기");
 inline const QString kZipCodeUnreadable = QStringLiteral("우편번호 자료(%1)를 읽을 수 없습니다.\r%2");
+inline const QString kZipCodeFileBad =
+    QStringLiteral("우편번호 파일이 없거나 손상되었습니다. 프로그램을 다시 설치하십시오.");
+inline const QString kZipCodeNoAccess = QStringLiteral("우편번호 파일을 열 수 없습니다. 파일의 읽기 권한을 확인하십시오.");

@@ -148,11 +148,14 @@ TEST(ForeignFiles, EveryDoorTellsInKoreanAndLogsTheEnginesText)
         const char* told;   // Korean the user reads
         const char* logged; // the engine's words, in the log; "" where the engine said nothing
     };
+    // The zip-code file comes with the program: installed again, not restored from a place's backup.
+    const char* const kReinstall = "우편번호 자료(zipcode.mdb)를 읽을 수 없습니다.\r우편번호 파일이 없거나 손상되었습니다. "
+                                   "프로그램을 다시 설치하십시오.";
     const std::vector<Case> cases = {
         {"zip codes: an empty file", [&] { writeAll(zip, {}); }, [&] { return zipCodeDoor(place("share")); },
-         "우편번호 자료(zipcode.mdb)를 읽을 수 없습니다.", "no such table: zipcode"},
+         kReinstall, "no such table: zipcode"},
         {"zip codes: another program's database", [&] { writeOtherProgramsDatabase(zip); },
-         [&] { return zipCodeDoor(place("share")); }, "필요한 표나 항목이 없거나", "no such table: zipcode"},
+         [&] { return zipCodeDoor(place("share")); }, kReinstall, "no such table: zipcode"},
         {"zip codes: a table of other columns",
          [&] {
              writeAll(zip, {});
@@ -160,11 +163,11 @@ TEST(ForeignFiles, EveryDoorTellsInKoreanAndLogsTheEnginesText)
              db.Open(zip, OpenMode::Exclusive);
              db.ExecScript(QStringLiteral("create table zipcode (code text, address text)"));
          },
-         [&] { return zipCodeDoor(place("share")); }, "필요한 표나 항목이 없거나", "no such column"},
+         [&] { return zipCodeDoor(place("share")); }, kReinstall, "no such column"},
         {"zip codes: random bytes", [&] { writeAll(zip, randomBytes()); }, [&] { return zipCodeDoor(place("share")); },
-         "데이터베이스 파일이 아니거나 손상되었습니다", "file is not a database"},
+         kReinstall, "file is not a database"},
         {"zip codes: the shipped file cut", [&] { writeAll(zip, readAll(shipped).left(4096)); },
-         [&] { return zipCodeDoor(place("share")); }, "데이터 파일이 손상되었습니다", "malformed"},
+         [&] { return zipCodeDoor(place("share")); }, kReinstall, "malformed"},
         {"import: random bytes", [&] { writeAll(source, randomBytes()); },
          [&] { return importDoor(place("new1"), place("source")); }, "데이터베이스 파일이 아니거나 손상되었습니다",
          "file is not a database"},
