@@ -169,7 +169,14 @@ QString FillNewCompany(const QString& target, const QString& name, const QString
         bool named = false;
         try {
             Database source;
-            source.Open(databaseFile(importDir.trimmed()), OpenMode::Shared);
+            // Looked at as a place is before its rows are read: whatever is wrong with it is told
+            // naming it, where a damaged "data file" would read as the new place's.
+            try {
+                source.Open(databaseFile(importDir.trimmed()), OpenMode::Shared);
+                CheckBusinessDatabase(source);
+            } catch (const AppError& e) {
+                throw AppError(kImportSourceUnreadable.arg(importDir.trimmed()) + e.message());
+            }
             const std::vector<ImportTable>& tables = ImportTables();
             std::vector<TableCopyPair> pairs;
             for (const ImportTable& t : tables)

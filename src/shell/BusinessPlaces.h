@@ -54,6 +54,8 @@ bool CopyTemplateDatabase(const QString& target, const QString& caption, const W
 // master tables from that business place. Works on an exclusive connection of its own, closed
 // however the run ends. Raises on failure; the tables copied before stay.
 QString FillNewCompany(const QString& target, const QString& name, const QString& importDir, const WizardLog& log);
+// %1: the folder whose masters were to be imported; the reason follows.
+inline const QString kImportSourceUnreadable = QStringLiteral("기초자료를 가져올 사업장(%1)의 데이터를 읽을 수 없습니다.\n");
 
 // ---- data deletion
 

@@ -151,6 +151,11 @@ TEST(ForeignFiles, EveryDoorTellsInKoreanAndLogsTheEnginesText)
     // The zip-code file comes with the program: installed again, not restored from a place's backup.
     const char* const kReinstall = "우편번호 자료(zipcode.mdb)를 읽을 수 없습니다.\r우편번호 파일이 없거나 손상되었습니다. "
                                    "프로그램을 다시 설치하십시오.";
+    // A place's file read for its masters is named, whatever went wrong with it: a damaged "data
+    // file" would read as the new place's.
+    const QByteArray importSource =
+        QStringLiteral("기초자료를 가져올 사업장(%1)의 데이터를 읽을 수 없습니다.").arg(place("source")).toUtf8();
+    const char* const kImportSource = importSource.constData();
     const std::vector<Case> cases = {
         {"zip codes: an empty file", [&] { writeAll(zip, {}); }, [&] { return zipCodeDoor(place("share")); },
          kReinstall, "no such table: zipcode"},
@@ -169,17 +174,16 @@ TEST(ForeignFiles, EveryDoorTellsInKoreanAndLogsTheEnginesText)
         {"zip codes: the shipped file cut", [&] { writeAll(zip, readAll(shipped).left(4096)); },
          [&] { return zipCodeDoor(place("share")); }, kReinstall, "malformed"},
         {"import: random bytes", [&] { writeAll(source, randomBytes()); },
-         [&] { return importDoor(place("new1"), place("source")); }, "데이터베이스 파일이 아니거나 손상되었습니다",
-         "file is not a database"},
+         [&] { return importDoor(place("new1"), place("source")); }, kImportSource, "file is not a database"},
         {"import: another program's database", [&] { writeOtherProgramsDatabase(source); },
-         [&] { return importDoor(place("new2"), place("source")); }, "테이블이 없습니다", ""},
+         [&] { return importDoor(place("new2"), place("source")); }, kImportSource, ""},
         {"import: a place cut short",
          [&] {
              QFile::remove(source);
              CreatePlaceFile(source);
              writeAll(source, readAll(source).left(16384));
          },
-         [&] { return importDoor(place("new3"), place("source")); }, "데이터 파일이 손상되었습니다", "malformed"},
+         [&] { return importDoor(place("new3"), place("source")); }, kImportSource, "malformed"},
         {"closing: a template cut short", [&] { writeAll(cutTemplate, readAll(templ).left(65536)); },
          [&] { return closingDoor(place("closed"), cutTemplate); }, "올바른 사업장 데이터 파일이 아닙니다", "malformed"},
     };
