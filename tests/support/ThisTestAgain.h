@@ -21,6 +21,11 @@ inline void RunThisTestAgain(const QProcessEnvironment& added)
                                .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()));
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // What a runner set for its own run (shards, colours, a report file, repeats) would have the
+    // child run another test, or none, or print what the check below does not read.
+    for (const QString& name : environment.keys())
+        if (name.startsWith(QStringLiteral("GTEST_")))
+            environment.remove(name);
     for (const QString& name : added.keys())
         environment.insert(name, added.value(name));
     child.setProcessEnvironment(environment);
