@@ -1083,8 +1083,11 @@ void Run::checkNewFile()
     // The file's pages go to disk while the check reads them; what the close adds is flushed after.
     std::future<void> flushed = std::async(std::launch::async, syncPath, m_newFile);
     const QString check = QueryStringDef(m_new, TSQLStatement("pragma quick_check"), QString());
-    if (check != u"ok")
-        throw AppError(QStringLiteral("새 데이터 파일을 검사하는 중 오류가 발견되었습니다.\n") + check);
+    if (check != u"ok") {
+        // The engine's findings are for whoever helps, not for the user.
+        qWarning("%s: quick_check: %s", qUtf8Printable(m_newFile), qUtf8Printable(check));
+        throw AppError(QStringLiteral("새 데이터 파일을 검사하는 중 오류가 발견되었습니다."));
+    }
     CheckBusinessDatabase(m_new);
     m_new.Close();
     flushed.get();
