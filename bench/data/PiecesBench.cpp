@@ -8,7 +8,13 @@
 //   - what stays in the process once the pieces are back with the system, beyond the pieces still
 //     in use: the kept bound, 32 MB (bar within 8 MB of it);
 //   - for the record, how long the pieces take to be back with the system after the call.
+// A day's use, in a fresh process for each size: 300 rounds of a report (8 MB of single pieces)
+// and a list like a master list of about 80,000 or 240,000 rows (its values in pieces, its rows,
+// view and sort in arrays; each round's list between half and the whole of that size), opened
+// and closed by turns. What the process holds beyond its start after the first round and after
+// the 300th, beside the most the stores held at once: the growth between the two, bar 8 MB.
 
+#include "data/LargeArray.h"
 #include "data/Pieces.h"
 #include "support/BenchTiming.h"
 
@@ -43,6 +49,86 @@ int measure(size_t megabytes)
     const double keptMb = (double(after) - double(before) - double(alive.Bytes())) / double(1 << 20);
     std::printf("%.6f %.6f %.3f %.3f\n", closeMs, backMs, freedMb, keptMb);
     return 0;
+}
+
+// In a fresh process: prints "most held MB, held after round 1 MB, held after the last MB".
+int measureRounds(size_t listRows)
+{
+    constexpr int kRounds = 300;
+    constexpr size_t kValuesPerRow = 6;
+    struct Row
+    {
+        int64_t id;
+        int slot;
+    };
+    struct SortEntry
+    {
+        uint64_t prefix;
+        uint32_t row, kind;
+    };
+    const size_t before = Pieces::OwnResidentBytes();
+    const auto mb = [before](size_t bytes) { return (double(bytes) - double(before)) / double(1 << 20); };
+    size_t mostHeld = 0, afterFirst = 0;
+    uint32_t random = 12345;
+    for (int round = 0; round < kRounds; ++round) {
+        random = random * 1103515245 + 12345;
+        const size_t rows = listRows / 2 + (random >> 8) % (listRows / 2 + 1);
+        TPieceBlocks<uint64_t> values;
+        for (size_t i = 0; i < rows * kValuesPerRow; ++i)
+            values.push_back(i);
+        LargeArray<Row> byKey(rows);
+        LargeArray<int> view(rows);
+        size_t held = 0;
+        {
+            LargeArray<SortEntry> sort(rows);
+            for (size_t i = 0; i < rows; ++i)
+                view[i] = int(sort[i].row = uint32_t(i));
+            held = sort.capacity() * sizeof(SortEntry);
+        }
+        auto report = std::make_unique<TPieceBlocks<uint64_t>>();
+        for (size_t i = 0; i < (size_t(8) << 20) / sizeof(uint64_t); ++i)
+            report->push_back(i);
+        held += (values.capacity() + report->capacity()) * sizeof(uint64_t) + byKey.capacity() * sizeof(Row) +
+                view.capacity() * sizeof(int);
+        mostHeld = std::max(mostHeld, held);
+        if (round % 2 == 0)
+            report.reset(); // the report closes first, or the list does
+        else
+            values = TPieceBlocks<uint64_t>();
+        report.reset();
+        byKey = {};
+        view = {};
+        if (round == 0)
+            afterFirst = Pieces::OwnResidentBytes();
+    }
+    std::printf("%.3f %.3f %.3f\n", double(mostHeld) / double(1 << 20), mb(afterFirst), mb(Pieces::OwnResidentBytes()));
+    return 0;
+}
+
+bool measureRoundsInChild(int rows)
+{
+    std::fflush(stdout);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("BENCH_PIECES_ROUNDS_ROWS"), QString::number(rows));
+    child.setProcessEnvironment(e);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    const QList<QByteArray> figures =
+        child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+            ? child.readAllStandardOutput().trimmed().split(' ')
+            : QList<QByteArray>();
+    if (figures.size() != 3) {
+        std::fprintf(stderr, "the rounds of %d rows failed\n", rows);
+        return false;
+    }
+    const std::string name = BenchName("day_of_reports_and_%d_row_lists", rows);
+    PrintValue(name + "_most_held_at_once", figures[0].toDouble(), "MB", 1);
+    PrintValue(name + "_held_after_round_1", figures[1].toDouble(), "MB", 1);
+    PrintValue(name + "_held_after_round_300", figures[2].toDouble(), "MB", 1);
+    std::printf("%s_growth_over_300_rounds: %.1f MB (bar 8 MB)\n", name.c_str(),
+                figures[2].toDouble() - figures[1].toDouble());
+    return true;
 }
 
 bool measureInChildren(int megabytes)
@@ -88,8 +174,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("BENCH_PIECES_MB"))
         return measure(size_t(qEnvironmentVariableIntValue("BENCH_PIECES_MB")));
+    if (qEnvironmentVariableIsSet("BENCH_PIECES_ROUNDS_ROWS"))
+        return measureRounds(size_t(qEnvironmentVariableIntValue("BENCH_PIECES_ROUNDS_ROWS")));
     for (int megabytes : {96, 1024})
         if (!measureInChildren(megabytes))
+            return 1;
+    for (int rows : {80000, 240000})
+        if (!measureRoundsInChild(rows))
             return 1;
     return 0;
 }

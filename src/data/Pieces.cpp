@@ -62,56 +62,28 @@ public:
 private:
     static constexpr size_t kAreaBytes = size_t(4) << 20;
 
-    // Pieces, and runs of pieces side by side for an array of up to a huge page.
-    static bool fromPieces(size_t bytes, size_t alignment)
-    {
-        return bytes >= Pieces::kBytes && bytes <= Pieces::kHugePage && bytes % Pieces::kBytes == 0 &&
-               alignment <= Pieces::kBytes;
-    }
+    static bool aPiece(size_t bytes, size_t alignment) { return bytes == Pieces::kBytes && alignment <= Pieces::kBytes; }
 
     void* do_allocate(size_t bytes, size_t alignment) override
     {
-        if (!fromPieces(bytes, alignment))
+        if (!aPiece(bytes, alignment))
             return ::operator new(bytes, std::align_val_t(alignment));
-        const size_t count = bytes / Pieces::kBytes;
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (void* run = takeRun(count))
-            return run;
-        addArea();
-        return takeRun(count);
+        if (m_free.empty())
+            addArea();
+        void* piece = m_free.back();
+        m_free.pop_back();
+        return piece;
     }
 
     void do_deallocate(void* at, size_t bytes, size_t alignment) override
     {
-        if (!fromPieces(bytes, alignment)) {
+        if (!aPiece(bytes, alignment)) {
             ::operator delete(at, bytes, std::align_val_t(alignment));
             return;
         }
         const std::lock_guard<std::mutex> lock(m_mutex);
-        // The highest first, so the run lies in the list as an area's pieces do.
-        for (size_t i = bytes / Pieces::kBytes; i-- > 0;)
-            m_free.push_back(static_cast<char*>(at) + i * Pieces::kBytes);
-    }
-
-    // Called with the mutex held. `count` free pieces side by side, the ones freed last sought
-    // first (their pages are written): entries next to each other in the list, the lowest
-    // address last. Null when there are none.
-    void* takeRun(size_t count)
-    {
-        size_t end = m_free.size();
-        while (end >= count) {
-            size_t length = 1;
-            while (length < count &&
-                   m_free[end - 1 - length] == static_cast<char*>(m_free[end - length]) + Pieces::kBytes)
-                ++length;
-            if (length == count) {
-                void* run = m_free[end - 1];
-                m_free.erase(m_free.begin() + ptrdiff_t(end - count), m_free.begin() + ptrdiff_t(end));
-                return run;
-            }
-            end -= length;
-        }
-        return nullptr;
+        m_free.push_back(at);
     }
 
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
@@ -193,11 +165,6 @@ std::pmr::memory_resource* Pieces::Memory()
     // A default resource set in place of the heap's (a test's failing memory) is used as it stands.
     std::pmr::memory_resource* set = std::pmr::get_default_resource();
     return set == std::pmr::new_delete_resource() ? &pool() : set;
-}
-
-std::pmr::memory_resource* Pieces::Pool()
-{
-    return &pool();
 }
 
 void Pieces::GiveBackFreedMemory(size_t kept)

@@ -14,7 +14,8 @@
 namespace Pieces {
 
 inline constexpr size_t kBytes = 32768;
-// The size of the system's huge pages, on whose bounds the pieces' areas lie.
+// The size of the system's huge pages, on whose bounds the pieces' areas lie; arrays from this
+// size on are asked for in huge pages of their own (LargeArray).
 inline constexpr size_t kHugePage = size_t(2) << 20;
 
 // The C library's heap keeps the memory a list or report gives back for the next one, instead of
@@ -40,13 +41,9 @@ void GiveBackFreedMemory(size_t kept = kKeptFreeBytes);
 void WaitUntilGivenBack();
 
 // Where pieces of kBytes come from: areas of their own, outside the heap, with the pieces freed
-// kept for the next store (the last freed first, its pages still written) until given back. A
-// multiple of kBytes up to 2 MB is a run of pieces side by side; other sizes come from the heap.
-// Where the default resource was set to another, that one.
+// kept for the next store (the last freed first, its pages still written) until given back.
+// Other sizes come from the heap. Where the default resource was set to another, that one.
 std::pmr::memory_resource* Memory();
-// The pieces' own areas, whatever the default resource: for memory that must go back to where it
-// came from however the default is set in between (LargeArray).
-std::pmr::memory_resource* Pool();
 
 // The process's own memory the system holds (its heap and other private pages, not the files it
 // maps, which the system takes back whenever it needs them), in bytes; 0 where it cannot be read.

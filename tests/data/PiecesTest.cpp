@@ -1,8 +1,12 @@
+#include "data/LargeArray.h"
 #include "data/Pieces.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 
 // These tests read what the process holds from the system; under AddressSanitizer the heap and
 // its memory are the sanitizer's, and the figures mean nothing.
@@ -83,27 +87,55 @@ TEST(Pieces, ScatteredFreedMemoryGoesBackToTheKeptBound)
     expectKeptBound(before, alive.Bytes());
 }
 
-// Arrays take runs of pieces side by side beside single pieces: no two overlap, and a run freed
-// is found again where it was, its pages written.
-TEST(Pieces, RunsOfPiecesNeverOverlapAndComeBackWhereTheyWere)
+// A day's use: a report (single pieces) and a list (its values in pieces, its rows, view and sort
+// in arrays of a size that changes from round to round) opened and closed by turns, hundreds of
+// times, with a store that stays open throughout. What the process holds grows no further than
+// what was held at once, and given back comes to the kept bound beyond the store still open.
+TEST(Pieces, ADaysReportsAndListsLeaveMemoryFlat)
 {
-    std::pmr::memory_resource* memory = Pieces::Memory();
-    struct Taken
-    {
-        char* at;
-        size_t bytes;
+    SKIP_UNDER_ASAN();
+    const size_t before = settledResidentBytes();
+    ASSERT_GT(before, 0u) << "no RssAnon in /proc/self/status";
+    const auto filled = [](TPieceList& store, size_t bytes) {
+        for (size_t n = 0; n < bytes; n += Pieces::kBytes)
+            std::memset(store.Add(Pieces::kBytes), 1, Pieces::kBytes);
     };
-    std::vector<Taken> taken;
-    for (size_t pieces : {1, 3, 1, 64, 2, 1, 64, 64, 5})
-        taken.push_back({static_cast<char*>(memory->allocate(pieces * Pieces::kBytes, 16)), pieces * Pieces::kBytes});
-    for (size_t i = 0; i < taken.size(); ++i)
-        std::memset(taken[i].at, int(i + 1), taken[i].bytes);
-    for (size_t i = 0; i < taken.size(); ++i)
-        for (size_t b = 0; b < taken[i].bytes; b += 4096)
-            ASSERT_EQ(taken[i].at[b], char(i + 1)) << i << ' ' << b;
-
-    memory->deallocate(taken[1].at, taken[1].bytes, 16);
-    EXPECT_EQ(memory->allocate(taken[1].bytes, 16), taken[1].at);
-    for (const Taken& t : taken)
-        memory->deallocate(t.at, t.bytes, 16);
+    struct Entry
+    {
+        int64_t id, at;
+    };
+    struct List
+    {
+        TPieceList values;
+        LargeArray<Entry> byKey, sorted;
+        LargeArray<int> view;
+    };
+    TPieceList open;
+    filled(open, size_t(4) << 20);
+    size_t mostHeld = 0;
+    uint32_t random = 12345;
+    for (int round = 0; round < 300; ++round) {
+        random = random * 1103515245 + 12345;
+        // 10,000 to 240,000 rows: arrays from 40 KB to a few huge pages.
+        const size_t rows = 10000 + (random >> 8) % 230000;
+        auto list = std::make_unique<List>();
+        filled(list->values, rows * 32);
+        list->byKey.resize(rows);
+        list->sorted.resize(rows);
+        list->view.assign(rows, 1);
+        auto report = std::make_unique<TPieceList>();
+        filled(*report, size_t(6 + round % 5) << 20);
+        mostHeld = std::max(mostHeld, open.Bytes() + list->values.Bytes() + report->Bytes() +
+                                          rows * (2 * sizeof(Entry) + sizeof(int)));
+        // The report closes first, or the list does.
+        if (round % 2 == 0)
+            report.reset();
+        else
+            list.reset();
+    }
+    const size_t held = open.Bytes();
+    EXPECT_LT(Pieces::OwnResidentBytes(), before + mostHeld + kSlack) << "memory grew past what was held at once";
+    Pieces::GiveBackFreedMemory();
+    Pieces::WaitUntilGivenBack();
+    EXPECT_LT(Pieces::OwnResidentBytes(), before + held + Pieces::kKeptFreeBytes + kSlack);
 }
