@@ -1,9 +1,11 @@
 // The trade reports on the generated business place, each against the bare SQL of the same rows
-// stepped to its end with every value decoded as the build decodes it, in one run:
+// stepped to its end with the engine's own calls, every value the report keeps read (ReportBare.h),
+// in one run:
 // - the sale detail over one year: its first build in a fresh process (what a user meets after
 //   start-up) against the bare query first run in a fresh process, each side in processes of its
-//   own by turns, the best of five of each (bar 1.5x); its build warm, the best of three, against the
-//   bare query (bar 1.5x); its total switches (no SQL); what the process holds once a year's
+//   own by turns, five turns, the median of the turns' ratios (bar 1.5x); its build warm against
+//   the bare query by turns, five turns, the median of their ratios (bar 1.5x); for both, best
+//   against best beside it; its total switches (no SQL); what the process holds once a year's
 //   detail has gone, beside the size of its store, and its build again after that against a
 //   build again that finds every page the last one wrote;
 // - the ledger of the busiest customer;
@@ -23,13 +25,13 @@
 
 #include "BenchPlace.h"
 #include "BenchTiming.h"
+#include "FreshTurns.h"
 #include "ReportBare.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
 #include "data/Pieces.h"
 
 #include <QApplication>
-#include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,21 +53,24 @@ struct Measured
 };
 
 // The bare statement and the build run by turns, so both see the same machine; the best of each.
+// A ratio held to a bar is the median of the turns' ratios, best against best beside it.
 Measured compare(const std::string& name, const TReportDescription& d, const ReportConditions& c,
                  const std::function<int()>& bare, int runs = 5, double bar = 0)
 {
     Measured m;
-    m.bareMs = m.buildMs = 1e300;
+    FreshTimes turns;
     int built = 0;
     for (int i = 0; i < runs; ++i) {
-        m.bareMs = std::min(m.bareMs, TimeMs([&] { m.rows = bare(); }));
-        m.buildMs = std::min(m.buildMs, TimeMs([&] { built = int(BuildReportRows(d, c).Order.size()); }));
+        turns.reference.push_back(TimeMs([&] { m.rows = bare(); }));
+        turns.ours.push_back(TimeMs([&] { built = int(BuildReportRows(d, c).Order.size()); }));
     }
+    m.bareMs = turns.Best(turns.reference);
+    m.buildMs = turns.Best(turns.ours);
     std::printf("%s_rows: %d rows, %d with totals\n", name.c_str(), m.rows, built);
     PrintMs(name + "_bare_query", m.bareMs);
     PrintMs(name + "_build", m.buildMs);
     if (bar > 0)
-        PrintBar(name + "_vs_bare_query", m.buildMs / m.bareMs, bar);
+        PrintFreshBar(name + "_vs_bare_query", turns, bar);
     else
         PrintRatio(name + "_vs_bare_query", m.buildMs / m.bareMs);
     return m;
@@ -79,7 +84,8 @@ void growth(const char* name, const TReportDescription& d, const QDate& from, co
     const ReportConditions quarterConditions = periodOf(d, from, from.addMonths(3).addDays(-1));
     const ReportConditions yearConditions = periodOf(d, from, to);
     const Measured quarter = compare(std::string(name) + "_quarter", d, quarterConditions, statement(quarterConditions), 3);
-    const Measured year = compare(std::string(name) + "_year", d, yearConditions, statement(yearConditions), 3, yearBar);
+    const Measured year =
+        compare(std::string(name) + "_year", d, yearConditions, statement(yearConditions), yearBar > 0 ? 5 : 3, yearBar);
     const auto perRow = [](double ms, int rows) { return ms * 1000.0 / double(std::max(rows, 1)); };
     PrintValue(std::string(name) + "_quarter_build_per_row", perRow(quarter.buildMs, quarter.rows), "us", 3);
     PrintValue(std::string(name) + "_year_build_per_row", perRow(year.buildMs, year.rows), "us", 3);
@@ -154,40 +160,19 @@ int firstInFreshProcess(const QString& side, const QDate& from, const QDate& to)
 }
 
 // The first build and the first bare query, each in processes of its own by turns (which goes
-// first alternates), the best of five of each. A fresh process here runs at one speed throughout,
-// and that speed differs from process to process by up to a half, on any processor, as the
-// machine's host lends it: a process is only ever slowed, so the best of each side is the one
-// that measures the work.
+// first alternates), five turns: the median of the turns' ratios against its bar, best against
+// best beside it, and each side's best.
 bool saleDetailFirst()
 {
-    const auto runFresh = [](const QString& side, double& ms) {
-        std::fflush(stdout);
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("BENCH_SALE_DETAIL_FIRST"), side);
-        child.setProcessEnvironment(e);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        bool ok = false;
-        if (child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
-            ms = child.readAllStandardOutput().trimmed().toDouble(&ok);
-        if (!ok)
-            std::fprintf(stderr, "the first sale detail (%s) failed\n", qPrintable(side));
-        return ok;
+    const auto side = [](const char* which) {
+        return [which] { return FreshFigure({QStringLiteral("BENCH_SALE_DETAIL_FIRST=") + QLatin1String(which)}); };
     };
-    double build = 1e300, bare = 1e300;
-    for (int pair = 0; pair < 5; ++pair) {
-        double built = 0, read = 0;
-        const bool buildFirst = pair % 2 == 0;
-        if (!runFresh(buildFirst ? QStringLiteral("build") : QStringLiteral("bare"), buildFirst ? built : read) ||
-            !runFresh(buildFirst ? QStringLiteral("bare") : QStringLiteral("build"), buildFirst ? read : built))
-            return false;
-        build = std::min(build, built);
-        bare = std::min(bare, read);
-    }
-    PrintMs("sale_detail_year_first_build_fresh_process", build);
-    PrintMs("sale_detail_year_first_bare_query_fresh_process", bare);
-    PrintBar("sale_detail_year_first_build_fresh_process_vs_bare_query", build / bare, 1.5);
+    const std::optional<FreshTimes> t = TimeFreshByTurns(side("build"), side("bare"));
+    if (!t)
+        return false;
+    PrintMs("sale_detail_year_first_build_fresh_process", t->Best(t->ours));
+    PrintMs("sale_detail_year_first_bare_query_fresh_process", t->Best(t->reference));
+    PrintFreshBar("sale_detail_year_first_build_fresh_process_vs_bare_query", *t, 1.5);
     return true;
 }
 

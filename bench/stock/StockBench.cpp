@@ -4,23 +4,24 @@
 // table order (the order its read ahead walks the table; it sorts each item's lines in memory),
 // reading each value as it does. For the record only, T steps the same rows in item and sort-key
 // order through the index, looking every row up in the table, which the program never does.
-//   - the full recalculation (FIFO and moving average by turns) with every row rewritten, against
-//     its floor: R plus the bare write of what it writes, done as the recalculation writes (the
-//     pending index dropped, one whole-table update, the index built again and the commit, in one
-//     transaction): bar 1.5x;
-//   - the same with nothing to change, against R: bar 3x;
-//   - every figure again on a place a quarter that size, in a process of its own, for the record:
-//     the bars are set at the full size; each figure also per line at both sizes;
-//   - for the record, the rewrite against the row-by-row way in bare SQL: the same rows read by
-//     one statement in item order, the same rows updated one statement each in row order, in one
-//     transaction;
-//   - one queued job on the 10,000-line item: its median time and the statements it runs.
 //
-// R is taken again right before each run it is set against, once a round as the run is (T, for
-// the record, only in the first round), and the bare write once a round right after the rewrite.
-// Each side of a figure is its best single run over the rounds: the fastest recalculation against
-// the fastest R (and the fastest bare write), since a read moves by a fifth between rounds. Every figure of a place names the
-// place's stock lines.
+// As a user meets it: every run below is timed once in a fresh process of its own (this program
+// run again with BENCH_STOCK_SIDE set), on the place as the run before left it, its pages in the
+// system's cache. A turn times, for each method (FIFO and moving average), the rewrite of every
+// row and, right after it, the same with nothing to change; R; and the bare write of what the
+// rewrite writes, done as the recalculation writes (the pending index dropped, one whole-table
+// update, the index built again and the commit, in one transaction). Which goes first, the runs
+// or their floors, alternates from turn to turn; the place a quarter that size takes its turn
+// right after, so both sizes see the same machine. Five turns; each bar is the median of the
+// turns' ratios, best against best beside it:
+//   - the rewrite against its floor, R plus the bare write: bar 1.5x;
+//   - nothing to change against R: bar 3x;
+//   - nothing to change per line on the full place against the quarter's (the medians of the
+//     turns' times): bar 1.15x; the rewrite's and R's the same, for the record.
+// In one process, for the record: the rewrite against the row-by-row way in bare SQL (the same
+// rows read by one statement in item order, the same rows updated one statement each in row
+// order, in one transaction), and one queued job on the 10,000-line item: its median time and
+// the statements it runs.
 //
 // The generated places are kept beside the program (or in $TESSARO_BENCH_STOCK_DIR) and reused by
 // later runs; each run works on copies of its own. BENCH_STOCK_VOUCHERS sets the full place's
@@ -28,6 +29,7 @@
 
 #include "BenchPlace.h"
 #include "BenchTiming.h"
+#include "FreshTurns.h"
 #include "Generator.h"
 
 #include "data/Common.h"
@@ -51,6 +53,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -125,21 +128,17 @@ QString preparePlace(const QTemporaryDir& work, int vouchers, const QString& nam
     return file;
 }
 
-// The statement stepped to its end, `row` called on each row: one scan, timed after an untimed
-// one. A round has one run of ours, which finds the file just scanned, so a read is one run from
-// that same state and each side's best is taken over the same number of single runs.
+// The statement stepped to its end, `row` called on each row, timed.
 template <class Row>
 double timeScan(Database& db, const char* sql, Row&& row)
 {
-    const auto scan = [&] {
+    return TimeSeconds([&] {
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(db.Handle(), sql, -1, &s, nullptr);
         while (sqlite3_step(s) == SQLITE_ROW)
             row(s);
         sqlite3_finalize(s);
-    };
-    scan();
-    return TimeSeconds(scan);
+    });
 }
 
 // T, for the record: the lines stepped in item and sort-key order through the index.
@@ -259,15 +258,20 @@ RunFigures rowByRowRewrite(Database& db)
     return f;
 }
 
-// The bare write of what the rewrite writes, as the recalculation writes a whole run: the rows it
-// rewrites taken out of the pending state with the values they hold (every receipt, and every
-// issue that takes stock out), in one transaction that drops the pending index and builds it
-// again, with nothing read or computed. The rows are put back in the state the rewrite found
-// them in first, and that goes to disk before the write is timed.
+// The rows the recalculation rewrites put back in the pending state, as a run finds them; that
+// goes to disk before anything is timed.
+void markPending(Database& db)
+{
+    ExecSQL(db, TSQLStatement("update inventorytrack set stockvaluestate=1"));
+    SettleDisk();
+}
+
+// The bare write of what the rewrite writes, as the recalculation writes a whole run, on rows
+// markPending left pending: the rows it rewrites (every receipt, and every issue that takes
+// stock out) taken out of the pending state with the values they hold, in one transaction that
+// drops the pending index and builds it again, with nothing read or computed.
 RunFigures bareWrite(Database& db)
 {
-    ExecSQL("update inventorytrack set stockvaluestate=1");
-    SettleDisk();
     const auto& indexes = SchemaIndexes();
     const auto pending = std::find_if(indexes.begin(), indexes.end(), [](const IndexDef& index) {
         return index.name == QStringLiteral("ix_inventorytrack_pending");
@@ -341,58 +345,84 @@ void queueJobs(Database& db, const char* method)
         std::printf("#   %dx %s\n", n, qPrintable(sql));
 }
 
-// Each side's best over the rounds: the fastest reads taken before such a run, and the fastest run.
-struct Best
-{
-    double R = 1e300; // table order, the floor's read
-    double T = 1e300; // index order, for the record
-    RunFigures run{1e300, 0};
-    void keep(double r, double t, const RunFigures& f)
-    {
-        R = std::min(R, r);
-        T = std::min(T, t);
-        if (f.seconds < run.seconds)
-            run = f;
-    }
-};
-
-struct PlaceFigures
-{
-    int64_t lines = 0;
-    Best rewrite[2], unchanged[2];
-    RunFigures bareWrite[2]{{1e300, 0}, {1e300, 0}}; // best over the rounds
-};
-
-// The full recalculation on the open place, the methods taking turns (each finds every row
-// holding the other's value). R (and in the first round T) is taken again right before each run,
-// with the file in the state that run finds it in: a run after a whole-table rewrite reads a different cache than
-// the first. The bare write follows each rewrite and leaves the rows as the rewrite left them.
-PlaceFigures measurePlace(Database& db, int rounds)
-{
-    PlaceFigures f;
-    f.lines = QueryInteger("select count(*) from inventorytrack");
-    for (int round = 0; round < rounds; ++round) {
-        for (int method : {0, 1}) {
-            StockValuation = method;
-            ExecSQL("update inventorytrack set stockvaluestate=1");
-            SettleDisk();
-            // T is for the record and takes seconds: once a place, before each kind of run.
-            double T = round == 0 ? indexOrderScan(db) : 1e300;
-            double R = tableOrderRead(db);
-            f.rewrite[method].keep(R, T, recalcAll());
-            if (const RunFigures w = bareWrite(db); w.seconds < f.bareWrite[method].seconds)
-                f.bareWrite[method] = w;
-            T = round == 0 ? indexOrderScan(db) : 1e300;
-            R = tableOrderRead(db);
-            f.unchanged[method].keep(R, T, recalcAll());
-        }
-    }
-    return f;
-}
-
 const char* methodName(int method)
 {
     return method == 0 ? "fifo" : "moving_average";
+}
+
+// In a fresh process, on the place BENCH_STOCK_FILE as the parent left it: the side
+// BENCH_STOCK_SIDE timed once ("read" R, "write" the bare write, "rewrite" or "nothing" the
+// recalculation with BENCH_STOCK_METHOD); prints its seconds.
+int timeSide()
+{
+    const QString side = qEnvironmentVariable("BENCH_STOCK_SIDE");
+    Database db;
+    db.Open(qEnvironmentVariable("BENCH_STOCK_FILE"), OpenMode::Shared);
+    SetDBConnection(&db);
+    AmountFraction = 0;
+    AmountFPDigit = 0;
+    StockValuation = qEnvironmentVariableIntValue("BENCH_STOCK_METHOD");
+    double seconds = 0;
+    if (side == u"read")
+        seconds = tableOrderRead(db);
+    else if (side == u"write")
+        seconds = bareWrite(db).seconds;
+    else
+        seconds = recalcAll().seconds;
+    std::printf("%.6f\n", seconds);
+    SetDBConnection(nullptr);
+    db.Close();
+    return 0;
+}
+
+// One place's runs in fresh processes, turn after turn, by method.
+struct PlaceRuns
+{
+    QString file;
+    int64_t lines = 0;
+    Database* db = nullptr; // the parent's own connection, for putting rows back in the pending state
+    std::vector<double> read[2], write[2], rewrite[2], nothing[2];
+};
+
+std::optional<double> fresh(const PlaceRuns& place, const char* side, int method)
+{
+    return FreshFigure({QStringLiteral("BENCH_STOCK_SIDE=") + QLatin1String(side),
+                        QStringLiteral("BENCH_STOCK_FILE=") + place.file,
+                        QStringLiteral("BENCH_STOCK_METHOD=%1").arg(method)});
+}
+
+// One turn on the place: each method's rewrite (its rows pending) and nothing to change right
+// after it, and the floors, R and the bare write (the rows pending again first), the runs first
+// in even turns and the floors first in odd ones.
+bool takeTurn(PlaceRuns& place, int turn)
+{
+    for (int method : {0, 1}) {
+        const auto runs = [&] {
+            markPending(*place.db);
+            const std::optional<double> rewrite = fresh(place, "rewrite", method);
+            const std::optional<double> nothing = rewrite ? fresh(place, "nothing", method) : std::nullopt;
+            if (!nothing)
+                return false;
+            place.rewrite[method].push_back(*rewrite);
+            place.nothing[method].push_back(*nothing);
+            return true;
+        };
+        const auto floors = [&] {
+            const std::optional<double> read = fresh(place, "read", method);
+            if (!read)
+                return false;
+            markPending(*place.db);
+            const std::optional<double> write = fresh(place, "write", method);
+            if (!write)
+                return false;
+            place.read[method].push_back(*read);
+            place.write[method].push_back(*write);
+            return true;
+        };
+        if (turn % 2 == 0 ? !runs() || !floors() : !floors() || !runs())
+            return false;
+    }
+    return true;
 }
 
 // "name: 1.23 s at 1004976 lines", and the same per line: the place's size beside every figure.
@@ -403,69 +433,68 @@ void printAt(const std::string& prefix, const std::string& name, double seconds,
                 seconds * 1e6 / double(std::max<int64_t>(lines, 1)), static_cast<long long>(lines));
 }
 
-void printRun(const std::string& prefix, const std::string& name, const RunFigures& run, int64_t lines)
-{
-    std::printf("%s%s: %.3f s (%lld rows) at %lld lines\n", prefix.c_str(), name.c_str(), run.seconds,
-                static_cast<long long>(run.rewritten), static_cast<long long>(lines));
-    std::printf("%s%s_per_line: %.3f us at %lld lines\n", prefix.c_str(), name.c_str(),
-                run.seconds * 1e6 / double(std::max<int64_t>(lines, 1)), static_cast<long long>(lines));
-}
-
-// A ratio with its bar where it is one (the full place), "(not a bar)" elsewhere.
-void printRatioAt(const std::string& prefix, const std::string& name, double ratio, double bar, int64_t lines)
+// A ratio of the turns with its bar where it is one (the full place), "(not a bar)" elsewhere;
+// best against best beside it.
+void printTurns(const std::string& prefix, const std::string& name, const FreshTimes& t, double bar, int64_t lines)
 {
     if (bar > 0 && prefix.empty())
-        std::printf("%s: %.2fx (bar %gx) at %lld lines\n", name.c_str(), ratio, bar, static_cast<long long>(lines));
-    else
-        std::printf("%s%s: %.2fx (not a bar) at %lld lines\n", prefix.c_str(), name.c_str(), ratio,
+        std::printf("%s: %.2fx (bar %gx) at %lld lines\n", name.c_str(), t.MedianOfRatios(), bar,
                     static_cast<long long>(lines));
+    else
+        std::printf("%s%s: %.2fx (not a bar) at %lld lines\n", prefix.c_str(), name.c_str(), t.MedianOfRatios(),
+                    static_cast<long long>(lines));
+    std::printf("%s%s_best_vs_best: %.2fx (not a bar) at %lld lines\n", prefix.c_str(), name.c_str(),
+                t.BestAgainstBest(), static_cast<long long>(lines));
 }
 
 // Every figure of a place: the full place's with their bars, the quarter's (prefix "quarter_")
-// for the record.
-void printPlace(const PlaceFigures& f, const std::string& prefix)
+// for the record. Times are the medians of the turns.
+void printPlace(const PlaceRuns& p, const std::string& prefix)
 {
-    const int64_t lines = f.lines;
+    const int64_t lines = p.lines;
     for (int method : {0, 1}) {
         const char* name = methodName(method);
-        const Best& rewrite = f.rewrite[method];
-        const Best& none = f.unchanged[method];
-        const RunFigures& write = f.bareWrite[method];
-        const double floor = rewrite.R + write.seconds;
-        printAt(prefix, BenchName("scan_R_table_order_before_%s_rewrite", name), rewrite.R, lines);
-        printAt(prefix, BenchName("scan_T_index_order_before_%s_rewrite", name), rewrite.T, lines);
-        printRun(prefix, BenchName("recalc_%s_whole_table_write_alone", name), write, lines);
-        printAt(prefix, BenchName("recalc_%s_floor_R_and_whole_table_write", name), floor, lines);
-        printRun(prefix, BenchName("recalc_%s_rewrite", name), rewrite.run, lines);
-        printRatioAt(prefix, BenchName("recalc_%s_rewrite_vs_floor", name), rewrite.run.seconds / floor, 1.5, lines);
-        printRatioAt(prefix, BenchName("recalc_%s_rewrite_vs_R", name), rewrite.run.seconds / rewrite.R, 0, lines);
-        printRatioAt(prefix, BenchName("recalc_%s_rewrite_vs_T_index_order", name), rewrite.run.seconds / rewrite.T, 0,
-                     lines);
-        printAt(prefix, BenchName("scan_R_table_order_before_%s_nothing_to_change", name), none.R, lines);
-        printAt(prefix, BenchName("scan_T_index_order_before_%s_nothing_to_change", name), none.T, lines);
-        printRun(prefix, BenchName("recalc_%s_nothing_to_change", name), none.run, lines);
-        printRatioAt(prefix, BenchName("recalc_%s_nothing_to_change_vs_R", name), none.run.seconds / none.R, 3, lines);
-        printRatioAt(prefix, BenchName("recalc_%s_nothing_to_change_vs_T_index_order", name),
-                     none.run.seconds / none.T, 0, lines);
+        std::vector<double> floor;
+        for (size_t i = 0; i < p.read[method].size(); ++i)
+            floor.push_back(p.read[method][i] + p.write[method][i]);
+        const auto turns = [](const char* what, const std::vector<double>& times) {
+            std::printf(" %s", what);
+            for (double t : times)
+                std::printf(" %.3f", t);
+        };
+        std::printf("# %s%s turns (s):", prefix.c_str(), name);
+        turns("R", p.read[method]);
+        turns("write", p.write[method]);
+        turns("rewrite", p.rewrite[method]);
+        turns("nothing", p.nothing[method]);
+        std::printf("\n");
+        printAt(prefix, BenchName("scan_R_table_order_beside_%s", name), Median(p.read[method]), lines);
+        printAt(prefix, BenchName("recalc_%s_whole_table_write_alone", name), Median(p.write[method]), lines);
+        printAt(prefix, BenchName("recalc_%s_floor_R_and_whole_table_write", name), Median(floor), lines);
+        printAt(prefix, BenchName("recalc_%s_rewrite", name), Median(p.rewrite[method]), lines);
+        printTurns(prefix, BenchName("recalc_%s_rewrite_vs_floor", name), FreshTimes{p.rewrite[method], floor}, 1.5,
+                   lines);
+        printAt(prefix, BenchName("recalc_%s_nothing_to_change", name), Median(p.nothing[method]), lines);
+        printTurns(prefix, BenchName("recalc_%s_nothing_to_change_vs_R", name),
+                   FreshTimes{p.nothing[method], p.read[method]}, 3, lines);
     }
 }
 
-// A quarter of the place, measured in a process of its own (this program run again with
-// BENCH_STOCK_QUARTER set): what the full place left in the first process, its heap and its
-// caches, would otherwise weigh on the second place's figures. A quarter of the work allows a
-// round more.
-void measureQuarter(const QTemporaryDir& work)
+// The full place's cost per line against the quarter's, the medians of the turns' times.
+void printGrowth(const PlaceRuns& full, const PlaceRuns& quarter)
 {
-    const QString file = preparePlace(work, std::max(1, vouchers() / 4), QStringLiteral("quarter.mdb"));
-    Database db;
-    db.Open(file, OpenMode::Shared);
-    SetDBConnection(&db);
-    AmountFraction = 0;
-    AmountFPDigit = 0;
-    const PlaceFigures quarter = measurePlace(db, 3);
-    std::printf("quarter_stock_lines: %lld\n", static_cast<long long>(quarter.lines));
-    printPlace(quarter, "quarter_");
-    SetDBConnection(nullptr);
+    const auto perLine = [](const std::vector<double>& times, int64_t lines) {
+        return Median(times) / double(std::max<int64_t>(lines, 1));
+    };
+    for (int method : {0, 1}) {
+        const char* name = methodName(method);
+        std::printf("recalc_%s_nothing_to_change_per_line_full_vs_quarter: %.2fx (bar 1.15x)\n", name,
+                    perLine(full.nothing[method], full.lines) / perLine(quarter.nothing[method], quarter.lines));
+        PrintNotBar(BenchName("recalc_%s_rewrite_per_line_full_vs_quarter", name),
+                    perLine(full.rewrite[method], full.lines) / perLine(quarter.rewrite[method], quarter.lines));
+        PrintNotBar(BenchName("scan_R_beside_%s_per_line_full_vs_quarter", name),
+                    perLine(full.read[method], full.lines) / perLine(quarter.read[method], quarter.lines));
+    }
 }
 
 } // namespace
@@ -476,55 +505,58 @@ int main(int argc, char** argv)
     Pieces::KeepFreedMemoryInHeap();
     QCoreApplication app(argc, argv);
     try {
+        if (qEnvironmentVariableIsSet("BENCH_STOCK_SIDE"))
+            return timeSide();
         QTemporaryDir work;
-        if (qEnvironmentVariableIsSet("BENCH_STOCK_QUARTER")) {
-            measureQuarter(work);
-            return 0;
-        }
-        const QString file = preparePlace(work, vouchers(), QStringLiteral("default.mdb"));
-        Database db;
-        db.Open(file, OpenMode::Shared);
-        SetDBConnection(&db);
+        PlaceRuns full, quarter;
+        full.file = preparePlace(work, vouchers(), QStringLiteral("default.mdb"));
+        quarter.file = preparePlace(work, std::max(1, vouchers() / 4), QStringLiteral("quarter.mdb"));
+        Database fullDb, quarterDb;
+        fullDb.Open(full.file, OpenMode::Shared);
+        quarterDb.Open(quarter.file, OpenMode::Shared);
+        full.db = &fullDb;
+        quarter.db = &quarterDb;
+        full.lines = QueryInteger(fullDb, "select count(*) from inventorytrack");
+        quarter.lines = QueryInteger(quarterDb, "select count(*) from inventorytrack");
+        SetDBConnection(&fullDb);
         AmountFraction = 0;
         AmountFPDigit = 0;
 
-        const int64_t items = QueryInteger("select count(distinct itemid) from inventorytrack");
-        const PlaceFigures full = measurePlace(db, 2);
-        const int64_t lines = full.lines;
-        std::printf("stock_lines: %lld\n", static_cast<long long>(lines));
-        std::printf("items_with_lines: %lld\n", static_cast<long long>(items));
+        for (int turn = 0; turn < kFreshTurns; ++turn)
+            if (!takeTurn(full, turn) || !takeTurn(quarter, turn))
+                return 1;
+        std::printf("stock_lines: %lld\n", static_cast<long long>(full.lines));
+        std::printf("items_with_lines: %lld\n",
+                    static_cast<long long>(QueryInteger("select count(distinct itemid) from inventorytrack")));
         printPlace(full, "");
+        std::printf("quarter_stock_lines: %lld\n", static_cast<long long>(quarter.lines));
+        printPlace(quarter, "quarter_");
+        printGrowth(full, quarter);
+
+        // For the record, in this process: T, and the row-by-row way.
+        indexOrderScan(fullDb);
+        const double T = indexOrderScan(fullDb);
+        printAt("", "scan_T_index_order", T, full.lines);
         for (int method : {0, 1}) {
             StockValuation = method;
             const char* name = methodName(method);
-            // The same rows put back in the state the recalculation found them in.
-            ExecSQL("update inventorytrack set stockvaluestate=1");
-            const RunFigures rowByRow = rowByRowRewrite(db);
-            printRun("", BenchName("recalc_%s_row_by_row_sql_rewrite", name), rowByRow, lines);
-            printRatioAt("", BenchName("recalc_%s_rewrite_vs_row_by_row_sql", name),
-                         full.rewrite[method].run.seconds / rowByRow.seconds, 0, lines);
+            PrintNotBar(BenchName("recalc_%s_rewrite_vs_T_index_order", name), Median(full.rewrite[method]) / T);
+            markPending(fullDb);
+            const RunFigures rowByRow = rowByRowRewrite(fullDb);
+            std::printf("recalc_%s_row_by_row_sql_rewrite: %.3f s (%lld rows) at %lld lines\n", name, rowByRow.seconds,
+                        static_cast<long long>(rowByRow.rewritten), static_cast<long long>(full.lines));
+            PrintNotBar(BenchName("recalc_%s_rewrite_vs_row_by_row_sql", name),
+                        Median(full.rewrite[method]) / rowByRow.seconds);
         }
 
         for (int method : {0, 1}) {
             StockValuation = method;
             ExecSQL("update inventorytrack set stockvaluestate=1 where inouttype=3");
-            queueJobs(db, methodName(method));
+            queueJobs(fullDb, methodName(method));
         }
         SetDBConnection(nullptr);
-        db.Close();
-        QFile::remove(file);
-
-        std::fflush(stdout);
-        QProcess quarter;
-        quarter.setProcessChannelMode(QProcess::ForwardedChannels);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("BENCH_STOCK_QUARTER"), QStringLiteral("1"));
-        quarter.setProcessEnvironment(env);
-        quarter.start(QCoreApplication::applicationFilePath(), {});
-        if (!quarter.waitForFinished(-1) || quarter.exitStatus() != QProcess::NormalExit || quarter.exitCode() != 0) {
-            std::fprintf(stderr, "the quarter-size run failed\n");
-            return 1;
-        }
+        fullDb.Close();
+        quarterDb.Close();
     } catch (const AppError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
