@@ -25,6 +25,7 @@
 namespace {
 
 using i128 = __int128;
+using u128 = unsigned __int128;
 
 // A group rewriting at least one row in this many is written in one pass over the table.
 constexpr size_t kWholeTableShare = 8;
@@ -116,45 +117,30 @@ private:
 
 } // namespace
 
-// A whole run holds every line read ahead in one of these: the fields are laid out so that it
-// takes 64 bytes, the size of a cache line.
-struct StockRecalcEngine::Row
-{
-    int64_t pkid = 0;
-    Money in, out, unitPrice, stockValue;
-    Money factor; // the purchase type's price factor, for purchase receipts
-    int place = 0; // position in sort-key order
-    // Read ahead, a key not in the program's own form: where its text is among the keys kept (see
-    // AheadLines), and its length (-1: no such key).
-    uint32_t keyAt = 0;
-    int16_t taxType = kUntaxed; // of the purchase voucher, for purchase receipts (1 and 2 count)
-    int16_t keyLength = -1;
-    int8_t kind = 0;
-    bool pending = false; // stockvaluestate set
-    bool purchase = false;
-};
-
-struct StockRecalcEngine::Batch
-{
-    Money qty;
-    Money uprc;
-    Money stockValue;
-    int place = 0;
-};
-
 namespace {
 
-// A line's sort key as two numbers that order as the index orders the text. The program writes
-// every key as "yyyy-mm-dd" and two numbers of ten digits, which pack into the two words: the date's
-// digits and the first number in the high one, the second number in the low one. Any other key is
-// kept as text (kTextKey), no key is all zeros, and a packed key's high word is never zero.
+// A line's sort key as three words (the most significant first) that order as the index orders
+// the text. The program writes every key as "yyyy-mm-dd" and two numbers of ten digits, which
+// pack into 95 bits: the date's digits, then each number in 34 bits, plus one, so no packed key
+// is all zeros, as no key is. Any other key is kept as text (kTextKey in the top word, with its
+// length; the middle word says where its text is among the keys kept).
 struct PackedSortKey
 {
-    static constexpr uint64_t kTextKey = uint64_t(1) << 63;
-    uint64_t high = 0, low = 0;
+    static constexpr uint32_t kTextKey = uint32_t(1) << 31;
+    uint32_t top = 0, middle = 0, bottom = 0;
 
-    bool none() const { return high == 0 && low == 0; }
-    bool text() const { return (high & kTextKey) != 0; }
+    bool none() const { return (top | middle | bottom) == 0; }
+    bool text() const { return (top & kTextKey) != 0; }
+    uint64_t high() const { return uint64_t(top) << 32 | middle; }
+    bool operator<(const PackedSortKey& other) const
+    {
+        return high() != other.high() ? high() < other.high() : bottom < other.bottom;
+    }
+    bool operator==(const PackedSortKey& other) const = default;
+
+    static PackedSortKey Text(uint32_t at, int length) { return {kTextKey | uint32_t(length), at, 0}; }
+    uint32_t TextAt() const { return middle; }
+    size_t TextLength() const { return top & ~kTextKey; }
 
     // The key in the program's own form packed, or nothing.
     static std::optional<PackedSortKey> Pack(const char* key, int length)
@@ -181,8 +167,27 @@ struct PackedSortKey
         }
         const uint64_t first = values[1] * 100 + unsigned(key[18] - '0') * 10 + unsigned(key[19] - '0');
         const uint64_t second = values[2] * 100 + unsigned(key[28] - '0') * 10 + unsigned(key[29] - '0');
-        // The date < 10^8 < 2^27 and the first number < 10^10 < 2^34: the high word stays below 2^61.
-        return PackedSortKey{((values[0] << 34) | first) + 1, second};
+        // The date < 10^8 < 2^27 and each number < 10^10 < 2^34: the whole stays below 2^95.
+        const u128 whole = (u128(values[0]) << 68 | u128(first) << 34 | second) + 1;
+        return PackedSortKey{uint32_t(whole >> 64), uint32_t(whole >> 32), uint32_t(whole)};
+    }
+
+    // The text the key was packed from.
+    std::string_view Unpack(char (&buffer)[30]) const
+    {
+        const u128 whole = (u128(high()) << 32 | bottom) - 1;
+        const uint64_t mask = (uint64_t(1) << 34) - 1;
+        uint64_t date = uint64_t(whole >> 68), first = uint64_t(whole >> 34) & mask, second = uint64_t(whole) & mask;
+        for (int i = 29; i >= 0; --i) {
+            if (i == 4 || i == 7) {
+                buffer[i] = '-';
+                continue;
+            }
+            uint64_t& from = i < 10 ? date : i < 20 ? first : second;
+            buffer[i] = char('0' + from % 10);
+            from /= 10;
+        }
+        return {buffer, 30};
     }
 
 private:
@@ -203,23 +208,6 @@ private:
                 ((word >> 16) & pairs) * (1 + (uint64_t(10000) << 32))) >>
                32;
     }
-
-public:
-    // The text the key was packed from.
-    std::string_view Unpack(char (&buffer)[30]) const
-    {
-        uint64_t date = (high - 1) >> 34, first = (high - 1) & ((uint64_t(1) << 34) - 1), second = low;
-        for (int i = 29; i >= 0; --i) {
-            if (i == 4 || i == 7) {
-                buffer[i] = '-';
-                continue;
-            }
-            uint64_t& from = i < 10 ? date : i < 20 ? first : second;
-            buffer[i] = char('0' + from % 10);
-            from /= 10;
-        }
-        return {buffer, 30};
-    }
 };
 
 // One line of an item as its lines are sorted: its key beside it, so sorting reads nothing else.
@@ -231,6 +219,32 @@ struct ItemLine
 
 } // namespace
 
+// A whole run holds every line read ahead in one of these, and nothing else per line but its
+// place among its item's (AheadLines::byItem): the fields are laid out so that it takes 64
+// bytes, the size of a cache line.
+struct StockRecalcEngine::Row
+{
+    int64_t pkid = 0;
+    Money in, out, unitPrice, stockValue;
+    // Read ahead, its sort key as the index orders it; none for a line read with its item (those
+    // come in sort-key order).
+    PackedSortKey key;
+    int place = 0; // position in sort-key order
+    uint32_t factor = 0; // the purchase type's price factor, for purchase receipts: where in m_factors
+    int8_t taxType = kUntaxed; // of the purchase voucher, for purchase receipts (1 and 2 count)
+    int8_t kind = 0;
+    bool pending = false; // stockvaluestate set
+    bool purchase = false;
+};
+
+struct StockRecalcEngine::Batch
+{
+    Money qty;
+    Money uprc;
+    Money stockValue;
+    int place = 0;
+};
+
 // The lines of the items a run is about to recalculate, read in table order, with each line's
 // sort key as the index compares it (ASCII letters folded to lower case, no key first), and
 // grouped by item.
@@ -240,10 +254,10 @@ struct StockRecalcEngine::AheadLines
     std::vector<double> purchasePrices; // by slot
     std::vector<bool> taken;            // by slot: each item's lines are used once
     LargeArray<Row> lines;
-    LargeArray<PackedSortKey> packed;   // by line
     std::basic_string<char, std::char_traits<char>, LargeArrayAllocator<char>> keys; // those kept as text
-    LargeArray<ItemLine> byItem;        // item by item, each item's in table order
+    LargeArray<uint32_t> byItem;        // lines item by item, each item's in table order
     std::vector<uint32_t> itemStart;    // by slot, into byItem; one more at the end
+    std::vector<ItemLine> order;        // the lines of the item taken last, as they are sorted
     int64_t dataVersion = 0;
     int64_t changes = 0;
 
@@ -268,7 +282,7 @@ struct StockRecalcEngine::AheadLines
         const auto it = std::lower_bound(items.begin(), items.end(), item);
         return it != items.end() && *it == item ? int(it - items.begin()) : -1;
     }
-    std::string_view text(const Row& line) const { return {keys.data() + line.keyAt, size_t(line.keyLength)}; }
+    std::string_view text(const Row& line) const { return {keys.data() + line.key.TextAt(), line.key.TextLength()}; }
 };
 
 StockRecalcEngine::StockRecalcEngine(RecalcMode mode) : m_mode(mode), m_db(DBConnection())
@@ -509,7 +523,7 @@ bool StockRecalcEngine::readRow(sqlite3_stmt* h, Row& r)
         r.factor = purchaseFactor(QByteArrayView(type2 ? type2 : "", sqlite3_column_bytes(h, 8)));
         // A purchase line whose voucher row is missing (or has no known tax type) is valued like
         // an untaxed one rather than inheriting another line's value.
-        r.taxType = int16_t(m_taxTypes.of(sqlite3_column_int64(h, 9)));
+        r.taxType = int8_t(m_taxTypes.of(sqlite3_column_int64(h, 9)));
     }
     return true;
 }
@@ -575,7 +589,6 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(st
     // Room for every line at once: growing by doubling would copy and touch twice the memory.
     const auto count = size_t(QueryInteger(m_db, "select count(*) from inventorytrack"));
     ahead->lines.reserve(count);
-    ahead->packed.reserve(count);
 
     PreparedStatement stmt = m_db.Prepare(QStringLiteral("select ") + kLineColumns +
                                           QStringLiteral(", inv.itemid, inv.skey from inventorytrack inv "
@@ -617,8 +630,6 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(st
             if (slot < 0 || !readRow(h, r))
                 continue;
             const int keyType = sqlite3_column_type(h, 11);
-            r.keyLength = -1;
-            PackedSortKey packed;
             if (keyType != SQLITE_NULL) {
                 const char* key = reinterpret_cast<const char*>(sqlite3_column_text(h, 11));
                 const int length = sqlite3_column_bytes(h, 11);
@@ -628,11 +639,9 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(st
                     std::memchr(key, 0, size_t(length)))
                     return nullptr;
                 if (const auto own = PackedSortKey::Pack(key, length)) {
-                    packed = *own;
+                    r.key = *own;
                 } else {
-                    packed.high = PackedSortKey::kTextKey;
-                    r.keyAt = uint32_t(ahead->keys.size());
-                    r.keyLength = int16_t(length);
+                    r.key = PackedSortKey::Text(uint32_t(ahead->keys.size()), length);
                     ahead->keys.append(key, size_t(length));
                     for (auto c = ahead->keys.end() - length; c != ahead->keys.end(); ++c)
                         if (*c >= 'A' && *c <= 'Z')
@@ -641,7 +650,6 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(st
             }
             r.place = slot; // its item's, until the item's lines are sorted
             ahead->lines.push_back(r);
-            ahead->packed.push_back(packed);
         }
         sqlite3_reset(h);
         firstSpan = false;
@@ -655,8 +663,7 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(st
     ahead->byItem.resize(ahead->lines.size());
     std::vector<uint32_t> next(ahead->itemStart.begin(), ahead->itemStart.end() - 1);
     for (size_t line = 0; line < ahead->lines.size(); ++line)
-        ahead->byItem[next[size_t(ahead->lines[line].place)]++] = ItemLine{ahead->packed[line], uint32_t(line)};
-    ahead->packed = {};
+        ahead->byItem[next[size_t(ahead->lines[line].place)]++] = uint32_t(line);
     ahead->changes = sqlite3_total_changes64(m_db.Handle());
     return ahead;
 }
@@ -672,43 +679,48 @@ bool StockRecalcEngine::takeLines(AheadLines& ahead, int64_t itemId, std::vector
     if (slot < 0 || ahead.taken[size_t(slot)])
         return false;
     ahead.taken[size_t(slot)] = true;
-    const auto begin = ahead.byItem.begin() + ahead.itemStart[size_t(slot)];
-    const auto end = ahead.byItem.begin() + ahead.itemStart[size_t(slot) + 1];
+    std::vector<ItemLine>& order = ahead.order;
+    order.clear();
+    for (size_t i = ahead.itemStart[size_t(slot)]; i < ahead.itemStart[size_t(slot) + 1]; ++i)
+        order.push_back({ahead.lines[ahead.byItem[i]].key, ahead.byItem[i]});
     // Sort-key order; lines of one key stay in table order, as the index keeps them (line numbers
     // grow in table order, so they break ties without a stable sort's buffer).
-    if (std::none_of(begin, end, [](const ItemLine& l) { return l.key.text(); })) {
-        std::sort(begin, end, [](const ItemLine& a, const ItemLine& b) {
-            if (a.key.high != b.key.high)
-                return a.key.high < b.key.high;
-            return a.key.low != b.key.low ? a.key.low < b.key.low : a.line < b.line;
+    if (std::none_of(order.begin(), order.end(), [](const ItemLine& l) { return l.key.text(); })) {
+        std::sort(order.begin(), order.end(), [](const ItemLine& a, const ItemLine& b) {
+            return a.key != b.key ? a.key < b.key : a.line < b.line;
         });
     } else {
         // A key of another form among them: every key compared as its text.
-        std::sort(begin, end, [&ahead](const ItemLine& a, const ItemLine& b) {
+        std::sort(order.begin(), order.end(), [&ahead](const ItemLine& a, const ItemLine& b) {
             if (a.key.none() || b.key.none())
                 return a.key.none() != b.key.none() ? a.key.none() : a.line < b.line;
             char x[30], y[30];
             const auto textOf = [&ahead](const ItemLine& l, char(&buffer)[30]) {
                 return l.key.text() ? ahead.text(ahead.lines[l.line]) : l.key.Unpack(buffer);
             };
-            const int order = textOf(a, x).compare(textOf(b, y));
-            return order != 0 ? order < 0 : a.line < b.line;
+            const int compared = textOf(a, x).compare(textOf(b, y));
+            return compared != 0 ? compared < 0 : a.line < b.line;
         });
     }
-    m_defaultUnitPrice = begin == end ? Money() : priceOrNone(ahead.purchasePrices[size_t(slot)]);
-    for (auto it = begin; it != end; ++it) {
-        rows.push_back(ahead.lines[it->line]);
+    m_defaultUnitPrice = order.empty() ? Money() : priceOrNone(ahead.purchasePrices[size_t(slot)]);
+    for (const ItemLine& l : order) {
+        rows.push_back(ahead.lines[l.line]);
         rows.back().place = int(rows.size()) - 1;
     }
     return true;
 }
 
-Money StockRecalcEngine::purchaseFactor(QByteArrayView type)
+uint32_t StockRecalcEngine::purchaseFactor(QByteArrayView type)
 {
     // An item's purchase lines mostly share one type: the last answer is kept by its bytes.
     if (!m_lastFactorSet || type != m_lastFactorType) {
         m_lastFactorType = type.toByteArray();
-        m_lastFactor = m_purchaseFactors.value(QString::fromUtf8(type).toLower(), Money::fromInt(1));
+        const Money factor = m_purchaseFactors.value(QString::fromUtf8(type).toLower(), Money::fromInt(1));
+        // The factors met are few: each is kept once, and a line holds where.
+        const auto known = std::find(m_factors.begin(), m_factors.end(), factor);
+        m_lastFactor = uint32_t(known - m_factors.begin());
+        if (known == m_factors.end())
+            m_factors.push_back(factor);
         m_lastFactorSet = true;
     }
     return m_lastFactor;
@@ -721,7 +733,7 @@ Money StockRecalcEngine::receiptValue(const Row& row)
         return RoundAmount(-row.out * lastOrDefault);
     if (!row.purchase)
         return row.in * row.unitPrice; // opening, adjustment and assembly rows keep their price
-    const Money factor = row.factor;
+    const Money factor = m_factors[row.factor];
     Money base;
     if (m_includeTax == 1 && row.taxType == 1)
         base = scaledProduct(row.in, row.unitPrice, 11, 10);
@@ -799,13 +811,13 @@ uint64_t StockRecalcEngine::fingerprint(const std::vector<Row>& rows) const
     uint64_t b = mix(a, 1);
     for (const Row& r : rows) {
         const uint64_t small = uint64_t(uint8_t(r.kind)) | uint64_t(r.pending) << 8 | uint64_t(r.purchase) << 9 |
-                               uint64_t(uint16_t(r.taxType)) << 16;
+                               uint64_t(uint8_t(r.taxType)) << 16;
         a = mix(a, uint64_t(r.pkid));
         b = mix(b, uint64_t(r.unitPrice.raw()));
         a = mix(a, uint64_t(r.in.raw()));
         b = mix(b, uint64_t(r.stockValue.raw()));
         a = mix(a, uint64_t(r.out.raw()));
-        b = mix(b, uint64_t(r.factor.raw()));
+        b = mix(b, uint64_t(m_factors[r.factor].raw()));
         a = mix(a, small);
     }
     return mix(a, b);

@@ -126,7 +126,7 @@ private:
     bool aheadStillTrue() const;
     bool placeAsKnown() const;
     void recomputeChanged(Writes& writes, const std::vector<GroupItem>& items);
-    Money purchaseFactor(QByteArrayView type);
+    uint32_t purchaseFactor(QByteArrayView type);
     Money receiptValue(const Row& row);
     Money issueCostFifo(Money quantity);
     Money issueCostMovingAverage(int place, Money quantity);
@@ -151,8 +151,11 @@ private:
         std::vector<std::pair<int64_t, int8_t>> sorted;
         int of(int64_t voucher) const;
     } m_taxTypes;
+    // The price factors lines hold, each once (a line holds where); none first, for the lines of
+    // other kinds. Kept for the engine's life, as lines read ahead hold places in it.
+    std::vector<Money> m_factors{Money()};
     QByteArray m_lastFactorType;
-    Money m_lastFactor;
+    uint32_t m_lastFactor = 0;
     bool m_lastFactorSet = false;
     std::vector<std::pair<int64_t, Money>> m_itemWrites;  // the item in work
     Writes m_groupWrites; // finished items not yet written
