@@ -16,8 +16,8 @@
 // turns' ratios, best against best beside it:
 //   - the rewrite against its floor, R plus the bare write: bar 1.5x;
 //   - nothing to change against R: bar 3x;
-//   - nothing to change per line on the full place against the quarter's (the medians of the
-//     turns' times): bar 1.15x; the rewrite's and R's the same, for the record.
+//   - nothing to change per line on the full place against the quarter's, each from its best
+//     turn: bar 1.15x; from the medians, and the rewrite's and R's, for the record.
 // In one process, for the record: the rewrite against the row-by-row way in bare SQL (the same
 // rows read by one statement in item order, the same rows updated one statement each in row
 // order, in one transaction), and one queued job on the 10,000-line item: its median time and
@@ -480,20 +480,27 @@ void printPlace(const PlaceRuns& p, const std::string& prefix)
     }
 }
 
-// The full place's cost per line against the quarter's, the medians of the turns' times.
+// The full place's cost per line against the quarter's: from each side's best turn (a fresh
+// process is only ever slowed by the machine, and whether a process runs slow or fast is a
+// toss, so the medians of five can land on different sides of it), and for the record from the
+// medians.
 void printGrowth(const PlaceRuns& full, const PlaceRuns& quarter)
 {
-    const auto perLine = [](const std::vector<double>& times, int64_t lines) {
-        return Median(times) / double(std::max<int64_t>(lines, 1));
+    const auto growth = [&](const std::vector<double>& fullTimes, const std::vector<double>& quarterTimes,
+                            double (*pick)(std::vector<double>)) {
+        return pick(fullTimes) / double(full.lines) / (pick(quarterTimes) / double(quarter.lines));
     };
+    const auto best = [](std::vector<double> times) { return *std::min_element(times.begin(), times.end()); };
     for (int method : {0, 1}) {
         const char* name = methodName(method);
         std::printf("recalc_%s_nothing_to_change_per_line_full_vs_quarter: %.2fx (bar 1.15x)\n", name,
-                    perLine(full.nothing[method], full.lines) / perLine(quarter.nothing[method], quarter.lines));
+                    growth(full.nothing[method], quarter.nothing[method], best));
+        PrintNotBar(BenchName("recalc_%s_nothing_to_change_per_line_full_vs_quarter_medians", name),
+                    growth(full.nothing[method], quarter.nothing[method], Median));
         PrintNotBar(BenchName("recalc_%s_rewrite_per_line_full_vs_quarter", name),
-                    perLine(full.rewrite[method], full.lines) / perLine(quarter.rewrite[method], quarter.lines));
+                    growth(full.rewrite[method], quarter.rewrite[method], best));
         PrintNotBar(BenchName("scan_R_beside_%s_per_line_full_vs_quarter", name),
-                    perLine(full.read[method], full.lines) / perLine(quarter.read[method], quarter.lines));
+                    growth(full.read[method], quarter.read[method], best));
     }
 }
 
