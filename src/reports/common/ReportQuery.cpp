@@ -7,23 +7,42 @@
 
 int AppendQueryRows(ReportRowStore& store, DataSet& rows)
 {
-    std::vector<std::pair<int, int>> map; // query column -> store column
+    struct Field
+    {
+        int query, column;
+        ColumnType type;
+    };
+    std::vector<Field> map;
     for (int f = 0; f < rows.FieldCount(); ++f) {
         const int c = store.FieldIndex(rows.FieldName(f));
         if (c >= 0)
-            map.emplace_back(f, c);
+            map.push_back({f, c, store.Columns()[size_t(c)].Type});
     }
     int count = 0;
     for (; !rows.Eof(); rows.Next(), ++count) {
         const int row = store.AppendRow();
-        for (const auto& [f, c] : map) {
-            if (rows.IsNull(f))
+        for (const Field& f : map) {
+            // Each cell read once as stored; a value stored as another kind than the column's is
+            // converted as the data set converts it.
+            const DataSet::StoredValue cell = rows.StoredAt(f.query);
+            if (cell.Kind == DataSet::Stored::Null)
                 continue;
-            switch (store.Columns()[size_t(c)].Type) {
-            case ColumnType::Integer: store.SetInt(row, c, rows.AsInt64(f)); break;
-            case ColumnType::Money: store.SetMoney(row, c, rows.AsMoney(f)); break;
-            case ColumnType::Text: store.SetTextUtf8(row, c, rows.AsUtf8(f)); break;
-            case ColumnType::Date: store.SetDate(row, c, QDate::fromString(rows.AsString(f).left(10), Qt::ISODate)); break;
+            switch (f.type) {
+            case ColumnType::Integer:
+                store.SetInt(row, f.column, cell.Kind == DataSet::Stored::Integer ? cell.Integer : rows.AsInt64(f.query));
+                break;
+            case ColumnType::Money:
+                store.SetMoney(row, f.column,
+                               cell.Kind == DataSet::Stored::Integer ? Money::fromInt(cell.Integer)
+                               : cell.Kind == DataSet::Stored::Real  ? Money::fromDouble(cell.Real)
+                                                                     : rows.AsMoney(f.query));
+                break;
+            case ColumnType::Text:
+                store.SetTextUtf8(row, f.column, cell.Kind == DataSet::Stored::Text ? cell.Utf8 : rows.AsUtf8(f.query));
+                break;
+            case ColumnType::Date:
+                store.SetDate(row, f.column, QDate::fromString(rows.AsString(f.query).left(10), Qt::ISODate));
+                break;
             }
         }
     }

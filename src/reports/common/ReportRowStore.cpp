@@ -33,14 +33,21 @@ void ReportRowStore::Reserve(int rows)
 
 int ReportRowStore::AppendRow(ReportRowKind kind)
 {
-    // Room in every column first: a row cut short by a failed allocation would shift the
-    // column's cells of every row after it.
     const size_t rows = m_kinds.size() + 1;
-    for (size_t c = 0; c < m_columns.size(); ++c) {
-        if (m_columns[c].Type == ColumnType::Text)
-            m_data[c].spans.reserve(rows);
-        else
-            m_data[c].numbers.reserve(rows);
+    if (rows > m_roomRows) {
+        // Room in every column first: a row cut short by a failed allocation would shift the
+        // column's cells of every row after it.
+        size_t room = std::numeric_limits<size_t>::max();
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            if (m_columns[c].Type == ColumnType::Text) {
+                m_data[c].spans.reserve(rows);
+                room = std::min(room, m_data[c].spans.capacity());
+            } else {
+                m_data[c].numbers.reserve(rows);
+                room = std::min(room, m_data[c].numbers.capacity());
+            }
+        }
+        m_roomRows = room;
     }
     m_kinds.push_back(uint8_t(kind));
     for (size_t c = 0; c < m_columns.size(); ++c) {
@@ -77,6 +84,7 @@ void ReportRowStore::Truncate(int rows)
         }
     }
     m_kinds.resize(n);
+    m_roomRows = 0;
 }
 
 ReportRowStore::Mark ReportRowStore::GetMark() const
@@ -110,6 +118,7 @@ void ReportRowStore::Rewind(const Mark& mark)
         }
     }
     m_kinds.resize(size_t(mark.rows));
+    m_roomRows = 0;
 }
 
 bool ReportRowStore::IsNull(int row, int column) const
@@ -253,6 +262,37 @@ QByteArrayView recordBytes(const char* record)
     return QByteArrayView(record + kRecordHead, size);
 }
 
+bool sameBytes(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
+}
+
+// The hash of a text's bytes in a column's table: the table is the store's own and its texts are
+// short (codes, names), so eight bytes at a time are folded in and the whole mixed once at the
+// end, in both halves (the low one places the slot, the high one is kept in it).
+size_t bytesHash(QByteArrayView bytes)
+{
+    constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15u;
+    const char* at = bytes.data();
+    size_t left = size_t(bytes.size());
+    uint64_t h = uint64_t(left) * kMultiplier;
+    for (; left >= 8; left -= 8, at += 8) {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        h = (h ^ word) * kMultiplier;
+        h ^= h >> 29;
+    }
+    if (left > 0) {
+        uint64_t word = 0;
+        std::memcpy(&word, at, left);
+        h = (h ^ word) * kMultiplier;
+    }
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdu;
+    h ^= h >> 33;
+    return size_t(h);
+}
+
 } // namespace
 
 void ReportRowStore::addBytes(Storage& s, QByteArrayView utf8, size_t hash, uint64_t span)
@@ -262,7 +302,7 @@ void ReportRowStore::addBytes(Storage& s, QByteArrayView utf8, size_t hash, uint
         old.swap(s.byBytes);
         for (uint64_t slot : old)
             if (slot != 0)
-                placeSlot(s.byBytes, slot, qHash(recordBytes(s.bytes.data() + uint32_t(slot) - 1)));
+                placeSlot(s.byBytes, slot, bytesHash(recordBytes(s.bytes.data() + uint32_t(slot) - 1)));
     }
     const uint32_t at = uint32_t(s.bytes.size());
     const uint32_t size = uint32_t(utf8.size());
@@ -285,7 +325,7 @@ void ReportRowStore::SetTextUtf8(int row, int column, QByteArrayView utf8)
     // The span of the record at `place` + 1 when it holds these bytes, or kNullText.
     const auto kept = [&](uint32_t place) {
         const char* record = s.bytes.data() + place - 1;
-        return recordBytes(record) == utf8 ? recordSpan(record) : kNullText;
+        return sameBytes(recordBytes(record), utf8) ? recordSpan(record) : kNullText;
     };
     size_t hash = 0;
     if (findable) {
@@ -293,7 +333,7 @@ void ReportRowStore::SetTextUtf8(int row, int column, QByteArrayView utf8)
             s.spans[size_t(row)] = span;
             return;
         }
-        hash = qHash(utf8);
+        hash = bytesHash(utf8);
         if (!s.byBytes.empty()) {
             const size_t mask = s.byBytes.size() - 1;
             for (size_t i = hash & mask; s.byBytes[i] != 0; i = (i + 1) & mask) {

@@ -175,4 +175,6 @@ private:
     std::vector<ReportColumn> m_columns;
     std::vector<Storage> m_data;
     std::vector<uint8_t> m_kinds;
+    // Rows every column has room for (their pieces given back, Truncate and Rewind set it to 0).
+    size_t m_roomRows = 0;
 };

@@ -8,10 +8,16 @@ class Sums
 {
 public:
     explicit Sums(size_t n) : m_values(n, 0) {}
-    void Add(const ReportRowStore& store, int row, const std::vector<int>& columns)
+    void Add(const std::vector<int64_t>& values)
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            m_values[i] += values[i];
+    }
+    // A row's values of the columns, as they are summed.
+    static void Read(const ReportRowStore& store, int row, const std::vector<int>& columns, std::vector<int64_t>& values)
     {
         for (size_t i = 0; i < columns.size(); ++i)
-            m_values[i] += rawOf(store, row, columns[i]);
+            values[i] = rawOf(store, row, columns[i]);
     }
     void Reset() { std::fill(m_values.begin(), m_values.end(), 0); }
     void Write(ReportRowStore& store, int row, const std::vector<int>& columns) const
@@ -137,14 +143,17 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
         return changed;
     };
 
+    // A row's values, read once and added to every level.
+    std::vector<int64_t> values(rules.SumColumns.size());
+    auto addRow = [&](int row) {
+        Sums::Read(store, row, rules.SumColumns, values);
+        for (Sums* sums : {&day, &month, &group, &subGroup, &grand})
+            sums->Add(values);
+    };
     const bool vouchers = rules.VoucherKeyColumn >= 0 && rules.VoucherEndRows;
     auto closeVoucher = [&] {
         for (int extra : rules.VoucherEndRows(store, previousRow)) {
-            day.Add(store, extra, rules.SumColumns);
-            month.Add(store, extra, rules.SumColumns);
-            group.Add(store, extra, rules.SumColumns);
-            subGroup.Add(store, extra, rules.SumColumns);
-            grand.Add(store, extra, rules.SumColumns);
+            addRow(extra);
             order.push_back(uint32_t(extra));
         }
     };
@@ -191,13 +200,8 @@ std::vector<uint32_t> AddTotalRows(ReportRowStore& store, const std::vector<uint
                 previousDay = thisDay;
             }
         }
-        if (kind == ReportRowKind::Data) {
-            day.Add(store, int(row), rules.SumColumns);
-            month.Add(store, int(row), rules.SumColumns);
-            group.Add(store, int(row), rules.SumColumns);
-            subGroup.Add(store, int(row), rules.SumColumns);
-            grand.Add(store, int(row), rules.SumColumns);
-        }
+        if (kind == ReportRowKind::Data)
+            addRow(int(row));
         previousRow = int(row);
         order.push_back(row);
     }
