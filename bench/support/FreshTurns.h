@@ -75,9 +75,14 @@ struct FreshTimes
 };
 
 // The median of the turns' ratios held to its bar, and best against best beside it:
-// "name: 1.23x (bar 1.5x)", "name_best_vs_best: 1.20x (not a bar)".
+// "name: 1.23x (bar 1.5x)", "name_best_vs_best: 1.20x (not a bar)"; each turn's times in a
+// comment line before them.
 inline void PrintFreshBar(std::string_view name, const FreshTimes& t, double bar)
 {
+    std::printf("# %.*s turns (ours/reference ms):", int(name.size()), name.data());
+    for (size_t i = 0; i < t.ours.size() && i < t.reference.size(); ++i)
+        std::printf(" %.0f/%.0f", t.ours[i], t.reference[i]);
+    std::printf("\n");
     PrintBar(name, t.MedianOfRatios(), bar);
     PrintNotBar(std::string(name) + "_best_vs_best", t.BestAgainstBest());
 }

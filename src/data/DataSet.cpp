@@ -330,32 +330,54 @@ bool DataSet::IsNull(int index) const
     return columnType(index) == SQLITE_NULL;
 }
 
+namespace {
+
+DataSet::StoredValue storedOf(sqlite3_value* v)
+{
+    const StatementCell cell(v);
+    DataSet::StoredValue out;
+    switch (cell.type()) {
+    case SQLITE_INTEGER:
+        out.Kind = DataSet::Stored::Integer;
+        out.Integer = cell.int64();
+        break;
+    case SQLITE_FLOAT:
+        out.Kind = DataSet::Stored::Real;
+        out.Real = cell.real();
+        break;
+    case SQLITE_NULL: break;
+    default:
+        out.Kind = DataSet::Stored::Text;
+        out.Utf8 = cell.utf8();
+        break;
+    }
+    return out;
+}
+
+} // namespace
+
 DataSet::StoredValue DataSet::StoredAt(int index) const
 {
     checkRow(index);
     // One call into the statement for the cell, where its type and then its content would take a
     // call each: a list stores every cell of thousands of rows.
     sqlite3_value* v = ahead(index);
-    if (!v)
-        v = sqlite3_column_value(m_statement.handle(), index);
-    const StatementCell cell(v);
-    StoredValue out;
-    switch (cell.type()) {
-    case SQLITE_INTEGER:
-        out.Kind = Stored::Integer;
-        out.Integer = cell.int64();
-        break;
-    case SQLITE_FLOAT:
-        out.Kind = Stored::Real;
-        out.Real = cell.real();
-        break;
-    case SQLITE_NULL: break;
-    default:
-        out.Kind = Stored::Text;
-        out.Utf8 = cell.utf8();
-        break;
+    return storedOf(v ? v : sqlite3_column_value(m_statement.handle(), index));
+}
+
+void DataSet::StoredRow(const int* fields, size_t count, StoredValue* into) const
+{
+    if (count == 0)
+        return;
+    checkRow(fields[0]);
+    sqlite3_stmt* stmt = m_statement.handle();
+    for (size_t i = 0; i < count; ++i) {
+        const int index = fields[i];
+        if (index < 0 || index >= m_fieldCount)
+            checkRow(index);
+        sqlite3_value* v = ahead(index);
+        into[i] = storedOf(v ? v : sqlite3_column_value(stmt, index));
     }
-    return out;
 }
 
 double DataSet::AsReal(int index) const

@@ -53,6 +53,9 @@ public:
         QByteArrayView Utf8;
     };
     StoredValue StoredAt(int index) const;
+    // The fields of the current row as StoredAt reads them, `into[i]` for `fields[i]`: the row
+    // checked once, for a reader of every cell of many rows.
+    void StoredRow(const int* fields, size_t count, StoredValue* into) const;
     bool IsNull(int index) const;
     int64_t AsInt64(int index) const;
     // A Real field's value as stored.

@@ -211,3 +211,41 @@ TEST(Executors, PreparedStatementsAreReusedAndNestedCursorsWork)
             ++pairs;
     EXPECT_EQ(pairs, 9);
 }
+
+// A row's fields read at once (a report's fill) are the ones read one by one, of every stored
+// kind, while the cursor steps its statement and after a write of its connection read the rows
+// still to come into memory.
+TEST(Executors, ARowsFieldsReadAtOnceAreTheFieldsReadOneByOne)
+{
+    TestDatabase place;
+    insertPartner(QStringLiteral("가나"), QStringLiteral("remark"));
+    insertPartner(QString());
+    insertPartner(QStringLiteral("다"));
+    std::vector<int64_t> expected;
+    for (DataSet ds = OpenDataSet(TSQLStatement("select pkid from busipart order by pkid")); !ds.Eof(); ds.Next())
+        expected.push_back(ds.AsInt64(0));
+    const std::vector<int> fields = {3, 0, 2, 1};
+    const auto expectSame = [&](const DataSet& rows) {
+        std::vector<DataSet::StoredValue> atOnce(fields.size());
+        rows.StoredRow(fields.data(), fields.size(), atOnce.data());
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const DataSet::StoredValue one = rows.StoredAt(fields[i]);
+            EXPECT_EQ(atOnce[i].Kind, one.Kind) << i;
+            EXPECT_EQ(atOnce[i].Integer, one.Integer) << i;
+            EXPECT_EQ(atOnce[i].Real, one.Real) << i;
+            EXPECT_EQ(atOnce[i].Utf8.toByteArray(), one.Utf8.toByteArray()) << i;
+        }
+        return atOnce[1].Integer;
+    };
+    DataSet rows = OpenDataSet(
+        TSQLStatement("select pkid, shortname, pkid * 1.5, nullif(legalname, '') from busipart order by pkid"));
+    std::vector<int64_t> ids;
+    ids.push_back(expectSame(rows));
+    rows.Next();
+    // The connection writes: the cursor's rows to come are read into memory.
+    ExecSQL(TSQLStatement("update busipart set shortname = 'changed'"));
+    for (; !rows.Eof(); rows.Next())
+        ids.push_back(expectSame(rows));
+    EXPECT_EQ(ids, expected);
+    EXPECT_THROW(rows.StoredRow(fields.data(), fields.size(), nullptr), DbError);
+}

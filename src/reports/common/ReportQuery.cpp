@@ -13,18 +13,24 @@ int AppendQueryRows(ReportRowStore& store, DataSet& rows)
         ColumnType type;
     };
     std::vector<Field> map;
+    std::vector<int> fields;
     for (int f = 0; f < rows.FieldCount(); ++f) {
         const int c = store.FieldIndex(rows.FieldName(f));
-        if (c >= 0)
+        if (c >= 0) {
             map.push_back({f, c, store.Columns()[size_t(c)].Type});
+            fields.push_back(f);
+        }
     }
+    // Each cell read once as stored; a value stored as another kind than the column's is
+    // converted as the data set converts it.
+    std::vector<DataSet::StoredValue> cells(fields.size());
     int count = 0;
     for (; !rows.Eof(); rows.Next(), ++count) {
         const int row = store.AppendRow();
-        for (const Field& f : map) {
-            // Each cell read once as stored; a value stored as another kind than the column's is
-            // converted as the data set converts it.
-            const DataSet::StoredValue cell = rows.StoredAt(f.query);
+        rows.StoredRow(fields.data(), fields.size(), cells.data());
+        for (size_t i = 0; i < map.size(); ++i) {
+            const Field& f = map[i];
+            const DataSet::StoredValue& cell = cells[i];
             if (cell.Kind == DataSet::Stored::Null)
                 continue;
             switch (f.type) {
