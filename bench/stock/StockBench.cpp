@@ -16,8 +16,9 @@
 // turns' ratios, best against best beside it:
 //   - the rewrite against its floor, R plus the bare write: bar 1.5x;
 //   - nothing to change against R: bar 3x;
-//   - nothing to change per line on the full place against the quarter's, each from its best
-//     turn: bar 1.15x; from the medians, and the rewrite's and R's, for the record.
+//   - nothing to change per line on the full place against the quarter's, each from the best of
+//     its runs (each turn runs it twice more): bar 1.15x; from the medians, and the rewrite's and
+//     R's, for the record.
 // In one process, for the record: the rewrite against the row-by-row way in bare SQL (the same
 // rows read by one statement in item order, the same rows updated one statement each in row
 // order, in one transaction), and one queued job on the 10,000-line item: its median time and
@@ -382,6 +383,7 @@ struct PlaceRuns
     int64_t lines = 0;
     Database* db = nullptr; // the parent's own connection, for putting rows back in the pending state
     std::vector<double> read[2], write[2], rewrite[2], nothing[2];
+    std::vector<double> nothingAgain[2]; // every run with nothing to change, the turn's and the extra ones
 };
 
 std::optional<double> fresh(const PlaceRuns& place, const char* side, int method)
@@ -391,9 +393,13 @@ std::optional<double> fresh(const PlaceRuns& place, const char* side, int method
                         QStringLiteral("BENCH_STOCK_METHOD=%1").arg(method)});
 }
 
+// Runs with nothing to change a turn takes, for the growth per line: a fresh process runs fast or
+// slow as a whole, and the best of so many finds a fast one at both sizes.
+constexpr int kNothingRunsATurn = 3;
+
 // One turn on the place: each method's rewrite (its rows pending) and nothing to change right
-// after it, and the floors, R and the bare write (the rows pending again first), the runs first
-// in even turns and the floors first in odd ones.
+// after it (again, for the growth per line), and the floors, R and the bare write (the rows
+// pending again first), the runs first in even turns and the floors first in odd ones.
 bool takeTurn(PlaceRuns& place, int turn)
 {
     for (int method : {0, 1}) {
@@ -405,6 +411,13 @@ bool takeTurn(PlaceRuns& place, int turn)
                 return false;
             place.rewrite[method].push_back(*rewrite);
             place.nothing[method].push_back(*nothing);
+            place.nothingAgain[method].push_back(*nothing);
+            for (int again = 1; again < kNothingRunsATurn; ++again) {
+                const std::optional<double> more = fresh(place, "nothing", method);
+                if (!more)
+                    return false;
+                place.nothingAgain[method].push_back(*more);
+            }
             return true;
         };
         const auto floors = [&] {
@@ -467,6 +480,7 @@ void printPlace(const PlaceRuns& p, const std::string& prefix)
         turns("write", p.write[method]);
         turns("rewrite", p.rewrite[method]);
         turns("nothing", p.nothing[method]);
+        turns("nothing_all", p.nothingAgain[method]);
         std::printf("\n");
         printAt(prefix, BenchName("scan_R_table_order_beside_%s", name), Median(p.read[method]), lines);
         printAt(prefix, BenchName("recalc_%s_whole_table_write_alone", name), Median(p.write[method]), lines);
@@ -480,10 +494,11 @@ void printPlace(const PlaceRuns& p, const std::string& prefix)
     }
 }
 
-// The full place's cost per line against the quarter's: from each side's best turn (a fresh
-// process is only ever slowed by the machine, and whether a process runs slow or fast is a
-// toss, so the medians of five can land on different sides of it), and for the record from the
-// medians.
+// The full place's cost per line against the quarter's, with nothing to change: from each size's
+// best of its runs (a fresh process is only ever slowed by the machine, and it runs fast or slow
+// as a whole, by spells of a few seconds; the medians of five can land on different sides of
+// that, and so can the best of five); from the medians of the turns, for the record, and the
+// rewrite's and R's from their best.
 void printGrowth(const PlaceRuns& full, const PlaceRuns& quarter)
 {
     const auto growth = [&](const std::vector<double>& fullTimes, const std::vector<double>& quarterTimes,
@@ -494,7 +509,7 @@ void printGrowth(const PlaceRuns& full, const PlaceRuns& quarter)
     for (int method : {0, 1}) {
         const char* name = methodName(method);
         std::printf("recalc_%s_nothing_to_change_per_line_full_vs_quarter: %.2fx (bar 1.15x)\n", name,
-                    growth(full.nothing[method], quarter.nothing[method], best));
+                    growth(full.nothingAgain[method], quarter.nothingAgain[method], best));
         PrintNotBar(BenchName("recalc_%s_nothing_to_change_per_line_full_vs_quarter_medians", name),
                     growth(full.nothing[method], quarter.nothing[method], Median));
         PrintNotBar(BenchName("recalc_%s_rewrite_per_line_full_vs_quarter", name),
