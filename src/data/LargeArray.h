@@ -31,7 +31,7 @@ struct LargeArrayAllocator
 
     T* allocate(size_t n)
     {
-        if (n > (std::numeric_limits<size_t>::max() - Pieces::kHugePage) / sizeof(T))
+        if (n > (std::numeric_limits<size_t>::max() - 3 * Pieces::kHugePage) / sizeof(T))
             throw std::bad_array_new_length();
         if (n * sizeof(T) < Pieces::kHugePage)
             return std::allocator<T>().allocate(n);
@@ -40,7 +40,7 @@ struct LargeArrayAllocator
         // the next array of its size or less. (An aligned allocation would leave its padding as
         // free pieces of its own, which small allocations take, and the next array not fit.)
         const size_t bytes = (n * sizeof(T) + Pieces::kHugePage - 1) / Pieces::kHugePage * Pieces::kHugePage;
-        void* block = std::malloc(bytes + Pieces::kHugePage);
+        void* block = std::malloc(bytes + Pieces::kHugePage + sizeof(void*));
         if (!block)
             throw std::bad_alloc();
         const uintptr_t at = (reinterpret_cast<uintptr_t>(block) + sizeof(void*) + Pieces::kHugePage - 1) /
