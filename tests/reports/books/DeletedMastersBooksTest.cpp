@@ -1,5 +1,4 @@
-#include "ListDeletes.h"
-#include "data/PostingFixture.h"
+#include "data/GoneMastersFixture.h"
 
 #include "reports/books/BankbookTrack.h"
 #include "reports/books/CashTrack.h"
@@ -18,23 +17,17 @@
 
 namespace {
 
-using Table = std::vector<QStringList>;
-
-class DeletedMastersBooksTest : public PostingFixture
+class DeletedMastersBooksTest : public GoneMastersFixture
 {
 protected:
     void SetUp() override
     {
-        PostingFixture::SetUp();
-        goneEmployee = ExecInsert(TSQLStatement("insert into employee (alias, fullname) values ('E9', :n:)")
-                                      .SetString("n", QStringLiteral("지운 사원")));
-        goneCustomer = partner(QStringLiteral("지운 매출처"), QStringLiteral("매출처"));
-        goneSupplier = partner(QStringLiteral("지운 매입처"), QStringLiteral("매입처"));
-
-        voucher(10, goneCustomer, {line(itemA, 2, 1000)},
+        GoneMastersFixture::SetUp();
+        voucher(10, day(3), goneCustomer, {line(itemA, 2, 1000)},
                 {pay(kCashIn, 1000), newNote(221, 1200, QStringLiteral("지운어음"))});
-        voucher(20, goneSupplier, {line(itemB, 2, 500, kPurchasePriceType, QStringLiteral("매입"))}, {pay(kCashOut, 500)});
-        voucher(30, goneCustomer, {}, {pay(kBankIn, 300, bank)});
+        voucher(20, day(3), goneSupplier, {line(itemB, 2, 500, kPurchasePriceType, QStringLiteral("매입"))},
+                {pay(kCashOut, 500)});
+        voucher(30, day(3), goneCustomer, {}, {pay(kBankIn, 300, bank)});
         // A loan to the employee, on the employee's own journal row.
         TVoucherDocument loan(kInOutVoucher, day(3));
         loan.InOut.AccountId = ExecInsert(TSQLStatement("insert into inoutaccount (alias, groupname, name, inouttype, "
@@ -43,28 +36,11 @@ protected:
                                               .SetString("n", QStringLiteral("직원 대여")));
         loan.InOut.RefId = goneEmployee;
         loan.InOut.RefAlias = QStringLiteral("E9");
-        loan.InOut.RefName = QStringLiteral("지운 사원");
+        loan.InOut.RefName = employeeName;
         loan.InOut.Amount = won(700);
         addSettlements(loan, {pay(kCashOut, 700)});
         save(loan);
-
-        DeletePartnerAsListDoes(goneCustomer);
-        DeletePartnerAsListDoes(goneSupplier);
-        DeleteEmployeeAsListDoes(goneEmployee);
-    }
-
-    void voucher(int kind, int64_t partnerId, const std::vector<TVoucherLine>& lines,
-                 const std::vector<TestSettlement>& settlements)
-    {
-        TVoucherDocument doc(kind, day(3));
-        doc.SetPartner(partnerId);
-        doc.SetEmployee(goneEmployee);
-        if (!lines.empty())
-            doc.SetTax(1, won(10));
-        for (const TVoucherLine& l : lines)
-            doc.AddLine(l);
-        addSettlements(doc, settlements);
-        save(doc);
+        deleteThem();
     }
 
     static Table reportRows(const TReportDescription& d, const QStringList& fields, QDate from, QDate to,
@@ -78,15 +54,12 @@ protected:
         return BuildTexts(BuildReportRows(d, c), fields);
     }
 
-    int64_t goneEmployee = 0, goneCustomer = 0, goneSupplier = 0;
 };
 
 } // namespace
 
 TEST_F(DeletedMastersBooksTest, BooksAndTheDailySheetPrintTheStoredNames)
 {
-    const QString customerName = QStringLiteral("지운 매출처"), supplierName = QStringLiteral("지운 매입처");
-    const QString employeeName = QStringLiteral("지운 사원");
     const QDate march(2025, 3, 1), marchEnd(2025, 3, 31);
     const auto dailySheet = [this] {
         const TDailySheet sheet = ReadDailySheet(day(3), false);
@@ -137,13 +110,6 @@ TEST_F(DeletedMastersBooksTest, BooksAndTheDailySheetPrintTheStoredNames)
          [&] { return reportRows(NoteReceivableReport(), {"BusiPartName", "NoteNumber"}, march, marchEnd); },
          {customerName, "지운어음"}},
     };
-    for (const Case& c : cases) {
-        const Table t = c.Rows();
-        QStringList shown;
-        for (const QStringList& r : t)
-            shown << r.join(QStringLiteral(" | "));
-        EXPECT_NE(std::find(t.begin(), t.end(), c.Row), t.end())
-            << c.Name << ": no row " << c.Row.join(QStringLiteral(" | ")).toStdString() << " in\n"
-            << shown.join(u'\n').toStdString();
-    }
+    for (const Case& c : cases)
+        EXPECT_TRUE(holdsRow(c.Rows(), c.Row)) << c.Name;
 }

@@ -1,6 +1,5 @@
-#include "ListDeletes.h"
 #include "ReportRowsTesting.h"
-#include "data/PostingFixture.h"
+#include "data/GoneMastersFixture.h"
 
 #include "reports/trade/LastTrades.h"
 #include "reports/trade/LineLedgers.h"
@@ -22,18 +21,12 @@
 
 namespace {
 
-class DeletedMastersReportsTest : public PostingFixture, protected ReportRowsTesting
+class DeletedMastersReportsTest : public GoneMastersFixture, protected ReportRowsTesting
 {
 protected:
     void SetUp() override
     {
-        PostingFixture::SetUp();
-        goneEmployee = ExecInsert(TSQLStatement("insert into employee (alias, fullname) values ('E9', :n:)")
-                                      .SetString("n", QStringLiteral("지운 사원")));
-        goneCustomer = partner(QStringLiteral("지운 매출처"), QStringLiteral("매출처"));
-        goneSupplier = partner(QStringLiteral("지운 매입처"), QStringLiteral("매입처"));
-        goneItem = item(QStringLiteral("지운 품목"), 500);
-
+        GoneMastersFixture::SetUp();
         voucher(20, day(2), goneSupplier, {purchaseLine(goneItem, 5, 500)});
         voucher(10, day(3), goneCustomer, {line(goneItem, 2, 1000)});
         voucher(30, day(4), goneCustomer, {}, {pay(kCashIn, 1000)});
@@ -49,32 +42,13 @@ protected:
                         .SetInt64("c", partnerId)
                         .SetString("r", QString::fromUtf8(name)));
 
-        DeletePartnerAsListDoes(goneCustomer);
-        DeletePartnerAsListDoes(goneSupplier);
-        DeleteEmployeeAsListDoes(goneEmployee);
-        DeleteItemAsListDoes(goneItem);
+        deleteThem();
     }
 
     static TVoucherLine purchaseLine(int64_t itemId, int64_t qty, int64_t price)
     {
         return line(itemId, qty, price, kPurchasePriceType, QStringLiteral("매입"));
     }
-
-    void voucher(int kind, const QDate& date, int64_t partnerId, const std::vector<TVoucherLine>& lines,
-                 const std::vector<TestSettlement>& settlements = {})
-    {
-        TVoucherDocument doc(kind, date);
-        doc.SetPartner(partnerId);
-        doc.SetEmployee(goneEmployee);
-        if (!lines.empty())
-            doc.SetTax(1, won(10));
-        for (const TVoucherLine& l : lines)
-            doc.AddLine(l);
-        addSettlements(doc, settlements);
-        save(doc);
-    }
-
-    int64_t goneEmployee = 0, goneCustomer = 0, goneSupplier = 0, goneItem = 0;
 };
 
 } // namespace
@@ -82,8 +56,6 @@ protected:
 TEST_F(DeletedMastersReportsTest, ReportsPrintTheStoredNamesAndTheDeletedItem)
 {
     const QString gone = kDeletedItemName;
-    const QString customerName = QStringLiteral("지운 매출처"), supplierName = QStringLiteral("지운 매입처");
-    const QString employeeName = QStringLiteral("지운 사원");
     const auto inMarch = [this](const TReportDescription& d) { return period(d, day(1), day(31)); };
     // The partner's ledger (with its lines shown) or its last trades.
     const auto forPartner = [this](const QString& field, int64_t id) {
@@ -155,8 +127,6 @@ TEST_F(DeletedMastersReportsTest, ReportsPrintTheStoredNamesAndTheDeletedItem)
          {"", "", "", "1"}},
     };
     for (const Case& c : cases) {
-        const Table t = rows(c.Report, c.Conditions(c.Report), c.Fields);
-        EXPECT_NE(std::find(t.begin(), t.end(), c.Row), t.end())
-            << c.Name << ": no row " << c.Row.join(QStringLiteral(" | ")).toStdString() << " in\n" << text(t);
+        EXPECT_TRUE(holdsRow(rows(c.Report, c.Conditions(c.Report), c.Fields), c.Row)) << c.Name;
     }
 }
