@@ -17,12 +17,14 @@
 #include "data/LargeArray.h"
 #include "data/Pieces.h"
 #include "support/BenchTiming.h"
+#include "support/FreshTurns.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -107,27 +109,17 @@ int measureRounds(size_t listRows)
 
 bool measureRoundsInChild(int rows)
 {
-    std::fflush(stdout);
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("BENCH_PIECES_ROUNDS_ROWS"), QString::number(rows));
-    child.setProcessEnvironment(e);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    const QList<QByteArray> figures =
-        child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
-            ? child.readAllStandardOutput().trimmed().split(' ')
-            : QList<QByteArray>();
-    if (figures.size() != 3) {
+    const std::optional<std::vector<double>> figures =
+        FreshFigures({QStringLiteral("BENCH_PIECES_ROUNDS_ROWS=%1").arg(rows)});
+    if (!figures || figures->size() != 3) {
         std::fprintf(stderr, "the rounds of %d rows failed\n", rows);
         return false;
     }
     const std::string name = BenchName("day_of_reports_and_%d_row_lists", rows);
-    PrintValue(name + "_most_held_at_once", figures[0].toDouble(), "MB", 1);
-    PrintValue(name + "_held_after_round_1", figures[1].toDouble(), "MB", 1);
-    PrintValue(name + "_held_after_round_300", figures[2].toDouble(), "MB", 1);
-    std::printf("%s_growth_over_300_rounds: %.1f MB (bar 8 MB)\n", name.c_str(),
-                figures[2].toDouble() - figures[1].toDouble());
+    PrintValue(name + "_most_held_at_once", (*figures)[0], "MB", 1);
+    PrintValue(name + "_held_after_round_1", (*figures)[1], "MB", 1);
+    PrintValue(name + "_held_after_round_300", (*figures)[2], "MB", 1);
+    std::printf("%s_growth_over_300_rounds: %.1f MB (bar 8 MB)\n", name.c_str(), (*figures)[2] - (*figures)[1]);
     return true;
 }
 
@@ -135,25 +127,16 @@ bool measureInChildren(int megabytes)
 {
     std::vector<double> close, back, freed, kept, perHundred;
     for (int run = 0; run < 3; ++run) {
-        std::fflush(stdout);
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("BENCH_PIECES_MB"), QString::number(megabytes));
-        child.setProcessEnvironment(e);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        const QList<QByteArray> figures =
-            child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
-                ? child.readAllStandardOutput().trimmed().split(' ')
-                : QList<QByteArray>();
-        if (figures.size() != 4) {
+        const std::optional<std::vector<double>> figures =
+            FreshFigures({QStringLiteral("BENCH_PIECES_MB=%1").arg(megabytes)});
+        if (!figures || figures->size() != 4) {
             std::fprintf(stderr, "the give-back of %d MB failed\n", megabytes);
             return false;
         }
-        close.push_back(figures[0].toDouble());
-        back.push_back(figures[1].toDouble());
-        freed.push_back(figures[2].toDouble());
-        kept.push_back(figures[3].toDouble());
+        close.push_back((*figures)[0]);
+        back.push_back((*figures)[1]);
+        freed.push_back((*figures)[2]);
+        kept.push_back((*figures)[3]);
         perHundred.push_back(close.back() * 100.0 / std::max(freed.back(), 1.0));
     }
     const std::string name = BenchName("give_back_scattered_%d_mb", megabytes);
