@@ -16,9 +16,10 @@
 // turns' ratios, best against best beside it:
 //   - the rewrite against its floor, R plus the bare write: bar 1.5x;
 //   - nothing to change against R: bar 3x;
-//   - nothing to change per line on the full place against the quarter's, each from the best of
-//     its runs (each turn runs it twice more): bar 1.15x; from the medians, and the rewrite's and
-//     R's, for the record.
+//   - nothing to change per line on the full place against the quarter's, each turn's full run
+//     against the quarter's run of the same turn: bar 1.15x; the best of every run at each size
+//     (each turn runs it twice more) against the other's, from the medians, and the rewrite's
+//     and R's, for the record.
 // In one process, for the record: the rewrite against the row-by-row way in bare SQL (the same
 // rows read by one statement in item order, the same rows updated one statement each in row
 // order, in one transaction), and one queued job on the 10,000-line item: its median time and
@@ -393,8 +394,8 @@ std::optional<double> fresh(const PlaceRuns& place, const char* side, int method
                         QStringLiteral("BENCH_STOCK_METHOD=%1").arg(method)});
 }
 
-// Runs with nothing to change a turn takes, for the growth per line: a fresh process runs fast or
-// slow as a whole, and the best of so many finds a fast one at both sizes.
+// Runs with nothing to change a turn takes, for the growth per line's best against best: a fresh
+// process runs fast or slow as a whole, and the best of so many finds a fast one at both sizes.
 constexpr int kNothingRunsATurn = 3;
 
 // One turn on the place: each method's rewrite (its rows pending) and nothing to change right
@@ -494,11 +495,11 @@ void printPlace(const PlaceRuns& p, const std::string& prefix)
     }
 }
 
-// The full place's cost per line against the quarter's, with nothing to change: from each size's
-// best of its runs (a fresh process is only ever slowed by the machine, and it runs fast or slow
-// as a whole, by spells of a few seconds; the medians of five can land on different sides of
-// that, and so can the best of five); from the medians of the turns, for the record, and the
-// rewrite's and R's from their best.
+// The full place's cost per line against the quarter's, with nothing to change: the median of the
+// turns' ratios, each turn's full run against the quarter's run of the same turn, held to the bar.
+// For the record: each size's best of all its runs against the other's (a fresh process is only
+// ever slowed by the machine, and it runs fast or slow as a whole, by spells of a few seconds),
+// the medians', and the rewrite's and R's from their best.
 void printGrowth(const PlaceRuns& full, const PlaceRuns& quarter)
 {
     const auto growth = [&](const std::vector<double>& fullTimes, const std::vector<double>& quarterTimes,
@@ -508,7 +509,14 @@ void printGrowth(const PlaceRuns& full, const PlaceRuns& quarter)
     const auto best = [](std::vector<double> times) { return *std::min_element(times.begin(), times.end()); };
     for (int method : {0, 1}) {
         const char* name = methodName(method);
+        FreshTimes perLine;
+        for (size_t i = 0; i < full.nothing[method].size() && i < quarter.nothing[method].size(); ++i) {
+            perLine.ours.push_back(full.nothing[method][i] / double(full.lines));
+            perLine.reference.push_back(quarter.nothing[method][i] / double(quarter.lines));
+        }
         std::printf("recalc_%s_nothing_to_change_per_line_full_vs_quarter: %.2fx (bar 1.15x)\n", name,
+                    perLine.MedianOfRatios());
+        PrintNotBar(BenchName("recalc_%s_nothing_to_change_per_line_full_vs_quarter_best_vs_best", name),
                     growth(full.nothingAgain[method], quarter.nothingAgain[method], best));
         PrintNotBar(BenchName("recalc_%s_nothing_to_change_per_line_full_vs_quarter_medians", name),
                     growth(full.nothing[method], quarter.nothing[method], Median));
