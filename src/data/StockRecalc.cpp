@@ -641,6 +641,9 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(st
                 if (const auto own = PackedSortKey::Pack(key, length)) {
                     r.key = *own;
                 } else {
+                    // Where a key's text is must fit a line's 4 bytes.
+                    if (ahead->keys.size() > std::numeric_limits<uint32_t>::max() - size_t(length))
+                        return nullptr;
                     r.key = PackedSortKey::Text(uint32_t(ahead->keys.size()), length);
                     ahead->keys.append(key, size_t(length));
                     for (auto c = ahead->keys.end() - length; c != ahead->keys.end(); ++c)
@@ -654,6 +657,9 @@ std::unique_ptr<StockRecalcEngine::AheadLines> StockRecalcEngine::readLinesOf(st
         sqlite3_reset(h);
         firstSpan = false;
     }
+    // Lines are found by 4-byte indexes: a place with more is read item by item.
+    if (ahead->lines.size() > std::numeric_limits<uint32_t>::max())
+        return nullptr;
     // Grouped by item with one counting pass, keeping table order within each item.
     ahead->itemStart.assign(ahead->items.size() + 1, 0);
     for (const Row& line : ahead->lines)
