@@ -3,6 +3,7 @@
 
 #include "backup/BackupFile.h"
 #include "backup/BackupJobs.h"
+#include "backup/PlaceFile.h"
 #include "backup/Prompter.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,8 @@ namespace {
 std::atomic<long> gAllocations {0};
 
 // A real SQLite database in the shape of a business place's busiest table: stock lines with
-// dates, codes, amounts, Korean remarks and the sort key, with two indexes.
+// dates, codes, amounts, Korean remarks and the sort key, with two indexes. The place's other
+// tables stand beside it empty, and its version mark, so the program's backup takes it for a place.
 void GenerateDatabase(const QString& path, qint64 size)
 {
     static const char* const remarks[] = {"삼성상사", "대한유통", "한빛물산", "서울식품", "미래전자", "우리문구",
@@ -43,6 +45,22 @@ void GenerateDatabase(const QString& path, qint64 size)
                  "CREATE INDEX ix_skey ON inventorytrack (skey);"
                  "CREATE INDEX ix_item ON inventorytrack (itemid, transactdate);",
                  nullptr, nullptr, nullptr);
+    for (const QString& table : PlaceTables()) {
+        if (table.compare(QStringLiteral("inventorytrack"), Qt::CaseInsensitive) == 0)
+            continue;
+        const QByteArray create = table.compare(QStringLiteral("ver"), Qt::CaseInsensitive) == 0
+                                      ? QByteArrayLiteral("CREATE TABLE ver (dbversion TEXT)")
+                                      : "CREATE TABLE \"" + table.toUtf8() + "\" (pkid INTEGER PRIMARY KEY)";
+        sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr);
+    }
+    {
+        sqlite3_stmt* version = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO ver (dbversion) VALUES (?1)", -1, &version, nullptr);
+        const QByteArray mark = CurrentPlaceVersion().toUtf8();
+        sqlite3_bind_text(version, 1, mark.constData(), int(mark.size()), SQLITE_TRANSIENT);
+        sqlite3_step(version);
+        sqlite3_finalize(version);
+    }
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO inventorytrack (transactid, lineno, transactdate, itemid, busipartid, qtyin, qtyout,"
