@@ -2,6 +2,7 @@
 
 #include "data/Common.h"
 #include "data/Dbacc.h"
+#include "data/DeletedRows.h"
 #include "data/Errors.h"
 #include "data/Services.h"
 #include "data/Settings.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -262,29 +264,33 @@ bool StockCostingRules::ValueQueuedLine(const TCalcStockValueJob& job)
     return true;
 }
 
-Money StockCostingRules::PostAssembly(int64_t transactId, int64_t itemId, const QDate& date, Money quantity,
-                                      const std::vector<TAssemblyKeptPart>& kept)
+namespace {
+
+// A part to post: its place among the line's rows, its quantity out, and its stored value where it
+// cannot be costed any more.
+struct AssemblyPart
+{
+    int64_t Place = 0;
+    int64_t ItemId = 0;
+    Money Quantity;
+    std::optional<Money> KeptValue;
+};
+
+QString itemNameOrGone(int64_t itemId)
+{
+    return QueryStringDef(TSQLStatement("select itemname from item where pkid=:id:").SetInt64("id", itemId),
+                          kDeletedItemName);
+}
+
+// The parts go out in their order, numbered on from the voucher's last stock row by their places,
+// then the product comes in at their sum.
+Money postAssemblyParts(int64_t transactId, int64_t itemId, const QDate& date, Money quantity,
+                        const std::vector<AssemblyPart>& parts)
 {
     if (!date.isValid())
         throw AppError(kBadCostingDateMessage);
-    CheckStockValuation(); // components at cost 0 would be posted for good
-
-    struct Part
-    {
-        int64_t itemNo;
-        int64_t itemId;
-        Money quantity;
-    };
-    std::vector<Part> parts;
-    {
-        static const QString sql = QStringLiteral(
-            "select asmitemno, asmitemid, asmqty from itemasm\nwhere itemid=:itemid:\norder by asmitemno");
-        for (DataSet ds = OpenDataSet(TSQLStatement(sql).SetInt64("itemid", itemId)); !ds.Eof(); ds.Next())
-            if (std::none_of(kept.begin(), kept.end(),
-                             [part = ds.AsInt64(1)](const TAssemblyKeptPart& k) { return k.ItemId == part; }))
-                parts.push_back({ds.AsInt64(0), ds.AsInt64(1), ds.AsMoney(2)});
-    }
-    if (parts.empty() && kept.empty())
+    StockCostingRules::CheckStockValuation(); // components at cost 0 would be posted for good
+    if (parts.empty())
         throw AppError(kNoAssemblyPartsMessage);
 
     Database& db = DBConnection();
@@ -312,28 +318,48 @@ Money StockCostingRules::PostAssembly(int64_t transactId, int64_t itemId, const 
     };
     Money total;
     int64_t lineNo = base;
-    for (const Part& p : parts) {
-        lineNo = base + p.itemNo;
-        const Money q = RoundAmount(p.quantity * quantity);
-        const QString key = MakeSortKeyForDate(transactId, lineNo, date);
+    for (const AssemblyPart& p : parts) {
+        lineNo = base + p.Place;
+        const QString key = StockCostingRules::MakeSortKeyForDate(transactId, lineNo, date);
         // Components posted before count as earlier lines, so a repeated component is valued
         // against its own earlier issue.
-        const Money value = CalcIssueValue(p.itemId, transactId, date, lineNo, Money(), q, key);
-        const Money unitPrice = q.isZero() ? Money() : -RoundAmount(value / q);
-        line(lineNo, p.itemId, QStringLiteral("조립출고"), Money(), q, unitPrice, value, key);
+        const Money value = p.KeptValue ? *p.KeptValue
+                                        : StockCostingRules::CalcIssueValue(p.ItemId, transactId, date, lineNo,
+                                                                            Money(), p.Quantity, key);
+        const Money unitPrice = p.Quantity.isZero() ? Money() : -RoundAmount(value / p.Quantity);
+        line(lineNo, p.ItemId, QStringLiteral("조립출고"), Money(), p.Quantity, unitPrice, value, key);
         total += value;
     }
-    for (const TAssemblyKeptPart& p : kept) {
-        ++lineNo;
-        const Money unitPrice = p.Quantity.isZero() ? Money() : -RoundAmount(p.Value / p.Quantity);
-        line(lineNo, p.ItemId, QStringLiteral("조립출고"), Money(), p.Quantity, unitPrice, p.Value,
-             MakeSortKeyForDate(transactId, lineNo, date));
-        total += p.Value;
-    }
     ++lineNo;
-    const QString key = MakeSortKeyForDate(transactId, lineNo, date);
+    const QString key = StockCostingRules::MakeSortKeyForDate(transactId, lineNo, date);
     const Money unitPrice = quantity.isZero() ? Money() : -RoundAmount(total / quantity);
     line(lineNo, itemId, QStringLiteral("조립입고"), quantity, Money(), unitPrice, -total, key);
     tx.Commit();
     return -total;
+}
+
+} // namespace
+
+Money StockCostingRules::PostAssembly(int64_t transactId, int64_t itemId, const QDate& date, Money quantity)
+{
+    std::vector<AssemblyPart> parts;
+    static const QString sql =
+        QStringLiteral("select asmitemno, asmitemid, asmqty from itemasm\nwhere itemid=:itemid:\norder by asmitemno");
+    for (DataSet ds = OpenDataSet(TSQLStatement(sql).SetInt64("itemid", itemId)); !ds.Eof(); ds.Next()) {
+        // A bill line saved without its item would send stock out of no item.
+        if (ds.AsInt64(1) <= 0)
+            throw AppError(kAssemblyPartWithoutItemMessage.arg(itemNameOrGone(itemId)).arg(ds.AsInt64(0)));
+        parts.push_back({ds.AsInt64(0), ds.AsInt64(1), RoundAmount(ds.AsMoney(2) * quantity), std::nullopt});
+    }
+    return postAssemblyParts(transactId, itemId, date, quantity, parts);
+}
+
+Money StockCostingRules::PostAssemblyAsPosted(int64_t transactId, int64_t itemId, const QDate& date, Money quantity,
+                                              const std::vector<TAssemblyPostedPart>& posted)
+{
+    std::vector<AssemblyPart> parts;
+    for (const TAssemblyPostedPart& p : posted)
+        parts.push_back({int64_t(parts.size()) + 1, p.ItemId, p.Quantity,
+                         p.Gone ? std::optional<Money>(p.Value) : std::nullopt});
+    return postAssemblyParts(transactId, itemId, date, quantity, parts);
 }

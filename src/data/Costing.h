@@ -10,13 +10,13 @@
 
 struct TCalcStockValueJob;
 
-// A part an assembly line was posted with and that has been deleted since: nothing is left to cost
-// it from, so a re-posting takes it as its stored issue row had it.
-struct TAssemblyKeptPart
+// A part as a stored assembly line's issue row has it.
+struct TAssemblyPostedPart
 {
     int64_t ItemId = 0;
     Money Quantity; // out
     Money Value;    // as stored: zero or negative
+    bool Gone = false; // the item was deleted since: nothing is left to cost it from
 };
 
 // The cost of one stock line at its place in the item's history, by first-in first-out or by
@@ -55,13 +55,16 @@ public:
     static QString MakeSortKeyForDate(int64_t transactId, int64_t itemNo, const QDate& date);
     static QString MakeSortKey(const QString& prefix, int64_t transactId, int64_t itemNo);
 
-    // Posts one assembly line: each bill-of-materials component goes out at its cost, then
-    // the product comes in at the sum of those costs. Returns that sum (positive). Runs as one
-    // transaction (a savepoint inside the caller's). kept: parts deleted since the line was
-    // stored, which go out after the bill's as their stored rows did (a bill row still naming one
-    // is left out). An item without components is refused.
-    static Money PostAssembly(int64_t transactId, int64_t itemId, const QDate& date, Money quantity,
-                              const std::vector<TAssemblyKeptPart>& kept = {});
+    // Posts one assembly line from its product's bill of materials: each component goes out at its
+    // cost, then the product comes in at the sum of those costs. Returns that sum (positive). Runs
+    // as one transaction (a savepoint inside the caller's). An item without components, or a bill
+    // line naming no item, is refused.
+    static Money PostAssembly(int64_t transactId, int64_t itemId, const QDate& date, Money quantity);
+    // Posts a stored line again with the parts it went out with instead of today's bill: each in
+    // its stored quantity and order, costed anew at its place, except a part deleted since, which
+    // keeps its stored value (nothing is left to cost it from).
+    static Money PostAssemblyAsPosted(int64_t transactId, int64_t itemId, const QDate& date, Money quantity,
+                                      const std::vector<TAssemblyPostedPart>& parts);
 
     // Raises AppError with a message for the user when StockValuation is neither 0 nor 1; the
     // queue and the recalculations call it before they write costs.
@@ -72,6 +75,8 @@ inline const QString kBadStockValuationMessage =
     QStringLiteral("재고 평가방법 설정이 올바르지 않습니다. 환경설정에서 선입선출법 또는 이동평균법을 선택하십시오.");
 inline const QString kNoAssemblyPartsMessage =
     QStringLiteral("조립할 상품에 등록된 구성품이 없습니다. 상품정보에서 구성품을 먼저 등록하십시오.");
+inline const QString kAssemblyPartWithoutItemMessage =
+    QStringLiteral("품목이 선택되지 않은 구성품목이 있어 조립/생산 전표를 저장할 수 없습니다.\r(%1의 구성품목 %2번)");
 inline const QString kBadCostingDateMessage = QStringLiteral("입출고 날짜가 올바르지 않아 원가를 계산할 수 없습니다.");
 
 // a × b ÷ c rounded half away from zero to 0.0001, computed exactly; 0 when c is 0.

@@ -63,8 +63,11 @@ TableDef taxbillTable()
         for (const ColumnDef& c : lineColumns)
             t.columns.push_back({prefix + c.name, c.type});
     }
-    // Last, where the upgrade of an older file adds it too.
+    // Last, where the upgrade of an older file adds them too. A line built from a sale keeps the
+    // item it names (0 for any other line), so its text can outlive the item.
     t.columns.push_back({QStringLiteral("revision"), ColumnType::Integer});
+    for (int line = 0; line < 4; ++line)
+        t.columns.push_back({QStringLiteral("item%1itemid").arg(line), ColumnType::Integer});
     return t;
 }
 
@@ -106,8 +109,10 @@ std::vector<TableDef> makeTables()
         // sees that it is stale whatever the other save touched.
         table("TransactLog", "PKId:id, Entered, TransactType:i, Amount:r, BusiPartId:i, BusiPartName, InChargeId:i, "
                              "InChargeName, Remark, Revision:i"),
+        // taxbilltext: the sale's first item as a bill built from ticked sales named it, and
+        // taxbillitemid that item, so the text still names the sale once the item is deleted.
         table("sale", "transactid:i, taxtype:i, taxrate:r, itemprice:r, tax:r, salecost:r, discount:r, cardfee:r, "
-                      "totalprice:r, taxbillno:i, invoiceno:i, remark"),
+                      "totalprice:r, taxbillno:i, invoiceno:i, remark, taxbilltext, taxbillitemid:i"),
         table("purchase", "transactid:i, taxtype:i, taxrate:r, itemprice:r, tax:r, purchasecost:r, discount:r, "
                           "cardfee:r, totalprice:r"),
         table("inventorytrack", "pkid:id, transactdate, transactid:i, itemno:i, itemid:i, invtype, invtype2, "
@@ -126,7 +131,9 @@ std::vector<TableDef> makeTables()
         table("note", "PKId:id, NoteNumber, Publisher, PublishDate, Payer, PayDate, Amount:r, LinkedBankbookId:i, "
                       "Owned:b, SelfPublished:b, Expired:b, Cleared:b, Dishonored:b, Discounted:b, ReceiveFromId:i, "
                       "ReceiveFrom, ReceiveDate, TransferToId:i, TransferTo, TransferDate, revision:i"),
-        table("assemblyitem", "asmno:i, itemno:i, itemid:i, qty:r"),
+        // stockitemno: the number (inventorytrack.itemno) of the stock row the line's product came
+        // in by; the line's parts went out by the rows numbered just before it.
+        table("assemblyitem", "asmno:i, itemno:i, itemid:i, qty:r, stockitemno:i"),
         // The adjustment of a date, a quotation and a tax bill are saved back whole from what a
         // window loaded: their revision, like the vouchers', tells a save that its copy is older.
         table("invadjust", "transactdate, remark, summary, amount:r, revision:i"),

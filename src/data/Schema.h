@@ -39,7 +39,7 @@ struct IndexDef
     QString where;   // a partial index's condition
 };
 
-inline const QString kCurrentDbVersion = QStringLiteral("4.0.14.137");
+inline const QString kCurrentDbVersion = QStringLiteral("4.0.14.138");
 
 const std::vector<TableDef>& SchemaTables();
 const std::vector<IndexDef>& SchemaIndexes();

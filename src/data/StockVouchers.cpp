@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -195,60 +196,58 @@ namespace {
 
 const QString kAssemblyProductIn = QStringLiteral("조립입고");
 
-// A part as an assembly line's stored issue row has it.
-struct StoredPart
-{
-    int64_t ItemId = 0;
-    int64_t Place = 0; // among the line's parts, as the bill numbered them when it was posted
-    Money Quantity;
-    Money Value;
-    bool Gone = false; // its item was deleted since
-};
-
-// What a line was posted with: its product's row and the parts' rows before it.
-struct StoredAssemblyLine
+// What a line was posted with: its product's stock row and its parts' rows numbered before it.
+struct PostedLine
 {
     int64_t ProductId = 0;
     Money Quantity;
-    std::vector<StoredPart> Parts;
+    Money Value;
+    bool Linked = false; // a stored line names its product's row
+    std::vector<TAssemblyPostedPart> Parts; // in the order they went out
+
+    bool HasGonePart() const
+    {
+        return std::any_of(Parts.begin(), Parts.end(), [](const TAssemblyPostedPart& p) { return p.Gone; });
+    }
 };
 
-using StoredAssemblyLines = std::map<int64_t, StoredAssemblyLine>; // by the product's stock row
+using PostedLines = std::map<int64_t, PostedLine>; // by the number of the product's row
 
-// The voucher's stored lines that the lines name by their stock rows (none for new lines).
-StoredAssemblyLines storedAssemblyLines(int64_t transactId, const std::vector<TAssemblyVoucherLine>& lines)
+// Every line the voucher's stock rows hold, in the order they were posted: PostAssembly numbers a
+// line's parts on from the rows of the line before, then its product's row.
+PostedLines postedLines(int64_t transactId)
 {
-    StoredAssemblyLines stored;
-    if (std::none_of(lines.begin(), lines.end(), [](const TAssemblyVoucherLine& l) { return l.StockRowId > 0; }))
-        return stored;
-    StoredAssemblyLine line;
-    int64_t base = 0;
-    // Each line's product row follows its parts' rows, numbered on from the line before.
-    for (DataSet ds = OpenDataSet(TSQLStatement("select t.pkid, t.itemid, t.itemno, t.invtype2, t.quantityin, "
-                                                "t.quantityout, t.stockvalue, not exists (select 1 from item b where "
-                                                "b.pkid=t.itemid) from inventorytrack t where t.transactid=:t: "
+    PostedLines posted;
+    PostedLine line;
+    for (DataSet ds = OpenDataSet(TSQLStatement("select t.itemno, t.itemid, t.invtype2, t.quantityin, t.quantityout, "
+                                                "t.stockvalue, not exists (select 1 from item b where b.pkid=t.itemid), "
+                                                "exists (select 1 from assemblyitem a where a.asmno=t.transactid and "
+                                                "a.stockitemno=t.itemno) from inventorytrack t where t.transactid=:t: "
                                                 "order by t.itemno")
                                       .SetInt64("t", transactId));
          !ds.Eof(); ds.Next()) {
-        if (ds.AsString(3) != kAssemblyProductIn) {
-            line.Parts.push_back(
-                {ds.AsInt64(1), ds.AsInt64(2) - base, ds.AsMoney(5), ds.AsMoney(6), ds.AsInt64(7) != 0});
+        if (ds.AsString(2) != kAssemblyProductIn) {
+            line.Parts.push_back({ds.AsInt64(1), ds.AsMoney(4), ds.AsMoney(5), ds.AsInt64(6) != 0});
             continue;
         }
         line.ProductId = ds.AsInt64(1);
-        line.Quantity = ds.AsMoney(4);
-        stored[ds.AsInt64(0)] = std::move(line);
-        line = StoredAssemblyLine();
-        base = ds.AsInt64(2);
+        line.Quantity = ds.AsMoney(3);
+        line.Value = ds.AsMoney(5);
+        line.Linked = ds.AsInt64(7) != 0;
+        posted[ds.AsInt64(0)] = std::move(line);
+        line = PostedLine();
     }
-    return stored;
+    return posted;
 }
 
-// The stored line a line posts again as it was stored: the same product and quantity.
-const StoredAssemblyLine* storedAsIs(const StoredAssemblyLines& stored, const TAssemblyVoucherLine& l)
+// The rows the line was posted with, where it names them and its product and quantity are still
+// the ones they were posted for.
+const PostedLine* postedAsIs(const PostedLines& posted, const TAssemblyVoucherLine& l)
 {
-    const auto it = stored.find(l.StockRowId);
-    if (it == stored.end() || it->second.ProductId != l.ItemId ||
+    if (l.StockItemNo <= 0)
+        return nullptr;
+    const auto it = posted.find(l.StockItemNo);
+    if (it == posted.end() || it->second.ProductId != l.ItemId ||
         it->second.Quantity != AssemblyVoucherRules::Stored(l.Quantity))
         return nullptr;
     return &it->second;
@@ -259,13 +258,11 @@ const StoredAssemblyLine* storedAsIs(const StoredAssemblyLines& stored, const TA
 std::vector<TAssemblyVoucherLine> AssemblyVoucherRules::LoadLines(int64_t transactId)
 {
     std::vector<TAssemblyVoucherLine> lines;
-    // In the order they were stored, so lines showing the same number keep theirs.
+    std::vector<bool> unnumbered; // stored before lines kept their product row's number
     for (DataSet ds = OpenDataSet(
              TSQLStatement("select a.itemno, a.itemid, b.itemname, b.subitemname, b.shortname, b.stockunit, a.qty, "
-                           "b.pkid is null or exists (select 1 from itemasm m where m.itemid=a.itemid and not "
-                           "exists (select 1 from item p where p.pkid=m.asmitemid)) "
-                           "from assemblyitem a left join item b on a.itemid=b.pkid where a.asmno=:id: "
-                           "order by a.rowid")
+                           "b.pkid is null, ifnull(a.stockitemno, 0) from assemblyitem a left join item b on "
+                           "a.itemid=b.pkid where a.asmno=:id: order by a.itemno, a.rowid")
                  .SetInt64("id", transactId));
          !ds.Eof(); ds.Next()) {
         TAssemblyVoucherLine l;
@@ -277,42 +274,57 @@ std::vector<TAssemblyVoucherLine> AssemblyVoucherRules::LoadLines(int64_t transa
         l.StockUnit = ds.AsString(5);
         l.Quantity = ds.AsMoney(6);
         l.Deleted = ds.AsInt64(7) != 0;
+        l.StockItemNo = ds.AsInt64(8);
+        l.Stored = true;
+        unnumbered.push_back(l.StockItemNo <= 0);
         lines.push_back(std::move(l));
     }
-    // A line's product row is the first not yet taken of its product and quantity (else of its
-    // product), in the order the lines were posted: neither a number shown twice, nor a line
-    // numbered below the one posted before it, nor lines copied over in another order (a closing)
-    // part a line from its rows.
-    struct ProductRow
-    {
-        int64_t Id, ItemId;
-        Money Quantity, Value;
-        bool Taken = false;
-    };
-    std::vector<ProductRow> rows;
-    for (DataSet ds = OpenDataSet(TSQLStatement("select pkid, itemid, quantityin, stockvalue from inventorytrack "
-                                                "where transactid=:id: and invtype2=:in: order by itemno")
-                                      .SetInt64("id", transactId)
-                                      .SetString("in", kAssemblyProductIn));
-         !ds.Eof(); ds.Next())
-        rows.push_back({ds.AsInt64(0), ds.AsInt64(1), ds.AsMoney(2), ds.AsMoney(3)});
+    const PostedLines posted = postedLines(transactId);
+    std::set<int64_t> taken;
     for (TAssemblyVoucherLine& l : lines) {
-        const auto free = [&l](bool sameQuantity) {
-            return [&l, sameQuantity](const ProductRow& r) {
-                return !r.Taken && r.ItemId == l.ItemId && (!sameQuantity || r.Quantity == l.Quantity);
-            };
-        };
-        auto row = std::find_if(rows.begin(), rows.end(), free(true));
-        if (row == rows.end())
-            row = std::find_if(rows.begin(), rows.end(), free(false));
-        if (row == rows.end())
-            continue;
-        row->Taken = true;
-        l.StockRowId = row->Id;
-        l.Value = row->Value;
+        const PostedLine* p = postedAsIs(posted, l);
+        if (p && taken.insert(l.StockItemNo).second)
+            l.Value = p->Value;
+        else
+            l.StockItemNo = 0; // names a row that is not its own: tied to none
     }
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const TAssemblyVoucherLine& a, const TAssemblyVoucherLine& b) { return a.ItemNo < b.ItemNo; });
+    // A line stored before lines kept that number is its product and quantity's only line, and
+    // one unnamed row holds them; lines alike in both could take each other's rows.
+    const auto unnamedRows = [&](const TAssemblyVoucherLine& l) {
+        std::vector<int64_t> rows;
+        for (const auto& [no, p] : posted)
+            if (!p.Linked && !taken.contains(no) && p.ProductId == l.ItemId && p.Quantity == l.Quantity)
+                rows.push_back(no);
+        return rows;
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        TAssemblyVoucherLine& l = lines[i];
+        if (!unnumbered[i])
+            continue;
+        const auto alike = std::count_if(lines.begin(), lines.end(), [&](const TAssemblyVoucherLine& o) {
+            return o.ItemId == l.ItemId && o.Quantity == l.Quantity;
+        });
+        const std::vector<int64_t> rows = unnamedRows(l);
+        if (alike == 1 && rows.size() == 1) {
+            l.StockItemNo = rows.front();
+            l.Value = posted.at(l.StockItemNo).Value;
+            taken.insert(l.StockItemNo);
+        }
+    }
+    // Lines alike in product and quantity whose rows cannot be told apart stay tied to none, but
+    // show what their rows came in at: they differ in nothing the voucher shows but their numbers,
+    // and a line's value shows only in the voucher's total.
+    std::set<int64_t> valued;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        TAssemblyVoucherLine& l = lines[i];
+        if (!unnumbered[i] || l.StockItemNo > 0)
+            continue;
+        for (int64_t no : unnamedRows(l))
+            if (valued.insert(no).second) {
+                l.Value = posted.at(no).Value;
+                break;
+            }
+    }
     return lines;
 }
 
@@ -327,27 +339,27 @@ void AssemblyVoucherRules::WriteLines(int64_t transactId, const QDate& date, std
         if (l.ItemId <= 0)
             throw AppError(kAssemblyNoItemMessage.arg(l.ItemNo));
     // Read before the rows go: a part deleted since lives on only in them.
-    const StoredAssemblyLines stored = storedAssemblyLines(transactId, lines);
+    const PostedLines posted = postedLines(transactId);
     ExecSQL(TSQLStatement("delete from assemblyitem where asmno=:id:").SetInt64("id", transactId));
     ExecSQL(TSQLStatement("delete from inventorytrack where transactid=:id:").SetInt64("id", transactId));
     for (TAssemblyVoucherLine& l : lines) {
         l.Quantity = Stored(l.Quantity);
-        // The line's quantity is the stored one, so a part's share per unit of its product gives
-        // back the stored row exactly: taken as it is, nothing is divided and rounded again.
-        std::vector<TAssemblyKeptPart> kept;
-        if (const StoredAssemblyLine* s = storedAsIs(stored, l))
-            for (const StoredPart& p : s->Parts)
-                if (p.Gone)
-                    kept.push_back({p.ItemId, p.Quantity, p.Value});
-        ExecSQL(TSQLStatement("insert into assemblyitem (asmno, itemno, itemid, qty) values (:a:, :n:, :i:, :q:)")
+        // The quantity is the stored one, so the parts' stored quantities are taken as they are:
+        // nothing is divided and rounded again.
+        const PostedLine* own = postedAsIs(posted, l);
+        l.Value = own && own->HasGonePart()
+                      ? StockCostingRules::PostAssemblyAsPosted(transactId, l.ItemId, date, l.Quantity, own->Parts)
+                      : StockCostingRules::PostAssembly(transactId, l.ItemId, date, l.Quantity);
+        l.StockItemNo = QueryInteger(
+            TSQLStatement("select max(itemno) from inventorytrack where transactid=:id:").SetInt64("id", transactId));
+        l.Stored = true;
+        ExecSQL(TSQLStatement("insert into assemblyitem (asmno, itemno, itemid, qty, stockitemno) values (:a:, :n:, "
+                              ":i:, :q:, :s:)")
                     .SetInt64("a", transactId)
                     .SetInt64("n", l.ItemNo)
                     .SetInt64("i", l.ItemId)
-                    .SetMoney("q", l.Quantity));
-        l.Value = StockCostingRules::PostAssembly(transactId, l.ItemId, date, l.Quantity, kept);
-        l.StockRowId = QueryInteger(TSQLStatement("select pkid from inventorytrack where transactid=:id: order by "
-                                                  "itemno desc limit 1")
-                                        .SetInt64("id", transactId));
+                    .SetMoney("q", l.Quantity)
+                    .SetInt64("s", l.StockItemNo));
     }
 }
 
@@ -356,28 +368,34 @@ void AssemblyVoucherRules::RefuseDeletedItems(int64_t transactId, const std::vec
                                               const std::vector<TAssemblyPartName>& parts)
 {
     // An item deleted since it was chosen would take stock into an item no list or report shows
-    // any more. A part deleted since has nothing left to cost it from: a line posted again as
-    // stored keeps it as its stored row had it; any other line would lose it without a word, in
-    // the bill or not (its deletion takes it out of the bills).
+    // any more.
     RefuseDeletedRows(NamedMaster::Item, named, kAssemblyItemGoneMessage);
     if (posted.empty())
         return;
-    const StoredAssemblyLines stored = storedAssemblyLines(transactId, posted);
+    const PostedLines stored = postedLines(transactId);
     std::vector<int64_t> products, remembered;
-    for (const TAssemblyVoucherLine& l : posted)
+    std::set<int64_t> tied;
+    for (const TAssemblyVoucherLine& l : posted) {
         products.push_back(l.ItemId);
+        if (l.StockItemNo > 0)
+            tied.insert(l.StockItemNo);
+    }
     for (const TAssemblyPartName& p : parts)
         remembered.push_back(p.Part.Id);
-    // A bill may still name a part that is gone: deleted before its deletion took it out of the
-    // bills, or by hand.
-    std::multimap<int64_t, std::pair<int64_t, int64_t>> goneInBills; // product: part and its number
+    // A bill may still name a part that is gone (deleted before deletions took parts out of the
+    // bills), or a line saved without its item.
+    struct BillLine
+    {
+        int64_t Part, Place;
+    };
+    std::multimap<int64_t, BillLine> unusable; // by product
     for (DataSet ds = OpenDataSet(TSQLStatement("select a.itemid, a.asmitemid, a.asmitemno from itemasm a where "
                                                 "a.itemid in (select value from json_each(:ids:)) and not exists "
                                                 "(select 1 from item b where b.pkid=a.asmitemid) order by "
                                                 "a.asmitemno")
                                       .SetString("ids", JsonIdArray(products)));
          !ds.Eof(); ds.Next())
-        goneInBills.insert({ds.AsInt64(0), {ds.AsInt64(1), ds.AsInt64(2)}});
+        unusable.insert({ds.AsInt64(0), {ds.AsInt64(1), ds.AsInt64(2)}});
     QSet<int64_t> goneRemembered;
     if (!remembered.empty())
         for (DataSet ds = OpenDataSet(TSQLStatement("select value from json_each(:ids:) where not exists (select 1 "
@@ -394,30 +412,38 @@ void AssemblyVoucherRules::RefuseDeletedItems(int64_t transactId, const std::vec
                                                                          : kDeletedItemName;
         throw AppError(kAssemblyPartGoneMessage.arg(l.ItemName, name));
     };
+    const auto refuseGoneParts = [&](const TAssemblyVoucherLine& l, const PostedLine& rows) {
+        for (size_t i = 0; i < rows.Parts.size(); ++i)
+            if (rows.Parts[i].Gone)
+                refuse(l, rows.Parts[i].ItemId, int64_t(i) + 1);
+    };
     for (const TAssemblyVoucherLine& l : posted) {
-        // Its stored rows gone: the voucher was saved elsewhere since, which refuses this copy.
-        if (l.StockRowId > 0 && !stored.contains(l.StockRowId))
-            continue;
-        const StoredAssemblyLine* asStored = storedAsIs(stored, l);
-        const auto [first, last] = goneInBills.equal_range(l.ItemId);
+        const PostedLine* own = postedAsIs(stored, l);
+        if (own && own->HasGonePart())
+            continue; // posted wholly from its own rows (WriteLines)
+        // Posted from today's bill: every line of it must name an item that is there ...
+        const auto [first, last] = unusable.equal_range(l.ItemId);
         for (auto it = first; it != last; ++it) {
-            const int64_t part = it->second.first;
-            if (!asStored || std::none_of(asStored->Parts.begin(), asStored->Parts.end(),
-                                          [part](const StoredPart& p) { return p.Gone && p.ItemId == part; }))
-                refuse(l, part, it->second.second);
+            if (it->second.Part <= 0)
+                throw AppError(kAssemblyPartWithoutItemMessage.arg(l.ItemName).arg(it->second.Place));
+            refuse(l, it->second.Part, it->second.Place);
         }
-        if (asStored)
+        if (own)
             continue;
-        // Chosen anew, or its quantity changed: the parts its product had when it was chosen, or
-        // when the line was posted, must all be there.
+        // ... and a line chosen anew, changed, or whose rows are not known may lose no part it went
+        // out with, or had when it was chosen.
+        if (l.StockItemNo > 0) {
+            const auto s = stored.find(l.StockItemNo);
+            if (s != stored.end() && s->second.ProductId == l.ItemId)
+                refuseGoneParts(l, s->second);
+        } else if (l.Stored) {
+            for (const auto& [no, rows] : stored)
+                if (!rows.Linked && !tied.contains(no) && rows.ProductId == l.ItemId)
+                    refuseGoneParts(l, rows);
+        }
         for (const TAssemblyPartName& p : parts)
             if (p.ProductId == l.ItemId && goneRemembered.contains(p.Part.Id))
                 refuse(l, p.Part.Id, 0);
-        const auto s = stored.find(l.StockRowId);
-        if (s != stored.end() && s->second.ProductId == l.ItemId)
-            for (const StoredPart& p : s->second.Parts)
-                if (p.Gone)
-                    refuse(l, p.ItemId, p.Place);
     }
 }
 

@@ -71,10 +71,11 @@ struct TAssemblyVoucherLine
     QString ItemName, SubItemName, ShortName, StockUnit;
     Money Quantity;
     Money Value; // the cost value of the product that came in, known once posted
-    bool Deleted = false; // the item, or a part of its bill of materials, was deleted since
-    // The stock row the product came in by, once posted (0 for a line not stored): what the line
-    // was posted with is read by it.
-    int64_t StockRowId = 0;
+    bool Deleted = false; // the item was deleted since
+    // The number of the stock row the product came in by, once posted: the line's own rows are
+    // found by it. 0 for a line not stored, or one whose rows cannot be told (AssemblyVoucherRules).
+    int64_t StockItemNo = 0;
+    bool Stored = false; // read from the stored voucher, not added since
 };
 
 // A part of a product's bill of materials, named as it was when a line of the product was loaded
@@ -85,25 +86,33 @@ struct TAssemblyPartName
     TNamedRow Part;
 };
 
+// How a stored assembly line finds the rows it was posted with: by StockItemNo, the number of its
+// product's stock row, which the line stores beside its product and quantity; its parts' rows are
+// the ones numbered after the row of the line posted before it. A line stored before lines kept
+// that number finds its rows only where no other line of the voucher has its product and quantity
+// (two such lines could take each other's rows). A line whose rows are not found, or whose product
+// or quantity changed, is posted from today's bill and may lose no part: a part deleted since is
+// refused, named.
+//
+// A line posted again with its product and quantity as stored, whose rows name a part deleted
+// since, is posted wholly from those rows (PostAssemblyAsPosted), never mixed with today's bill:
+// the bill may have changed since, and the deleted part lives on only in the rows.
 class AssemblyVoucherRules
 {
 public:
     // The lines of a stored voucher in the order of their numbers, with the value each one's
-    // product came in at.
+    // product came in at and the number of its product's stock row where it is found.
     static std::vector<TAssemblyVoucherLine> LoadLines(int64_t transactId);
-    // Replaces the voucher's lines and stock rows: each line is stored and posted by
-    // PostAssembly at the date (parts out at cost, the product in at their sum), in the order
-    // given. A line posted again with the product and quantity it was stored with keeps the parts
-    // deleted since as their stored rows were, whatever the bill holds now. Runs inside the
-    // caller's transaction; fills in each line's value and stock row. A line without an item is
+    // Replaces the voucher's lines and stock rows: each line is stored and posted at the date, in
+    // the order given (see the class comment for which parts it goes out with). Runs inside the
+    // caller's transaction; fills in each line's value and StockItemNo. A line without an item is
     // refused.
     static void WriteLines(int64_t transactId, const QDate& date, std::vector<TAssemblyVoucherLine>& lines);
-    // Inside the save's transaction: raises kAssemblyItemGoneMessage naming the first of the lines
-    // it names anew whose item is no longer stored, else kAssemblyPartGoneMessage naming the first
-    // of the lines it posts again that would lose a part deleted since, and that part (by its name
-    // in parts, else by its place in the bill or the stored line). A line posted again as stored
-    // keeps such a part (WriteLines); a new line, or one whose product or quantity changed, loses
-    // it, whether it is still in the bill or was taken out of it by the deletion.
+    // Inside the save's transaction, before anything is written: raises kAssemblyItemGoneMessage
+    // naming the first of the lines it names anew whose item is no longer stored, else, for the
+    // lines it posts again, kAssemblyPartGoneMessage naming the first line that would lose a part
+    // deleted since and that part (by its name in parts, else by its place in the bill or among the
+    // line's stored rows), or kAssemblyPartWithoutItemMessage for a bill line naming no item.
     static void RefuseDeletedItems(int64_t transactId, const std::vector<TNamedRow>& named,
                                    const std::vector<TAssemblyVoucherLine>& posted,
                                    const std::vector<TAssemblyPartName>& parts = {});

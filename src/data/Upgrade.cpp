@@ -174,6 +174,19 @@ const std::vector<Step>& steps()
                                  addColumn(db, QString::fromLatin1(table), "revision", "INTEGER DEFAULT 0");
                          },
                      }});
+        // What ties a stored line to the rows it was made from: an assembly line to its stock rows,
+        // a bill's line and a sale to the item their stored texts name. Older rows have none, and
+        // are tied to nothing.
+        s.push_back({QStringLiteral("4.0.14.138"),
+                     {
+                         [](Database& db) { addColumn(db, "assemblyitem", "stockitemno", "INTEGER DEFAULT 0"); },
+                         [](Database& db) {
+                             addColumn(db, "sale", "taxbilltext", "TEXT COLLATE NOCASE");
+                             addColumn(db, "sale", "taxbillitemid", "INTEGER DEFAULT 0");
+                             for (int line = 0; line < 4; ++line)
+                                 addColumn(db, "taxbill", QStringLiteral("item%1itemid").arg(line), "INTEGER DEFAULT 0");
+                         },
+                     }});
         return s;
     }();
     return all;

@@ -229,6 +229,14 @@ TfrmItemAssemblyItemEditor::TfrmItemAssemblyItemEditor(std::vector<TAssemblyLine
     connect(btnSaveAndClose, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveAndCloseClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     eItem->installEventFilter(this);
+    // A typed name is never taken as a component: typing drops the chosen one, and Enter picks.
+    connect(eItem, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (m_componentId == 0 || text == m_componentName)
+            return;
+        m_componentId = 0;
+        eSubItem->clear();
+        lblUnit->clear();
+    });
 
     if (editIndex >= 0 && editIndex < int(lines.size())) {
         const TAssemblyLine& line = lines[size_t(editIndex)];
@@ -237,6 +245,7 @@ TfrmItemAssemblyItemEditor::TfrmItemAssemblyItemEditor(std::vector<TAssemblyLine
         lblUnit->setText(line.Unit);
         eQuantity->setText(line.Quantity.toSqlText());
         m_componentId = line.ComponentId;
+        m_componentName = line.ItemName;
     } else {
         m_editIndex = -1;
         startAdding();
@@ -252,6 +261,7 @@ void TfrmItemAssemblyItemEditor::startAdding()
     lblUnit->clear();
     eQuantity->setText(QStringLiteral("0"));
     m_componentId = 0;
+    m_componentName.clear();
     eItem->setFocus();
 }
 
@@ -264,6 +274,7 @@ void TfrmItemAssemblyItemEditor::btnItemClick()
     eSubItem->setText(record.SubItemName);
     lblUnit->setText(record.StockUnit);
     m_componentId = record.PKId;
+    m_componentName = record.ItemName;
 }
 
 bool TfrmItemAssemblyItemEditor::StoreLine()
@@ -271,6 +282,11 @@ bool TfrmItemAssemblyItemEditor::StoreLine()
     const std::optional<Money> quantity = ParseAssemblyQuantity(eQuantity->text());
     if (!quantity) {
         AppNotifier().Show(windowTitle(), AssemblyQuantityError(eQuantity->text()), Notifier::Icon::Error);
+        return false;
+    }
+    if (m_componentId <= 0) {
+        AppNotifier().Show(windowTitle(), kNoComponentChosen, Notifier::Icon::Warning);
+        eItem->setFocus();
         return false;
     }
     TAssemblyLine line;
@@ -304,9 +320,18 @@ void TfrmItemAssemblyItemEditor::btnSaveAndCloseClick()
 
 bool TfrmItemAssemblyItemEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == eItem && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F12) {
+    if (watched != eItem || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    // F12 picks; Enter picks too while no component is chosen (the typed text is what the picker
+    // looks for), else moves on to the quantity, never saving a line without its item.
+    if (key == Qt::Key_F12 || ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_componentId <= 0)) {
         RunGuarded([this] { btnItemClick(); });
+        return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        eQuantity->setFocus();
+        eQuantity->selectAll();
         return true;
     }
     return QDialog::eventFilter(watched, event);

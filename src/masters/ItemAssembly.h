@@ -88,7 +88,9 @@ private:
     std::vector<TAssemblyLine>& m_lines;
     int m_editIndex;
     int64_t m_componentId = 0;
+    QString m_componentName; // as chosen: a text typed over it drops the choice
 };
 
 inline const QString kAssemblyTitle = QStringLiteral("구성품목 등록정보");
 inline const QString kAssemblyLineHeader = QStringLiteral("조립에 추가할 상품");
+inline const QString kNoComponentChosen = QStringLiteral("추가할 상품을 선택하십시오.");

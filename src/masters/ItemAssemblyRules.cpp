@@ -68,6 +68,11 @@ void SaveItemAssembly(int64_t itemId, const std::vector<TAssemblyLine>& lines, i
          !ds.Eof(); ds.Next())
         storedParts.insert(ds.AsInt64(0));
     std::vector<TNamedRow> named;
+    for (const TAssemblyLine& line : lines) {
+        // A line without its item would refuse every assembly of the product.
+        if (line.ComponentId <= 0)
+            throw AppError(kAssemblyLineWithoutItem.arg(line.No));
+    }
     for (const TAssemblyLine& line : lines)
         if (!storedParts.contains(line.ComponentId))
             named.push_back({line.ComponentId, line.ItemName});

@@ -48,6 +48,8 @@ void RenumberAssemblyLines(std::vector<TAssemblyLine>& lines);
 // the bill is empty).
 int DeleteAssemblyLine(std::vector<TAssemblyLine>& lines, int index);
 
+inline const QString kAssemblyLineWithoutItem =
+    QStringLiteral("%1번 줄에 구성품목이 선택되지 않았습니다. 상품을 선택하거나 줄을 삭제하십시오.");
 inline const QString kAssembledItemGone =
     QStringLiteral("구성상품을 저장할 상품을 찾을 수 없습니다. 다른 사용자가 삭제하였을 수 있습니다.");
 

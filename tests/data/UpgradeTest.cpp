@@ -65,6 +65,11 @@ void makeOlder(Database& db, const QString& version)
     if (version.isEmpty())
         return; // no version row at all
     dropColumns(db, "ver", {"dbkey"});
+    if (IsVersionLess(version, "4.0.14.138")) {
+        dropColumns(db, "assemblyitem", {"stockitemno"});
+        dropColumns(db, "sale", {"taxbilltext", "taxbillitemid"});
+        dropColumns(db, "taxbill", {"item0itemid", "item1itemid", "item2itemid", "item3itemid"});
+    }
     if (IsVersionLess(version, "4.0.14.137"))
         for (const char* table : kOpeningRevisionTables)
             dropColumns(db, table, {"revision"});
@@ -140,11 +145,13 @@ TEST(Upgrade, EachStartingPointRunsTheStepsAboveIt)
     } cases[] = {
         {"", all},
         {"0.0.0.0", all},
-        {"4.0.4.0", {"4.0.10.0", "4.0.11.0", "4.0.12.0", "4.0.13.121", "4.0.14.135", "4.0.14.136", "4.0.14.137"}},
-        {"4.0.12.0", {"4.0.13.121", "4.0.14.135", "4.0.14.136", "4.0.14.137"}},
-        {"4.0.14.135", {"4.0.14.136", "4.0.14.137"}},
-        {"4.0.14.136", {"4.0.14.137"}},
-        {"4.0.14.137", {}},
+        {"4.0.4.0",
+         {"4.0.10.0", "4.0.11.0", "4.0.12.0", "4.0.13.121", "4.0.14.135", "4.0.14.136", "4.0.14.137", "4.0.14.138"}},
+        {"4.0.12.0", {"4.0.13.121", "4.0.14.135", "4.0.14.136", "4.0.14.137", "4.0.14.138"}},
+        {"4.0.14.135", {"4.0.14.136", "4.0.14.137", "4.0.14.138"}},
+        {"4.0.14.136", {"4.0.14.137", "4.0.14.138"}},
+        {"4.0.14.137", {"4.0.14.138"}},
+        {"4.0.14.138", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start.toStdString());
@@ -221,7 +228,7 @@ TEST(Upgrade, FailedStepRollsBackAndKeepsItsVersion)
 
 TEST(Upgrade, UnknownOrNewerVersionStopsBeforeAnyStep)
 {
-    for (const char* stored : {"4.0.x", "4.0.14.138", "4.1.0.0"}) {
+    for (const char* stored : {"4.0.x", "4.0.14.139", "4.1.0.0"}) {
         SCOPED_TRACE(stored);
         TestDatabase place;
         makeOlder(place.db(), "4.0.4.0");

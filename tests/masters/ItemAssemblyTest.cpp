@@ -1,4 +1,5 @@
 #include "masters/ItemAssembly.h"
+#include "masters/Pickers.h"
 #include "support/TestSupport.h"
 
 #include "data/DeletedRows.h"
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -96,13 +98,23 @@ TEST_F(ItemAssembly, DeletingALineRenumbersTheRestAndTheSaveWritesThemInOrder)
               QStringLiteral("Y"));
 }
 
-TEST_F(ItemAssembly, LinesTakeDecimalQuantitiesAndNoComponentAndLettersKeepTheDialogOpen)
+// A name typed in the line dialog is never stored as a line: Enter there opens the picker with it
+// (as every code field does), saving without a chosen item is refused, and typing over a chosen
+// item drops it. Quantities keep their decimals; letters keep the dialog open.
+TEST_F(ItemAssembly, LinesTakeDecimalQuantitiesAndATypedNameIsPickedNeverStoredWithoutItsItem)
 {
+    const int64_t wrap = ExecInsert(TSQLStatement("insert into item (alias, itemname, subitemname, stockunit) values "
+                                                  "('W', '포장지', '소', 'ea')"));
+    QStringList searched;
+    SetPickerStandIn([&](PickerKind, const QString&, const PickerQuery& rows) {
+        searched << rows.FindText();
+        return wrap;
+    });
     TfrmItemAssemblyEditor editor(set);
     editor.show();
-    onLineDialog([this](TfrmItemAssemblyItemEditor* d) {
+    onLineDialog([&](TfrmItemAssemblyItemEditor* d) {
         EXPECT_EQ(d->eQuantity->text(), QStringLiteral("0"));
-        d->eItem->setText(QStringLiteral("포장지"));
+        QTest::keyClicks(d->eItem, QStringLiteral("W1"));
         d->eQuantity->setText(QStringLiteral("abc"));
         d->btnSaveAndClose->click();
         EXPECT_TRUE(d->isVisible());
@@ -110,16 +122,36 @@ TEST_F(ItemAssembly, LinesTakeDecimalQuantitiesAndNoComponentAndLettersKeepTheDi
         EXPECT_EQ(notes.notices[0].text, AssemblyQuantityError(QStringLiteral("abc")));
         d->eQuantity->setText(QStringLiteral("1.5"));
         d->btnSaveAndAdd->click();
+        ASSERT_EQ(notes.notices.size(), 2u);
+        EXPECT_EQ(notes.notices[1].text, kNoComponentChosen);
+        EXPECT_EQ(d->eItem->text(), QStringLiteral("W1"));
+
+        QTest::keyClick(d->eItem, Qt::Key_Return);
+        EXPECT_EQ(searched, QStringList{QStringLiteral("W1")});
+        EXPECT_EQ(d->eItem->text(), QStringLiteral("포장지"));
+        EXPECT_EQ(d->eSubItem->text(), QStringLiteral("소"));
+        // Enter with the item chosen moves on instead of picking again.
+        QTest::keyClick(d->eItem, Qt::Key_Return);
+        EXPECT_EQ(searched.size(), 1);
+        d->btnSaveAndAdd->click();
         // Adding goes on with empty boxes.
         EXPECT_TRUE(d->isVisible());
         EXPECT_TRUE(d->eItem->text().isEmpty());
         EXPECT_EQ(d->eQuantity->text(), QStringLiteral("0"));
+
+        // Chosen, then typed over: no longer that item.
+        QTest::keyClick(d->eItem, Qt::Key_F12);
+        EXPECT_EQ(d->eItem->text(), QStringLiteral("포장지"));
+        QTest::keyClicks(d->eItem, QStringLiteral("X"));
+        EXPECT_TRUE(d->eSubItem->text().isEmpty());
         d->eQuantity->setText(QStringLiteral("2"));
         d->btnSaveAndClose->click();
-        EXPECT_FALSE(d->isVisible());
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(notes.notices.back().text, kNoComponentChosen);
     });
     editor.AddItemAssemblyLine();
-    ASSERT_EQ(editor.ItemView->topLevelItemCount(), 6);
+    SetPickerStandIn(nullptr);
+    ASSERT_EQ(editor.ItemView->topLevelItemCount(), 5);
     EXPECT_EQ(editor.ItemView->topLevelItem(4)->text(0), QStringLiteral("5"));
     EXPECT_EQ(editor.ItemView->topLevelItem(4)->text(1), QStringLiteral("포장지"));
     EXPECT_EQ(editor.ItemView->topLevelItem(4)->text(4), QStringLiteral("1.5"));
@@ -136,19 +168,44 @@ TEST_F(ItemAssembly, LinesTakeDecimalQuantitiesAndNoComponentAndLettersKeepTheDi
     editor.btnOk->click();
     EXPECT_EQ(bill(), (QStringList{QStringLiteral("1|%1|0.25").arg(parts[0]), QStringLiteral("2|%1|2").arg(parts[1]),
                                    QStringLiteral("3|%1|3").arg(parts[2]), QStringLiteral("4|%1|4").arg(parts[3]),
-                                   QStringLiteral("5|0|1.5"), QStringLiteral("6|0|2")}));
+                                   QStringLiteral("5|%1|1.5").arg(wrap)}));
+}
+
+// A bill that already holds a line without its item (stored by an older program) is not saved again
+// with it: the save names the line, and the stored bill stays until the line is chosen or deleted.
+TEST_F(ItemAssembly, ABillLineWithoutItsItemIsNeverSaved)
+{
+    ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:s:, 5, 0, 1)")
+                .SetInt64("s", set));
+    TfrmItemAssemblyEditor editor(set);
+    editor.show();
+    ASSERT_EQ(editor.ItemView->topLevelItemCount(), 5);
+    editor.btnOk->click();
+    EXPECT_TRUE(editor.isVisible());
+    ASSERT_EQ(notes.notices.size(), 1u);
+    EXPECT_EQ(notes.notices[0].text, kAssemblyLineWithoutItem.arg(5));
+    EXPECT_EQ(bill().size(), 5);
+    editor.ItemView->setCurrentItem(editor.ItemView->topLevelItem(4));
+    notes.answers = {true};
+    editor.DeleteItemAssemblyLine();
+    editor.btnOk->click();
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(bill().size(), 4);
 }
 
 TEST_F(ItemAssembly, CancelWritesNothingAndAnEmptyBillStillMarksTheItem)
 {
     {
+        SetPickerStandIn([this](PickerKind, const QString&, const PickerQuery&) { return parts[0]; });
         TfrmItemAssemblyEditor editor(set);
         editor.show();
         onLineDialog([](TfrmItemAssemblyItemEditor* d) {
+            QTest::keyClick(d->eItem, Qt::Key_F12);
             d->eQuantity->setText(QStringLiteral("9"));
             d->btnSaveAndClose->click();
         });
         editor.AddItemAssemblyLine();
+        SetPickerStandIn(nullptr);
         EXPECT_EQ(editor.ItemView->topLevelItemCount(), 5);
         editor.btnCancel->click();
     }
@@ -171,18 +228,21 @@ TEST_F(ItemAssembly, CancelWritesNothingAndAnEmptyBillStillMarksTheItem)
 
 TEST_F(ItemAssembly, AFailedSaveKeepsTheOldBillAndTheEditorOpen)
 {
-    db.db().ExecScript(QStringLiteral("create temp trigger no_zero before insert on itemasm when new.asmitemid=0 "
-                                      "begin select raise(abort, 'component missing'); end"));
+    db.db().ExecScript(QStringLiteral("create temp trigger no_wrap before insert on itemasm when new.asmqty=7 "
+                                      "begin select raise(abort, 'disk trouble'); end"));
+    SetPickerStandIn([this](PickerKind, const QString&, const PickerQuery&) { return parts[0]; });
     TfrmItemAssemblyEditor editor(set);
     editor.show();
     editor.ItemView->setCurrentItem(editor.ItemView->topLevelItem(0));
     notes.answers = {true};
     editor.DeleteItemAssemblyLine();
     onLineDialog([](TfrmItemAssemblyItemEditor* d) {
-        d->eQuantity->setText(QStringLiteral("1"));
+        QTest::keyClick(d->eItem, Qt::Key_F12);
+        d->eQuantity->setText(QStringLiteral("7"));
         d->btnSaveAndClose->click();
     });
     editor.AddItemAssemblyLine();
+    SetPickerStandIn(nullptr);
     editor.btnOk->click();
     EXPECT_TRUE(editor.isVisible());
     ASSERT_EQ(notes.notices.size(), 1u);

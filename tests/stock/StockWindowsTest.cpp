@@ -6,10 +6,12 @@
 #include "data/DeletedRows.h"
 #include "data/Errors.h"
 #include "data/IniFile.h"
+#include "data/StockRecalc.h"
 #include "masters/ItemAssemblyRules.h"
 #include "masters/ItemEditor.h"
 #include "masters/ItemMain.h"
 #include "masters/ItemRules.h"
+#include "masters/MasterTable.h"
 #include "masters/Pickers.h"
 #include "money/NoteEditors.h"
 #include "money/RowPicker.h"
@@ -518,6 +520,193 @@ TEST_F(StockScreens, AnAssemblyKeepsThePartsItWasPostedWithWhenAPartIsDeletedThr
                                   .SetInt64("t", doc->TransactId())
                                   .SetInt64("w", washer)),
                   QStringLiteral("2024-03-12 1.0 -50.0"));
+    }
+}
+
+// The frame's bill, 2 bolts (100) and a washer (50), posted one frame at 250. The washer is deleted
+// through the item list (one delete, or delete-all of a filtered list) and a spacer (80) put in its
+// place with the bill editor's own save; the item values may be recomputed by either revaluation.
+// The stored assembly, with only its date changed, is posted again wholly from the parts it went
+// out with: the washer as it went, the bolts costed again, and no spacer, which no assembly used;
+// a new line beside it takes the bill as it is now.
+TEST_F(StockScreens, AStoredAssemblyPostedAgainGoesOutWithItsOwnPartsNeverMixedWithTodaysBill)
+{
+    enum class Delete { One, AllShown };
+    enum class Revalue { None, Wizard, AllItems };
+    struct Case
+    {
+        const char* name;
+        Delete how;
+        Revalue revalue;
+        bool newLineBeside;
+    };
+    const Case cases[] = {
+        {"one delete", Delete::One, Revalue::None, false},
+        {"delete-all of a filtered list", Delete::AllShown, Revalue::None, false},
+        {"after the wizard's revaluation", Delete::One, Revalue::Wizard, false},
+        {"after the revaluation of every item", Delete::AllShown, Revalue::AllItems, false},
+        {"a new line beside it", Delete::One, Revalue::None, true},
+    };
+    Receipt(b, "2024-03-01", 901, 1, 100, 100);
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++made;
+        const int64_t washer = AddItem(QStringLiteral("W%1").arg(made), M(50), QStringLiteral("와셔"));
+        Receipt(washer, "2024-03-01", 910 + made, 1, 10, 50);
+        const int64_t spacer = AddItem(QStringLiteral("S%1").arg(made), M(80), QStringLiteral("스페이서"));
+        Receipt(spacer, "2024-03-01", 930 + made, 1, 10, 80);
+        const QString frameName = QStringLiteral("프레임 %1").arg(made);
+        const int64_t frame = AddItem(QStringLiteral("F%1").arg(made), M(0), frameName);
+        int64_t revision = 0;
+        SaveItemAssembly(frame, {{1, QStringLiteral("너트"), {}, {}, M(2), b}, {2, QStringLiteral("와셔"), {}, {}, M(1), washer}},
+                         revision);
+        TVoucherLine line;
+        line.ItemId = frame;
+        line.ItemName = frameName;
+        line.Quantity = M(1);
+        TVoucherDocument first(kAssemblyVoucher, D("2024-03-10"));
+        first.AddLine(line);
+        first.Save();
+        ASSERT_EQ(first.Totals().Total, M(250));
+
+        notifier.answers = {true};
+        if (c.how == Delete::One) {
+            ASSERT_TRUE(DeleteItemById(washer));
+        } else {
+            TMasterTable items(ItemTableSpec());
+            items.Open();
+            items.SetFilter([washer](const TMasterTable& t, int row) { return t.RowId(row) == washer; });
+            items.DeleteAllShown(ItemListDescription().DeleteAllAlso);
+        }
+        ASSERT_EQ(QueryInteger(TSQLStatement("select count(*) from item where pkid=:w:").SetInt64("w", washer)), 0);
+        TItemAssembly bill = LoadItemAssembly(frame);
+        ASSERT_EQ(bill.Lines.size(), 1u);
+        bill.Lines.push_back({2, QStringLiteral("스페이서"), {}, {}, M(1), spacer});
+        SaveItemAssembly(frame, bill.Lines, bill.Revision);
+        if (c.revalue != Revalue::None) {
+            StockRecalcEngine engine(c.revalue == Revalue::Wizard ? RecalcMode::Wizard : RecalcMode::AllItems);
+            const std::vector<RecalcItemRow> items = RecalcItemRange(std::nullopt, std::nullopt);
+            engine.ReadAhead(items);
+            for (const RecalcItemRow& item : items)
+                engine.RecalcItem(item.PKId);
+            engine.Finish();
+        }
+
+        TVoucherDocument again = TVoucherDocument::Load(first.TransactId());
+        again.SetDate(D("2024-03-12"));
+        if (c.newLineBeside)
+            again.AddLine(line);
+        ASSERT_NO_THROW(again.Save());
+        EXPECT_EQ(again.Totals().Total, c.newLineBeside ? M(530) : M(250));
+        const auto out = [&](int64_t item) {
+            return QueryString(TSQLStatement("select ifnull(group_concat(transactdate || ' ' || quantityout || ' ' || "
+                                             "stockvalue, '; '), '') from inventorytrack where transactid=:t: and "
+                                             "itemid=:i: order by itemno")
+                                   .SetInt64("t", first.TransactId())
+                                   .SetInt64("i", item));
+        };
+        EXPECT_EQ(out(washer), QStringLiteral("2024-03-12 1.0 -50.0"));
+        EXPECT_EQ(out(spacer), c.newLineBeside ? QStringLiteral("2024-03-12 1.0 -80.0") : QString());
+        EXPECT_EQ(out(b), c.newLineBeside ? QStringLiteral("2024-03-12 2.0 -200.0; 2024-03-12 2.0 -200.0")
+                                          : QStringLiteral("2024-03-12 2.0 -200.0"));
+        const std::vector<TVoucherLine>& lines = TVoucherDocument::Load(first.TransactId()).Lines();
+        ASSERT_EQ(lines.size(), c.newLineBeside ? 2u : 1u);
+        EXPECT_EQ(lines[0].StockValue, M(250));
+        if (c.newLineBeside) {
+            EXPECT_EQ(lines[1].StockValue, M(280));
+        }
+    }
+}
+
+// A bill line stored without its item (as older programs let the bill editor save one) refuses an
+// assembly of its product naming that line, and never as a deleted part.
+TEST_F(StockScreens, AnAssemblyOfABillLineWithoutItsItemIsRefusedAsSuchNotAsDeleted)
+{
+    const int64_t frame = AddItem(QStringLiteral("F"), M(0), QStringLiteral("프레임"));
+    ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:f:, 1, :b:, 2), "
+                          "(:f:, 2, 0, 1)")
+                .SetInt64("f", frame)
+                .SetInt64("b", b));
+    TVoucherDocument doc(kAssemblyVoucher, D("2024-03-10"));
+    TVoucherLine l;
+    l.ItemId = frame;
+    l.ItemName = QStringLiteral("프레임");
+    l.Quantity = M(1);
+    doc.AddLine(l);
+    try {
+        doc.Save();
+        ADD_FAILURE() << "posted a part of no item";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), kAssemblyPartWithoutItemMessage.arg(QStringLiteral("프레임")).arg(2));
+    }
+    EXPECT_EQ(QueryInteger("select count(*) from inventorytrack where invtype='조립'"), 0);
+    EXPECT_EQ(QueryInteger("select count(*) from transactlog where transacttype=70"), 0);
+}
+
+// An assembly stored before its lines kept the number of their product's stock row: a line finds
+// its rows only where it is the voucher's one line of its product and quantity. Two such lines of
+// one product could take each other's rows: a part deleted since among them refuses a new date,
+// naming the part by its place, instead of guessing which line went out with it.
+TEST_F(StockScreens, AnAssemblyStoredBeforeLinesNamedTheirRowsFindsThemOnlyWhereTheyCannotBeMistaken)
+{
+    Receipt(b, "2024-03-01", 901, 1, 100, 100);
+    const int64_t washer = AddItem(QStringLiteral("W"), M(50), QStringLiteral("와셔"));
+    Receipt(washer, "2024-03-01", 902, 1, 10, 50);
+    const int64_t frame = AddItem(QStringLiteral("F"), M(0), QStringLiteral("프레임"));
+    const int64_t stand = AddItem(QStringLiteral("S"), M(0), QStringLiteral("받침"));
+    ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:f:, 1, :b:, 2), "
+                          "(:f:, 2, :w:, 1), (:s:, 1, :b:, 1)")
+                .SetInt64("f", frame)
+                .SetInt64("s", stand)
+                .SetInt64("b", b)
+                .SetInt64("w", washer));
+    struct Case
+    {
+        const char* name;
+        std::vector<int64_t> products; // one of each, in the order posted
+        QString refusedPart;           // empty: saved with the washer as it went out
+    };
+    const Case cases[] = {
+        {"one line of the frame", {frame, stand}, {}},
+        {"two lines of the frame", {frame, stand, frame}, kAssemblyPartLine.arg(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TVoucherDocument doc(kAssemblyVoucher, D("2024-03-10"));
+        for (const int64_t product : c.products) {
+            TVoucherLine l;
+            l.ItemId = product;
+            l.ItemName = product == frame ? QStringLiteral("프레임") : QStringLiteral("받침");
+            l.Quantity = M(1);
+            doc.AddLine(l);
+        }
+        doc.Save();
+        const Money total = doc.Totals().Total;
+        // As an older program stored it, and the part gone since (put back for the next case).
+        ExecSQL(TSQLStatement("update assemblyitem set stockitemno=0 where asmno=:t:").SetInt64("t", doc.TransactId()));
+        ExecSQL(TSQLStatement("delete from item where pkid=:w:").SetInt64("w", washer));
+
+        TVoucherDocument again = TVoucherDocument::Load(doc.TransactId());
+        EXPECT_EQ(again.Totals().Total, total);
+        again.SetDate(D("2024-03-12"));
+        QString refusal;
+        try {
+            again.Save();
+        } catch (const AppError& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, c.refusedPart.isEmpty() ? QString()
+                                                   : kAssemblyPartGoneMessage.arg(QStringLiteral("프레임"), c.refusedPart));
+        if (c.refusedPart.isEmpty()) {
+            EXPECT_EQ(again.Totals().Total, total);
+            EXPECT_EQ(QueryString(TSQLStatement("select group_concat(transactdate || ' ' || stockvalue) from "
+                                                "inventorytrack where transactid=:t: and itemid=:w:")
+                                      .SetInt64("t", doc.TransactId())
+                                      .SetInt64("w", washer)),
+                      QStringLiteral("2024-03-12 -50.0"));
+        }
+        ExecSQL(TSQLStatement("insert into item (pkid, alias, itemname) values (:w:, 'W', '와셔')").SetInt64("w", washer));
     }
 }
 

@@ -164,7 +164,9 @@ void TVoucherDocument::loadLines()
             l.StockUnit = a.StockUnit;
             l.Quantity = a.Quantity;
             l.StockValue = a.Value;
-            l.PKId = a.StockRowId;
+            // An assembly line's key is the number of the stock row its product came in by: its
+            // own rows are found by it.
+            l.PKId = a.StockItemNo;
             if (a.Deleted)
                 m_itemsGoneAtLoad.push_back(l.ItemId);
             priceLine(l);

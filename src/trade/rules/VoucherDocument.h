@@ -235,6 +235,7 @@ private:
     void recalc();
     TVoucherTotals figures() const;
     void write(std::vector<TCalcStockValueJob>& jobs, const TVoucherSaveOptions& options);
+    void refuseStaleCopy() const;
     void refuseDeletedMasters() const;
     // The bank accounts or card a settlement line names (an id of 0 names none).
     static std::vector<std::pair<NamedMaster, int64_t>> mastersNamedBy(const TSettlementLine& line);

@@ -141,6 +141,7 @@ void TVoucherDocument::write(std::vector<TCalcStockValueJob>& jobs, const TVouch
     // A voucher without a date would be stored under an empty one and vanish from every period.
     if (!m_date.isValid())
         throw AppError(kBadDateMessage);
+    refuseStaleCopy();
     refuseDeletedMasters();
     recalc();
     const bool wasNew = IsNew();
@@ -224,6 +225,20 @@ void TVoucherDocument::write(std::vector<TCalcStockValueJob>& jobs, const TVouch
     m_totals.LoadedUnpaid = m_totals.Unpaid;
 }
 
+void TVoucherDocument::refuseStaleCopy() const
+{
+    // A voucher deleted or changed on another workstation since it was loaded is not written over:
+    // the save is refused and the window keeps what the user entered. Checked first, so no other
+    // refusal is judged against rows this copy never read.
+    if (IsNew())
+        return;
+    if (QueryIntegerDef(TSQLStatement("select count(*) from transactlog where pkid=:id:").SetInt64("id", m_transactId),
+                        0) == 0)
+        throw AppError(kVoucherGoneMessage);
+    if (StoredStamp(m_transactId) != m_storedStamp)
+        throw AppError(kVoucherChangedMessage);
+}
+
 void TVoucherDocument::refuseDeletedMasters() const
 {
     // A master may be deleted while vouchers name it (the master lists only warn), so a stored
@@ -288,7 +303,8 @@ void TVoucherDocument::refuseDeletedMasters() const
                               .ItemId = l.ItemId,
                               .ItemName = row.Name,
                               .Quantity = l.Quantity,
-                              .StockRowId = l.PKId});
+                              .StockItemNo = l.PKId,
+                              .Stored = l.State != TVoucherLine::New});
     }
     if (m_traits->AssemblyLines)
         AssemblyVoucherRules::RefuseDeletedItems(m_transactId, written, posted, parts);
@@ -332,14 +348,8 @@ void TVoucherDocument::writeHeader()
                 TSaleController::Insert(m_transactId, amounts);
         }
     } else {
-        // A voucher deleted or changed on another workstation since it was loaded is not written
-        // over: the save is refused and the window keeps what the user entered.
         const QString stored = QueryStringDef(
             TSQLStatement("select entered from transactlog where pkid=:id:").SetInt64("id", m_transactId), QString());
-        if (stored.isEmpty())
-            throw AppError(kVoucherGoneMessage);
-        if (StoredStamp(m_transactId) != m_storedStamp)
-            throw AppError(kVoucherChangedMessage);
         TTransactLogController::Update(m_transactId, logRow);
         if (m_traits->TradeRow) {
             if (m_traits->PurchaseRow)
@@ -454,14 +464,15 @@ void TVoucherDocument::writeAssemblyLines()
         a.ItemId = l.ItemId;
         a.ItemName = l.ItemName;
         a.Quantity = l.Quantity;
-        a.StockRowId = l.PKId;
+        a.StockItemNo = l.PKId;
+        a.Stored = l.State != TVoucherLine::New;
         posted.push_back(a);
     }
     AssemblyVoucherRules::WriteLines(m_transactId, m_date, posted);
     for (size_t i = 0; i < m_lines.size(); ++i) {
         m_lines[i].Quantity = posted[i].Quantity;
         m_lines[i].StockValue = posted[i].Value;
-        m_lines[i].PKId = posted[i].StockRowId;
+        m_lines[i].PKId = posted[i].StockItemNo;
         m_lines[i].State = TVoucherLine::Unchanged;
     }
 }
