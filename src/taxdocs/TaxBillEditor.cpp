@@ -787,6 +787,17 @@ bool TfrmTaxBillEditor::SaveTaxBill()
                 if (s.Checked)
                     linked.push_back(s.Link());
         options.LinkedSales = linked;
+        if (bill.PubType == kPubFromSales && TaxBillId > 0) {
+            // A sale the list no longer shows, or one deleted or changed since the bill was saved,
+            // would change what the bill covers without the user's doing: told first.
+            const TTaxBillCoverCheck cover =
+                CheckTaxBillCover(DBConnection(), TaxBillId, m_customerId, eSaleDate1->date(), eSaleDate2->date(),
+                                  eTaxType1->currentIndex(), eTaxType2->currentIndex(), m_sales);
+            if (!cover.Changes.isEmpty() &&
+                !AppNotifier().Ask(windowTitle(), kTaxBillCoverQuestion.arg(cover.Changes.join(u'\n')), false))
+                return false;
+            options.CoveredSales = cover.Covered;
+        }
         ::SaveTaxBill(bill, options);
         TaxBillId = bill.PKId;
         m_revision = bill.Revision;

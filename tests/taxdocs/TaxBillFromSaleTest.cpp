@@ -209,73 +209,201 @@ TEST_F(TaxBillFromSaleTest, PrintingAgainAfterAnItemWasDeletedKeepsItsLinesText)
     }
 }
 
-// A line taken out of the sale after its bill was printed moves the lines below it up: a line whose
-// item was deleted since then stands where the bill stored another line's text, with the same
-// quantity but other amounts. It never takes that text, by either line option.
-TEST_F(TaxBillFromSaleTest, PrintingAgainNeverGivesADeletedItemsLineAnotherLinesText)
+// Two lines of the same figures, a bolt and a nut at 1 × 2,000, printed on the sale's bill; then the
+// nut's line is taken out of the sale and the bolt deleted through the item list. Printed again, the
+// bolt's line takes the text the bill stored for the bolt, or reads "(삭제된 상품)" where the bill
+// stored none for it (one line for the sale, the nut first), a bill stored before its lines kept
+// their items included; never the nut's text, which stands at the bolt's place with its figures.
+TEST_F(TaxBillFromSaleTest, PrintingAgainGivesADeletedItemsLineOnlyTheTextStoredForThatItem)
 {
+    const QString bolt = QStringLiteral("볼트||M6 BT");
+    struct Case
+    {
+        const char* name;
+        int itemType;
+        bool boltFirst;
+        bool storedBeforeItemsWereKept;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"one line for the sale, nut first", 0, false, false, kDeletedItemName},
+        {"one line for the sale, bolt first", 0, true, false, bolt},
+        {"a line each, nut first", 1, false, false, bolt},
+        {"a line each, bolt first", 1, true, false, bolt},
+        {"a line each, nut first, stored before", 1, false, true, kDeletedItemName},
+        {"a line each, bolt first, stored before", 1, true, true, kDeletedItemName},
+    };
     TMasterTable items(ItemTableSpec());
-    for (const int itemType : {0, 1}) {
-        SCOPED_TRACE(itemType);
-        TaxBillItemType = itemType;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaxBillItemType = c.itemType;
         const int64_t boltId = item(QStringLiteral("볼트"), 1000);
-        const int64_t sale = postSale(day(4), customer, {line(itemB, 2, 500), line(boltId, 2, 1000)}).TransactId;
+        const int64_t nutId = item(QStringLiteral("너트"), 1000);
+        ExecSQL(TSQLStatement("update item set subitemname='M6', shortname='BT' where pkid in (:b:, :n:)")
+                    .SetInt64("b", boltId)
+                    .SetInt64("n", nutId));
+        std::vector<TVoucherLine> lines{line(nutId, 1, 2000), line(boltId, 1, 2000)};
+        if (c.boltFirst)
+            std::swap(lines[0], lines[1]);
+        const int64_t sale = postSale(day(4), customer, lines).TransactId;
         const int64_t id = BuildTaxBillFromSale(sale);
-        const QString nutText = LoadTaxBill(id).Items[0].Name;
-        ASSERT_TRUE(nutText.startsWith(QStringLiteral("너트")));
+        if (c.storedBeforeItemsWereKept)
+            ExecSQL(TSQLStatement("update taxbill set item0itemid=0, item1itemid=0, item2itemid=0, item3itemid=0 "
+                                  "where pkid=:b:")
+                        .SetInt64("b", id));
 
         TVoucherDocument doc = TVoucherDocument::Load(sale);
-        doc.DeleteLine(0);
+        doc.DeleteLine(c.boltFirst ? 1 : 0);
         save(doc);
         items.Open();
         DeleteItemRow(items, boltId);
 
         ASSERT_EQ(BuildTaxBillFromSale(sale), id);
         const TTaxBill again = LoadTaxBill(id);
-        EXPECT_EQ(again.Items[0].Name, kDeletedItemName);
+        EXPECT_EQ(again.Items[0].Name, c.expected);
         EXPECT_EQ(again.Items[0].Price, QStringLiteral("2,000"));
+        EXPECT_TRUE(again.Items[1].IsEmpty());
     }
 }
 
-// A bill built from two ticked sales of one day, the first deleted since and the second's item
-// deleted through the item list: the second now stands where the bill stored the first's text and
-// never reads as the first, by either line option.
-TEST_F(TaxBillFromSaleTest, ASaleOfABillFromSalesNeverTakesTheTextOfASaleDeletedSince)
-{
-    TMasterTable items(ItemTableSpec());
-    for (const int itemType : {int(kItemsCombined), int(kItemsPerSale)}) {
-        SCOPED_TRACE(itemType);
-        const int64_t boltId = item(QStringLiteral("볼트"), 1000);
-        const int64_t first = postSale(day(4), customer, {line(itemA, 1, 1000)}).TransactId;
-        const int64_t second = postSale(day(4), customer, {line(boltId, 2, 1000)}).TransactId;
-        std::vector<TTaxBillSale> sales =
-            LoadTaxBillSales(DBConnection(), customer, day(4), day(4), kVatAdded, kVatIncluded, 0);
-        ASSERT_EQ(sales.size(), 2u);
-        TTaxBill b;
-        b.Published = DateToYmdStr(day(4));
-        b.PubType = kPubFromSales;
-        b.ItemType = itemType;
-        TTaxBillSaveOptions options;
-        options.AllocateNumber = true;
-        options.LinkedSales.emplace();
-        for (TTaxBillSale& s : sales) {
-            s.Checked = true;
-            options.LinkedSales->push_back(s.Link());
-        }
-        b.Items = BuildTaxBillLines(sales, itemType, kVatAdded, kVatIncluded).Items;
-        SaveTaxBill(b, options);
-        const QString firstText = sales[0].Text;
+namespace {
 
-        ASSERT_TRUE(DeletionRules::DeleteTransaction(first, 10));
+// A bill built from every sale of the customer on the day, as the editor saves one.
+TTaxBill billFromSales(int64_t customer, const QDate& day, int itemType)
+{
+    std::vector<TTaxBillSale> sales = LoadTaxBillSales(DBConnection(), customer, day, day, kVatAdded, kVatIncluded, 0);
+    TTaxBill b;
+    b.Published = DateToYmdStr(day);
+    b.PubType = kPubFromSales;
+    b.ItemType = itemType;
+    b.SaleDate1 = b.SaleDate2 = b.Published;
+    b.TaxType1 = kVatAdded;
+    b.TaxType2 = kVatIncluded;
+    b.CustomerId = customer;
+    TTaxBillSaveOptions options;
+    options.AllocateNumber = true;
+    options.LinkedSales.emplace();
+    for (TTaxBillSale& s : sales) {
+        s.Checked = true;
+        options.LinkedSales->push_back(s.Link());
+    }
+    const TTaxBillLines lines = BuildTaxBillLines(sales, itemType, kVatAdded, kVatIncluded);
+    b.Items = lines.Items;
+    b.SupplyPrice = lines.SupplyTotal;
+    b.Tax = lines.TaxTotal;
+    b.TotalPrice = lines.GrandTotal;
+    SaveTaxBill(b, options);
+    return b;
+}
+
+} // namespace
+
+// A bill built from two ticked sales of one day and the same amount; both items deleted through the
+// item list, and the first sale kept, deleted, or moved a day later (out of the bill's period). The
+// second sale reads as the text kept for its own item, never the first's; reopened, the bill tells
+// which sale leaves it and why, and how its totals change, before a save changes either.
+TEST_F(TaxBillFromSaleTest, ASaleOfABillFromSalesTakesOnlyItsOwnTextAndALeavingSaleIsTold)
+{
+    enum class First { Kept, Deleted, MovedOut };
+    struct Case
+    {
+        const char* name;
+        First first;
+        int itemType;
+    };
+    const Case cases[] = {
+        {"kept, one line", First::Kept, kItemsCombined},          {"kept, a line each", First::Kept, kItemsPerSale},
+        {"deleted, one line", First::Deleted, kItemsCombined},    {"deleted, a line each", First::Deleted, kItemsPerSale},
+        {"moved out, one line", First::MovedOut, kItemsCombined}, {"moved out, a line each", First::MovedOut, kItemsPerSale},
+    };
+    TMasterTable items(ItemTableSpec());
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDate on = day(4 + 2 * made++);
+        const int64_t boltId = item(QStringLiteral("볼트"), 1000);
+        const int64_t nutId = item(QStringLiteral("너트"), 1000);
+        const int64_t first = postSale(on, customer, {line(nutId, 1, 2000)}).TransactId;
+        const int64_t second = postSale(on, customer, {line(boltId, 1, 2000)}).TransactId;
+        const TTaxBill bill = billFromSales(customer, on, c.itemType);
+        ASSERT_EQ(bill.SupplyPrice, won(4000));
+        const std::vector<TTaxBillSale> before =
+            LoadTaxBillSales(DBConnection(), customer, on, on, kVatAdded, kVatIncluded, bill.PKId);
+        ASSERT_EQ(before.size(), 2u);
+
+        items.Open();
+        DeleteItemRow(items, nutId);
         items.Open();
         DeleteItemRow(items, boltId);
+        QString firstCaption;
+        if (c.first == First::Deleted) {
+            ASSERT_TRUE(DeletionRules::DeleteTransaction(first, 10));
+        } else if (c.first == First::MovedOut) {
+            TVoucherDocument doc = TVoucherDocument::Load(first);
+            doc.SetDate(on.addDays(1));
+            save(doc);
+            firstCaption = QStringLiteral("(%1)너트   2,000, 200").arg(DateToYmdStr(on.addDays(1)));
+        }
 
-        sales = LoadTaxBillSales(DBConnection(), customer, day(4), day(4), kVatAdded, kVatIncluded, b.PKId);
-        ASSERT_EQ(sales.size(), 1u);
-        EXPECT_EQ(sales[0].TransactId, second);
-        EXPECT_NE(sales[0].Text, firstText);
-        EXPECT_EQ(sales[0].Text, kDeletedItemName);
+        const std::vector<TTaxBillSale> sales =
+            LoadTaxBillSales(DBConnection(), customer, on, on, kVatAdded, kVatIncluded, bill.PKId);
+        const auto own = std::find_if(sales.begin(), sales.end(),
+                                      [&](const TTaxBillSale& s) { return s.TransactId == second; });
+        ASSERT_NE(own, sales.end());
+        EXPECT_EQ(own->Text, QStringLiteral("볼트  "));
+        EXPECT_TRUE(own->Checked);
+        if (c.first == First::Kept) {
+            ASSERT_EQ(sales.size(), 2u);
+            EXPECT_EQ(sales[0].Text, QStringLiteral("너트  "));
+        } else {
+            EXPECT_EQ(sales.size(), 1u);
+        }
+
+        const TTaxBillCoverCheck cover =
+            CheckTaxBillCover(DBConnection(), bill.PKId, customer, on, on, kVatAdded, kVatIncluded, sales);
+        QStringList told;
+        if (c.first == First::MovedOut)
+            told << kTaxBillSaleLeaves.arg(firstCaption, kTaxBillSaleOutOfPeriod.arg(DateToYmdStr(on.addDays(1))));
+        if (c.first == First::Deleted)
+            told << kTaxBillSalesChangedSince;
+        if (c.first != First::Kept)
+            told << kTaxBillTotalsChange.arg(QStringLiteral("4,000"), QStringLiteral("2,000"), QStringLiteral("400"),
+                                             QStringLiteral("200"));
+        EXPECT_EQ(cover.Changes, told);
+        std::vector<int64_t> covered{second};
+        if (c.first != First::Deleted)
+            covered.insert(covered.begin(), first);
+        std::sort(covered.begin(), covered.end());
+        std::vector<int64_t> read = cover.Covered;
+        std::sort(read.begin(), read.end());
+        EXPECT_EQ(read, covered);
     }
+}
+
+// The sales a bill covered when the user was told what its save changes are checked again inside the
+// save: one that left or joined the bill on another workstation since refuses it.
+TEST_F(TaxBillFromSaleTest, ASaveRefusesWhenTheBillsSalesChangedSinceTheUserWasTold)
+{
+    const int64_t first = postSale(day(4), customer, {line(itemA, 1, 1000)}).TransactId;
+    postSale(day(4), customer, {line(itemB, 1, 1000)});
+    TTaxBill bill = billFromSales(customer, day(4), kItemsPerSale);
+    std::vector<TTaxBillSale> sales =
+        LoadTaxBillSales(DBConnection(), customer, day(4), day(4), kVatAdded, kVatIncluded, bill.PKId);
+    const TTaxBillCoverCheck cover =
+        CheckTaxBillCover(DBConnection(), bill.PKId, customer, day(4), day(4), kVatAdded, kVatIncluded, sales);
+    EXPECT_TRUE(cover.Changes.isEmpty());
+    OnAnotherWorkstation(place.file(), [&] { ASSERT_TRUE(DeletionRules::DeleteTransaction(first, 10)); });
+    const QString before = storedBills();
+    TTaxBillSaveOptions options;
+    options.CoveredSales = cover.Covered;
+    bill.Remark = QStringLiteral("비고");
+    try {
+        SaveTaxBill(bill, options);
+        ADD_FAILURE() << "saved over a change the user was not told";
+    } catch (const TaxBillSaleChangedError& e) {
+        EXPECT_EQ(e.message(), kTaxBillCoverChangedMessage);
+    }
+    EXPECT_EQ(storedBills(), before);
 }
 
 // A bill read before another workstation saved it, or printed it from its sale, is not saved over

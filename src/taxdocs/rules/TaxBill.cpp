@@ -11,9 +11,16 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kItemFields[] = {"month", "date", "name", "quantity", "unitprice", "price", "tax"};
+
+QString itemIdColumn(int line)
+{
+    return QStringLiteral("item%1itemid").arg(line);
+}
 
 TTaxBill readBill(const DataSet& ds)
 {
@@ -49,6 +56,8 @@ TTaxBill readBill(const DataSet& ds)
         for (int field = 0; field < kTaxBillItemColumns; ++field)
             ItemCell(b.Items[line], field) =
                 ds.AsString(QStringLiteral("item%1%2").arg(line).arg(QLatin1StringView(kItemFields[field])));
+    for (int line = 0; line < kTaxBillItemLines; ++line)
+        b.ItemIds[size_t(line)] = ds.AsInt64(itemIdColumn(line));
     return b;
 }
 
@@ -161,6 +170,8 @@ const QStringList& billColumns()
         for (int line = 0; line < kTaxBillItemLines; ++line)
             for (const char* field : kItemFields)
                 c << QStringLiteral("item%1%2").arg(line).arg(QLatin1StringView(field));
+        for (int line = 0; line < kTaxBillItemLines; ++line)
+            c << itemIdColumn(line);
         return c;
     }();
     return columns;
@@ -198,6 +209,7 @@ TSQLStatement& bindBill(TSQLStatement& s, const TTaxBill& b)
         for (int field = 0; field < kTaxBillItemColumns; ++field)
             s.SetString(QStringLiteral("item%1%2").arg(line).arg(QLatin1StringView(kItemFields[field])),
                         ItemCell(b.Items[line], field));
+        s.SetInt64(itemIdColumn(line), b.ItemIds[size_t(line)]);
     }
     return s;
 }
@@ -350,6 +362,17 @@ void SaveTaxBill(Database& db, TTaxBill& bill, const TTaxBillSaveOptions& option
         RefuseDeletedRows(db, NamedMaster::Partner, {{b.CustomerId, b.RName}});
     if (options.LinkedSales)
         checkLinkedSales(db, b.PKId, *options.LinkedSales);
+    if (options.CoveredSales && !isNew) {
+        std::vector<int64_t> told = *options.CoveredSales, now;
+        for (DataSet ds = OpenDataSet(db, TSQLStatement("select transactid from sale where taxbillno = :b:")
+                                              .SetInt64("b", b.PKId));
+             !ds.Eof(); ds.Next())
+            now.push_back(ds.AsInt64(0));
+        std::sort(told.begin(), told.end());
+        std::sort(now.begin(), now.end());
+        if (told != now)
+            throw TaxBillSaleChangedError(kTaxBillCoverChangedMessage);
+    }
     if (isNew) {
         TSQLStatement s = insertStatement();
         b.PKId = ExecInsert(db, bindBill(s, b));
@@ -361,10 +384,12 @@ void SaveTaxBill(Database& db, TTaxBill& bill, const TTaxBillSaveOptions& option
     if (options.LinkedSales) {
         ExecSQL(db, TSQLStatement("update sale set taxbillno = 0 where taxbillno = :taxbillno:")
                         .SetInt64("taxbillno", b.PKId));
-        for (const TTaxBillSaleLink& sale : *options.LinkedSales)
+        for (const TTaxBillSaleLink& sale : *options.LinkedSales) {
             ExecSQL(db, TSQLStatement("update sale set taxbillno = :taxbillno: where transactid = :transactid:")
                             .SetInt64("taxbillno", b.PKId)
                             .SetInt64("transactid", sale.TransactId));
+            RememberSaleItemText(db, sale.TransactId);
+        }
     }
     t.Commit();
     bill = b;
@@ -395,6 +420,7 @@ struct SaleLine
 {
     Money Quantity, UnitPrice, Supply, Tax;
     QString Name;
+    int64_t ItemId = 0;
     bool ItemGone = false;
 };
 
@@ -467,7 +493,7 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId)
     std::vector<SaleLine> lines;
     DataSet ds = OpenDataSet(
         db, TSQLStatement("select a.quantityout, a.unitprice, st.pricefactor, a.supplyprice, a.tax, "
-                          "b.itemname, b.subitemname, b.shortname, b.pkid from (inventorytrack a left join item b "
+                          "b.itemname, b.subitemname, b.shortname, b.pkid, a.itemid from (inventorytrack a left join item b "
                           "on a.itemid=b.pkid) left join saletype st on st.saletype=a.invtype2 "
                           "where a.transactid = :id: order by a.itemno, a.pkid")
                 .SetInt64("id", transactId));
@@ -485,20 +511,16 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId)
         if (TaxBillShowItemShortName == 1)
             l.Name += u' ' + ds.AsString(7);
         l.ItemGone = ds.IsNull(8);
+        l.ItemId = ds.AsInt64(9);
         lines.push_back(l);
     }
-    // An item deleted since leaves its name only on the bill: its line keeps the text stored for it,
-    // taken where the stored line at its place is an item line with the same figures. A line taken
-    // out of the sale since moves the others up, so a place alone may hold another line's text.
-    const auto storedName = [&](size_t i, const TTaxBillItemLine& rebuilt) {
-        if (linked && i < linked->Items.size()) {
-            const TTaxBillItemLine& stored = linked->Items[i];
-            const auto same = [](const QString& a, const QString& b) { return CellAmount(a) == CellAmount(b); };
-            if (!stored.Month.isEmpty() && !stored.Name.isEmpty() && same(stored.Quantity, rebuilt.Quantity) &&
-                same(stored.UnitPrice, rebuilt.UnitPrice) && same(stored.Price, rebuilt.Price) &&
-                same(stored.Tax, rebuilt.Tax))
-                return stored.Name;
-        }
+    // An item deleted since leaves its name only on the bill: its line takes the text the bill stored
+    // for that item, and no other line's (a line taken out of the sale since moves the others up).
+    const auto storedName = [&](const SaleLine& l) {
+        if (linked && l.ItemId > 0)
+            for (size_t k = 0; k < linked->Items.size(); ++k)
+                if (linked->ItemIds[k] == l.ItemId && !linked->Items[k].Name.isEmpty())
+                    return linked->Items[k].Name;
         return kDeletedItemName;
     };
 
@@ -520,7 +542,7 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId)
         }
         out.Price = wonText(lineSupply);
         out.Tax = wonText(lineTax);
-        out.Name = l.ItemGone ? storedName(i, out) : l.Name;
+        out.Name = l.ItemGone ? storedName(l) : l.Name;
         restSupply -= lineSupply;
         restTax -= lineTax;
         return out;
@@ -533,19 +555,15 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId)
         return out;
     };
     b.Items = {};
+    b.ItemIds = {};
     const int n = int(lines.size());
-    if (TaxBillItemType == 0) {
-        if (n >= 1)
-            b.Items[0] = itemLine(0);
-        if (n > 1)
-            b.Items[1] = summaryLine(n - 1);
-    } else {
-        const int shown = n <= kTaxBillItemLines ? n : kTaxBillItemLines - 1;
-        for (int i = 0; i < shown; ++i)
-            b.Items[i] = itemLine(size_t(i));
-        if (n > kTaxBillItemLines)
-            b.Items[3] = summaryLine(n - 3);
+    const int shown = n == 0 ? 0 : TaxBillItemType == 0 ? 1 : n <= kTaxBillItemLines ? n : kTaxBillItemLines - 1;
+    for (int i = 0; i < shown; ++i) {
+        b.Items[size_t(i)] = itemLine(size_t(i));
+        b.ItemIds[size_t(i)] = lines[size_t(i)].ItemId;
     }
+    if (shown < n)
+        b.Items[size_t(shown)] = summaryLine(n - shown);
 
     b.Published = entered;
     b.PubType = kPubTyped;
@@ -561,6 +579,7 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId)
     b.TotalPrice = total;
     b.Remark.clear();
 
+    RememberSaleItemText(db, transactId);
     TTaxBillSaveOptions options;
     if (!linked) {
         b.PKId = 0;

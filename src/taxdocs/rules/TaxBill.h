@@ -65,6 +65,9 @@ struct TTaxBill
     Money SupplyPrice, Tax, TotalPrice;
     QString Remark;
     std::array<TTaxBillItemLine, kTaxBillItemLines> Items;
+    // The item each line built from a sale names (0 for any other line): its stored text is that
+    // item's, and only that item's.
+    std::array<int64_t, kTaxBillItemLines> ItemIds{};
     // The stored bill's revision when this copy was read or last saved; every save raises it.
     int64_t Revision = 0;
 
@@ -131,6 +134,9 @@ struct TTaxBillSaveOptions
     bool AllocateNumber = false;
     // Sales to point at the bill after every old link is removed; nullopt keeps the links.
     std::optional<std::vector<TTaxBillSaleLink>> LinkedSales;
+    // The sales linked to the bill when the user was told what the save changes: one that left or
+    // joined it elsewhere since refuses the save (TaxBillSaleChangedError).
+    std::optional<std::vector<int64_t>> CoveredSales;
 };
 
 // Inserts (PKId 0) or updates the bill in one immediate transaction with its sale links;
@@ -160,5 +166,7 @@ inline const QString kTaxBillSaleBilledMessage = QStringLiteral(
     "다른 컴퓨터에서 다음 매출전표의 세금계산서를 발행하였습니다. 저장하지 않았습니다.\n%1\n거래를 다시 선택하여 주십시오.");
 inline const QString kTaxBillSaleChangedMessage = QStringLiteral(
     "다른 컴퓨터에서 다음 매출전표가 변경되었습니다. 저장하지 않았습니다.\n%1\n거래를 다시 선택하여 주십시오.");
+inline const QString kTaxBillCoverChangedMessage = QStringLiteral(
+    "다른 컴퓨터에서 이 세금계산서의 매출전표가 바뀌었습니다. 저장하지 않았습니다.\n거래를 다시 선택하여 주십시오.");
 inline const QString kTaxBillSaleGoneMessage = QStringLiteral(
     "다른 컴퓨터에서 다음 매출전표가 삭제되었습니다. 저장하지 않았습니다.\n%1\n거래를 다시 선택하여 주십시오.");

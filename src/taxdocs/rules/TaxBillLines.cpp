@@ -2,9 +2,9 @@
 
 #include "data/Common.h"
 #include "data/Dbacc.h"
-#include "data/StockVouchers.h"
+#include "data/DeletedRows.h"
 
-#include <map>
+#include <algorithm>
 
 namespace {
 
@@ -69,91 +69,37 @@ QString TTaxBillSale::Caption() const
 
 namespace {
 
-// The text a bill built from sales stored for each of its sales, as its lines were built from them
-// (the first sale's in one combined line; each sale's own line otherwise). A line gives its text only
-// where its date and amounts are still those of the sale at its place: a sale deleted or changed
-// since moves the others, and no sale takes another's text.
-std::map<int64_t, QString> storedSaleTexts(Database& db, int64_t billId)
+QString saleItemText(const QString& name, const QString& specification, const QString& detail)
 {
-    std::map<int64_t, QString> texts;
-    const std::optional<TTaxBill> bill = billId > 0 ? FindTaxBill(db, billId) : std::nullopt;
-    if (!bill || bill->PubType != kPubFromSales)
-        return texts;
-    struct Linked
-    {
-        int64_t TransactId;
-        QDate Date;
-        Money Gross;
-    };
-    std::vector<Linked> linked;
-    Money gross;
-    for (DataSet ds = OpenDataSet(db, TSQLStatement("select a.transactid, trs.entered, a.itemprice + a.tax from sale a "
-                                                    "inner join transactlog trs on trs.pkid=a.transactid where "
-                                                    "a.taxbillno = :taxbillid: order by trs.entered, a.transactid")
-                                          .SetInt64("taxbillid", billId));
-         !ds.Eof(); ds.Next()) {
-        linked.push_back({ds.AsInt64(0), YmdStrToDate(ds.AsString(1)), ds.AsMoney(2)});
-        gross += linked.back().Gross;
-    }
-    if (linked.empty())
-        return texts;
-    const auto rowGross = [](const TTaxBillItemLine& row) {
-        return CellAmount(row.Price).value_or(Money()) + CellAmount(row.Tax).value_or(Money());
-    };
-    if (bill->ItemType != kItemsPerSale) {
-        if (rowGross(bill->Items[0]) != gross)
-            return texts;
-        // The combined line adds " 외" even to a sale of one line, whose own text has none.
-        QString text = bill->Items[0].Name;
-        const QString more = QStringLiteral(" 외");
-        if (text.endsWith(more)
-            && QueryInteger(db, TSQLStatement("select count(*) from inventorytrack where transactid=:t:")
-                                    .SetInt64("t", linked[0].TransactId))
-                   == 1)
-            text.chop(more.size());
-        texts[linked[0].TransactId] = text;
-        return texts;
-    }
-    const size_t own = linked.size() <= size_t(kTaxBillItemLines) ? linked.size() : size_t(kTaxBillItemLines - 1);
-    for (size_t i = 0; i < own; ++i) {
-        const TTaxBillItemLine& row = bill->Items[i];
-        const QDate& date = linked[i].Date;
-        if (row.Month == date.toString(QStringLiteral("MM")) && row.Date == date.toString(QStringLiteral("dd")) &&
-            rowGross(row) == linked[i].Gross)
-            texts[linked[i].TransactId] = row.Name;
-    }
-    return texts;
+    return QStringLiteral("%1 %2 %3").arg(name, specification, detail);
 }
 
-} // namespace
+// The sales a statement finds, each with its first line's item: the select list every reader of
+// sales for a bill shares, then the statement's own conditions (over "a" the sale and "trs" its
+// journal row).
+const QString kSaleColumns = QStringLiteral(
+    "select trs.entered, a.transactid, a.itemprice, a.tax, a.taxbillno, "
+    "(select count(*) from inventorytrack c where c.transactid=a.transactid) as linecount, "
+    "b.itemname, b.subitemname, b.shortname, ifnull(trs.revision, 0), b.pkid, f.itemid, a.taxbilltext, "
+    "a.taxbillitemid, trs.busipartid, a.taxtype "
+    "from sale a inner join transactlog trs on trs.pkid=a.transactid "
+    "left join inventorytrack f on f.pkid=(select g.pkid from inventorytrack g "
+    "where g.transactid=a.transactid order by g.itemno, g.pkid limit 1) "
+    "left join item b on b.pkid=f.itemid\n");
 
-std::vector<TTaxBillSale> LoadTaxBillSales(Database& db, int64_t partnerId, const QDate& from, const QDate& to,
-                                           int vatFrom, int vatTo, int64_t billId)
+struct ReadSale
 {
-    // The first line of every sale comes with the sale itself: one statement for the whole
-    // list instead of two more per sale.
-    DataSet ds = OpenDataSet(
-        db, TSQLStatement("select trs.entered, a.transactid, a.itemprice, a.tax, a.taxbillno, "
-                          "(select count(*) from inventorytrack c where c.transactid=a.transactid) as linecount, "
-                          "b.itemname, b.subitemname, b.shortname, ifnull(trs.revision, 0), b.pkid "
-                          "from sale a inner join transactlog trs on trs.pkid=a.transactid "
-                          "left join inventorytrack f on f.pkid=(select g.pkid from inventorytrack g "
-                          "where g.transactid=a.transactid order by g.itemno, g.pkid limit 1) "
-                          "left join item b on b.pkid=f.itemid "
-                          "where trs.busipartid = :busipartid: and (trs.entered >= :from: and trs.entered <= :to:) "
-                          "and (a.taxtype >= :taxtype1: and a.taxtype <= :taxtype2:) "
-                          "and (coalesce(a.taxbillno, 0) = 0 or a.taxbillno = :taxbillid:) "
-                          "order by trs.entered, a.transactid")
-                .SetInt64("busipartid", partnerId)
-                .SetString("from", DateToYmdStr(from))
-                .SetString("to", DateToYmdStr(to))
-                .SetInt64("taxtype1", vatFrom + 1)
-                .SetInt64("taxtype2", vatTo + 1)
-                .SetInt64("taxbillid", billId));
-    std::vector<TTaxBillSale> out;
-    std::optional<std::map<int64_t, QString>> stored;
-    for (; !ds.Eof(); ds.Next()) {
-        TTaxBillSale s;
+    TTaxBillSale Sale;
+    int64_t PartnerId = 0;
+    int VatType = 0; // the bill's code, from 0
+};
+
+std::vector<ReadSale> readSales(Database& db, const TSQLStatement& sql, int64_t billId)
+{
+    std::vector<ReadSale> out;
+    for (DataSet ds = OpenDataSet(db, sql); !ds.Eof(); ds.Next()) {
+        ReadSale r;
+        TTaxBillSale& s = r.Sale;
         s.TransactDate = YmdStrToDate(ds.AsString(0));
         s.TransactId = ds.AsInt64(1);
         s.ItemPrice = ds.AsMoney(2);
@@ -163,19 +109,114 @@ std::vector<TTaxBillSale> LoadTaxBillSales(Database& db, int64_t partnerId, cons
         const int64_t lines = ds.AsInt64(5);
         if (lines > 0) {
             const QString more = lines > 1 ? QStringLiteral(" 외") : QString();
-            if (!ds.IsNull(10)) {
-                s.Text = QStringLiteral("%1 %2 %3").arg(ds.AsString(6), ds.AsString(7), ds.AsString(8)) + more;
-            } else {
-                // The first line's item was deleted since: the sale reads as its bill stored it.
-                if (!stored)
-                    stored = storedSaleTexts(db, billId);
-                const auto text = stored->find(s.TransactId);
-                s.Text = text != stored->end() ? text->second : kDeletedItemName + more;
-            }
+            const int64_t first = ds.AsInt64(11);
+            // The first line's item deleted since: the sale reads as a bill stored it, where the
+            // text it keeps names that very item.
+            const QString item = !ds.IsNull(10) ? saleItemText(ds.AsString(6), ds.AsString(7), ds.AsString(8))
+                                 : first > 0 && ds.AsInt64(13) == first && !ds.IsNull(12) ? ds.AsString(12)
+                                                                                          : kDeletedItemName;
+            s.Text = item + more;
         }
-        out.push_back(s);
+        r.PartnerId = ds.AsInt64(14);
+        r.VatType = ds.AsInteger(15) - 1;
+        out.push_back(std::move(r));
     }
     return out;
+}
+
+} // namespace
+
+std::vector<TTaxBillSale> LoadTaxBillSales(Database& db, int64_t partnerId, const QDate& from, const QDate& to,
+                                           int vatFrom, int vatTo, int64_t billId)
+{
+    // The first line of every sale comes with the sale itself: one statement for the whole
+    // list instead of two more per sale.
+    TSQLStatement sql(kSaleColumns +
+                      QStringLiteral("where trs.busipartid = :busipartid: and (trs.entered >= :from: and trs.entered <= "
+                                     ":to:) and (a.taxtype >= :taxtype1: and a.taxtype <= :taxtype2:) "
+                                     "and (coalesce(a.taxbillno, 0) = 0 or a.taxbillno = :taxbillid:) "
+                                     "order by trs.entered, a.transactid"));
+    sql.SetInt64("busipartid", partnerId)
+        .SetString("from", DateToYmdStr(from))
+        .SetString("to", DateToYmdStr(to))
+        .SetInt64("taxtype1", vatFrom + 1)
+        .SetInt64("taxtype2", vatTo + 1)
+        .SetInt64("taxbillid", billId);
+    std::vector<TTaxBillSale> out;
+    for (ReadSale& r : readSales(db, sql, billId))
+        out.push_back(std::move(r.Sale));
+    return out;
+}
+
+void RememberSaleItemText(Database& db, int64_t transactId)
+{
+    const DataSet ds = OpenDataSet(
+        db, TSQLStatement("select b.pkid, b.itemname, b.subitemname, b.shortname from inventorytrack f join item b on "
+                          "b.pkid=f.itemid where f.transactid=:t: order by f.itemno, f.pkid limit 1")
+                .SetInt64("t", transactId));
+    if (ds.Eof())
+        return; // no line, or its item already gone: what the sale keeps stays
+    ExecSQL(db, TSQLStatement("update sale set taxbilltext=:text:, taxbillitemid=:item: where transactid=:t:")
+                    .SetString("text", saleItemText(ds.AsString(1), ds.AsString(2), ds.AsString(3)))
+                    .SetInt64("item", ds.AsInt64(0))
+                    .SetInt64("t", transactId));
+}
+
+TTaxBillCoverCheck CheckTaxBillCover(Database& db, int64_t billId, int64_t partnerId, const QDate& from,
+                                     const QDate& to, int vatFrom, int vatTo, const std::vector<TTaxBillSale>& listed)
+{
+    TTaxBillCoverCheck check;
+    const std::optional<TTaxBill> bill = billId > 0 ? FindTaxBill(db, billId) : std::nullopt;
+    if (!bill)
+        return check;
+    TSQLStatement sql(kSaleColumns + QStringLiteral("where a.taxbillno = :taxbillid: order by trs.entered, a.transactid"));
+    sql.SetInt64("taxbillid", billId);
+    const std::vector<ReadSale> covered = readSales(db, sql, billId);
+    Money supply, tax, expectedSupply = bill->SupplyPrice, expectedTax = bill->Tax;
+    const auto listedSale = [&](int64_t id) {
+        return std::find_if(listed.begin(), listed.end(), [id](const TTaxBillSale& s) { return s.TransactId == id; });
+    };
+    for (const TTaxBillSale& s : listed)
+        if (s.Checked) {
+            supply += s.ItemPrice;
+            tax += s.Tax;
+        }
+    for (const ReadSale& r : covered) {
+        check.Covered.push_back(r.Sale.TransactId);
+        const auto shown = listedSale(r.Sale.TransactId);
+        if (shown != listed.end() && shown->Checked)
+            continue;
+        // Left out: by the user's untick, or, not listed, by what changed in the sale since.
+        expectedSupply -= r.Sale.ItemPrice;
+        expectedTax -= r.Sale.Tax;
+        if (shown != listed.end())
+            continue;
+        // The list shows the partner's sales of the period and VAT range: one of these changed.
+        QStringList why;
+        if (r.PartnerId != partnerId)
+            why << kTaxBillSaleOtherPartner;
+        if (r.Sale.TransactDate < from || r.Sale.TransactDate > to)
+            why << kTaxBillSaleOutOfPeriod.arg(DateToYmdStr(r.Sale.TransactDate));
+        if (r.VatType < vatFrom || r.VatType > vatTo)
+            why << kTaxBillSaleOtherVat;
+        check.Changes << kTaxBillSaleLeaves.arg(r.Sale.Caption(), why.join(QStringLiteral(", ")));
+    }
+    for (const TTaxBillSale& s : listed)
+        if (s.Checked && std::none_of(covered.begin(), covered.end(),
+                                      [&](const ReadSale& r) { return r.Sale.TransactId == s.TransactId; })) {
+            expectedSupply += s.ItemPrice;
+            expectedTax += s.Tax;
+        }
+    // A bill built from sales stored their sums: a difference the ticks do not explain is a sale of
+    // it deleted, or changed, since it was saved.
+    if (bill->PubType == kPubFromSales &&
+        (RoundWholeWon(supply) != RoundWholeWon(expectedSupply) || RoundWholeWon(tax) != RoundWholeWon(expectedTax)))
+        check.Changes << kTaxBillSalesChangedSince;
+    if (!check.Changes.isEmpty() &&
+        (RoundWholeWon(supply) != RoundWholeWon(bill->SupplyPrice) || RoundWholeWon(tax) != RoundWholeWon(bill->Tax)))
+        check.Changes << kTaxBillTotalsChange.arg(FormatAmount(bill->SupplyPrice, 0), FormatAmount(supply, 0),
+                                                  FormatAmount(bill->Tax, 0), FormatAmount(tax, 0));
+    return check;
 }
 
 bool IsAcceptedVatRange(int vatFrom, int vatTo)

@@ -4,6 +4,8 @@
 
 #include <QDate>
 
+#include <vector>
+
 class Database;
 
 // A sale offered to a bill built from chosen sales.
@@ -12,7 +14,7 @@ struct TTaxBillSale
     int64_t TransactId = 0;
     QDate TransactDate;
     // The sale's first item, " 외" when it has more lines; that item deleted since, the text the
-    // bill it is on stored for it, else "(삭제된 상품)".
+    // sale keeps for that very item (RememberSaleItemText), else "(삭제된 상품)".
     QString Text;
     Money ItemPrice, Tax;
     int64_t Revision = 0; // TransactLog.Revision as read
@@ -28,6 +30,32 @@ struct TTaxBillSale
 // belong to bill `billId`, by date and voucher; those of the bill are ticked.
 std::vector<TTaxBillSale> LoadTaxBillSales(Database& db, int64_t partnerId, const QDate& from, const QDate& to,
                                            int vatFrom, int vatTo, int64_t billId);
+
+// Keeps on the sale the text of its first item, with the item's key, as a bill names the sale: read
+// again once the item is deleted. Nothing changes where the first line's item is already gone.
+void RememberSaleItemText(Database& db, int64_t transactId);
+
+// What saving bill `billId` with the listed sales (those ticked) would change that the user did not
+// choose: each sale linked to the bill now that the list does not show, so that the save leaves it
+// out, with why; for a bill built from sales, totals that its ticks do not explain (a sale of it
+// deleted or changed since it was saved); and then the old and new totals. Covered: the sales linked
+// to the bill now, which its save checks are still the ones (TTaxBillSaveOptions::CoveredSales).
+struct TTaxBillCoverCheck
+{
+    QStringList Changes;
+    std::vector<int64_t> Covered;
+};
+TTaxBillCoverCheck CheckTaxBillCover(Database& db, int64_t billId, int64_t partnerId, const QDate& from,
+                                     const QDate& to, int vatFrom, int vatTo, const std::vector<TTaxBillSale>& listed);
+inline const QString kTaxBillCoverQuestion =
+    QStringLiteral("저장하면 이 세금계산서가 다음과 같이 바뀝니다.\n%1\n저장하시겠습니까?");
+inline const QString kTaxBillSaleLeaves = QStringLiteral("%1: 이 세금계산서에서 빠집니다 (%2).");
+inline const QString kTaxBillSaleOtherPartner = QStringLiteral("거래처가 바뀌었습니다");
+inline const QString kTaxBillSaleOutOfPeriod = QStringLiteral("거래일자 %1이(가) 거래기간 밖입니다");
+inline const QString kTaxBillSaleOtherVat = QStringLiteral("과세구분이 바뀌었습니다");
+inline const QString kTaxBillSalesChangedSince =
+    QStringLiteral("이 세금계산서의 매출전표 가운데 저장한 뒤에 삭제되었거나 금액이 바뀐 것이 있습니다.");
+inline const QString kTaxBillTotalsChange = QStringLiteral("공급가액 %1 → %2, 세액 %3 → %4");
 
 // A VAT range may not mix taxed sales with zero-rated or exempt ones.
 bool IsAcceptedVatRange(int vatFrom, int vatTo);

@@ -489,6 +489,64 @@ TEST_F(TaxBillWindowsTest, ABillFromSalesKeepsItsLinesTextWhenTheirItemIsGone)
     }
 }
 
+// A bill built from two sales, one of them moved out of the bill's period since: reopened and saved
+// with a new remark, it first says which sale leaves it and why, and how its totals change. No keeps
+// the window and stores nothing; yes saves the bill without that sale.
+TEST_F(TaxBillWindowsTest, AReopenedBillTellsWhichSaleLeavesItBeforeItIsSaved)
+{
+    const int64_t moved = postSale(day(3), customer, {line(itemA, 1, 2000)}).TransactId;
+    const int64_t kept = postSale(day(3), customer, {line(itemB, 1, 2000)}).TransactId;
+    TfrmTaxBillEditor e;
+    listSales(e, day(3), day(3), day(3));
+    ASSERT_EQ(e.eSaleList->count(), 2);
+    e.eSaleList->item(0)->setCheckState(Qt::Checked);
+    e.eSaleList->item(1)->setCheckState(Qt::Checked);
+    e.PageControl1->setCurrentIndex(3);
+    e.btnSave->click();
+    ASSERT_EQ(e.result(), QDialog::Accepted);
+    const int64_t id = e.TaxBillId;
+    const TTaxBill stored = LoadTaxBill(id);
+    ASSERT_EQ(stored.TotalPrice, won(4400));
+
+    TVoucherDocument doc = TVoucherDocument::Load(moved);
+    doc.SetDate(day(4));
+    save(doc);
+    const QString caption = QStringLiteral("(2025-03-04)볼트   2,000, 200");
+    const QString question = kTaxBillCoverQuestion.arg(
+        QStringList{kTaxBillSaleLeaves.arg(caption, kTaxBillSaleOutOfPeriod.arg(QStringLiteral("2025-03-04"))),
+                    kTaxBillTotalsChange.arg(QStringLiteral("4,000"), QStringLiteral("2,000"), QStringLiteral("400"),
+                                             QStringLiteral("200"))}
+            .join(u'\n'));
+    const auto linkOf = [](int64_t t) {
+        return QueryInteger(TSQLStatement("select taxbillno from sale where transactid=:t:").SetInt64("t", t));
+    };
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        TfrmTaxBillEditor again;
+        again.LoadTaxBill(id);
+        again.show();
+        again.PageControl1->setCurrentIndex(3);
+        again.eRemark->setPlainText(QStringLiteral("재발행"));
+        notices.questions.clear();
+        notices.answers = {yes};
+        again.btnSave->click();
+        ASSERT_EQ(notices.questions.size(), 1u);
+        EXPECT_EQ(notices.questions[0].text.toStdString(), question.toStdString());
+        if (!yes) {
+            EXPECT_TRUE(again.isVisible());
+            EXPECT_EQ(LoadTaxBill(id).Remark, stored.Remark);
+            EXPECT_EQ(linkOf(moved), id);
+            continue;
+        }
+        ASSERT_EQ(again.result(), QDialog::Accepted);
+        const TTaxBill saved = LoadTaxBill(id);
+        EXPECT_EQ(saved.Remark, QStringLiteral("재발행"));
+        EXPECT_EQ(saved.TotalPrice, won(2200));
+        EXPECT_EQ(linkOf(moved), 0);
+        EXPECT_EQ(linkOf(kept), id);
+    }
+}
+
 TEST_F(TaxBillWindowsTest, FailedSaveKeepsTheWindowAndLinksNothing)
 {
     const int64_t sale = postSale(day(3), customer, {line(itemA, 1, 1000)}).TransactId;
