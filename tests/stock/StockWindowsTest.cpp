@@ -610,7 +610,8 @@ TEST_F(StockScreens, AStoredAssemblyPostedAgainGoesOutWithItsOwnPartsNeverMixedW
         EXPECT_EQ(out(spacer), c.newLineBeside ? QStringLiteral("2024-03-12 1.0 -80.0") : QString());
         EXPECT_EQ(out(b), c.newLineBeside ? QStringLiteral("2024-03-12 2.0 -200.0; 2024-03-12 2.0 -200.0")
                                           : QStringLiteral("2024-03-12 2.0 -200.0"));
-        const std::vector<TVoucherLine>& lines = TVoucherDocument::Load(first.TransactId()).Lines();
+        const TVoucherDocument reloaded = TVoucherDocument::Load(first.TransactId());
+        const std::vector<TVoucherLine>& lines = reloaded.Lines();
         ASSERT_EQ(lines.size(), c.newLineBeside ? 2u : 1u);
         EXPECT_EQ(lines[0].StockValue, M(250));
         if (c.newLineBeside) {
