@@ -207,10 +207,10 @@ TTaxBillCoverCheck CheckTaxBillCover(Database& db, int64_t billId, int64_t partn
             expectedSupply += s.ItemPrice;
             expectedTax += s.Tax;
         }
-    // A bill built from sales stored their sums: a difference the ticks do not explain is a sale of
-    // it deleted, or changed, since it was saved.
-    if (bill->PubType == kPubFromSales &&
-        (RoundWholeWon(supply) != RoundWholeWon(expectedSupply) || RoundWholeWon(tax) != RoundWholeWon(expectedTax)))
+    // A bill built from sales stored their sums in whole won: a difference of a won or more that the
+    // ticks do not explain is a sale of it deleted, or changed, since it was saved.
+    const auto apart = [](Money a, Money b) { return (a - b).abs() >= Money::fromInt(1); };
+    if (bill->PubType == kPubFromSales && (apart(supply, expectedSupply) || apart(tax, expectedTax)))
         check.Changes << kTaxBillSalesChangedSince;
     if (!check.Changes.isEmpty() &&
         (RoundWholeWon(supply) != RoundWholeWon(bill->SupplyPrice) || RoundWholeWon(tax) != RoundWholeWon(bill->Tax)))
