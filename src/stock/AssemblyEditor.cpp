@@ -191,14 +191,16 @@ TfrmAssemblyEditor::TfrmAssemblyEditor() : TVoucherWindow(kAssemblyVoucher, asse
     auto* top = new QVBoxLayout(this);
     buildHead(top);
     buildLines(top);
-    buildBottomParts();
-    // The assembly has no "저장후추가".
-    btnSaveNew->hide();
+    // Only the save buttons of the shared bottom row: the description is the assembly's memo, and
+    // nothing is related to it, so it has neither the memo link nor "관련항목 >>".
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
+    AddVoucherButtons(this, buttons, actSaveAndClose->text(), btnSaveNew, btnSave, btnCancel);
+    // The assembly has no "저장후추가".
+    btnSaveNew->hide();
     top->addLayout(buttons);
+    // Nor does Ctrl+M open a memo beside the description box, which would not show what it wrote.
+    removeAction(actEditMemo);
 
     buildKeys();
     wireCommon();

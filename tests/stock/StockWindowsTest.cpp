@@ -35,6 +35,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -291,6 +292,44 @@ TEST_F(StockScreens, AssemblyLineDialogRefusesBadInputAndTheEditorSaves)
     EXPECT_EQ(head.AsMoney(1), M(120));
     EXPECT_EQ(head.AsString(2), QStringLiteral("2024-03-10"));
     EXPECT_EQ(QueryCurrency("select qty from assemblyitem"), M(2));
+}
+
+// The assembly's memo is its description: no memo or related link lies over the date box or
+// anywhere else, nothing the window shows is drawn over another part of it, and Ctrl+M opens no
+// memo beside the description.
+TEST_F(StockScreens, AssemblyWindowShowsNoPartOverAnother)
+{
+    QPointer<TfrmAssemblyEditor> editor = NewAssembly(D("2024-03-10"));
+    ASSERT_TRUE(editor);
+    QApplication::processEvents();
+    EXPECT_FALSE(editor->findChild<QLabel*>(QStringLiteral("Label35")));
+    EXPECT_FALSE(editor->findChild<QLabel*>(QStringLiteral("lblRelated")));
+    std::vector<QWidget*> shown;
+    for (QWidget* w : editor->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisibleTo(editor) && !w->isWindow())
+            shown.push_back(w);
+    ASSERT_GT(shown.size(), 5u);
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                << shown[i]->objectName().toStdString() << " " << shown[i]->metaObject()->className() << " over "
+                << shown[j]->objectName().toStdString() << " " << shown[j]->metaObject()->className();
+
+    editor->eRemark->setText(QStringLiteral("볼트 조립"));
+    QString opened;
+    QTimer::singleShot(0, [&opened, e = editor.data()] {
+        if (QWidget* top = QApplication::activeModalWidget(); top && top != e) {
+            opened = top->objectName();
+            top->close();
+        }
+    });
+    editor->eRemark->setFocus();
+    QTest::keyClick(editor->eRemark, Qt::Key_M, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(opened.isEmpty()) << "Ctrl+M opened " << opened.toStdString();
+    EXPECT_EQ(editor->Document().SlipRemark, QStringLiteral("볼트 조립"));
+    editor->CloseWithoutAsking = true;
+    delete editor.data();
 }
 
 // A product deleted on another workstation after it was chosen, or a part of its bill of
