@@ -47,8 +47,10 @@
 
 #include <numeric>
 
+namespace {
+
 // The report tool bar's pictures, drawn in the colours of the main tool bar.
-QIcon ReportToolIcon(ReportIcon which)
+QIcon drawReportToolIcon(ReportIcon which)
 {
     const QColor navy(0x1d, 0x3a, 0x5f), teal(0x2a, 0x7f, 0x8f), amber(0xf2, 0xa5, 0x3a);
     QPixmap pm(24, 24);
@@ -100,6 +102,18 @@ QIcon ReportToolIcon(ReportIcon which)
     }
     }
     return QIcon(pm);
+}
+
+} // namespace
+
+// Drawn once for every window: Qt keeps the pictures an icon has painted in its pixmap cache under
+// the picture's own key, so pictures drawn anew for each window would pile up there after the
+// windows closed, a few kilobytes at each, up to the cache's 10 MB.
+QIcon ReportToolIcon(ReportIcon which)
+{
+    static const QIcon icons[] = {drawReportToolIcon(ReportIcon::Condition), drawReportToolIcon(ReportIcon::Preview),
+                                  drawReportToolIcon(ReportIcon::Refresh), drawReportToolIcon(ReportIcon::Trace)};
+    return icons[int(which)];
 }
 
 QToolBar* AddReportToolBar(QMainWindow* window, QAction* condition, QAction* preview, QAction* refresh,
