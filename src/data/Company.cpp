@@ -18,6 +18,9 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <map>
 #include <memory>
 
@@ -41,6 +44,9 @@ const QString kSelectTitle = QStringLiteral("사업장을 선택하세요.");
 const QString kMakePlace = QStringLiteral("새 사업장 만들기");
 const QString kPickPlace = QStringLiteral("기존 사업장 선택");
 const QString kQuit = QStringLiteral("종료");
+const QString kTryAgain = QStringLiteral("다시 시도");
+const QString kBusyStartQuestion =
+    QStringLiteral("작업이 끝난 후 다시 시도하십시오. 새 사업장을 만들거나 기존 사업장을 선택할 수도 있습니다.");
 
 // One store for the 300 shortcut values: opening the store per value would read the file
 // 300 times.
@@ -84,6 +90,16 @@ void checkPlace(Database& db)
 // one a newer program wrote. False when the look had to be left to the shared connection.
 bool checkPlaceFile(const QString& file)
 {
+    // A file that keeps a write-ahead log was left so by another program (ours keep a rollback
+    // journal), and reading its log would make the log's index beside it. It is looked at as it
+    // lies: one that shows no place so is refused, its folder left as it was; one that does is a
+    // place another tool set to keep a log, which the shared connection reads with its log.
+    if (Database::InWalMode(file)) {
+        Database asItLies;
+        asItLies.Open(file, OpenMode::AsItLies);
+        checkPlace(asItLies);
+        return false;
+    }
     Database probe;
     try {
         probe.Open(file, OpenMode::ReadOnly);
@@ -142,11 +158,22 @@ QString openFailureText(const AppError& e)
     return unusable ? e.message() : kOpenFailedMessage + e.message();
 }
 
+// A place another connection holds exclusively is busy, not failed: the same open succeeds once
+// the other lets go. Looked at before the folder and its file, which a restore, a closing or a
+// new place's wizard may be replacing meanwhile.
+bool heldByAnother(const QString& folder)
+{
+    return QDir::isAbsolutePath(folder) && Database::IsHeldExclusively(folder + QStringLiteral("/default.mdb"));
+}
+
 // openPlace, its failure shown in the open box and raised.
 void connectTo(const QString& folder)
 {
     try {
         openPlace(folder);
+    } catch (const DbInUseError& e) {
+        AppNotifier().Show(kProductName, kPlaceBusyMessage.arg(folder), Notifier::Icon::Warning);
+        throw AppError(e.message());
     } catch (const AppError& e) {
         AppNotifier().Show(kProductName, openFailureText(e), Notifier::Icon::Error);
         throw AppError(e.message());
@@ -193,6 +220,49 @@ DataFolderChoice makePlace()
     if (!CompanyHooks().makePlace)
         return {};
     return CompanyHooks().makePlace();
+}
+
+// The folder that keeps the user out of an absolute folder: the folder itself where it cannot be
+// read or entered, else the first folder on the way to it that cannot be entered; "" when none
+// does (the folder may still be missing).
+QString closedFolder(const QString& folder)
+{
+    const QStringList parts = QDir::cleanPath(folder).split(u'/', Qt::SkipEmptyParts);
+    QString path;
+    for (qsizetype i = 0; i <= parts.size(); ++i) {
+        if (i > 0)
+            path += u'/' + parts[i - 1];
+        const QString here = path.isEmpty() ? QStringLiteral("/") : path;
+        const QByteArray native = QFile::encodeName(here);
+        struct stat st {};
+        if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return QString(); // missing, or no folder: not a matter of permissions
+        const bool last = i == parts.size();
+        if (::access(native.constData(), last ? (R_OK | X_OK) : X_OK) != 0)
+            return here;
+    }
+    return QString();
+}
+
+// A folder's permissions as a listing shows them, with its owner and group.
+QString folderPermissions(const QString& folder)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return QString();
+    static constexpr struct
+    {
+        mode_t bit;
+        char letter;
+    } kBits[] = {{S_IRUSR, 'r'}, {S_IWUSR, 'w'}, {S_IXUSR, 'x'}, {S_IRGRP, 'r'}, {S_IWGRP, 'w'},
+                 {S_IXGRP, 'x'}, {S_IROTH, 'r'}, {S_IWOTH, 'w'}, {S_IXOTH, 'x'}};
+    QString mode = QStringLiteral("d");
+    for (const auto& [bit, letter] : kBits)
+        mode += QLatin1Char((st.st_mode & bit) ? letter : '-');
+    const QFileInfo info(folder);
+    const QString owner = info.owner().isEmpty() ? QString::number(st.st_uid) : info.owner();
+    const QString group = info.group().isEmpty() ? QString::number(st.st_gid) : info.group();
+    return QStringLiteral("%1, 소유자 %2, 그룹 %3").arg(mode, owner, group);
 }
 
 void showFolderNotice(DataFolderState state, const QString& folder)
@@ -303,9 +373,17 @@ DataFolderState CheckDataFolder(const QString& folder)
 {
     if (folder.isEmpty())
         return DataFolderState::NotSet;
+    if (!QDir::isAbsolutePath(folder))
+        return DataFolderState::NotAbsolute;
+    if (!closedFolder(folder).isEmpty())
+        return DataFolderState::FolderUnreadable;
     const QFileInfo dir(folder);
+    if (!dir.exists())
+        return DataFolderState::NotFound;
+    if (!dir.isDir())
+        return DataFolderState::NotAFolder;
     const QFileInfo file(folder + QStringLiteral("/default.mdb"));
-    if (!QDir::isAbsolutePath(folder) || !dir.isDir() || !file.isFile())
+    if (!file.isFile())
         return DataFolderState::NotFound;
     if (!file.isReadable())
         return DataFolderState::Unreadable;
@@ -318,6 +396,23 @@ QString DataFolderMessage(DataFolderState state, const QString& folder)
 {
     switch (state) {
     case DataFolderState::NotSet: return kNotSetMessage;
+    case DataFolderState::NotAbsolute:
+        return QStringLiteral("지정한 위치 %1 은(는) 전체 경로가 아닙니다. / 또는 ~/ 로 시작하는 전체 경로로 "
+                              "지정하십시오.")
+            .arg(folder);
+    case DataFolderState::NotAFolder:
+        return QStringLiteral("지정한 위치 %1 은(는) 폴더가 아닙니다. 데이터 파일(default.mdb)이 있는 폴더를 "
+                              "지정하십시오.")
+            .arg(folder);
+    case DataFolderState::FolderUnreadable: {
+        const QString closed = closedFolder(folder);
+        if (closed.isEmpty() || closed == folder)
+            return QStringLiteral("지정한 위치 %1 의 폴더를 읽거나 열 수 없습니다. 폴더의 권한(%2)을 확인하십시오.")
+                .arg(folder, folderPermissions(folder));
+        return QStringLiteral("지정한 위치 %1 의 상위 폴더 %2 에 들어갈 수 없습니다. 이 폴더의 권한(%3)을 "
+                              "확인하십시오.")
+            .arg(folder, closed, folderPermissions(closed));
+    }
     case DataFolderState::ReadOnly:
         return QStringLiteral("지정한 위치 %1 의 데이터에 쓸 수 없습니다. 폴더와 파일의 쓰기 권한을 확인하십시오.")
             .arg(folder);
@@ -490,27 +585,40 @@ bool OpenDatabase()
     bool picked = false;
     bool add = false;
     // A start without a usable place (none yet, or one that cannot be opened) is no dead end: the
-    // user makes one or picks one, told why; a cancelled wizard or picker asks again.
+    // user makes one or picks one, told why; a cancelled wizard or picker asks again. A place that
+    // is busy is asked about too, trying again first.
     for (;;) {
-        const DataFolderState state = CheckDataFolder(folder);
+        bool busy = heldByAnother(folder);
         QString why;
-        if (state != DataFolderState::Acceptable) {
-            why = DataFolderMessage(state, folder);
-        } else {
-            try {
-                openPlace(folder);
-                break;
-            } catch (const AppError& e) {
-                why = kPlaceNotOpenedMessage.arg(folder, openFailureText(e));
+        if (!busy) {
+            const DataFolderState state = CheckDataFolder(folder);
+            if (state != DataFolderState::Acceptable) {
+                why = DataFolderMessage(state, folder);
+            } else {
+                try {
+                    openPlace(folder);
+                    break;
+                } catch (const DbInUseError&) {
+                    busy = true;
+                } catch (const AppError& e) {
+                    why = kPlaceNotOpenedMessage.arg(folder, openFailureText(e));
+                }
             }
         }
-        const int answer = AppNotifier().Choose(
-            kProductName, why + QStringLiteral("\n\n새 사업장을 만들거나 기존 사업장을 선택하십시오."),
-            {kMakePlace, kPickPlace, kQuit});
+        QStringList answers{kMakePlace, kPickPlace, kQuit};
+        if (busy) {
+            why = kPlaceBusyMessage.arg(folder) + QStringLiteral("\n\n") + kBusyStartQuestion;
+            answers.prepend(kTryAgain);
+        } else {
+            why += QStringLiteral("\n\n새 사업장을 만들거나 기존 사업장을 선택하십시오.");
+        }
+        const QString answer = answers.value(AppNotifier().Choose(kProductName, why, answers), kQuit);
+        if (answer == kTryAgain)
+            continue;
         DataFolderChoice choice;
-        if (answer == 0)
+        if (answer == kMakePlace)
             choice = makePlace();
-        else if (answer == 1)
+        else if (answer == kPickPlace)
             choice = pick(kPickTitle, folder);
         else
             return false; // the user chose to end: nothing failed, nothing more to say

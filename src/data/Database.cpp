@@ -6,6 +6,7 @@
 #include "data/Notifier.h"
 #include "data/PlaceChecks.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -386,6 +387,32 @@ bool Database::IsInUse(const QString& databaseFile)
     return inUse;
 }
 
+bool Database::IsHeldExclusively(const QString& databaseFile)
+{
+    const QByteArray lockName = QFile::encodeName(LockFileName(databaseFile));
+    const int fd = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int rc;
+    do
+        rc = ::flock(fd, LOCK_SH | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    const bool held = rc != 0 && errno == EWOULDBLOCK;
+    ::close(fd); // releases the probe lock, if it was taken
+    return held;
+}
+
+bool Database::InWalMode(const QString& databaseFile)
+{
+    QFile file(databaseFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    // The header's write and read versions: 1 for a rollback journal, 2 for a write-ahead log.
+    return header.size() == 20 && header.startsWith(QByteArrayLiteral("SQLite format 3\0")) &&
+           (header[18] == 2 || header[19] == 2);
+}
+
 void Database::Open(const QString& fileName, OpenMode mode, bool create)
 {
     Close();
@@ -394,7 +421,8 @@ void Database::Open(const QString& fileName, OpenMode mode, bool create)
         throw DbError(QStringLiteral("데이터베이스 파일이 없습니다: %1").arg(fileName));
 
     const mode_t fileMode = databaseFileMode(path);
-    if (mode != OpenMode::ReadOnly) {
+    const bool looks = mode == OpenMode::ReadOnly || mode == OpenMode::AsItLies;
+    if (!looks) {
         const QByteArray lockName = QFile::encodeName(LockFileName(fileName));
         int fd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, fileMode);
         if (fd >= 0)
@@ -404,9 +432,18 @@ void Database::Open(const QString& fileName, OpenMode mode, bool create)
         if (fd < 0)
             throw DbError(QStringLiteral("잠금 파일을 만들 수 없습니다: %1").arg(QFile::decodeName(lockName)));
         const int how = (mode == OpenMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-        if (::flock(fd, how) != 0) {
+        int rc;
+        do
+            rc = ::flock(fd, how);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            const int error = errno;
             ::close(fd);
-            throw DbError(kDbInUseMessage);
+            // Only a lock somebody holds is a place in use; any other failure is the lock file's.
+            if (error == EWOULDBLOCK)
+                throw DbInUseError(kDbInUseMessage);
+            qWarning("cannot lock %s: %s", lockName.constData(), std::strerror(error));
+            throw DbError(QStringLiteral("잠금 파일을 잠글 수 없습니다: %1").arg(QFile::decodeName(lockName)));
         }
         m_lockFd = fd;
     }
@@ -430,11 +467,17 @@ void Database::Open(const QString& fileName, OpenMode mode, bool create)
         m_queueFd = ::open(QFile::encodeName(WriteQueueFileName(fileName)).constData(), O_RDWR | O_CLOEXEC);
     }
 
-    int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    int flags = looks ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
+    // Immutable: the engine reads the file alone, takes no lock and opens nothing beside it.
+    QByteArray name = path;
+    if (mode == OpenMode::AsItLies) {
+        name = QByteArrayLiteral("file:") + path.toPercentEncoding("/") + QByteArrayLiteral("?immutable=1");
+        flags |= SQLITE_OPEN_URI;
+    }
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         logEngineText(fileName, rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
         sqlite3_close_v2(db);
@@ -470,7 +513,7 @@ void Database::Open(const QString& fileName, OpenMode mode, bool create)
             throw DbError(QStringLiteral("데이터베이스 파일이 아니거나 손상되었습니다: %1").arg(fileName), rc);
         throw DbError(DbFailureReason(rc), rc);
     }
-    if (mode != OpenMode::ReadOnly)
+    if (!looks)
         sqlite3_exec(m_db, "pragma journal_mode=DELETE; pragma foreign_keys=OFF;", nullptr, nullptr, nullptr);
     sizePageCache(m_db, path, QFileInfo(fileName).size());
     endTurnToRead();

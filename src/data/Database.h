@@ -71,6 +71,8 @@ enum class OpenMode {
     Shared,    // the normal working connection; other processes may share the file
     Exclusive, // wizards and tools that rewrite the file: fails while anyone else holds it
     ReadOnly,  // read-only looks at a file (no lock file; a place's existing queue, for its turn to read)
+    AsItLies,  // a look at a file that may be another program's: the file alone, no lock, journal or
+               // log read, and nothing made beside it
 };
 
 // One SQLite connection with the lock-file protocol: every connection holds a shared flock
@@ -155,6 +157,13 @@ public:
     static QString WriteQueueFileName(const QString& databaseFile);
     // True when another process holds a lock on the database's lock file.
     static bool IsInUse(const QString& databaseFile);
+    // True when another connection holds the database's lock file exclusively (a restore, a
+    // backup, a closing, a wizard rewriting the place): an open now would be refused as in use.
+    static bool IsHeldExclusively(const QString& databaseFile);
+    // True when the file's header says it keeps its changes in a write-ahead log beside it, as
+    // this program never does (its connections keep a rollback journal). Reading such a file
+    // with its log makes the log's index beside it.
+    static bool InWalMode(const QString& databaseFile);
 
     // Raises DbError telling the failure in Korean; the connection's error text, and the
     // context (the statement), go to the log. Used by the statement wrapper.

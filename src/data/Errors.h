@@ -37,6 +37,14 @@ public:
     using DbError::DbError;
 };
 
+// A database another connection holds exclusively (or, for an exclusive open, one anybody else
+// has open): nothing failed, and the same open may succeed once the other lets go.
+class DbInUseError : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
 // An amount outside the range of the fixed-point type, or a division by zero.
 class MoneyError : public AppError
 {

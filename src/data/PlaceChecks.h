@@ -13,6 +13,11 @@ QString DbFailureReason(int code);
 // %1: the folder; %2: why.
 inline const QString kPlaceNotOpenedMessage = QStringLiteral("지정한 위치 %1 의 사업장을 열 수 없습니다.\n\n%2");
 
+// A place another connection holds exclusively (a restore, a backup, a closing, a wizard
+// rewriting it). %1: the folder.
+inline const QString kPlaceBusyMessage = QStringLiteral(
+    "지정한 위치 %1 의 사업장은 지금 다른 작업(복원, 백업, 마감 등)이 사용하고 있습니다.");
+
 // A folder as the user typed it: blanks around it dropped, a leading "~" read as the home
 // folder, "." and ".." resolved.
 QString TypedFolder(const QString& text);

@@ -305,11 +305,18 @@ TBrowseForDataFolderDialog::TBrowseForDataFolderDialog(QWidget* parent) : QDialo
     lblSelectedFolder = new QLabel(this);
     lblSelectedFolder->setObjectName(QStringLiteral("lblSelectedFolder"));
     lblSelectedFolder->setMinimumWidth(320);
+    lblFolderState = new QLabel(this);
+    lblFolderState->setObjectName(QStringLiteral("lblFolderState"));
+    lblFolderState->setWordWrap(true);
+    // Room for two lines kept, so that a reason coming and going moves nothing.
+    lblFolderState->setMinimumHeight(2 * lblFolderState->fontMetrics().lineSpacing());
+    lblFolderState->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* selected = new QWidget(this);
     auto* selectedColumn = new QVBoxLayout(selected);
     selectedColumn->setContentsMargins(0, 0, 0, 0);
     selectedColumn->addWidget(eFolder);
     selectedColumn->addWidget(lblSelectedFolder);
+    selectedColumn->addWidget(lblFolderState);
     chkAddToFavorite = new QCheckBox(QStringLiteral("선택한 사업장을 바로가기에 추가"), this);
     chkAddToFavorite->setObjectName(QStringLiteral("chkAddToFavorite"));
     chkAddToFavorite->setChecked(true);
@@ -375,6 +382,11 @@ void TBrowseForDataFolderDialog::selectionChanged(const QModelIndex& current)
                                                lblSelectedFolder->width() - 8));
     const QString path = SelectedPath();
     btnOk->setEnabled(!path.isEmpty() && CheckDataFolder(path) == DataFolderState::Acceptable);
+    // The folder the user means: the one typed, else the tree's.
+    const QString typed = TypedFolder(eFolder->text());
+    const QString meant = typed.isEmpty() ? path : typed;
+    const DataFolderState state = meant.isEmpty() ? DataFolderState::Acceptable : CheckDataFolder(meant);
+    lblFolderState->setText(state == DataFolderState::Acceptable ? QString() : DataFolderMessage(state, meant));
 }
 
 bool BrowseForFolder(const QString& title, QString& path, bool showNewFolder, const QString& appendName)

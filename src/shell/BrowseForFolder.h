@@ -63,6 +63,8 @@ public:
     // A folder typed or pasted here becomes the tree's choice.
     QLineEdit* eFolder;
     QLabel* lblSelectedFolder;
+    // Why the folder typed or chosen cannot be taken; empty while it can, or while none is.
+    QLabel* lblFolderState;
     QCheckBox* chkAddToFavorite;
     QPushButton* btnOk;
     QPushButton* btnCancel;

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "TestTempFolder.h"
 #include "WithoutPrivileges.h"
+#include "support/KilledChild.h"
 
 #include "data/Common.h"
 #include "data/Company.h"
@@ -13,11 +14,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -64,6 +74,99 @@ struct CleanState
     }
 };
 
+// Every file of a folder by name, with its bytes.
+QMap<QString, QByteArray> folderBytes(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                             QDir::NoDotAndDotDot)) {
+        QFile file(entry.filePath());
+        files.insert(entry.fileName(), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)"));
+    }
+    return files;
+}
+
+// A save into the folder's database, in WAL mode, by a program killed after it committed into the
+// log: the log is left beside the database, with its index unless that is taken away.
+void saveIntoALog(const QString& folder, const char* sql, bool withoutIndex)
+{
+    const QByteArray file = QFile::encodeName(folder + "/default.mdb");
+    const QByteArray script = QByteArray("pragma journal_mode=wal; pragma wal_autocheckpoint=0; ") + sql;
+    ASSERT_TRUE(KilledInAChild([&] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(file.constData(), &db) == SQLITE_OK &&
+            sqlite3_exec(db, script.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+            ::raise(SIGKILL);
+    }));
+    ASSERT_TRUE(QFile::exists(folder + "/default.mdb-wal"));
+    if (withoutIndex) {
+        ASSERT_TRUE(QFile::remove(folder + "/default.mdb-shm"));
+    }
+}
+
+const char* const kAnotherProgramsSave = "create table notes (body text); insert into notes values ('x')";
+
+// Another process holding a place's lock file as a restore, a backup or a closing does
+// (exclusively), or as another workstation's connection does (shared), until released.
+class LockHolder
+{
+public:
+    LockHolder(const QString& folder, int how)
+    {
+        const QByteArray lock = QFile::encodeName(folder + "/default.ldb");
+        int up[2], down[2];
+        if (::pipe(up) != 0 || ::pipe(down) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(up[0]);
+            ::close(down[1]);
+            const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+            const char held = fd >= 0 && ::flock(fd, how | LOCK_NB) == 0 ? '1' : '0';
+            [[maybe_unused]] auto w = ::write(up[1], &held, 1);
+            char c;
+            [[maybe_unused]] auto r = ::read(down[0], &c, 1);
+            ::_exit(0);
+        }
+        ::close(up[1]);
+        ::close(down[0]);
+        m_release = down[1];
+        char held = '0';
+        m_holds = ::read(up[0], &held, 1) == 1 && held == '1';
+        ::close(up[0]);
+    }
+    ~LockHolder() { Release(); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    bool Holds() const { return m_holds; }
+    void Release()
+    {
+        if (m_pid <= 0)
+            return;
+        ::close(m_release);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_release = -1;
+    bool m_holds = false;
+};
+
+// Runs `asked` after each question with named buttons, with the number asked so far.
+struct HookedNotifier : RecordingNotifier
+{
+    std::function<void(size_t)> asked;
+    int Choose(const QString& caption, const QString& text, const QStringList& buttons) override
+    {
+        const int answer = RecordingNotifier::Choose(caption, text, buttons);
+        if (asked)
+            asked(buttonQuestions.size());
+        return answer;
+    }
+};
+
 } // namespace
 
 TEST(Company, DatabaseSwitchOnTheCommandLine)
@@ -94,8 +197,13 @@ TEST(Company, AcceptedFoldersAreAbsoluteExistingAndHoldTheDatabase)
     EXPECT_EQ(CheckDataFolder(place), DataFolderState::NotFound); // no default.mdb
     makePlace(place, "A", 0, 0);
     EXPECT_EQ(CheckDataFolder(place), DataFolderState::Acceptable);
-    EXPECT_EQ(CheckDataFolder(QDir::current().relativeFilePath(place)), DataFolderState::NotFound);
+    EXPECT_EQ(CheckDataFolder(QDir::current().relativeFilePath(place)), DataFolderState::NotAbsolute);
     EXPECT_EQ(CheckDataFolder(place + "/missing"), DataFolderState::NotFound);
+    EXPECT_EQ(CheckDataFolder(place + "/default.mdb"), DataFolderState::NotAFolder);
+    EXPECT_EQ(DataFolderMessage(DataFolderState::NotAbsolute, "data"),
+              "지정한 위치 data 은(는) 전체 경로가 아닙니다. / 또는 ~/ 로 시작하는 전체 경로로 지정하십시오.");
+    EXPECT_EQ(DataFolderMessage(DataFolderState::NotAFolder, "/x/default.mdb"),
+              "지정한 위치 /x/default.mdb 은(는) 폴더가 아닙니다. 데이터 파일(default.mdb)이 있는 폴더를 지정하십시오.");
     EXPECT_EQ(DataFolderMessage(DataFolderState::NotFound, "/x"), "지정한 위치 /x 에서 데이터를 찾을 수 없습니다.");
     EXPECT_EQ(DataFolderMessage(DataFolderState::NotSet, ""), "데이터원본의 위치가 설정되지 않았습니다.");
     // A file that cannot be read is told so, not only that it cannot be written.
@@ -113,6 +221,61 @@ TEST(Company, AcceptedFoldersAreAbsoluteExistingAndHoldTheDatabase)
     QFile::setPermissions(file, QFile::ReadOwner);
     EXPECT_EQ(CheckDataFolder(place), DataFolderState::ReadOnly);
     QFile::setPermissions(file, before);
+}
+
+// A folder the user cannot read or enter, or one inside a folder they cannot enter, still holds
+// the books: the start tells it unreadable, naming the folder that keeps the user out and its
+// permissions, never that the data cannot be found.
+TEST(Company, AFolderTheUserCannotEnterIsToldUnreadableNotMissing)
+{
+    if (!RunsWithoutPrivileges())
+        return;
+    CleanState clean;
+    RecordingNotifier notices;
+    QTemporaryDir dir;
+    const QString place = dir.path() + "/place";
+    const QString outer = dir.path() + "/outer";
+    const QString inner = outer + "/place";
+    QDir().mkpath(place);
+    QDir().mkpath(inner);
+    makePlace(place, "A", 0, 0);
+    makePlace(inner, "B", 0, 0);
+    const QFileInfo info(dir.path());
+    const QString owner = QString(", 소유자 %1, 그룹 %2").arg(info.owner(), info.group());
+    const QFile::Permissions open = QFile::permissions(place);
+    const auto itself = [&](const QString& mode) {
+        return "지정한 위치 " + place + " 의 폴더를 읽거나 열 수 없습니다. 폴더의 권한(" + mode + owner +
+               ")을 확인하십시오.";
+    };
+    const struct
+    {
+        const char* what;
+        QString folder;
+        QString closed; // the folder whose mode keeps the user out
+        QFile::Permissions mode;
+        QString said;
+    } cases[] = {
+        {"mode 000", place, place, {}, itself("d---------")},
+        {"read, not entered", place, place, QFile::ReadOwner | QFile::WriteOwner, itself("drw-------")},
+        {"entered, not read", place, place, QFile::WriteOwner | QFile::ExeOwner, itself("d-wx------")},
+        {"inside a folder that cannot be entered", inner, outer, QFile::ReadOwner,
+         "지정한 위치 " + inner + " 의 상위 폴더 " + outer + " 에 들어갈 수 없습니다. 이 폴더의 권한(dr--------" +
+             owner + ")을 확인하십시오."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QFile::setPermissions(c.closed, c.mode));
+        EXPECT_EQ(DataFolderMessage(CheckDataFolder(c.folder), c.folder), c.said);
+        StoreDefaultDatabase(c.folder);
+        notices.buttonQuestions.clear();
+        notices.pressed = {"종료"};
+        EXPECT_FALSE(OpenDatabase());
+        ASSERT_EQ(notices.buttonQuestions.size(), 1u);
+        EXPECT_EQ(notices.buttonQuestions[0].text, c.said + "\n\n새 사업장을 만들거나 기존 사업장을 선택하십시오.");
+        ASSERT_TRUE(QFile::setPermissions(c.closed, open));
+        // The books were there all along.
+        EXPECT_EQ(CheckDataFolder(c.folder), DataFolderState::Acceptable);
+    }
 }
 
 TEST(Company, ShortcutNamesAndSlotCompaction)
@@ -265,6 +428,10 @@ TEST(Company, APlaceThatCannotBeOpenedIsAskedAboutAndLeftAsItIs)
              db.Open(f + "/default.mdb", OpenMode::Shared, true);
              db.ExecScript("pragma journal_mode=wal; create table notes (body text); insert into notes values ('x')");
          }, notBusiness},
+        // Its log left beside it by a program that was killed, with the log's index and without.
+        {"another program's database with its log", [](const QString& f) { saveIntoALog(f, kAnotherProgramsSave, true); }, notBusiness},
+        {"another program's database with its log and index", [](const QString& f) { saveIntoALog(f, kAnotherProgramsSave, false); },
+         notBusiness},
         {"another program's database with a table named ver", [](const QString& f) {
              Database db;
              db.Open(f + "/default.mdb", OpenMode::Shared, true);
@@ -289,15 +456,11 @@ TEST(Company, APlaceThatCannotBeOpenedIsAskedAboutAndLeftAsItIs)
              ASSERT_TRUE(file.resize(file.size() / 2));
          }, kDbDamagedMessage},
     };
-    const auto bytes = [](const QString& f) {
-        QFile file(f + "/default.mdb");
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         c.spoil(dir.path());
-        const QByteArray before = bytes(dir.path());
+        const QMap<QString, QByteArray> before = folderBytes(dir.path());
         StoreDefaultDatabase(dir.path());
         notices.notices.clear();
         notices.buttonQuestions.clear();
@@ -311,12 +474,32 @@ TEST(Company, APlaceThatCannotBeOpenedIsAskedAboutAndLeftAsItIs)
             << asked.toStdString();
         EXPECT_TRUE(asked.contains(c.why)) << asked.toStdString();
         EXPECT_TRUE(asked.endsWith("새 사업장을 만들거나 기존 사업장을 선택하십시오.")) << asked.toStdString();
+        // A failure is no busy place: nothing to try again.
+        EXPECT_EQ(notices.buttonQuestions[0].buttons, QStringList({"새 사업장 만들기", "기존 사업장 선택", "종료"}));
         // Korean only: past the folder's name no Latin letter (the engine's words go to the log).
         QString rest = asked;
         rest.remove(dir.path() + "/default.mdb").remove(dir.path());
         EXPECT_FALSE(rest.contains(QRegularExpression("[A-Za-z]"))) << asked.toStdString();
-        EXPECT_TRUE(bytes(dir.path()) == before);
+        // Nothing changed, and nothing made beside a file that is not ours.
+        const QMap<QString, QByteArray> after = folderBytes(dir.path());
+        EXPECT_EQ(after.keys().join(u' '), before.keys().join(u' '));
+        EXPECT_TRUE(after == before);
     }
+}
+
+// A place another tool set to keep a write-ahead log is still a place: the start opens it with
+// what its log holds.
+TEST(Company, APlaceSetToKeepALogOpensWithItsLog)
+{
+    CleanState clean;
+    RecordingNotifier notices;
+    QTemporaryDir dir;
+    makePlace(dir.path(), "가나상사", 0, 0);
+    saveIntoALog(dir.path(), "update userinfo set legalname = '로그상사'", true);
+    StoreDefaultDatabase(dir.path());
+    ASSERT_TRUE(OpenDatabase());
+    EXPECT_TRUE(notices.buttonQuestions.empty());
+    EXPECT_EQ(CompanyLegalName, "로그상사");
 }
 
 TEST(Company, SwitchCancelledAtTheLoginReturnsToThePreviousPlace)
@@ -421,4 +604,75 @@ TEST(Company, FailedSwitchReopensThePreviousPlace)
     EXPECT_EQ(DataFolder, a.path());
     ASSERT_EQ(notices.notices.size(), 1u);
     EXPECT_EQ(notices.notices[0].text, "열려 있는 창을 모두 닫은 후 다시 시도하십시오.");
+}
+
+// A place a restore, a backup or a closing holds is busy, not broken: the start says so and offers
+// to try again first, its other answers kept, and trying again once the place is let go opens it.
+// Busy is only a place another holds exclusively: one that other workstations have open opens.
+TEST(Company, ABusyPlaceIsToldBusyAndTriedAgain)
+{
+    CleanState clean;
+    HookedNotifier notices;
+    QTemporaryDir dir;
+    makePlace(dir.path(), "바쁜상사", 0, 0);
+    StoreDefaultDatabase(dir.path());
+    const auto busy = [](const QString& folder) {
+        return "지정한 위치 " + folder + " 의 사업장은 지금 다른 작업(복원, 백업, 마감 등)이 사용하고 있습니다.\n\n"
+               "작업이 끝난 후 다시 시도하십시오. 새 사업장을 만들거나 기존 사업장을 선택할 수도 있습니다.";
+    };
+    const QStringList answers{"다시 시도", "새 사업장 만들기", "기존 사업장 선택", "종료"};
+
+    LockHolder restore(dir.path(), LOCK_EX);
+    ASSERT_TRUE(restore.Holds());
+    notices.pressed = {"다시 시도", "다시 시도"};
+    notices.asked = [&](size_t asked) {
+        if (asked == 2)
+            restore.Release();
+    };
+    ASSERT_TRUE(OpenDatabase());
+    ASSERT_EQ(notices.buttonQuestions.size(), 2u);
+    for (const auto& question : notices.buttonQuestions) {
+        EXPECT_EQ(question.text, busy(dir.path()));
+        EXPECT_EQ(question.buttons, answers);
+    }
+    EXPECT_TRUE(notices.notices.empty());
+    EXPECT_EQ(DataFolder, dir.path());
+    EXPECT_EQ(CompanyLegalName, "바쁜상사");
+    notices.asked = nullptr;
+
+    // The switch to a place held so says it is busy, and stays where it was.
+    QTemporaryDir other;
+    makePlace(other.path(), "다른상사", 0, 0);
+    {
+        LockHolder closing(other.path(), LOCK_EX);
+        ASSERT_TRUE(closing.Holds());
+        EXPECT_THROW(OpenCompany(other.path(), false), AppError);
+        ASSERT_EQ(notices.notices.size(), 1u);
+        EXPECT_EQ(notices.notices[0].text,
+                  "지정한 위치 " + other.path() + " 의 사업장은 지금 다른 작업(복원, 백업, 마감 등)이 사용하고 있습니다.");
+        EXPECT_EQ(DataFolder, dir.path());
+    }
+    CloseDatabase();
+
+    // A restore into a folder whose file it has not put there yet: busy too, not missing.
+    QTemporaryDir empty;
+    {
+        LockHolder restoring(empty.path(), LOCK_EX);
+        ASSERT_TRUE(restoring.Holds());
+        StoreDefaultDatabase(empty.path());
+        notices.buttonQuestions.clear();
+        notices.pressed = {"종료"};
+        EXPECT_FALSE(OpenDatabase());
+        ASSERT_EQ(notices.buttonQuestions.size(), 1u);
+        EXPECT_EQ(notices.buttonQuestions[0].text, busy(empty.path()));
+    }
+
+    // Other workstations working in the place hold it shared: the start opens it, asking nothing.
+    StoreDefaultDatabase(dir.path());
+    LockHolder workstation(dir.path(), LOCK_SH);
+    ASSERT_TRUE(workstation.Holds());
+    notices.buttonQuestions.clear();
+    ASSERT_TRUE(OpenDatabase());
+    EXPECT_TRUE(notices.buttonQuestions.empty());
+    EXPECT_EQ(DataFolder, dir.path());
 }

@@ -972,6 +972,83 @@ TEST(FolderPickers, DataFolderPickerAcceptsOnlyAWritableDatabaseFolder)
     EXPECT_TRUE(hidden.chkAddToFavorite->isHidden());
 }
 
+// A folder the data-folder picker cannot take is told why beside the path, typed or chosen in the
+// tree, in Korean: a file, a relative path, a folder that is no place, a place the user cannot read
+// or write. 확인 stays grey and Enter takes nothing; a place the user may work in clears the reason.
+TEST(FolderPickers, ThePickerSaysWhyItCannotTakeAFolder)
+{
+    if (!RunsWithoutPrivileges())
+        return;
+    QTemporaryDir dir;
+    const QString place = dir.path() + QStringLiteral("/place");
+    makePlace(place, QStringLiteral("상사"));
+    const QString empty = dir.path() + QStringLiteral("/empty");
+    QDir().mkpath(empty);
+    const QString closed = dir.path() + QStringLiteral("/closed");
+    makePlace(closed, QStringLiteral("닫힌상사"));
+    const QString unreadable = dir.path() + QStringLiteral("/unreadable");
+    makePlace(unreadable, QStringLiteral("못읽는상사"));
+    const QString readOnly = dir.path() + QStringLiteral("/readonly");
+    makePlace(readOnly, QStringLiteral("읽기상사"));
+    QFile::setPermissions(closed, {});
+    QFile::setPermissions(mdb(unreadable), {});
+    QFile::setPermissions(mdb(readOnly), QFile::ReadOwner);
+
+    TBrowseForDataFolderDialog dlg;
+    dlg.Setup(QStringLiteral("사업장을 선택하세요."), place, false);
+    dlg.show();
+    auto* reason = dlg.findChild<QLabel*>(QStringLiteral("lblFolderState"));
+    ASSERT_NE(reason, nullptr);
+    EXPECT_TRUE(dlg.btnOk->isEnabled());
+    EXPECT_EQ(reason->text(), QString());
+
+    const auto told = [](const QString& folder) { return DataFolderMessage(CheckDataFolder(folder), folder); };
+    const struct
+    {
+        const char* what;
+        QString typed;
+        QString folder; // as the picker reads it
+        QString says;   // a part of what it says
+    } cases[] = {
+        {"a file", mdb(place), mdb(place), QStringLiteral("폴더가 아닙니다")},
+        {"a relative path", QStringLiteral("place"), QStringLiteral("place"), QStringLiteral("전체 경로가 아닙니다")},
+        {"a folder that is no place", empty, empty, QStringLiteral("데이터를 찾을 수 없습니다")},
+        {"a folder the user cannot enter", closed, closed, QStringLiteral("폴더를 읽거나 열 수 없습니다. 폴더의 권한(d---------")},
+        {"a place the user cannot read", unreadable, unreadable, QStringLiteral("읽을 수도 쓸 수도 없습니다")},
+        {"a place the user cannot write", readOnly, readOnly, QStringLiteral("쓸 수 없습니다")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dlg.eFolder->clear();
+        dlg.eFolder->setFocus();
+        QTest::keyClicks(dlg.eFolder, c.typed);
+        EXPECT_FALSE(dlg.btnOk->isEnabled());
+        EXPECT_EQ(reason->text(), told(c.folder));
+        EXPECT_TRUE(reason->text().contains(c.says)) << reason->text().toStdString();
+        QTest::keyClick(dlg.eFolder, Qt::Key_Return);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+    }
+
+    // Chosen in the tree, the same.
+    for (const QString& folder : {empty, closed}) {
+        dlg.SelectPath(folder);
+        EXPECT_FALSE(dlg.btnOk->isEnabled());
+        EXPECT_EQ(reason->text(), told(folder));
+    }
+    dlg.SelectPath(place);
+    EXPECT_TRUE(dlg.btnOk->isEnabled());
+    EXPECT_EQ(reason->text(), QString());
+
+    dlg.eFolder->clear();
+    QTest::keyClicks(dlg.eFolder, place);
+    EXPECT_EQ(reason->text(), QString());
+    QTest::keyClick(dlg.eFolder, Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.SelectedPath(), place);
+    QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 // The folder a picker opens on is in view once the tree has read the folders on the way, whose rows
 // arrive and are sorted in the background, each time moving it.
 TEST(FolderPickers, APickerShowsTheFolderItOpensOnInView)

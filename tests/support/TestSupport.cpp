@@ -108,7 +108,7 @@ Notifier::Answer RecordingNotifier::AskYesNoCancel(const QString& caption, const
 
 int RecordingNotifier::Choose(const QString& caption, const QString& text, const QStringList& buttons)
 {
-    buttonQuestions.push_back({caption, text, Icon::Question});
+    buttonQuestions.push_back({caption, text, Icon::Question, buttons});
     if (pressed.empty())
         return int(buttons.size()) - 1;
     const QString button = pressed.front();

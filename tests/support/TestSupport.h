@@ -53,6 +53,7 @@ public:
         QString caption;
         QString text;
         Icon icon;
+        QStringList buttons = {}; // a question's named buttons, in their order
     };
 
     RecordingNotifier();
