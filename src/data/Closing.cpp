@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <functional>
 #include <future>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -427,6 +428,78 @@ bool isRunningTotal(const QString& table, const QString& column)
             column.compare(u"totaldebt", Qt::CaseInsensitive) == 0);
 }
 
+// What a copy's compare has reached, for the log: the table and how many of its rows were compared.
+using CompareProgress = std::function<void(const QString& table, int64_t rows)>;
+
+// The rows of a copy's table compared at a time, between two lines of the log.
+constexpr int kComparedRowsPerStep = 20000;
+
+// How many rows of the copy's table the place's file lacks with every given column equal, a row
+// counted as often as the copy holds it: the place holds the second of two rows alike only where it
+// holds two. The place mostly keeps the copy's rows under their rowids, so a row of the copy and the
+// place's row of the same rowid, alike, are paired first, a step at a time while the log follows; a
+// pair takes one row alike from each side, so what the rest lack is what the whole lacks. Only the
+// rows left unpaired on either side are then counted by value (a restore from a backup that rebuilt
+// the file gives the rows of a table without a key other rowids). byRowid false (a column takes the
+// rowid's name): the whole tables are counted by value.
+int64_t rowsLacking(Database& db, const QString& table, const QStringList& columns, bool byRowid,
+                    const CompareProgress& progress)
+{
+    const QString name = quotedName(table);
+    QStringList alike; // no affinity, and text byte for byte: a change of case is a change
+    QStringList ofCopy;
+    QStringList ofPlace;
+    QStringList groups;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString column = quotedName(columns[i]);
+        alike << QStringLiteral("+p.%1 is +m.%1 collate binary").arg(column);
+        ofCopy << QStringLiteral("m.%1 as c%2").arg(column, QString::number(i));
+        ofPlace << QStringLiteral("p.%1").arg(column);
+        groups << QStringLiteral("c%1 collate binary").arg(i);
+    }
+    const QString same = alike.join(QStringLiteral(" and "));
+    QString unpairedOfCopy;
+    QString unpairedOfPlace;
+    if (byRowid) {
+        const QString step = QStringLiteral("select count(*), coalesce(sum(not held), 0), max(r) from (\n"
+                                            "  select m.rowid as r, p.rowid is not null and %2 as held\n"
+                                            "  from main.%1 m left join place.%1 p on p.rowid = m.rowid\n"
+                                            "  where m.rowid >= :from: order by m.rowid limit %3)")
+                                 .arg(name, same, QString::number(kComparedRowsPerStep));
+        int64_t compared = 0;
+        int64_t unpaired = 0;
+        progress(table, 0);
+        for (int64_t from = std::numeric_limits<int64_t>::min();;) {
+            DataSet ds = OpenDataSet(db, TSQLStatement(step).SetInt64("from", from));
+            const int64_t rows = ds.AsInt64(0);
+            if (rows == 0)
+                break;
+            compared += rows;
+            unpaired += ds.AsInt64(1);
+            progress(table, compared);
+            const int64_t last = ds.AsInt64(2);
+            if (last == std::numeric_limits<int64_t>::max())
+                break;
+            from = last + 1;
+        }
+        if (unpaired == 0)
+            return 0;
+        unpairedOfCopy = QStringLiteral(" where not exists (select 1 from place.%1 p where p.rowid = m.rowid and %2)")
+                             .arg(name, same);
+        unpairedOfPlace = QStringLiteral(" where not exists (select 1 from main.%1 m where m.rowid = p.rowid and %2)")
+                              .arg(name, same);
+    }
+    return QueryInteger(db, TSQLStatement(QStringLiteral("select coalesce(sum(d), 0) from (\n"
+                                                         "  select max(0, sum(side)) as d from (\n"
+                                                         "    select %2, 1 as side from main.%1 m%3\n"
+                                                         "    union all\n"
+                                                         "    select %4, -1 from place.%1 p%5)\n"
+                                                         "  group by %6)")
+                                              .arg(name, ofCopy.join(QStringLiteral(", ")), unpairedOfCopy,
+                                                   ofPlace.join(QStringLiteral(", ")), unpairedOfPlace,
+                                                   groups.join(QStringLiteral(", ")))));
+}
+
 // What of the copy the place's file lacks, for the log; empty where the place holds everything the
 // copy holds. It does where the copy is the place's file or the beginning of it, or where every row
 // of every table of the copy is a row of the place's file with every column equal but a partner's
@@ -436,7 +509,7 @@ bool isRunningTotal(const QString& table, const QString& column)
 // starts at one or at random and a restore rolls a row's back, so a row saved again on the restored
 // file passes the copy's without holding what the copy holds. A copy that cannot be read, or whose
 // tables the place's file lacks, is not known to be held. Neither file is written.
-QString whatThePlaceLacks(const QString& placeFile, const QString& copy)
+QString whatThePlaceLacks(const QString& placeFile, const QString& copy, const CompareProgress& progress)
 {
     if (isBeginningOf(copy, placeFile))
         return {};
@@ -444,6 +517,9 @@ QString whatThePlaceLacks(const QString& placeFile, const QString& copy)
         Database db;
         db.Open(copy, OpenMode::ReadOnly);
         ExecSQL(db, TSQLStatement("attach database :f: as place").SetString("f", placeFile));
+        // The place's rows are looked up in the order of the copy's: its pages come round again
+        // only within a step.
+        db.ExecScript(QStringLiteral("pragma place.cache_size=-16384;"));
         QStringList tables;
         for (DataSet ds = OpenDataSet(db, TSQLStatement("select name from main.sqlite_master where type = 'table' "
                                                          "and substr(name, 1, 7) <> 'sqlite_' order by name"));
@@ -451,56 +527,37 @@ QString whatThePlaceLacks(const QString& placeFile, const QString& copy)
             tables << ds.AsString(0);
         QStringList lacks;
         for (const QString& table : tables) {
-            struct Columns
-            {
-                QStringList names;
-                bool keyed = false; // one integer key: no two rows alike
-            };
             const auto columnsOf = [&db, &table](const char* schema) {
-                Columns c;
-                int keys = 0;
-                for (DataSet ds = OpenDataSet(db, TSQLStatement("select name, pk, upper(type) from "
-                                                                "pragma_table_info(:t:, :s:)")
+                QStringList names;
+                for (DataSet ds = OpenDataSet(db, TSQLStatement("select name from pragma_table_info(:t:, :s:)")
                                                       .SetString("t", table)
                                                       .SetString("s", QString::fromLatin1(schema)));
-                     !ds.Eof(); ds.Next()) {
-                    c.names << ds.AsString(0);
-                    if (ds.AsInteger(1) > 0 && ++keys == 1)
-                        c.keyed = ds.AsString(2) == u"INTEGER";
-                }
-                c.keyed = c.keyed && keys == 1;
-                return c;
+                     !ds.Eof(); ds.Next())
+                    names << ds.AsString(0);
+                return names;
             };
-            const Columns columns = columnsOf("main");
-            const QStringList placeColumns = columnsOf("place").names;
-            if (columns.names.isEmpty() || placeColumns.isEmpty()) {
+            const QStringList columns = columnsOf("main");
+            const QStringList placeColumns = columnsOf("place");
+            if (columns.isEmpty() || placeColumns.isEmpty()) {
                 lacks << QStringLiteral("%1 표").arg(table);
                 continue;
             }
             QStringList compared;
             bool allThere = true;
-            for (const QString& column : columns.names) {
+            for (const QString& column : columns) {
                 if (!placeColumns.contains(column, Qt::CaseInsensitive)) {
                     lacks << QStringLiteral("%1 표의 %2 열").arg(table, column);
                     allThere = false;
                     break;
                 }
-                // Text compared byte for byte: a change of case is a change.
                 if (!isRunningTotal(table, column))
-                    compared << quotedName(column) + QStringLiteral(" collate binary");
+                    compared << column;
             }
             if (!allThere)
                 continue;
-            const QString values = compared.join(QStringLiteral(", "));
-            QString rows = values;
-            // Rows alike are counted each: the place holds the copy's second such row only where it
-            // holds two.
-            if (!columns.keyed)
-                rows += QStringLiteral(", row_number() over (partition by %1)").arg(values);
-            const QString missing =
-                QStringLiteral("select count(*) from (select %1 from main.%2 except select %1 from place.%2)")
-                    .arg(rows, quotedName(table));
-            const int64_t n = QueryInteger(db, TSQLStatement(missing));
+            // A column of that name hides the rowid.
+            const bool byRowid = !(columns + placeColumns).contains(QStringLiteral("rowid"), Qt::CaseInsensitive);
+            const int64_t n = rowsLacking(db, table, compared, byRowid, progress);
             if (n > 0)
                 lacks << QStringLiteral("%1 표의 행 %2개").arg(table).arg(n);
         }
@@ -558,6 +615,7 @@ private:
     void prepareSharedConnection();
     void settleKilledRuns();
     void keepFolder(const QString& path, const QString& base);
+    QString whatThePlaceLacksOf(const QString& copyFolder);
     // What a kept copy holds that the place's file lacks, the line after the one that keeps it.
     void tellLacks(const QString& lacks) { add(QStringLiteral("  현재 데이터에 없는 자료: %1").arg(lacks)); }
     void checkOldFile();
@@ -671,7 +729,7 @@ void Run::settleKilledRuns()
         if (entry.isSymLink() || !isArchiveTempName(entry.fileName()))
             continue;
         ++copies;
-        const QString lacks = whatThePlaceLacks(m_oldFile, fileIn(entry.filePath(), kDatabaseName));
+        const QString lacks = whatThePlaceLacksOf(entry.filePath());
         if (lacks.isEmpty()) {
             QDir(entry.filePath()).removeRecursively();
         } else {
@@ -699,7 +757,7 @@ void Run::settleKilledRuns()
             continue;
         ++copies;
         const bool inUse = Database::IsInUse(fileIn(entry.filePath(), kDatabaseName));
-        const QString lacks = whatThePlaceLacks(m_oldFile, fileIn(entry.filePath(), kDatabaseName));
+        const QString lacks = whatThePlaceLacksOf(entry.filePath());
         if (!lacks.isEmpty()) {
             copiesHeld = false;
             static const QRegularExpression month(QStringLiteral("^마감\\(\\d{4}-\\d{2}\\)"));
@@ -743,6 +801,20 @@ void Run::settleKilledRuns()
     add(QStringLiteral("%1 파일은 중단된 마감 작업이 만든 새 데이터 파일로, 현재 데이터에 없는 자료가 있을 수 있어 "
                        "지우지 않고 다음 이름으로 바꾸어 두었습니다: %2")
             .arg(kNewDatabaseName, kept));
+}
+
+// What the place's file lacks of the database in a killed run's folder. The compare reads every row
+// of the copy, the place held all the while: the log names the table it has reached and counts its rows.
+QString Run::whatThePlaceLacksOf(const QString& copyFolder)
+{
+    const QString name = QFileInfo(copyFolder).fileName();
+    add(QStringLiteral("%1 폴더의 데이터 사본 대조 중 ...").arg(name));
+    const QString lacks =
+        whatThePlaceLacks(m_oldFile, fileIn(copyFolder, kDatabaseName), [&](const QString& table, int64_t rows) {
+            rewrite(QStringLiteral("%1 폴더의 데이터 사본 대조 중: %2 표 (%3)").arg(name, table, QString::number(rows)));
+        });
+    rewrite(QStringLiteral("%1 폴더의 데이터 사본 대조 ... 완료").arg(name));
+    return lacks;
 }
 
 // A killed run's copy that may hold what the place's file lacks, kept under the first free name

@@ -134,6 +134,16 @@ protected:
 
     void reopen() { OpenCompany(folder, false); }
 
+    // A copy a killed run left in its hidden folder, made of the place's file as it is now.
+    void leaveKilledRunsCopy()
+    {
+        CloseDatabase();
+        const QString copy = folder + QStringLiteral("/.closing-abc123");
+        ASSERT_TRUE(QDir().mkpath(copy));
+        ASSERT_TRUE(QFile::copy(mdb(), copy + QStringLiteral("/default.mdb")));
+        reopen();
+    }
+
     // Closes March in a child process that is killed at the first look for a cancel at which
     // killNow says so, or as soon as its log line reads killAtLine; true when it died so. The
     // place's connection is closed first: none may cross the fork.
@@ -1039,6 +1049,98 @@ TEST_F(ClosingTest, WhatAKilledRunLeftIsKeptWhereThePlaceNoLongerHoldsIt)
         EXPECT_FALSE(QFileInfo::exists(folder + u'/' + c.keptFolder + QStringLiteral("/.closing-unfinished")));
         for (const QString& entry : entriesOf(folder))
             EXPECT_FALSE(entry.startsWith(QStringLiteral(".closing-"))) << entry.toStdString();
+    }
+}
+
+// The compare of a killed run's copy reads every row of it while the place is held: the log names
+// each table it reaches and counts the rows compared as it goes, one line rewritten in place, which
+// ends done.
+TEST_F(ClosingTest, TheCompareOfAKilledRunsCopyIsFollowedInTheLog)
+{
+    fill();
+    // More last prices than the compare takes between two lines of the log.
+    ExecSQL(TSQLStatement("with recursive n(k) as (select 1 union all select k + 1 from n where k < 45000) insert "
+                          "into prctable (itemid, busipartid, pricetype, price) select k, 1, '소매가', k from n"));
+    const int64_t prices = QueryInteger(TSQLStatement("select count(*) from prctable"));
+    const int64_t items = QueryInteger(TSQLStatement("select count(*) from item"));
+    leaveKilledRunsCopy();
+    exec("insert into item (alias, itemname) values ('D', '라')"); // the place went on
+
+    QStringList lines; // every line the log showed, each rewrite too
+    ClosingRequest request;
+    request.Folder = folder;
+    request.Year = 2025;
+    request.Month = 3;
+    const ClosingResult r = ClosePeriod(request, {[&](const QString& l) { lines << l; log << l; },
+                                                  [&](const QString& l) { lines << l; log.last() = l; }, {}, {}});
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    const QString compare = QStringLiteral(".closing-abc123 폴더의 데이터 사본 대조 중");
+    QStringList expected{compare + QStringLiteral(" ...")};
+    for (const int64_t n : {int64_t(0), int64_t(20000), int64_t(40000), prices})
+        expected << compare + QStringLiteral(": prctable 표 (%1)").arg(n);
+    expected << compare + QStringLiteral(": Item 표 (%1)").arg(items);
+    for (const QString& line : expected)
+        EXPECT_TRUE(lines.contains(line)) << line.toStdString() << "\n" << lines.join(u'\n').toStdString();
+    // Tables in the order compared, each counted up from nothing.
+    const auto at = [&lines](const QString& line) { return lines.indexOf(line); };
+    EXPECT_LT(at(compare + QStringLiteral(": Item 표 (0)")), at(compare + QStringLiteral(": Item 표 (%1)").arg(items)));
+    EXPECT_LT(at(compare + QStringLiteral(": Item 표 (%1)").arg(items)), at(compare + QStringLiteral(": prctable 표 (0)")));
+    EXPECT_TRUE(log.contains(QStringLiteral(".closing-abc123 폴더의 데이터 사본 대조 ... 완료")))
+        << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("대조 중")).isEmpty()) << log.join(u'\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.closing-abc123"))); // the place holds it all
+}
+
+// A table without a key whose rows took other rowids since the copy was made (the place restored from
+// a backup that rebuilt its file): each row of the copy is found wherever it now lies, two rows alike
+// count twice, and a text whose case changed is another text, wherever its row lies.
+TEST_F(ClosingTest, AKilledRunsCopyIsHeldWhereverThePlaceKeepsItsRows)
+{
+    const QStringList renumber{
+        QStringLiteral("create temp table turned as select * from quoteitem order by rowid desc"),
+        QStringLiteral("delete from quoteitem"), QStringLiteral("insert into quoteitem select * from temp.turned"),
+        QStringLiteral("drop table temp.turned")};
+    const QString oneAlikeGone =
+        QStringLiteral("delete from quoteitem where rowid = (select max(rowid) from quoteitem where itemname = '같은 줄')");
+    const QString caseChanged = QStringLiteral("update quoteitem set itemname = 'ABC' where itemname = 'abc'");
+    const struct
+    {
+        const char* name;
+        QStringList since; // on the place, after the copy
+        QString lacks;     // "": the copy goes
+    } cases[] = {
+        {"every row under another rowid", renumber, {}},
+        {"every row under another rowid, one of two alike gone", QStringList{oneAlikeGone} + renumber,
+         QStringLiteral("quoteitem 표의 행 1개")},
+        {"a text's case changed where its row lies", {caseChanged}, QStringLiteral("quoteitem 표의 행 1개")},
+        {"a text's case changed, every row under another rowid", QStringList{caseChanged} + renumber,
+         QStringLiteral("quoteitem 표의 행 1개")},
+    };
+    int place = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        newPlace(QStringLiteral("rows-moved%1").arg(++place));
+        log.clear();
+        fill();
+        for (const char* item : {"같은 줄", "같은 줄", "abc", "다른 줄"})
+            ExecSQL(TSQLStatement("insert into quoteitem (quoteno, itemno, itemid, itemname, quantity) values ('Q1', "
+                                  "2, 0, :n:, 1)")
+                        .SetString("n", QString::fromUtf8(item)));
+        leaveKilledRunsCopy();
+        for (const QString& statement : c.since)
+            ExecSQL(TSQLStatement(statement));
+
+        const ClosingResult r = close(true);
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.closing-abc123")));
+        const QString kept = folder + QStringLiteral("/마감(보존)/default.mdb");
+        EXPECT_EQ(QFileInfo::exists(kept), !c.lacks.isEmpty());
+        const QStringList told = log.filter(QStringLiteral("현재 데이터에 없는 자료: "));
+        if (c.lacks.isEmpty())
+            EXPECT_TRUE(told.isEmpty()) << log.join(u'\n').toStdString();
+        else
+            EXPECT_EQ(told, QStringList{QStringLiteral("  현재 데이터에 없는 자료: ") + c.lacks})
+                << log.join(u'\n').toStdString();
     }
 }
 
