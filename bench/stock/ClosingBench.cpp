@@ -4,6 +4,13 @@
 // a rewrite of the file is its bare reference. Measured with the later vouchers kept (the larger
 // new file) and dropped. Prints the place's balances at the closing date before and after, and
 // the time of each step of the first run (a step runs from its log line to the next one).
+//
+// Then the cleanup after a killed run: a copy of the place left in a hidden folder, as a run killed
+// before its archive took the month's name leaves it, and the place gone on since. The cleanup
+// compares every row of the copy with the place before the closing proper begins; it is timed
+// against the rest of the same run, the closing's own work on the same place. Once with the place
+// holding everything the copy holds (a partner's totals changed: the copy goes) and once with a
+// last price changed since, as a sale changes it (the copy is kept).
 
 #include "BenchPlace.h"
 #include "BenchTiming.h"
@@ -142,6 +149,62 @@ int main(int argc, char** argv)
         PrintMs(BenchName("%s_ms", name), oursMs);
         PrintMs(BenchName("%s_vacuum_into_ms", name), bareMs);
         PrintRatio(BenchName("%s_vs_vacuum_into", name), oursMs / bareMs);
+    }
+
+    for (const bool held : {true, false}) {
+        std::vector<double> cleanups, closings, ratios;
+        for (int run = 0; run < 3; ++run) {
+            QDir(work).removeRecursively();
+            CopyBenchBusinessPlace(work);
+            const QString leftover = work + QStringLiteral("/.closing-bench0");
+            QDir().mkpath(leftover);
+            QFile::copy(mdb(work), mdb(leftover));
+            {
+                Database db;
+                db.Open(mdb(work), OpenMode::Exclusive);
+                ExecSQL(db, TSQLStatement("update busipart set totalcredit = totalcredit + 1000 where pkid = (select "
+                                          "min(pkid) from busipart)"));
+                if (!held)
+                    ExecSQL(db, TSQLStatement("update prctable set price = price + 10 where rowid = (select "
+                                              "max(rowid) / 2 from prctable)"));
+            }
+            SettleDisk();
+            ClosingRequest request;
+            request.Folder = work;
+            request.Year = 2025;
+            request.Month = 12;
+            request.KeepLaterTransactions = true;
+            // The cleanup runs from its first log line to the next line added.
+            QElapsedTimer clock;
+            double cleanupMs = -1;
+            bool inCleanup = false;
+            ClosingObserver observer;
+            observer.Add = [&](const QString& line) {
+                if (inCleanup) {
+                    cleanupMs = double(clock.nsecsElapsed()) / 1e6;
+                    inCleanup = false;
+                }
+                if (cleanupMs < 0 && line.contains(QStringLiteral("데이터 사본 대조 중"))) {
+                    clock.start();
+                    inCleanup = true;
+                }
+            };
+            ClosingResult result;
+            const double wholeMs = TimeMs([&] { result = ClosePeriod(request, observer); });
+            const bool kept = QFileInfo::exists(work + QStringLiteral("/마감(보존)/default.mdb"));
+            if (!result.Ok || cleanupMs < 0 || QFileInfo::exists(leftover) || kept == held) {
+                std::fprintf(stderr, "cleanup not as expected (%s): %s\n", held ? "held" : "kept",
+                             qPrintable(result.Message));
+                return 1;
+            }
+            cleanups.push_back(cleanupMs);
+            closings.push_back(wholeMs - cleanupMs);
+            ratios.push_back(cleanupMs / (wholeMs - cleanupMs));
+        }
+        const char* name = held ? "closing_cleanup_copy_held" : "closing_cleanup_copy_kept";
+        PrintMs(BenchName("%s_ms", name), Median(cleanups));
+        PrintMs(BenchName("%s_closing_ms", name), Median(closings));
+        PrintBar(BenchName("%s_vs_closing", name), Median(ratios), 1);
     }
     return 0;
 }
