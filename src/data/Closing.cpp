@@ -413,6 +413,28 @@ bool isBeginningOf(const QString& file, const QString& whole)
     }
 }
 
+// Whether the file is a whole database as the engine wrote it: its header's page count (valid where
+// the header says so) times its page size is its length. A byte copy stopped half-way is shorter.
+bool isWholeDatabaseFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray h = f.read(100);
+    if (h.size() < 100 || !h.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        return false;
+    const auto be32 = [&h](int at) {
+        return (quint32(uchar(h[at])) << 24) | (quint32(uchar(h[at + 1])) << 16) | (quint32(uchar(h[at + 2])) << 8) |
+               quint32(uchar(h[at + 3]));
+    };
+    const quint32 rawPageSize = (quint32(uchar(h[16])) << 8) | quint32(uchar(h[17]));
+    const qint64 pageSize = rawPageSize == 1 ? 65536 : qint64(rawPageSize);
+    const quint32 pages = be32(28);
+    if (pageSize < 512 || pages == 0 || be32(92) != be32(24))
+        return false;
+    return f.size() == pageSize * qint64(pages);
+}
+
 QString quotedName(const QString& name)
 {
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
@@ -615,6 +637,7 @@ private:
     void prepareSharedConnection();
     void settleKilledRuns();
     void keepFolder(const QString& path, const QString& base);
+    void keepNewFile();
     QString whatThePlaceLacksOf(const QString& copyFolder);
     // What a kept copy holds that the place's file lacks, the line after the one that keeps it.
     void tellLacks(const QString& lacks) { add(QStringLiteral("  현재 데이터에 없는 자료: %1").arg(lacks)); }
@@ -710,16 +733,27 @@ void Run::prepareSharedConnection()
 // file carries lies in a real archive: the marker goes, the folder stays. The copies the last killed
 // run made of the place's file (its folders under the temporary name, and the folder whose marker
 // names the token of the new file still lying beside the place, whose swap never happened) go only
-// where the place's file holds everything they hold; so does that new file, built from such a copy.
-// The place may have been restored from an older backup since, and then they are the only copy of
-// what was entered after it: they are kept under names of their own, which the log tells. Any other
-// marked folder stays as it is.
+// where the place's file holds everything they hold. The place may have been restored from an older
+// backup since, and then they are the only copy of what was entered after it: they are kept under
+// names of their own, which the log tells. Any other marked folder stays as it is.
+//
+// The new file was built from the place's file as it was when that run was killed, which its copies
+// stand for only where they are whole: a copy cut short holds only the beginning of that file, so
+// the place holding it proves nothing of the new file. The new file is settled first, so a run
+// killed while it settles the copies leaves the new file's fate decided.
 void Run::settleKilledRuns()
 {
     m_placeTokens = closingTokens(m_old, QStringLiteral("main"));
     const QString leftover = leftoverToken(m_newFile);
-    int copies = 0;
-    bool copiesHeld = true;
+    struct Copy
+    {
+        QString folder;
+        QString lacks;
+        bool marked = false; // under the month's name, with the leftover's marker
+        bool inUse = false;
+    };
+    std::vector<Copy> copies;
+    bool copiesWhole = true;
 
     // Each run settles these before it makes its own: all of them are the last killed run's.
     const QFileInfoList unfinished = QDir(m_request.Folder)
@@ -728,15 +762,8 @@ void Run::settleKilledRuns()
     for (const QFileInfo& entry : unfinished) {
         if (entry.isSymLink() || !isArchiveTempName(entry.fileName()))
             continue;
-        ++copies;
-        const QString lacks = whatThePlaceLacksOf(entry.filePath());
-        if (lacks.isEmpty()) {
-            QDir(entry.filePath()).removeRecursively();
-        } else {
-            copiesHeld = false;
-            keepFolder(entry.filePath(), fileIn(m_request.Folder, QStringLiteral("마감(보존)")));
-            tellLacks(lacks);
-        }
+        copiesWhole = copiesWhole && isWholeDatabaseFile(fileIn(entry.filePath(), kDatabaseName));
+        copies.push_back({entry.filePath(), whatThePlaceLacksOf(entry.filePath())});
     }
 
     const QFileInfoList entries =
@@ -755,27 +782,46 @@ void Run::settleKilledRuns()
         }
         if (token != leftover)
             continue;
-        ++copies;
-        const bool inUse = Database::IsInUse(fileIn(entry.filePath(), kDatabaseName));
-        const QString lacks = whatThePlaceLacksOf(entry.filePath());
-        if (!lacks.isEmpty()) {
-            copiesHeld = false;
-            static const QRegularExpression month(QStringLiteral("^마감\\(\\d{4}-\\d{2}\\)"));
-            const QRegularExpressionMatch m = month.match(entry.fileName());
-            const QString base = m.hasMatch() ? m.captured(0) : entry.fileName();
-            if (inUse)
-                add(kCopyKeptLine.arg(entry.fileName()));
-            else
-                keepFolder(entry.filePath(), fileIn(m_request.Folder, base + QStringLiteral("(보존)")));
-            tellLacks(lacks);
-        } else if (!inUse) {
+        // Took the month's name only once it was whole and checked.
+        copies.push_back({entry.filePath(), whatThePlaceLacksOf(entry.filePath()), true,
+                          Database::IsInUse(fileIn(entry.filePath(), kDatabaseName))});
+    }
+
+    const bool copiesHeld =
+        std::all_of(copies.begin(), copies.end(), [](const Copy& c) { return c.lacks.isEmpty(); });
+    // A new file that holds no closing's token was killed while it filled; one killed before its
+    // copy was begun holds the template alone.
+    const QFileInfo newFile(m_newFile);
+    const bool newFileGoes = leftover.isEmpty() ? copiesHeld && copiesWhole
+                                                : !copies.empty() && copiesHeld && copiesWhole;
+    if (newFile.isFile() && !newFile.isSymLink() && !newFileGoes)
+        keepNewFile();
+
+    for (const Copy& c : copies) {
+        if (!c.lacks.isEmpty()) {
+            if (!c.marked) {
+                keepFolder(c.folder, fileIn(m_request.Folder, QStringLiteral("마감(보존)")));
+            } else {
+                static const QRegularExpression month(QStringLiteral("^마감\\(\\d{4}-\\d{2}\\)"));
+                const QString name = QFileInfo(c.folder).fileName();
+                const QRegularExpressionMatch m = month.match(name);
+                const QString base = m.hasMatch() ? m.captured(0) : name;
+                if (c.inUse)
+                    add(kCopyKeptLine.arg(name));
+                else
+                    keepFolder(c.folder, fileIn(m_request.Folder, base + QStringLiteral("(보존)")));
+            }
+            tellLacks(c.lacks);
+        } else if (!c.marked) {
+            QDir(c.folder).removeRecursively();
+        } else if (!c.inUse) {
             // Moved under a temporary name first, so a run killed while removing it leaves what
             // the next run clears.
             const QString aside = makeArchiveTempFolder(m_request.Folder);
             if (aside.isEmpty())
                 continue;
             // The rename replaces the empty folder just made, in one step.
-            if (std::rename(QFile::encodeName(entry.filePath()).constData(), QFile::encodeName(aside).constData()) != 0) {
+            if (std::rename(QFile::encodeName(c.folder).constData(), QFile::encodeName(aside).constData()) != 0) {
                 QDir().rmdir(aside);
                 continue;
             }
@@ -783,14 +829,12 @@ void Run::settleKilledRuns()
             QDir(aside).removeRecursively();
         }
     }
+}
 
-    // The new file holds what the copy it was built from held; one that holds no closing's token
-    // was killed while it filled, and holds nothing but what its run's copies hold.
-    const QFileInfo newFile(m_newFile);
-    if (!newFile.isFile() || newFile.isSymLink())
-        return;
-    if (leftover.isEmpty() ? copiesHeld : copies > 0 && copiesHeld)
-        return; // the place holds it all: it goes with the next step
+// The killed run's new file, which may hold what the place's file lacks, kept under a name of its
+// own and told in the log.
+void Run::keepNewFile()
+{
     const QString kept = freeName(fileIn(m_request.Folder, QStringLiteral("defaultnew(보존)")), QStringLiteral(".mdb"));
     if (std::rename(QFile::encodeName(m_newFile).constData(), QFile::encodeName(kept).constData()) != 0)
         throw AppError(QStringLiteral("중단된 마감 작업이 만든 새 데이터 파일을 옮길 수 없습니다. 폴더의 쓰기 권한을 "

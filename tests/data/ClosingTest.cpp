@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -147,7 +148,8 @@ protected:
     // Closes March in a child process that is killed at the first look for a cancel at which
     // killNow says so, or as soon as its log line reads killAtLine; true when it died so. The
     // place's connection is closed first: none may cross the fork.
-    bool killedClosing(const std::function<bool()>& killNow, const QString& killAtLine = {})
+    bool killedClosing(const std::function<bool()>& killNow, const QString& killAtLine = {},
+                       const std::function<void()>& beforeKillAtLine = {})
     {
         CloseDatabase();
         return KilledInAChild([&] {
@@ -161,9 +163,12 @@ protected:
                     ::raise(SIGKILL);
                 return false;
             };
-            observer.RewriteLast = [&killAtLine](const QString& line) {
-                if (line == killAtLine)
-                    ::raise(SIGKILL);
+            observer.RewriteLast = [&killAtLine, &beforeKillAtLine](const QString& line) {
+                if (line != killAtLine)
+                    return;
+                if (beforeKillAtLine)
+                    beforeKillAtLine();
+                ::raise(SIGKILL);
             };
             ClosePeriod(request, observer);
         });
@@ -981,14 +986,22 @@ TEST_F(ClosingTest, AnArchiveAKilledRunLeftSurvivesARestoreAndASecondClosing)
 // before its copy took that name (the copy under its temporary name).
 TEST_F(ClosingTest, WhatAKilledRunLeftIsKeptWhereThePlaceNoLongerHoldsIt)
 {
+    // Killed between its renames, or once its new file was checked, with its copy whole or, as if
+    // killed while it was written, cut short or empty. A copy cut short proves nothing of the new
+    // file, which was built from the whole of the place's file: the new file stays all the same.
+    enum class Kill { BetweenRenames, CopyWhole, CopyCutShort, CopyEmpty };
     const struct
     {
         const char* name;
-        bool betweenRenames; // else killed once its new file was checked, its copy still unnamed
+        Kill kill;
         const char* voucherDate;
-        QString keptFolder;
-    } cases[] = {{"killed between its renames", true, "2025-03-25", QStringLiteral("마감(2025-03)(보존)")},
-                 {"killed before its copy took the month's name", false, "2025-04-20", QStringLiteral("마감(보존)")}};
+        QString keptFolder;      // empty: the copy goes, the place holding all of what it holds
+        bool folderReadable;     // the kept copy holds the voucher, and the log names its row
+    } cases[] = {
+        {"killed between its renames", Kill::BetweenRenames, "2025-03-25", QStringLiteral("마감(2025-03)(보존)"), true},
+        {"killed with its copy whole, still unnamed", Kill::CopyWhole, "2025-04-20", QStringLiteral("마감(보존)"), true},
+        {"killed with its copy cut short", Kill::CopyCutShort, "2025-04-20", QStringLiteral("마감(보존)"), false},
+        {"killed before its copy had a byte", Kill::CopyEmpty, "2025-04-20", QString(), false}};
     int place = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1007,9 +1020,28 @@ TEST_F(ClosingTest, WhatAKilledRunLeftIsKeptWhereThePlaceNoLongerHoldsIt)
             TSQLStatement("insert into transactlog (entered, transacttype, amount) values (:d:, 1, 777)")
                 .SetString("d", QString::fromLatin1(c.voucherDate)));
         const QString named = archive();
-        ASSERT_TRUE(c.betweenRenames ? killedClosing([named] { return QFileInfo::exists(named); })
-                                     : killedClosing([] { return false; }, QStringLiteral("새 데이터 파일 검사 ... 완료")));
+        const QString place = mdb();
+        const QString where = folder;
+        // The copy under its temporary name; the run is killed once its new file was checked and the
+        // copy is as long as the place's file, whole and still unnamed.
+        const auto hiddenCopy = [where] {
+            for (const QString& entry : entriesOf(where))
+                if (entry.startsWith(QStringLiteral(".closing-")))
+                    return where + u'/' + entry + QStringLiteral("/default.mdb");
+            return QString();
+        };
+        const auto untilCopyWhole = [hiddenCopy, place] {
+            while (QFileInfo(hiddenCopy()).size() < QFileInfo(place).size())
+                QThread::msleep(1);
+        };
+        ASSERT_TRUE(c.kill == Kill::BetweenRenames
+                        ? killedClosing([named] { return QFileInfo::exists(named); })
+                        : killedClosing([] { return false; }, QStringLiteral("새 데이터 파일 검사 ... 완료"), untilCopyWhole));
         ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/defaultnew.mdb")));
+        if (c.kill == Kill::CopyCutShort || c.kill == Kill::CopyEmpty) {
+            QFile copy(hiddenCopy());
+            ASSERT_TRUE(copy.resize(c.kill == Kill::CopyEmpty ? 0 : copy.size() / 2));
+        }
 
         jobs.RunMode = QStringLiteral("restore");
         ASSERT_TRUE(jobs.DoRestore(backup));
@@ -1020,20 +1052,23 @@ TEST_F(ClosingTest, WhatAKilledRunLeftIsKeptWhereThePlaceNoLongerHoldsIt)
         ASSERT_TRUE(r.Ok) << r.Message.toStdString();
         EXPECT_EQ(r.ArchiveFolder, archive());
 
-        // Each kept leftover, the path the log names, and whether the voucher is sure to be one of
-        // its rows: the copy under the month's name was checked whole before it took that name; the
-        // new file carries a voucher of the closed month only in its balances.
-        const QString keptFolder = folder + u'/' + c.keptFolder;
+        // Each kept leftover, the path the log names, and whether the voucher is one of its rows: a
+        // whole copy holds the place as the run found it; the new file carries a voucher of the
+        // closed month only in its balances.
         const QString keptNew = folder + QStringLiteral("/defaultnew(보존).mdb");
         const bool later = QByteArray(c.voucherDate) > QByteArray("2025-03-31");
-        const struct
+        struct Kept
         {
             QString file;
             QString told;
             bool holdsVoucher;
-        } kept[] = {{keptFolder + QStringLiteral("/default.mdb"), keptFolder, c.betweenRenames},
-                    {keptNew, keptNew, later}};
-        for (const auto& k : kept) {
+        };
+        std::vector<Kept> kept{{keptNew, keptNew, later}};
+        if (!c.keptFolder.isEmpty()) {
+            const QString keptFolder = folder + u'/' + c.keptFolder;
+            kept.push_back({keptFolder + QStringLiteral("/default.mdb"), keptFolder, c.folderReadable});
+        }
+        for (const Kept& k : kept) {
             SCOPED_TRACE(k.file.toStdString());
             EXPECT_TRUE(QFileInfo(k.file).isFile());
             EXPECT_EQ(log.filter(k.told).size(), 1) << log.join(u'\n').toStdString();
@@ -1043,10 +1078,17 @@ TEST_F(ClosingTest, WhatAKilledRunLeftIsKeptWhereThePlaceNoLongerHoldsIt)
                 EXPECT_EQ(rows(db, ofLate), QStringList{QStringLiteral("1")});
             }
         }
-        // The log says what the place lacks: the voucher entered after the backup.
-        EXPECT_FALSE(log.filter(QStringLiteral("현재 데이터에 없는 자료: ")).filter(QStringLiteral("TransactLog 표의 행")).isEmpty())
+        // The log says what the place lacks of a kept copy: the voucher entered after the backup.
+        EXPECT_EQ(log.filter(QStringLiteral("현재 데이터에 없는 자료: ")).filter(QStringLiteral("TransactLog 표의 행")).isEmpty(),
+                  !c.folderReadable)
             << log.join(u'\n').toStdString();
-        EXPECT_FALSE(QFileInfo::exists(folder + u'/' + c.keptFolder + QStringLiteral("/.closing-unfinished")));
+        EXPECT_EQ(log.filter(QStringLiteral("현재 데이터에 없는 자료: ")).isEmpty(), c.keptFolder.isEmpty());
+        if (c.keptFolder.isEmpty()) {
+            for (const QString& entry : entriesOf(folder))
+                EXPECT_FALSE(entry.startsWith(QStringLiteral("마감(보존)"))) << entry.toStdString();
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(folder + u'/' + c.keptFolder + QStringLiteral("/.closing-unfinished")));
+        }
         for (const QString& entry : entriesOf(folder))
             EXPECT_FALSE(entry.startsWith(QStringLiteral(".closing-"))) << entry.toStdString();
     }
