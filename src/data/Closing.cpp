@@ -435,6 +435,29 @@ bool isWholeDatabaseFile(const QString& path)
     return f.size() == pageSize * qint64(pages);
 }
 
+// What tells the place's file as a run read it from any other: its inode, length, time of last
+// change to the nanosecond and header (which counts every change committed). A restore puts another
+// file in its place, and any save changes the time and the count.
+QByteArray placeIdentity(const QString& file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return QByteArray();
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray header = f.read(100);
+    if (header.size() < 100)
+        return QByteArray();
+    return QByteArray::number(qulonglong(st.st_ino)) + ' ' + QByteArray::number(qlonglong(st.st_size)) + ' ' +
+           QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) +
+           ' ' + header.toHex();
+}
+
+// Beside a run's copy: the identity of the place's file the run read, written before the run derives
+// anything from it.
+const QString kSourceIdentity = QStringLiteral(".closing-source");
+
 QString quotedName(const QString& name)
 {
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
@@ -754,6 +777,15 @@ void Run::settleKilledRuns()
     };
     std::vector<Copy> copies;
     bool copiesWhole = true;
+    // The place's file still the one the killed run read: nothing the run derived from it is
+    // missing from it.
+    const QByteArray identity = placeIdentity(m_oldFile);
+    bool placeAsRead = false;
+    const auto readFrom = [&](const QString& copyFolder) {
+        QFile f(fileIn(copyFolder, kSourceIdentity));
+        if (!identity.isEmpty() && f.open(QIODevice::ReadOnly) && f.readAll() == identity)
+            placeAsRead = true;
+    };
 
     // Each run settles these before it makes its own: all of them are the last killed run's.
     const QFileInfoList unfinished = QDir(m_request.Folder)
@@ -763,6 +795,7 @@ void Run::settleKilledRuns()
         if (entry.isSymLink() || !isArchiveTempName(entry.fileName()))
             continue;
         copiesWhole = copiesWhole && isWholeDatabaseFile(fileIn(entry.filePath(), kDatabaseName));
+        readFrom(entry.filePath());
         copies.push_back({entry.filePath(), whatThePlaceLacksOf(entry.filePath())});
     }
 
@@ -776,6 +809,7 @@ void Run::settleKilledRuns()
         if (token.isEmpty())
             continue;
         if (m_placeTokens.contains(token)) {
+            QFile::remove(fileIn(entry.filePath(), kSourceIdentity));
             QFile::remove(marker);
             syncPath(entry.filePath());
             continue;
@@ -783,6 +817,7 @@ void Run::settleKilledRuns()
         if (token != leftover)
             continue;
         // Took the month's name only once it was whole and checked.
+        readFrom(entry.filePath());
         copies.push_back({entry.filePath(), whatThePlaceLacksOf(entry.filePath()), true,
                           Database::IsInUse(fileIn(entry.filePath(), kDatabaseName))});
     }
@@ -792,8 +827,8 @@ void Run::settleKilledRuns()
     // A new file that holds no closing's token was killed while it filled; one killed before its
     // copy was begun holds the template alone.
     const QFileInfo newFile(m_newFile);
-    const bool newFileGoes = leftover.isEmpty() ? copiesHeld && copiesWhole
-                                                : !copies.empty() && copiesHeld && copiesWhole;
+    const bool newFileGoes = placeAsRead || (leftover.isEmpty() ? copiesHeld && copiesWhole
+                                                                : !copies.empty() && copiesHeld && copiesWhole);
     if (newFile.isFile() && !newFile.isSymLink() && !newFileGoes)
         keepNewFile();
 
@@ -1219,6 +1254,16 @@ void Run::startArchive()
     if (m_archiveFolder.isEmpty())
         throw AppError(kArchiveFolderFailed + m_request.Folder);
     m_madeArchiveFolder = true;
+    {
+        QFile source(fileIn(m_archiveFolder, kSourceIdentity));
+        const QByteArray identity = placeIdentity(m_oldFile);
+        if (identity.isEmpty() || !source.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+            source.write(identity) != identity.size() || !source.flush())
+            throw AppError(kArchiveFolderFailed + m_archiveFolder);
+        source.close();
+        syncPath(source.fileName());
+        syncPath(m_archiveFolder);
+    }
     m_archiveCopied = true;
     m_archiveCopy = std::async(std::launch::async, copyIntoArchive, m_oldFile, m_archiveFolder,
                                fileIn(m_archiveFolder, kDatabaseName), std::cref(m_stopArchive));
@@ -1279,6 +1324,7 @@ void Run::archive()
     m_renamed = true;
     syncPath(m_request.Folder);
     rewrite(QStringLiteral("새 데이터 파일로 바꾸는 중 ... 완료"));
+    QFile::remove(fileIn(m_archiveFolder, kSourceIdentity));
     QFile::remove(fileIn(m_archiveFolder, kUnfinishedMarker));
     syncPath(m_archiveFolder);
 }
@@ -1301,8 +1347,10 @@ void Run::cleanUp()
             QFile::remove(fileIn(m_archiveFolder, kDatabaseName));
             QFile::remove(fileIn(m_archiveFolder, kUnfinishedMarker));
         }
-        if (m_madeArchiveFolder)
+        if (m_madeArchiveFolder) {
+            QFile::remove(fileIn(m_archiveFolder, kSourceIdentity));
             QDir().rmdir(m_archiveFolder);
+        }
     } else {
         QFile::remove(Database::LockFileName(m_newFile));
     }

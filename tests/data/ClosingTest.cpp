@@ -712,8 +712,15 @@ TEST_F(ClosingTest, AKilledRunLeavesNoArchiveAndTheNextRunClearsWhatItLeft)
     others.removeOne(QStringLiteral(".closing-abc123")); // of our form: a killed run's
     ASSERT_TRUE(killedClosing([] { return true; }));
     EXPECT_EQ(bytes(mdb()), original);
-    for (const QString& entry : entriesOf(folder))
+    for (const QString& entry : entriesOf(folder)) {
         EXPECT_FALSE(entry.startsWith(QStringLiteral("마감(2025-03)"))) << entry.toStdString();
+        // Its copy as if the kill came half-way through it: the place's file is still the one the
+        // run read, so the new file it built holds nothing the place lacks, and goes too.
+        QFile copy(folder + u'/' + entry + QStringLiteral("/default.mdb"));
+        if (entry.startsWith(QStringLiteral(".closing-")) && copy.exists()) {
+            ASSERT_TRUE(copy.resize(copy.size() / 2));
+        }
+    }
 
     reopen();
     const ClosingResult r = close(true);
