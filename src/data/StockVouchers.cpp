@@ -209,6 +209,14 @@ struct PostedLine
     {
         return std::any_of(Parts.begin(), Parts.end(), [](const TAssemblyPostedPart& p) { return p.Gone; });
     }
+    // The place of the first part posted without an item (an older program took a bill line saved
+    // without one for item 0), 0 when none was.
+    int64_t PartWithoutItem() const
+    {
+        const auto it =
+            std::find_if(Parts.begin(), Parts.end(), [](const TAssemblyPostedPart& p) { return p.ItemId <= 0; });
+        return it == Parts.end() ? 0 : int64_t(it - Parts.begin()) + 1;
+    }
 };
 
 using PostedLines = std::map<int64_t, PostedLine>; // by the number of the product's row
@@ -227,7 +235,8 @@ PostedLines postedLines(int64_t transactId)
                                       .SetInt64("t", transactId));
          !ds.Eof(); ds.Next()) {
         if (ds.AsString(2) != kAssemblyProductIn) {
-            line.Parts.push_back({ds.AsInt64(1), ds.AsMoney(4), ds.AsMoney(5), ds.AsInt64(6) != 0});
+            // A row of no item names no deleted part.
+            line.Parts.push_back({ds.AsInt64(1), ds.AsMoney(4), ds.AsMoney(5), ds.AsInt64(1) > 0 && ds.AsInt64(6) != 0});
             continue;
         }
         line.ProductId = ds.AsInt64(1);
@@ -419,8 +428,12 @@ void AssemblyVoucherRules::RefuseDeletedItems(int64_t transactId, const std::vec
     };
     for (const TAssemblyVoucherLine& l : posted) {
         const PostedLine* own = postedAsIs(stored, l);
-        if (own && own->HasGonePart())
-            continue; // posted wholly from its own rows (WriteLines)
+        if (own && own->HasGonePart()) {
+            // Posted wholly from its own rows (WriteLines), which cannot send stock out of no item.
+            if (const int64_t place = own->PartWithoutItem())
+                throw AppError(kAssemblyPartWithoutItemMessage.arg(l.ItemName).arg(place));
+            continue;
+        }
         // Posted from today's bill: every line of it must name an item that is there ...
         const auto [first, last] = unusable.equal_range(l.ItemId);
         for (auto it = first; it != last; ++it) {

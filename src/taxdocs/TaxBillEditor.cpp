@@ -774,9 +774,13 @@ TTaxBill TfrmTaxBillEditor::billFromWindow() const
 bool TfrmTaxBillEditor::SaveTaxBill()
 {
     try {
-        if (PubType() == kPubFromSales && m_saleListStale)
-            LoadSaleList(); // the sales already linked to the bill stay ticked
         readGrid();
+        // The sales already linked to the bill stay ticked; lines never built from the list as it is
+        // now are built from it, so what is stored, and what the user is told, are those sales.
+        if (PubType() == kPubFromSales && m_saleListStale) {
+            LoadSaleList();
+            BuildItemLines();
+        }
         sumTypedLines();
         TTaxBill bill = billFromWindow();
         TTaxBillSaveOptions options;
@@ -787,12 +791,14 @@ bool TfrmTaxBillEditor::SaveTaxBill()
                 if (s.Checked)
                     linked.push_back(s.Link());
         options.LinkedSales = linked;
-        if (bill.PubType == kPubFromSales && TaxBillId > 0) {
-            // A sale the list no longer shows, or one deleted or changed since the bill was saved,
-            // would change what the bill covers without the user's doing: told first.
-            const TTaxBillCoverCheck cover =
-                CheckTaxBillCover(DBConnection(), TaxBillId, m_customerId, eSaleDate1->date(), eSaleDate2->date(),
-                                  eTaxType1->currentIndex(), eTaxType2->currentIndex(), m_sales);
+        if (TaxBillId > 0) {
+            // A sale the list no longer shows, one deleted or changed since the bill was saved, or
+            // every sale of a bill saved as typed, would change what the bill covers without the
+            // user's choosing it: told first.
+            const bool fromSales = bill.PubType == kPubFromSales;
+            const TTaxBillCoverCheck cover = CheckTaxBillCover(
+                DBConnection(), TaxBillId, fromSales, m_customerId, eSaleDate1->date(), eSaleDate2->date(),
+                eTaxType1->currentIndex(), eTaxType2->currentIndex(), fromSales ? m_sales : std::vector<TTaxBillSale>{});
             if (!cover.Changes.isEmpty() &&
                 !AppNotifier().Ask(windowTitle(), kTaxBillCoverQuestion.arg(cover.Changes.join(u'\n')), false))
                 return false;

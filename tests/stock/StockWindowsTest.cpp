@@ -684,6 +684,76 @@ TEST_F(StockScreens, AnAssemblyOfABillLineWithoutItsItemIsRefusedAsSuchNotAsDele
     EXPECT_EQ(QueryInteger("select count(*) from transactlog where transacttype=70"), 0);
 }
 
+// A stock row an older program posted for a bill line without its item (item 0) names no deleted
+// part: a new date or quantity takes the bill as it is, sending nothing out of item 0 again; where
+// the line keeps a part deleted since, it cannot go out as it went, and says which row holds no item.
+TEST_F(StockScreens, AnAssemblyRowOfNoItemIsNeitherPostedAgainNorCalledDeleted)
+{
+    Receipt(b, "2024-03-01", 901, 1, 100, 100);
+    struct Case
+    {
+        const char* name;
+        bool washerDeleted;
+        bool quantityChanged;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"new date", false, false, {}},
+        {"new quantity", false, true, {}},
+        {"new date, a part deleted since", true, false,
+         kAssemblyPartWithoutItemMessage.arg(QStringLiteral("프레임")).arg(3)},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++made;
+        const int64_t washer = AddItem(QStringLiteral("W%1").arg(made), M(50), QStringLiteral("와셔"));
+        Receipt(washer, "2024-03-01", 910 + made, 1, 10, 50);
+        const int64_t frame = AddItem(QStringLiteral("F%1").arg(made), M(0), QStringLiteral("프레임"));
+        ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:f:, 1, :b:, 2), "
+                              "(:f:, 2, :w:, 1)")
+                    .SetInt64("f", frame)
+                    .SetInt64("b", b)
+                    .SetInt64("w", washer));
+        TVoucherDocument doc(kAssemblyVoucher, D("2024-03-10"));
+        TVoucherLine l;
+        l.ItemId = frame;
+        l.ItemName = QStringLiteral("프레임");
+        l.Quantity = M(1);
+        doc.AddLine(l);
+        doc.Save();
+        // As an older program posted a third bill line saved without its item.
+        const int64_t t = doc.TransactId();
+        ExecSQL(TSQLStatement("update inventorytrack set itemno=4 where transactid=:t: and itemno=3").SetInt64("t", t));
+        ExecSQL(TSQLStatement("insert into inventorytrack (transactdate, transactid, itemno, itemid, invtype, invtype2, "
+                              "quantityout, stockvalue) values ('2024-03-10', :t:, 3, 0, '조립', '조립출고', 1, 0)")
+                    .SetInt64("t", t));
+        ExecSQL(TSQLStatement("update assemblyitem set stockitemno=4 where asmno=:t:").SetInt64("t", t));
+        if (c.washerDeleted) {
+            notifier.answers = {true};
+            ASSERT_TRUE(DeleteItemById(washer));
+        }
+        TVoucherDocument again = TVoucherDocument::Load(t);
+        again.SetDate(D("2024-03-12"));
+        if (c.quantityChanged) {
+            TVoucherLine twice = again.Lines()[0];
+            twice.Quantity = M(2);
+            again.ChangeLine(0, twice);
+        }
+        QString refusal;
+        try {
+            again.Save();
+        } catch (const AppError& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from inventorytrack where transactid=:t: and itemid=0 and "
+                                             "transactdate='2024-03-12'")
+                                   .SetInt64("t", t)),
+                  0);
+    }
+}
+
 // An assembly stored before its lines kept the number of their product's stock row: a line finds
 // its rows only where it is the voucher's one line of its product and quantity. Two such lines of
 // one product could take each other's rows: a part deleted since among them refuses a new date,

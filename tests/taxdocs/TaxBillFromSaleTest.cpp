@@ -360,7 +360,7 @@ TEST_F(TaxBillFromSaleTest, ASaleOfABillFromSalesTakesOnlyItsOwnTextAndALeavingS
         }
 
         const TTaxBillCoverCheck cover =
-            CheckTaxBillCover(DBConnection(), bill.PKId, customer, on, on, kVatAdded, kVatIncluded, sales);
+            CheckTaxBillCover(DBConnection(), bill.PKId, true, customer, on, on, kVatAdded, kVatIncluded, sales);
         QStringList told;
         if (c.first == First::MovedOut)
             told << kTaxBillSaleLeaves.arg(firstCaption, kTaxBillSaleOutOfPeriod.arg(DateToYmdStr(on.addDays(1))));
@@ -380,6 +380,31 @@ TEST_F(TaxBillFromSaleTest, ASaleOfABillFromSalesTakesOnlyItsOwnTextAndALeavingS
     }
 }
 
+// The text a sale keeps is its first line's item's: a save after that item was deleted never puts the
+// second line's item in its place, however often the bill is saved again.
+TEST_F(TaxBillFromSaleTest, ASaleKeepsItsFirstItemsTextThroughLaterSaves)
+{
+    TMasterTable items(ItemTableSpec());
+    const int64_t nutId = item(QStringLiteral("너트"), 1000);
+    postSale(day(4), customer, {line(nutId, 1, 2000), line(itemB, 1, 500)});
+    const TTaxBill first = billFromSales(customer, day(4), kItemsPerSale);
+    items.Open();
+    DeleteItemRow(items, nutId);
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        std::vector<TTaxBillSale> sales =
+            LoadTaxBillSales(DBConnection(), customer, day(4), day(4), kVatAdded, kVatIncluded, first.PKId);
+        ASSERT_EQ(sales.size(), 1u);
+        EXPECT_EQ(sales[0].Text, QStringLiteral("너트   외"));
+        TTaxBill bill = LoadTaxBill(first.PKId);
+        bill.Remark = QStringLiteral("재발행 %1").arg(save);
+        TTaxBillSaveOptions options;
+        options.LinkedSales.emplace();
+        options.LinkedSales->push_back(sales[0].Link());
+        SaveTaxBill(bill, options);
+    }
+}
+
 // The sales a bill covered when the user was told what its save changes are checked again inside the
 // save: one that left or joined the bill on another workstation since refuses it.
 TEST_F(TaxBillFromSaleTest, ASaveRefusesWhenTheBillsSalesChangedSinceTheUserWasTold)
@@ -390,7 +415,7 @@ TEST_F(TaxBillFromSaleTest, ASaveRefusesWhenTheBillsSalesChangedSinceTheUserWasT
     std::vector<TTaxBillSale> sales =
         LoadTaxBillSales(DBConnection(), customer, day(4), day(4), kVatAdded, kVatIncluded, bill.PKId);
     const TTaxBillCoverCheck cover =
-        CheckTaxBillCover(DBConnection(), bill.PKId, customer, day(4), day(4), kVatAdded, kVatIncluded, sales);
+        CheckTaxBillCover(DBConnection(), bill.PKId, true, customer, day(4), day(4), kVatAdded, kVatIncluded, sales);
     EXPECT_TRUE(cover.Changes.isEmpty());
     OnAnotherWorkstation(place.file(), [&] { ASSERT_TRUE(DeletionRules::DeleteTransaction(first, 10)); });
     const QString before = storedBills();

@@ -151,10 +151,10 @@ std::vector<TTaxBillSale> LoadTaxBillSales(Database& db, int64_t partnerId, cons
 void RememberSaleItemText(Database& db, int64_t transactId)
 {
     const DataSet ds = OpenDataSet(
-        db, TSQLStatement("select b.pkid, b.itemname, b.subitemname, b.shortname from inventorytrack f join item b on "
-                          "b.pkid=f.itemid where f.transactid=:t: order by f.itemno, f.pkid limit 1")
+        db, TSQLStatement("select b.pkid, b.itemname, b.subitemname, b.shortname from inventorytrack f left join item "
+                          "b on b.pkid=f.itemid where f.transactid=:t: order by f.itemno, f.pkid limit 1")
                 .SetInt64("t", transactId));
-    if (ds.Eof())
+    if (ds.Eof() || ds.IsNull(0))
         return; // no line, or its item already gone: what the sale keeps stays
     ExecSQL(db, TSQLStatement("update sale set taxbilltext=:text:, taxbillitemid=:item: where transactid=:t:")
                     .SetString("text", saleItemText(ds.AsString(1), ds.AsString(2), ds.AsString(3)))
@@ -162,8 +162,9 @@ void RememberSaleItemText(Database& db, int64_t transactId)
                     .SetInt64("t", transactId));
 }
 
-TTaxBillCoverCheck CheckTaxBillCover(Database& db, int64_t billId, int64_t partnerId, const QDate& from,
-                                     const QDate& to, int vatFrom, int vatTo, const std::vector<TTaxBillSale>& listed)
+TTaxBillCoverCheck CheckTaxBillCover(Database& db, int64_t billId, bool fromSales, int64_t partnerId,
+                                     const QDate& from, const QDate& to, int vatFrom, int vatTo,
+                                     const std::vector<TTaxBillSale>& listed)
 {
     TTaxBillCoverCheck check;
     const std::optional<TTaxBill> bill = billId > 0 ? FindTaxBill(db, billId) : std::nullopt;
@@ -172,6 +173,13 @@ TTaxBillCoverCheck CheckTaxBillCover(Database& db, int64_t billId, int64_t partn
     TSQLStatement sql(kSaleColumns + QStringLiteral("where a.taxbillno = :taxbillid: order by trs.entered, a.transactid"));
     sql.SetInt64("taxbillid", billId);
     const std::vector<ReadSale> covered = readSales(db, sql, billId);
+    if (!fromSales) {
+        for (const ReadSale& r : covered) {
+            check.Covered.push_back(r.Sale.TransactId);
+            check.Changes << kTaxBillSaleLeaves.arg(r.Sale.Caption(), kTaxBillSaleToTyped);
+        }
+        return check;
+    }
     Money supply, tax, expectedSupply = bill->SupplyPrice, expectedTax = bill->Tax;
     const auto listedSale = [&](int64_t id) {
         return std::find_if(listed.begin(), listed.end(), [id](const TTaxBillSale& s) { return s.TransactId == id; });

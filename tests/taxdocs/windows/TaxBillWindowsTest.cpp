@@ -431,13 +431,47 @@ TEST_F(TaxBillWindowsTest, BillFromSalesTicksLinksAndSurvivesAStrayEnter)
     EXPECT_TRUE(again.Sales()[1].Checked);
     EXPECT_FALSE(again.Sales()[2].Checked);
 
-    // Saved as a typed bill it lets go of every sale.
-    TfrmTaxBillEditor typed;
-    typed.LoadTaxBill(id);
-    typed.show();
-    typed.ePubType->button(kPubTyped)->click();
-    typed.btnSave->click();
-    EXPECT_EQ(count(QStringLiteral("select count(*) from sale where taxbillno=%1").arg(id)), 0);
+    // Saved as a typed bill it lets go of every sale, once the user was told which.
+    for (const bool yes : {false, true}) {
+        TfrmTaxBillEditor typed;
+        typed.LoadTaxBill(id);
+        typed.show();
+        typed.ePubType->button(kPubTyped)->click();
+        notices.questions.clear();
+        notices.answers = {yes};
+        typed.btnSave->click();
+        ASSERT_EQ(notices.questions.size(), 1u);
+        EXPECT_EQ(notices.questions[0].text.count(kTaxBillSaleToTyped), 2);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from sale where taxbillno=%1").arg(id)), yes ? 0 : 2);
+    }
+}
+
+// The bill a print from the sale made, saved in the editor as the typed bill it is: it lets go of its
+// sale, which the next print would bill anew, so the save says so first and goes on only on yes.
+TEST_F(TaxBillWindowsTest, ASalesBillSavedInTheEditorTellsThatItLetsGoOfItsSale)
+{
+    const int64_t sale = postSale(day(3), customer, {line(itemA, 1, 2000)}).TransactId;
+    const int64_t id = BuildTaxBillFromSale(sale);
+    const auto linkOf = [sale] {
+        return QueryInteger(TSQLStatement("select taxbillno from sale where transactid=:t:").SetInt64("t", sale));
+    };
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        TfrmTaxBillEditor e;
+        e.LoadTaxBill(id);
+        e.show();
+        e.eRemark->setPlainText(QStringLiteral("고침"));
+        notices.questions.clear();
+        notices.answers = {yes};
+        e.btnSave->click();
+        ASSERT_EQ(notices.questions.size(), 1u);
+        EXPECT_EQ(notices.questions[0].text.toStdString(),
+                  kTaxBillCoverQuestion
+                      .arg(kTaxBillSaleLeaves.arg(QStringLiteral("(2025-03-03)볼트   2,000, 200"), kTaxBillSaleToTyped))
+                      .toStdString());
+        EXPECT_EQ(linkOf(), yes ? 0 : id);
+        EXPECT_EQ(LoadTaxBill(id).Remark, yes ? QStringLiteral("고침") : QString());
+    }
 }
 
 // A bill built from ticked sales, opened again after the item of its sales' first lines was deleted
@@ -520,19 +554,41 @@ TEST_F(TaxBillWindowsTest, AReopenedBillTellsWhichSaleLeavesItBeforeItIsSaved)
     const auto linkOf = [](int64_t t) {
         return QueryInteger(TSQLStatement("select taxbillno from sale where transactid=:t:").SetInt64("t", t));
     };
-    for (const bool yes : {false, true}) {
-        SCOPED_TRACE(yes ? "yes" : "no");
+    // Told on the content page, or saved from the receiver's page without the lines ever shown:
+    // what the question says is what the save stores.
+    const struct
+    {
+        const char* name;
+        bool yes;
+        bool linesShown;
+    } cases[] = {{"no", false, true}, {"yes, lines not shown", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.yes) {
+            // Put back as it was stored, both sales on it.
+            TTaxBill back = LoadTaxBill(id);
+            back.Items = stored.Items;
+            back.SupplyPrice = stored.SupplyPrice;
+            back.Tax = stored.Tax;
+            back.TotalPrice = stored.TotalPrice;
+            SaveTaxBill(back);
+        }
         TfrmTaxBillEditor again;
         again.LoadTaxBill(id);
         again.show();
-        again.PageControl1->setCurrentIndex(3);
-        again.eRemark->setPlainText(QStringLiteral("재발행"));
+        if (c.linesShown) {
+            again.PageControl1->setCurrentIndex(3);
+            again.eRemark->setPlainText(QStringLiteral("재발행"));
+        } else {
+            again.PageControl1->setCurrentIndex(1);
+            again.eRAddress1->setText(QStringLiteral("부산"));
+        }
         notices.questions.clear();
-        notices.answers = {yes};
+        notices.answers = {c.yes};
         again.btnSave->click();
         ASSERT_EQ(notices.questions.size(), 1u);
         EXPECT_EQ(notices.questions[0].text.toStdString(), question.toStdString());
-        if (!yes) {
+        if (!c.yes) {
             EXPECT_TRUE(again.isVisible());
             EXPECT_EQ(LoadTaxBill(id).Remark, stored.Remark);
             EXPECT_EQ(linkOf(moved), id);
@@ -540,8 +596,9 @@ TEST_F(TaxBillWindowsTest, AReopenedBillTellsWhichSaleLeavesItBeforeItIsSaved)
         }
         ASSERT_EQ(again.result(), QDialog::Accepted);
         const TTaxBill saved = LoadTaxBill(id);
-        EXPECT_EQ(saved.Remark, QStringLiteral("재발행"));
         EXPECT_EQ(saved.TotalPrice, won(2200));
+        EXPECT_EQ(saved.Items[0].Price, QStringLiteral("2000"));
+        EXPECT_TRUE(saved.Items[1].IsEmpty());
         EXPECT_EQ(linkOf(moved), 0);
         EXPECT_EQ(linkOf(kept), id);
     }
