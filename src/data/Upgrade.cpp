@@ -11,8 +11,10 @@
 #include <QDateTime>
 #include <QUuid>
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -78,6 +80,58 @@ Item sql(const QString& text)
 Item widenColumn()
 {
     return [](Database&) {};
+}
+
+// What the texts stored before lines named their items can still be tied to: only where the item is
+// still there and its own text is the one stored, so a tie never gives a text to another item. A sale
+// on a bill keeps its first line's item's text; a line of a bill printed from one sale is tied to the
+// item of that sale whose text (with or without its detail) it is.
+void tieStoredTextsToTheirItems(Database& db)
+{
+    ExecSQL(db, TSQLStatement(
+                    "update sale set taxbillitemid = b.pkid, taxbilltext = ifnull(b.itemname, '') || ' ' || "
+                    "ifnull(b.subitemname, '') || ' ' || ifnull(b.shortname, '') from inventorytrack f join item b on "
+                    "b.pkid = f.itemid where ifnull(sale.taxbillno, 0) > 0 and f.pkid = (select g.pkid from "
+                    "inventorytrack g where g.transactid = sale.transactid order by g.itemno, g.pkid limit 1)"));
+    struct Bill
+    {
+        int64_t Id = 0, Sale = 0;
+        QString Names[4];
+    };
+    std::vector<Bill> bills;
+    for (DataSet ds = OpenDataSet(db, TSQLStatement("select t.pkid, min(s.transactid), t.item0name, t.item1name, "
+                                                    "t.item2name, t.item3name, t.item0month, t.item1month, "
+                                                    "t.item2month, t.item3month from taxbill t join sale s on "
+                                                    "s.taxbillno = t.pkid where t.pubtype = 0 group by t.pkid having "
+                                                    "count(*) = 1"));
+         !ds.Eof(); ds.Next()) {
+        Bill b{ds.AsInt64(0), ds.AsInt64(1), {}};
+        for (int line = 0; line < 4; ++line)
+            if (!ds.AsString(6 + line).isEmpty()) // an item line, not the "외 N 품목" line
+                b.Names[line] = ds.AsString(2 + line);
+        bills.push_back(std::move(b));
+    }
+    for (const Bill& b : bills) {
+        std::vector<std::pair<int64_t, QStringList>> items; // each line's item, with the texts it makes
+        for (DataSet ds = OpenDataSet(db, TSQLStatement("select b.pkid, b.itemname, b.subitemname, b.shortname from "
+                                                        "inventorytrack f join item b on b.pkid = f.itemid where "
+                                                        "f.transactid = :t: order by f.itemno, f.pkid")
+                                              .SetInt64("t", b.Sale));
+             !ds.Eof(); ds.Next()) {
+            const QString plain = ds.AsString(1) + QStringLiteral("||") + ds.AsString(2);
+            items.push_back({ds.AsInt64(0), {plain, plain + u' ' + ds.AsString(3)}});
+        }
+        for (int line = 0; line < 4; ++line) {
+            if (b.Names[line].isEmpty())
+                continue;
+            const auto it = std::find_if(items.begin(), items.end(),
+                                         [&](const auto& item) { return item.second.contains(b.Names[line]); });
+            if (it != items.end())
+                ExecSQL(db, TSQLStatement(QStringLiteral("update taxbill set item%1itemid = :i: where pkid = :p:").arg(line))
+                                .SetInt64("i", it->first)
+                                .SetInt64("p", b.Id));
+        }
+    }
 }
 
 const std::vector<Step>& steps()
@@ -186,6 +240,7 @@ const std::vector<Step>& steps()
                              for (int line = 0; line < 4; ++line)
                                  addColumn(db, "taxbill", QStringLiteral("item%1itemid").arg(line), "INTEGER DEFAULT 0");
                          },
+                         [](Database& db) { tieStoredTextsToTheirItems(db); },
                      }});
         return s;
     }();

@@ -226,6 +226,33 @@ TEST(Upgrade, FailedStepRollsBackAndKeepsItsVersion)
     EXPECT_FALSE(place.db().InTransaction());
 }
 
+// Texts stored before lines named their items are tied only where the item is still there and its
+// own text is the one stored: a sale on a bill to its first line's item, a line of the bill printed
+// from one sale to the item of that sale whose text it is (with or without its detail). A text of an
+// item gone, or one the bill's line changed since, is tied to nothing.
+TEST(Upgrade, StoredTextsAreTiedOnlyToTheItemsWhoseTextsTheyAre)
+{
+    TestDatabase place;
+    place.db().ExecScript(
+        "insert into item (pkid, alias, itemname, subitemname, shortname) values (1, 'B', '볼트', 'M8', 'BT'), "
+        "(2, 'N', '너트', 'M6', ''), (3, 'W', '와셔', '', '');"
+        "insert into transactlog (pkid, transacttype, entered) values (10, 10, '2024-01-02'), (11, 10, '2024-01-02'), "
+        "(12, 10, '2024-01-03');"
+        "insert into sale (transactid, taxbillno) values (10, 1), (11, 2), (12, 2);"
+        "insert into inventorytrack (transactid, itemno, itemid) values (10, 1, 2), (10, 2, 1), (10, 3, 9), "
+        "(11, 1, 9), (11, 2, 3), (12, 1, 3);"
+        "insert into taxbill (pkid, taxbillno, pubtype, item0month, item0name, item1month, item1name, item2month, "
+        "item2name, item3name) values (1, '2024-01-0001', 0, '01', '볼트||M8 BT', '01', '너트||M6', '01', '고친 이름', "
+        "'외 1 품목'), (2, '2024-01-0002', 1, '01', '와셔   외', '', '', '', '', '');");
+    makeOlder(place.db(), "4.0.14.137");
+    RecordingProgress progress;
+    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), QStringList{"4.0.14.138"});
+    EXPECT_EQ(StoredText({"select transactid, taxbillitemid, ifnull(taxbilltext, '-') from sale order by 1"}),
+              QStringLiteral("10|2|너트 M6 |11|0|-|12|3|와셔  |"));
+    EXPECT_EQ(StoredText({"select pkid, item0itemid, item1itemid, item2itemid, item3itemid from taxbill order by 1"}),
+              QStringLiteral("1|1|2|0|0|2|0|0|0|0|"));
+}
+
 TEST(Upgrade, UnknownOrNewerVersionStopsBeforeAnyStep)
 {
     for (const char* stored : {"4.0.x", "4.0.14.139", "4.1.0.0"}) {
