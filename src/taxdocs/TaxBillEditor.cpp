@@ -218,6 +218,7 @@ QWidget* TfrmTaxBillEditor::buildSettingsTab()
     });
     connect(ePubType, &QButtonGroup::idClicked, this, [this] {
         RunGuarded([this] {
+            m_linesFollowList = m_linesAreStored = false;
             applyPubType();
             readGrid();
             sumTypedLines();
@@ -452,6 +453,7 @@ void TfrmTaxBillEditor::applyPubType()
 
 void TfrmTaxBillEditor::clearItems()
 {
+    m_linesFollowList = m_linesAreStored = false;
     for (TTaxBillItemLine& line : m_lines.Items)
         line = {};
     writeGrid();
@@ -479,6 +481,7 @@ void TfrmTaxBillEditor::InitNewTaxBill()
     m_sales.clear();
     eSaleList->clear();
     m_saleListStale = true;
+    m_linesFollowList = m_linesAreStored = false;
     eRemark->clear();
     m_loading = false;
     applyPubType();
@@ -527,6 +530,8 @@ void TfrmTaxBillEditor::LoadTaxBill(int64_t id)
     m_sales.clear();
     eSaleList->clear();
     m_saleListStale = true;
+    m_linesFollowList = false;
+    m_linesAreStored = b.PubType == kPubFromSales;
     m_loading = false;
     writeGrid();
     showTotals();
@@ -611,6 +616,7 @@ void TfrmTaxBillEditor::showSales(std::vector<TTaxBillSale> sales)
         eSaleList->setCurrentRow(0);
     m_loading = wasLoading;
     m_saleListStale = false;
+    m_linesFollowList = false;
 }
 
 void TfrmTaxBillEditor::saleChecked(QListWidgetItem* item)
@@ -649,6 +655,8 @@ void TfrmTaxBillEditor::BuildItemLines()
 {
     m_lines = BuildTaxBillLines(m_sales, eItemType->currentIndex(), eTaxType1->currentIndex(),
                                 eTaxType2->currentIndex());
+    m_linesFollowList = true;
+    m_linesAreStored = false;
     writeGrid();
     showTotals();
 }
@@ -775,11 +783,28 @@ bool TfrmTaxBillEditor::SaveTaxBill()
 {
     try {
         readGrid();
-        // The sales already linked to the bill stay ticked; lines never built from the list as it is
-        // now are built from it, so what is stored, and what the user is told, are those sales.
-        if (PubType() == kPubFromSales && m_saleListStale) {
-            LoadSaleList();
-            BuildItemLines();
+        const bool fromSales = PubType() == kPubFromSales;
+        if (fromSales && m_saleListStale)
+            LoadSaleList(); // the sales already linked to the bill stay ticked
+        // A sale the list no longer shows, one deleted or changed since the bill was saved, or
+        // every sale of a bill saved as typed, would change what the bill covers without the
+        // user's choosing it: told first.
+        TTaxBillCoverCheck cover;
+        if (TaxBillId > 0)
+            cover = CheckTaxBillCover(DBConnection(), TaxBillId, fromSales, m_customerId, eSaleDate1->date(),
+                                      eSaleDate2->date(), eTaxType1->currentIndex(), eTaxType2->currentIndex(),
+                                      fromSales ? m_sales : std::vector<TTaxBillSale>{});
+        if (fromSales && !m_linesFollowList) {
+            // The stored lines stand only where they are still its sales' lines: nothing to tell, and
+            // the sales ticked the ones it covers. Otherwise what is stored is built from the ticks.
+            std::vector<int64_t> ticked, covered = cover.Covered;
+            for (const TTaxBillSale& s : m_sales)
+                if (s.Checked)
+                    ticked.push_back(s.TransactId);
+            std::sort(ticked.begin(), ticked.end());
+            std::sort(covered.begin(), covered.end());
+            if (!(m_linesAreStored && cover.Changes.isEmpty() && ticked == covered))
+                BuildItemLines();
         }
         sumTypedLines();
         TTaxBill bill = billFromWindow();
@@ -792,13 +817,6 @@ bool TfrmTaxBillEditor::SaveTaxBill()
                     linked.push_back(s.Link());
         options.LinkedSales = linked;
         if (TaxBillId > 0) {
-            // A sale the list no longer shows, one deleted or changed since the bill was saved, or
-            // every sale of a bill saved as typed, would change what the bill covers without the
-            // user's choosing it: told first.
-            const bool fromSales = bill.PubType == kPubFromSales;
-            const TTaxBillCoverCheck cover = CheckTaxBillCover(
-                DBConnection(), TaxBillId, fromSales, m_customerId, eSaleDate1->date(), eSaleDate2->date(),
-                eTaxType1->currentIndex(), eTaxType2->currentIndex(), fromSales ? m_sales : std::vector<TTaxBillSale>{});
             if (!cover.Changes.isEmpty() &&
                 !AppNotifier().Ask(windowTitle(), kTaxBillCoverQuestion.arg(cover.Changes.join(u'\n')), false))
                 return false;

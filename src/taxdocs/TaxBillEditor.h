@@ -117,6 +117,9 @@ private:
     int64_t m_customerId = 0;
     QString m_customerShortName;
     bool m_saleListStale = true;
+    // The lines were built from m_sales as it is now; and they are still the bill's stored lines.
+    bool m_linesFollowList = false;
+    bool m_linesAreStored = false;
     // The digits proposed for a new bill: left as they are, the save takes the next free number.
     QString m_proposedNo;
     // The stored bill's revision this window's copy was read (or last saved) with.

@@ -207,6 +207,9 @@ TTaxBillCoverCheck CheckTaxBillCover(Database& db, int64_t billId, bool fromSale
             why << kTaxBillSaleOutOfPeriod.arg(DateToYmdStr(r.Sale.TransactDate));
         if (r.VatType < vatFrom || r.VatType > vatTo)
             why << kTaxBillSaleOtherVat;
+        // Listed apart from all of these when the list was read: changed since, so the list is stale.
+        if (why.isEmpty())
+            throw TaxBillSaleChangedError(kTaxBillCoverChangedMessage);
         check.Changes << kTaxBillSaleLeaves.arg(r.Sale.Caption(), why.join(QStringLiteral(", ")));
     }
     for (const TTaxBillSale& s : listed)

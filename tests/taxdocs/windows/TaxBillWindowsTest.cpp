@@ -121,6 +121,28 @@ protected:
 
     static int64_t count(const QString& sql) { return QueryInteger(TSQLStatement(sql)); }
 
+    // A bill from the customer's two sales of the day, both ticked, saved from the content page.
+    int64_t billOfBoth(const QDate& d, int itemType = kItemsCombined)
+    {
+        TfrmTaxBillEditor e;
+        listSales(e, d, d, d);
+        EXPECT_EQ(e.eSaleList->count(), 2);
+        e.eSaleList->item(0)->setCheckState(Qt::Checked);
+        e.eSaleList->item(1)->setCheckState(Qt::Checked);
+        e.eItemType->setCurrentIndex(itemType);
+        emit e.eItemType->activated(itemType);
+        e.PageControl1->setCurrentIndex(3);
+        e.btnSave->click();
+        EXPECT_EQ(e.result(), QDialog::Accepted);
+        return e.TaxBillId;
+    }
+
+    static int64_t linkOf(int64_t t)
+    {
+        return QueryInteger(TSQLStatement("select taxbillno from sale where transactid=:t:").SetInt64("t", t));
+    }
+
+
     static QString thisMonth() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM")); }
 
     static int64_t storeBill(const QString& number, const QString& published, int64_t total, const QString& name)
@@ -602,6 +624,138 @@ TEST_F(TaxBillWindowsTest, AReopenedBillTellsWhichSaleLeavesItBeforeItIsSaved)
         EXPECT_EQ(linkOf(moved), 0);
         EXPECT_EQ(linkOf(kept), id);
     }
+}
+
+// A sale of the bill changed since its save; the bill reopened, its sale list looked at (not its
+// lines), and saved: the save stores the totals the question named.
+TEST_F(TaxBillWindowsTest, SavedFromTheSalesPageStoresTheTotalsTheQuestionNamed)
+{
+    const int64_t changed = postSale(day(3), customer, {line(itemA, 1, 2000)}).TransactId;
+    postSale(day(3), customer, {line(itemB, 1, 2000)});
+    const int64_t id = billOfBoth(day(3));
+    ASSERT_EQ(LoadTaxBill(id).SupplyPrice, won(4000));
+
+    TVoucherDocument doc = TVoucherDocument::Load(changed);
+    TVoucherLine l = doc.Lines()[0];
+    l.Quantity = won(2);
+    doc.ChangeLine(0, l);
+    save(doc);
+
+    TfrmTaxBillEditor again;
+    again.LoadTaxBill(id);
+    again.show();
+    again.PageControl1->setCurrentIndex(2); // the sale list is read, the lines are not built
+    again.eRemark->setPlainText(QStringLiteral("재발행"));
+    notices.answers = {true};
+    again.btnSave->click();
+    ASSERT_EQ(notices.questions.size(), 1u);
+    EXPECT_TRUE(notices.questions[0].text.contains(QStringLiteral("4,000 → 6,000"))) << notices.questions[0].text.toStdString();
+    ASSERT_EQ(again.result(), QDialog::Accepted);
+    const TTaxBill saved = LoadTaxBill(id);
+    EXPECT_EQ(saved.SupplyPrice, won(6000)); // what the question said
+    EXPECT_EQ(saved.Tax, won(600));
+}
+
+// The same with the period narrowed on the sale page so that one sale leaves the list: the
+// question says it leaves and the totals fall, and the save stores the lines of the sale it keeps.
+TEST_F(TaxBillWindowsTest, APeriodNarrowedOnTheSalesPageStoresTheTotalsTheQuestionNamed)
+{
+    const int64_t later = postSale(day(4), customer, {line(itemA, 1, 2000)}).TransactId;
+    postSale(day(3), customer, {line(itemB, 1, 2000)});
+    TfrmTaxBillEditor e;
+    listSales(e, day(4), day(3), day(4));
+    ASSERT_EQ(e.eSaleList->count(), 2);
+    e.eSaleList->item(0)->setCheckState(Qt::Checked);
+    e.eSaleList->item(1)->setCheckState(Qt::Checked);
+    e.PageControl1->setCurrentIndex(3);
+    e.btnSave->click();
+    ASSERT_EQ(e.result(), QDialog::Accepted);
+    const int64_t id = e.TaxBillId;
+
+    TfrmTaxBillEditor again;
+    again.LoadTaxBill(id);
+    again.show();
+    again.PageControl1->setCurrentIndex(2);
+    again.eSaleDate2->setDate(day(3)); // reloads the list, builds no lines
+    notices.answers = {true};
+    again.btnSave->click();
+    ASSERT_EQ(notices.questions.size(), 1u);
+    EXPECT_TRUE(notices.questions[0].text.contains(QStringLiteral("4,000 → 2,000"))) << notices.questions[0].text.toStdString();
+    ASSERT_EQ(again.result(), QDialog::Accepted);
+    EXPECT_EQ(linkOf(later), 0);
+    const TTaxBill saved = LoadTaxBill(id);
+    EXPECT_EQ(saved.SupplyPrice, won(2000));
+    EXPECT_EQ(saved.Items[0].Price, QStringLiteral("2000"));
+}
+
+// A bill from sales whose first item was deleted before the upgrade (the sale keeps no text tied
+// to it): saved with a new remark only, its sales and lines as they were, it keeps the name it printed.
+TEST_F(TaxBillWindowsTest, ARemarkSavedFromTheFirstPageKeepsTheStoredLineText)
+{
+    postSale(day(3), customer, {line(itemA, 1, 2000)});
+    postSale(day(3), customer, {line(itemB, 1, 2000)});
+    const int64_t id = billOfBoth(day(3), kItemsPerSale);
+    const TTaxBill stored = LoadTaxBill(id);
+    ASSERT_TRUE(stored.Items[0].Name.startsWith(QStringLiteral("볼트"))) << stored.Items[0].Name.toStdString();
+    // As an upgraded place holds it: no text tied; the item deleted.
+    ExecSQL(TSQLStatement("update sale set taxbilltext=null, taxbillitemid=0"));
+    ExecSQL(TSQLStatement("delete from item where pkid=:i:").SetInt64("i", itemA));
+
+    TfrmTaxBillEditor again;
+    again.LoadTaxBill(id);
+    again.show();
+    again.eRemark->setPlainText(QStringLiteral("비고만"));
+    again.btnSave->click();
+    ASSERT_EQ(again.result(), QDialog::Accepted);
+    EXPECT_TRUE(notices.questions.empty());
+    EXPECT_EQ(LoadTaxBill(id).Items[0].Name, stored.Items[0].Name);
+}
+
+// A sale of the bill out of its period when the list was read, moved back into it elsewhere before
+// the save: nothing explains its leaving any more, so the save is refused as changed meanwhile and
+// the list read again, never told as leaving for no reason.
+TEST_F(TaxBillWindowsTest, ASaleMovedBackMeanwhileRefusesTheSaveInsteadOfLeavingForNoReason)
+{
+    const int64_t moved = postSale(day(3), customer, {line(itemA, 1, 2000)}).TransactId;
+    postSale(day(3), customer, {line(itemB, 1, 2000)});
+    const int64_t id = billOfBoth(day(3));
+    const auto moveTo = [&](int d) {
+        TVoucherDocument doc = TVoucherDocument::Load(moved);
+        doc.SetDate(day(d));
+        save(doc);
+    };
+    moveTo(4);
+    TfrmTaxBillEditor again;
+    again.LoadTaxBill(id);
+    again.show();
+    again.PageControl1->setCurrentIndex(2);
+    ASSERT_EQ(again.eSaleList->count(), 1);
+    moveTo(3);
+    notices.answers = {false};
+    again.btnSave->click();
+    EXPECT_TRUE(notices.questions.empty());
+    ASSERT_FALSE(notices.notices.empty());
+    EXPECT_EQ(notices.notices.back().text, kTaxBillCoverChangedMessage);
+    EXPECT_EQ(again.eSaleList->count(), 2);
+    EXPECT_EQ(linkOf(moved), id);
+}
+
+// Sales ticked with "모두선택" and saved from the sale page: the bill stores the lines and totals of
+// the sales it links.
+TEST_F(TaxBillWindowsTest, SalesTickedAllAndSavedFromTheSalesPageAreBilled)
+{
+    postSale(day(3), customer, {line(itemA, 1, 2000)});
+    postSale(day(3), customer, {line(itemB, 1, 2000)});
+    TfrmTaxBillEditor e;
+    listSales(e, day(3), day(3), day(3));
+    ASSERT_EQ(e.eSaleList->count(), 2);
+    emit e.lblSelectAll->linkActivated(QStringLiteral("#"));
+    e.btnSave->click();
+    ASSERT_EQ(e.result(), QDialog::Accepted);
+    EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from sale where taxbillno=:b:").SetInt64("b", e.TaxBillId)), 2);
+    const TTaxBill saved = LoadTaxBill(e.TaxBillId);
+    EXPECT_EQ(saved.SupplyPrice, won(4000));
+    EXPECT_FALSE(saved.Items[0].Name.isEmpty());
 }
 
 TEST_F(TaxBillWindowsTest, FailedSaveKeepsTheWindowAndLinksNothing)
