@@ -829,8 +829,15 @@ void Run::settleKilledRuns()
     const QFileInfo newFile(m_newFile);
     const bool newFileGoes = placeAsRead || (leftover.isEmpty() ? copiesHeld && copiesWhole
                                                                 : !copies.empty() && copiesHeld && copiesWhole);
-    if (newFile.isFile() && !newFile.isSymLink() && !newFileGoes)
-        keepNewFile();
+    if (newFile.isFile() && !newFile.isSymLink()) {
+        if (!newFileGoes) {
+            keepNewFile();
+        } else {
+            // Gone before any copy goes: a run killed after this finds no new file to weigh again.
+            removeDatabaseFiles(m_newFile);
+            syncPath(m_request.Folder);
+        }
+    }
 
     for (const Copy& c : copies) {
         if (!c.lacks.isEmpty()) {
@@ -891,6 +898,9 @@ QString Run::whatThePlaceLacksOf(const QString& copyFolder)
     const QString lacks =
         whatThePlaceLacks(m_oldFile, fileIn(copyFolder, kDatabaseName), [&](const QString& table, int64_t rows) {
             rewrite(QStringLiteral("%1 폴더의 데이터 사본 대조 중: %2 표 (%3)").arg(name, table, QString::number(rows)));
+            // Nothing is settled while copies are compared: stopping here leaves every one of them.
+            if (m_observer.Cancelled && m_observer.Cancelled())
+                throw AppError(QStringLiteral("사용자가 작업을 중지하였습니다."));
         });
     rewrite(QStringLiteral("%1 폴더의 데이터 사본 대조 ... 완료").arg(name));
     return lacks;
@@ -908,6 +918,7 @@ void Run::keepFolder(const QString& path, const QString& base)
     }
     // No longer an unfinished closing's: a copy kept, which no run settles again.
     QFile::remove(fileIn(kept, kUnfinishedMarker));
+    QFile::remove(fileIn(kept, kSourceIdentity));
     syncPath(kept);
     syncPath(m_request.Folder);
     add(QStringLiteral("%1 폴더는 중단된 마감 작업이 남긴 데이터 사본으로, 현재 데이터에 없는 자료가 있을 수 있어 "

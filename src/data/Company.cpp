@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -84,6 +85,27 @@ void checkPlace(Database& db)
     RefuseNewerDatabase(db);
 }
 
+// Raises kNotBusinessDatabaseMessage where the file, read as it lies without its journal, names none
+// of a place's tables. One that cannot be read so is left to the writer: it may be our own place
+// whose killed save only its journal can undo.
+void refuseForeignAsItLies(const QString& file)
+{
+    QStringList tables;
+    try {
+        Database asItLies;
+        asItLies.Open(file, OpenMode::AsItLies);
+        for (DataSet ds = OpenDataSet(asItLies, TSQLStatement("select name from sqlite_master where type='table'"));
+             !ds.Eof(); ds.Next())
+            tables << ds.AsString(0);
+    } catch (const DbError&) {
+        return;
+    }
+    const std::vector<TableDef>& ours = SchemaTables();
+    if (std::none_of(ours.begin(), ours.end(),
+                     [&](const TableDef& t) { return tables.contains(t.name, Qt::CaseInsensitive); }))
+        throw DbUnusableError(kNotBusinessDatabaseMessage.arg(file));
+}
+
 // Looks at a place's file on a read-only connection of its own before the shared connection
 // opens it: that one sets the journal mode and the upgrade writes, and neither may touch a file
 // that turns out to be no place (another program's database, an empty file), a damaged one or
@@ -104,9 +126,13 @@ bool checkPlaceFile(const QString& file)
     try {
         probe.Open(file, OpenMode::ReadOnly);
     } catch (const DbError& e) {
-        // A journal left by a save that never finished is rolled back only by a writer.
-        if ((e.code() & 0xff) == SQLITE_READONLY)
+        // A journal left by a save that never finished is rolled back only by a writer. Another
+        // program's journal is not ours to roll back: looked at as it lies first, a file that holds
+        // none of a place's tables is refused with its journal untouched.
+        if ((e.code() & 0xff) == SQLITE_READONLY) {
+            refuseForeignAsItLies(file);
             return false;
+        }
         throw;
     }
     checkPlace(probe);
@@ -406,7 +432,7 @@ QString DataFolderMessage(DataFolderState state, const QString& folder)
             .arg(folder);
     case DataFolderState::FolderUnreadable: {
         const QString closed = closedFolder(folder);
-        if (closed.isEmpty() || closed == folder)
+        if (closed.isEmpty() || closed == QDir::cleanPath(folder))
             return QStringLiteral("지정한 위치 %1 의 폴더를 읽거나 열 수 없습니다. 폴더의 권한(%2)을 확인하십시오.")
                 .arg(folder, folderPermissions(folder));
         return QStringLiteral("지정한 위치 %1 의 상위 폴더 %2 에 들어갈 수 없습니다. 이 폴더의 권한(%3)을 "

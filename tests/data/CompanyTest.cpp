@@ -106,6 +106,27 @@ void saveIntoALog(const QString& folder, const char* sql, bool withoutIndex)
 
 const char* const kAnotherProgramsSave = "create table notes (body text); insert into notes values ('x')";
 
+// Another program's database (rollback journal) with the journal its killed save left beside it.
+void saveIntoAJournal(const QString& folder)
+{
+    const QByteArray file = QFile::encodeName(folder + "/default.mdb");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, kAnotherProgramsSave, nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(KilledInAChild([&] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(file.constData(), &db) == SQLITE_OK &&
+            sqlite3_exec(db, "pragma cache_size=2; begin; with recursive n(k) as (select 1 union all select k + 1 "
+                             "from n where k < 20000) insert into notes select printf('%0500d', k) from n;",
+                         nullptr, nullptr, nullptr) == SQLITE_OK)
+            ::raise(SIGKILL);
+    }));
+    ASSERT_TRUE(QFile::exists(folder + "/default.mdb-journal"));
+}
+
 // Another process holding a place's lock file as a restore, a backup or a closing does
 // (exclusively), or as another workstation's connection does (shared), until released.
 class LockHolder
@@ -243,9 +264,9 @@ TEST(Company, AFolderTheUserCannotEnterIsToldUnreadableNotMissing)
     const QFileInfo info(dir.path());
     const QString owner = QString(", 소유자 %1, 그룹 %2").arg(info.owner(), info.group());
     const QFile::Permissions open = QFile::permissions(place);
-    const auto itself = [&](const QString& mode) {
-        return "지정한 위치 " + place + " 의 폴더를 읽거나 열 수 없습니다. 폴더의 권한(" + mode + owner +
-               ")을 확인하십시오.";
+    const auto itself = [&](const QString& mode, const QString& as = {}) {
+        return "지정한 위치 " + (as.isEmpty() ? place : as) + " 의 폴더를 읽거나 열 수 없습니다. 폴더의 권한(" + mode +
+               owner + ")을 확인하십시오.";
     };
     const struct
     {
@@ -258,6 +279,8 @@ TEST(Company, AFolderTheUserCannotEnterIsToldUnreadableNotMissing)
         {"mode 000", place, place, {}, itself("d---------")},
         {"read, not entered", place, place, QFile::ReadOwner | QFile::WriteOwner, itself("drw-------")},
         {"entered, not read", place, place, QFile::WriteOwner | QFile::ExeOwner, itself("d-wx------")},
+        // Named as a setting or the command line may give it: still the folder itself, no parent.
+        {"mode 000, given with a slash at its end", place + "/", place, {}, itself("d---------", place + "/")},
         {"inside a folder that cannot be entered", inner, outer, QFile::ReadOwner,
          "지정한 위치 " + inner + " 의 상위 폴더 " + outer + " 에 들어갈 수 없습니다. 이 폴더의 권한(dr--------" +
              owner + ")을 확인하십시오."},
@@ -431,6 +454,9 @@ TEST(Company, APlaceThatCannotBeOpenedIsAskedAboutAndLeftAsItIs)
         // Its log left beside it by a program that was killed, with the log's index and without.
         {"another program's database with its log", [](const QString& f) { saveIntoALog(f, kAnotherProgramsSave, true); }, notBusiness},
         {"another program's database with its log and index", [](const QString& f) { saveIntoALog(f, kAnotherProgramsSave, false); },
+         notBusiness},
+        // Its journal is not ours to roll back.
+        {"another program's database with the journal of a killed save", [](const QString& f) { saveIntoAJournal(f); },
          notBusiness},
         {"another program's database with a table named ver", [](const QString& f) {
              Database db;

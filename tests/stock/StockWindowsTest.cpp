@@ -317,7 +317,7 @@ TEST_F(StockScreens, AssemblyWindowShowsNoPartOverAnother)
 
     editor->eRemark->setText(QStringLiteral("볼트 조립"));
     QString opened;
-    QTimer::singleShot(0, [&opened, e = editor.data()] {
+    QTimer::singleShot(0, editor.data(), [&opened, e = editor.data()] {
         if (QWidget* top = QApplication::activeModalWidget(); top && top != e) {
             opened = top->objectName();
             top->close();
