@@ -2,7 +2,9 @@
 // - the cash book over one year: building it (balance, query, rows, total rows) against stepping
 //   the bare movement query and reading its columns, as any report must;
 // - a total switch on 20,000 rows (no SQL) against building the report again;
-// - the row store's memory per row for 1,000,000 rows against rows of QVariant cells;
+// - the row store's memory per row for 1,000,000 rows against rows of QVariant cells: what the
+//   process holds for them (its own resident memory's growth, what was freed before given back),
+//   with the store's own count of its blocks beside;
 // - the print preview of a 10,000-row report: pages per second.
 
 #include "reports/books/BookRules.h"
@@ -23,8 +25,6 @@
 #include <QTableView>
 #include <QVariant>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
@@ -32,10 +32,14 @@
 
 namespace {
 
-size_t heapInUse()
+// What the process holds in memory of its own now, with what it freed before given back: the
+// row store keeps its rows in pieces of areas mapped outside the heap, which a count of the heap
+// never sees, so the memory held is read as the system counts it, the same way for any rows.
+size_t heldBytes()
 {
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
+    Pieces::GiveBackFreedMemory(0);
+    Pieces::WaitUntilGivenBack();
+    return Pieces::OwnResidentBytes();
 }
 
 std::vector<uint32_t> identity(int n)
@@ -152,17 +156,17 @@ void memoryPerRow()
         }
         return store;
     };
-    size_t before = heapInUse();
+    size_t before = heldBytes();
     auto small = fillStore(kRows / 10);
-    const double perRowSmall = double(heapInUse() - before) / (kRows / 10);
+    const double perRowSmall = double(heldBytes() - before) / (kRows / 10);
     small.reset();
-    before = heapInUse();
+    before = heldBytes();
     auto big = fillStore(kRows);
-    const size_t ours = heapInUse() - before;
+    const size_t ours = heldBytes() - before;
     const size_t counted = big->MemoryBytes();
     big.reset();
 
-    before = heapInUse();
+    before = heldBytes();
     {
         std::vector<std::vector<QVariant>> rows;
         rows.reserve(kRows);
@@ -170,7 +174,7 @@ void memoryPerRow()
             rows.push_back({QStringLiteral("2025-%1-15").arg(1 + i % 12, 2, 10, QLatin1Char('0')), qlonglong(i + 1),
                             double(i % 1000), 0.0, double(i), QString(summary).append(QString()),
                             remark.arg(i % 100)});
-        const size_t variants = heapInUse() - before;
+        const size_t variants = heldBytes() - before;
         PrintValue("row_store_bytes_per_row_100000", perRowSmall, "bytes", 1);
         PrintValue("row_store_bytes_per_row_1000000", double(ours) / kRows, "bytes", 1);
         PrintValue("row_store_counted_bytes_per_row_1000000", double(counted) / kRows, "bytes", 1);
