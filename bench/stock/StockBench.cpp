@@ -11,15 +11,17 @@
 // row and, right after it, the same with nothing to change; R; and the bare write of what the
 // rewrite writes, done as the recalculation writes (the pending index dropped, one whole-table
 // update, the index built again and the commit, in one transaction). Which goes first, the runs
-// or their floors, alternates from turn to turn; the place a quarter that size takes its turn
-// right after, so both sizes see the same machine. Five turns; each bar is the median of the
-// turns' ratios, best against best beside it:
+// or their floors, alternates from turn to turn; the place a quarter that size takes the method's
+// turn right after, so both sizes see the same machine; then the growth runs of the method, with
+// nothing to change, go by turns between the two places: five on the full place, each between two
+// on the quarter place, so each size's share of the turn lasts seconds, not tenths. Five turns;
+// each bar is the median of the turns' ratios, best against best beside it:
 //   - the rewrite against its floor, R plus the bare write: bar 1.5x;
 //   - nothing to change against R: bar 3x;
-//   - nothing to change per line on the full place against the quarter's, each turn's full run
-//     against the quarter's run of the same turn: bar 1.15x; the best of every run at each size
-//     (each turn runs it twice more) against the other's, from the medians, and the rewrite's
-//     and R's, for the record.
+//   - nothing to change per line on the full place against the quarter's, each turn's median of
+//     its growth runs on the full place against its median on the quarter place: bar 1.15x; the
+//     best of every run at each size against the other's, from the medians of the runs right
+//     after the rewrite, and the rewrite's and R's, for the record.
 // In one process, for the record: the rewrite against the row-by-row way in bare SQL (the same
 // rows read by one statement in item order, the same rows updated one statement each in row
 // order, in one transaction), and one queued job on the 10,000-line item: its median time and
@@ -384,7 +386,8 @@ struct PlaceRuns
     int64_t lines = 0;
     Database* db = nullptr; // the parent's own connection, for putting rows back in the pending state
     std::vector<double> read[2], write[2], rewrite[2], nothing[2];
-    std::vector<double> nothingAgain[2]; // every run with nothing to change, the turn's and the extra ones
+    std::vector<double> nothingAgain[2]; // every run with nothing to change, the turn's and the growth's
+    std::vector<double> growth[2];       // each turn's median of its growth runs with nothing to change
 };
 
 std::optional<double> fresh(const PlaceRuns& place, const char* side, int method)
@@ -394,48 +397,71 @@ std::optional<double> fresh(const PlaceRuns& place, const char* side, int method
                         QStringLiteral("BENCH_STOCK_METHOD=%1").arg(method)});
 }
 
-// Runs with nothing to change a turn takes, for the growth per line's best against best: a fresh
-// process runs fast or slow as a whole, and the best of so many finds a fast one at both sizes.
-constexpr int kNothingRunsATurn = 3;
-
-// One turn on the place: each method's rewrite (its rows pending) and nothing to change right
-// after it (again, for the growth per line), and the floors, R and the bare write (the rows
-// pending again first), the runs first in even turns and the floors first in odd ones.
-bool takeTurn(PlaceRuns& place, int turn)
+// One turn of a method on the place: the rewrite (its rows pending) and nothing to change right
+// after it, and the floors, R and the bare write (the rows pending again first), the runs first in
+// even turns and the floors first in odd ones. Either way the place ends with the method's values
+// and nothing of what the rewrite writes pending: the bare write keeps the values the rewrite
+// left.
+bool takeTurn(PlaceRuns& place, int turn, int method)
 {
-    for (int method : {0, 1}) {
-        const auto runs = [&] {
-            markPending(*place.db);
-            const std::optional<double> rewrite = fresh(place, "rewrite", method);
-            const std::optional<double> nothing = rewrite ? fresh(place, "nothing", method) : std::nullopt;
-            if (!nothing)
-                return false;
-            place.rewrite[method].push_back(*rewrite);
-            place.nothing[method].push_back(*nothing);
-            place.nothingAgain[method].push_back(*nothing);
-            for (int again = 1; again < kNothingRunsATurn; ++again) {
-                const std::optional<double> more = fresh(place, "nothing", method);
-                if (!more)
-                    return false;
-                place.nothingAgain[method].push_back(*more);
-            }
-            return true;
-        };
-        const auto floors = [&] {
-            const std::optional<double> read = fresh(place, "read", method);
-            if (!read)
-                return false;
-            markPending(*place.db);
-            const std::optional<double> write = fresh(place, "write", method);
-            if (!write)
-                return false;
-            place.read[method].push_back(*read);
-            place.write[method].push_back(*write);
-            return true;
-        };
-        if (turn % 2 == 0 ? !runs() || !floors() : !floors() || !runs())
+    const auto runs = [&] {
+        markPending(*place.db);
+        const std::optional<double> rewrite = fresh(place, "rewrite", method);
+        const std::optional<double> nothing = rewrite ? fresh(place, "nothing", method) : std::nullopt;
+        if (!nothing)
             return false;
+        place.rewrite[method].push_back(*rewrite);
+        place.nothing[method].push_back(*nothing);
+        place.nothingAgain[method].push_back(*nothing);
+        return true;
+    };
+    const auto floors = [&] {
+        const std::optional<double> read = fresh(place, "read", method);
+        if (!read)
+            return false;
+        markPending(*place.db);
+        const std::optional<double> write = fresh(place, "write", method);
+        if (!write)
+            return false;
+        place.read[method].push_back(*read);
+        place.write[method].push_back(*write);
+        return true;
+    };
+    return turn % 2 == 0 ? runs() && floors() : floors() && runs();
+}
+
+// The growth per line with nothing to change is timed on its own, both places as their turns
+// left them. A run on the quarter place lasts a few tenths of a second, and beside other work a
+// fresh process runs fast or slow as a whole: a spell of a busy machine that adds a third to a run
+// on the full place doubles one on the quarter place. So a turn takes kGrowthFullRuns runs on the
+// full place, each between two on the quarter place (a spell falls on both sizes alike), and sets
+// the median of each size's runs against the other's, which such a spell does not move.
+constexpr int kGrowthFullRuns = 5;
+constexpr int kGrowthQuarterRunsEach = 2;
+
+bool takeGrowthTurn(PlaceRuns& full, PlaceRuns& quarter, int method)
+{
+    std::vector<double> fullRuns, quarterRuns;
+    const auto runOn = [&](PlaceRuns& place, std::vector<double>& runs) {
+        const std::optional<double> seconds = fresh(place, "nothing", method);
+        if (!seconds)
+            return false;
+        runs.push_back(*seconds);
+        place.nothingAgain[method].push_back(*seconds);
+        return true;
+    };
+    for (int run = 0; run < kGrowthFullRuns; ++run) {
+        for (int i = 0; i < kGrowthQuarterRunsEach / 2; ++i)
+            if (!runOn(quarter, quarterRuns))
+                return false;
+        if (!runOn(full, fullRuns))
+            return false;
+        for (int i = kGrowthQuarterRunsEach / 2; i < kGrowthQuarterRunsEach; ++i)
+            if (!runOn(quarter, quarterRuns))
+                return false;
     }
+    full.growth[method].push_back(Median(fullRuns));
+    quarter.growth[method].push_back(Median(quarterRuns));
     return true;
 }
 
@@ -482,6 +508,7 @@ void printPlace(const PlaceRuns& p, const std::string& prefix)
         turns("rewrite", p.rewrite[method]);
         turns("nothing", p.nothing[method]);
         turns("nothing_all", p.nothingAgain[method]);
+        turns("growth_median", p.growth[method]);
         std::printf("\n");
         printAt(prefix, BenchName("scan_R_table_order_beside_%s", name), Median(p.read[method]), lines);
         printAt(prefix, BenchName("recalc_%s_whole_table_write_alone", name), Median(p.write[method]), lines);
@@ -496,10 +523,11 @@ void printPlace(const PlaceRuns& p, const std::string& prefix)
 }
 
 // The full place's cost per line against the quarter's, with nothing to change: the median of the
-// turns' ratios, each turn's full run against the quarter's run of the same turn, held to the bar.
-// For the record: each size's best of all its runs against the other's (a fresh process is only
-// ever slowed by the machine, and it runs fast or slow as a whole, by spells of a few seconds),
-// the medians', and the rewrite's and R's from their best.
+// turns' ratios, each turn's median of its growth runs on the full place against its median on
+// the quarter place, held to the bar. For the record: each size's best of all its runs against the
+// other's (a fresh process is only ever slowed by the machine, and it runs fast or slow as a
+// whole, by spells of a few seconds), the medians' of the runs right after the rewrite, and the
+// rewrite's and R's from their best.
 void printGrowth(const PlaceRuns& full, const PlaceRuns& quarter)
 {
     const auto growth = [&](const std::vector<double>& fullTimes, const std::vector<double>& quarterTimes,
@@ -510,10 +538,14 @@ void printGrowth(const PlaceRuns& full, const PlaceRuns& quarter)
     for (int method : {0, 1}) {
         const char* name = methodName(method);
         FreshTimes perLine;
-        for (size_t i = 0; i < full.nothing[method].size() && i < quarter.nothing[method].size(); ++i) {
-            perLine.ours.push_back(full.nothing[method][i] / double(full.lines));
-            perLine.reference.push_back(quarter.nothing[method][i] / double(quarter.lines));
+        for (size_t i = 0; i < full.growth[method].size() && i < quarter.growth[method].size(); ++i) {
+            perLine.ours.push_back(full.growth[method][i] / double(full.lines));
+            perLine.reference.push_back(quarter.growth[method][i] / double(quarter.lines));
         }
+        std::printf("# recalc_%s_nothing_to_change_per_line_full_vs_quarter turns:", name);
+        for (size_t i = 0; i < perLine.ours.size(); ++i)
+            std::printf(" %.2f", perLine.ours[i] / perLine.reference[i]);
+        std::printf("\n");
         std::printf("recalc_%s_nothing_to_change_per_line_full_vs_quarter: %.2fx (bar 1.15x)\n", name,
                     perLine.MedianOfRatios());
         PrintNotBar(BenchName("recalc_%s_nothing_to_change_per_line_full_vs_quarter_best_vs_best", name),
@@ -553,8 +585,10 @@ int main(int argc, char** argv)
         AmountFPDigit = 0;
 
         for (int turn = 0; turn < kFreshTurns; ++turn)
-            if (!takeTurn(full, turn) || !takeTurn(quarter, turn))
-                return 1;
+            for (int method : {0, 1})
+                if (!takeTurn(full, turn, method) || !takeTurn(quarter, turn, method) ||
+                    !takeGrowthTurn(full, quarter, method))
+                    return 1;
         std::printf("stock_lines: %lld\n", static_cast<long long>(full.lines));
         std::printf("items_with_lines: %lld\n",
                     static_cast<long long>(QueryInteger("select count(distinct itemid) from inventorytrack")));
