@@ -10,9 +10,10 @@
 // - "모든 품목/규격 삭제" as the item list runs it (its question's products read, then the rows
 //   deleted): the place's 20,000 items without bills of materials, and with bills of 10,620 lines
 //   (3,540 products of three parts each) whose lines go with their parts, held to 1.5x of the
-//   delete without bills; then every other item, where each line left in the bills that lose one
-//   is written again (renumbered, under a new revision), work the delete without bills does not
-//   have: shown, not held to the bar.
+//   delete without bills (five turns of four deletes each way, the sums set against each other,
+//   the median of the turns; each delete's median time); then every other item, where each line
+//   left in the bills that lose one is written again (renumbered, under a new revision), work the
+//   delete without bills does not have: shown, not held to the bar.
 
 #include "masters/EmployeeRules.h"
 #include "masters/ItemAssemblyRules.h"
@@ -294,28 +295,56 @@ int main(int argc, char** argv)
         (void)itemList.DeleteAllQuestion(items.ShownIds(itemList.DeleteAllKeeps));
         items.DeleteAllShown(itemList.DeleteAllAlso, itemList.DeleteAllKeeps);
     };
+    // A delete lasts a few hundredths of a second, over which a busy neighbour can slow either side
+    // by half: a turn times kDeleteRunsATurn of each, the two sides by turns (without, with, with,
+    // without, and the other way round in the next turn, so a spell of a busy machine falls on
+    // both alike), and sets their sums against each other; the bar holds the median of the turns.
+    constexpr int kDeleteTurns = 5, kDeleteRunsATurn = 4;
     const auto measureDeleteAll = [&](const char* name, const TRowPredicate& shown, bool bar) {
         items.SetFilter(shown);
-        double without = 1e300, with = 1e300;
+        std::vector<double> withoutAll, withAll, withSums, withoutSums;
         int count = 0;
         int64_t lines = 0, linesLeft = 0;
-        for (int i = 0; i < 3; ++i) {
-            putBack(false);
-            count = items.Count();
-            without = std::min(without, TimeMs(deleteShown));
-            putBack(true);
-            lines = QueryInteger(TSQLStatement("select count(*) from itemasm"));
-            with = std::min(with, TimeMs(deleteShown));
-            linesLeft = QueryInteger(TSQLStatement("select count(*) from itemasm"));
+        const auto timeOne = [&](bool bills) {
+            putBack(bills);
+            if (bills)
+                lines = QueryInteger(TSQLStatement("select count(*) from itemasm"));
+            else
+                count = items.Count();
+            const double ms = TimeMs(deleteShown);
+            (bills ? withAll : withoutAll).push_back(ms);
+            if (bills)
+                linesLeft = QueryInteger(TSQLStatement("select count(*) from itemasm"));
+            return ms;
+        };
+        for (int turn = 0; turn < kDeleteTurns; ++turn) {
+            double without = 0, with = 0;
+            for (int run = 0; run < 2 * kDeleteRunsATurn; ++run) {
+                // without, with, with, without, ... in even turns; with, without, ... in odd ones.
+                const bool bills = (run % 2 == 0) != ((run / 2 + turn) % 2 == 0);
+                (bills ? with : without) += timeOne(bills);
+            }
+            withSums.push_back(with);
+            withoutSums.push_back(without);
         }
         std::printf("%s: %d items shown, bills of %lld lines, %lld left\n", name, count, (long long)lines,
                     (long long)linesLeft);
-        PrintMs(BenchName("%s_%d", name, count), without);
-        PrintMs(BenchName("%s_%d_with_bills", name, count), with);
+        PrintMs(BenchName("%s_%d", name, count), Median(withoutAll));
+        PrintMs(BenchName("%s_%d_with_bills", name, count), Median(withAll));
+        const std::string ratio = BenchName("%s_with_bills_vs_without", name);
+        std::printf("# %s turns (with/without ms, %d runs each):", ratio.c_str(), kDeleteRunsATurn);
+        std::vector<double> ratios;
+        for (size_t i = 0; i < withSums.size(); ++i) {
+            std::printf(" %.0f/%.0f", withSums[i], withoutSums[i]);
+            ratios.push_back(withSums[i] / withoutSums[i]);
+        }
+        std::printf("\n");
         if (bar)
-            PrintBar(BenchName("%s_with_bills_vs_without", name), with / without, 1.5);
+            PrintBar(ratio, Median(ratios), 1.5);
         else
-            PrintNotBar(BenchName("%s_with_bills_vs_without", name), with / without);
+            PrintNotBar(ratio, Median(ratios));
+        PrintNotBar(ratio + "_best_vs_best", *std::min_element(withAll.begin(), withAll.end()) /
+                                                 *std::min_element(withoutAll.begin(), withoutAll.end()));
     };
     measureDeleteAll("item_list_delete_all", {}, true);
     measureDeleteAll(
