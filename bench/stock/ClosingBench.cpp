@@ -1,4 +1,4 @@
-// Closing a month on the generated business place (about 1,000,000 stock lines, 200,000
+// Closing a month on the generated business place (about 740,000 stock lines, 200,000
 // vouchers over two years), against VACUUM INTO of the same file run in the same process: the
 // closing reads the whole file once, writes a new one and copies the old one into the archive, so
 // a rewrite of the file is its bare reference. Measured with the later vouchers kept (the larger
