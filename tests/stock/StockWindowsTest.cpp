@@ -53,6 +53,29 @@ struct StockScreens : ::testing::Test
         Receipt(a, "2024-03-01", 1, 1, 10, 100);
     }
 
+    // B in stock, a washer in stock, and two products of B: a frame of two B and a washer, a
+    // stand of one B.
+    struct FrameAndStand
+    {
+        int64_t washer = 0, frame = 0, stand = 0;
+    };
+    FrameAndStand StockFrameAndStand()
+    {
+        FrameAndStand f;
+        Receipt(b, "2024-03-01", 901, 1, 100, 100);
+        f.washer = AddItem(QStringLiteral("W"), M(50), QStringLiteral("와셔"));
+        Receipt(f.washer, "2024-03-01", 902, 1, 10, 50);
+        f.frame = AddItem(QStringLiteral("F"), M(0), QStringLiteral("프레임"));
+        f.stand = AddItem(QStringLiteral("S"), M(0), QStringLiteral("받침"));
+        ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:f:, 1, :b:, 2), "
+                              "(:f:, 2, :w:, 1), (:s:, 1, :b:, 1)")
+                    .SetInt64("f", f.frame)
+                    .SetInt64("s", f.stand)
+                    .SetInt64("b", b)
+                    .SetInt64("w", f.washer));
+        return f;
+    }
+
     TestDatabase place;
     RecordingNotifier notifier;
     Options options{1, 0, 0, 0};
@@ -760,17 +783,7 @@ TEST_F(StockScreens, AnAssemblyRowOfNoItemIsNeitherPostedAgainNorCalledDeleted)
 // naming the part by its place, instead of guessing which line went out with it.
 TEST_F(StockScreens, AnAssemblyStoredBeforeLinesNamedTheirRowsFindsThemOnlyWhereTheyCannotBeMistaken)
 {
-    Receipt(b, "2024-03-01", 901, 1, 100, 100);
-    const int64_t washer = AddItem(QStringLiteral("W"), M(50), QStringLiteral("와셔"));
-    Receipt(washer, "2024-03-01", 902, 1, 10, 50);
-    const int64_t frame = AddItem(QStringLiteral("F"), M(0), QStringLiteral("프레임"));
-    const int64_t stand = AddItem(QStringLiteral("S"), M(0), QStringLiteral("받침"));
-    ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:f:, 1, :b:, 2), "
-                          "(:f:, 2, :w:, 1), (:s:, 1, :b:, 1)")
-                .SetInt64("f", frame)
-                .SetInt64("s", stand)
-                .SetInt64("b", b)
-                .SetInt64("w", washer));
+    const auto [washer, frame, stand] = StockFrameAndStand();
     struct Case
     {
         const char* name;
@@ -826,17 +839,7 @@ TEST_F(StockScreens, AnAssemblyStoredBeforeLinesNamedTheirRowsFindsThemOnlyWhere
 // date keeps its own part deleted since.
 TEST_F(StockScreens, AssemblyLinesNumberedOutOfPostingOrderKeepTheirOwnRows)
 {
-    Receipt(b, "2024-03-01", 901, 1, 100, 100);
-    const int64_t washer = AddItem(QStringLiteral("W"), M(50), QStringLiteral("와셔"));
-    Receipt(washer, "2024-03-01", 902, 1, 10, 50);
-    const int64_t frame = AddItem(QStringLiteral("F"), M(0), QStringLiteral("프레임"));
-    const int64_t stand = AddItem(QStringLiteral("S"), M(0), QStringLiteral("받침"));
-    ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:f:, 1, :b:, 2), "
-                          "(:f:, 2, :w:, 1), (:s:, 1, :b:, 1)")
-                .SetInt64("f", frame)
-                .SetInt64("s", stand)
-                .SetInt64("b", b)
-                .SetInt64("w", washer));
+    const auto [washer, frame, stand] = StockFrameAndStand();
     const auto line = [](int64_t item, double quantity) {
         TVoucherLine l;
         l.ItemId = item;
