@@ -97,6 +97,17 @@ struct StepTimer
     }
 };
 
+// The closing every run of this benchmark makes: December 2025 of the place in `folder`.
+ClosingRequest decemberOf2025(const QString& folder, bool keepLater)
+{
+    ClosingRequest request;
+    request.Folder = folder;
+    request.Year = 2025;
+    request.Month = 12;
+    request.KeepLaterTransactions = keepLater;
+    return request;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -115,11 +126,7 @@ int main(int argc, char** argv)
             CopyBenchBusinessPlace(work);
             if (keep && run == 0)
                 printBalances("before", mdb(work));
-            ClosingRequest request;
-            request.Folder = work;
-            request.Year = 2025;
-            request.Month = 12;
-            request.KeepLaterTransactions = keep;
+            const ClosingRequest request = decemberOf2025(work, keep);
             ClosingResult result;
             StepTimer steps;
             const ClosingObserver observer = run == 0 ? steps.Observer() : ClosingObserver();
@@ -169,11 +176,7 @@ int main(int argc, char** argv)
                                               "max(rowid) / 2 from prctable)"));
             }
             SettleDisk();
-            ClosingRequest request;
-            request.Folder = work;
-            request.Year = 2025;
-            request.Month = 12;
-            request.KeepLaterTransactions = true;
+            const ClosingRequest request = decemberOf2025(work, true);
             // The cleanup runs from its first log line to the next line added.
             QElapsedTimer clock;
             double cleanupMs = -1;

@@ -376,30 +376,42 @@ int Database::onBusy(void* self, int count)
     return 1;
 }
 
-bool Database::IsInUse(const QString& databaseFile)
+namespace {
+
+// flock without waiting, tried again when a signal breaks in: 0, or why the lock was not taken.
+int lockAtOnce(int fd, int how)
 {
-    const QByteArray lockName = QFile::encodeName(LockFileName(databaseFile));
+    int rc;
+    do
+        rc = ::flock(fd, how | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : errno;
+}
+
+// Why a probe lock of the database's lock file was not taken: 0 when it was (and is let go at
+// once), -1 when there is no lock file, so nobody holds it.
+int probeLock(const QString& databaseFile, int how)
+{
+    const QByteArray lockName = QFile::encodeName(Database::LockFileName(databaseFile));
     const int fd = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    const bool inUse = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        return -1;
+    const int error = lockAtOnce(fd, how);
     ::close(fd); // releases the probe lock, if it was taken
-    return inUse;
+    return error;
+}
+
+} // namespace
+
+bool Database::IsInUse(const QString& databaseFile)
+{
+    // Any failure but a missing lock file counts as in use: what is in use is never removed.
+    return probeLock(databaseFile, LOCK_EX) > 0;
 }
 
 bool Database::IsHeldExclusively(const QString& databaseFile)
 {
-    const QByteArray lockName = QFile::encodeName(LockFileName(databaseFile));
-    const int fd = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int rc;
-    do
-        rc = ::flock(fd, LOCK_SH | LOCK_NB);
-    while (rc != 0 && errno == EINTR);
-    const bool held = rc != 0 && errno == EWOULDBLOCK;
-    ::close(fd); // releases the probe lock, if it was taken
-    return held;
+    return probeLock(databaseFile, LOCK_SH) == EWOULDBLOCK;
 }
 
 bool Database::InWalMode(const QString& databaseFile)
@@ -431,13 +443,8 @@ void Database::Open(const QString& fileName, OpenMode mode, bool create)
             fd = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC); // a read-only folder
         if (fd < 0)
             throw DbError(QStringLiteral("잠금 파일을 만들 수 없습니다: %1").arg(QFile::decodeName(lockName)));
-        const int how = (mode == OpenMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-        int rc;
-        do
-            rc = ::flock(fd, how);
-        while (rc != 0 && errno == EINTR);
-        if (rc != 0) {
-            const int error = errno;
+        const int error = lockAtOnce(fd, mode == OpenMode::Exclusive ? LOCK_EX : LOCK_SH);
+        if (error != 0) {
             ::close(fd);
             // Only a lock somebody holds is a place in use; any other failure is the lock file's.
             if (error == EWOULDBLOCK)

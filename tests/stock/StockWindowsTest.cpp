@@ -82,6 +82,16 @@ struct StockScreens : ::testing::Test
     int64_t a = 0, b = 0;
 };
 
+// A line of an assembly: the product made, how many and the name the window shows.
+TVoucherLine assemblyLine(int64_t product, double quantity = 1, const QString& name = {})
+{
+    TVoucherLine l;
+    l.ItemId = product;
+    l.ItemName = name;
+    l.Quantity = M(quantity);
+    return l;
+}
+
 void type(QTableWidget* grid, int row, int column, const QString& text)
 {
     grid->item(row, column)->setText(text);
@@ -692,11 +702,7 @@ TEST_F(StockScreens, AnAssemblyOfABillLineWithoutItsItemIsRefusedAsSuchNotAsDele
                 .SetInt64("f", frame)
                 .SetInt64("b", b));
     TVoucherDocument doc(kAssemblyVoucher, D("2024-03-10"));
-    TVoucherLine l;
-    l.ItemId = frame;
-    l.ItemName = QStringLiteral("프레임");
-    l.Quantity = M(1);
-    doc.AddLine(l);
+    doc.AddLine(assemblyLine(frame, 1, QStringLiteral("프레임")));
     try {
         doc.Save();
         ADD_FAILURE() << "posted a part of no item";
@@ -739,11 +745,7 @@ TEST_F(StockScreens, AnAssemblyRowOfNoItemIsNeitherPostedAgainNorCalledDeleted)
                     .SetInt64("b", b)
                     .SetInt64("w", washer));
         TVoucherDocument doc(kAssemblyVoucher, D("2024-03-10"));
-        TVoucherLine l;
-        l.ItemId = frame;
-        l.ItemName = QStringLiteral("프레임");
-        l.Quantity = M(1);
-        doc.AddLine(l);
+        doc.AddLine(assemblyLine(frame, 1, QStringLiteral("프레임")));
         doc.Save();
         // As an older program posted a third bill line saved without its item.
         const int64_t t = doc.TransactId();
@@ -797,13 +799,8 @@ TEST_F(StockScreens, AnAssemblyStoredBeforeLinesNamedTheirRowsFindsThemOnlyWhere
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TVoucherDocument doc(kAssemblyVoucher, D("2024-03-10"));
-        for (const int64_t product : c.products) {
-            TVoucherLine l;
-            l.ItemId = product;
-            l.ItemName = product == frame ? QStringLiteral("프레임") : QStringLiteral("받침");
-            l.Quantity = M(1);
-            doc.AddLine(l);
-        }
+        for (const int64_t product : c.products)
+            doc.AddLine(assemblyLine(product, 1, product == frame ? QStringLiteral("프레임") : QStringLiteral("받침")));
         doc.Save();
         const Money total = doc.Totals().Total;
         // As an older program stored it, and the part gone since (put back for the next case).
@@ -840,19 +837,13 @@ TEST_F(StockScreens, AnAssemblyStoredBeforeLinesNamedTheirRowsFindsThemOnlyWhere
 TEST_F(StockScreens, AssemblyLinesNumberedOutOfPostingOrderKeepTheirOwnRows)
 {
     const auto [washer, frame, stand] = StockFrameAndStand();
-    const auto line = [](int64_t item, double quantity) {
-        TVoucherLine l;
-        l.ItemId = item;
-        l.Quantity = M(quantity);
-        return l;
-    };
     TVoucherDocument doc(kAssemblyVoucher, D("2024-03-10"));
     for (const int64_t item : {frame, stand, frame})
-        doc.AddLine(line(item, 1));
+        doc.AddLine(assemblyLine(item));
     doc.Save();
     doc.DeleteLine(0);
     doc.DeleteLine(1);
-    doc.AddLine(line(stand, 2)); // number 2, posted after number 3
+    doc.AddLine(assemblyLine(stand, 2)); // number 2, posted after number 3
     doc.Save();
     for (const char* sql : {"create temp table copied as select * from assemblyitem order by itemno",
                             "delete from assemblyitem", "insert into assemblyitem select * from copied order by itemno"})
@@ -970,12 +961,8 @@ TEST_F(StockScreens, AnAssemblyShowsAProductDeletedSinceAsDeleted)
                 .SetInt64("b", b)
                 .SetInt64("w", washer));
     TVoucherDocument doc(kAssemblyVoucher, D("2024-03-10"));
-    for (const int64_t product : {a, frame}) {
-        TVoucherLine l;
-        l.ItemId = product;
-        l.Quantity = M(1);
-        doc.AddLine(l);
-    }
+    for (const int64_t product : {a, frame})
+        doc.AddLine(assemblyLine(product));
     doc.Save();
     for (const int64_t gone : {a, washer}) {
         notifier.answers = {true, true};

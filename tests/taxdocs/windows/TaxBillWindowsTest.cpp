@@ -121,18 +121,25 @@ protected:
 
     static int64_t count(const QString& sql) { return QueryInteger(TSQLStatement(sql)); }
 
-    // A bill from the customer's two sales of the day, both ticked, saved from the content page.
-    int64_t billOfBoth(const QDate& d, int itemType = kItemsCombined)
+    // The first two sales listed ticked, their lines made as itemType makes them, and the bill saved
+    // from the content page.
+    static void saveFirstTwoTicked(TfrmTaxBillEditor& e, int itemType)
     {
-        TfrmTaxBillEditor e;
-        listSales(e, d, d, d);
-        EXPECT_EQ(e.eSaleList->count(), 2);
         e.eSaleList->item(0)->setCheckState(Qt::Checked);
         e.eSaleList->item(1)->setCheckState(Qt::Checked);
         e.eItemType->setCurrentIndex(itemType);
         emit e.eItemType->activated(itemType);
         e.PageControl1->setCurrentIndex(3);
         e.btnSave->click();
+    }
+
+    // A bill from the customer's two sales of the day, both ticked, saved from the content page.
+    int64_t billOfBoth(const QDate& d, int itemType = kItemsCombined)
+    {
+        TfrmTaxBillEditor e;
+        listSales(e, d, d, d);
+        EXPECT_EQ(e.eSaleList->count(), 2);
+        saveFirstTwoTicked(e, itemType);
         EXPECT_EQ(e.result(), QDialog::Accepted);
         return e.TaxBillId;
     }
@@ -516,12 +523,7 @@ TEST_F(TaxBillWindowsTest, ABillFromSalesKeepsItsLinesTextWhenTheirItemIsGone)
         TfrmTaxBillEditor e;
         listSales(e, to, from, to);
         ASSERT_EQ(e.eSaleList->count(), 3);
-        e.eSaleList->item(0)->setCheckState(Qt::Checked);
-        e.eSaleList->item(1)->setCheckState(Qt::Checked);
-        e.eItemType->setCurrentIndex(itemType);
-        emit e.eItemType->activated(itemType);
-        e.PageControl1->setCurrentIndex(3);
-        e.btnSave->click();
+        saveFirstTwoTicked(e, itemType);
         ASSERT_EQ(e.result(), QDialog::Accepted);
         const TTaxBill stored = LoadTaxBill(e.TaxBillId);
         ASSERT_TRUE(stored.Items[0].Name.startsWith(QStringLiteral("볼트 M8")));
