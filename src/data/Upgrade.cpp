@@ -124,11 +124,17 @@ void tieStoredTextsToTheirItems(Database& db)
         for (int line = 0; line < 4; ++line) {
             if (b.Names[line].isEmpty())
                 continue;
-            const auto it = std::find_if(items.begin(), items.end(),
-                                         [&](const auto& item) { return item.second.contains(b.Names[line]); });
-            if (it != items.end())
+            // Two items of the sale that make the same text could each be the line's: neither is tied.
+            int64_t only = 0;
+            bool several = false;
+            for (const auto& [item, texts] : items)
+                if (texts.contains(b.Names[line])) {
+                    several = several || (only != 0 && only != item);
+                    only = item;
+                }
+            if (only != 0 && !several)
                 ExecSQL(db, TSQLStatement(QStringLiteral("update taxbill set item%1itemid = :i: where pkid = :p:").arg(line))
-                                .SetInt64("i", it->first)
+                                .SetInt64("i", only)
                                 .SetInt64("p", b.Id));
         }
     }

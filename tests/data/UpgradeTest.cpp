@@ -253,6 +253,25 @@ TEST(Upgrade, StoredTextsAreTiedOnlyToTheItemsWhoseTextsTheyAre)
               QStringLiteral("1|1|2|0|0|2|0|0|0|0|"));
 }
 
+// Two items of the bill's sale that make the same text: the line could be either's, so it is tied
+// to neither, while a line only one item makes is tied to it.
+TEST(Upgrade, ABillLineTwoItemsOfItsSaleCouldHaveMadeIsTiedToNeither)
+{
+    TestDatabase place;
+    place.db().ExecScript(
+        "insert into item (pkid, alias, itemname, subitemname, shortname) values (1, 'B', '볼트', 'M8', ''), "
+        "(2, 'B2', '볼트', 'M8', ''), (3, 'N', '너트', 'M6', '');"
+        "insert into transactlog (pkid, transacttype, entered) values (10, 10, '2024-01-02');"
+        "insert into sale (transactid, taxbillno) values (10, 1);"
+        "insert into inventorytrack (transactid, itemno, itemid) values (10, 1, 1), (10, 2, 2), (10, 3, 3);"
+        "insert into taxbill (pkid, taxbillno, pubtype, item0month, item0name, item1month, item1name, item2month, "
+        "item2name) values (1, '2024-01-0001', 0, '01', '볼트||M8', '01', '볼트||M8', '01', '너트||M6');");
+    makeOlder(place.db(), "4.0.14.137");
+    RecordingProgress progress;
+    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), QStringList{"4.0.14.138"});
+    EXPECT_EQ(StoredText({"select item0itemid, item1itemid, item2itemid from taxbill"}), QStringLiteral("0|0|3|"));
+}
+
 TEST(Upgrade, UnknownOrNewerVersionStopsBeforeAnyStep)
 {
     for (const char* stored : {"4.0.x", "4.0.14.139", "4.1.0.0"}) {
