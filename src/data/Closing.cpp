@@ -454,6 +454,8 @@ QByteArray placeIdentity(const QString& file)
            ' ' + header.toHex();
 }
 
+const QString kStoppedMessage = QStringLiteral("사용자가 작업을 중지하였습니다.");
+
 // Beside a run's copy: the identity of the place's file the run read, written before the run derives
 // anything from it.
 const QString kSourceIdentity = QStringLiteral(".closing-source");
@@ -474,7 +476,11 @@ bool isRunningTotal(const QString& table, const QString& column)
 }
 
 // What a copy's compare has reached, for the log: the table and how many of its rows were compared.
+// It may stop the compare by raising CompareStopped, which passes every reading failure's handler.
 using CompareProgress = std::function<void(const QString& table, int64_t rows)>;
+struct CompareStopped
+{
+};
 
 // The rows of a copy's table compared at a time, between two lines of the log.
 constexpr int kComparedRowsPerStep = 20000;
@@ -641,7 +647,7 @@ private:
         if (m_observer.Progress)
             m_observer.Progress(std::min(100, m_stepsDone * 100 / std::max(1, m_steps)));
         if (m_observer.Cancelled && m_observer.Cancelled())
-            throw AppError(QStringLiteral("사용자가 작업을 중지하였습니다."));
+            throw AppError(kStoppedMessage);
     }
     // Hands each row of the query to write (with its number from 1); the step's log line follows
     // every 50th row. Returns the number of rows.
@@ -895,13 +901,18 @@ QString Run::whatThePlaceLacksOf(const QString& copyFolder)
 {
     const QString name = QFileInfo(copyFolder).fileName();
     add(QStringLiteral("%1 폴더의 데이터 사본 대조 중 ...").arg(name));
-    const QString lacks =
-        whatThePlaceLacks(m_oldFile, fileIn(copyFolder, kDatabaseName), [&](const QString& table, int64_t rows) {
+    QString lacks;
+    try {
+        lacks = whatThePlaceLacks(m_oldFile, fileIn(copyFolder, kDatabaseName), [&](const QString& table, int64_t rows) {
             rewrite(QStringLiteral("%1 폴더의 데이터 사본 대조 중: %2 표 (%3)").arg(name, table, QString::number(rows)));
-            // Nothing is settled while copies are compared: stopping here leaves every one of them.
+            // Nothing is settled while copies are compared: stopping here leaves every one of them
+            // as it lies for the next run, not as a copy that could not be read.
             if (m_observer.Cancelled && m_observer.Cancelled())
-                throw AppError(QStringLiteral("사용자가 작업을 중지하였습니다."));
+                throw CompareStopped();
         });
+    } catch (const CompareStopped&) {
+        throw AppError(kStoppedMessage);
+    }
     rewrite(QStringLiteral("%1 폴더의 데이터 사본 대조 ... 완료").arg(name));
     return lacks;
 }
@@ -1328,7 +1339,7 @@ void Run::archive()
 
     add(QStringLiteral("새 데이터 파일로 바꾸는 중 ..."));
     if (m_observer.Cancelled && m_observer.Cancelled())
-        throw AppError(QStringLiteral("사용자가 작업을 중지하였습니다."));
+        throw AppError(kStoppedMessage);
     takeModeAndGroup(m_oldFile, m_newFile);
     if (std::rename(QFile::encodeName(m_newFile).constData(), QFile::encodeName(m_oldFile).constData()) != 0)
         throw AppError(QStringLiteral("새 데이터 파일로 바꿀 수 없습니다.\n") + m_oldFile);

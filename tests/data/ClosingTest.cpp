@@ -1140,6 +1140,37 @@ TEST_F(ClosingTest, TheCompareOfAKilledRunsCopyIsFollowedInTheLog)
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.closing-abc123"))); // the place holds it all
 }
 
+// The user stops the run while a killed run's copy is compared: the copy stays as the killed run
+// left it, for the next run to weigh again, and is neither kept as a copy that could not be read nor
+// told as one the place lacks.
+TEST_F(ClosingTest, StoppedWhileACopyIsComparedLeavesItForTheNextRun)
+{
+    fill();
+    leaveKilledRunsCopy();
+    exec("insert into item (alias, itemname) values ('D', '라')"); // the place went on
+    ClosingRequest request;
+    request.Folder = folder;
+    request.Year = 2025;
+    request.Month = 3;
+    ClosingObserver observer;
+    observer.Add = [&](const QString& l) { log << l; };
+    observer.RewriteLast = [&](const QString& l) { log.last() = l; };
+    observer.Cancelled = [&] { return !log.filter(QStringLiteral("대조 중")).isEmpty(); };
+    const ClosingResult r = ClosePeriod(request, observer);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(r.Message.contains(QStringLiteral("사용자가 작업을 중지하였습니다."))) << r.Message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/.closing-abc123/default.mdb")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/마감(보존)")));
+    EXPECT_TRUE(log.filter(QStringLiteral("현재 데이터에 없는 자료")).isEmpty()) << log.join(u'\n').toStdString();
+
+    // The next run weighs it again: the place holds it all, so it goes.
+    log.clear();
+    const ClosingResult again = ClosePeriod(request, {[&](const QString& l) { log << l; },
+                                                      [&](const QString& l) { log.last() = l; }, {}, {}});
+    ASSERT_TRUE(again.Ok) << again.Message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.closing-abc123")));
+}
+
 // A table without a key whose rows took other rowids since the copy was made (the place restored from
 // a backup that rebuilt its file): each row of the copy is found wherever it now lies, two rows alike
 // count twice, and a text whose case changed is another text, wherever its row lies.
