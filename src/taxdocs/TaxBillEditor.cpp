@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 #include <functional>
 
 namespace {
@@ -781,6 +782,19 @@ TTaxBill TfrmTaxBillEditor::billFromWindow() const
 
 bool TfrmTaxBillEditor::SaveTaxBill()
 {
+    // Lines built from the sales for this save only: a save declined or refused puts back what the
+    // window showed, as the user left it.
+    std::optional<TTaxBillLines> shown;
+    const bool linesFollowed = m_linesFollowList, linesStored = m_linesAreStored;
+    const auto putBackLines = [&] {
+        if (!shown)
+            return;
+        m_lines = *shown;
+        m_linesFollowList = linesFollowed;
+        m_linesAreStored = linesStored;
+        writeGrid();
+        showTotals();
+    };
     try {
         readGrid();
         const bool fromSales = PubType() == kPubFromSales;
@@ -803,8 +817,10 @@ bool TfrmTaxBillEditor::SaveTaxBill()
                     ticked.push_back(s.TransactId);
             std::sort(ticked.begin(), ticked.end());
             std::sort(covered.begin(), covered.end());
-            if (!(m_linesAreStored && cover.Changes.isEmpty() && ticked == covered))
+            if (!(m_linesAreStored && cover.Changes.isEmpty() && ticked == covered)) {
+                shown = m_lines;
                 BuildItemLines();
+            }
         }
         sumTypedLines();
         TTaxBill bill = billFromWindow();
@@ -818,8 +834,10 @@ bool TfrmTaxBillEditor::SaveTaxBill()
         options.LinkedSales = linked;
         if (TaxBillId > 0) {
             if (!cover.Changes.isEmpty() &&
-                !AppNotifier().Ask(windowTitle(), kTaxBillCoverQuestion.arg(cover.Changes.join(u'\n')), false))
+                !AppNotifier().Ask(windowTitle(), kTaxBillCoverQuestion.arg(cover.Changes.join(u'\n')), false)) {
+                putBackLines();
                 return false;
+            }
             options.CoveredSales = cover.Covered;
         }
         ::SaveTaxBill(bill, options);
@@ -829,10 +847,12 @@ bool TfrmTaxBillEditor::SaveTaxBill()
         m_proposedNo.clear();
         return true;
     } catch (const TaxBillSaleChangedError& e) {
+        // The list is read again and the lines follow it.
         ShowSaveFailure(windowTitle(), e);
         RunGuarded([this] { reloadSaleListAfterRefusal(); });
         return false;
     } catch (const std::exception& e) {
+        putBackLines();
         return ShowSaveFailure(windowTitle(), e);
     }
 }

@@ -679,6 +679,17 @@ TEST_F(TaxBillWindowsTest, APeriodNarrowedOnTheSalesPageStoresTheTotalsTheQuesti
     again.show();
     again.PageControl1->setCurrentIndex(2);
     again.eSaleDate2->setDate(day(3)); // reloads the list, builds no lines
+    // Declined first: the window keeps the lines it showed, not those the declined save built.
+    const QString shownSupply = again.lblSupplyPrice->text();
+    const QString shownPrice = cell(again, 1, kColPrice);
+    ASSERT_EQ(shownSupply, QStringLiteral("4,000"));
+    notices.answers = {false};
+    again.btnSave->click();
+    ASSERT_EQ(notices.questions.size(), 1u);
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_EQ(again.lblSupplyPrice->text(), shownSupply);
+    EXPECT_EQ(cell(again, 1, kColPrice), shownPrice);
+    notices.questions.clear();
     notices.answers = {true};
     again.btnSave->click();
     ASSERT_EQ(notices.questions.size(), 1u);
