@@ -235,8 +235,8 @@ const std::vector<Step>& steps()
                          },
                      }});
         // What ties a stored line to the rows it was made from: an assembly line to its stock rows,
-        // a bill's line and a sale to the item their stored texts name. Older rows have none, and
-        // are tied to nothing.
+        // a bill's line and a sale to the item their stored texts name. Older texts are tied where
+        // the stored text proves its item, the rest to nothing; older assembly lines to nothing.
         s.push_back({QStringLiteral("4.0.14.138"),
                      {
                          [](Database& db) { addColumn(db, "assemblyitem", "stockitemno", "INTEGER DEFAULT 0"); },

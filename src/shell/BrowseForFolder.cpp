@@ -381,11 +381,14 @@ void TBrowseForDataFolderDialog::selectionChanged(const QModelIndex& current)
         lblSelectedFolder->setText(ShortenPath(m_model->filePath(current), lblSelectedFolder->fontMetrics(),
                                                lblSelectedFolder->width() - 8));
     const QString path = SelectedPath();
-    btnOk->setEnabled(!path.isEmpty() && CheckDataFolder(path) == DataFolderState::Acceptable);
+    const DataFolderState chosen = path.isEmpty() ? DataFolderState::NotSet : CheckDataFolder(path);
+    btnOk->setEnabled(chosen == DataFolderState::Acceptable);
     // The folder the user means: the one typed, else the tree's.
     const QString typed = TypedFolder(eFolder->text());
     const QString meant = typed.isEmpty() ? path : typed;
-    const DataFolderState state = meant.isEmpty() ? DataFolderState::Acceptable : CheckDataFolder(meant);
+    const DataFolderState state = meant.isEmpty() ? DataFolderState::Acceptable
+                                  : meant == path ? chosen
+                                                  : CheckDataFolder(meant);
     lblFolderState->setText(state == DataFolderState::Acceptable ? QString() : DataFolderMessage(state, meant));
 }
 

@@ -28,6 +28,14 @@ void openAndClose(int64_t customer)
     ASSERT_TRUE(w.isNull()) << "the closed window is still there";
 }
 
+// What the process holds, the memory freed given back first: only what is still kept counts.
+size_t heldBytes()
+{
+    Pieces::GiveBackFreedMemory(0);
+    Pieces::WaitUntilGivenBack();
+    return Pieces::OwnResidentBytes();
+}
+
 } // namespace
 
 // A day's use of the sale detail: opened and closed 300 times, it leaves the process holding no
@@ -42,14 +50,14 @@ TEST_F(SaleDetailRounds, OpenedAndClosedAllDayItLeavesMemoryFlat)
         postSale(QDate(2025, 3, day), customer, {line(itemA, day, 1000), line(itemB, 2, 500)});
     for (int round = 0; round < 20; ++round)
         openAndClose(customer);
-    const size_t before = Pieces::OwnResidentBytes();
+    const size_t before = heldBytes();
     ASSERT_GT(before, 0u) << "no RssAnon in /proc/self/status";
     for (int round = 0; round < 300; ++round) {
         openAndClose(customer);
         if (HasFatalFailure())
             return;
     }
-    const size_t after = Pieces::OwnResidentBytes();
+    const size_t after = heldBytes();
     EXPECT_LT(after, before + (size_t(1) << 20)) << "300 rounds grew the process by " << (after - before) / 1024
                                                  << " KB";
 }
