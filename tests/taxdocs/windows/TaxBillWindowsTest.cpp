@@ -554,15 +554,7 @@ TEST_F(TaxBillWindowsTest, AReopenedBillTellsWhichSaleLeavesItBeforeItIsSaved)
 {
     const int64_t moved = postSale(day(3), customer, {line(itemA, 1, 2000)}).TransactId;
     const int64_t kept = postSale(day(3), customer, {line(itemB, 1, 2000)}).TransactId;
-    TfrmTaxBillEditor e;
-    listSales(e, day(3), day(3), day(3));
-    ASSERT_EQ(e.eSaleList->count(), 2);
-    e.eSaleList->item(0)->setCheckState(Qt::Checked);
-    e.eSaleList->item(1)->setCheckState(Qt::Checked);
-    e.PageControl1->setCurrentIndex(3);
-    e.btnSave->click();
-    ASSERT_EQ(e.result(), QDialog::Accepted);
-    const int64_t id = e.TaxBillId;
+    const int64_t id = billOfBoth(day(3));
     const TTaxBill stored = LoadTaxBill(id);
     ASSERT_EQ(stored.TotalPrice, won(4400));
 
@@ -667,10 +659,7 @@ TEST_F(TaxBillWindowsTest, APeriodNarrowedOnTheSalesPageStoresTheTotalsTheQuesti
     TfrmTaxBillEditor e;
     listSales(e, day(4), day(3), day(4));
     ASSERT_EQ(e.eSaleList->count(), 2);
-    e.eSaleList->item(0)->setCheckState(Qt::Checked);
-    e.eSaleList->item(1)->setCheckState(Qt::Checked);
-    e.PageControl1->setCurrentIndex(3);
-    e.btnSave->click();
+    saveFirstTwoTicked(e, kItemsCombined);
     ASSERT_EQ(e.result(), QDialog::Accepted);
     const int64_t id = e.TaxBillId;
 
