@@ -707,6 +707,9 @@ private:
     std::future<std::vector<StockTotal>> m_stockTotals;
     bool m_madeArchiveFolder = false;
     bool m_archiveCopied = false;
+    // The new file's name holds this run's file: before, it may hold a killed run's, which only
+    // settleKilledRuns decides about.
+    bool m_madeNewFile = false;
     bool m_renamed = false;
     bool m_monthOpen = false; // the old file still holds vouchers up to the closing date
     QString m_kept;          // a folder moved off the archive's name, since it may be an archive
@@ -1364,7 +1367,8 @@ void Run::cleanUp()
     m_tx.reset();
     m_new.Close();
     if (!m_renamed) {
-        removeDatabaseFiles(m_newFile);
+        if (m_madeNewFile)
+            removeDatabaseFiles(m_newFile);
         if (m_archiveCopied) {
             QFile::remove(fileIn(m_archiveFolder, kDatabaseName));
             QFile::remove(fileIn(m_archiveFolder, kUnfinishedMarker));
@@ -1399,6 +1403,7 @@ void Run::Execute()
     settleKilledRuns();
 
     add(QStringLiteral("데이터 파일 생성 ..."));
+    m_madeNewFile = true;
     removeDatabaseFiles(m_newFile);
     QFile source(templ);
     if (!source.copy(m_newFile))

@@ -1140,35 +1140,56 @@ TEST_F(ClosingTest, TheCompareOfAKilledRunsCopyIsFollowedInTheLog)
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.closing-abc123"))); // the place holds it all
 }
 
-// The user stops the run while a killed run's copy is compared: the copy stays as the killed run
-// left it, for the next run to weigh again, and is neither kept as a copy that could not be read nor
-// told as one the place lacks.
-TEST_F(ClosingTest, StoppedWhileACopyIsComparedLeavesItForTheNextRun)
+// The user stops the run while a killed run's copy is compared: what the killed run left stays as it
+// left it, its copies and its new file, for the next run to weigh again; no copy is kept as one that
+// could not be read nor told as one the place lacks, and the new file is not taken for this run's.
+TEST_F(ClosingTest, StoppedWhileACopyIsComparedLeavesWhatTheKilledRunLeftForTheNextRun)
 {
-    fill();
-    leaveKilledRunsCopy();
-    exec("insert into item (alias, itemname) values ('D', '라')"); // the place went on
-    ClosingRequest request;
-    request.Folder = folder;
-    request.Year = 2025;
-    request.Month = 3;
-    ClosingObserver observer;
-    observer.Add = [&](const QString& l) { log << l; };
-    observer.RewriteLast = [&](const QString& l) { log.last() = l; };
-    observer.Cancelled = [&] { return !log.filter(QStringLiteral("대조 중")).isEmpty(); };
-    const ClosingResult r = ClosePeriod(request, observer);
-    EXPECT_FALSE(r.Ok);
-    EXPECT_TRUE(r.Message.contains(QStringLiteral("사용자가 작업을 중지하였습니다."))) << r.Message.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/.closing-abc123/default.mdb")));
-    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/마감(보존)")));
-    EXPECT_TRUE(log.filter(QStringLiteral("현재 데이터에 없는 자료")).isEmpty()) << log.join(u'\n').toStdString();
+    const struct
+    {
+        const char* name;
+        bool newFile; // the killed run got as far as its new file
+    } cases[] = {{"a copy alone", false}, {"a copy and the killed run's new file", true}};
+    int place = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        newPlace(QStringLiteral("stopped%1").arg(++place));
+        log.clear();
+        fill();
+        if (c.newFile) {
+            ASSERT_TRUE(killedClosing([] { return false; }, QStringLiteral("새 데이터 파일 검사 ... 완료")));
+            reopen();
+        } else {
+            leaveKilledRunsCopy();
+        }
+        const QStringList left = entriesOf(folder).filter(QStringLiteral(".closing-"));
+        ASSERT_EQ(left.size(), 1);
+        ASSERT_EQ(QFileInfo::exists(folder + QStringLiteral("/defaultnew.mdb")), c.newFile);
+        exec("insert into item (alias, itemname) values ('D', '라')"); // the place went on
 
-    // The next run weighs it again: the place holds it all, so it goes.
-    log.clear();
-    const ClosingResult again = ClosePeriod(request, {[&](const QString& l) { log << l; },
-                                                      [&](const QString& l) { log.last() = l; }, {}, {}});
-    ASSERT_TRUE(again.Ok) << again.Message.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.closing-abc123")));
+        ClosingRequest request;
+        request.Folder = folder;
+        request.Year = 2025;
+        request.Month = 3;
+        ClosingObserver observer;
+        observer.Add = [&](const QString& l) { log << l; };
+        observer.RewriteLast = [&](const QString& l) { log.last() = l; };
+        observer.Cancelled = [&] { return !log.filter(QStringLiteral("대조 중")).isEmpty(); };
+        const ClosingResult r = ClosePeriod(request, observer);
+        EXPECT_FALSE(r.Ok);
+        EXPECT_TRUE(r.Message.contains(QStringLiteral("사용자가 작업을 중지하였습니다."))) << r.Message.toStdString();
+        EXPECT_EQ(entriesOf(folder).filter(QStringLiteral(".closing-")), left);
+        EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("/defaultnew.mdb")), c.newFile);
+        EXPECT_TRUE(entriesOf(folder).filter(QStringLiteral("(보존)")).isEmpty()) << entriesOf(folder).join(' ').toStdString();
+        EXPECT_TRUE(log.filter(QStringLiteral("현재 데이터에 없는 자료")).isEmpty()) << log.join(u'\n').toStdString();
+
+        // The next run weighs them again: the place holds it all, so they go.
+        reopen();
+        const ClosingResult again = close(true);
+        ASSERT_TRUE(again.Ok) << again.Message.toStdString();
+        EXPECT_TRUE(entriesOf(folder).filter(QStringLiteral(".closing-")).isEmpty()) << entriesOf(folder).join(' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/defaultnew.mdb")));
+    }
 }
 
 // A table without a key whose rows took other rowids since the copy was made (the place restored from
