@@ -381,7 +381,7 @@ void TBrowseForDataFolderDialog::selectionChanged(const QModelIndex& current)
         lblSelectedFolder->setText(ShortenPath(m_model->filePath(current), lblSelectedFolder->fontMetrics(),
                                                lblSelectedFolder->width() - 8));
     const QString path = SelectedPath();
-    const DataFolderState chosen = path.isEmpty() ? DataFolderState::NotSet : CheckDataFolder(path);
+    const DataFolderState chosen = CheckDataFolder(path);
     btnOk->setEnabled(chosen == DataFolderState::Acceptable);
     // The folder the user means: the one typed, else the tree's.
     const QString typed = TypedFolder(eFolder->text());

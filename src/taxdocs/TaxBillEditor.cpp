@@ -35,8 +35,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <optional>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -782,19 +782,6 @@ TTaxBill TfrmTaxBillEditor::billFromWindow() const
 
 bool TfrmTaxBillEditor::SaveTaxBill()
 {
-    // Lines built from the sales for this save only: a save declined or refused puts back what the
-    // window showed, as the user left it.
-    std::optional<TTaxBillLines> shown;
-    const bool linesFollowed = m_linesFollowList, linesStored = m_linesAreStored;
-    const auto putBackLines = [&] {
-        if (!shown)
-            return;
-        m_lines = *shown;
-        m_linesFollowList = linesFollowed;
-        m_linesAreStored = linesStored;
-        writeGrid();
-        showTotals();
-    };
     try {
         readGrid();
         const bool fromSales = PubType() == kPubFromSales;
@@ -804,6 +791,8 @@ bool TfrmTaxBillEditor::SaveTaxBill()
         // every sale of a bill saved as typed, would change what the bill covers without the
         // user's choosing it: told first.
         TTaxBillCoverCheck cover;
+        std::optional<TTaxBillLines> shown;
+        const bool linesStored = m_linesAreStored;
         if (TaxBillId > 0)
             cover = CheckTaxBillCover(DBConnection(), TaxBillId, fromSales, m_customerId, eSaleDate1->date(),
                                       eSaleDate2->date(), eTaxType1->currentIndex(), eTaxType2->currentIndex(),
@@ -818,6 +807,7 @@ bool TfrmTaxBillEditor::SaveTaxBill()
             std::sort(ticked.begin(), ticked.end());
             std::sort(covered.begin(), covered.end());
             if (!(m_linesAreStored && cover.Changes.isEmpty() && ticked == covered)) {
+                // Built for this save: a save the user declines puts back what the window showed.
                 shown = m_lines;
                 BuildItemLines();
             }
@@ -835,7 +825,13 @@ bool TfrmTaxBillEditor::SaveTaxBill()
         if (TaxBillId > 0) {
             if (!cover.Changes.isEmpty() &&
                 !AppNotifier().Ask(windowTitle(), kTaxBillCoverQuestion.arg(cover.Changes.join(u'\n')), false)) {
-                putBackLines();
+                if (shown) {
+                    m_lines = *shown;
+                    m_linesFollowList = false;
+                    m_linesAreStored = linesStored;
+                    writeGrid();
+                    showTotals();
+                }
                 return false;
             }
             options.CoveredSales = cover.Covered;
@@ -852,7 +848,7 @@ bool TfrmTaxBillEditor::SaveTaxBill()
         RunGuarded([this] { reloadSaleListAfterRefusal(); });
         return false;
     } catch (const std::exception& e) {
-        putBackLines();
+        // The lines the save built stay shown: the failure may be about them (totals too large).
         return ShowSaveFailure(windowTitle(), e);
     }
 }
