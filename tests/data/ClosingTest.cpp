@@ -1192,6 +1192,25 @@ TEST_F(ClosingTest, StoppedWhileACopyIsComparedLeavesWhatTheKilledRunLeftForTheN
     }
 }
 
+// A closing tried while another job holds the place fails before it weighs anything: the new file a
+// killed run left is there for the run that can.
+TEST_F(ClosingTest, AClosingRefusedAsBusyLeavesAKilledRunsNewFile)
+{
+    fill();
+    ASSERT_TRUE(killedClosing([] { return false; }, QStringLiteral("새 데이터 파일 검사 ... 완료")));
+    ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/defaultnew.mdb")));
+    {
+        Database holder;
+        holder.Open(mdb(), OpenMode::Exclusive);
+        ClosingRequest request;
+        request.Folder = folder;
+        request.Year = 2025;
+        request.Month = 3;
+        EXPECT_FALSE(ClosePeriod(request, {}).Ok);
+    }
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/defaultnew.mdb")));
+}
+
 // A table without a key whose rows took other rowids since the copy was made (the place restored from
 // a backup that rebuilt its file): each row of the copy is found wherever it now lies, two rows alike
 // count twice, and a text whose case changed is another text, wherever its row lies.
