@@ -1183,7 +1183,7 @@ TEST_F(ClosingTest, StoppedWhileACopyIsComparedLeavesWhatTheKilledRunLeftForTheN
         EXPECT_TRUE(entriesOf(folder).filter(QStringLiteral("(보존)")).isEmpty()) << entriesOf(folder).join(' ').toStdString();
         EXPECT_TRUE(log.filter(QStringLiteral("현재 데이터에 없는 자료")).isEmpty()) << log.join(u'\n').toStdString();
 
-        // The next run weighs them again: the place holds it all, so they go.
+        // The next run weighs them again and settles them: nothing is left under the run's names.
         reopen();
         const ClosingResult again = close(true);
         ASSERT_TRUE(again.Ok) << again.Message.toStdString();

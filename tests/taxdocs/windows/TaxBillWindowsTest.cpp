@@ -690,6 +690,43 @@ TEST_F(TaxBillWindowsTest, APeriodNarrowedOnTheSalesPageStoresTheTotalsTheQuesti
     EXPECT_EQ(saved.Items[0].Price, QStringLiteral("2000"));
 }
 
+// The same narrowed bill, its save agreed to but refused (its number taken meanwhile): the window keeps
+// the lines and totals the save built, those the question and the refusal speak of, and a corrected
+// number stores exactly them.
+TEST_F(TaxBillWindowsTest, ARefusedSaveOfANarrowedBillKeepsTheLinesItBuilt)
+{
+    postSale(day(4), customer, {line(itemA, 1, 2000)});
+    postSale(day(3), customer, {line(itemB, 1, 2000)});
+    TfrmTaxBillEditor e;
+    listSales(e, day(4), day(3), day(4));
+    ASSERT_EQ(e.eSaleList->count(), 2);
+    saveFirstTwoTicked(e, kItemsCombined);
+    ASSERT_EQ(e.result(), QDialog::Accepted);
+    const int64_t id = e.TaxBillId;
+    storeBill(QStringLiteral("2025-03-0007"), QStringLiteral("2025-03-02"), 100, QStringLiteral("다른곳"));
+
+    TfrmTaxBillEditor again;
+    again.LoadTaxBill(id);
+    again.show();
+    again.PageControl1->setCurrentIndex(2);
+    again.eSaleDate2->setDate(day(3));
+    again.eTaxBillNo1->setText(QStringLiteral("0007"));
+    notices.answers = {true, true};
+    again.btnSave->click();
+    ASSERT_EQ(notices.questions.size(), 1u);
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_EQ(LoadTaxBill(id).SupplyPrice, won(4000));
+    EXPECT_EQ(again.lblSupplyPrice->text(), QStringLiteral("2,000"));
+    EXPECT_EQ(cell(again, 0, kColPrice), QStringLiteral("2,000"));
+
+    again.eTaxBillNo1->setText(QStringLiteral("0008"));
+    again.btnSave->click();
+    ASSERT_EQ(again.result(), QDialog::Accepted);
+    const TTaxBill saved = LoadTaxBill(id);
+    EXPECT_EQ(saved.SupplyPrice, won(2000));
+    EXPECT_EQ(saved.Items[0].Price, QStringLiteral("2000"));
+}
+
 // A bill from sales whose first item was deleted before the upgrade (the sale keeps no text tied
 // to it): saved with a new remark only, its sales and lines as they were, it keeps the name it printed.
 TEST_F(TaxBillWindowsTest, ARemarkSavedFromTheFirstPageKeepsTheStoredLineText)
