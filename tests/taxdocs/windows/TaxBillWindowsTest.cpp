@@ -144,6 +144,26 @@ protected:
         return e.TaxBillId;
     }
 
+    // A bill of the customer's sales of the 3rd and 4th (2,000 each), reopened in `again` with its
+    // period narrowed to the 3rd on the sales page: the list read again, no lines built. Returns
+    // the sale of the 4th, which the narrowed period leaves out.
+    int64_t reopenNarrowed(TfrmTaxBillEditor& again, int64_t& id)
+    {
+        const int64_t later = postSale(day(4), customer, {line(itemA, 1, 2000)}).TransactId;
+        postSale(day(3), customer, {line(itemB, 1, 2000)});
+        TfrmTaxBillEditor e;
+        listSales(e, day(4), day(3), day(4));
+        EXPECT_EQ(e.eSaleList->count(), 2);
+        saveFirstTwoTicked(e, kItemsCombined);
+        EXPECT_EQ(e.result(), QDialog::Accepted);
+        id = e.TaxBillId;
+        again.LoadTaxBill(id);
+        again.show();
+        again.PageControl1->setCurrentIndex(2);
+        again.eSaleDate2->setDate(day(3));
+        return later;
+    }
+
     static int64_t linkOf(int64_t t)
     {
         return QueryInteger(TSQLStatement("select taxbillno from sale where transactid=:t:").SetInt64("t", t));
@@ -654,20 +674,9 @@ TEST_F(TaxBillWindowsTest, SavedFromTheSalesPageStoresTheTotalsTheQuestionNamed)
 // question says it leaves and the totals fall, and the save stores the lines of the sale it keeps.
 TEST_F(TaxBillWindowsTest, APeriodNarrowedOnTheSalesPageStoresTheTotalsTheQuestionNamed)
 {
-    const int64_t later = postSale(day(4), customer, {line(itemA, 1, 2000)}).TransactId;
-    postSale(day(3), customer, {line(itemB, 1, 2000)});
-    TfrmTaxBillEditor e;
-    listSales(e, day(4), day(3), day(4));
-    ASSERT_EQ(e.eSaleList->count(), 2);
-    saveFirstTwoTicked(e, kItemsCombined);
-    ASSERT_EQ(e.result(), QDialog::Accepted);
-    const int64_t id = e.TaxBillId;
-
     TfrmTaxBillEditor again;
-    again.LoadTaxBill(id);
-    again.show();
-    again.PageControl1->setCurrentIndex(2);
-    again.eSaleDate2->setDate(day(3)); // reloads the list, builds no lines
+    int64_t id = 0;
+    const int64_t later = reopenNarrowed(again, id);
     // Declined first: the window keeps the lines it showed, not those the declined save built.
     const QString shownSupply = again.lblSupplyPrice->text();
     const QString shownPrice = cell(again, 1, kColPrice);
@@ -695,21 +704,10 @@ TEST_F(TaxBillWindowsTest, APeriodNarrowedOnTheSalesPageStoresTheTotalsTheQuesti
 // number stores exactly them.
 TEST_F(TaxBillWindowsTest, ARefusedSaveOfANarrowedBillKeepsTheLinesItBuilt)
 {
-    postSale(day(4), customer, {line(itemA, 1, 2000)});
-    postSale(day(3), customer, {line(itemB, 1, 2000)});
-    TfrmTaxBillEditor e;
-    listSales(e, day(4), day(3), day(4));
-    ASSERT_EQ(e.eSaleList->count(), 2);
-    saveFirstTwoTicked(e, kItemsCombined);
-    ASSERT_EQ(e.result(), QDialog::Accepted);
-    const int64_t id = e.TaxBillId;
-    storeBill(QStringLiteral("2025-03-0007"), QStringLiteral("2025-03-02"), 100, QStringLiteral("다른곳"));
-
     TfrmTaxBillEditor again;
-    again.LoadTaxBill(id);
-    again.show();
-    again.PageControl1->setCurrentIndex(2);
-    again.eSaleDate2->setDate(day(3));
+    int64_t id = 0;
+    reopenNarrowed(again, id);
+    storeBill(QStringLiteral("2025-03-0007"), QStringLiteral("2025-03-02"), 100, QStringLiteral("다른곳"));
     again.eTaxBillNo1->setText(QStringLiteral("0007"));
     notices.answers = {true, true};
     again.btnSave->click();
