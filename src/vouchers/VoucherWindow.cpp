@@ -280,6 +280,8 @@ void TVoucherWindow::buildPartyColumns(QGridLayout* head)
     AddVoucherPartyColumns(head, this,
                            {m_windowTexts.DateCaption, m_windowTexts.PartnerCaption, m_windowTexts.EmployeeCaption},
                            eTransactDate, eCustomer, btnFindCustomer, eInCharge, btnFindInCharge);
+    MarkChoiceBox(eCustomer, m_windowTexts.PartnerCaption);
+    MarkChoiceBox(eInCharge, m_windowTexts.EmployeeCaption);
 }
 
 void TVoucherWindow::buildSettlementParts()
@@ -454,7 +456,8 @@ void TVoucherWindow::showVoucherNo()
 
 bool TVoucherWindow::SaveSlip()
 {
-    if (!readyToSave())
+    // A partner or employee typed and never chosen would be stored as none.
+    if (!RefuseUnchosenText(this, m_windowTexts.Title) || !readyToSave())
         return false;
     {
         const TWaitCursor wait;

@@ -1,6 +1,7 @@
 #include "shell/common/Widgets.h"
 
 #include "data/Common.h"
+#include "data/Notifier.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QStackedWidget>
 #include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -182,6 +184,50 @@ void HoldFocusWhileUnchosen(QLineEdit* edit, int64_t chosenId)
 {
     if (!edit->text().isEmpty() && chosenId == 0)
         QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
+}
+
+namespace {
+
+const char* const kChoiceCaption = "tessaroChoiceCaption";
+const char* const kChoiceHow = "tessaroChoiceHow";
+
+// The pages in front from the window down to the widget, so it can take the focus.
+void bringForward(QWidget* widget, QWidget* window)
+{
+    for (QWidget* w = widget; w && w != window; w = w->parentWidget())
+        if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()))
+            stack->setCurrentWidget(w);
+}
+
+} // namespace
+
+void MarkChoiceBox(QLineEdit* box, const QString& caption, const QString& howToChoose)
+{
+    box->setProperty(kChoiceCaption, caption);
+    box->setProperty(kChoiceHow, howToChoose);
+}
+
+bool HoldsUnchosenText(const QLineEdit* box)
+{
+    return box->isModified() && !box->text().trimmed().isEmpty();
+}
+
+bool RefuseUnchosenText(QWidget* window, const QString& caption)
+{
+    for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+        const QVariant named = box->property(kChoiceCaption);
+        if (!named.isValid() || !box->isEnabledTo(window) || box->isReadOnly() || !HoldsUnchosenText(box))
+            continue;
+        const QString what = named.toString();
+        QString how = box->property(kChoiceHow).toString();
+        if (how.isEmpty())
+            how = QStringLiteral("F12나 찾기 단추로 %1을(를)").arg(what);
+        AppNotifier().Show(caption, kUnchosenTextMessage.arg(what, box->text().trimmed(), how), Notifier::Icon::Warning);
+        bringForward(box, window);
+        box->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void UseCalendarPopup(QDateEdit* date)

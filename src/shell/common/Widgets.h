@@ -70,6 +70,22 @@ void KeepImeOff(QWidget* control);
 bool KeepsUnchosenFocus(QWidget* window, QEvent* focusOut);
 void HoldFocusWhileUnchosen(QLineEdit* edit, int64_t chosenId);
 
+// A box where a code or name is typed and a record must be chosen (a partner, an item, an account).
+// What the window put there itself (a record chosen, a stored document's) is chosen, and so is an
+// empty box; text the user typed since (QLineEdit::isModified, which every setText clears) is not,
+// until the window puts a record's there again. So a window whose choice never calls setText (the
+// record already shown chosen again) calls setModified(false). `caption` names the box to the user
+// ("거래처"); `howToChoose` ends the refusal (by default F12 or the find button).
+void MarkChoiceBox(QLineEdit* box, const QString& caption, const QString& howToChoose = QString());
+bool HoldsUnchosenText(const QLineEdit* box);
+// Asked first by every save of a window, whichever way it was asked for (a button, a key, closing
+// and answering 예): while a marked box of `window` that takes input holds unchosen text, nothing
+// may be stored. The user is told which box, its page is brought forward and the focus goes there;
+// false. True when every box is chosen or empty.
+bool RefuseUnchosenText(QWidget* window, const QString& caption);
+inline const QString kUnchosenTextMessage = QStringLiteral(
+    "%1 칸에 입력한 \"%2\"이(가) 선택되지 않아 저장하지 않았습니다.\n%3 선택하거나, 입력한 내용을 지우십시오.");
+
 // The main window's busy indicator; the main window installs the function that shows it.
 void SetBusyText(const QString& text);
 void SetBusyTextHandler(void (*handler)(const QString&));
