@@ -111,6 +111,7 @@ const LaterTable kLaterTables[] = {
      true},
     {"조립품목 리스트", "assemblyitem", "s.asmno in (select pkid from temp.latervouchers)", false},
     {"세금계산서발행내용", "taxbill", "s.published > :c:", false},
+    {"세금계산서매출내역", "taxbillsale", "s.taxbillid in (select pkid from old.taxbill where published > :c:)", true},
     {"재고조정리스트", "invadjust", "s.transactdate > :c:", false},
     {"견적서내용", "quote", "s.entered > :c:", false},
     {"견적상품정보", "quoteitem", "s.quoteno in (select quoteno from old.quote where entered > :c:)", false},
@@ -1455,6 +1456,12 @@ void Run::Execute()
         ExecSQL(m_new, sql("insert into temp.latervouchers select pkid from old.transactlog where entered > :c:"));
         for (const LaterTable& t : kLaterTables)
             copyRows(t);
+        // A bill kept here whose sales the closed month takes into its archive still bills them as
+        // it was built from them.
+        ExecSQL(m_new, TSQLStatement("update main.taxbillsale set archived = 1 where archived = 0 and transactid "
+                                     "not in (select pkid from temp.latervouchers) and exists (select 1 from "
+                                     "old.sale o where o.transactid = main.taxbillsale.transactid and o.taxbillno "
+                                     "= main.taxbillsale.taxbillid)"));
         ExecSQL(m_new, TSQLStatement("drop table temp.latervouchers"));
     }
     for (const LaterTable& t : kLaterOpeningRows)

@@ -13,7 +13,7 @@
 namespace {
 
 // Columns are written "name:kind" with kinds id (counter), i (integer), r (real), t (text),
-// b (boolean); "name" alone is text. Read in place, one string made per column: the whole schema
+// b (boolean), c (a printed cell, ColumnType::Cell); "name" alone is text. Read in place, one string made per column: the whole schema
 // is read the first time a table's columns are looked up, as the first list a user opens does.
 std::vector<ColumnDef> columns(QLatin1StringView spec)
 {
@@ -32,6 +32,8 @@ std::vector<ColumnDef> columns(QLatin1StringView spec)
             type = ColumnType::Real;
         else if (kind == QLatin1StringView("b"))
             type = ColumnType::Boolean;
+        else if (kind == QLatin1StringView("c"))
+            type = ColumnType::Cell;
         out.push_back({colon < 0 ? QString(column) : QString(column.first(colon)), type});
     }
     return out;
@@ -59,7 +61,7 @@ TableDef taxbillTable()
     for (int line = 0; line < 4; ++line) {
         const QString prefix = QStringLiteral("item%1").arg(line);
         const std::vector<ColumnDef> lineColumns =
-            columns(QLatin1StringView("month, date, name, quantity:r, unitprice:r, price:r, tax:r"));
+            columns(QLatin1StringView("month, date, name, quantity:c, unitprice:c, price:c, tax:c"));
         for (const ColumnDef& c : lineColumns)
             t.columns.push_back({prefix + c.name, c.type});
     }
@@ -138,6 +140,10 @@ std::vector<TableDef> makeTables()
         // window loaded: their revision, like the vouchers', tells a save that its copy is older.
         table("invadjust", "transactdate, remark, summary, amount:r, revision:i"),
         taxbillTable(),
+        // The sales a bill covers, each as the bill was built from it: a sale deleted since is still
+        // known by what the bill billed, and one a closing moved into its month's archive (archived)
+        // is still billed as it was, though the place no longer holds it.
+        table("taxbillsale", "PKId:id, taxbillid:i, transactid:i, entered, itemprice:r, tax:r, saletext, archived:b"),
         table("quote", "quoteno, entered, customerid:i, customername, customerattn, taxtype:i, quotevalidity, "
                        "paycondition, deliverydate, deliveryplace, quotecondition, supplyprice:r, tax:r, amount:r, "
                        "portable, remark, revision:i"),
@@ -190,6 +196,7 @@ std::vector<IndexDef> makeIndexes()
         {"ix_assemblyitem_voucher", "assemblyitem", "asmno, itemno"},
         {"ix_taxbill_published", "taxbill", "published, taxbillno"},
         {"ix_taxbill_no", "taxbill", "taxbillno"},
+        {"ix_taxbillsale_bill", "taxbillsale", "taxbillid"},
         {"ix_quote_no", "quote", "quoteno", true},
         {"ix_quoteitem_line", "quoteitem", "quoteno, itemno"},
     };
@@ -227,11 +234,17 @@ QString ColumnTypeSql(ColumnType type)
     switch (type) {
     case ColumnType::Counter: return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
     case ColumnType::Integer: return QStringLiteral("INTEGER DEFAULT 0");
-    case ColumnType::Real: return QStringLiteral("REAL DEFAULT 0");
+    case ColumnType::Real:
+    case ColumnType::Cell: return QStringLiteral("REAL DEFAULT 0");
     case ColumnType::Text: return QStringLiteral("TEXT COLLATE NOCASE");
     case ColumnType::Boolean: return QStringLiteral("INTEGER NOT NULL DEFAULT 0");
     }
     return {};
+}
+
+bool MadeByUpgradeStep(const QString& table)
+{
+    return table.compare(u"prctable", Qt::CaseInsensitive) == 0 || table.compare(u"taxbillsale", Qt::CaseInsensitive) == 0;
 }
 
 QString CreateTableSql(const TableDef& table)
@@ -264,8 +277,7 @@ void CreateSchema(Database& db)
 
 void CheckBusinessDatabase(Database& db)
 {
-    // Tables as the file names them; "prctable" arrives with an upgrade step, so an older
-    // database may lack it.
+    // Tables as the file names them; those an upgrade step makes an older database may lack.
     QStringList tables;
     {
         PreparedStatement st = db.Prepare(QStringLiteral("select name from sqlite_master where type='table'"));
@@ -277,7 +289,7 @@ void CheckBusinessDatabase(Database& db)
     for (const TableDef& t : SchemaTables()) {
         if (tables.contains(t.name, Qt::CaseInsensitive))
             ++found;
-        else if (t.name.compare(u"prctable", Qt::CaseInsensitive) != 0)
+        else if (!MadeByUpgradeStep(t.name))
             missing << t.name;
     }
     if (found == 0)

@@ -16,6 +16,9 @@ enum class ColumnType {
     Real,    // amounts, prices, quantities: written already rounded to 0.0001
     Text,    // COLLATE NOCASE, as the original engine compared text
     Boolean, // 1/0, never NULL
+    // Declared REAL, as the table always was, but holding a printed cell's text: a number, or "" or
+    // any other text the cell shows. Copied as stored: a conversion would print 0 in an empty cell.
+    Cell,
 };
 
 struct ColumnDef
@@ -39,11 +42,13 @@ struct IndexDef
     QString where;   // a partial index's condition
 };
 
-inline const QString kCurrentDbVersion = QStringLiteral("4.0.14.138");
+inline const QString kCurrentDbVersion = QStringLiteral("4.0.14.139");
 
 const std::vector<TableDef>& SchemaTables();
 const std::vector<IndexDef>& SchemaIndexes();
 const TableDef* FindTable(const QString& name);
+// A table an upgrade step makes: an older place may lack it.
+bool MadeByUpgradeStep(const QString& table);
 
 // SQLite's type text of a column ("TEXT COLLATE NOCASE", ...).
 QString ColumnTypeSql(ColumnType type);

@@ -54,6 +54,7 @@ CopyColumns MatchCopyColumns(Database& target, const QString& schema, const QStr
                                  .arg(from);
             break;
         case ColumnType::Text: result.Values << QStringLiteral("cast(%1 as text)").arg(from); break;
+        case ColumnType::Cell: result.Values << from; break;
         }
     }
     return result;
@@ -127,7 +128,8 @@ bool anyValueToConvert(Database& source, const QString& sourceTable, const Table
     for (const ColumnDef& c : def.columns) {
         const QString col = QStringLiteral("[%1]").arg(c.name);
         switch (c.type) {
-        case ColumnType::Counter: break; // the row key: always a whole number
+        case ColumnType::Counter: // the row key: always a whole number
+        case ColumnType::Cell: break;  // goes across as stored
         case ColumnType::Integer:
         case ColumnType::Boolean:
             tests << QStringLiteral("%1 is null or %1 is not cast(%1 as integer)").arg(col);

@@ -1,6 +1,7 @@
 #include "data/Upgrade.h"
 
 #include "data/Company.h"
+#include "data/DeletedRows.h"
 #include "data/Dbacc.h"
 #include "data/Errors.h"
 #include "data/Notifier.h"
@@ -140,6 +141,36 @@ void tieStoredTextsToTheirItems(Database& db)
     }
 }
 
+// The sales linked to a bill before bills kept what they were built from: each as it stands now,
+// named as the bill's sale list names it (its first line's item, " 외" when it has more lines; that
+// item deleted, the text the sale keeps for that very item, else the deleted item's text). Sales a
+// closing moved away before this step are not known: their bills keep their stored lines.
+void coverLinkedSales(Database& db)
+{
+    if (!tableExists(db, QStringLiteral("taxbillsale"))) {
+        db.ExecScript(CreateTableSql(*FindTable(QStringLiteral("taxbillsale"))));
+        for (const IndexDef& index : SchemaIndexes())
+            if (index.table.compare(u"taxbillsale", Qt::CaseInsensitive) == 0)
+                db.ExecScript(CreateIndexSql(index));
+    }
+    ExecSQL(db, TSQLStatement(
+                    "insert into taxbillsale (taxbillid, transactid, entered, itemprice, tax, saletext, archived) "
+                    "select q.taxbillno, q.transactid, q.entered, q.itemprice, q.tax, "
+                    "case when q.lines = 0 then '' else (case when b.pkid is not null then ifnull(b.itemname, '') "
+                    "|| ' ' || ifnull(b.subitemname, '') || ' ' || ifnull(b.shortname, '') when f.itemid > 0 and "
+                    "q.taxbillitemid = f.itemid and q.taxbilltext is not null then q.taxbilltext else :deleted: end) "
+                    "|| case when q.lines > 1 then ' 외' else '' end end, 0 "
+                    "from (select s.taxbillno, s.transactid, trs.entered, s.itemprice, s.tax, s.taxbillitemid, "
+                    "s.taxbilltext, (select count(*) from inventorytrack c where c.transactid = s.transactid) as "
+                    "lines, (select g.pkid from inventorytrack g where g.transactid = s.transactid order by "
+                    "g.itemno, g.pkid limit 1) as firstline from sale s join transactlog trs on trs.pkid = "
+                    "s.transactid join taxbill t on t.pkid = s.taxbillno where ifnull(s.taxbillno, 0) > 0 and not "
+                    "exists (select 1 from taxbillsale e where e.taxbillid = s.taxbillno and e.transactid = "
+                    "s.transactid)) q left join inventorytrack f on f.pkid = q.firstline "
+                    "left join item b on b.pkid = f.itemid")
+                    .SetString("deleted", kDeletedItemName));
+}
+
 const std::vector<Step>& steps()
 {
     static const std::vector<Step> all = [] {
@@ -248,6 +279,9 @@ const std::vector<Step>& steps()
                          },
                          [](Database& db) { tieStoredTextsToTheirItems(db); },
                      }});
+        // What each bill from sales was built from, kept with the bill: a closing moves no sale out
+        // of its bill, and a sale deleted or changed since is told by what the bill billed.
+        s.push_back({QStringLiteral("4.0.14.139"), {coverLinkedSales}});
         return s;
     }();
     return all;

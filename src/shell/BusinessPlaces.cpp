@@ -220,7 +220,7 @@ const QStringList& VoucherTables()
         QStringLiteral("prctable"),     QStringLiteral("purchase"),   QStringLiteral("quote"),
         QStringLiteral("quoteitem"),    QStringLiteral("quoteref"),   QStringLiteral("receivepay"),
         QStringLiteral("receivepay2"),  QStringLiteral("sale"),       QStringLiteral("taxbill"),
-        QStringLiteral("transactlog"),
+        QStringLiteral("taxbillsale"),  QStringLiteral("transactlog"),
     };
     return tables;
 }

@@ -219,10 +219,14 @@ QWidget* TfrmTaxBillEditor::buildSettingsTab()
     });
     connect(ePubType, &QButtonGroup::idClicked, this, [this] {
         RunGuarded([this] {
-            m_linesFollowList = m_linesAreStored = false;
             applyPubType();
-            readGrid();
-            sumTypedLines();
+            // Typed lines start from what the grid shows; a bill from sales takes its sales' lines.
+            if (PubType() == kPubTyped) {
+                readGrid();
+                sumTypedLines();
+            } else {
+                BuildItemLines();
+            }
         });
     });
     return page;
@@ -241,6 +245,7 @@ QWidget* TfrmTaxBillEditor::buildReceiverTab()
     btnFindCustomer->setText(QStringLiteral("…"));
     pick->addWidget(eCustomer, 1);
     pick->addWidget(btnFindCustomer);
+    MarkChoiceBox(eCustomer, QStringLiteral("매출처"));
     layout->addLayout(pick);
 
     auto* box = new QGroupBox(page);
@@ -262,6 +267,7 @@ QWidget* TfrmTaxBillEditor::buildReceiverTab()
     layout->addStretch();
 
     connect(btnFindCustomer, &QToolButton::clicked, this, [this] { RunGuarded([this] { findCustomer(); }); });
+    connect(eCustomer, &QLineEdit::textEdited, this, [this] { RunGuarded([this] { customerTyped(); }); });
     return page;
 }
 
@@ -291,10 +297,13 @@ QWidget* TfrmTaxBillEditor::buildSalesTab()
     links->addWidget(new QLabel(QStringLiteral("검색된 거래"), page));
     links->addStretch();
     const auto tickAll = [this](Qt::CheckState state) {
-        m_bulkTick = true;
-        for (int i = 0; i < eSaleList->count(); ++i)
+        m_loading = true;
+        for (int i = 0; i < eSaleList->count() && i < int(m_sales.size()); ++i) {
             eSaleList->item(i)->setCheckState(state);
-        m_bulkTick = false;
+            m_sales[size_t(i)].Checked = state == Qt::Checked;
+        }
+        m_loading = false;
+        BuildItemLines();
     };
     lblSelectAll = link(page, "lblSelectAll", QStringLiteral("모두선택"), [tickAll] { tickAll(Qt::Checked); });
     lblSelectNone = link(page, "lblSelectNone", QStringLiteral("모두해제"), [tickAll] { tickAll(Qt::Unchecked); });
@@ -341,9 +350,10 @@ QWidget* TfrmTaxBillEditor::buildContentTab()
     auto* head = new QHBoxLayout;
     head->addWidget(new QLabel(QStringLiteral("세금계산서 세부항목"), page));
     head->addStretch();
+    // The sales read again, and the lines they give.
     Label26 = link(page, "Label26", QStringLiteral("새로고침"), [this] {
-        if (PubType() == kPubFromSales)
-            BuildItemLines();
+        if (PubType() == kPubFromSales && m_customerId > 0)
+            LoadSaleList();
     });
     head->addWidget(Label26);
     layout->addLayout(head);
@@ -454,7 +464,6 @@ void TfrmTaxBillEditor::applyPubType()
 
 void TfrmTaxBillEditor::clearItems()
 {
-    m_linesFollowList = m_linesAreStored = false;
     for (TTaxBillItemLine& line : m_lines.Items)
         line = {};
     writeGrid();
@@ -479,10 +488,11 @@ void TfrmTaxBillEditor::InitNewTaxBill()
     for (QLineEdit* e : {eCustomer, eRORN, eRName, eROwner, eRAddress1, eRAddress2, eRBusinessType, eRBusinessItem})
         e->clear();
     m_lines = {};
+    m_stored.reset();
+    m_cover.clear();
     m_sales.clear();
     eSaleList->clear();
     m_saleListStale = true;
-    m_linesFollowList = m_linesAreStored = false;
     eRemark->clear();
     m_loading = false;
     applyPubType();
@@ -528,11 +538,11 @@ void TfrmTaxBillEditor::LoadTaxBill(int64_t id)
     m_lines.GrandTotal = b.TotalPrice;
     m_lines.Items = b.Items;
     eRemark->setPlainText(b.Remark);
+    m_stored = b;
+    m_cover.clear();
     m_sales.clear();
     eSaleList->clear();
     m_saleListStale = true;
-    m_linesFollowList = false;
-    m_linesAreStored = b.PubType == kPubFromSales;
     m_loading = false;
     writeGrid();
     showTotals();
@@ -547,8 +557,10 @@ void TfrmTaxBillEditor::findCustomer()
     if (!SelectBusiPart(QStringLiteral("세금계산서를 발행할 업체를 선택하세요."), PickerFilter::NotSupplier(),
                         eCustomer->text(), true, record))
         return;
-    if (record.PKId == m_customerId)
+    if (record.PKId == m_customerId) {
+        eCustomer->setText(record.ShortName); // chosen again: what was typed over it goes
         return;
+    }
     m_customerId = record.PKId;
     m_customerShortName = record.ShortName;
     eCustomer->setText(record.ShortName);
@@ -560,21 +572,36 @@ void TfrmTaxBillEditor::findCustomer()
     eRBusinessType->setText(record.BusinessType);
     eRBusinessItem->setText(record.BusinessItem);
     m_saleListStale = true;
-    clearItems();
+    m_sales.clear();
+    m_cover.clear();
+    eSaleList->clear();
+    if (PubType() == kPubTyped)
+        clearItems();
+    else
+        BuildItemLines();
+}
+
+void TfrmTaxBillEditor::customerTyped()
+{
+    if (m_customerId == 0)
+        return;
+    m_customerId = 0;
+    m_saleListStale = true;
+    m_sales.clear();
+    m_cover.clear();
+    eSaleList->clear();
+    BuildItemLines();
 }
 
 void TfrmTaxBillEditor::pageChanged(int index)
 {
     if (index != kSalesTab && index != kContentTab)
         return;
-    const bool fromSales = PubType() == kPubFromSales && m_customerId > 0;
-    if (fromSales && m_saleListStale)
+    // Only read here: what the lines show follows from the sales, not from the page opened.
+    if (PubType() == kPubFromSales && m_customerId > 0 && m_saleListStale)
         LoadSaleList();
-    if (index == kContentTab) {
-        if (fromSales && !m_saleListStale)
-            BuildItemLines();
+    if (index == kContentTab)
         eItem->setFocus();
-    }
 }
 
 std::vector<TTaxBillSale> TfrmTaxBillEditor::readSales() const
@@ -585,6 +612,7 @@ std::vector<TTaxBillSale> TfrmTaxBillEditor::readSales() const
 
 void TfrmTaxBillEditor::LoadSaleList()
 {
+    m_cover = LoadTaxBillCover(DBConnection(), TaxBillId);
     showSales(readSales());
 }
 
@@ -598,8 +626,8 @@ void TfrmTaxBillEditor::reloadSaleListAfterRefusal()
         if (read != m_sales.end())
             s.Checked = read->Checked && read->Revision == s.Revision;
     }
+    m_cover = LoadTaxBillCover(DBConnection(), TaxBillId);
     showSales(std::move(sales));
-    BuildItemLines();
 }
 
 void TfrmTaxBillEditor::showSales(std::vector<TTaxBillSale> sales)
@@ -617,7 +645,7 @@ void TfrmTaxBillEditor::showSales(std::vector<TTaxBillSale> sales)
         eSaleList->setCurrentRow(0);
     m_loading = wasLoading;
     m_saleListStale = false;
-    m_linesFollowList = false;
+    BuildItemLines();
 }
 
 void TfrmTaxBillEditor::saleChecked(QListWidgetItem* item)
@@ -631,9 +659,7 @@ void TfrmTaxBillEditor::saleChecked(QListWidgetItem* item)
     if (m_sales[size_t(row)].Checked == checked)
         return;
     m_sales[size_t(row)].Checked = checked;
-    // "모두선택" and "모두해제" tick without building: the lines follow on the content tab.
-    if (!m_bulkTick)
-        BuildItemLines();
+    BuildItemLines();
 }
 
 void TfrmTaxBillEditor::taxType1Changed()
@@ -652,12 +678,32 @@ void TfrmTaxBillEditor::taxType2Changed()
     LoadSaleList();
 }
 
+TTaxBillFromSalesChoice TfrmTaxBillEditor::choice() const
+{
+    TTaxBillFromSalesChoice c;
+    c.Stored = m_stored ? &*m_stored : nullptr;
+    c.Cover = m_cover;
+    c.Listed = m_sales;
+    c.ListRead = !m_saleListStale;
+    c.CustomerId = m_customerId;
+    c.From = eSaleDate1->date();
+    c.To = eSaleDate2->date();
+    c.VatFrom = eTaxType1->currentIndex();
+    c.VatTo = eTaxType2->currentIndex();
+    c.ItemType = std::max(0, eItemType->currentIndex());
+    return c;
+}
+
 void TfrmTaxBillEditor::BuildItemLines()
 {
-    m_lines = BuildTaxBillLines(m_sales, eItemType->currentIndex(), eTaxType1->currentIndex(),
-                                eTaxType2->currentIndex());
-    m_linesFollowList = true;
-    m_linesAreStored = false;
+    if (PubType() != kPubFromSales || m_loading)
+        return;
+    const TTaxBillFromSales shown = ShownTaxBillFromSales(choice());
+    if (!shown.KeepsStored && m_saleListStale && m_customerId > 0) {
+        LoadSaleList(); // shows the lines again once the list is read
+        return;
+    }
+    m_lines = shown.Lines;
     writeGrid();
     showTotals();
 }
@@ -780,65 +826,75 @@ TTaxBill TfrmTaxBillEditor::billFromWindow() const
     return b;
 }
 
+namespace {
+
+bool sameLines(const TTaxBillLines& a, const TTaxBillLines& b)
+{
+    return a.Items == b.Items && a.SupplyTotal == b.SupplyTotal && a.TaxTotal == b.TaxTotal &&
+           a.GrandTotal == b.GrandTotal;
+}
+
+} // namespace
+
 bool TfrmTaxBillEditor::SaveTaxBill()
 {
+    // A partner typed and never chosen would leave the bill on no partner's sales, or another's.
+    if (!RefuseUnchosenText(this, windowTitle()))
+        return false;
     try {
         readGrid();
         const bool fromSales = PubType() == kPubFromSales;
-        if (fromSales && m_saleListStale)
+        if (fromSales && m_saleListStale && m_customerId > 0)
             LoadSaleList(); // the sales already linked to the bill stay ticked
-        // A sale the list no longer shows, one deleted or changed since the bill was saved, or
-        // every sale of a bill saved as typed, would change what the bill covers without the
-        // user's choosing it: told first.
-        TTaxBillCoverCheck cover;
-        std::optional<TTaxBillLines> shown;
-        const bool linesStored = m_linesAreStored;
-        if (TaxBillId > 0)
-            cover = CheckTaxBillCover(DBConnection(), TaxBillId, fromSales, m_customerId, eSaleDate1->date(),
-                                      eSaleDate2->date(), eTaxType1->currentIndex(), eTaxType2->currentIndex(),
-                                      fromSales ? m_sales : std::vector<TTaxBillSale>{});
-        if (fromSales && !m_linesFollowList) {
-            // The stored lines stand only where they are still its sales' lines: nothing to tell, and
-            // the sales ticked the ones it covers. Otherwise what is stored is built from the ticks.
-            std::vector<int64_t> ticked, covered = cover.Covered;
-            for (const TTaxBillSale& s : m_sales)
-                if (s.Checked)
-                    ticked.push_back(s.TransactId);
-            std::sort(ticked.begin(), ticked.end());
-            std::sort(covered.begin(), covered.end());
-            if (!(m_linesAreStored && cover.Changes.isEmpty() && ticked == covered)) {
-                // Built for this save: a save the user declines puts back what the window showed.
-                shown = m_lines;
-                BuildItemLines();
-            }
-        }
-        sumTypedLines();
+        if (!fromSales)
+            sumTypedLines();
         TTaxBill bill = billFromWindow();
         TTaxBillSaveOptions options;
         options.AllocateNumber = TaxBillId <= 0 && !m_proposedNo.isEmpty() && bill.TaxBillNo == m_proposedNo;
-        std::vector<TTaxBillSaleLink> linked;
-        if (bill.PubType == kPubFromSales)
-            for (const TTaxBillSale& s : m_sales)
-                if (s.Checked)
-                    linked.push_back(s.Link());
-        options.LinkedSales = linked;
+        QStringList changes;
+        // What the bill covers as stored now: a sale deleted, changed or moved since the list was read
+        // is told, never stored without a word.
+        const std::vector<TTaxBillCoveredSale> cover = LoadTaxBillCover(DBConnection(), TaxBillId);
+        const TTaxBillLines before = m_lines;
+        if (fromSales) {
+            TTaxBillFromSalesChoice c = choice();
+            const TTaxBillFromSales shown = ShownTaxBillFromSales(c); // as BuildItemLines last showed it
+            c.Cover = cover;
+            const TTaxBillFromSales saved = SavedTaxBillFromSales(c);
+            // A change made elsewhere gives other lines than those shown: they are shown before the
+            // question that speaks of them, and what is stored is what the window then shows.
+            if (shown.KeepsStored != saved.KeepsStored || !sameLines(shown.Lines, saved.Lines)) {
+                m_lines = saved.Lines;
+                writeGrid();
+                showTotals();
+            }
+            bill.Items = m_lines.Items;
+            bill.ItemIds = saved.ItemIds;
+            bill.SupplyPrice = RoundWholeWon(saved.Lines.SupplyTotal);
+            bill.Tax = RoundWholeWon(saved.Lines.TaxTotal);
+            bill.TotalPrice = RoundWholeWon(saved.Lines.GrandTotal);
+            options.LinkedSales = saved.Links;
+            changes = saved.Changes;
+        } else {
+            // A typed bill lets go of every sale it covered.
+            options.LinkedSales = std::vector<TTaxBillSaleLink>{};
+            changes = TypedTaxBillChanges(cover);
+        }
         if (TaxBillId > 0) {
-            if (!cover.Changes.isEmpty() &&
-                !AppNotifier().Ask(windowTitle(), kTaxBillCoverQuestion.arg(cover.Changes.join(u'\n')), false)) {
-                if (shown) {
-                    m_lines = *shown;
-                    m_linesFollowList = false;
-                    m_linesAreStored = linesStored;
-                    writeGrid();
-                    showTotals();
-                }
+            if (!changes.isEmpty() &&
+                !AppNotifier().Ask(windowTitle(), kTaxBillCoverQuestion.arg(changes.join(u'\n')), false)) {
+                m_lines = before;
+                writeGrid();
+                showTotals();
                 return false;
             }
-            options.CoveredSales = cover.Covered;
+            options.CoveredSales = LinkedNow(cover);
         }
         ::SaveTaxBill(bill, options);
         TaxBillId = bill.PKId;
         m_revision = bill.Revision;
+        m_stored = bill;
+        m_saleListStale = true; // what it covers is what the save wrote
         setNumber(bill.TaxBillNo);
         m_proposedNo.clear();
         return true;

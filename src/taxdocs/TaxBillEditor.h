@@ -1,9 +1,10 @@
 #pragma once
 
-#include "taxdocs/rules/TaxBillLines.h"
+#include "taxdocs/rules/TaxBillFromSales.h"
 
 #include <QDialog>
 
+#include <optional>
 #include <vector>
 
 class QButtonGroup;
@@ -35,6 +36,8 @@ public:
     // True when the bill was stored; a failure is shown and the window keeps every entry.
     bool SaveTaxBill();
     void LoadSaleList();
+    // A bill from sales shows the lines and totals its sales give by the one rule of
+    // ShownTaxBillFromSales; the sale list is read first where the rule needs it.
     void BuildItemLines();
 
     int64_t TaxBillId = 0;
@@ -109,6 +112,9 @@ private:
     void readGrid();
     void writeGrid();
     void clearItems();
+    // Typing in the partner box lets the chosen partner go: its sales are no longer the list's.
+    void customerTyped();
+    TTaxBillFromSalesChoice choice() const;
     void save(bool andNew);
     TTaxBill billFromWindow() const;
 
@@ -117,15 +123,14 @@ private:
     int64_t m_customerId = 0;
     QString m_customerShortName;
     bool m_saleListStale = true;
-    // The lines were built from m_sales as it is now; and they are still the bill's stored lines.
-    bool m_linesFollowList = false;
-    bool m_linesAreStored = false;
+    // The bill as read or last saved (none for a new one), and what it covers, read with the list.
+    std::optional<TTaxBill> m_stored;
+    std::vector<TTaxBillCoveredSale> m_cover;
     // The digits proposed for a new bill: left as they are, the save takes the next free number.
     QString m_proposedNo;
     // The stored bill's revision this window's copy was read (or last saved) with.
     int64_t m_revision = 0;
     bool m_loading = false;
-    bool m_bulkTick = false;
 };
 
 // The editor for a new bill; the id of the bill last saved by "저장후닫기", else 0.

@@ -101,7 +101,7 @@ TEST(Template, TheBackupProgramTakesForAPlaceWhatThisProgramOpens)
 {
     QStringList required;
     for (const TableDef& t : SchemaTables())
-        if (t.name.compare(u"prctable", Qt::CaseInsensitive) != 0)
+        if (!MadeByUpgradeStep(t.name))
             required << t.name.toLower();
     QStringList known;
     for (const QString& t : PlaceTables())

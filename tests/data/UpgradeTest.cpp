@@ -65,6 +65,8 @@ void makeOlder(Database& db, const QString& version)
     if (version.isEmpty())
         return; // no version row at all
     dropColumns(db, "ver", {"dbkey"});
+    if (IsVersionLess(version, "4.0.14.139"))
+        db.ExecScript("drop table taxbillsale");
     if (IsVersionLess(version, "4.0.14.138")) {
         dropColumns(db, "assemblyitem", {"stockitemno"});
         dropColumns(db, "sale", {"taxbilltext", "taxbillitemid"});
@@ -146,12 +148,14 @@ TEST(Upgrade, EachStartingPointRunsTheStepsAboveIt)
         {"", all},
         {"0.0.0.0", all},
         {"4.0.4.0",
-         {"4.0.10.0", "4.0.11.0", "4.0.12.0", "4.0.13.121", "4.0.14.135", "4.0.14.136", "4.0.14.137", "4.0.14.138"}},
-        {"4.0.12.0", {"4.0.13.121", "4.0.14.135", "4.0.14.136", "4.0.14.137", "4.0.14.138"}},
-        {"4.0.14.135", {"4.0.14.136", "4.0.14.137", "4.0.14.138"}},
-        {"4.0.14.136", {"4.0.14.137", "4.0.14.138"}},
-        {"4.0.14.137", {"4.0.14.138"}},
-        {"4.0.14.138", {}},
+         {"4.0.10.0", "4.0.11.0", "4.0.12.0", "4.0.13.121", "4.0.14.135", "4.0.14.136", "4.0.14.137", "4.0.14.138",
+          "4.0.14.139"}},
+        {"4.0.12.0", {"4.0.13.121", "4.0.14.135", "4.0.14.136", "4.0.14.137", "4.0.14.138", "4.0.14.139"}},
+        {"4.0.14.135", {"4.0.14.136", "4.0.14.137", "4.0.14.138", "4.0.14.139"}},
+        {"4.0.14.136", {"4.0.14.137", "4.0.14.138", "4.0.14.139"}},
+        {"4.0.14.137", {"4.0.14.138", "4.0.14.139"}},
+        {"4.0.14.138", {"4.0.14.139"}},
+        {"4.0.14.139", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start.toStdString());
@@ -246,11 +250,15 @@ TEST(Upgrade, StoredTextsAreTiedOnlyToTheItemsWhoseTextsTheyAre)
         "'외 1 품목'), (2, '2024-01-0002', 1, '01', '와셔   외', '', '', '', '', '');");
     makeOlder(place.db(), "4.0.14.137");
     RecordingProgress progress;
-    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), QStringList{"4.0.14.138"});
+    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), (QStringList{"4.0.14.138", "4.0.14.139"}));
     EXPECT_EQ(StoredText({"select transactid, taxbillitemid, ifnull(taxbilltext, '-') from sale order by 1"}),
               QStringLiteral("10|2|너트 M6 |11|0|-|12|3|와셔  |"));
     EXPECT_EQ(StoredText({"select pkid, item0itemid, item1itemid, item2itemid, item3itemid from taxbill order by 1"}),
               QStringLiteral("1|1|2|0|0|2|0|0|0|0|"));
+    // Each bill covers the sales linked to it, named as its sale list names them.
+    EXPECT_EQ(StoredText({"select taxbillid, transactid, entered, saletext, archived from taxbillsale order by 2"}),
+              QStringLiteral("1|10|2024-01-02|너트 M6  외|0|2|11|2024-01-02|(삭제된 상품) 외|0|"
+                             "2|12|2024-01-03|와셔  |0|"));
 }
 
 // Two items of the bill's sale that make the same text: the line could be either's, so it is tied
@@ -268,13 +276,13 @@ TEST(Upgrade, ABillLineTwoItemsOfItsSaleCouldHaveMadeIsTiedToNeither)
         "item2name) values (1, '2024-01-0001', 0, '01', '볼트||M8', '01', '볼트||M8', '01', '너트||M6');");
     makeOlder(place.db(), "4.0.14.137");
     RecordingProgress progress;
-    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), QStringList{"4.0.14.138"});
+    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), (QStringList{"4.0.14.138", "4.0.14.139"}));
     EXPECT_EQ(StoredText({"select item0itemid, item1itemid, item2itemid from taxbill"}), QStringLiteral("0|0|3|"));
 }
 
 TEST(Upgrade, UnknownOrNewerVersionStopsBeforeAnyStep)
 {
-    for (const char* stored : {"4.0.x", "4.0.14.139", "4.1.0.0"}) {
+    for (const char* stored : {"4.0.x", "4.0.14.140", "4.1.0.0"}) {
         SCOPED_TRACE(stored);
         TestDatabase place;
         makeOlder(place.db(), "4.0.4.0");

@@ -577,7 +577,7 @@ TEST_F(PlaceFixture, DataDeletionEmptiesVouchersOrEverythingAndRestartsCounters)
         EXPECT_EQ(lines.first(), PaddedLogLine("새 데이터베이스 연결 ...", "완료"));
         EXPECT_EQ(lines[1], PaddedLogLine("거래자료 삭제...", "완료"));
         EXPECT_EQ(lines.last(), kWorkFinished);
-        EXPECT_EQ(positions.back(), std::make_pair(16, 16));
+        EXPECT_EQ(positions.back(), std::make_pair(17, 17));
 
         Database db;
         db.Open(mdb(current));
@@ -667,7 +667,7 @@ TEST_F(PlaceFixture, DataDeletionWizardPagesRunAndReopenThePlace)
         w.btnNextClick();
         EXPECT_EQ(w.PageIndex(), 3);
         EXPECT_EQ(w.LogLines().last(), kWorkFinished);
-        EXPECT_EQ(w.ProgressBar->value(), 16);
+        EXPECT_EQ(w.ProgressBar->value(), 17);
         EXPECT_FALSE(w.btnCancel->isEnabled());
         EXPECT_EQ(DBConnectionOrNull(), nullptr);
         w.btnNextClick();

@@ -9,7 +9,7 @@
 #include "masters/ItemRules.h"
 #include "masters/MasterTable.h"
 #include "taxdocs/rules/TaxBill.h"
-#include "taxdocs/rules/TaxBillLines.h"
+#include "taxdocs/rules/TaxBillFromSales.h"
 
 #include <algorithm>
 
@@ -296,6 +296,23 @@ TTaxBill billFromSales(int64_t customer, const QDate& day, int itemType)
     return b;
 }
 
+// What a save of `bill` from the window, its period the day `on` and these sales listed, stores and tells.
+TTaxBillFromSales savedFromWindow(const TTaxBill& bill, int64_t customer, const QDate& on,
+                                  const std::vector<TTaxBillSale>& listed)
+{
+    TTaxBillFromSalesChoice c;
+    c.Stored = &bill;
+    c.Cover = LoadTaxBillCover(DBConnection(), bill.PKId);
+    c.Listed = listed;
+    c.ListRead = true;
+    c.CustomerId = customer;
+    c.From = c.To = on;
+    c.VatFrom = kVatAdded;
+    c.VatTo = kVatIncluded;
+    c.ItemType = bill.ItemType;
+    return SavedTaxBillFromSales(c);
+}
+
 } // namespace
 
 // A bill built from two ticked sales of one day and the same amount; both items deleted through the
@@ -335,7 +352,7 @@ TEST_F(TaxBillFromSaleTest, ASaleOfABillFromSalesTakesOnlyItsOwnTextAndALeavingS
         DeleteItemRow(items, nutId);
         items.Open();
         DeleteItemRow(items, boltId);
-        QString firstCaption;
+        QString firstCaption = QStringLiteral("(%1)너트   2,000, 200").arg(DateToYmdStr(on));
         if (c.first == First::Deleted) {
             ASSERT_TRUE(DeletionRules::DeleteTransaction(first, 10));
         } else if (c.first == First::MovedOut) {
@@ -359,13 +376,14 @@ TEST_F(TaxBillFromSaleTest, ASaleOfABillFromSalesTakesOnlyItsOwnTextAndALeavingS
             EXPECT_EQ(sales.size(), 1u);
         }
 
-        const TTaxBillCoverCheck cover =
-            CheckTaxBillCover(DBConnection(), bill.PKId, true, customer, on, on, kVatAdded, kVatIncluded, sales);
+        const TTaxBillFromSales cover = savedFromWindow(bill, customer, on, sales);
+        EXPECT_EQ(cover.KeepsStored, c.first == First::Kept);
         QStringList told;
         if (c.first == First::MovedOut)
             told << kTaxBillSaleLeaves.arg(firstCaption, kTaxBillSaleOutOfPeriod.arg(DateToYmdStr(on.addDays(1))));
+        // A deleted sale is named by what the bill billed.
         if (c.first == First::Deleted)
-            told << kTaxBillSalesChangedSince;
+            told << kTaxBillSaleLeaves.arg(firstCaption, kTaxBillSaleDeleted);
         if (c.first != First::Kept)
             told << kTaxBillTotalsChange.arg(QStringLiteral("4,000"), QStringLiteral("2,000"), QStringLiteral("400"),
                                              QStringLiteral("200"));
@@ -414,8 +432,7 @@ TEST_F(TaxBillFromSaleTest, ASaveRefusesWhenTheBillsSalesChangedSinceTheUserWasT
     TTaxBill bill = billFromSales(customer, day(4), kItemsPerSale);
     std::vector<TTaxBillSale> sales =
         LoadTaxBillSales(DBConnection(), customer, day(4), day(4), kVatAdded, kVatIncluded, bill.PKId);
-    const TTaxBillCoverCheck cover =
-        CheckTaxBillCover(DBConnection(), bill.PKId, true, customer, day(4), day(4), kVatAdded, kVatIncluded, sales);
+    const TTaxBillFromSales cover = savedFromWindow(bill, customer, day(4), sales);
     EXPECT_TRUE(cover.Changes.isEmpty());
     OnAnotherWorkstation(place.file(), [&] { ASSERT_TRUE(DeletionRules::DeleteTransaction(first, 10)); });
     const QString before = storedBills();

@@ -390,6 +390,7 @@ void SaveTaxBill(Database& db, TTaxBill& bill, const TTaxBillSaveOptions& option
                             .SetInt64("transactid", sale.TransactId));
             RememberSaleItemText(db, sale.TransactId);
         }
+        WriteTaxBillCover(db, b.PKId, b.PubType != kPubFromSales);
     }
     t.Commit();
     bill = b;
@@ -406,6 +407,7 @@ void DeleteTaxBill(Database& db, int64_t id)
     Transaction t(db);
     ExecSQL(db, TSQLStatement("update sale set taxbillno=0 where taxbillno = :pkid:").SetInt64("pkid", id));
     ExecSQL(db, TSQLStatement("delete from taxbill where pkid = :pkid:").SetInt64("pkid", id));
+    DeleteTaxBillCover(db, id);
     t.Commit();
 }
 
@@ -584,8 +586,9 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId)
     if (!linked) {
         b.PKId = 0;
         options.AllocateNumber = true;
-        options.LinkedSales = std::vector<TTaxBillSaleLink>{{transactId, revision, entered}};
     }
+    // Linked again each time, so the bill covers the sale as it was built from it now.
+    options.LinkedSales = std::vector<TTaxBillSaleLink>{{transactId, revision, entered}};
     SaveTaxBill(db, b, options);
     t.Commit();
     return b.PKId;

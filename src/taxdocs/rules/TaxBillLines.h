@@ -1,66 +1,9 @@
 #pragma once
 
 #include "taxdocs/rules/TaxBill.h"
-
-#include <QDate>
+#include "taxdocs/rules/TaxBillSales.h"
 
 #include <vector>
-
-class Database;
-
-// A sale offered to a bill built from chosen sales.
-struct TTaxBillSale
-{
-    int64_t TransactId = 0;
-    QDate TransactDate;
-    // The sale's first item, " 외" when it has more lines; that item deleted since, the text the
-    // sale keeps for that very item (RememberSaleItemText), else "(삭제된 상품)".
-    QString Text;
-    Money ItemPrice, Tax;
-    int64_t Revision = 0; // TransactLog.Revision as read
-    bool Checked = false;
-
-    // "(yyyy-mm-dd)text supply, tax" as the sale list shows it.
-    QString Caption() const;
-    // What a save checks and links.
-    TTaxBillSaleLink Link() const { return {TransactId, Revision, Caption()}; }
-};
-
-// The partner's sales of the period and VAT range (bill codes, from 0) that have no bill or
-// belong to bill `billId`, by date and voucher; those of the bill are ticked.
-std::vector<TTaxBillSale> LoadTaxBillSales(Database& db, int64_t partnerId, const QDate& from, const QDate& to,
-                                           int vatFrom, int vatTo, int64_t billId);
-
-// Keeps on the sale the text of its first item, with the item's key, as a bill names the sale: read
-// again once the item is deleted. Nothing changes where the first line's item is already gone.
-void RememberSaleItemText(Database& db, int64_t transactId);
-
-// What saving bill `billId` would change that the user did not choose. Saved from the listed sales
-// (those ticked): each sale linked to the bill now that the list does not show, so that the save
-// leaves it out, with why; for a bill stored from sales, totals that its ticks do not explain (a sale
-// of it deleted, closed away or changed since it was saved); and then the old and new totals. Saved
-// as typed: each sale linked to it, which a typed bill lets go. Covered: the sales linked to the
-// bill now, which its save checks are still the ones (TTaxBillSaveOptions::CoveredSales).
-struct TTaxBillCoverCheck
-{
-    QStringList Changes;
-    std::vector<int64_t> Covered;
-};
-TTaxBillCoverCheck CheckTaxBillCover(Database& db, int64_t billId, bool fromSales, int64_t partnerId,
-                                     const QDate& from, const QDate& to, int vatFrom, int vatTo,
-                                     const std::vector<TTaxBillSale>& listed);
-inline const QString kTaxBillCoverQuestion =
-    QStringLiteral("저장하면 이 세금계산서가 다음과 같이 바뀝니다.\n%1\n저장하시겠습니까?");
-inline const QString kTaxBillSaleLeaves = QStringLiteral("%1: 이 세금계산서에서 빠집니다 (%2).");
-inline const QString kTaxBillSaleOtherPartner = QStringLiteral("거래처가 바뀌었습니다");
-inline const QString kTaxBillSaleOutOfPeriod = QStringLiteral("거래일자 %1이(가) 거래기간 밖입니다");
-inline const QString kTaxBillSaleOtherVat = QStringLiteral("과세구분이 바뀌었습니다");
-inline const QString kTaxBillSaleToTyped = QStringLiteral(
-    "직접 입력하여 작성하는 세금계산서는 매출전표와 연결되지 않습니다. 이 매출전표에서 다시 발행하면 새 세금계산서가 만들어집니다");
-// A sale closed into a month's archive is no longer in the place, as a deleted one is not.
-inline const QString kTaxBillSalesChangedSince = QStringLiteral(
-    "이 세금계산서를 저장한 뒤에 매출전표가 삭제되었거나 마감으로 옮겨졌거나 금액이 바뀌어 합계가 맞지 않습니다.");
-inline const QString kTaxBillTotalsChange = QStringLiteral("공급가액 %1 → %2, 세액 %3 → %4");
 
 // A VAT range may not mix taxed sales with zero-rated or exempt ones.
 bool IsAcceptedVatRange(int vatFrom, int vatTo);

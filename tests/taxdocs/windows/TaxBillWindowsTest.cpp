@@ -1,7 +1,10 @@
 #include "ModalDriver.h"
 #include "data/PostingFixture.h"
 
+#include "data/Closing.h"
+#include "data/Deletion.h"
 #include "data/IniFile.h"
+#include "data/Upgrade.h"
 #include "data/StockVouchers.h"
 #include "masters/ItemRules.h"
 #include "masters/MasterTable.h"
@@ -12,7 +15,7 @@
 #include "taxdocs/TaxbillPreview.h"
 #include "taxdocs/rules/TaxBill.h"
 #include "taxdocs/rules/TaxBillLayout.h"
-#include "taxdocs/rules/TaxBillLines.h"
+#include "taxdocs/rules/TaxBillFromSales.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +34,12 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+
+// A bill's line as its cells, so a failed comparison says which cell differs.
+inline void PrintTo(const TTaxBillItemLine& l, std::ostream* os)
+{
+    *os << QStringList{l.Month, l.Date, l.Name, l.Quantity, l.UnitPrice, l.Price, l.Tax}.join(u'|').toStdString();
+}
 
 namespace {
 
@@ -670,23 +679,24 @@ TEST_F(TaxBillWindowsTest, SavedFromTheSalesPageStoresTheTotalsTheQuestionNamed)
     EXPECT_EQ(saved.Tax, won(600));
 }
 
-// The same with the period narrowed on the sale page so that one sale leaves the list: the
-// question says it leaves and the totals fall, and the save stores the lines of the sale it keeps.
+// The same with the period narrowed on the sale page so that one sale leaves the list: the window
+// shows at once the lines of the sale it keeps, the question says the other leaves and the totals
+// fall, and the save stores what the window shows.
 TEST_F(TaxBillWindowsTest, APeriodNarrowedOnTheSalesPageStoresTheTotalsTheQuestionNamed)
 {
     TfrmTaxBillEditor again;
     int64_t id = 0;
     const int64_t later = reopenNarrowed(again, id);
-    // Declined first: the window keeps the lines it showed, not those the declined save built.
+    // Declined first: the window keeps the lines it showed.
     const QString shownSupply = again.lblSupplyPrice->text();
-    const QString shownPrice = cell(again, 1, kColPrice);
-    ASSERT_EQ(shownSupply, QStringLiteral("4,000"));
+    const QString shownPrice = cell(again, 0, kColPrice);
+    ASSERT_EQ(shownSupply, QStringLiteral("2,000"));
     notices.answers = {false};
     again.btnSave->click();
     ASSERT_EQ(notices.questions.size(), 1u);
     EXPECT_TRUE(again.isVisible());
     EXPECT_EQ(again.lblSupplyPrice->text(), shownSupply);
-    EXPECT_EQ(cell(again, 1, kColPrice), shownPrice);
+    EXPECT_EQ(cell(again, 0, kColPrice), shownPrice);
     notices.questions.clear();
     notices.answers = {true};
     again.btnSave->click();
@@ -879,6 +889,247 @@ TEST_F(TaxBillWindowsTest, ASaleBilledElsewhereMeanwhileRefusesTheSaveAndReloads
     };
     EXPECT_EQ(linkOf(first), theirs);
     EXPECT_EQ(linkOf(second), e.TaxBillId);
+}
+
+// A sale ticked by hand, then every sale ticked or none with "모두선택" or "모두해제", and the bill
+// saved from the sale page: the window shows at once what the ticks give, and the bill stores it.
+TEST_F(TaxBillWindowsTest, BulkTicksAfterAHandTickShowAndStoreWhatTheyTick)
+{
+    postSale(day(3), customer, {line(itemA, 1, 1000)});
+    postSale(day(3), customer, {line(itemA, 1, 2000)});
+    postSale(day(3), customer, {line(itemB, 1, 4000)});
+    const struct
+    {
+        const char* link;
+        int64_t supply;
+        int linked;
+    } cases[] = {{"lblSelectNone", 0, 0}, {"lblSelectAll", 7000, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        TfrmTaxBillEditor e;
+        listSales(e, day(3), day(3), day(3));
+        ASSERT_EQ(e.eSaleList->count(), 3);
+        e.eSaleList->item(0)->setCheckState(Qt::Checked);
+        ASSERT_EQ(e.lblSupplyPrice->text(), QStringLiteral("1,000"));
+        emit e.findChild<QLabel*>(QString::fromLatin1(c.link))->linkActivated(QStringLiteral("#"));
+        EXPECT_EQ(e.lblSupplyPrice->text(), FormatAmount(won(c.supply), 0));
+        e.btnSave->click();
+        ASSERT_EQ(e.result(), QDialog::Accepted);
+        const TTaxBill saved = LoadTaxBill(e.TaxBillId);
+        EXPECT_EQ(saved.SupplyPrice, won(c.supply));
+        EXPECT_EQ(saved.Tax, won(c.supply / 10));
+        EXPECT_EQ(saved.Items[0].Price, c.supply ? QString::number(c.supply) : QString());
+        EXPECT_TRUE(saved.Items[1].IsEmpty());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from sale where taxbillno=%1").arg(e.TaxBillId)), c.linked);
+    }
+}
+
+// Bills issued in April for March's sales, then March closed: the sales go to the month's archive
+// and the bills stay. Saved with a new remark after any page was opened, by either line option, a
+// bill keeps its lines and totals as stored, texts included, and asks nothing. A bill of a March and
+// an April sale keeps both; the April sale unticked, the March sale it still bills is all it bills.
+TEST_F(TaxBillWindowsTest, AClosedMonthsSalesStayOnTheBillIssuedAfterIt)
+{
+    const QDate april(2025, 4, 5);
+    const auto billOf = [&](int from, int to, const QDate& last, int itemType) {
+        TfrmTaxBillEditor e;
+        listSales(e, april, day(from), last.isValid() ? last : day(to));
+        EXPECT_EQ(e.eSaleList->count(), 2);
+        saveFirstTwoTicked(e, itemType);
+        EXPECT_EQ(e.result(), QDialog::Accepted);
+        return LoadTaxBill(e.TaxBillId);
+    };
+    postSale(day(3), customer, {line(itemA, 1, 1000)});
+    postSale(day(5), customer, {line(itemB, 2, 1000)});
+    postSale(day(10), customer, {line(itemA, 1, 3000)});
+    postSale(day(12), customer, {line(itemB, 1, 5000), line(itemA, 1, 1000)});
+    postSale(day(20), customer, {line(itemA, 1, 2000)});
+    const int64_t inApril = postSale(QDate(2025, 4, 2), customer, {line(itemB, 1, 4000)}).TransactId;
+    const std::vector<TTaxBill> bills = {billOf(1, 7, {}, kItemsCombined), billOf(8, 14, {}, kItemsPerSale),
+                                         billOf(15, 0, QDate(2025, 4, 4), kItemsPerSale)};
+    ASSERT_EQ(bills[2].SupplyPrice, won(6000));
+
+    // Costed, as the closing asks, and the place left to it.
+    ExecSQL(TSQLStatement("update inventorytrack set stockvaluestate = 0"));
+    place.db().Close();
+    ClosingRequest request;
+    request.Folder = place.folder();
+    request.Year = 2025;
+    request.Month = 3;
+    const ClosingResult closed = ClosePeriod(request);
+    place.db().Open(place.file());
+    ASSERT_TRUE(closed.Ok) << closed.Message.toStdString();
+    ASSERT_EQ(count("select count(*) from sale"), 1);
+
+    for (const TTaxBill& stored : bills)
+        for (int page = 0; page < 4; ++page) {
+            SCOPED_TRACE(QStringLiteral("bill %1, page %2").arg(stored.PKId).arg(page).toStdString());
+            TfrmTaxBillEditor e;
+            e.LoadTaxBill(stored.PKId);
+            e.show();
+            e.PageControl1->setCurrentIndex(page);
+            EXPECT_EQ(e.lblSupplyPrice->text(), FormatAmount(stored.SupplyPrice, 0));
+            e.eRemark->setPlainText(QStringLiteral("비고 %1").arg(page));
+            notices.questions.clear();
+            e.btnSave->click();
+            ASSERT_EQ(e.result(), QDialog::Accepted);
+            EXPECT_TRUE(notices.questions.empty());
+            const TTaxBill saved = LoadTaxBill(stored.PKId);
+            EXPECT_EQ(saved.Remark, QStringLiteral("비고 %1").arg(page));
+            EXPECT_EQ(saved.Items, stored.Items);
+            EXPECT_EQ(saved.SupplyPrice, stored.SupplyPrice);
+            EXPECT_EQ(saved.Tax, stored.Tax);
+        }
+
+    TfrmTaxBillEditor e;
+    e.LoadTaxBill(bills[2].PKId);
+    e.show();
+    e.PageControl1->setCurrentIndex(2);
+    ASSERT_EQ(e.eSaleList->count(), 1); // the April sale; March's is in the archive
+    e.eSaleList->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(e.lblSupplyPrice->text(), QStringLiteral("2,000"));
+    EXPECT_EQ(cell(e, 0, kColPrice), QStringLiteral("2,000"));
+    EXPECT_EQ(cell(e, 0, kColName), bills[2].Items[0].Name);
+    EXPECT_TRUE(cell(e, 1, kColName).isEmpty());
+    e.btnSave->click();
+    ASSERT_EQ(e.result(), QDialog::Accepted);
+    const TTaxBill saved = LoadTaxBill(bills[2].PKId);
+    EXPECT_EQ(saved.SupplyPrice, won(2000));
+    EXPECT_EQ(saved.Items[0], bills[2].Items[0]);
+    EXPECT_TRUE(saved.Items[1].IsEmpty());
+    EXPECT_EQ(linkOf(inApril), 0);
+}
+
+// A bill from sales stored by the previous release, whose sales' items were deleted before the
+// upgrade (no text tied to them): whatever page is opened, a remark saved keeps the names the bill
+// printed, by either line option.
+TEST_F(TaxBillWindowsTest, ABillStoredBeforeTheUpgradeKeepsItsNamesWhateverPageIsOpened)
+{
+    const int64_t gone = item(QStringLiteral("와셔"), 700);
+    std::vector<TTaxBill> bills;
+    for (const int itemType : {int(kItemsCombined), int(kItemsPerSale)}) {
+        const QDate d = day(itemType == kItemsCombined ? 3 : 4);
+        postSale(d, customer, {line(gone, 1, 2000)});
+        postSale(d, customer, {line(gone, 2, 1000), line(itemB, 1, 500)});
+        bills.push_back(LoadTaxBill(billOfBoth(d, itemType)));
+        ASSERT_TRUE(bills.back().Items[0].Name.startsWith(QStringLiteral("와셔"))) << itemType;
+    }
+    // As the previous release left it: no text tied, nothing kept of what the bills covered, the
+    // item deleted; then this release's upgrade.
+    ExecSQL(TSQLStatement("delete from taxbillsale"));
+    ExecSQL(TSQLStatement("update sale set taxbilltext=null, taxbillitemid=0"));
+    ExecSQL(TSQLStatement("delete from item where pkid=:i:").SetInt64("i", gone));
+    ExecSQL(TSQLStatement("update [ver] set dbversion='4.0.14.138'"));
+    NullProgress progress;
+    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), QStringList{QStringLiteral("4.0.14.139")});
+
+    for (const TTaxBill& stored : bills)
+        for (int page = 0; page < 4; ++page) {
+            SCOPED_TRACE(QStringLiteral("item type %1, page %2").arg(stored.ItemType).arg(page).toStdString());
+            TfrmTaxBillEditor e;
+            e.LoadTaxBill(stored.PKId);
+            e.show();
+            e.PageControl1->setCurrentIndex(page);
+            EXPECT_EQ(cell(e, 0, kColName), stored.Items[0].Name);
+            e.eRemark->setPlainText(QStringLiteral("비고 %1").arg(page));
+            e.btnSave->click();
+            ASSERT_EQ(e.result(), QDialog::Accepted);
+            EXPECT_TRUE(notices.questions.empty());
+            EXPECT_EQ(LoadTaxBill(stored.PKId).Items, stored.Items);
+        }
+}
+
+// A sale of a reopened bill deleted, moved out of its period or changed elsewhere: the window shows
+// the bill as stored, on every page, until the save; the question then names the sale and why (a
+// deleted one by what the bill billed) and how the totals change. No leaves the file as it was and
+// the window as it showed; yes stores the bill of the sales as they are now.
+TEST_F(TaxBillWindowsTest, ACoveredSaleDeletedRedatedOrChangedIsToldBeforeTheSave)
+{
+    enum class Change { Deleted, Redated, Changed };
+    const struct
+    {
+        const char* name;
+        Change change;
+        bool yes;
+    } cases[] = {{"deleted, no", Change::Deleted, false},  {"deleted, yes", Change::Deleted, true},
+                 {"re-dated, no", Change::Redated, false}, {"re-dated, yes", Change::Redated, true},
+                 {"changed, no", Change::Changed, false},  {"changed, yes", Change::Changed, true}};
+    int d = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDate on = day(d);
+        d += 2;
+        const int64_t first = postSale(on, customer, {line(itemA, 1, 2000)}).TransactId;
+        const int64_t second = postSale(on, customer, {line(itemB, 1, 2000)}).TransactId;
+        const int64_t id = billOfBoth(on, kItemsPerSale);
+        const TTaxBill stored = LoadTaxBill(id);
+        const QString builtCaption = QStringLiteral("(%1)볼트   2,000, 200").arg(DateToYmdStr(on));
+        QString told;
+        QString newSupply;
+        if (c.change == Change::Deleted) {
+            ASSERT_TRUE(DeletionRules::DeleteTransaction(first, 10));
+            told = kTaxBillSaleLeaves.arg(builtCaption, kTaxBillSaleDeleted);
+            newSupply = QStringLiteral("2,000");
+        } else {
+            TVoucherDocument doc = TVoucherDocument::Load(first);
+            if (c.change == Change::Redated) {
+                doc.SetDate(on.addDays(1));
+                told = kTaxBillSaleLeaves.arg(QStringLiteral("(%1)볼트   2,000, 200").arg(DateToYmdStr(on.addDays(1))),
+                                              kTaxBillSaleOutOfPeriod.arg(DateToYmdStr(on.addDays(1))));
+                newSupply = QStringLiteral("2,000");
+            } else {
+                TVoucherLine l = doc.Lines()[0];
+                l.Quantity = won(2);
+                doc.ChangeLine(0, l);
+                told = kTaxBillSaleChanged.arg(builtCaption, kTaxBillSaleNewAmounts.arg(QStringLiteral("2,000"),
+                                                                                        QStringLiteral("4,000"),
+                                                                                        QStringLiteral("200"),
+                                                                                        QStringLiteral("400")));
+                newSupply = QStringLiteral("6,000");
+            }
+            save(doc);
+        }
+        const QString before = StoredText({"select * from taxbill order by pkid", "select * from taxbillsale order by pkid",
+                                           "select transactid, taxbillno from sale order by 1"});
+        TfrmTaxBillEditor e;
+        e.LoadTaxBill(id);
+        e.show();
+        for (int page = 0; page < 4; ++page) {
+            e.PageControl1->setCurrentIndex(page);
+            EXPECT_EQ(e.lblSupplyPrice->text(), QStringLiteral("4,000")) << page;
+            EXPECT_EQ(cell(e, 0, kColPrice), QStringLiteral("2,000")) << page;
+        }
+        e.eRemark->setPlainText(QStringLiteral("재발행"));
+        notices.questions.clear();
+        notices.answers = {c.yes};
+        e.btnSave->click();
+        ASSERT_EQ(notices.questions.size(), 1u);
+        EXPECT_EQ(notices.questions[0].text.toStdString(),
+                  kTaxBillCoverQuestion
+                      .arg(QStringList{told, kTaxBillTotalsChange.arg(QStringLiteral("4,000"), newSupply,
+                                                                      QStringLiteral("400"),
+                                                                      c.change == Change::Changed ? QStringLiteral("600")
+                                                                                                  : QStringLiteral("200"))}
+                               .join(u'\n'))
+                      .toStdString());
+        if (!c.yes) {
+            EXPECT_TRUE(e.isVisible());
+            EXPECT_EQ(StoredText({"select * from taxbill order by pkid", "select * from taxbillsale order by pkid",
+                                  "select transactid, taxbillno from sale order by 1"}),
+                      before);
+            EXPECT_EQ(e.lblSupplyPrice->text(), QStringLiteral("4,000"));
+            continue;
+        }
+        ASSERT_EQ(e.result(), QDialog::Accepted);
+        const TTaxBill saved = LoadTaxBill(id);
+        EXPECT_EQ(FormatAmount(saved.SupplyPrice, 0), newSupply);
+        EXPECT_EQ(saved.Remark, QStringLiteral("재발행"));
+        EXPECT_EQ(linkOf(second), id);
+        if (c.change != Change::Deleted) {
+            EXPECT_EQ(linkOf(first), c.change == Change::Changed ? id : 0);
+        }
+        EXPECT_NE(saved.Items, stored.Items);
+    }
 }
 
 TEST_F(TaxBillWindowsTest, VatRangeMayNotMixTaxedAndExempt)

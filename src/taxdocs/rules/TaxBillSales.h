@@ -1,0 +1,68 @@
+#pragma once
+
+#include "taxdocs/rules/TaxBill.h"
+
+#include <QDate>
+
+#include <optional>
+#include <vector>
+
+class Database;
+
+// A sale as a bill built from chosen sales offers and names it.
+struct TTaxBillSale
+{
+    int64_t TransactId = 0;
+    QDate TransactDate;
+    // The sale's first item, " 외" when it has more lines; that item deleted since, the text the
+    // sale keeps for that very item (RememberSaleItemText), else "(삭제된 상품)".
+    QString Text;
+    Money ItemPrice, Tax;
+    int64_t Revision = 0; // TransactLog.Revision as read
+    bool Checked = false; // ticked in the window's sale list
+    // Linked to the bill being edited when it was read: the tick it was listed with.
+    bool OnThisBill = false;
+
+    // "(yyyy-mm-dd)text supply, tax" as the sale list shows it.
+    QString Caption() const;
+    // What a save checks and links.
+    TTaxBillSaleLink Link() const { return {TransactId, Revision, Caption()}; }
+};
+
+// The partner's sales of the period and VAT range (bill codes, from 0) that have no bill or
+// belong to bill `billId`, by date and voucher; those of the bill are ticked.
+std::vector<TTaxBillSale> LoadTaxBillSales(Database& db, int64_t partnerId, const QDate& from, const QDate& to,
+                                           int vatFrom, int vatTo, int64_t billId);
+
+// A sale a stored bill covers: as the bill was built from it, and as the place holds it now.
+struct TTaxBillCoveredSale
+{
+    // Its date, text and amounts when the bill was last saved with it.
+    TTaxBillSale Built;
+    // A closing moved it into its month's archive: the bill still bills it as it was built.
+    bool Archived = false;
+    struct Now
+    {
+        TTaxBillSale Sale;
+        int64_t PartnerId = 0;
+        int VatType = 0;     // the bill's code, from 0
+        bool Linked = false; // still pointing at the bill
+    };
+    // As the place holds it now; none once it was deleted (or, archived, it is no longer here).
+    std::optional<Now> Current;
+};
+
+// What bill `billId` covers, by the date it was built with: the sales it was saved with (a sale
+// linked to it without such a record counts as built as it stands).
+std::vector<TTaxBillCoveredSale> LoadTaxBillCover(Database& db, int64_t billId);
+
+// Keeps on the sale the text of its first item, with the item's key, as a bill names the sale: read
+// again once the item is deleted. Nothing changes where the first line's item is already gone.
+void RememberSaleItemText(Database& db, int64_t transactId);
+
+// Inside a save that has just linked bill `billId` to its sales: those sales, as they stand now,
+// become what the bill covers. What a closing archived stays covered unless `letArchivedGo` (a
+// bill that no longer bills sales).
+void WriteTaxBillCover(Database& db, int64_t billId, bool letArchivedGo);
+// Inside a delete of bill `billId`.
+void DeleteTaxBillCover(Database& db, int64_t billId);
