@@ -1,0 +1,201 @@
+#include "ModalDriver.h"
+#include "data/PostingFixture.h"
+
+#include "trade/MoneyVoucherEditor.h"
+#include "trade/PurchaseEditor.h"
+#include "trade/QuoteEditor.h"
+#include "trade/SaleEditor.h"
+#include "trade/SaleLineEditor.h"
+#include "trade/TaxTypePicker.h"
+
+#include "masters/Pickers.h"
+#include "shell/common/Widgets.h"
+
+#include "data/Settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+// A code or name typed into a box where a record is chosen, and never chosen: no save of the
+// window stores the document without it, whichever way the save is asked for. The user is told
+// which box, the focus goes there, and choosing the record (or emptying the box) lets the save go.
+
+namespace {
+
+class UnchosenTextTest : public PostingFixture
+{
+protected:
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        ResetSettingsToDefaults();
+        ConfirmPaymentCashOnSaving = 0;
+        notifier.onChoice = [this](const QString&) { return answer; };
+    }
+    void TearDown() override
+    {
+        SetPickerStandIn(nullptr);
+        ResetSettingsToDefaults();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TVoucherWindow*>(w))
+                delete w;
+        PostingFixture::TearDown();
+    }
+
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    static int64_t count(const char* sql) { return QueryInteger(TSQLStatement(QString::fromUtf8(sql))); }
+    // Typed as the user types, over what the box held (Hangul too, which keyClicks cannot send).
+    static void typeOver(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        box->selectAll();
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+    // Every picker chooses this row of its kind, and cancels any other.
+    static void pickerChooses(PickerKind kind, int64_t id)
+    {
+        SetPickerStandIn([kind, id](PickerKind asked, const QString&, const PickerQuery&) { return asked == kind ? id : 0; });
+    }
+    // The last message named the box and what was typed in it.
+    void expectToldAbout(const QString& caption, const QString& typed) const
+    {
+        ASSERT_FALSE(notifier.notices.empty());
+        EXPECT_TRUE(notifier.notices.back().text.startsWith(
+            QStringLiteral("%1 칸에 입력한 \"%2\"").arg(caption, typed)))
+            << notifier.notices.back().text.toStdString();
+    }
+
+    RecordingNotifier notifier;
+    Notifier::Answer answer = Notifier::Answer::Yes;
+};
+
+enum class SaveWay { F11, CtrlS, SaveButton, SaveNewButton, EscapeYes };
+
+// Asks the window to save the way the user would; true when the way closes the window once stored.
+bool askToSave(TVoucherWindow* w, SaveWay way)
+{
+    QWidget* focus = w->focusWidget() ? w->focusWidget() : w;
+    switch (way) {
+    case SaveWay::F11:
+    case SaveWay::CtrlS:
+        // The save keys are the window's shortcuts, which answer in the active window only.
+        QApplication::setActiveWindow(w);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        if (way == SaveWay::F11)
+            QTest::keyClick(focus, Qt::Key_F11);
+        else
+            QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+        return true;
+    case SaveWay::SaveButton: w->btnSave->click(); return true;
+    case SaveWay::SaveNewButton: w->btnSaveNew->click(); return false;
+    case SaveWay::EscapeYes: QTest::keyClick(focus, Qt::Key_Escape); return true;
+    }
+    return false;
+}
+
+const char* nameOf(SaveWay way)
+{
+    switch (way) {
+    case SaveWay::F11: return "F11";
+    case SaveWay::CtrlS: return "Ctrl+S";
+    case SaveWay::SaveButton: return "저장후닫기";
+    case SaveWay::SaveNewButton: return "저장후추가";
+    case SaveWay::EscapeYes: return "Esc, 예";
+    }
+    return "";
+}
+
+constexpr SaveWay kSaveWays[] = {SaveWay::F11, SaveWay::CtrlS, SaveWay::SaveButton, SaveWay::SaveNewButton,
+                                 SaveWay::EscapeYes};
+
+} // namespace
+
+// The sale, purchase, receipt and payment windows, each save way, the partner box and the employee
+// box: a voucher with a line (or a settlement) is not stored while the box holds a typed name; once
+// the record is chosen the same way stores it with that partner or employee.
+TEST_F(UnchosenTextTest, EveryVoucherWindowKeepsItsPartyBoxesFromBeingDropped)
+{
+    const struct
+    {
+        const char* name;
+        std::function<TVoucherWindow*()> open;
+        int64_t partner;
+        QString partnerCaption, employeeCaption;
+    } windows[] = {
+        {"sale", [] { return ShowSaleEditor(0, QDate(2025, 3, 5)); }, customer, QStringLiteral("매출하는 업체"),
+         QStringLiteral("판매를 담당한 사원")},
+        {"purchase", [] { return ShowPurchaseEditor(0, QDate(2025, 3, 5)); }, supplier, QStringLiteral("매입하는 업체"),
+         QStringLiteral("매입을 담당한 사원")},
+        {"receipt", [] { return ShowReceiveEditor(0, QDate(2025, 3, 5)); }, customer, QStringLiteral("수금한 거래처"),
+         QStringLiteral("수금담당")},
+        {"payment", [] { return ShowPayEditor(0, QDate(2025, 3, 5)); }, supplier, QStringLiteral("지급한 거래처"),
+         QStringLiteral("지급담당")},
+    };
+    const int64_t clerk = ExecInsert(TSQLStatement("insert into employee (alias, fullname) values ('E02', '이사무')"));
+    for (const auto& c : windows)
+        for (const bool partnerBox : {true, false})
+            for (const SaveWay way : kSaveWays) {
+                SCOPED_TRACE(std::string(c.name) + (partnerBox ? " partner " : " employee ") + nameOf(way));
+                QPointer<TVoucherWindow> w = c.open();
+                ASSERT_FALSE(w.isNull());
+                if (auto* items = qobject_cast<TVoucherEditor*>(w.data())) {
+                    items->Document().AddLine(line(itemA, 1, 1000));
+                    items->Changed = true;
+                    items->LinesChanged();
+                } else {
+                    TSettlementLine cash;
+                    cash.Kind = c.partner == customer ? kCashIn : kCashOut;
+                    cash.Amount = won(1000);
+                    w->Document().AddSettlement(cash);
+                    w->ePayment->Show(w->Document());
+                }
+                if (!partnerBox) {
+                    pickerChooses(PickerKind::BusiPart, c.partner);
+                    QTest::keyClick(w->eCustomer, Qt::Key_F12);
+                    ASSERT_EQ(w->Document().PartnerId(), c.partner);
+                }
+                QLineEdit* box = partnerBox ? w->eCustomer : w->eInCharge;
+                const QString typed = partnerBox ? QStringLiteral("한빛") : QStringLiteral("이사");
+                typeOver(box, typed);
+                const int64_t stored = count("select count(*) from transactlog");
+                const size_t told = notifier.notices.size();
+
+                askToSave(w, way);
+                settle();
+                ASSERT_FALSE(w.isNull());
+                EXPECT_TRUE(w->isVisible());
+                EXPECT_EQ(count("select count(*) from transactlog"), stored);
+                EXPECT_EQ(notifier.notices.size(), told + 1);
+                expectToldAbout(partnerBox ? c.partnerCaption : c.employeeCaption, typed);
+                EXPECT_EQ(w->focusWidget(), box);
+
+                pickerChooses(partnerBox ? PickerKind::BusiPart : PickerKind::Employee, partnerBox ? c.partner : clerk);
+                QTest::keyClick(box, Qt::Key_F12);
+                const bool closes = askToSave(w, way);
+                settle();
+                EXPECT_EQ(w.isNull(), closes);
+                ASSERT_EQ(count("select count(*) from transactlog"), stored + 1);
+                DataSet row = OpenDataSet(
+                    TSQLStatement("select busipartid, inchargeid from transactlog order by pkid desc limit 1"));
+                EXPECT_EQ(row.AsInt64(0), c.partner);
+                if (!partnerBox) {
+                    EXPECT_EQ(row.AsInt64(1), clerk);
+                }
+                if (!w.isNull()) {
+                    w->CloseWithoutAsking = true;
+                    w->close();
+                    settle();
+                }
+            }
+}
