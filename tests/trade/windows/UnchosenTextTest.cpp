@@ -199,3 +199,69 @@ TEST_F(UnchosenTextTest, EveryVoucherWindowKeepsItsPartyBoxesFromBeingDropped)
                 }
             }
 }
+
+// A barcode typed into the sale's or the purchase's barcode row is taken by Enter, which empties
+// the box; a save before Enter is refused naming the row, and after Enter the voucher holds what
+// the code named. Emptying the box lets the save go as the window shows it.
+TEST_F(UnchosenTextTest, ABarcodeNeverEnteredIsNotDroppedAtASave)
+{
+    const int64_t other = partner(QStringLiteral("다른 상회"), QStringLiteral("매출매입처"));
+    ExecSQL(TSQLStatement("update busipart set barcode='P-77' where pkid=:p:").SetInt64("p", other));
+    ExecSQL(TSQLStatement("update item set barcode='I-88' where pkid=:i:").SetInt64("i", itemB));
+    // Priced from the item, a scanned line needs no dialog.
+    BarcodeSalePriceType = BarcodePurchasePriceType = QStringLiteral("소매가");
+    const struct
+    {
+        const char* name;
+        std::function<TVoucherEditor*()> open;
+        int64_t partner;
+    } windows[] = {
+        {"sale", [] { return ShowSaleEditor(0, QDate(2025, 3, 5)); }, customer},
+        {"purchase", [] { return ShowPurchaseEditor(0, QDate(2025, 3, 5)); }, supplier},
+    };
+    for (const auto& c : windows)
+        for (const bool partnerCode : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (partnerCode ? " partner code" : " item code"));
+            QPointer<TVoucherEditor> w = c.open();
+            ASSERT_FALSE(w.isNull());
+            TBusiPartRecord r;
+            ASSERT_TRUE(ReadBusiPartById(c.partner, r));
+            w->SetPartner(r);
+            w->Document().AddLine(line(itemA, 1, 1000));
+            w->LinesChanged();
+            QLineEdit* box = partnerCode ? w->eBpBarcode : w->eItemBarcode;
+            const QString code = partnerCode ? QStringLiteral("P-77") : QStringLiteral("I-88");
+            typeOver(box, code);
+            const int64_t stored = count("select count(*) from transactlog");
+
+            w->btnSave->click();
+            settle();
+            ASSERT_FALSE(w.isNull());
+            EXPECT_EQ(count("select count(*) from transactlog"), stored);
+            expectToldAbout(partnerCode ? QStringLiteral("거래처 (바코드)") : QStringLiteral("상품 (바코드)"), code);
+            EXPECT_EQ(w->focusWidget(), box);
+
+            QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_TRUE(box->text().isEmpty());
+            w->btnSave->click();
+            settle();
+            ASSERT_TRUE(w.isNull());
+            const int64_t t = QueryInteger(TSQLStatement("select max(pkid) from transactlog"));
+            EXPECT_EQ(QueryInteger(TSQLStatement("select busipartid from transactlog where pkid=:t:").SetInt64("t", t)),
+                      partnerCode ? other : c.partner);
+            EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from inventorytrack where transactid=:t:").SetInt64("t", t)),
+                      partnerCode ? 1 : 2);
+        }
+
+    QPointer<TVoucherEditor> w = ShowSaleEditor(0, QDate(2025, 3, 5));
+    w->Document().AddLine(line(itemA, 1, 1000));
+    w->LinesChanged();
+    typeOver(w->eItemBarcode, QStringLiteral("I-8"));
+    w->eItemBarcode->selectAll();
+    QTest::keyClick(w->eItemBarcode, Qt::Key_Delete);
+    const int64_t stored = count("select count(*) from transactlog");
+    w->btnSave->click();
+    settle();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(count("select count(*) from transactlog"), stored + 1);
+}
