@@ -265,3 +265,68 @@ TEST_F(UnchosenTextTest, ABarcodeNeverEnteredIsNotDroppedAtASave)
     EXPECT_TRUE(w.isNull());
     EXPECT_EQ(count("select count(*) from transactlog"), stored + 1);
 }
+
+// The sale's and the purchase's line dialog: an item chosen and then typed over, or its
+// specification typed over, is no longer the line's item. Neither "저장후추가" nor "저장후닫기"
+// writes the line while the box holds the typed text; the item chosen again is the one stored.
+TEST_F(UnchosenTextTest, TheLineDialogNeverWritesTheItemItsBoxNoLongerShows)
+{
+    const struct
+    {
+        const char* name;
+        std::function<TVoucherEditor*()> open;
+        const char* newLine;
+        QString itemCaption;
+    } windows[] = {
+        {"sale", [] { return ShowSaleEditor(0, QDate(2025, 3, 5)); }, "actNewSaleItem", QStringLiteral("매출되는 상품")},
+        {"purchase", [] { return ShowPurchaseEditor(0, QDate(2025, 3, 5)); }, "actNewPurchaseItem",
+         QStringLiteral("매입되는 상품")},
+    };
+    ExecSQL(TSQLStatement("update item set subitemname='M10' where pkid=:i:").SetInt64("i", itemA));
+    for (const auto& c : windows)
+        for (const bool specBox : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (specBox ? " specification" : " item"));
+            QPointer<TVoucherEditor> w = c.open();
+            ASSERT_FALSE(w.isNull());
+            TBusiPartRecord r;
+            ASSERT_TRUE(ReadBusiPartById(customer, r));
+            w->SetPartner(r);
+            bool ran = false;
+            onModal<TfrmSaleItemEditor>([&](TfrmSaleItemEditor* d) {
+                ran = true;
+                pickerChooses(PickerKind::Item, itemA);
+                QTest::keyClick(d->eItem, Qt::Key_F12);
+                ASSERT_EQ(d->eSubItem->text(), QStringLiteral("M10"));
+                QLineEdit* box = specBox ? d->eSubItem : d->eItem;
+                const QString typed = specBox ? QStringLiteral("M12") : QStringLiteral("너트");
+                typeOver(box, typed);
+                for (QPushButton* save : {d->btnSaveAndNew, d->btnSaveAndClose}) {
+                    save->click();
+                    EXPECT_TRUE(d->isVisible());
+                    expectToldAbout(specBox ? QStringLiteral("규격") : c.itemCaption, typed);
+                    EXPECT_EQ(d->focusWidget(), box);
+                }
+                EXPECT_TRUE(w->Document().Lines().empty());
+                // Emptied, the box holds no item at all.
+                box->selectAll();
+                QTest::keyClick(box, Qt::Key_Delete);
+                d->btnSaveAndClose->click();
+                EXPECT_TRUE(d->isVisible());
+                EXPECT_TRUE(w->Document().Lines().empty());
+                pickerChooses(PickerKind::Item, itemB);
+                QTest::keyClick(d->eItem, Qt::Key_F12);
+                d->btnSaveAndClose->click();
+                EXPECT_FALSE(d->isVisible());
+                if (d->isVisible())
+                    d->reject();
+            });
+            w->findChild<QAction*>(QString::fromLatin1(c.newLine))->trigger();
+            ASSERT_TRUE(ran);
+            w->btnSave->click();
+            settle();
+            ASSERT_TRUE(w.isNull());
+            const int64_t t = QueryInteger(TSQLStatement("select max(pkid) from transactlog"));
+            EXPECT_EQ(QueryInteger(TSQLStatement("select itemid from inventorytrack where transactid=:t:").SetInt64("t", t)),
+                      itemB);
+        }
+}
