@@ -330,3 +330,97 @@ TEST_F(UnchosenTextTest, TheLineDialogNeverWritesTheItemItsBoxNoLongerShows)
                       itemB);
         }
 }
+
+// The quotation's customer may be a name alone: typed over the chosen customer it is stored and
+// priced as that name, never with the former customer's id or last prices. So is a line's item.
+TEST_F(UnchosenTextTest, AQuotationTypedOverItsChoicesKeepsNoFormerId)
+{
+    postSale(QDate(2025, 3, 1), customer, {line(itemA, 1, 1200)});
+    const struct
+    {
+        const char* name;
+        bool typedOver;
+        int64_t customerId;
+        QString customerName, price, itemName;
+        int64_t itemId;
+    } cases[] = {
+        {"chosen", false, customer, QStringLiteral("한빛's 상사"), QStringLiteral("1200"), QStringLiteral("볼트"), itemA},
+        {"typed over", true, 0, QStringLiteral("새 고객"), QStringLiteral("0"), QStringLiteral("볼트 특주"), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TQuote q;
+        q.Entered = QDate(2025, 3, 14);
+        TfrmQuoteEditor e(q);
+        e.show();
+        pickerChooses(PickerKind::BusiPart, customer);
+        e.btnCustomer->click();
+        if (c.typedOver)
+            typeOver(e.eCustomer, c.customerName);
+        onModal<TfrmQuoteItemEditor>([&](TfrmQuoteItemEditor* d) {
+            pickerChooses(PickerKind::Item, itemA);
+            QTest::keyClick(d->eItem, Qt::Key_F12);
+            EXPECT_EQ(d->eUnitPrice->text(), c.price);
+            if (c.typedOver)
+                typeOver(d->eItem, c.itemName);
+            d->btnSaveAndClose->click();
+        });
+        e.AppendItem();
+        e.btnSave->click();
+        ASSERT_EQ(e.result(), QDialog::Accepted);
+        const TQuote stored = LoadQuote(e.Quote().QuoteNo);
+        EXPECT_EQ(stored.CustomerId, c.customerId);
+        EXPECT_EQ(stored.CustomerName, c.customerName);
+        ASSERT_EQ(stored.Lines.size(), 1u);
+        EXPECT_EQ(stored.Lines[0].ItemId, c.itemId);
+        EXPECT_EQ(stored.Lines[0].ItemName, c.itemName);
+    }
+}
+
+// The quotation's 부가세 box only searches its picker: a typed text never chosen stops both ways
+// of storing (저장, and 견적서 인쇄 answered 예); the handling chosen is the one stored.
+TEST_F(UnchosenTextTest, AQuotationIsNotStoredWhileItsVatBoxHoldsATypedText)
+{
+    TQuote q;
+    q.Entered = QDate(2025, 3, 14);
+    TQuoteLine l;
+    l.ItemId = itemA;
+    l.ItemName = QStringLiteral("볼트");
+    l.Quantity = won(10);
+    l.UnitPrice = won(1100);
+    PriceQuoteLine(l, q.TaxType);
+    q.Lines.push_back(l);
+    RenumberQuoteLines(q.Lines);
+    SumQuoteTotals(q);
+    TfrmQuoteEditor e(q);
+    e.show();
+    typeOver(e.eTaxType, QStringLiteral("포함"));
+
+    e.btnSave->click();
+    EXPECT_TRUE(e.isVisible());
+    expectToldAbout(QStringLiteral("부가세"), QStringLiteral("포함"));
+    EXPECT_EQ(e.focusWidget(), e.eTaxType);
+    notifier.answers = {true};
+    // A preview would mean it was stored: it is closed, and the test fails.
+    QTimer::singleShot(0, [] {
+        if (QWidget* top = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "printed " << top->metaObject()->className();
+            top->close();
+        }
+    });
+    e.PrintQuote();
+    QCoreApplication::processEvents();
+    expectToldAbout(QStringLiteral("부가세"), QStringLiteral("포함"));
+    EXPECT_EQ(count("select count(*) from quote"), 0);
+
+    onModal<TfrmSelectTaxType>([](TfrmSelectTaxType* d) {
+        EXPECT_EQ(d->CurrentCode(), 2); // the typed text found "부가세포함"
+        d->btnSelect->click();
+    });
+    QTest::keyClick(e.eTaxType, Qt::Key_F12);
+    EXPECT_EQ(e.eTaxType->text(), QStringLiteral("부가세포함"));
+    e.btnSave->click();
+    EXPECT_EQ(e.result(), QDialog::Accepted);
+    EXPECT_EQ(QueryInteger(TSQLStatement("select taxtype from quote")), 2);
+    EXPECT_EQ(QueryCurrency(TSQLStatement("select amount from quote")), won(11000));
+}
