@@ -168,6 +168,8 @@ void TfrmQuoteEditor::buildPartyFields(QGridLayout* grid)
     eTaxType = edit(this, "eTaxType", 30);
     btnTaxType = findButton(this, "btnTaxType");
     addGridField(grid, 2, 0, QStringLiteral("부가세"), eTaxType, btnTaxType);
+    // What is typed there only searches the picker; the quotation takes the handling chosen.
+    MarkChoiceBox(eTaxType, QStringLiteral("부가세"));
 }
 
 void TfrmQuoteEditor::buildTermFields(QGridLayout* grid)
@@ -297,6 +299,9 @@ void TfrmQuoteEditor::wire()
         PopupMenu1->popup(ItemView->viewport()->mapToGlobal(pos));
     });
     connect(btnCustomer, &QToolButton::clicked, this, guarded([](TfrmQuoteEditor* w) { w->SelectCustomer(); }));
+    // A name typed over the chosen customer addresses the quotation to no partner: it is stored and
+    // printed as typed, never beside the former customer's id, whose last prices the lines would offer.
+    connect(eCustomer, &QLineEdit::textEdited, this, [this] { m_customerId = 0; });
     connect(btnTaxType, &QToolButton::clicked, this, guarded([](TfrmQuoteEditor* w) { w->SelectTaxType(); }));
 }
 
@@ -362,6 +367,10 @@ TQuote TfrmQuoteEditor::Quote()
 
 bool TfrmQuoteEditor::Store()
 {
+    if (!RefuseUnchosenText(this, kEditorCaption))
+        return false;
+    // A box emptied still stores the handling chosen last: the box shows it again.
+    eTaxType->setText(TaxTypeName(m_taxType));
     TQuote q = Quote();
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -574,6 +583,9 @@ TfrmQuoteItemEditor::TfrmQuoteItemEditor(int64_t customerId, int taxType, std::v
         startNew();
     }
 
+    // A name typed over the chosen item makes a line of no item record, as a name typed alone does:
+    // the old item's id never stays beside the new name.
+    connect(eItem, &QLineEdit::textEdited, this, [this] { m_itemId = 0; });
     connect(btnItem, &QToolButton::clicked, this, [this] { RunGuarded([this] { SelectItem(); }); });
     connect(btnUnitPrice, &QToolButton::clicked, this, [this] { RunGuarded([this] { SelectUnitPrice(); }); });
     connect(btnSaveAndClose, &QPushButton::clicked, this, [this] {

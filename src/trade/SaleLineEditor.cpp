@@ -64,6 +64,7 @@ const TLineEditorTexts& LineEditorTexts(const TVoucherDocument& doc)
     static const TLineEditorTexts sale{kSaleLineCaption,
                                        kSaleLineNewTitle,
                                        QStringLiteral("매출되는 상품은?"),
+                                       QStringLiteral("매출되는 상품"),
                                        QStringLiteral("매출수량은?"),
                                        QStringLiteral("매출단가는?"),
                                        QStringLiteral("출고형태구분?"),
@@ -77,6 +78,7 @@ const TLineEditorTexts& LineEditorTexts(const TVoucherDocument& doc)
     static const TLineEditorTexts purchase{QStringLiteral("매입전표"),
                                            QStringLiteral("새 매입상품"),
                                            QStringLiteral("매입되는 상품은?"),
+                                           QStringLiteral("매입되는 상품"),
                                            QStringLiteral("매입수량은?"),
                                            QStringLiteral("매입단가는?"),
                                            QStringLiteral("입고형태구분?"),
@@ -153,6 +155,11 @@ void TfrmSaleItemEditor::buildFields(QBoxLayout* body)
     eSubItem->setObjectName(QStringLiteral("eSubItem"));
     eShortName = new QLineEdit(this);
     eShortName->setObjectName(QStringLiteral("eShortName"));
+    // The item and its two specifications show the chosen item; what is typed there only searches.
+    const QString howToChoose = QStringLiteral("F12나 \"%1\" 단추로 상품을").arg(m_texts.ItemQuestion);
+    MarkChoiceBox(eItem, m_texts.ItemBox, howToChoose);
+    MarkChoiceBox(eSubItem, QStringLiteral("규격"), howToChoose);
+    MarkChoiceBox(eShortName, QStringLiteral("상세규격"), howToChoose);
     grid->addWidget(btnFindItem, 0, 0);
     grid->addWidget(eItem, 0, 1, 1, 2);
     grid->addWidget(eSubItem, 1, 1);
@@ -283,10 +290,10 @@ void TfrmSaleItemEditor::wireEdits()
         if (m_loading)
             return;
         m_modified = true;
-        if (m_itemChosen && text != m_itemName)
-            m_itemChosen = false;
         setEditText(eSubItem, QString());
         setEditText(eShortName, QString());
+        if (m_itemChosen && text != m_itemName)
+            forgetItem();
     });
     for (auto [edit, chosen] : {std::pair{eSubItem, &m_subItemName}, std::pair{eShortName, &m_shortName}})
         connect(edit, &QLineEdit::textChanged, this, [this, chosen](const QString& text) {
@@ -294,7 +301,7 @@ void TfrmSaleItemEditor::wireEdits()
                 return;
             m_modified = true;
             if (m_itemChosen && text != *chosen)
-                m_itemChosen = false;
+                forgetItem();
         });
     connect(eQuantity, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_loading)
@@ -375,7 +382,13 @@ void TfrmSaleItemEditor::showLineTitle()
     const bool forward = existing && at + 1 != live.end();
     for (size_t i = 0; i < m_moves.size(); ++i)
         m_moves[i]->setEnabled(i < 2 ? back : forward);
+    showTitle();
+    showEdits();
+    showItemInfo();
+}
 
+void TfrmSaleItemEditor::showTitle()
+{
     QString title = m_texts.NewTitle;
     if (m_line.ItemId > 0) {
         QStringList parts{m_doc.ShownItemName(m_line)};
@@ -391,7 +404,16 @@ void TfrmSaleItemEditor::showLineTitle()
         }
     }
     lblHeader->setText(title);
-    showEdits();
+}
+
+// Typed over, the item is no longer the line's: until one is chosen again the line holds none, so
+// neither a save nor the panel takes the old item beside the new text.
+void TfrmSaleItemEditor::forgetItem()
+{
+    m_itemChosen = false;
+    m_item = TItemRecord();
+    m_line.ItemId = 0;
+    showTitle();
     showItemInfo();
 }
 
@@ -478,6 +500,8 @@ void TfrmSaleItemEditor::StartFromBarcode(const QString& barcode, const QString&
         m_line.PriceType = priceType;
     }
     setEditText(eItem, barcode);
+    // The scanned code is the user's own text, not an item's, until the search takes one.
+    eItem->setModified(true);
     SelectItemByText(false);
 }
 
@@ -495,6 +519,8 @@ void TfrmSaleItemEditor::findUnitPrice()
 
 bool TfrmSaleItemEditor::SaveLine()
 {
+    if (!RefuseUnchosenText(this, m_texts.Caption))
+        return false;
     if (m_line.ItemId <= 0) {
         AppNotifier().Show(m_texts.Caption, m_texts.NoItem, Notifier::Icon::Warning);
         eItem->setFocus();

@@ -20,8 +20,8 @@ class QToolButton;
 // What the line editor says on the document's side (sale or purchase).
 struct TLineEditorTexts
 {
-    QString Caption, NewTitle, ItemQuestion, QuantityQuestion, PriceQuestion, KindQuestion, LastCaption, PickerPrompt,
-        NoItem, NoPartner, LastOfItems;
+    QString Caption, NewTitle, ItemQuestion, ItemBox, QuantityQuestion, PriceQuestion, KindQuestion, LastCaption,
+        PickerPrompt, NoItem, NoPartner, LastOfItems;
     int HelpContext;
     bool Purchase;
 };
@@ -107,6 +107,8 @@ private:
     void wireEdits();
     void startLine(int index, const TVoucherLine& line);
     void showLineTitle();
+    void showTitle();
+    void forgetItem();
     void showEdits();
     void showItemInfo();
     void takeItem(const TItemRecord& item);

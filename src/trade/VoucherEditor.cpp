@@ -318,12 +318,17 @@ void TVoucherEditor::buildBarcodeBand(QBoxLayout* top)
         p.setColor(QPalette::WindowText, Qt::black);
         e->setPalette(p);
     }
-    barcodeRow->addWidget(new QLabel(QStringLiteral("거래처 (바코드)"), barcodes));
+    const QString partnerCaption = QStringLiteral("거래처 (바코드)"), itemCaption = QStringLiteral("상품 (바코드)");
+    barcodeRow->addWidget(new QLabel(partnerCaption, barcodes));
     barcodeRow->addWidget(eBpBarcode, 1);
     barcodeRow->addSpacing(12);
-    barcodeRow->addWidget(new QLabel(QStringLiteral("상품 (바코드)"), barcodes));
+    barcodeRow->addWidget(new QLabel(itemCaption, barcodes));
     barcodeRow->addWidget(eItemBarcode, 1);
     top->addWidget(barcodes);
+    // A code is taken by Enter, which empties the box; one still there was never taken, and a save
+    // would leave the voucher without the partner or the line the user scanned it for.
+    MarkChoiceBox(eBpBarcode, partnerCaption, QStringLiteral("Enter로 거래처를"));
+    MarkChoiceBox(eItemBarcode, itemCaption, QStringLiteral("Enter로 상품을"));
 }
 
 void TVoucherEditor::buildHeaderFields(QBoxLayout* top)
