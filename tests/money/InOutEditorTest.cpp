@@ -264,6 +264,9 @@ TEST_F(InOutEditorTest, TypedAndNeverChosenStopsEverySave)
             EXPECT_TRUE(notes.notices[0].text.contains(related ? QStringLiteral("관련항목") : QStringLiteral("입출금항목")))
                 << notes.notices[0].text.toStdString();
             EXPECT_TRUE(notes.notices[0].text.contains(typed));
+            if (related) { // the way to choose follows the account's kind of related item
+                EXPECT_TRUE(notes.notices[0].text.contains(QStringLiteral("F12나 찾기 단추로 관련 거래처를")));
+            }
             EXPECT_EQ(w->focusWidget(), box);
 
             if (related)
