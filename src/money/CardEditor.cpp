@@ -35,6 +35,7 @@ TfrmCardEditor::TfrmCardEditor(QWidget* parent, TVoucherDocument& doc, int64_t s
     btnFindCreditCard->setText(QStringLiteral("찾기"));
     btnFindCreditCard->setFocusPolicy(Qt::NoFocus);
     addRow(QStringLiteral("무슨 카드입니까?"), eCreditCard, btnFindCreditCard);
+    MarkChoiceBox(eCreditCard, QStringLiteral("카드"), QStringLiteral("F12나 찾기 단추로 카드를"));
     eInstallmentMonth = box("eInstallmentMonth");
     addRow(QStringLiteral("할부횟수는?"), eInstallmentMonth, new QLabel(QStringLiteral("개월"), this));
     eApprovalNumber = box("eApprovalNumber", 20);

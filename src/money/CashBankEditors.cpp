@@ -6,6 +6,7 @@
 #include "shell/About.h"
 #include "shell/Targets.h"
 #include "shell/common/MessageNotifier.h"
+#include "shell/common/Widgets.h"
 
 #include "data/BLL.h"
 
@@ -138,6 +139,7 @@ void TfrmBankEditor::fill(QLineEdit* box, int64_t& id, const QString& text, int6
 
 void TfrmBankEditor::kindChanged(int kind)
 {
+    markAccountBoxes(kind);
     if (kind < kCashToBank || kind > kBankTransfer)
         return;
     const bool outShown = kind != kCashToBank;
@@ -148,6 +150,27 @@ void TfrmBankEditor::kindChanged(int kind)
     lblBankbookIn->setEnabled(inShown);
     eBankbookIn->setVisible(inShown);
     btnFindBankbookIn->setVisible(inShown && kind != kBankOut);
+}
+
+void TfrmBankEditor::markAccountBoxes(int kind)
+{
+    // A box names one of our accounts only where the kind writes its id: the payer's account of
+    // 213 and the payee's of 214 are free texts, and a box the kind hides is not written at all.
+    const auto mark = [](QLineEdit* box, bool account, int64_t id, const QString& caption) {
+        if (!account) {
+            MarkChoiceBox(box, QString());
+            return;
+        }
+        MarkChoiceBox(box, caption, QStringLiteral("F12나 찾기 단추로 계좌를"));
+        // A free text the box held under the kind before (the payer's account of a stored line)
+        // is no account chosen.
+        if (id == 0 && !box->text().trimmed().isEmpty())
+            box->setModified(true);
+    };
+    mark(eBankbookOut, kind == kBankToCash || kind == kBankOut || kind == kBankTransfer, m_outId,
+         QStringLiteral("인출되는 계좌"));
+    mark(eBankbookIn, kind == kCashToBank || kind == kBankIn || kind == kBankTransfer, m_inId,
+         QStringLiteral("입금되는 계좌"));
 }
 
 QString TfrmBankEditor::outSearchText() const

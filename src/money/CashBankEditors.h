@@ -57,6 +57,8 @@ private:
     void fill(QLineEdit* box, int64_t& id, const QString& text, int64_t newId);
     bool pick(const QString& prompt, const QString& findText, bool alwaysShow, QLineEdit* box, int64_t& id);
     QString outSearchText() const;
+    // Marks the boxes that must hold a chosen account under the kind; the others are free.
+    void markAccountBoxes(int kind);
 
     TVoucherDocument& m_doc;
     int64_t m_key;

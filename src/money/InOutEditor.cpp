@@ -76,10 +76,10 @@ TfrmInOutEditor::TfrmInOutEditor() : TVoucherWindow(kInOutVoucher, inOutTexts(),
     wireCommon();
     connect(btnFindInOutAccount, &QToolButton::clicked, actSelectInOutAccount, &QAction::trigger);
     connect(btnFindRef, &QToolButton::clicked, actSelectRef, &QAction::trigger);
-    // Typing in a field drops its choice; showing a choice keeps it.
+    // Typing in a field drops its choice and keeps what was typed; showing a choice keeps it.
     connect(eInOutAccount, &QLineEdit::textEdited, this, [this] {
         if (m_account.PKId > 0)
-            ChooseAccount(TInOutAccount());
+            takeAccount(TInOutAccount());
     });
     connect(eRef, &QLineEdit::textEdited, this, [this](const QString& text) {
         SetInOutRelated(*m_doc, 0, QString(), text);
@@ -103,6 +103,10 @@ void TfrmInOutEditor::buildHeader(QVBoxLayout* top)
     eRef = VoucherEdit(this, "eRef");
     btnFindRef = VoucherFindButton(this, "btnFindRef");
     grid->addLayout(VoucherFieldRow(eRef, btnFindRef), 2, 1);
+    // Neither is stored as typed: an account, and a related item of the account's kind, is chosen
+    // or the box is emptied.
+    MarkChoiceBox(eInOutAccount, QStringLiteral("입출금항목"), QStringLiteral("F12나 찾기 단추로 입출금항목을"));
+    markRelatedBox();
 
     auto* info = new QGroupBox(this);
     info->setObjectName(QStringLiteral("AccountInfo"));
@@ -184,6 +188,7 @@ void TfrmInOutEditor::showLoaded()
             m_slipKind = InOutStoredSlipKind(*m_doc, posted);
         }
     }
+    markRelatedBox();
     showAll();
 }
 
@@ -242,15 +247,38 @@ void TfrmInOutEditor::showAccountInfo()
 
 void TfrmInOutEditor::ChooseAccount(const TInOutAccount& account)
 {
+    takeAccount(account);
+    eInOutAccount->setText(account.Name);
+}
+
+void TfrmInOutEditor::takeAccount(const TInOutAccount& account)
+{
     m_account = account;
     const int kind = InOutSlipKind(account);
     if (account.PKId <= 0 || kind != 0)
         m_slipKind = kind;
     SetInOutAccount(*m_doc, account);
-    eInOutAccount->setText(account.Name);
     eRef->clear();
+    markRelatedBox();
     showTotals();
     showAccountInfo();
+}
+
+void TfrmInOutEditor::markRelatedBox()
+{
+    // The refusal tells how the related item can be chosen under the account shown, or that an
+    // account that has one must be chosen first.
+    static const char* const whom[] = {"거래처를", "사원을", "카드를", "어음을"};
+    const int type = m_account.PKId > 0 ? m_account.RefType : 0;
+    const bool notePicker = m_account.GroupName == kAccNoteReceivable || m_account.GroupName == kAccNotePayable;
+    QString how;
+    if (m_account.PKId <= 0)
+        how = QStringLiteral("입출금항목을 먼저 고른 뒤 F12나 찾기 단추로 관련항목을");
+    else if (type < 1 || type > 4 || (type == 4 && !notePicker))
+        how = QStringLiteral("관련항목이 있는 입출금항목을 고른 뒤 F12나 찾기 단추로 관련항목을");
+    else
+        how = QStringLiteral("F12나 찾기 단추로 관련 %1").arg(QString::fromUtf8(whom[type - 1]));
+    MarkChoiceBox(eRef, QStringLiteral("관련항목"), how);
 }
 
 void TfrmInOutEditor::ChooseRelated(int64_t id, const QString& alias, const QString& name, Money)

@@ -50,6 +50,9 @@ private:
     void buildKeys();
     void showAll();
     void showAccountInfo();
+    // The account's state without touching the account box (typing there keeps its text).
+    void takeAccount(const TInOutAccount& account);
+    void markRelatedBox();
     void selectAccount();
     void selectRelated();
     void showRelatedReport(int which);

@@ -212,6 +212,9 @@ bool TfrmSettlementEditor::readAmount(Money& amount)
 
 void TfrmSettlementEditor::btnOKClick()
 {
+    // An account or card typed and never chosen would be written into the line as none.
+    if (!RefuseUnchosenText(this, kSettlementCaption))
+        return;
     if (Kind() == 0) {
         refuse(kBadLineKind);
         eTransactType->setFocus();

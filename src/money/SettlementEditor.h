@@ -39,7 +39,8 @@ public:
 
     // The kind of the kind box's text; 0 when it is no kind.
     int Kind() const;
-    // Writes the line; a refused entry is shown and the dialog stays open.
+    // Writes the line; a refused entry (an account or card typed and never chosen among them) is
+    // shown and the dialog stays open.
     void btnOKClick();
 
 protected:

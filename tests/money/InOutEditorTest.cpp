@@ -212,6 +212,124 @@ TEST_F(InOutEditorTest, UnchosenTextKeepsTheFocus)
     EXPECT_EQ(asked(), 0u);
 }
 
+// An account or a related partner typed and never chosen stops the save, whichever way it is asked
+// for: nothing is stored, the message names the box and the focus goes there. Chosen by F12, the
+// same way of saving stores the chosen records.
+TEST_F(InOutEditorTest, TypedAndNeverChosenStopsEverySave)
+{
+    enum class Way { SaveAndClose, SaveAndNew, F11, CtrlS, CloseAndYes };
+    const std::pair<const char*, Way> ways[] = {{"저장후닫기", Way::SaveAndClose}, {"저장후추가", Way::SaveAndNew},
+                                                {"F11", Way::F11}, {"Ctrl+S", Way::CtrlS},
+                                                {"닫고 예", Way::CloseAndYes}};
+    const auto stored = [] { return QueryInteger(TSQLStatement("select count(*) from transactlog where transacttype=50")); };
+    for (const bool related : {false, true}) {
+        for (const auto& [wayName, way] : ways) {
+            SCOPED_TRACE(std::string(related ? "관련항목, " : "입출금항목, ") + wayName);
+            notes.notices.clear();
+            notes.choice = Notifier::Answer::Yes;
+            const int64_t before = stored();
+            QPointer<TfrmInOutEditor> w = new TfrmInOutEditor;
+            w->Open(0, day(7));
+            onModal<TfrmCashEditor>([](TfrmCashEditor* d) {
+                d->eAmount->setText(QStringLiteral("5000"));
+                d->btnOK->click();
+            });
+            emit w->lblCash->linkActivated(QStringLiteral("#"));
+            if (related) {
+                onModal<TfrmSelectInOutAccount>([&](TfrmSelectInOutAccount* p) { ChoosePickerRow(p, expense); });
+                w->btnFindInOutAccount->click();
+            }
+            QLineEdit* box = related ? w->eRef : w->eInOutAccount;
+            const QString typed = related ? QStringLiteral("O'Neil") : QStringLiteral("ent");
+            box->setFocus();
+            QTest::keyClicks(box, typed);
+
+            const auto save = [&, way = way] {
+                // The window's keys reach it only while it is active: a picker or dialog took that.
+                QApplication::setActiveWindow(w);
+                EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+                switch (way) {
+                case Way::SaveAndClose: w->btnSave->click(); break;
+                case Way::SaveAndNew: w->btnSaveNew->click(); break;
+                case Way::F11: QTest::keyClick(box, Qt::Key_F11); break;
+                case Way::CtrlS: QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier); break;
+                case Way::CloseAndYes: w->close(); break;
+                }
+            };
+            save();
+            ASSERT_TRUE(w);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(stored(), before);
+            ASSERT_EQ(notes.notices.size(), 1u);
+            EXPECT_TRUE(notes.notices[0].text.contains(related ? QStringLiteral("관련항목") : QStringLiteral("입출금항목")))
+                << notes.notices[0].text.toStdString();
+            EXPECT_TRUE(notes.notices[0].text.contains(typed));
+            if (related) { // the way to choose follows the account's kind of related item
+                EXPECT_TRUE(notes.notices[0].text.contains(QStringLiteral("F12나 찾기 단추로 관련 거래처를")));
+            }
+            EXPECT_EQ(w->focusWidget(), box);
+
+            if (related)
+                onModal<TfrmSelectMaster>([&](TfrmSelectMaster* p) { ChoosePickerRow(p, supplier); });
+            else
+                onModal<TfrmSelectInOutAccount>([&](TfrmSelectInOutAccount* p) { ChoosePickerRow(p, income); });
+            QTest::keyClick(box, Qt::Key_F12);
+            save();
+            EXPECT_EQ(stored(), before + 1);
+            DataSet t = OpenDataSet(TSQLStatement("select i.inoutaccountid, i.refid, i.refname from inout i "
+                                                  "where i.transactid=(select max(pkid) from transactlog)"));
+            ASSERT_FALSE(t.Eof());
+            EXPECT_EQ(t.AsInt64(0), related ? expense : income);
+            EXPECT_EQ(t.AsInt64(1), related ? supplier : 0);
+            EXPECT_EQ(t.AsString(2), related ? QStringLiteral("O'Neil 무역") : QString());
+            delete w.data();
+        }
+    }
+}
+
+// Typing over a chosen account drops it with its related partner, and keeps every key typed; the
+// box emptied, the voucher is stored without an account.
+TEST_F(InOutEditorTest, TypingOverAChosenAccountDropsTheChoice)
+{
+    QPointer<TfrmInOutEditor> w = new TfrmInOutEditor;
+    w->Open(0, day(7));
+    TInOutAccount chosen;
+    chosen.PKId = expense;
+    TdmBLL::GetInOutAccountRecord(chosen);
+    w->ChooseAccount(chosen);
+    w->ChooseRelated(supplier, QStringLiteral("OS"), QStringLiteral("O'Neil 무역"));
+    onModal<TfrmCashEditor>([](TfrmCashEditor* d) {
+        d->eAmount->setText(QStringLiteral("1000"));
+        d->btnOK->click();
+    });
+    emit w->lblCash->linkActivated(QStringLiteral("#"));
+
+    w->eInOutAccount->setFocus();
+    w->eInOutAccount->selectAll();
+    QTest::keyClicks(w->eInOutAccount, QStringLiteral("rev"));
+    EXPECT_EQ(w->eInOutAccount->text(), QStringLiteral("rev"));
+    EXPECT_EQ(w->Account().PKId, 0);
+    EXPECT_TRUE(w->eRef->text().isEmpty());
+    EXPECT_EQ(w->Document().InOut.AccountId, 0);
+    EXPECT_EQ(w->Document().InOut.RefId, 0);
+
+    w->btnSave->click();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from inout")), 0);
+    ASSERT_EQ(notes.notices.size(), 1u);
+    EXPECT_TRUE(notes.notices[0].text.contains(QStringLiteral("rev")));
+
+    QTest::keyClick(w->eInOutAccount, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w->eInOutAccount, Qt::Key_Backspace);
+    w->btnSave->click();
+    DataSet t = OpenDataSet(TSQLStatement("select inoutaccountid, refid, refname from inout"));
+    ASSERT_FALSE(t.Eof());
+    EXPECT_EQ(t.AsInt64(0), 0);
+    EXPECT_EQ(t.AsInt64(1), 0);
+    EXPECT_EQ(t.AsString(2), QString());
+    delete w.data();
+}
+
 // A stored voucher whose account, one that names a card, was deleted on another workstation is
 // opened, given a new date and saved: its journal row posts as before, still naming the card.
 TEST_F(InOutEditorTest, AVoucherWhoseAccountWasDeletedSincePostsAsBefore)

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -21,10 +22,10 @@
 
 namespace {
 
-// Entries for the dialog's boxes by object name, in order: a text is typed into the box;
-// "!name" presses Enter in that box (the account box resolves its text); "@name" presses that
-// search button and, in the picker that opens, searches for the entry's text and takes the
-// first row.
+// Entries for the dialog's boxes by object name, in order: a text is put into the box;
+// "~name" types it there key by key, as the user does; "!name" presses Enter in that box (the
+// account box resolves its text); "@name" presses that search button and, in the picker that
+// opens, searches for the entry's text and takes the first row.
 using Entries = std::vector<std::pair<QString, QString>>;
 
 struct DialogRun
@@ -60,12 +61,17 @@ void applyEntries(QWidget* dialog, const Entries& entries)
             button->click();
             continue;
         }
-        auto* box = dialog->findChild<QLineEdit*>(name.startsWith(u'!') ? name.mid(1) : name);
+        const bool typed = name.startsWith(u'~');
+        auto* box = dialog->findChild<QLineEdit*>(name.startsWith(u'!') || typed ? name.mid(1) : name);
         ASSERT_NE(box, nullptr) << name.toStdString();
-        if (name.startsWith(u'!'))
+        if (name.startsWith(u'!')) {
             pressKey(box, Qt::Key_Return);
-        else
+        } else if (typed) {
+            box->setFocus();
+            QTest::keyClicks(box, text);
+        } else {
             box->setText(text);
+        }
     }
 }
 
@@ -225,6 +231,113 @@ TEST_F(SettlementDialogsTest, RefusedEntriesLeaveTheDocumentAlone)
         EXPECT_TRUE(doc.Settlements().empty());
         ASSERT_EQ(notifier.notices.size(), 1u);
         EXPECT_EQ(notifier.notices[0].text, c.message);
+    }
+}
+
+// An account or a card typed and never chosen is not confirmed as none: 확인 names the box, puts the
+// focus there and leaves the document alone, until the record is chosen. The payer's account of
+// 213 and the payee's of 214 are free texts, and a box the kind hides is not written.
+TEST_F(SettlementDialogsTest, AnAccountOrCardTypedAndNeverChosenIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool(TVoucherDocument&)> open;
+        Entries typed;
+        QString refusedBox; // empty: the typed entries are confirmed as they are
+        QString caption;
+        Entries choose;
+        int kind;
+        int64_t refId = 0;
+        int64_t refId2 = 0;
+        QString opposite;
+    };
+    const auto bankLine = [](int kind) {
+        return [kind](TVoucherDocument& d) { return NewBankPayment(nullptr, d, kind, Money::fromInt(5000)); };
+    };
+    // A stored 213 line opened again: its payer's account is in the box the window filled.
+    const auto storedBankIn = [this](TVoucherDocument& d) {
+        TSettlementLine l;
+        l.Kind = kBankIn;
+        l.RefId = bank;
+        l.Opposite = QStringLiteral("하나 987-65");
+        l.Amount = won(5000);
+        return EditSettlementLine(nullptr, d, d.AddSettlement(l));
+    };
+    const auto cardIn = [](TVoucherDocument& d) { return NewCardPayment(nullptr, d, kCardIn, Money::fromInt(10000)); };
+    const QString out = QStringLiteral("인출되는 계좌"), in = QStringLiteral("입금되는 계좌");
+    const std::vector<Case> cases = {
+        {"212 the account drawn on", bankLine(kBankToCash), {{"~eBankbookOut", "kookmin"}}, "eBankbookOut", out,
+         {{"@btnFindBankbookOut", "국민"}}, kBankToCash, bank},
+        {"211 the account paid into", bankLine(kCashToBank), {{"~eBankbookIn", "shinhan"}}, "eBankbookIn", in,
+         {{"@btnFindBankbookIn", "신한"}}, kCashToBank, bank2},
+        {"214 the account drawn on", bankLine(kBankOut), {{"~eBankbookOut", "kb"}, {"~eBankbookIn", "O'Neil 12-34"}},
+         "eBankbookOut", out, {{"@btnFindBankbookOut", "국민"}}, kBankOut, bank, 0, QStringLiteral("O'Neil 12-34")},
+        {"215 the account paid into", bankLine(kBankTransfer),
+         {{"@btnFindBankbookOut", "국민"}, {"~eBankbookIn", "shinhan"}}, "eBankbookIn", in,
+         {{"@btnFindBankbookIn", "신한"}}, kBankTransfer, bank, bank2},
+        {"a payer's account typed for 213, then the kind made 212", bankLine(kBankIn),
+         {{"~eBankbookOut", "hana 987-65"}, {"eTransactType", "현금을 인출"}}, "eBankbookOut", out,
+         {{"@btnFindBankbookOut", "국민"}}, kBankToCash, bank},
+        {"a stored payer's account, the kind made 215", storedBankIn, {{"eTransactType", "자사통장간 이체"}}, "eBankbookOut",
+         out, {{"@btnFindBankbookOut", "신한"}}, kBankTransfer, bank2, bank},
+        {"the card", cardIn, {{"~eCreditCard", "shinhan"}}, "eCreditCard", QStringLiteral("카드"),
+         {{"@btnFindCreditCard", "신한"}}, kCardIn, card, 0,
+         CardDetailText(QStringLiteral("1"), QString(), QString(), QDate::currentDate(), 10000, QStringLiteral("3"),
+                        QStringLiteral("3"))},
+        {"213 the payer's account is a free text", bankLine(kBankIn),
+         {{"~eBankbookOut", "hana 987-65"}, {"@btnFindBankbookIn", "국민"}}, {}, {}, {}, kBankIn, bank, 0,
+         QStringLiteral("hana 987-65")},
+        {"a box the kind hides", bankLine(kBankTransfer),
+         {{"@btnFindBankbookOut", "국민"}, {"~eBankbookIn", "shinhan"}, {"eTransactType", "현금을 인출"}}, {}, {}, {},
+         kBankToCash, bank},
+    };
+    const auto linesOf = [](const TVoucherDocument& d) {
+        QStringList lines;
+        for (const TSettlementLine& s : d.Settlements())
+            lines << QStringLiteral("%1|%2|%3|%4|%5").arg(s.Kind).arg(s.RefId).arg(s.RefId2).arg(s.Opposite,
+                                                                                              s.Amount.toSqlText());
+        return lines;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notifier.notices.clear();
+        TVoucherDocument doc(kSaleVoucher, QDate(2025, 3, 10));
+        bool refused = false;
+        QString focused;
+        QStringList linesAtRefusal, linesBefore;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            linesBefore = linesOf(doc);
+            applyEntries(dialog, c.typed);
+            auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("btnOK"));
+            ok->click();
+            refused = dialog->isVisible();
+            if (refused) {
+                focused = dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString();
+                linesAtRefusal = linesOf(doc);
+                applyEntries(dialog, c.choose);
+                ok->click();
+            }
+            if (dialog->isVisible())
+                dialog->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        });
+        ASSERT_TRUE(c.open(doc));
+        EXPECT_EQ(refused, !c.refusedBox.isEmpty());
+        if (refused) {
+            EXPECT_EQ(focused, c.refusedBox);
+            EXPECT_EQ(linesAtRefusal, linesBefore);
+            ASSERT_EQ(notifier.notices.size(), 1u);
+            EXPECT_TRUE(notifier.notices[0].text.startsWith(c.caption + QStringLiteral(" 칸에")))
+                << notifier.notices[0].text.toStdString();
+        }
+        ASSERT_EQ(doc.Settlements().size(), 1u);
+        const TSettlementLine& s = doc.Settlements().front();
+        EXPECT_EQ(s.Kind, c.kind);
+        EXPECT_EQ(s.RefId, c.refId);
+        EXPECT_EQ(s.RefId2, c.refId2);
+        EXPECT_EQ(s.Opposite, c.opposite);
     }
 }
 

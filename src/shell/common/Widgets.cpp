@@ -215,10 +215,9 @@ bool HoldsUnchosenText(const QLineEdit* box)
 bool RefuseUnchosenText(QWidget* window, const QString& caption)
 {
     for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
-        const QVariant named = box->property(kChoiceCaption);
-        if (!named.isValid() || !box->isEnabledTo(window) || box->isReadOnly() || !HoldsUnchosenText(box))
+        const QString what = box->property(kChoiceCaption).toString();
+        if (what.isEmpty() || !box->isEnabledTo(window) || box->isReadOnly() || !HoldsUnchosenText(box))
             continue;
-        const QString what = named.toString();
         QString how = box->property(kChoiceHow).toString();
         if (how.isEmpty())
             how = QStringLiteral("F12나 찾기 단추로 %1을(를)").arg(what);

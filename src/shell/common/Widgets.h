@@ -75,7 +75,8 @@ void HoldFocusWhileUnchosen(QLineEdit* edit, int64_t chosenId);
 // empty box; text the user typed since (QLineEdit::isModified, which every setText clears) is not,
 // until the window puts a record's there again. So a window whose choice never calls setText (the
 // record already shown chosen again) calls setModified(false). `caption` names the box to the user
-// ("거래처"); `howToChoose` ends the refusal (by default F12 or the find button).
+// ("거래처"); `howToChoose` ends the refusal (by default F12 or the find button). An empty caption
+// takes the mark off, for a box that is a free text or unused in some of its window's layouts.
 void MarkChoiceBox(QLineEdit* box, const QString& caption, const QString& howToChoose = QString());
 bool HoldsUnchosenText(const QLineEdit* box);
 // Asked first by every save of a window, whichever way it was asked for (a button, a key, closing
