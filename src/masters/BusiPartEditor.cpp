@@ -265,6 +265,9 @@ void TfrmBusinessPartnerEditor::wire()
         if (text.isEmpty())
             m_inchargeId = 0;
     });
+    // A salesman is chosen, never typed: a name typed over the chosen one is no longer that one.
+    MarkChoiceBox(eIncharge, QStringLiteral("담당자(영업사원)"));
+    connect(eIncharge, &QLineEdit::textEdited, this, [this] { m_inchargeId = 0; });
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         ePartnerRoll->setText(item->text());
         ListBox1->hide();
@@ -465,6 +468,8 @@ bool TfrmBusinessPartnerEditor::SaveRecord()
 {
     if (!m_modified)
         return true;
+    if (!RefuseUnchosenText(this, kBusiPartEditorTitle))
+        return false;
     const QString oldCode = m_new ? QString() : m_table.CurrentValue(QStringLiteral("alias")).toString();
     if (FindSameNameBusiPart(eShortName->text(), m_new ? 0 : m_id) &&
         !AppNotifier().Ask(QString(), kSameNameBusiPart, false))

@@ -229,9 +229,16 @@ TfrmItemAssemblyItemEditor::TfrmItemAssemblyItemEditor(std::vector<TAssemblyLine
     connect(btnSaveAndClose, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveAndCloseClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     eItem->installEventFilter(this);
-    // A typed name is never taken as a component: typing drops the chosen one, and Enter picks.
+    // A typed name is never taken as a component: typing drops the chosen one, Enter picks, and
+    // no line is stored while the box holds a name typed and never chosen.
+    MarkChoiceBox(eItem, QStringLiteral("추가할 상품"));
     connect(eItem, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (m_componentId == 0 || text == m_componentName)
+        if (m_componentId > 0 && text == m_componentName) {
+            // An edit that leaves the chosen item's name as it was still shows that choice.
+            eItem->setModified(false);
+            return;
+        }
+        if (m_componentId == 0)
             return;
         m_componentId = 0;
         eSubItem->clear();
@@ -279,6 +286,8 @@ void TfrmItemAssemblyItemEditor::btnItemClick()
 
 bool TfrmItemAssemblyItemEditor::StoreLine()
 {
+    if (!RefuseUnchosenText(this, windowTitle()))
+        return false;
     const std::optional<Money> quantity = ParseAssemblyQuantity(eQuantity->text());
     if (!quantity) {
         AppNotifier().Show(windowTitle(), AssemblyQuantityError(eQuantity->text()), Notifier::Icon::Error);

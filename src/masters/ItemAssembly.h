@@ -62,8 +62,8 @@ public:
     TfrmItemAssemblyItemEditor(std::vector<TAssemblyLine>& lines, int editIndex, QWidget* parent = nullptr);
 
     void btnItemClick();
-    // Stores the line from the boxes; false with the conversion error shown when the quantity
-    // is no number.
+    // Stores the line from the boxes; false, told, while the item box holds a name typed and never
+    // chosen, when the quantity is no number, or no item is chosen.
     bool StoreLine();
     void btnSaveAndAddClick();
     void btnSaveAndCloseClick();

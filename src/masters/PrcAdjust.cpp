@@ -81,6 +81,17 @@ TfrmPrcAdjust::TfrmPrcAdjust(QWidget* parent) : QDialog(parent)
              SpeedButton1, SpeedButton2);
     rangeBox(QStringLiteral("적용상품"), "eItemFrom", "eItemTo", "SpeedButton3", "SpeedButton4", eItemFrom, eItemTo,
              SpeedButton3, SpeedButton4);
+    // A bound is chosen, never typed: a name typed over the chosen one bounds nothing, and the run
+    // waits until it is chosen or the box emptied (an open end), so no price moves for a range the
+    // boxes do not show.
+    MarkChoiceBox(eCustFrom, QStringLiteral("적용업체(부터)"));
+    MarkChoiceBox(eCustTo, QStringLiteral("적용업체(까지)"));
+    MarkChoiceBox(eItemFrom, QStringLiteral("적용상품(부터)"));
+    MarkChoiceBox(eItemTo, QStringLiteral("적용상품(까지)"));
+    connect(eCustFrom, &QLineEdit::textEdited, this, [this] { Range.CustFrom = TBusiPartRecord(); });
+    connect(eCustTo, &QLineEdit::textEdited, this, [this] { Range.CustTo = TBusiPartRecord(); });
+    connect(eItemFrom, &QLineEdit::textEdited, this, [this] { Range.ItemFrom = TItemRecord(); });
+    connect(eItemTo, &QLineEdit::textEdited, this, [this] { Range.ItemTo = TItemRecord(); });
 
     lblProgress = new QLabel(this);
     lblProgress->setObjectName(QStringLiteral("lblProgress"));
@@ -180,7 +191,7 @@ void TfrmPrcAdjust::setWorking(bool working)
 
 void TfrmPrcAdjust::btnOkClick()
 {
-    if (m_working)
+    if (m_working || !RefuseUnchosenText(this, kPrcAdjustCaption, kUnchosenTextRunMessage))
         return;
     Money rate;
     if (!ParseAdjustRate(eAdjustRate->text(), rate)) {

@@ -32,6 +32,7 @@ QLabel* linkLabel(const QString& text, const QString& verb, const char* name, QW
 }
 
 const QString kNoItemChosen = QStringLiteral("조립할 상품을 선택하십시오.");
+const QString kItemCaption = QStringLiteral("조립 상품");
 
 TVoucherWindowTexts assemblyTexts()
 {
@@ -94,6 +95,9 @@ TfrmAssemblyItemEditor::TfrmAssemblyItemEditor(TVoucherDocument& doc, int editin
         lblStockUnit->setText(m_line.StockUnit);
         eQty->setText(m_line.Quantity.toSqlText());
     }
+    MarkChoiceBox(eItem, kItemCaption);
+    // A name typed over the chosen product is no longer that product.
+    connect(eItem, &QLineEdit::textEdited, this, [this] { dropItem(); });
     connect(btnItem, &QToolButton::clicked, this, [this] { RunGuarded([this] { ChooseItem(); }); });
     buildKeys();
     eItem->setFocus();
@@ -118,7 +122,7 @@ void TfrmAssemblyItemEditor::buildKeys()
     const auto pick = [this] { RunGuarded([this] { ChooseItem(); }); };
     k->On(eItem, Qt::Key_F12, pick);
     k->On(eItem, TKey::Enter, [this, pick] {
-        if (m_line.ItemId <= 0)
+        if (m_line.ItemId <= 0 || HoldsUnchosenText(eItem))
             pick();
         else
             TKeyTable::NextField(this)();
@@ -143,8 +147,22 @@ void TfrmAssemblyItemEditor::ChooseItem()
     lblStockUnit->setText(record.StockUnit);
 }
 
+void TfrmAssemblyItemEditor::dropItem()
+{
+    m_line.ItemId = 0;
+    m_line.ItemName.clear();
+    m_line.SubItemName.clear();
+    m_line.ShortName.clear();
+    m_line.StockUnit.clear();
+    eSubItem->clear();
+    eShortName->clear();
+    lblStockUnit->clear();
+}
+
 bool TfrmAssemblyItemEditor::Store()
 {
+    if (!RefuseUnchosenText(this, windowTitle()))
+        return false;
     const std::optional<Money> quantity = Money::parse(eQty->text().trimmed());
     if (!quantity) {
         AppNotifier().Show(windowTitle(), QStringLiteral("'%1'은(는) 올바른 숫자가 아닙니다.").arg(eQty->text()),

@@ -26,13 +26,15 @@ public:
     QPushButton* btnCancel;
 
     void ChooseItem();
-    // Takes the line into the document; false (and nothing changed) for a bad quantity or no item.
+    // Takes the line into the document; false (and nothing changed) for a name typed and never
+    // chosen, a bad quantity or no item.
     bool Store();
     int Editing() const { return m_editing; }
 
 private:
     void buildKeys();
     void clear();
+    void dropItem();
 
     TVoucherDocument& m_doc;
     int m_editing;

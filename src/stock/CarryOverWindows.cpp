@@ -685,6 +685,20 @@ TfrmReceivePayEtcTransferEditor::TfrmReceivePayEtcTransferEditor(const TEtcCarry
     top->addLayout(buttons);
     eGroupName->setText(Row.AccName);
     eRefName->setText(Row.RefName);
+    // Both are chosen, never taken as typed: a group brings its related kind, a related item its id.
+    MarkChoiceBox(eGroupName, QStringLiteral("그룹명"));
+    MarkChoiceBox(eRefName, QStringLiteral("관련항목"));
+    keys->On(eGroupName, Qt::Key_F12, [this] { RunGuarded([this] { ChooseGroup(); }); });
+    keys->On(eRefName, Qt::Key_F12, [this] { RunGuarded([this] { ChooseRef(); }); });
+    connect(eGroupName, &QLineEdit::textEdited, this, [this](const QString& text) {
+        // An emptied group is none: nothing related to it stays chosen.
+        if (text.trimmed().isEmpty())
+            SetGroup(QString(), 0);
+    });
+    connect(eRefName, &QLineEdit::textEdited, this, [this] {
+        Row.RefId = 0;
+        Row.RefAlias.clear();
+    });
     connect(btnGroupName, &QToolButton::clicked, this, [this] { RunGuarded([this] { ChooseGroup(); }); });
     connect(btnRefName, &QToolButton::clicked, this, [this] { RunGuarded([this] { ChooseRef(); }); });
     connect(btnOK, &QPushButton::clicked, this, [this] { accept(); });
@@ -747,6 +761,8 @@ void TfrmReceivePayEtcTransferEditor::ChooseRef()
 
 void TfrmReceivePayEtcTransferEditor::accept()
 {
+    if (!RefuseUnchosenText(this, windowTitle()))
+        return;
     RunGuarded([this] {
         Row.AccName = eGroupName->text();
         Row.RefName = eRefName->text();

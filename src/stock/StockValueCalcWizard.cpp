@@ -9,6 +9,7 @@
 #include "masters/Pickers.h"
 #include "shell/common/Looks.h"
 #include "shell/common/MessageNotifier.h"
+#include "shell/common/Widgets.h"
 #include "stock/StockPicture.h"
 
 #include <QApplication>
@@ -166,6 +167,9 @@ void TfrmStockValueCalcWizard::buildPages()
         };
         itemRow(eItemFrom, QStringLiteral("eItemFrom"), QStringLiteral("부터"), true);
         itemRow(eItemTo, QStringLiteral("eItemTo"), QStringLiteral("까지"), false);
+        // A typed name chooses no item: left as it is, the run would take every item.
+        MarkChoiceBox(eItemFrom, QStringLiteral("재계산할 상품(부터)"));
+        MarkChoiceBox(eItemTo, QStringLiteral("재계산할 상품(까지)"));
         body->addStretch(1);
     }
     {
@@ -270,6 +274,8 @@ void TfrmStockValueCalcWizard::btnNextClick()
         accept();
         return;
     }
+    if (PageIndex() == 0 && !RefuseUnchosenText(this, kStockValueCalcWizardCaption, kUnchosenTextRunMessage))
+        return;
     if (PageIndex() == 0)
         CheckItemRange(ItemFrom.PKId > 0 ? std::optional(ItemFrom.Alias) : std::nullopt,
                        ItemTo.PKId > 0 ? std::optional(ItemTo.Alias) : std::nullopt);
@@ -341,8 +347,11 @@ void TfrmStockValueCalcWizard::pickItem(bool lower)
 void TfrmStockValueCalcWizard::itemTextEdited(bool lower, const QString& text)
 {
     TItemRecord& record = lower ? ItemFrom : ItemTo;
-    if (text == ItemText(record))
+    if (record.PKId > 0 && text == ItemText(record)) {
+        // An edit that leaves the chosen item's text as it was still shows that choice.
+        (lower ? eItemFrom : eItemTo)->setModified(false);
         return;
+    }
     record.PKId = 0;
     record.ItemName.clear();
     record.SubItemName.clear();

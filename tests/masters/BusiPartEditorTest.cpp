@@ -3,13 +3,17 @@
 #include "data/DeletedRows.h"
 #include "data/Errors.h"
 #include "masters/BusiPartRules.h"
+#include "masters/Pickers.h"
+#include "shell/common/Widgets.h"
 #include "support/TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -403,4 +407,105 @@ TEST(BusiPartEditor, TheEnterChainEndsOnSaveAndNewWhichEnterPresses)
     NewBusiPart(&table);
     EXPECT_EQ(QueryString("select barcode || '|' || alias || '|' || shortname || '|' || partnerroll from busipart"),
               QStringLiteral("8801|K01|가나상사|매출처"));
+}
+
+// A salesman typed over the chosen one and never chosen is not stored as none, nor as the one shown
+// before: whichever way the save is asked for (저장후 닫기, F11, Ctrl+S, 추가, Esc or the close box
+// answered 예, moving to the next partner answered 예), nothing is stored, the box is named, its
+// page comes forward and it takes the focus. Then chosen, or emptied, the same save stores it.
+TEST(BusiPartEditor, ASalesmanTypedAndNeverChosenIsNotStoredWhicheverWayTheSaveIsAsked)
+{
+    TestDatabase db;
+    RecordingNotifier notes;
+    const int64_t id = addPartner("A1", "거래처");
+    addPartner("A2", "다음곳");
+    const int64_t kim = ExecInsert(TSQLStatement("insert into employee (alias, fullname) values ('E1', '김영업')"));
+    const int64_t lee = ExecInsert(TSQLStatement("insert into employee (alias, fullname) values ('E2', '이영업')"));
+    const auto storedSalesman = [id] {
+        return QueryInteger(
+            TSQLStatement("select ifnull(inchargeid, 0) from busipart where pkid = :p:").SetInt64("p", id));
+    };
+    const QString caption = QStringLiteral("담당자(영업사원)");
+    const QString refusal =
+        kUnchosenTextMessage.arg(caption, QStringLiteral("Park"), QStringLiteral("F12나 찾기 단추로 %1을(를)").arg(caption));
+    SetPickerStandIn([lee](PickerKind kind, const QString&, const PickerQuery&) {
+        EXPECT_EQ(kind, PickerKind::Employee);
+        return lee;
+    });
+
+    enum class Way { SaveAndClose, F11, CtrlS, Add, EscYes, CloseYes, NextYes };
+    const struct
+    {
+        const char* name;
+        Way way;
+        bool thenEmptied; // else chosen
+    } cases[] = {
+        {"저장후 닫기", Way::SaveAndClose, false}, {"F11", Way::F11, true},
+        {"Ctrl+S", Way::CtrlS, false},            {"추가", Way::Add, false},
+        {"Esc, 예", Way::EscYes, true},           {"close box, 예", Way::CloseYes, false},
+        {"다음, 예", Way::NextYes, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExecSQL(TSQLStatement("update busipart set inchargeid = :e: where pkid = :p:")
+                    .SetInt64("e", kim)
+                    .SetInt64("p", id));
+        TMasterTable table(BusiPartTableSpec());
+        table.Open();
+        ASSERT_TRUE(table.Locate(id));
+        const auto save = [&c, &notes](TfrmBusinessPartnerEditor* e) {
+            notes.choices = {Notifier::Answer::Yes};
+            switch (c.way) {
+            case Way::SaveAndClose: QTest::mouseClick(e->btnSaveAndClose, Qt::LeftButton); break;
+            case Way::F11: QTest::keyClick(e->focusWidget(), Qt::Key_F11); break;
+            case Way::CtrlS: QTest::keyClick(e->focusWidget(), Qt::Key_S, Qt::ControlModifier); break;
+            case Way::Add: QTest::mouseClick(e->btnSaveAndNew, Qt::LeftButton); break;
+            case Way::EscYes: QTest::keyClick(e->focusWidget(), Qt::Key_Escape); break;
+            case Way::CloseYes: e->close(); break;
+            case Way::NextYes: e->MoveNext->trigger(); break;
+            }
+        };
+        bool refused = false, named = false, forward = false, focused = false;
+        bool stayed = false;
+        onEditor([&](TfrmBusinessPartnerEditor* e) {
+            // The keys reach the window's shortcuts only in the active window.
+            QApplication::setActiveWindow(e);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+            EXPECT_EQ(e->eIncharge->text(), QStringLiteral("김영업"));
+            e->PageControl1->setCurrentWidget(e->eIncharge->parentWidget());
+            e->eIncharge->setFocus();
+            e->eIncharge->selectAll();
+            QTest::keyClicks(e->eIncharge, QStringLiteral("Park"));
+            e->PageControl1->setCurrentIndex(0);
+            e->eAlias->setFocus();
+            notes.notices.clear();
+            save(e);
+            refused = e->isVisible() && e->PartnerId() == id;
+            named = !notes.notices.empty() && notes.notices.back().text == refusal &&
+                    notes.notices.back().caption == kBusiPartEditorTitle;
+            // The tab shown is the page's own, not the first tab over another page.
+            forward = e->PageControl1->currentIndex() == e->PageControl1->indexOf(e->eIncharge->parentWidget()) &&
+                      e->PageControl1->currentWidget() == e->eIncharge->parentWidget();
+            focused = e->focusWidget() == e->eIncharge;
+            EXPECT_EQ(storedSalesman(), kim);
+
+            if (c.thenEmptied) {
+                e->eIncharge->selectAll();
+                QTest::keyClick(e->eIncharge, Qt::Key_Backspace);
+            } else {
+                QTest::keyClick(e->eIncharge, Qt::Key_F12);
+                EXPECT_EQ(e->eIncharge->text(), QStringLiteral("이영업"));
+            }
+            save(e);
+            stayed = e->isVisible() && e->IsModified();
+        });
+        EditBusiPart(table);
+        EXPECT_TRUE(refused);
+        EXPECT_TRUE(named) << (notes.notices.empty() ? std::string() : notes.notices.back().text.toStdString());
+        EXPECT_TRUE(forward);
+        EXPECT_TRUE(focused);
+        EXPECT_FALSE(stayed);
+        EXPECT_EQ(storedSalesman(), c.thenEmptied ? 0 : lee);
+    }
+    SetPickerStandIn(nullptr);
 }

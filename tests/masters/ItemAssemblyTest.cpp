@@ -1,5 +1,6 @@
 #include "masters/ItemAssembly.h"
 #include "masters/Pickers.h"
+#include "shell/common/Widgets.h"
 #include "support/TestSupport.h"
 
 #include "data/DeletedRows.h"
@@ -98,9 +99,10 @@ TEST_F(ItemAssembly, DeletingALineRenumbersTheRestAndTheSaveWritesThemInOrder)
               QStringLiteral("Y"));
 }
 
-// A name typed in the line dialog is never stored as a line: Enter there opens the picker with it
-// (as every code field does), saving without a chosen item is refused, and typing over a chosen
-// item drops it. Quantities keep their decimals; letters keep the dialog open.
+// A name typed in the line dialog is never stored as a line: saving while the item box holds it
+// is refused naming the box (whichever save button), Enter there opens the picker with it (as
+// every code field does), and typing over a chosen item drops it. Quantities keep their decimals;
+// letters keep the dialog open.
 TEST_F(ItemAssembly, LinesTakeDecimalQuantitiesAndATypedNameIsPickedNeverStoredWithoutItsItem)
 {
     const int64_t wrap = ExecInsert(TSQLStatement("insert into item (alias, itemname, subitemname, stockunit) values "
@@ -110,11 +112,14 @@ TEST_F(ItemAssembly, LinesTakeDecimalQuantitiesAndATypedNameIsPickedNeverStoredW
         searched << rows.FindText();
         return wrap;
     });
+    const auto unchosen = [](const QString& typed) {
+        return kUnchosenTextMessage.arg(QStringLiteral("추가할 상품"), typed,
+                                        QStringLiteral("F12나 찾기 단추로 추가할 상품을(를)"));
+    };
     TfrmItemAssemblyEditor editor(set);
     editor.show();
     onLineDialog([&](TfrmItemAssemblyItemEditor* d) {
         EXPECT_EQ(d->eQuantity->text(), QStringLiteral("0"));
-        QTest::keyClicks(d->eItem, QStringLiteral("W1"));
         d->eQuantity->setText(QStringLiteral("abc"));
         d->btnSaveAndClose->click();
         EXPECT_TRUE(d->isVisible());
@@ -124,7 +129,17 @@ TEST_F(ItemAssembly, LinesTakeDecimalQuantitiesAndATypedNameIsPickedNeverStoredW
         d->btnSaveAndAdd->click();
         ASSERT_EQ(notes.notices.size(), 2u);
         EXPECT_EQ(notes.notices[1].text, kNoComponentChosen);
-        EXPECT_EQ(d->eItem->text(), QStringLiteral("W1"));
+        for (QPushButton* save : {d->btnSaveAndAdd, d->btnSaveAndClose}) {
+            d->eItem->clear();
+            QTest::keyClicks(d->eItem, QStringLiteral("W1"));
+            d->eQuantity->setFocus();
+            save->click();
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(notes.notices.back().text, unchosen(QStringLiteral("W1")));
+            EXPECT_EQ(notes.notices.back().caption, kAssemblyLineHeader);
+            EXPECT_EQ(d->focusWidget(), d->eItem);
+            EXPECT_EQ(d->eItem->text(), QStringLiteral("W1"));
+        }
 
         QTest::keyClick(d->eItem, Qt::Key_Return);
         EXPECT_EQ(searched, QStringList{QStringLiteral("W1")});
@@ -139,15 +154,16 @@ TEST_F(ItemAssembly, LinesTakeDecimalQuantitiesAndATypedNameIsPickedNeverStoredW
         EXPECT_TRUE(d->eItem->text().isEmpty());
         EXPECT_EQ(d->eQuantity->text(), QStringLiteral("0"));
 
-        // Chosen, then typed over: no longer that item.
+        // Chosen, then typed over: no longer that item, and refused as typed.
         QTest::keyClick(d->eItem, Qt::Key_F12);
         EXPECT_EQ(d->eItem->text(), QStringLiteral("포장지"));
         QTest::keyClicks(d->eItem, QStringLiteral("X"));
         EXPECT_TRUE(d->eSubItem->text().isEmpty());
+        EXPECT_EQ(d->ComponentId(), 0);
         d->eQuantity->setText(QStringLiteral("2"));
         d->btnSaveAndClose->click();
         EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(notes.notices.back().text, kNoComponentChosen);
+        EXPECT_EQ(notes.notices.back().text, unchosen(QStringLiteral("포장지X")));
     });
     editor.AddItemAssemblyLine();
     SetPickerStandIn(nullptr);

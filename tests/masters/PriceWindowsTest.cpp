@@ -7,6 +7,7 @@
 #include "data/IniFile.h"
 #include "data/Rights.h"
 #include "masters/PickerWindows.h"
+#include "masters/Pickers.h"
 #include "masters/PrcAdjust.h"
 #include "masters/PriceListForBusiPart.h"
 #include "masters/PriceListForItem.h"
@@ -15,6 +16,7 @@
 #include "masters/UnitPricePicker.h"
 #include "shell/Targets.h"
 #include "shell/common/GridLayout.h"
+#include "shell/common/Widgets.h"
 
 #include <QApplication>
 #include <QFile>
@@ -338,6 +340,78 @@ TEST_F(PriceWindowsTest, PriceAdjustmentDialogChecksTheRateAsksAndAdjusts)
               DateToYmdStr(QDate::currentDate()));
     EXPECT_FALSE(d.btnOk->isHidden());
     EXPECT_TRUE(d.ProgressBar->isHidden());
+}
+
+// A bound typed into a range box and never chosen moves no price: left as typed, the run would
+// take every customer or item (an open end), or the one chosen before. Whichever box, and whether
+// 확인 or Enter in the rate asks for the run, nothing is asked or adjusted, the box is named and
+// takes the focus. Emptied, the bound is open; chosen, it bounds.
+TEST_F(PriceWindowsTest, APriceAdjustmentBoundTypedAndNeverChosenMovesNoPrice)
+{
+    ExecSQL(TSQLStatement("insert into pricesearcheach (customerid, itemid, pricetype, price, transactdate, itemno) "
+                          "values (1, 10, '최종단가', 1000, '2020-01-01', 1), (2, 10, '최종단가', 2000, '2020-01-01', 1), "
+                          "(4, 10, '최종단가', 3000, '2020-01-01', 1)"));
+    const auto prices = [] {
+        QStringList out;
+        for (DataSet ds = OpenDataSet("select price from pricesearcheach order by customerid"); !ds.Eof(); ds.Next())
+            out << ds.AsMoney(0).toSqlText();
+        return out;
+    };
+    const struct
+    {
+        const char* box;
+        const char* caption;
+        bool enter; // else 확인
+    } cases[] = {
+        {"eCustFrom", "적용업체(부터)", false},
+        {"eCustTo", "적용업체(까지)", true},
+        {"eItemFrom", "적용상품(부터)", true},
+        {"eItemTo", "적용상품(까지)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        TfrmPrcAdjust d;
+        d.show();
+        auto* box = d.findChild<QLineEdit*>(QString::fromLatin1(c.box));
+        ASSERT_NE(box, nullptr);
+        QTest::keyClicks(box, QStringLiteral("P-B"));
+        d.eAdjustRate->setText(QStringLiteral("110"));
+        notes.answers = {true};
+        if (c.enter)
+            QTest::keyClick(d.eAdjustRate, Qt::Key_Return);
+        else
+            d.btnOk->click();
+        const QString caption = QString::fromUtf8(c.caption);
+        ASSERT_FALSE(notes.notices.empty());
+        EXPECT_EQ(notes.notices.back().caption, kPrcAdjustCaption);
+        EXPECT_EQ(notes.notices.back().text,
+                  kUnchosenTextRunMessage.arg(caption, QStringLiteral("P-B"),
+                                              QStringLiteral("F12나 찾기 단추로 %1을(를)").arg(caption)));
+        EXPECT_EQ(d.focusWidget(), box);
+        EXPECT_TRUE(notes.questions.empty());
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(prices(), (QStringList{"1000", "2000", "3000"}));
+        notes.answers.clear();
+    }
+
+    // Chosen, then typed over: the choice is dropped. Emptied, that end is open: up to 다라상회.
+    SetPickerStandIn([](PickerKind, const QString&, const PickerQuery&) { return int64_t(2); });
+    TfrmPrcAdjust d;
+    d.show();
+    QTest::keyClick(d.eCustFrom, Qt::Key_F12);
+    SetPickerStandIn(nullptr);
+    EXPECT_EQ(d.eCustTo->text(), QStringLiteral("다라상회"));
+    QTest::keyClicks(d.eCustFrom, QStringLiteral("x"));
+    EXPECT_EQ(d.Range.CustFrom.PKId, 0);
+    d.eAdjustRate->setText(QStringLiteral("110"));
+    notes.answers = {true};
+    d.btnOk->click();
+    EXPECT_EQ(prices(), (QStringList{"1000", "2000", "3000"}));
+    d.eCustFrom->selectAll();
+    QTest::keyClick(d.eCustFrom, Qt::Key_Backspace);
+    d.btnOk->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(prices(), (QStringList{"1100", "2200", "3000"}));
 }
 
 TEST_F(PriceWindowsTest, DispatcherAndQuickSearchLinksOpenThePriceWindows)

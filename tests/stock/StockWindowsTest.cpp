@@ -15,6 +15,7 @@
 #include "masters/Pickers.h"
 #include "money/NoteEditors.h"
 #include "money/RowPicker.h"
+#include "shell/common/Widgets.h"
 #include "stock/AssemblyEditor.h"
 #include "stock/CarryOverWindows.h"
 #include "stock/StockValueCalcWizard.h"
@@ -38,6 +39,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 using namespace stockfixture;
@@ -325,6 +327,164 @@ TEST_F(StockScreens, AssemblyLineDialogRefusesBadInputAndTheEditorSaves)
     EXPECT_EQ(head.AsMoney(1), M(120));
     EXPECT_EQ(head.AsString(2), QStringLiteral("2024-03-10"));
     EXPECT_EQ(QueryCurrency("select qty from assemblyitem"), M(2));
+}
+
+// A product typed into the assembly's line dialog and never chosen is not taken: neither 저장후추가
+// nor 저장후닫기 puts a line into the voucher; the box is named and takes the focus. Typing over the
+// product of a new line or of a line already in the voucher drops it, so the line never keeps a
+// product beside a name it does not have. Chosen again, the line is taken.
+TEST_F(StockScreens, AnAssemblyProductTypedAndNeverChosenIsNotTakenIntoTheVoucher)
+{
+    ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:a:, 1, :b:, 2)")
+                .SetInt64("a", a)
+                .SetInt64("b", b));
+    SetPickerStandIn([this](PickerKind, const QString&, const PickerQuery&) { return a; });
+    TVoucherDocument doc(kAssemblyVoucher, D("2024-03-10"));
+    doc.AddLine(assemblyLine(a, 1, QStringLiteral("볼트")));
+    const auto quantities = [&doc] {
+        QStringList out;
+        for (const TVoucherLine& l : doc.Lines())
+            if (l.State != TVoucherLine::Deleted)
+                out << QString::number(l.ItemId) + u':' + l.Quantity.toSqlText();
+        return out;
+    };
+    const QString product = QString::number(a);
+    const struct
+    {
+        const char* name;
+        int editing;
+        bool close; // 저장후닫기, else 저장후추가
+        const char* keys;
+        const char* typed;
+        QStringList after;
+    } cases[] = {
+        {"new line, 저장후추가", -1, false, "B", "B", {product + ":1", product + ":3"}},
+        {"new line, 저장후닫기", -1, true, "B", "B", {product + ":1", product + ":3", product + ":3"}},
+        {"line in the voucher typed over, 저장후닫기", 0, true, "x", "볼트x",
+         {product + ":3", product + ":3", product + ":3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = quantities();
+        TfrmAssemblyItemEditor dialog(doc, c.editing);
+        dialog.show();
+        dialog.eItem->end(false);
+        QTest::keyClicks(dialog.eItem, QString::fromLatin1(c.keys));
+        dialog.eQty->setText(QStringLiteral("3"));
+        QPushButton* save = c.close ? dialog.btnSaveClose : dialog.btnSaveAdd;
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(quantities(), before);
+        ASSERT_FALSE(notifier.notices.empty());
+        EXPECT_EQ(notifier.notices.back().text,
+                  kUnchosenTextMessage.arg(QStringLiteral("조립 상품"), QString::fromUtf8(c.typed),
+                                           QStringLiteral("F12나 찾기 단추로 조립 상품을(를)")));
+        EXPECT_EQ(dialog.focusWidget(), dialog.eItem);
+        EXPECT_TRUE(dialog.eSubItem->text().isEmpty() && dialog.lblStockUnit->text().isEmpty());
+
+        QTest::keyClick(dialog.eItem, Qt::Key_Return); // picks, the typed text being no choice
+        EXPECT_EQ(dialog.eItem->text(), QStringLiteral("볼트"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_EQ(quantities(), c.after);
+    }
+    SetPickerStandIn(nullptr);
+}
+
+// The other receivables' opening row stores its group and related item only as chosen: a group
+// typed and never chosen (stored, it would have no related kind) and a related name typed and
+// never chosen (stored, it would name no partner) keep 확인 from storing anything, each named,
+// with the focus on it. Typing over a chosen related item drops it; an emptied group leaves
+// nothing related.
+TEST_F(StockScreens, AnOpeningReceivableStoresItsGroupAndRelatedItemOnlyAsChosen)
+{
+    ExecSQL("insert into inoutaccount (alias, groupname, name, inouttype, acct, reftype) "
+            "values ('X', '가지급금', 'n', 0, 1, 1)");
+    const int64_t partner =
+        ExecInsert(TSQLStatement("insert into busipart (alias, shortname, partnerroll) values ('P1', '가나상사', '매출처')"));
+    SetRowPickerStandIn([](const TRowPickerSpec&, const QString&, const QString&, const std::vector<QStringList>&) {
+        return 0;
+    });
+    SetPickerStandIn([partner](PickerKind kind, const QString&, const PickerQuery&) {
+        EXPECT_EQ(kind, PickerKind::BusiPart);
+        return partner;
+    });
+    const auto stored = [] {
+        QStringList out;
+        for (DataSet ds = OpenDataSet("select accname, reftype, refid, refname, dr from receivepay2"); !ds.Eof();
+             ds.Next())
+            out << QStringList{ds.AsString(0), ds.AsString(1), ds.AsString(2), ds.AsString(3),
+                               ds.AsMoney(4).toSqlText()}
+                       .join(u'|');
+        return out;
+    };
+    const auto refused = [this](TfrmReceivePayEtcTransferEditor* d, QLineEdit* box, const QString& caption,
+                                const QString& typed) {
+        d->btnOK->click();
+        EXPECT_TRUE(d->isVisible());
+        ASSERT_FALSE(notifier.notices.empty());
+        EXPECT_EQ(notifier.notices.back().text,
+                  kUnchosenTextMessage.arg(caption, typed, QStringLiteral("F12나 찾기 단추로 %1을(를)").arg(caption)));
+        EXPECT_EQ(d->focusWidget(), box);
+    };
+    // The dialog as the screen opens it, shown while `work` types and presses in it.
+    TfrmReceivePayEtcTransfer screen;
+    screen.Reload();
+    std::function<void(TfrmReceivePayEtcTransferEditor*)> work;
+    screen.RunDialog = [&screen, &work](TEtcCarryOver& row) {
+        TfrmReceivePayEtcTransferEditor dialog(row, &screen);
+        dialog.show();
+        work(&dialog);
+        if (dialog.result() != QDialog::Accepted)
+            return false;
+        row = dialog.Row;
+        return true;
+    };
+
+    bool shown = false;
+    work = [&](TfrmReceivePayEtcTransferEditor* d) {
+        shown = true;
+        QTest::keyClicks(d->eGroupName, QStringLiteral("Loan"));
+        d->eAmt->setText(QStringLiteral("100"));
+        refused(d, d->eGroupName, QStringLiteral("그룹명"), QStringLiteral("Loan"));
+        QTest::keyClick(d->eGroupName, Qt::Key_F12);
+        EXPECT_EQ(d->eGroupName->text(), QStringLiteral("가지급금"));
+        QTest::keyClicks(d->eRefName, QStringLiteral("Kim"));
+        refused(d, d->eRefName, QStringLiteral("관련항목"), QStringLiteral("Kim"));
+        QTest::keyClick(d->eRefName, Qt::Key_F12);
+        EXPECT_EQ(d->eRefName->text(), QStringLiteral("가나상사"));
+        d->btnOK->click();
+        EXPECT_FALSE(d->isVisible());
+    };
+    screen.New();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(stored(), QStringList{QStringLiteral("가지급금|1|%1|가나상사|100").arg(partner)});
+
+    // The related item typed over and then emptied: stored as none, not as the partner chosen before.
+    work = [&](TfrmReceivePayEtcTransferEditor* d) {
+        d->eRefName->end(false);
+        QTest::keyClicks(d->eRefName, QStringLiteral("x"));
+        EXPECT_EQ(d->Row.RefId, 0);
+        refused(d, d->eRefName, QStringLiteral("관련항목"), QStringLiteral("가나상사x"));
+        d->eRefName->selectAll();
+        QTest::keyClick(d->eRefName, Qt::Key_Backspace);
+        d->btnOK->click();
+        EXPECT_FALSE(d->isVisible());
+    };
+    screen.grid1->setCurrentCell(0, 0);
+    screen.Edit();
+    EXPECT_EQ(stored(), QStringList{QStringLiteral("가지급금|1|0||100")});
+
+    // The group emptied: nothing related stays with it.
+    work = [&](TfrmReceivePayEtcTransferEditor* d) {
+        d->eGroupName->selectAll();
+        QTest::keyClick(d->eGroupName, Qt::Key_Backspace);
+        EXPECT_FALSE(d->eRefName->isEnabled());
+        EXPECT_EQ(d->Row.RefType, 0);
+    };
+    screen.grid1->setCurrentCell(0, 0);
+    screen.Edit();
+    SetPickerStandIn(nullptr);
+    SetRowPickerStandIn({});
 }
 
 // The assembly's memo is its description: no memo or related link lies over the date box or

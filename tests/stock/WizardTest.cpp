@@ -11,6 +11,7 @@
 #include "masters/Pickers.h"
 #include "stock/StockValueCalcWizard.h"
 #include "shell/Targets.h"
+#include "shell/common/Widgets.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -206,7 +207,7 @@ TEST_F(WizardFixture, ADatabaseErrorIsReportedAndTheWizardCanBeClosed)
     EXPECT_EQ(wizard.result(), QDialog::Rejected);
 }
 
-TEST_F(WizardFixture, AReversedRangeIsRefusedAndATypedBoundIsOpen)
+TEST_F(WizardFixture, AReversedRangeIsRefusedAndAnEmptiedBoundIsOpen)
 {
     wizard.show();
     choose("btnItemFrom", QStringLiteral("A04"));
@@ -216,13 +217,66 @@ TEST_F(WizardFixture, AReversedRangeIsRefusedAndATypedBoundIsOpen)
     ASSERT_EQ(notifier.notices.size(), 1u);
     EXPECT_EQ(notifier.notices[0].text, kBadItemRangeMessage);
 
-    // Typing over the upper box drops its item: from A04 on.
-    QTest::keyClicks(find<QLineEdit>("eItemTo"), QStringLiteral("x"));
+    // Typing over the upper box drops its item; emptied, the bound is open: from A04 on.
+    auto* to = find<QLineEdit>("eItemTo");
+    QTest::keyClicks(to, QStringLiteral("x"));
     EXPECT_EQ(wizard.ItemTo.PKId, 0);
+    to->selectAll();
+    QTest::keyClick(to, Qt::Key_Backspace);
     find<QPushButton>("btnNext")->click();
     find<QPushButton>("btnNext")->click();
     EXPECT_TRUE(itemUntouched(2));
     EXPECT_TRUE(itemDone(3) && itemDone(4));
+}
+
+// An item typed into either box and never chosen runs nothing: left as typed it would bound
+// nothing, and an empty range recalculates every item. Whether 다음 is clicked or Enter pressed
+// in the box, the wizard stays on its first page, names the box and puts the focus there. Chosen,
+// the run takes that item alone.
+TEST_F(WizardFixture, AnItemTypedAndNeverChosenRunsNothingUntilItIsChosen)
+{
+    const struct
+    {
+        const char* box;
+        const char* caption;
+        bool enter; // else 다음 clicked
+    } cases[] = {
+        {"eItemFrom", "재계산할 상품(부터)", false},
+        {"eItemFrom", "재계산할 상품(부터)", true},
+        {"eItemTo", "재계산할 상품(까지)", false},
+        {"eItemTo", "재계산할 상품(까지)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + (c.enter ? ", Enter" : ", 다음"));
+        TfrmStockValueCalcWizard typed;
+        typed.show();
+        auto* box = typed.findChild<QLineEdit*>(QString::fromLatin1(c.box));
+        ASSERT_NE(box, nullptr);
+        QTest::keyClicks(box, QStringLiteral("A03"));
+        if (c.enter)
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            typed.findChild<QPushButton*>(QStringLiteral("btnNext"))->click();
+        EXPECT_EQ(typed.PageIndex(), 0);
+        const QString caption = QString::fromUtf8(c.caption);
+        ASSERT_FALSE(notifier.notices.empty());
+        EXPECT_EQ(notifier.notices.back().caption, kStockValueCalcWizardCaption);
+        EXPECT_EQ(notifier.notices.back().text,
+                  kUnchosenTextRunMessage.arg(caption, QStringLiteral("A03"),
+                                              QStringLiteral("F12나 찾기 단추로 %1을(를)").arg(caption)));
+        EXPECT_EQ(typed.focusWidget(), box);
+        for (size_t i = 0; i < items.size(); ++i)
+            EXPECT_TRUE(itemUntouched(i));
+    }
+
+    wizard.show();
+    QTest::keyClicks(find<QLineEdit>("eItemFrom"), QStringLiteral("A03"));
+    choose("btnItemFrom", QStringLiteral("A03"));
+    find<QPushButton>("btnNext")->click();
+    find<QPushButton>("btnNext")->click();
+    EXPECT_EQ(wizard.PageIndex(), 2);
+    EXPECT_TRUE(itemUntouched(0) && itemUntouched(1) && itemUntouched(3) && itemUntouched(4));
+    EXPECT_TRUE(itemDone(2));
 }
 
 TEST_F(WizardFixture, AnUnknownValuationMethodIsRefusedBeforeAnythingIsWritten)

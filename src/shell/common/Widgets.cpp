@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QStackedWidget>
 #include <QStyleOptionComboBox>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -195,8 +196,13 @@ const char* const kChoiceHow = "tessaroChoiceHow";
 void bringForward(QWidget* widget, QWidget* window)
 {
     for (QWidget* w = widget; w && w != window; w = w->parentWidget())
-        if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()))
-            stack->setCurrentWidget(w);
+        if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget())) {
+            // A tab page is brought forward through its tab widget, so the tab shown is its own.
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()); tabs && tabs->indexOf(w) >= 0)
+                tabs->setCurrentWidget(w);
+            else
+                stack->setCurrentWidget(w);
+        }
 }
 
 } // namespace
@@ -214,6 +220,11 @@ bool HoldsUnchosenText(const QLineEdit* box)
 
 bool RefuseUnchosenText(QWidget* window, const QString& caption)
 {
+    return RefuseUnchosenText(window, caption, kUnchosenTextMessage);
+}
+
+bool RefuseUnchosenText(QWidget* window, const QString& caption, const QString& message)
+{
     for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
         const QString what = box->property(kChoiceCaption).toString();
         if (what.isEmpty() || !box->isEnabledTo(window) || box->isReadOnly() || !HoldsUnchosenText(box))
@@ -221,7 +232,7 @@ bool RefuseUnchosenText(QWidget* window, const QString& caption)
         QString how = box->property(kChoiceHow).toString();
         if (how.isEmpty())
             how = QStringLiteral("F12나 찾기 단추로 %1을(를)").arg(what);
-        AppNotifier().Show(caption, kUnchosenTextMessage.arg(what, box->text().trimmed(), how), Notifier::Icon::Warning);
+        AppNotifier().Show(caption, message.arg(what, box->text().trimmed(), how), Notifier::Icon::Warning);
         bringForward(box, window);
         box->setFocus();
         return false;

@@ -86,6 +86,11 @@ bool HoldsUnchosenText(const QLineEdit* box);
 bool RefuseUnchosenText(QWidget* window, const QString& caption);
 inline const QString kUnchosenTextMessage = QStringLiteral(
     "%1 칸에 입력한 \"%2\"이(가) 선택되지 않아 저장하지 않았습니다.\n%3 선택하거나, 입력한 내용을 지우십시오.");
+// The same for a run that writes from the window's choices (a wizard's or an adjustment's range),
+// told as a run not started.
+bool RefuseUnchosenText(QWidget* window, const QString& caption, const QString& message);
+inline const QString kUnchosenTextRunMessage = QStringLiteral(
+    "%1 칸에 입력한 \"%2\"이(가) 선택되지 않아 실행하지 않았습니다.\n%3 선택하거나, 입력한 내용을 지우십시오.");
 
 // The main window's busy indicator; the main window installs the function that shows it.
 void SetBusyText(const QString& text);
