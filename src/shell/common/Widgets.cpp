@@ -218,11 +218,6 @@ bool HoldsUnchosenText(const QLineEdit* box)
     return box->isModified() && !box->text().trimmed().isEmpty();
 }
 
-bool RefuseUnchosenText(QWidget* window, const QString& caption)
-{
-    return RefuseUnchosenText(window, caption, kUnchosenTextMessage);
-}
-
 bool RefuseUnchosenText(QWidget* window, const QString& caption, const QString& message)
 {
     for (QLineEdit* box : window->findChildren<QLineEdit*>()) {

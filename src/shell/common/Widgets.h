@@ -79,18 +79,17 @@ void HoldFocusWhileUnchosen(QLineEdit* edit, int64_t chosenId);
 // takes the mark off, for a box that is a free text or unused in some of its window's layouts.
 void MarkChoiceBox(QLineEdit* box, const QString& caption, const QString& howToChoose = QString());
 bool HoldsUnchosenText(const QLineEdit* box);
-// Asked first by every save of a window, whichever way it was asked for (a button, a key, closing
-// and answering 예): while a marked box of `window` that takes input holds unchosen text, nothing
-// may be stored. The user is told which box, its page is brought forward and the focus goes there;
-// false. True when every box is chosen or empty.
-bool RefuseUnchosenText(QWidget* window, const QString& caption);
 inline const QString kUnchosenTextMessage = QStringLiteral(
     "%1 칸에 입력한 \"%2\"이(가) 선택되지 않아 저장하지 않았습니다.\n%3 선택하거나, 입력한 내용을 지우십시오.");
 // The same for a run that writes from the window's choices (a wizard's or an adjustment's range),
 // told as a run not started.
-bool RefuseUnchosenText(QWidget* window, const QString& caption, const QString& message);
 inline const QString kUnchosenTextRunMessage = QStringLiteral(
     "%1 칸에 입력한 \"%2\"이(가) 선택되지 않아 실행하지 않았습니다.\n%3 선택하거나, 입력한 내용을 지우십시오.");
+// Asked first by every save of a window, whichever way it was asked for (a button, a key, closing
+// and answering 예): while a marked box of `window` that takes input holds unchosen text, nothing
+// may be stored. The user is told which box (by `message`), its page is brought forward and the
+// focus goes there; false. True when every box is chosen or empty.
+bool RefuseUnchosenText(QWidget* window, const QString& caption, const QString& message = kUnchosenTextMessage);
 
 // The main window's busy indicator; the main window installs the function that shows it.
 void SetBusyText(const QString& text);
