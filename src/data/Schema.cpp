@@ -197,6 +197,7 @@ std::vector<IndexDef> makeIndexes()
         {"ix_taxbill_published", "taxbill", "published, taxbillno"},
         {"ix_taxbill_no", "taxbill", "taxbillno"},
         {"ix_taxbillsale_bill", "taxbillsale", "taxbillid"},
+        {"ix_sale_taxbill", "sale", "taxbillno"},
         {"ix_quote_no", "quote", "quoteno", true},
         {"ix_quoteitem_line", "quoteitem", "quoteno, itemno"},
     };

@@ -147,12 +147,11 @@ void tieStoredTextsToTheirItems(Database& db)
 // closing moved away before this step are not known: their bills keep their stored lines.
 void coverLinkedSales(Database& db)
 {
-    if (!tableExists(db, QStringLiteral("taxbillsale"))) {
+    if (!tableExists(db, QStringLiteral("taxbillsale")))
         db.ExecScript(CreateTableSql(*FindTable(QStringLiteral("taxbillsale"))));
-        for (const IndexDef& index : SchemaIndexes())
-            if (index.table.compare(u"taxbillsale", Qt::CaseInsensitive) == 0)
-                db.ExecScript(CreateIndexSql(index));
-    }
+    // A bill's sales are found by it, here and in the sale table.
+    db.ExecScript(QStringLiteral("create index if not exists ix_taxbillsale_bill on taxbillsale (taxbillid); "
+                                 "create index if not exists ix_sale_taxbill on sale (taxbillno)"));
     ExecSQL(db, TSQLStatement(
                     "insert into taxbillsale (taxbillid, transactid, entered, itemprice, tax, saletext, archived) "
                     "select q.taxbillno, q.transactid, q.entered, q.itemprice, q.tax, "

@@ -66,7 +66,7 @@ void makeOlder(Database& db, const QString& version)
         return; // no version row at all
     dropColumns(db, "ver", {"dbkey"});
     if (IsVersionLess(version, "4.0.14.139"))
-        db.ExecScript("drop table taxbillsale");
+        db.ExecScript("drop table taxbillsale; drop index ix_sale_taxbill");
     if (IsVersionLess(version, "4.0.14.138")) {
         dropColumns(db, "assemblyitem", {"stockitemno"});
         dropColumns(db, "sale", {"taxbilltext", "taxbillitemid"});

@@ -109,8 +109,9 @@ std::vector<TTaxBillCoveredSale> LoadTaxBillCover(Database& db, int64_t billId)
         c.Archived = ds.AsInt64(5) != 0;
         out.push_back(std::move(c));
     }
-    TSQLStatement sql(kSaleColumns + QStringLiteral("where a.taxbillno = :taxbillid: or a.transactid in (select "
-                                                    "transactid from taxbillsale where taxbillid = :taxbillid:)"));
+    TSQLStatement sql(kSaleColumns + QStringLiteral("where a.transactid in (select transactid from taxbillsale where "
+                                                    "taxbillid = :taxbillid: union select transactid from sale where "
+                                                    "taxbillno = :taxbillid:)"));
     sql.SetInt64("taxbillid", billId);
     for (ReadSale& r : readSales(db, sql, billId)) {
         const auto covered = std::find_if(out.begin(), out.end(), [&](const TTaxBillCoveredSale& c) {
