@@ -619,12 +619,13 @@ void TfrmTaxBillEditor::LoadSaleList()
 void TfrmTaxBillEditor::reloadSaleListAfterRefusal()
 {
     std::vector<TTaxBillSale> sales = readSales();
-    // A sale still as it was read keeps the user's tick; one changed meanwhile waits for a new look.
+    // A sale still as it was read keeps the user's tick. One changed meanwhile that the user ticked
+    // waits for a new look, but a sale of this bill keeps its tick, so that its change is told.
     for (TTaxBillSale& s : sales) {
         const auto read = std::find_if(m_sales.begin(), m_sales.end(),
                                        [&](const TTaxBillSale& r) { return r.TransactId == s.TransactId; });
         if (read != m_sales.end())
-            s.Checked = read->Checked && read->Revision == s.Revision;
+            s.Checked = read->Checked && (read->Revision == s.Revision || s.OnThisBill);
     }
     m_cover = LoadTaxBillCover(DBConnection(), TaxBillId);
     showSales(std::move(sales));
@@ -874,6 +875,7 @@ bool TfrmTaxBillEditor::SaveTaxBill()
             bill.Tax = RoundWholeWon(saved.Lines.TaxTotal);
             bill.TotalPrice = RoundWholeWon(saved.Lines.GrandTotal);
             options.LinkedSales = saved.Links;
+            options.KeptArchivedSales = saved.ArchivedKept;
             changes = saved.Changes;
         } else {
             // A typed bill lets go of every sale it covered.

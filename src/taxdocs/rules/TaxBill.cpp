@@ -390,7 +390,7 @@ void SaveTaxBill(Database& db, TTaxBill& bill, const TTaxBillSaveOptions& option
                             .SetInt64("transactid", sale.TransactId));
             RememberSaleItemText(db, sale.TransactId);
         }
-        WriteTaxBillCover(db, b.PKId, b.PubType != kPubFromSales);
+        WriteTaxBillCover(db, b.PKId, options.KeptArchivedSales);
     }
     t.Commit();
     bill = b;
@@ -586,10 +586,12 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId)
     if (!linked) {
         b.PKId = 0;
         options.AllocateNumber = true;
+        options.LinkedSales = std::vector<TTaxBillSaleLink>{{transactId, revision, entered}};
     }
-    // Linked again each time, so the bill covers the sale as it was built from it now.
-    options.LinkedSales = std::vector<TTaxBillSaleLink>{{transactId, revision, entered}};
     SaveTaxBill(db, b, options);
+    // Built again from the sale as it stands: what the bill covers follows, its links as they are.
+    if (linked)
+        WriteTaxBillCover(db, b.PKId, {});
     t.Commit();
     return b.PKId;
 }

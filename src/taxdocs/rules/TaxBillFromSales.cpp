@@ -6,13 +6,31 @@
 
 namespace {
 
-using Now = TTaxBillCoveredSale::Now;
+using State = TTaxBillCoveredSale::State;
 
 // Whether a sale list of that partner, period and VAT range shows the sale.
-bool listedUnder(const Now& sale, int64_t partnerId, const QDate& from, const QDate& to, int vatFrom, int vatTo)
+bool listedUnder(const State& sale, int64_t partnerId, const QDate& from, const QDate& to, int vatFrom, int vatTo)
 {
     const QDate d = sale.Sale.TransactDate;
     return sale.PartnerId == partnerId && d >= from && d <= to && sale.VatType >= vatFrom && sale.VatType <= vatTo;
+}
+
+bool listedByWindow(const State& sale, const TTaxBillFromSalesChoice& c)
+{
+    return listedUnder(sale, c.CustomerId, c.From, c.To, c.VatFrom, c.VatTo);
+}
+
+// Why a sale the bill covered is not among those the window's partner, period and VAT range list.
+QStringList whyNotListed(const State& sale, const TTaxBillFromSalesChoice& c)
+{
+    QStringList why;
+    if (sale.PartnerId != c.CustomerId)
+        why << kTaxBillSaleOtherPartner;
+    if (sale.Sale.TransactDate < c.From || sale.Sale.TransactDate > c.To)
+        why << kTaxBillSaleOutOfPeriod.arg(DateToYmdStr(sale.Sale.TransactDate));
+    if (sale.VatType < c.VatFrom || sale.VatType > c.VatTo)
+        why << kTaxBillSaleOtherVat;
+    return why;
 }
 
 bool sameFigures(const TTaxBillSale& a, const TTaxBillSale& b)
@@ -32,6 +50,18 @@ bool linkedNow(const TTaxBillCoveredSale& covered)
     return covered.Current && covered.Current->Linked;
 }
 
+// The sale as the bill bills it now: archived, as it was built; in the place and linked, as it stands.
+const State* billedState(const TTaxBillCoveredSale& covered)
+{
+    return covered.Archived ? &covered.Built : linkedNow(covered) ? &*covered.Current : nullptr;
+}
+
+// An archived sale the window's partner, period and VAT range still take.
+bool archivedKept(const TTaxBillCoveredSale& covered, const TTaxBillFromSalesChoice& c)
+{
+    return covered.Archived && listedByWindow(covered.Built, c);
+}
+
 // The user's own choices are the stored bill's: its kind, partner and line option, every listed sale
 // ticked as it is linked, and no sale of the bill left out by a period or VAT range the user set.
 bool userKeepsStored(const TTaxBillFromSalesChoice& c)
@@ -40,16 +70,16 @@ bool userKeepsStored(const TTaxBillFromSalesChoice& c)
     if (!stored || stored->PubType != kPubFromSales || c.CustomerId != stored->CustomerId ||
         c.ItemType != stored->ItemType)
         return false;
-    if (!c.ListRead)
-        return true;
-    if (std::any_of(c.Listed.begin(), c.Listed.end(), [](const TTaxBillSale& s) { return s.Checked != s.OnThisBill; }))
-        return false;
     const QDate storedFrom = YmdStrToDate(stored->SaleDate1), storedTo = YmdStrToDate(stored->SaleDate2);
-    return std::none_of(c.Cover.begin(), c.Cover.end(), [&](const TTaxBillCoveredSale& covered) {
-        return linkedNow(covered) &&
-               listedUnder(*covered.Current, c.CustomerId, storedFrom, storedTo, stored->TaxType1, stored->TaxType2) &&
-               !listedUnder(*covered.Current, c.CustomerId, c.From, c.To, c.VatFrom, c.VatTo);
+    const bool leftOut = std::any_of(c.Cover.begin(), c.Cover.end(), [&](const TTaxBillCoveredSale& covered) {
+        const State* s = billedState(covered);
+        return s && listedUnder(*s, c.CustomerId, storedFrom, storedTo, stored->TaxType1, stored->TaxType2) &&
+               !listedByWindow(*s, c);
     });
+    if (leftOut)
+        return false;
+    return !c.ListRead || std::all_of(c.Listed.begin(), c.Listed.end(),
+                                      [](const TTaxBillSale& s) { return s.Checked == s.OnThisBill; });
 }
 
 // Nothing changed the bill's sales since it was built from them: each still linked, listed and ticked
@@ -59,13 +89,13 @@ bool coverUnchanged(const TTaxBillFromSalesChoice& c)
     for (const TTaxBillCoveredSale& covered : c.Cover) {
         if (covered.Archived)
             continue;
-        const TTaxBillSale* shown = listed(c, covered.Built.TransactId);
-        if (!linkedNow(covered) || !shown || !shown->Checked || !sameFigures(covered.Built, *shown))
+        const TTaxBillSale* shown = listed(c, covered.Built.Sale.TransactId);
+        if (!linkedNow(covered) || !shown || !shown->Checked || !sameFigures(covered.Built.Sale, *shown))
             return false;
     }
     return std::none_of(c.Listed.begin(), c.Listed.end(), [&](const TTaxBillSale& s) {
         return s.Checked && std::none_of(c.Cover.begin(), c.Cover.end(), [&](const TTaxBillCoveredSale& covered) {
-                   return covered.Built.TransactId == s.TransactId;
+                   return covered.Built.Sale.TransactId == s.TransactId;
                });
     });
 }
@@ -76,6 +106,9 @@ TTaxBillFromSales compose(const TTaxBillFromSalesChoice& c, bool keepStored)
     for (const TTaxBillSale& s : c.Listed)
         if (s.Checked)
             out.Links.push_back(s.Link());
+    for (const TTaxBillCoveredSale& covered : c.Cover)
+        if (archivedKept(covered, c))
+            out.ArchivedKept.push_back(covered.Built.Sale.TransactId);
     out.Covered = LinkedNow(c.Cover);
     if (keepStored) {
         const TTaxBill& stored = *c.Stored;
@@ -90,8 +123,8 @@ TTaxBillFromSales compose(const TTaxBillFromSalesChoice& c, bool keepStored)
     // The ticked sales and those the bill keeps from a closed month, in the order of their dates.
     std::vector<TTaxBillSale> billed;
     for (const TTaxBillCoveredSale& covered : c.Cover)
-        if (covered.Archived)
-            billed.push_back(covered.Built);
+        if (archivedKept(covered, c))
+            billed.push_back(covered.Built.Sale);
     for (const TTaxBillSale& s : c.Listed)
         if (s.Checked)
             billed.push_back(s);
@@ -115,6 +148,17 @@ QString figuresChange(const TTaxBillSale& built, const TTaxBillSale& now)
     return what.join(QStringLiteral(", "));
 }
 
+// The list was read before a covered sale it shows ticked changed or went: what the window shows is
+// no longer what is stored, so nothing is asked or saved until the list is read again.
+void refuseStaleList(const TTaxBillFromSalesChoice& c)
+{
+    for (const TTaxBillCoveredSale& covered : c.Cover) {
+        const TTaxBillSale* shown = covered.Archived ? nullptr : listed(c, covered.Built.Sale.TransactId);
+        if (shown && shown->Checked && (!covered.Current || covered.Current->Sale.Revision != shown->Revision))
+            throw TaxBillSaleChangedError(kTaxBillCoverChangedMessage);
+    }
+}
+
 } // namespace
 
 std::vector<int64_t> LinkedNow(const std::vector<TTaxBillCoveredSale>& cover)
@@ -122,7 +166,7 @@ std::vector<int64_t> LinkedNow(const std::vector<TTaxBillCoveredSale>& cover)
     std::vector<int64_t> out;
     for (const TTaxBillCoveredSale& covered : cover)
         if (linkedNow(covered))
-            out.push_back(covered.Built.TransactId);
+            out.push_back(covered.Built.Sale.TransactId);
     return out;
 }
 
@@ -133,35 +177,41 @@ TTaxBillFromSales ShownTaxBillFromSales(const TTaxBillFromSalesChoice& choice)
 
 TTaxBillFromSales SavedTaxBillFromSales(const TTaxBillFromSalesChoice& c)
 {
+    if (c.ListRead)
+        refuseStaleList(c);
     TTaxBillFromSales out = compose(c, userKeepsStored(c) && coverUnchanged(c));
     if (!c.Stored || out.KeepsStored)
         return out;
     for (const TTaxBillCoveredSale& covered : c.Cover) {
-        if (covered.Archived)
-            continue;
-        if (!covered.Current) {
-            out.Changes << kTaxBillSaleLeaves.arg(covered.Built.Caption(), kTaxBillSaleDeleted);
+        const TTaxBillSale& built = covered.Built.Sale;
+        if (covered.Archived) {
+            // Closed into its month's archive, it stays while the window still lists its kind of sale.
+            if (!archivedKept(covered, c))
+                out.Changes << kTaxBillSaleLeaves.arg(built.Caption(),
+                                                      whyNotListed(covered.Built, c).join(QStringLiteral(", ")));
             continue;
         }
-        const Now& now = *covered.Current;
+        if (built.TransactId == 0) {
+            out.Changes << kTaxBillEarlierChange.arg(FormatAmount(built.ItemPrice, 0), FormatAmount(built.Tax, 0));
+            continue;
+        }
+        if (!covered.Current) {
+            out.Changes << kTaxBillSaleLeaves.arg(built.Caption(), kTaxBillSaleDeleted);
+            continue;
+        }
+        const State& now = *covered.Current;
         if (!now.Linked) {
             out.Changes << kTaxBillSaleLeaves.arg(now.Sale.Caption(), kTaxBillSaleLetGo);
             continue;
         }
         if (const TTaxBillSale* shown = listed(c, now.Sale.TransactId)) {
             // Unticked, it leaves by the user's own choice; ticked, it is billed as it stands now.
-            if (shown->Checked && !sameFigures(covered.Built, *shown))
-                out.Changes << kTaxBillSaleChanged.arg(covered.Built.Caption(), figuresChange(covered.Built, *shown));
+            if (shown->Checked && !sameFigures(built, *shown))
+                out.Changes << kTaxBillSaleChanged.arg(built.Caption(), figuresChange(built, *shown));
             continue;
         }
         // The list shows the partner's sales of the period and VAT range: one of these changed.
-        QStringList why;
-        if (now.PartnerId != c.CustomerId)
-            why << kTaxBillSaleOtherPartner;
-        if (now.Sale.TransactDate < c.From || now.Sale.TransactDate > c.To)
-            why << kTaxBillSaleOutOfPeriod.arg(DateToYmdStr(now.Sale.TransactDate));
-        if (now.VatType < c.VatFrom || now.VatType > c.VatTo)
-            why << kTaxBillSaleOtherVat;
+        const QStringList why = whyNotListed(now, c);
         // Listed apart from all of these when the list was read: changed since, so the list is stale.
         if (why.isEmpty())
             throw TaxBillSaleChangedError(kTaxBillCoverChangedMessage);
@@ -178,9 +228,11 @@ TTaxBillFromSales SavedTaxBillFromSales(const TTaxBillFromSalesChoice& c)
 QStringList TypedTaxBillChanges(const std::vector<TTaxBillCoveredSale>& cover)
 {
     QStringList changes;
-    for (const TTaxBillCoveredSale& covered : cover)
-        if (covered.Archived || linkedNow(covered))
-            changes << kTaxBillSaleLeaves.arg((covered.Archived ? covered.Built : covered.Current->Sale).Caption(),
-                                              kTaxBillSaleToTyped);
+    for (const TTaxBillCoveredSale& covered : cover) {
+        if (covered.Archived)
+            changes << kTaxBillSaleLeaves.arg(covered.Built.Sale.Caption(), kTaxBillArchivedSaleToTyped);
+        else if (linkedNow(covered))
+            changes << kTaxBillSaleLeaves.arg(covered.Current->Sale.Caption(), kTaxBillSaleToTyped);
+    }
     return changes;
 }

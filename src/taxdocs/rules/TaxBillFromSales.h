@@ -40,13 +40,15 @@ struct TTaxBillFromSales
     // Told before the save of a stored bill; empty when nothing but the user's own ticks changes.
     QStringList Changes;
     std::vector<TTaxBillSaleLink> Links; // the ticked sales, which the save links
+    std::vector<int64_t> ArchivedKept;   // the archived sales it still bills (KeptArchivedSales)
     std::vector<int64_t> Covered;        // the sales linked to the stored bill now (CoveredSales)
 };
 
 // What the window shows: the stored bill until the user's own choices change what it covers.
 TTaxBillFromSales ShownTaxBillFromSales(const TTaxBillFromSalesChoice& choice);
-// What a save stores, with what the user must be told first. A covered sale that the list, read
-// before it changed, shows apart from every reason raises TaxBillSaleChangedError: the list is stale.
+// What a save stores, with what the user must be told first. A covered sale that changed or went
+// since the list was read, as the list shows it ticked or leaves it out for no reason, raises
+// TaxBillSaleChangedError: the list is stale, and the save asks nothing before it is read again.
 TTaxBillFromSales SavedTaxBillFromSales(const TTaxBillFromSalesChoice& choice);
 // A stored bill saved as typed: each covered sale, which a typed bill lets go.
 QStringList TypedTaxBillChanges(const std::vector<TTaxBillCoveredSale>& cover);
@@ -59,11 +61,17 @@ inline const QString kTaxBillSaleLeaves = QStringLiteral("%1: 이 세금계산�
 inline const QString kTaxBillSaleChanged = QStringLiteral("%1: 이 세금계산서를 저장한 뒤에 바뀌었습니다 (%2).");
 inline const QString kTaxBillSaleDeleted = QStringLiteral("매출전표가 삭제되었습니다");
 inline const QString kTaxBillSaleLetGo = QStringLiteral("다른 곳에서 이 세금계산서와의 연결이 풀렸습니다");
-inline const QString kTaxBillSaleOtherPartner = QStringLiteral("거래처가 바뀌었습니다");
+inline const QString kTaxBillSaleOtherPartner = QStringLiteral("거래처가 이 세금계산서의 매출처와 다릅니다");
 inline const QString kTaxBillSaleOutOfPeriod = QStringLiteral("거래일자 %1이(가) 거래기간 밖입니다");
-inline const QString kTaxBillSaleOtherVat = QStringLiteral("과세구분이 바뀌었습니다");
+inline const QString kTaxBillSaleOtherVat = QStringLiteral("과세구분이 부가세종류 밖입니다");
 inline const QString kTaxBillSaleToTyped = QStringLiteral(
     "직접 입력하여 작성하는 세금계산서는 매출전표와 연결되지 않습니다. 이 매출전표에서 다시 발행하면 새 세금계산서가 만들어집니다");
+inline const QString kTaxBillArchivedSaleToTyped = QStringLiteral(
+    "직접 입력하여 작성하는 세금계산서는 매출전표와 연결되지 않습니다. 마감으로 옮겨진 매출전표는 다시 선택할 수 없습니다");
+// What a bill of an earlier release billed beyond its linked sales (a sale of it deleted or changed then).
+inline const QString kTaxBillEarlierChange = QStringLiteral(
+    "이전 버전에서 저장한 뒤에 매출전표가 삭제되었거나 금액이 바뀌어, 세금계산서의 금액이 연결된 매출전표의 합계와 "
+    "공급가액 %1, 세액 %2만큼 다릅니다.");
 inline const QString kTaxBillSaleNewDate = QStringLiteral("거래일자 %1 → %2");
 inline const QString kTaxBillSaleNewAmounts = QStringLiteral("공급가액 %1 → %2, 세액 %3 → %4");
 inline const QString kTaxBillTotalsChange = QStringLiteral("공급가액 %1 → %2, 세액 %3 → %4");

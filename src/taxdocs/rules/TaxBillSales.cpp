@@ -32,7 +32,7 @@ const QString kSaleColumns = QStringLiteral(
     "where g.transactid=a.transactid order by g.itemno, g.pkid limit 1) "
     "left join item b on b.pkid=f.itemid\n");
 
-using ReadSale = TTaxBillCoveredSale::Now;
+using ReadSale = TTaxBillCoveredSale::State;
 
 std::vector<ReadSale> readSales(Database& db, const TSQLStatement& sql, int64_t billId)
 {
@@ -94,18 +94,22 @@ std::vector<TTaxBillCoveredSale> LoadTaxBillCover(Database& db, int64_t billId)
     std::vector<TTaxBillCoveredSale> out;
     if (billId <= 0)
         return out;
-    for (DataSet ds = OpenDataSet(db, TSQLStatement("select transactid, entered, itemprice, tax, saletext, archived "
-                                                    "from taxbillsale where taxbillid = :b: order by entered, "
-                                                    "transactid, pkid")
+    for (DataSet ds = OpenDataSet(db, TSQLStatement("select transactid, entered, itemprice, tax, saletext, archived, "
+                                                    "busipartid, taxtype from taxbillsale where taxbillid = :b: "
+                                                    "order by entered, transactid, pkid")
                                           .SetInt64("b", billId));
          !ds.Eof(); ds.Next()) {
         TTaxBillCoveredSale c;
-        c.Built.TransactId = ds.AsInt64(0);
-        c.Built.TransactDate = YmdStrToDate(ds.AsString(1));
-        c.Built.ItemPrice = ds.AsMoney(2);
-        c.Built.Tax = ds.AsMoney(3);
-        c.Built.Text = ds.AsString(4);
-        c.Built.OnThisBill = c.Built.Checked = true;
+        TTaxBillSale& built = c.Built.Sale;
+        built.TransactId = ds.AsInt64(0);
+        built.TransactDate = YmdStrToDate(ds.AsString(1));
+        built.ItemPrice = ds.AsMoney(2);
+        built.Tax = ds.AsMoney(3);
+        built.Text = ds.AsString(4);
+        built.OnThisBill = built.Checked = true;
+        c.Built.PartnerId = ds.AsInt64(6);
+        c.Built.VatType = ds.AsInteger(7);
+        c.Built.Linked = true;
         c.Archived = ds.AsInt64(5) != 0;
         out.push_back(std::move(c));
     }
@@ -115,7 +119,7 @@ std::vector<TTaxBillCoveredSale> LoadTaxBillCover(Database& db, int64_t billId)
     sql.SetInt64("taxbillid", billId);
     for (ReadSale& r : readSales(db, sql, billId)) {
         const auto covered = std::find_if(out.begin(), out.end(), [&](const TTaxBillCoveredSale& c) {
-            return c.Built.TransactId == r.Sale.TransactId;
+            return c.Built.Sale.TransactId == r.Sale.TransactId;
         });
         if (covered != out.end()) {
             // A sale the bill archived is no longer in this place: one here under its key is another's.
@@ -124,12 +128,13 @@ std::vector<TTaxBillCoveredSale> LoadTaxBillCover(Database& db, int64_t billId)
             continue;
         }
         TTaxBillCoveredSale c;
-        c.Built = r.Sale;
+        c.Built = r;
         c.Current = std::move(r);
         out.push_back(std::move(c));
     }
     std::stable_sort(out.begin(), out.end(), [](const TTaxBillCoveredSale& a, const TTaxBillCoveredSale& b) {
-        return std::pair(a.Built.TransactDate, a.Built.TransactId) < std::pair(b.Built.TransactDate, b.Built.TransactId);
+        return std::pair(a.Built.Sale.TransactDate, a.Built.Sale.TransactId) <
+               std::pair(b.Built.Sale.TransactDate, b.Built.Sale.TransactId);
     });
     return out;
 }
@@ -148,20 +153,32 @@ void RememberSaleItemText(Database& db, int64_t transactId)
                     .SetInt64("t", transactId));
 }
 
-void WriteTaxBillCover(Database& db, int64_t billId, bool letArchivedGo)
+void WriteTaxBillCover(Database& db, int64_t billId, const std::vector<int64_t>& keptArchived)
 {
-    ExecSQL(db, TSQLStatement("delete from taxbillsale where taxbillid = :b: and (archived = 0 or :all: <> 0)")
-                    .SetInt64("b", billId)
-                    .SetInt64("all", letArchivedGo ? 1 : 0));
+    std::vector<int64_t> archived;
+    for (DataSet ds = OpenDataSet(db, TSQLStatement("select transactid from taxbillsale where taxbillid = :b: and "
+                                                    "archived <> 0")
+                                          .SetInt64("b", billId));
+         !ds.Eof(); ds.Next())
+        archived.push_back(ds.AsInt64(0));
+    for (const int64_t sale : archived)
+        if (std::find(keptArchived.begin(), keptArchived.end(), sale) == keptArchived.end())
+            ExecSQL(db, TSQLStatement("delete from taxbillsale where taxbillid = :b: and transactid = :t:")
+                            .SetInt64("b", billId)
+                            .SetInt64("t", sale));
+    ExecSQL(db, TSQLStatement("delete from taxbillsale where taxbillid = :b: and archived = 0").SetInt64("b", billId));
     TSQLStatement sql(kSaleColumns + QStringLiteral("where a.taxbillno = :taxbillid:"));
     sql.SetInt64("taxbillid", billId);
     for (const ReadSale& r : readSales(db, sql, billId))
-        ExecSQL(db, TSQLStatement("insert into taxbillsale (taxbillid, transactid, entered, itemprice, tax, saletext, "
-                                  "archived) values (:b:, :t:, :d:, :p:, :x:, :text:, 0)")
+        ExecSQL(db, TSQLStatement("insert into taxbillsale (taxbillid, transactid, busipartid, taxtype, entered, "
+                                  "itemprice, tax, saletext, archived) values (:b:, :t:, :p:, :v:, :d:, :s:, :x:, "
+                                  ":text:, 0)")
                         .SetInt64("b", billId)
                         .SetInt64("t", r.Sale.TransactId)
+                        .SetInt64("p", r.PartnerId)
+                        .SetInt64("v", r.VatType)
                         .SetString("d", DateToYmdStr(r.Sale.TransactDate))
-                        .SetMoney("p", r.Sale.ItemPrice)
+                        .SetMoney("s", r.Sale.ItemPrice)
                         .SetMoney("x", r.Sale.Tax)
                         .SetString("text", r.Sale.Text));
 }

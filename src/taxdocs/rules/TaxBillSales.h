@@ -37,19 +37,20 @@ std::vector<TTaxBillSale> LoadTaxBillSales(Database& db, int64_t partnerId, cons
 // A sale a stored bill covers: as the bill was built from it, and as the place holds it now.
 struct TTaxBillCoveredSale
 {
-    // Its date, text and amounts when the bill was last saved with it.
-    TTaxBillSale Built;
-    // A closing moved it into its month's archive: the bill still bills it as it was built.
-    bool Archived = false;
-    struct Now
+    struct State
     {
         TTaxBillSale Sale;
         int64_t PartnerId = 0;
         int VatType = 0;     // the bill's code, from 0
-        bool Linked = false; // still pointing at the bill
+        bool Linked = false; // pointing at the bill
     };
+    // Its partner, VAT kind, date, text and amounts when the bill was last saved with it. Sale 0 is
+    // what a bill of an earlier release billed beyond its linked sales: no sale the place holds.
+    State Built;
+    // A closing moved it into its month's archive: the bill still bills it as it was built.
+    bool Archived = false;
     // As the place holds it now; none once it was deleted (or, archived, it is no longer here).
-    std::optional<Now> Current;
+    std::optional<State> Current;
 };
 
 // What bill `billId` covers, by the date it was built with: the sales it was saved with (a sale
@@ -61,8 +62,7 @@ std::vector<TTaxBillCoveredSale> LoadTaxBillCover(Database& db, int64_t billId);
 void RememberSaleItemText(Database& db, int64_t transactId);
 
 // Inside a save that has just linked bill `billId` to its sales: those sales, as they stand now,
-// become what the bill covers. What a closing archived stays covered unless `letArchivedGo` (a
-// bill that no longer bills sales).
-void WriteTaxBillCover(Database& db, int64_t billId, bool letArchivedGo);
+// become what the bill covers, beside the archived sales it still bills (`keptArchived`).
+void WriteTaxBillCover(Database& db, int64_t billId, const std::vector<int64_t>& keptArchived);
 // Inside a delete of bill `billId`.
 void DeleteTaxBillCover(Database& db, int64_t billId);

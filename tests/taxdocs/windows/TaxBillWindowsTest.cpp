@@ -173,6 +173,21 @@ protected:
         return later;
     }
 
+    // March closed with the later vouchers kept, the place reopened after it.
+    void closeMarch()
+    {
+        // Costed, as the closing asks, and the place left to it.
+        ExecSQL(TSQLStatement("update inventorytrack set stockvaluestate = 0"));
+        place.db().Close();
+        ClosingRequest request;
+        request.Folder = place.folder();
+        request.Year = 2025;
+        request.Month = 3;
+        const ClosingResult closed = ClosePeriod(request);
+        place.db().Open(place.file());
+        ASSERT_TRUE(closed.Ok) << closed.Message.toStdString();
+    }
+
     static int64_t linkOf(int64_t t)
     {
         return QueryInteger(TSQLStatement("select taxbillno from sale where transactid=:t:").SetInt64("t", t));
@@ -949,16 +964,7 @@ TEST_F(TaxBillWindowsTest, AClosedMonthsSalesStayOnTheBillIssuedAfterIt)
                                          billOf(15, 0, QDate(2025, 4, 4), kItemsPerSale)};
     ASSERT_EQ(bills[2].SupplyPrice, won(6000));
 
-    // Costed, as the closing asks, and the place left to it.
-    ExecSQL(TSQLStatement("update inventorytrack set stockvaluestate = 0"));
-    place.db().Close();
-    ClosingRequest request;
-    request.Folder = place.folder();
-    request.Year = 2025;
-    request.Month = 3;
-    const ClosingResult closed = ClosePeriod(request);
-    place.db().Open(place.file());
-    ASSERT_TRUE(closed.Ok) << closed.Message.toStdString();
+    closeMarch();
     ASSERT_EQ(count("select count(*) from sale"), 1);
 
     for (const TTaxBill& stored : bills)
@@ -1129,6 +1135,186 @@ TEST_F(TaxBillWindowsTest, ACoveredSaleDeletedRedatedOrChangedIsToldBeforeTheSav
             EXPECT_EQ(linkOf(first), c.change == Change::Changed ? id : 0);
         }
         EXPECT_NE(saved.Items, stored.Items);
+    }
+}
+
+// A bill of a March and an April sale, March closed, then given another partner (and that partner's
+// sale) or a zero-rated VAT range (and such a sale): the March sale, which neither lists, leaves the
+// bill and the question says so and why; the bill then bills only what the window shows.
+TEST_F(TaxBillWindowsTest, AClosedMonthsSaleLeavesABillGivenAnotherPartnerOrVatRange)
+{
+    const int64_t other = partner(QStringLiteral("다른상사"), QStringLiteral("매출처"));
+    const int64_t othersSale = postSale(QDate(2025, 4, 3), other, {line(itemA, 1, 1000)}).TransactId;
+    TVoucherDocument zero(10, QDate(2025, 4, 3));
+    zero.SetPartner(customer);
+    zero.SetEmployee(employee);
+    zero.SetTax(3, won(0));
+    zero.AddLine(line(itemA, 1, 1000));
+    const int64_t zeroRated = save(zero).TransactId;
+    // Each bill of its own March and April sale; the list leaves out a sale already on a bill.
+    std::vector<int64_t> bills;
+    for (const int march : {20, 16}) {
+        postSale(day(march), customer, {line(itemA, 1, 2000)});
+        postSale(QDate(2025, 4, march == 20 ? 2 : 1), customer, {line(itemB, 1, 4000)});
+        TfrmTaxBillEditor e;
+        listSales(e, QDate(2025, 4, 5), day(15), QDate(2025, 4, 2));
+        ASSERT_EQ(e.eSaleList->count(), 2);
+        saveFirstTwoTicked(e, kItemsPerSale);
+        ASSERT_EQ(e.result(), QDialog::Accepted);
+        bills.push_back(e.TaxBillId);
+    }
+    closeMarch();
+    const struct
+    {
+        const char* name;
+        bool otherPartner;
+        const char* march;
+    } cases[] = {{"another partner", true, "(2025-03-20)볼트   2,000, 200"},
+                 {"zero-rated", false, "(2025-03-16)볼트   2,000, 200"}};
+    for (size_t i = 0; i < 2; ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const int64_t id = bills[i];
+        TfrmTaxBillEditor e;
+        e.LoadTaxBill(id);
+        e.show();
+        QString why;
+        if (c.otherPartner) {
+            e.PageControl1->setCurrentIndex(1);
+            e.eCustomer->setFocus();
+            e.eCustomer->selectAll();
+            QTest::keyClick(e.eCustomer, Qt::Key_Backspace);
+            choosePartner(other);
+            e.btnFindCustomer->click();
+            ASSERT_EQ(e.eCustomer->text(), QStringLiteral("다른상사"));
+            why = kTaxBillSaleOtherPartner;
+        } else {
+            e.PageControl1->setCurrentIndex(2);
+            e.eTaxType1->setCurrentIndex(kVatZeroRate);
+            emit e.eTaxType1->activated(kVatZeroRate);
+            why = kTaxBillSaleOtherVat;
+        }
+        e.PageControl1->setCurrentIndex(2);
+        e.eSaleDate2->setDate(QDate(2025, 4, 4));
+        ASSERT_EQ(e.eSaleList->count(), 1);
+        e.eSaleList->item(0)->setCheckState(Qt::Checked);
+        EXPECT_EQ(e.lblSupplyPrice->text(), QStringLiteral("1,000"));
+        notices.questions.clear();
+        notices.answers = {true};
+        e.btnSave->click();
+        ASSERT_EQ(notices.questions.size(), 1u);
+        EXPECT_TRUE(notices.questions[0].text.contains(kTaxBillSaleLeaves.arg(QString::fromUtf8(c.march), why)))
+            << notices.questions[0].text.toStdString();
+        ASSERT_EQ(e.result(), QDialog::Accepted);
+        const TTaxBill saved = LoadTaxBill(id);
+        EXPECT_EQ(saved.SupplyPrice, won(1000));
+        EXPECT_EQ(saved.Items[0].Date, QStringLiteral("03"));
+        EXPECT_TRUE(saved.Items[1].IsEmpty());
+        EXPECT_EQ(linkOf(c.otherPartner ? othersSale : zeroRated), id);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from taxbillsale where taxbillid=%1 and archived<>0").arg(id)), 0);
+    }
+}
+
+// The sale list read, then a sale of the bill deleted or changed on another workstation: the save
+// asks nothing and is refused, the list read again (the changed sale still ticked, as it is linked);
+// saved again, the question names the sale and how the totals change, and yes stores it.
+TEST_F(TaxBillWindowsTest, ASaleOfTheBillDeletedOrChangedAfterTheListWasReadIsToldAtTheNextSave)
+{
+    for (const bool deleted : {true, false}) {
+        SCOPED_TRACE(deleted ? "deleted" : "changed");
+        const QDate on = day(deleted ? 3 : 5);
+        const int64_t first = postSale(on, customer, {line(itemA, 1, 2000)}).TransactId;
+        postSale(on, customer, {line(itemB, 1, 2000)});
+        const int64_t id = billOfBoth(on, kItemsPerSale);
+        TfrmTaxBillEditor e;
+        e.LoadTaxBill(id);
+        e.show();
+        e.PageControl1->setCurrentIndex(2);
+        ASSERT_EQ(e.eSaleList->count(), 2);
+        OnAnotherWorkstation(place.file(), [&] {
+            if (deleted) {
+                ASSERT_TRUE(DeletionRules::DeleteTransaction(first, 10));
+                return;
+            }
+            TVoucherDocument doc = TVoucherDocument::Load(first);
+            TVoucherLine l = doc.Lines()[0];
+            l.Quantity = won(2);
+            doc.ChangeLine(0, l);
+            save(doc);
+        });
+        e.eRemark->setPlainText(QStringLiteral("비고"));
+        notices.questions.clear();
+        notices.notices.clear();
+        notices.answers = {true};
+        e.btnSave->click();
+        EXPECT_TRUE(notices.questions.empty());
+        ASSERT_FALSE(notices.notices.empty());
+        EXPECT_EQ(notices.notices.back().text, kTaxBillCoverChangedMessage);
+        ASSERT_NE(e.result(), QDialog::Accepted);
+        ASSERT_EQ(e.eSaleList->count(), deleted ? 1 : 2);
+        EXPECT_EQ(e.eSaleList->item(0)->checkState(), Qt::Checked);
+
+        const QString built = QStringLiteral("(%1)볼트   2,000, 200").arg(DateToYmdStr(on));
+        const QString told =
+            deleted ? kTaxBillSaleLeaves.arg(built, kTaxBillSaleDeleted)
+                    : kTaxBillSaleChanged.arg(built, kTaxBillSaleNewAmounts.arg(QStringLiteral("2,000"), QStringLiteral("4,000"),
+                                                                                QStringLiteral("200"), QStringLiteral("400")));
+        e.btnSave->click();
+        ASSERT_EQ(notices.questions.size(), 1u);
+        EXPECT_TRUE(notices.questions[0].text.startsWith(kTaxBillCoverQuestion.section(u'\n', 0, 0) + u'\n' + told))
+            << notices.questions[0].text.toStdString();
+        EXPECT_TRUE(notices.questions[0].text.contains(deleted ? QStringLiteral("공급가액 4,000 → 2,000")
+                                                               : QStringLiteral("공급가액 4,000 → 6,000")));
+        ASSERT_EQ(e.result(), QDialog::Accepted);
+        EXPECT_EQ(LoadTaxBill(id).SupplyPrice, won(deleted ? 2000 : 6000));
+        if (!deleted) {
+            EXPECT_EQ(linkOf(first), id);
+        }
+    }
+}
+
+// A bill of the previous release one of whose sales was deleted or changed before the upgrade, where
+// no closing can have moved its sales: the upgrade keeps the difference, and the next save tells it
+// and how the totals change; no keeps the bill as it was, yes stores its sales as they are.
+TEST_F(TaxBillWindowsTest, ASaleDeletedOrChangedBeforeTheUpgradeIsToldAtTheNextSave)
+{
+    std::vector<std::pair<int64_t, bool>> bills;
+    for (const bool deleted : {true, false}) {
+        const QDate on = day(deleted ? 3 : 5);
+        const int64_t first = postSale(on, customer, {line(itemA, 1, 2000)}).TransactId;
+        postSale(on, customer, {line(itemB, 1, 2000)});
+        bills.push_back({billOfBoth(on, kItemsPerSale), deleted});
+        if (deleted) {
+            ASSERT_TRUE(DeletionRules::DeleteTransaction(first, 10));
+        } else {
+            TVoucherDocument doc = TVoucherDocument::Load(first);
+            TVoucherLine l = doc.Lines()[0];
+            l.Quantity = won(2);
+            doc.ChangeLine(0, l);
+            save(doc);
+        }
+    }
+    // As the previous release left it, then this release's upgrade.
+    ExecSQL(TSQLStatement("delete from taxbillsale"));
+    ExecSQL(TSQLStatement("update [ver] set dbversion='4.0.14.138'"));
+    NullProgress progress;
+    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), QStringList{QStringLiteral("4.0.14.139")});
+    for (const auto& [id, deleted] : bills) {
+        SCOPED_TRACE(deleted ? "deleted before the upgrade" : "changed before the upgrade");
+        const QString told = deleted ? kTaxBillEarlierChange.arg(QStringLiteral("2,000"), QStringLiteral("200"))
+                                     : kTaxBillEarlierChange.arg(QStringLiteral("-2,000"), QStringLiteral("-200"));
+        for (const bool yes : {false, true}) {
+            TfrmTaxBillEditor e;
+            e.LoadTaxBill(id);
+            e.show();
+            e.eRemark->setPlainText(QStringLiteral("비고"));
+            notices.questions.clear();
+            notices.answers = {yes};
+            e.btnSave->click();
+            ASSERT_EQ(notices.questions.size(), 1u);
+            EXPECT_TRUE(notices.questions[0].text.contains(told)) << notices.questions[0].text.toStdString();
+            EXPECT_EQ(LoadTaxBill(id).SupplyPrice, won(yes ? (deleted ? 2000 : 6000) : 4000));
+        }
     }
 }
 
