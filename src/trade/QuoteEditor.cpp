@@ -583,9 +583,10 @@ TfrmQuoteItemEditor::TfrmQuoteItemEditor(int64_t customerId, int taxType, std::v
         startNew();
     }
 
-    // A name typed over the chosen item makes a line of no item record, as a name typed alone does:
-    // the old item's id never stays beside the new name.
+    // A name or specification typed over the chosen item makes a line of no item record, as a name
+    // typed alone does: the old item's id never stays beside the new text, nor is sold for it.
     connect(eItem, &QLineEdit::textEdited, this, [this] { m_itemId = 0; });
+    connect(eSubItem, &QLineEdit::textEdited, this, [this] { m_itemId = 0; });
     connect(btnItem, &QToolButton::clicked, this, [this] { RunGuarded([this] { SelectItem(); }); });
     connect(btnUnitPrice, &QToolButton::clicked, this, [this] { RunGuarded([this] { SelectUnitPrice(); }); });
     connect(btnSaveAndClose, &QPushButton::clicked, this, [this] {

@@ -509,3 +509,40 @@ TEST(BusiPartEditor, ASalesmanTypedAndNeverChosenIsNotStoredWhicheverWayTheSaveI
     }
     SetPickerStandIn(nullptr);
 }
+
+// The partner's salesman shown, an edit of the box undone with Ctrl+Z, the phone
+// changed and the partner saved: the box shows the salesman, so he stays the partner's.
+TEST(BusiPartEditor, AnEditUndoneInTheSalesmanBoxKeepsTheSalesmanShown)
+{
+    TestDatabase db;
+    RecordingNotifier notes;
+    const int64_t id = addPartner("A1", "거래처");
+    const int64_t kim = ExecInsert(TSQLStatement("insert into employee (alias, fullname) values ('E1', '김영업')"));
+    ExecSQL(TSQLStatement("update busipart set inchargeid = :e: where pkid = :p:").SetInt64("e", kim).SetInt64("p", id));
+    TMasterTable table(BusiPartTableSpec());
+    table.Open();
+    ASSERT_TRUE(table.Locate(id));
+    QString shown;
+    onEditor([&](TfrmBusinessPartnerEditor* e) {
+        e->PageControl1->setCurrentWidget(e->eIncharge->parentWidget());
+        shown = e->eIncharge->text();
+        e->eIncharge->setFocus();
+        e->eIncharge->end(false);
+        QTest::keyClicks(e->eIncharge, QStringLiteral("x"));
+        QTest::keyClick(e->eIncharge, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(e->eIncharge->text(), shown);
+        e->ePhoneNumber->setFocus();
+        QTest::keyClicks(e->ePhoneNumber, QStringLiteral("02-123-4567"));
+        QTest::mouseClick(e->btnSaveAndClose, Qt::LeftButton);
+        if (e->isVisible())
+            e->btnCancelClick();
+    });
+    EditBusiPart(table);
+    EXPECT_EQ(shown, QStringLiteral("김영업"));
+    if (QueryString(TSQLStatement("select phonenumber from busipart where pkid = :p:").SetInt64("p", id)) ==
+        QStringLiteral("02-123-4567")) {
+        EXPECT_EQ(QueryInteger(TSQLStatement("select ifnull(inchargeid, 0) from busipart where pkid = :p:")
+                                   .SetInt64("p", id)),
+                  kim);
+    }
+}

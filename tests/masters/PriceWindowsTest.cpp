@@ -435,3 +435,40 @@ TEST_F(PriceWindowsTest, DispatcherAndQuickSearchLinksOpenThePriceWindows)
     for (int id : {70101, 70201, 70301, 980102})
         RegisterTargetOpener(id, nullptr);
 }
+
+// A bound chosen, an edit of it undone with Ctrl+Z: the box shows the partner chosen
+// again, so the run must move the prices of that range alone (or refuse), never from the first
+// partner on.
+TEST_F(PriceWindowsTest, ABoundWhoseEditWasUndoneMovesOnlyTheRangeShown)
+{
+    ExecSQL(TSQLStatement("insert into pricesearcheach (customerid, itemid, pricetype, price, transactdate, itemno) "
+                          "values (1, 10, '최종단가', 1000, '2020-01-01', 1), (2, 10, '최종단가', 2000, '2020-01-01', 1), "
+                          "(4, 10, '최종단가', 3000, '2020-01-01', 1)"));
+    const auto prices = [] {
+        QStringList out;
+        for (DataSet ds = OpenDataSet("select price from pricesearcheach order by customerid"); !ds.Eof(); ds.Next())
+            out << ds.AsMoney(0).toSqlText();
+        return out;
+    };
+    SetPickerStandIn([](PickerKind, const QString&, const PickerQuery&) { return int64_t(2); });
+    TfrmPrcAdjust d;
+    d.show();
+    QTest::keyClick(d.eCustFrom, Qt::Key_F12);
+    SetPickerStandIn(nullptr);
+    ASSERT_EQ(d.eCustFrom->text(), QStringLiteral("다라상회"));
+    ASSERT_EQ(d.eCustTo->text(), QStringLiteral("다라상회"));
+    d.eCustFrom->setFocus();
+    d.eCustFrom->end(false);
+    QTest::keyClicks(d.eCustFrom, QStringLiteral("x"));
+    QTest::keyClick(d.eCustFrom, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(d.eCustFrom->text(), QStringLiteral("다라상회"));
+    d.eAdjustRate->setText(QStringLiteral("110"));
+    notes.answers = {true};
+    d.btnOk->click();
+    // Shown: 다라상회 to 다라상회; refused, nothing moves.
+    if (d.result() == QDialog::Accepted) {
+        EXPECT_EQ(prices(), (QStringList{"1000", "2200", "3000"}));
+    } else {
+        EXPECT_EQ(prices(), (QStringList{"1000", "2000", "3000"}));
+    }
+}

@@ -420,3 +420,46 @@ TEST_F(InOutEditorTest, AVoucherWhoseAccountWasDeletedKeepsItsKind)
 
 } // namespace
 
+
+// The account and the related partner chosen, an edit of either undone with
+// Ctrl+Z: the box shows the record chosen, so the save stores it (or refuses), never none or the
+// related item as a typed name.
+TEST_F(InOutEditorTest, AnEditUndoneStoresWhatTheBoxShows)
+{
+    for (const bool related : {false, true}) {
+        SCOPED_TRACE(related ? "관련항목" : "입출금항목");
+        notes.notices.clear();
+        notes.choice = Notifier::Answer::Yes;
+        const int64_t before = QueryInteger(TSQLStatement("select count(*) from inout"));
+        QPointer<TfrmInOutEditor> w = new TfrmInOutEditor;
+        w->Open(0, day(7));
+        onModal<TfrmSelectInOutAccount>([&](TfrmSelectInOutAccount* p) { ChoosePickerRow(p, expense); });
+        w->btnFindInOutAccount->click();
+        onModal<TfrmSelectMaster>([&](TfrmSelectMaster* p) { ChoosePickerRow(p, supplier); });
+        w->btnFindRef->click();
+        onModal<TfrmCashEditor>([](TfrmCashEditor* d) {
+            d->eAmount->setText(QStringLiteral("5000"));
+            d->btnOK->click();
+        });
+        emit w->lblCash->linkActivated(QStringLiteral("#"));
+        QLineEdit* box = related ? w->eRef : w->eInOutAccount;
+        const QString shown = box->text();
+        box->setFocus();
+        box->end(false);
+        QTest::keyClicks(box, QStringLiteral("x"));
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(box->text(), shown);
+
+        w->btnSave->click();
+        if (QueryInteger(TSQLStatement("select count(*) from inout")) == before + 1) {
+            DataSet t = OpenDataSet(TSQLStatement("select inoutaccountid, refid, refname from inout "
+                                                  "where transactid=(select max(pkid) from transactlog)"));
+            ASSERT_FALSE(t.Eof());
+            EXPECT_EQ(t.AsInt64(0), expense) << "the window showed " << w->eInOutAccount->text().toStdString();
+            if (related) {
+                EXPECT_EQ(t.AsInt64(1), supplier) << "the window showed " << w->eRef->text().toStdString();
+            }
+        }
+        delete w.data();
+    }
+}

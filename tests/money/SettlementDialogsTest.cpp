@@ -427,3 +427,54 @@ TEST_F(SettlementDialogsTest, EndorsementOffersOnlyOpenHeldNotes)
     EXPECT_EQ(offered, std::vector<QString>{QStringLiteral("보유1")});
     EXPECT_EQ(chosen.NoteNumber, QStringLiteral("그대로"));
 }
+
+// An account or card chosen, an edit of it undone with Ctrl+Z: the box shows the
+// record chosen, so 확인 writes it (or refuses), never a line with no account or card.
+TEST_F(SettlementDialogsTest, AnEditUndoneInAnAccountOrCardBoxWritesWhatTheBoxShows)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool(TVoucherDocument&)> open;
+        const char* find;
+        QString search;
+        const char* box;
+        int64_t refId;
+    };
+    const std::vector<Case> cases = {
+        {"212 the account drawn on",
+         [](TVoucherDocument& d) { return NewBankPayment(nullptr, d, kBankToCash, Money::fromInt(5000)); },
+         "@btnFindBankbookOut", QStringLiteral("국민"), "eBankbookOut", bank},
+        {"the card", [](TVoucherDocument& d) { return NewCardPayment(nullptr, d, kCardIn, Money::fromInt(10000)); },
+         "@btnFindCreditCard", QStringLiteral("신한"), "eCreditCard", card},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TVoucherDocument doc(kSaleVoucher, QDate(2025, 3, 10));
+        bool written = false;
+        QString shown, undone;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            applyEntries(dialog, {{QString::fromLatin1(c.find), c.search}});
+            auto* box = dialog->findChild<QLineEdit*>(QString::fromLatin1(c.box));
+            shown = box->text();
+            box->setFocus();
+            box->end(false);
+            QTest::keyClicks(box, QStringLiteral("x"));
+            QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+            undone = box->text();
+            dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+            written = !dialog->isVisible();
+            if (dialog->isVisible())
+                dialog->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        });
+        c.open(doc);
+        ASSERT_FALSE(shown.isEmpty());
+        ASSERT_EQ(undone, shown);
+        if (written) {
+            ASSERT_EQ(doc.Settlements().size(), 1u);
+            EXPECT_EQ(doc.Settlements().front().RefId, c.refId) << "the box showed " << shown.toStdString();
+        }
+    }
+}

@@ -1300,3 +1300,49 @@ TEST_F(StockScreens, AdjustmentPrintoutPreviewsEveryColumnAndClosesOnce)
     list.Print();
     EXPECT_EQ(pages, 1);
 }
+
+// An opening receivable's related partner chosen, an edit of the box undone with
+// Ctrl+Z: the box shows the partner, so 확인 stores him (or refuses), never his name with no id.
+TEST_F(StockScreens, AnEditUndoneInTheRelatedBoxStoresThePartnerShown)
+{
+    ExecSQL("insert into inoutaccount (alias, groupname, name, inouttype, acct, reftype) "
+            "values ('X', '가지급금', 'n', 0, 1, 1)");
+    const int64_t partner =
+        ExecInsert(TSQLStatement("insert into busipart (alias, shortname, partnerroll) values ('P1', '가나상사', '매출처')"));
+    SetRowPickerStandIn([](const TRowPickerSpec&, const QString&, const QString&, const std::vector<QStringList>&) {
+        return 0;
+    });
+    SetPickerStandIn([partner](PickerKind, const QString&, const PickerQuery&) { return partner; });
+    TfrmReceivePayEtcTransfer screen;
+    screen.Reload();
+    screen.RunDialog = [&screen](TEtcCarryOver& row) {
+        TfrmReceivePayEtcTransferEditor dialog(row, &screen);
+        dialog.show();
+        QTest::keyClick(dialog.eGroupName, Qt::Key_F12);
+        QTest::keyClick(dialog.eRefName, Qt::Key_F12);
+        EXPECT_EQ(dialog.eRefName->text(), QStringLiteral("가나상사"));
+        dialog.eAmt->setText(QStringLiteral("100"));
+        dialog.eRefName->setFocus();
+        dialog.eRefName->end(false);
+        QTest::keyClicks(dialog.eRefName, QStringLiteral("x"));
+        QTest::keyClick(dialog.eRefName, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(dialog.eRefName->text(), QStringLiteral("가나상사"));
+        dialog.btnOK->click();
+        if (dialog.result() != QDialog::Accepted)
+            return false;
+        row = dialog.Row;
+        return true;
+    };
+    screen.New();
+    const QStringList stored = [] {
+        QStringList out;
+        for (DataSet ds = OpenDataSet("select refid, refname from receivepay2"); !ds.Eof(); ds.Next())
+            out << ds.AsString(0) + u'|' + ds.AsString(1);
+        return out;
+    }();
+    if (!stored.isEmpty()) {
+        EXPECT_EQ(stored, QStringList{QStringLiteral("%1|가나상사").arg(partner)});
+    }
+    SetPickerStandIn(nullptr);
+    SetRowPickerStandIn({});
+}

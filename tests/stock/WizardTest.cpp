@@ -397,3 +397,24 @@ TEST(StockWindows, LogLinesCountAKoreanCharacterAsTwoPositions)
     EXPECT_TRUE(longText.startsWith(fitted.chopped(3)));
     EXPECT_EQ(TfrmStockValueCalcWizard::FitText(QStringLiteral("(A1) 볼트"), font, 260), QStringLiteral("(A1) 볼트"));
 }
+
+// An item chosen as the lower bound (both boxes then show it), an edit of the box
+// undone with Ctrl+Z: the boxes show A03 to A03, so the run takes A03 alone.
+TEST_F(WizardFixture, AnEditUndoneInABoundRecalculatesOnlyTheRangeShown)
+{
+    wizard.show();
+    choose("btnItemFrom", QStringLiteral("A03"));
+    auto* from = find<QLineEdit>("eItemFrom");
+    const QString shown = from->text();
+    from->setFocus();
+    from->end(false);
+    QTest::keyClicks(from, QStringLiteral("x"));
+    QTest::keyClick(from, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(from->text(), shown);
+    find<QPushButton>("btnNext")->click();
+    if (wizard.PageIndex() == 0)
+        return; // refused: nothing ran
+    find<QPushButton>("btnNext")->click();
+    EXPECT_TRUE(itemDone(2));
+    EXPECT_TRUE(itemUntouched(0) && itemUntouched(1)) << "items before the range shown were recalculated";
+}

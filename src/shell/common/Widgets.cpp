@@ -209,6 +209,11 @@ void bringForward(QWidget* widget, QWidget* window)
 
 void MarkChoiceBox(QLineEdit* box, const QString& caption, const QString& howToChoose)
 {
+    // Every edit dropped the window's choice, and an undo back to the chosen text does not bring it
+    // back: the box holds typed text until the window puts a record's there again, whatever Qt's own
+    // undo makes of its modified flag.
+    if (!box->property(kChoiceCaption).isValid())
+        QObject::connect(box, &QLineEdit::textEdited, box, [box] { box->setModified(true); });
     box->setProperty(kChoiceCaption, caption);
     box->setProperty(kChoiceHow, howToChoose);
 }

@@ -1413,3 +1413,46 @@ TEST_F(TaxBillWindowsTest, ListSortsDeletesOnYesAndKeepsItsColumns)
 }
 
 } // namespace
+
+// The bill's customer box: a name typed over the chosen customer is refused with the
+// box named and its page in front; an edit undone with Ctrl+Z shows the customer chosen, so the bill
+// is stored with that customer (or refused), never with none beside the customer's printed data.
+TEST_F(TaxBillWindowsTest, TheCustomerBoxTypedOverOrUndoneStoresWhatItShows)
+{
+    for (const bool undo : {false, true}) {
+        SCOPED_TRACE(undo ? "undone" : "typed over");
+        const int64_t before = count(QStringLiteral("select count(*) from taxbill"));
+        TfrmTaxBillEditor e;
+        openTypedLines(e);
+        setCell(e.eItem, 0, kColName, QStringLiteral("운반비"));
+        setCell(e.eItem, 0, kColPrice, QStringLiteral("500"));
+        enterIn(e, 0, kColPrice);
+        e.PageControl1->setCurrentIndex(1);
+        choosePartner(customer);
+        e.btnFindCustomer->click();
+        const QString shown = e.eCustomer->text();
+        ASSERT_FALSE(shown.isEmpty());
+        e.eCustomer->setFocus();
+        e.eCustomer->end(false);
+        QTest::keyClicks(e.eCustomer, QStringLiteral("x"));
+        if (undo)
+            QTest::keyClick(e.eCustomer, Qt::Key_Z, Qt::ControlModifier);
+        e.PageControl1->setCurrentIndex(0);
+        notices.notices.clear();
+        e.btnSave->click();
+        if (!undo) {
+            EXPECT_TRUE(e.isVisible());
+            EXPECT_EQ(count(QStringLiteral("select count(*) from taxbill")), before);
+            ASSERT_FALSE(notices.notices.empty());
+            EXPECT_TRUE(notices.notices.back().text.startsWith(QStringLiteral("매출처 칸에 입력한 \"%1x\"").arg(shown)))
+                << notices.notices.back().text.toStdString();
+            EXPECT_EQ(e.PageControl1->currentIndex(), 1);
+            EXPECT_EQ(e.focusWidget(), e.eCustomer);
+            continue;
+        }
+        ASSERT_EQ(e.eCustomer->text(), shown);
+        if (e.TaxBillId > 0) {
+            EXPECT_EQ(LoadTaxBill(e.TaxBillId).CustomerId, customer) << "the window showed " << shown.toStdString();
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include "trade/SaleEditor.h"
 #include "trade/SaleLineEditor.h"
 #include "trade/TaxTypePicker.h"
+#include "trade/rules/Quotes.h"
 
 #include "masters/Pickers.h"
 #include "shell/common/Widgets.h"
@@ -423,4 +424,103 @@ TEST_F(UnchosenTextTest, AQuotationIsNotStoredWhileItsVatBoxHoldsATypedText)
     EXPECT_EQ(e.result(), QDialog::Accepted);
     EXPECT_EQ(QueryInteger(TSQLStatement("select taxtype from quote")), 2);
     EXPECT_EQ(QueryCurrency(TSQLStatement("select amount from quote")), won(11000));
+}
+
+// An edit undone with Ctrl+Z puts the chosen name back into the box and, as Qt
+// counts it, leaves the box unmodified; the edit itself dropped the choice. The window then shows
+// the partner (or employee) chosen and must store that one, or refuse: never none.
+TEST_F(UnchosenTextTest, AnEditUndoneInAPartyBoxStoresWhatTheBoxShows)
+{
+    const int64_t clerk = ExecInsert(TSQLStatement("insert into employee (alias, fullname) values ('E02', '이사무')"));
+    for (const bool partnerBox : {true, false}) {
+        SCOPED_TRACE(partnerBox ? "partner box" : "employee box");
+        QPointer<TVoucherEditor> w = ShowSaleEditor(0, QDate(2025, 3, 5));
+        ASSERT_FALSE(w.isNull());
+        pickerChooses(PickerKind::BusiPart, customer);
+        QTest::keyClick(w->eCustomer, Qt::Key_F12);
+        pickerChooses(PickerKind::Employee, clerk);
+        QTest::keyClick(w->eInCharge, Qt::Key_F12);
+        w->Document().AddLine(line(itemA, 1, 1000));
+        w->Changed = true;
+        w->LinesChanged();
+        QLineEdit* box = partnerBox ? w->eCustomer : w->eInCharge;
+        const QString shown = box->text();
+        ASSERT_FALSE(shown.isEmpty());
+        box->setFocus();
+        box->end(false);
+        QTest::keyClicks(box, QStringLiteral("x"));
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(box->text(), shown);
+        const int64_t stored = count("select count(*) from transactlog");
+
+        w->btnSave->click();
+        settle();
+        if (w.isNull()) {
+            ASSERT_EQ(count("select count(*) from transactlog"), stored + 1);
+            DataSet row = OpenDataSet(
+                TSQLStatement("select busipartid, inchargeid from transactlog order by pkid desc limit 1"));
+            EXPECT_EQ(row.AsInt64(0), customer) << "the window showed " << shown.toStdString();
+            EXPECT_EQ(row.AsInt64(1), clerk) << "the window showed " << shown.toStdString();
+        } else {
+            EXPECT_EQ(count("select count(*) from transactlog"), stored);
+            w->CloseWithoutAsking = true;
+            w->close();
+            settle();
+        }
+    }
+}
+
+// A quotation line's item chosen and its specification typed over: the quotation
+// prints the typed specification, and the sale made from the quotation must not sell the chosen
+// item's other specification in its place.
+TEST_F(UnchosenTextTest, AQuotationLineWhoseSpecificationIsTypedOverSellsNoOtherSpecification)
+{
+    ExecSQL(TSQLStatement("update item set subitemname='M10' where pkid=:i:").SetInt64("i", itemA));
+    TQuote q;
+    q.Entered = QDate(2025, 3, 14);
+    TfrmQuoteEditor e(q);
+    e.show();
+    onModal<TfrmQuoteItemEditor>([&](TfrmQuoteItemEditor* d) {
+        pickerChooses(PickerKind::Item, itemA);
+        QTest::keyClick(d->eItem, Qt::Key_F12);
+        ASSERT_EQ(d->eSubItem->text(), QStringLiteral("M10"));
+        typeOver(d->eSubItem, QStringLiteral("M12"));
+        d->btnSaveAndClose->click();
+    });
+    e.AppendItem();
+    e.btnSave->click();
+    ASSERT_EQ(e.result(), QDialog::Accepted);
+    const TQuote stored = LoadQuote(e.Quote().QuoteNo);
+    ASSERT_EQ(stored.Lines.size(), 1u);
+    EXPECT_EQ(stored.Lines[0].SubItemName, QStringLiteral("M12"));
+    EXPECT_EQ(stored.Lines[0].ItemId, 0) << "a typed-over line keeps the former item's id";
+    for (const TVoucherLine& l : QuoteSaleLines(stored))
+        EXPECT_EQ(l.SubItemName, QStringLiteral("M12")) << "the sale from the quotation sells another specification";
+}
+
+// the line dialog's item typed over and undone writes no line.
+TEST_F(UnchosenTextTest, AnEditUndoneInTheLineDialogWritesNoLine)
+{
+    QPointer<TVoucherEditor> w = ShowSaleEditor(0, QDate(2025, 3, 5));
+    bool ran = false;
+    onModal<TfrmSaleItemEditor>([&](TfrmSaleItemEditor* d) {
+        ran = true;
+        pickerChooses(PickerKind::Item, itemA);
+        QTest::keyClick(d->eItem, Qt::Key_F12);
+        const QString shown = d->eItem->text();
+        d->eItem->setFocus();
+        d->eItem->end(false);
+        QTest::keyClicks(d->eItem, QStringLiteral("x"));
+        QTest::keyClick(d->eItem, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(d->eItem->text(), shown);
+        d->btnSaveAndClose->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(w->Document().Lines().empty());
+        d->reject();
+    });
+    w->findChild<QAction*>(QStringLiteral("actNewSaleItem"))->trigger();
+    EXPECT_TRUE(ran);
+    w->CloseWithoutAsking = true;
+    w->close();
+    settle();
 }
