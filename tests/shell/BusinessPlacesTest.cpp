@@ -974,7 +974,8 @@ TEST(FolderPickers, DataFolderPickerAcceptsOnlyAWritableDatabaseFolder)
 
 // A folder the data-folder picker cannot take is told why beside the path, typed or chosen in the
 // tree, in Korean: a file, a relative path, a folder that is no place, a place the user cannot read
-// or write. 확인 stays grey and Enter takes nothing; a place the user may work in clears the reason.
+// or write, a link into a folder the user cannot enter (unreadable, naming that folder, never
+// missing). 확인 stays grey and Enter takes nothing; a place the user may work in clears the reason.
 TEST(FolderPickers, ThePickerSaysWhyItCannotTakeAFolder)
 {
     if (!RunsWithoutPrivileges())
@@ -990,9 +991,15 @@ TEST(FolderPickers, ThePickerSaysWhyItCannotTakeAFolder)
     makePlace(unreadable, QStringLiteral("못읽는상사"));
     const QString readOnly = dir.path() + QStringLiteral("/readonly");
     makePlace(readOnly, QStringLiteral("읽기상사"));
+    const QString outer = dir.path() + QStringLiteral("/outer");
+    makePlace(outer + QStringLiteral("/place"), QStringLiteral("안쪽상사"));
+    const QString linked = dir.path() + QStringLiteral("/linked");
+    ASSERT_TRUE(QFile::link(outer + QStringLiteral("/place"), linked));
+    const QFile::Permissions outerMode = QFile::permissions(outer);
     QFile::setPermissions(closed, {});
     QFile::setPermissions(mdb(unreadable), {});
     QFile::setPermissions(mdb(readOnly), QFile::ReadOwner);
+    QFile::setPermissions(outer, QFile::ReadOwner);
 
     TBrowseForDataFolderDialog dlg;
     dlg.Setup(QStringLiteral("사업장을 선택하세요."), place, false);
@@ -1016,6 +1023,9 @@ TEST(FolderPickers, ThePickerSaysWhyItCannotTakeAFolder)
         {"a folder the user cannot enter", closed, closed, QStringLiteral("폴더를 읽거나 열 수 없습니다. 폴더의 권한(d---------")},
         {"a place the user cannot read", unreadable, unreadable, QStringLiteral("읽을 수도 쓸 수도 없습니다")},
         {"a place the user cannot write", readOnly, readOnly, QStringLiteral("쓸 수 없습니다")},
+        {"a link into a folder the user cannot enter", linked, linked,
+         QStringLiteral("링크를 따라 폴더 %1 을(를) 지나야 하지만 이 폴더에 들어갈 수 없습니다. 이 폴더의 권한(dr--------")
+             .arg(outer)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1030,7 +1040,7 @@ TEST(FolderPickers, ThePickerSaysWhyItCannotTakeAFolder)
         EXPECT_NE(dlg.result(), QDialog::Accepted);
     }
 
-    // Chosen in the tree, the same.
+    // Chosen in the tree, the same. (The tree lists no link it cannot follow: a folder only.)
     for (const QString& folder : {empty, closed}) {
         dlg.SelectPath(folder);
         EXPECT_FALSE(dlg.btnOk->isEnabled());
@@ -1047,6 +1057,7 @@ TEST(FolderPickers, ThePickerSaysWhyItCannotTakeAFolder)
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.SelectedPath(), place);
     QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(outer, outerMode);
 }
 
 // The folder a picker opens on is in view once the tree has read the folders on the way, whose rows
