@@ -1,4 +1,5 @@
 #include "ModalDriver.h"
+#include "TabStops.h"
 #include "TestSupport.h"
 #include "data/StockFixture.h"
 
@@ -327,6 +328,57 @@ TEST_F(StockScreens, AssemblyLineDialogRefusesBadInputAndTheEditorSaves)
     EXPECT_EQ(head.AsMoney(1), M(120));
     EXPECT_EQ(head.AsString(2), QStringLiteral("2024-03-10"));
     EXPECT_EQ(QueryCurrency("select qty from assemblyitem"), M(2));
+}
+
+// The specifications beside the chosen product only show it: Tab (or Enter) from the product goes
+// on to the quantity, so a quantity typed after one Tab is the line's and is stored. No read-only box
+// of the opening note's dialog, or of the note's extra information it opens, is a Tab stop either.
+TEST_F(StockScreens, ReadOnlyBoxesOfTheLineDialogsAreNoTabStops)
+{
+    ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:a:, 1, :b:, 2)")
+                .SetInt64("a", a)
+                .SetInt64("b", b));
+    Receipt(b, "2024-03-01", 901, 1, 10, 30);
+    SetPickerStandIn([this](PickerKind, const QString&, const PickerQuery&) { return a; });
+    TVoucherDocument doc(kAssemblyVoucher, D("2024-03-10"));
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Enter");
+        TfrmAssemblyItemEditor dialog(doc, -1);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(dialog.eItem, Qt::Key_F12);
+        ASSERT_EQ(dialog.eItem->text(), QStringLiteral("볼트"));
+        QTest::keyClick(dialog.eItem, key);
+        QTest::keyClicks(dialog.focusWidget(), QStringLiteral("2"));
+        EXPECT_EQ(dialog.eQty->text(), QStringLiteral("2"));
+        dialog.eItem->setFocus();
+        EXPECT_EQ(ReadOnlyBoxesTabStopsOn(&dialog), QStringList());
+        QTest::mouseClick(dialog.btnSaveClose, Qt::LeftButton);
+    }
+    SetPickerStandIn(nullptr);
+    doc.Save();
+    EXPECT_EQ(QueryString(TSQLStatement("select group_concat(qty, ' ') from assemblyitem where asmno=:t:")
+                              .SetInt64("t", doc.TransactId())),
+              QStringLiteral("2.0 2.0"));
+
+    TNoteCarryOver note;
+    note.Date = D("2024-01-31");
+    TfrmNoteTransferEditor transfer(note);
+    transfer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&transfer));
+    transfer.eNote->setFocus();
+    EXPECT_EQ(ReadOnlyBoxesTabStopsOn(&transfer), QStringList());
+    transfer.eNote->setText(QStringLiteral("가12345"));
+    QStringList infoStops;
+    onModal<TfrmNoteInfoEditor>([&infoStops](TfrmNoteInfoEditor* info) {
+        if (info->focusWidget() == nullptr)
+            info->ePublisher->setFocus();
+        infoStops = ReadOnlyBoxesTabStopsOn(info);
+        infoStops.prepend(info->eNoteNumber->text());
+        info->btnCancel->click();
+    });
+    transfer.mnuRelated->actions().at(0)->trigger();
+    EXPECT_EQ(infoStops, QStringList{QStringLiteral("가12345")});
 }
 
 // A product typed into the assembly's line dialog and never chosen is not taken: neither 저장후추가
@@ -1191,7 +1243,8 @@ TEST_F(StockScreens, AnAssemblyShowsAProductDeletedSinceAsDeleted)
 
 // The assembly by keys. The window is modal. In the line dialog Enter in the empty item and F12
 // open the picker of items with a bill of materials; Enter and Down move on once an item is
-// chosen; Enter in the quantity reaches "저장후추가", which Enter presses. A line added after a
+// chosen, past the specifications, which only show it, to the quantity; Enter in the quantity
+// reaches "저장후추가", which Enter presses. A line added after a
 // deletion takes its place + 1 as its number, so two lines show 3; both are stored and posted.
 TEST_F(StockScreens, AssemblyLinesByKeys)
 {
@@ -1218,10 +1271,6 @@ TEST_F(StockScreens, AssemblyLinesByKeys)
         ASSERT_EQ(d->eItem->text(), QStringLiteral("볼트"));
         ASSERT_EQ(d->focusWidget(), d->eItem);
         QTest::keyClick(d->eItem, onward);
-        for (QLineEdit* box : {d->eSubItem, d->eShortName}) {
-            ASSERT_EQ(d->focusWidget(), box);
-            QTest::keyClick(box, Qt::Key_Return);
-        }
         ASSERT_EQ(d->focusWidget(), d->eQty);
         d->eQty->selectAll();
         QTest::keyClicks(d->eQty, qty);
