@@ -359,6 +359,32 @@ QString folderPermissions(const QString& folder)
     return QStringLiteral("%1, 소유자 %2, 그룹 %3").arg(mode, owner, group);
 }
 
+// The notice naming the folder that keeps the user out of the folder (and, for a data folder, of
+// its data file); empty where none does.
+QString closedMessage(const QString& folder, bool dataFolder)
+{
+    bool toTheFile = false;
+    const ClosedFolder closed = dataFolder ? closedFolder(folder, &toTheFile) : closedOnTheWay(folder, true);
+    if (closed.folder.isEmpty())
+        return QString();
+    const QString permissions = folderPermissions(closed.folder);
+    if (closed.itself)
+        return QStringLiteral("지정한 위치 %1 의 폴더를 읽거나 열 수 없습니다. 폴더의 권한(%2)을 확인하십시오.")
+            .arg(folder, permissions);
+    if (toTheFile)
+        return QStringLiteral("지정한 위치 %1 의 데이터 파일(default.mdb)은 링크를 따라 폴더 %2 을(를) 지나야 "
+                              "하지만 이 폴더에 들어갈 수 없습니다. 이 폴더의 권한(%3)을 확인하십시오.")
+            .arg(folder, closed.folder, permissions);
+    // A folder on the way as the path names it, or one a link on the way leads through.
+    if ((QDir::cleanPath(folder) + u'/').startsWith(closed.folder == u"/" ? closed.folder : closed.folder + u'/'))
+        return QStringLiteral("지정한 위치 %1 의 상위 폴더 %2 에 들어갈 수 없습니다. 이 폴더의 권한(%3)을 "
+                              "확인하십시오.")
+            .arg(folder, closed.folder, permissions);
+    return QStringLiteral("지정한 위치 %1 은(는) 링크를 따라 폴더 %2 을(를) 지나야 하지만 이 폴더에 들어갈 수 "
+                          "없습니다. 이 폴더의 권한(%3)을 확인하십시오.")
+        .arg(folder, closed.folder, permissions);
+}
+
 void showFolderNotice(DataFolderState state, const QString& folder)
 {
     AppNotifier().Show(kProductName, DataFolderMessage(state, folder), Notifier::Icon::Warning);
@@ -499,27 +525,11 @@ QString DataFolderMessage(DataFolderState state, const QString& folder)
                               "지정하십시오.")
             .arg(folder);
     case DataFolderState::FolderUnreadable: {
-        bool toTheFile = false;
-        const ClosedFolder closed = closedFolder(folder, &toTheFile);
-        if (closed.folder.isEmpty())
+        const QString closed = closedMessage(folder, true);
+        if (closed.isEmpty())
             return QStringLiteral("지정한 위치 %1 을(를) 볼 권한이 없습니다. 폴더와 데이터 파일의 권한을 확인하십시오.")
                 .arg(folder);
-        const QString permissions = folderPermissions(closed.folder);
-        if (closed.itself)
-            return QStringLiteral("지정한 위치 %1 의 폴더를 읽거나 열 수 없습니다. 폴더의 권한(%2)을 확인하십시오.")
-                .arg(folder, permissions);
-        if (toTheFile)
-            return QStringLiteral("지정한 위치 %1 의 데이터 파일(default.mdb)은 링크를 따라 폴더 %2 을(를) 지나야 "
-                                  "하지만 이 폴더에 들어갈 수 없습니다. 이 폴더의 권한(%3)을 확인하십시오.")
-                .arg(folder, closed.folder, permissions);
-        // A folder on the way as the path names it, or one a link on the way leads through.
-        if ((QDir::cleanPath(folder) + u'/').startsWith(closed.folder == u"/" ? closed.folder : closed.folder + u'/'))
-            return QStringLiteral("지정한 위치 %1 의 상위 폴더 %2 에 들어갈 수 없습니다. 이 폴더의 권한(%3)을 "
-                                  "확인하십시오.")
-                .arg(folder, closed.folder, permissions);
-        return QStringLiteral("지정한 위치 %1 은(는) 링크를 따라 폴더 %2 을(를) 지나야 하지만 이 폴더에 들어갈 수 "
-                              "없습니다. 이 폴더의 권한(%3)을 확인하십시오.")
-            .arg(folder, closed.folder, permissions);
+        return closed;
     }
     case DataFolderState::ReadOnly:
         return QStringLiteral("지정한 위치 %1 의 데이터에 쓸 수 없습니다. 폴더와 파일의 쓰기 권한을 확인하십시오.")
@@ -531,6 +541,11 @@ QString DataFolderMessage(DataFolderState state, const QString& folder)
     case DataFolderState::Acceptable: break;
     }
     return QStringLiteral("지정한 위치 %1 에서 데이터를 찾을 수 없습니다.").arg(folder);
+}
+
+QString ClosedFolderMessage(const QString& folder)
+{
+    return QDir::isAbsolutePath(folder) ? closedMessage(folder, false) : QString();
 }
 
 QString TypedFolder(const QString& text)

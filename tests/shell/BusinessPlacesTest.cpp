@@ -1107,6 +1107,53 @@ TEST(FolderPickers, APickerShowsTheFolderItOpensOnInView)
     }
 }
 
+// The new place's folder picker names the folder that keeps the user out of the folder typed, also
+// where a link on the way leads through it, instead of asking for a folder that is there.
+TEST(FolderPickers, TheFolderPickerNamesTheFolderTheUserCannotEnter)
+{
+    if (!RunsWithoutPrivileges())
+        return;
+    QTemporaryDir dir;
+    const QString outer = dir.path() + QStringLiteral("/outer");
+    QDir().mkpath(outer + QStringLiteral("/inner"));
+    const QString linked = dir.path() + QStringLiteral("/linked");
+    ASSERT_TRUE(QFile::link(outer + QStringLiteral("/inner"), linked));
+    const QFile::Permissions open = QFile::permissions(outer);
+    ASSERT_TRUE(QFile::setPermissions(outer, QFile::ReadOwner));
+    const QString mode = QStringLiteral("(dr--------, 소유자 %1, 그룹 %2)")
+                             .arg(QFileInfo(dir.path()).owner(), QFileInfo(dir.path()).group());
+    const struct
+    {
+        const char* what;
+        QString typed;
+        QString said;
+    } cases[] = {
+        {"inside it", outer + QStringLiteral("/inner/새상사"),
+         QStringLiteral("지정한 위치 %1/inner/새상사 의 상위 폴더 %1 에 들어갈 수 없습니다. 이 폴더의 권한%2을 확인하십시오.")
+             .arg(outer, mode)},
+        {"through a link", linked + QStringLiteral("/새상사"),
+         QStringLiteral("지정한 위치 %1/새상사 은(는) 링크를 따라 폴더 %2 을(를) 지나야 하지만 이 폴더에 들어갈 수 "
+                        "없습니다. 이 폴더의 권한%3을 확인하십시오.")
+             .arg(linked, outer, mode)},
+    };
+    RecordingNotifier notes;
+    TBrowseForFolderDialog dlg;
+    dlg.Setup(QString(), dir.path(), true, QStringLiteral("새상사"));
+    dlg.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        notes.notices.clear();
+        dlg.eSelectedFolder->setText(c.typed);
+        dlg.btnOk->click();
+        EXPECT_TRUE(dlg.isVisible());
+        ASSERT_EQ(notes.notices.size(), 1u);
+        EXPECT_EQ(notes.notices[0].text, c.said);
+    }
+    ASSERT_TRUE(QFile::setPermissions(outer, open));
+    dlg.btnOk->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
 TEST(FolderPickers, FolderPickerAppendsTheNameAndMakesNewFolders)
 {
     QTemporaryDir dir;
