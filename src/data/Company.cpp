@@ -21,6 +21,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -248,26 +251,91 @@ DataFolderChoice makePlace()
     return CompanyHooks().makePlace();
 }
 
-// The folder that keeps the user out of an absolute folder: the folder itself where it cannot be
-// read or entered, else the first folder on the way to it that cannot be entered; "" when none
-// does (the folder may still be missing).
-QString closedFolder(const QString& folder)
+// The folder that keeps the user out of an absolute path, and how it lies on the way.
+struct ClosedFolder
 {
-    const QStringList parts = QDir::cleanPath(folder).split(u'/', Qt::SkipEmptyParts);
-    QString path;
-    for (qsizetype i = 0; i <= parts.size(); ++i) {
-        if (i > 0)
-            path += u'/' + parts[i - 1];
-        const QString here = path.isEmpty() ? QStringLiteral("/") : path;
-        const QByteArray native = QFile::encodeName(here);
+    QString folder; // "" when none keeps the user out (the path may still be missing)
+    bool itself = false; // the path's own folder, which cannot be read or entered
+};
+
+// Walks the path as the system resolves it, following every symbolic link where it lies, so that a
+// place reached through a link into a folder the user cannot enter is found as closed as the same
+// place typed by its real path (stat() answers both with EACCES, which is no missing folder). The
+// first folder on the way that cannot be entered keeps the user out, and so does the path's own
+// folder where it cannot be read (readOwn; a file at the end of the path is not looked at).
+ClosedFolder closedOnTheWay(const QString& path, bool readOwn)
+{
+    // Names still to walk, the next one last.
+    QStringList ahead = path.split(u'/', Qt::SkipEmptyParts);
+    std::reverse(ahead.begin(), ahead.end());
+    QString here = QStringLiteral("/");
+    const auto enters = [](const QString& folder, int mode) {
+        return ::access(QFile::encodeName(folder).constData(), mode) == 0;
+    };
+    int links = 0;
+    while (!ahead.isEmpty()) {
+        if (!enters(here, X_OK))
+            return {here, false};
+        const QString name = ahead.takeLast();
+        if (name == u".")
+            continue;
+        if (name == u"..") {
+            here = here.left(std::max<qsizetype>(1, here.lastIndexOf(u'/')));
+            continue;
+        }
+        const QString next = here == u"/" ? here + name : here + u'/' + name;
+        const QByteArray native = QFile::encodeName(next);
         struct stat st {};
-        if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return QString(); // missing, or no folder: not a matter of permissions
-        const bool last = i == parts.size();
-        if (::access(native.constData(), last ? (R_OK | X_OK) : X_OK) != 0)
-            return here;
+        if (::lstat(native.constData(), &st) != 0)
+            return {}; // missing: not a matter of permissions
+        if (S_ISLNK(st.st_mode)) {
+            // As many as the system follows before it gives up (ELOOP).
+            if (++links > 40)
+                return {};
+            QByteArray target(qsizetype(PATH_MAX), '\0');
+            const ssize_t length = ::readlink(native.constData(), target.data(), size_t(target.size()));
+            if (length <= 0)
+                return {};
+            target.truncate(length);
+            const QString to = QFile::decodeName(target);
+            if (to.startsWith(u'/'))
+                here = QStringLiteral("/");
+            QStringList parts = to.split(u'/', Qt::SkipEmptyParts);
+            std::reverse(parts.begin(), parts.end());
+            ahead += parts;
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode))
+            return {}; // a file: at the end, it is looked at by its own checks
+        here = next;
     }
-    return QString();
+    if (!enters(here, readOwn ? (R_OK | X_OK) : X_OK))
+        return {here, true};
+    return {};
+}
+
+// What keeps the user out of a data folder: the folder or one on the way to it, else one on the way
+// to its data file (a link to the file elsewhere).
+ClosedFolder closedFolder(const QString& folder, bool* toTheFile = nullptr)
+{
+    ClosedFolder closed = closedOnTheWay(folder, true);
+    if (toTheFile)
+        *toTheFile = false;
+    if (!closed.folder.isEmpty())
+        return closed;
+    closed = closedOnTheWay(folder + QStringLiteral("/default.mdb"), false);
+    closed.itself = false;
+    if (toTheFile)
+        *toTheFile = !closed.folder.isEmpty();
+    return closed;
+}
+
+// Whether looking at the path was refused for lack of permission, where no folder on the way says
+// why (an access control the modes do not show).
+bool deniedLooking(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == EACCES;
 }
 
 // A folder's permissions as a listing shows them, with its owner and group.
@@ -289,6 +357,32 @@ QString folderPermissions(const QString& folder)
     const QString owner = info.owner().isEmpty() ? QString::number(st.st_uid) : info.owner();
     const QString group = info.group().isEmpty() ? QString::number(st.st_gid) : info.group();
     return QStringLiteral("%1, 소유자 %2, 그룹 %3").arg(mode, owner, group);
+}
+
+// The notice naming the folder that keeps the user out of the folder (and, for a data folder, of
+// its data file); empty where none does.
+QString closedMessage(const QString& folder, bool dataFolder)
+{
+    bool toTheFile = false;
+    const ClosedFolder closed = dataFolder ? closedFolder(folder, &toTheFile) : closedOnTheWay(folder, true);
+    if (closed.folder.isEmpty())
+        return QString();
+    const QString permissions = folderPermissions(closed.folder);
+    if (closed.itself)
+        return QStringLiteral("지정한 위치 %1 의 폴더를 읽거나 열 수 없습니다. 폴더의 권한(%2)을 확인하십시오.")
+            .arg(folder, permissions);
+    if (toTheFile)
+        return QStringLiteral("지정한 위치 %1 의 데이터 파일(default.mdb)은 링크를 따라 폴더 %2 을(를) 지나야 "
+                              "하지만 이 폴더에 들어갈 수 없습니다. 이 폴더의 권한(%3)을 확인하십시오.")
+            .arg(folder, closed.folder, permissions);
+    // A folder on the way as the path names it, or one a link on the way leads through.
+    if ((QDir::cleanPath(folder) + u'/').startsWith(closed.folder == u"/" ? closed.folder : closed.folder + u'/'))
+        return QStringLiteral("지정한 위치 %1 의 상위 폴더 %2 에 들어갈 수 없습니다. 이 폴더의 권한(%3)을 "
+                              "확인하십시오.")
+            .arg(folder, closed.folder, permissions);
+    return QStringLiteral("지정한 위치 %1 은(는) 링크를 따라 폴더 %2 을(를) 지나야 하지만 이 폴더에 들어갈 수 "
+                          "없습니다. 이 폴더의 권한(%3)을 확인하십시오.")
+        .arg(folder, closed.folder, permissions);
 }
 
 void showFolderNotice(DataFolderState state, const QString& folder)
@@ -401,16 +495,16 @@ DataFolderState CheckDataFolder(const QString& folder)
         return DataFolderState::NotSet;
     if (!QDir::isAbsolutePath(folder))
         return DataFolderState::NotAbsolute;
-    if (!closedFolder(folder).isEmpty())
+    if (!closedFolder(folder).folder.isEmpty())
         return DataFolderState::FolderUnreadable;
     const QFileInfo dir(folder);
     if (!dir.exists())
-        return DataFolderState::NotFound;
+        return deniedLooking(folder) ? DataFolderState::FolderUnreadable : DataFolderState::NotFound;
     if (!dir.isDir())
         return DataFolderState::NotAFolder;
     const QFileInfo file(folder + QStringLiteral("/default.mdb"));
     if (!file.isFile())
-        return DataFolderState::NotFound;
+        return deniedLooking(file.filePath()) ? DataFolderState::FolderUnreadable : DataFolderState::NotFound;
     if (!file.isReadable())
         return DataFolderState::Unreadable;
     if (!dir.isWritable() || !file.isWritable())
@@ -431,13 +525,11 @@ QString DataFolderMessage(DataFolderState state, const QString& folder)
                               "지정하십시오.")
             .arg(folder);
     case DataFolderState::FolderUnreadable: {
-        const QString closed = closedFolder(folder);
-        if (closed.isEmpty() || closed == QDir::cleanPath(folder))
-            return QStringLiteral("지정한 위치 %1 의 폴더를 읽거나 열 수 없습니다. 폴더의 권한(%2)을 확인하십시오.")
-                .arg(folder, folderPermissions(folder));
-        return QStringLiteral("지정한 위치 %1 의 상위 폴더 %2 에 들어갈 수 없습니다. 이 폴더의 권한(%3)을 "
-                              "확인하십시오.")
-            .arg(folder, closed, folderPermissions(closed));
+        const QString closed = closedMessage(folder, true);
+        if (closed.isEmpty())
+            return QStringLiteral("지정한 위치 %1 을(를) 볼 권한이 없습니다. 폴더와 데이터 파일의 권한을 확인하십시오.")
+                .arg(folder);
+        return closed;
     }
     case DataFolderState::ReadOnly:
         return QStringLiteral("지정한 위치 %1 의 데이터에 쓸 수 없습니다. 폴더와 파일의 쓰기 권한을 확인하십시오.")
@@ -449,6 +541,11 @@ QString DataFolderMessage(DataFolderState state, const QString& folder)
     case DataFolderState::Acceptable: break;
     }
     return QStringLiteral("지정한 위치 %1 에서 데이터를 찾을 수 없습니다.").arg(folder);
+}
+
+QString ClosedFolderMessage(const QString& folder)
+{
+    return QDir::isAbsolutePath(folder) ? closedMessage(folder, false) : QString();
 }
 
 QString TypedFolder(const QString& text)

@@ -37,7 +37,8 @@ QString GetCompanyLegalName();
 // A data folder is acceptable when it is an absolute path of an existing directory holding
 // default.mdb, and both the folder and the file can be written (the database keeps its journal
 // beside the file). A file that cannot be read cannot be written either. A folder that cannot
-// be read or entered, or that lies in one that cannot be entered, is unreadable, not missing.
+// be read or entered, or that lies in one that cannot be entered (also where a symbolic link on
+// the way, or the data file's own, leads through one), is unreadable, not missing.
 enum class DataFolderState {
     Acceptable,
     NotSet,
@@ -50,8 +51,12 @@ enum class DataFolderState {
 };
 DataFolderState CheckDataFolder(const QString& folder);
 // The notice for a folder that is not acceptable; an unreadable folder's names the folder that
-// keeps the user out, with its permissions.
+// keeps the user out, with its permissions, and says where a link leads through it.
 QString DataFolderMessage(DataFolderState state, const QString& folder);
+// The notice for an absolute folder the user cannot get into, or that lies in one they cannot
+// enter (also where a link on the way leads through one), naming that folder with its permissions;
+// empty where nothing keeps them out (the folder may still be missing).
+QString ClosedFolderMessage(const QString& folder);
 // Where the data-folder picker opens: the folder given (the place in use, or the one a start
 // could not open) or else the place used last, where it is there; else the folder places are
 // suggested in (~/.local/share/Tessaro) where that is there; else the home folder. Never the

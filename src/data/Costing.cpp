@@ -360,7 +360,7 @@ Money StockCostingRules::PostAssemblyAsPosted(int64_t transactId, int64_t itemId
     std::vector<AssemblyPart> parts;
     for (const TAssemblyPostedPart& p : posted) {
         if (p.ItemId <= 0)
-            throw AppError(kAssemblyPartWithoutItemMessage.arg(itemNameOrGone(itemId)).arg(parts.size() + 1));
+            throw AppError(kAssemblyPostedPartWithoutItemMessage.arg(itemNameOrGone(itemId)).arg(parts.size() + 1));
         parts.push_back({int64_t(parts.size()) + 1, p.ItemId, p.Quantity,
                          p.Gone ? std::optional<Money>(p.Value) : std::nullopt});
     }

@@ -75,8 +75,14 @@ inline const QString kBadStockValuationMessage =
     QStringLiteral("재고 평가방법 설정이 올바르지 않습니다. 환경설정에서 선입선출법 또는 이동평균법을 선택하십시오.");
 inline const QString kNoAssemblyPartsMessage =
     QStringLiteral("조립할 상품에 등록된 구성품이 없습니다. 상품정보에서 구성품을 먼저 등록하십시오.");
+// A line of today's bill, by its number there.
 inline const QString kAssemblyPartWithoutItemMessage =
     QStringLiteral("품목이 선택되지 않은 구성품목이 있어 조립/생산 전표를 저장할 수 없습니다.\r(%1의 구성품목 %2번)");
+// A stored line that must go out with the parts it went out with, one of which named no item: by
+// its place among them, which no bill shows.
+inline const QString kAssemblyPostedPartWithoutItemMessage =
+    QStringLiteral("품목이 없는 구성품목으로 조립된 줄이 있어 조립/생산 전표를 저장할 수 없습니다.\r(%1: 조립할 때 "
+                   "%2번째로 출고된 구성품목)");
 inline const QString kBadCostingDateMessage = QStringLiteral("입출고 날짜가 올바르지 않아 원가를 계산할 수 없습니다.");
 
 // a × b ÷ c rounded half away from zero to 0.0001, computed exactly; 0 when c is 0.

@@ -413,50 +413,60 @@ void AssemblyVoucherRules::RefuseDeletedItems(int64_t transactId, const std::vec
              !ds.Eof(); ds.Next())
             goneRemembered.insert(ds.AsInt64(0));
 
-    const auto refuse = [&](const TAssemblyVoucherLine& l, int64_t part, int64_t place) {
+    // A part is named as the voucher read it when its line was loaded or chosen; once the part is
+    // gone nothing else names it. Never by a number: the bill's numbers are today's, and the line's
+    // stored rows are no list the user sees.
+    const auto refuse = [&](const TAssemblyVoucherLine& l, int64_t part, bool untold = false) {
         const auto p = std::find_if(parts.begin(), parts.end(),
                                     [part](const TAssemblyPartName& n) { return n.Part.Id == part; });
-        const QString name = p != parts.end() && !p->Part.Name.isEmpty() ? p->Part.Name
-                             : place > 0                                 ? kAssemblyPartLine.arg(place)
-                                                                         : kDeletedItemName;
-        throw AppError(kAssemblyPartGoneMessage.arg(l.ItemName, name));
+        const QString name = p != parts.end() && !p->Part.Name.isEmpty() ? p->Part.Name : kDeletedItemName;
+        throw AppError((untold ? kAssemblyPartGoneUntoldMessage : kAssemblyPartGoneMessage).arg(l.ItemName, name));
     };
-    const auto refuseGoneParts = [&](const TAssemblyVoucherLine& l, const PostedLine& rows) {
-        for (size_t i = 0; i < rows.Parts.size(); ++i)
-            if (rows.Parts[i].Gone)
-                refuse(l, rows.Parts[i].ItemId, int64_t(i) + 1);
+    const auto refuseGoneParts = [&](const TAssemblyVoucherLine& l, const PostedLine& rows, bool untold) {
+        for (const TAssemblyPostedPart& part : rows.Parts)
+            if (part.Gone)
+                refuse(l, part.ItemId, untold);
     };
     for (const TAssemblyVoucherLine& l : posted) {
         const PostedLine* own = postedAsIs(stored, l);
         if (own && own->HasGonePart()) {
             // Posted wholly from its own rows (WriteLines), which cannot send stock out of no item.
             if (const int64_t place = own->PartWithoutItem())
-                throw AppError(kAssemblyPartWithoutItemMessage.arg(l.ItemName).arg(place));
+                throw AppError(kAssemblyPostedPartWithoutItemMessage.arg(l.ItemName).arg(place));
             continue;
         }
-        // Posted from today's bill: every line of it must name an item that is there ...
+        // A line posted from today's bill may lose no part it went out with. A stored line whose
+        // rows are not known (stored before lines named them) may have gone out by any unnamed
+        // rows of its product; where more than one line or set of rows could be its own, which
+        // went out with the part cannot be told, and the refusal says so.
+        if (!own && l.StockItemNo > 0) {
+            const auto s = stored.find(l.StockItemNo);
+            if (s != stored.end() && s->second.ProductId == l.ItemId)
+                refuseGoneParts(l, s->second, false);
+        } else if (!own && l.Stored) {
+            std::vector<const PostedLine*> candidates;
+            for (const auto& [no, rows] : stored)
+                if (!rows.Linked && !tied.contains(no) && rows.ProductId == l.ItemId)
+                    candidates.push_back(&rows);
+            const auto untied = std::count_if(posted.begin(), posted.end(), [&](const TAssemblyVoucherLine& o) {
+                return o.Stored && o.StockItemNo <= 0 && o.ItemId == l.ItemId;
+            });
+            for (const PostedLine* rows : candidates)
+                refuseGoneParts(l, *rows, candidates.size() > 1 || untied > 1);
+        }
+        // Every line of today's bill must name an item that is there ...
         const auto [first, last] = unusable.equal_range(l.ItemId);
         for (auto it = first; it != last; ++it) {
             if (it->second.Part <= 0)
                 throw AppError(kAssemblyPartWithoutItemMessage.arg(l.ItemName).arg(it->second.Place));
-            refuse(l, it->second.Part, it->second.Place);
+            refuse(l, it->second.Part);
         }
         if (own)
             continue;
-        // ... and a line chosen anew, changed, or whose rows are not known may lose no part it went
-        // out with, or had when it was chosen.
-        if (l.StockItemNo > 0) {
-            const auto s = stored.find(l.StockItemNo);
-            if (s != stored.end() && s->second.ProductId == l.ItemId)
-                refuseGoneParts(l, s->second);
-        } else if (l.Stored) {
-            for (const auto& [no, rows] : stored)
-                if (!rows.Linked && !tied.contains(no) && rows.ProductId == l.ItemId)
-                    refuseGoneParts(l, rows);
-        }
+        // ... and a line chosen anew, or changed, may lose no part it had when it was chosen.
         for (const TAssemblyPartName& p : parts)
             if (p.ProductId == l.ItemId && goneRemembered.contains(p.Part.Id))
-                refuse(l, p.Part.Id, 0);
+                refuse(l, p.Part.Id);
     }
 }
 

@@ -111,8 +111,10 @@ public:
     // Inside the save's transaction, before anything is written: raises kAssemblyItemGoneMessage
     // naming the first of the lines it names anew whose item is no longer stored, else, for the
     // lines it posts again, kAssemblyPartGoneMessage naming the first line that would lose a part
-    // deleted since and that part (by its name in parts, else by its place in the bill or among the
-    // line's stored rows), or kAssemblyPartWithoutItemMessage for a bill line naming no item.
+    // deleted since and that part (by its name in parts, else as kDeletedItemName; never by a
+    // number), kAssemblyPartGoneUntoldMessage where the part went out by rows that more than one
+    // line could own, kAssemblyPartWithoutItemMessage for a bill line naming no item, or
+    // kAssemblyPostedPartWithoutItemMessage for a line to go out as posted by a row of no item.
     static void RefuseDeletedItems(int64_t transactId, const std::vector<TNamedRow>& named,
                                    const std::vector<TAssemblyVoucherLine>& posted,
                                    const std::vector<TAssemblyPartName>& parts = {});
@@ -129,4 +131,6 @@ inline const QString kAssemblyItemGoneMessage =
     QStringLiteral("삭제된 상품이 있어 조립/생산 전표를 저장할 수 없습니다.\r(%1)");
 inline const QString kAssemblyPartGoneMessage =
     QStringLiteral("삭제된 구성품목이 있어 조립/생산 전표를 저장할 수 없습니다.\r(%1의 구성품목 %2)");
-inline const QString kAssemblyPartLine = QStringLiteral("%1번");
+inline const QString kAssemblyPartGoneUntoldMessage =
+    QStringLiteral("삭제된 구성품목이 있어 조립/생산 전표를 저장할 수 없습니다.\r(%1의 구성품목 %2)\r이 전표에는 %1의 "
+                   "조립 내역이 여럿 있어, 어느 줄이 이 구성품목으로 조립되었는지 알 수 없습니다.");

@@ -207,7 +207,7 @@ TfrmItemAssemblyItemEditor::TfrmItemAssemblyItemEditor(std::vector<TAssemblyLine
     auto* spec = new QHBoxLayout;
     eSubItem = new QLineEdit(this);
     eSubItem->setObjectName(QStringLiteral("eSubItem"));
-    eSubItem->setReadOnly(true);
+    MakeShowOnly(eSubItem);
     lblUnit = new QLabel(this);
     lblUnit->setObjectName(QStringLiteral("lblUnit"));
     spec->addWidget(eSubItem);

@@ -112,7 +112,7 @@ TfrmNoteEditor::TfrmNoteEditor(QWidget* parent, TVoucherDocument& doc, int64_t s
 
     m_filling = true;
     if (const TSettlementLine* line = FindSettlement(doc, settlementKey)) {
-        eTransactType->setReadOnly(true);
+        MakeShowOnly(eTransactType);
         btnFindTransactType->setEnabled(false);
         if (const TNoteRecord* cached = line->RefId != 0 ? doc.Note(line->RefId) : nullptr)
             m_note = *cached;
@@ -242,7 +242,8 @@ TfrmNoteInfoEditor::TfrmNoteInfoEditor(const TNoteRecord& note, QWidget* parent)
     const auto edit = [this](const char* name, const QString& text, bool readOnly) {
         auto* e = new QLineEdit(text, this);
         e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(readOnly);
+        if (readOnly)
+            MakeShowOnly(e);
         return e;
     };
     eNoteNumber = edit("eNoteNumber", note.NoteNumber, true);

@@ -279,6 +279,11 @@ void TBrowseForFolderDialog::okClick()
 {
     const QString path = TypedFolder(eSelectedFolder->text());
     const QFileInfo info(path);
+    // A folder on the way the user cannot enter is no missing one: it is named.
+    if (const QString closed = ClosedFolderMessage(path); !closed.isEmpty()) {
+        AppNotifier().Show(windowTitle(), closed, Notifier::Icon::Warning);
+        return;
+    }
     // The chosen folder itself may still be made (the wizard makes one level), not its parent.
     if (!QDir::isAbsolutePath(path) || !(info.isDir() || QFileInfo(info.absolutePath()).isDir())) {
         AppNotifier().Show(windowTitle(), QStringLiteral("있는 폴더를 / 또는 ~/ 로 시작하는 전체 경로로 지정하십시오."),

@@ -64,11 +64,11 @@ TfrmAssemblyItemEditor::TfrmAssemblyItemEditor(TVoucherDocument& doc, int editin
     form->addRow(QStringLiteral("조립 상품은?"), itemRow);
     eSubItem = new QLineEdit(this);
     eSubItem->setObjectName(QStringLiteral("eSubItem"));
-    eSubItem->setReadOnly(true);
+    MakeShowOnly(eSubItem);
     form->addRow(QStringLiteral("규격"), eSubItem);
     eShortName = new QLineEdit(this);
     eShortName->setObjectName(QStringLiteral("eShortName"));
-    eShortName->setReadOnly(true);
+    MakeShowOnly(eShortName);
     form->addRow(QStringLiteral("상세규격"), eShortName);
     auto* qtyRow = new QHBoxLayout;
     eQty = new QLineEdit(QStringLiteral("0"), this);

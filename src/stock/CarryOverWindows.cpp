@@ -475,7 +475,7 @@ TfrmNoteTransferEditor::TfrmNoteTransferEditor(const TNoteCarryOver& note, QWidg
     auto* partner = new QHBoxLayout;
     eBp = new QLineEdit(this);
     eBp->setObjectName(QStringLiteral("eBp"));
-    eBp->setReadOnly(true);
+    MakeShowOnly(eBp);
     btnBp = new QToolButton(this);
     btnBp->setObjectName(QStringLiteral("btnBp"));
     btnBp->setText(QStringLiteral("..."));

@@ -246,7 +246,9 @@ TEST(Company, AcceptedFoldersAreAbsoluteExistingAndHoldTheDatabase)
 
 // A folder the user cannot read or enter, or one inside a folder they cannot enter, still holds
 // the books: the start tells it unreadable, naming the folder that keeps the user out and its
-// permissions, never that the data cannot be found.
+// permissions, never that the data cannot be found. So does a place reached through a symbolic
+// link, or whose data file is a link, into a folder the user cannot enter: the link is no missing
+// folder, and the folder named is the one on the link's way.
 TEST(Company, AFolderTheUserCannotEnterIsToldUnreadableNotMissing)
 {
     if (!RunsWithoutPrivileges())
@@ -261,6 +263,12 @@ TEST(Company, AFolderTheUserCannotEnterIsToldUnreadableNotMissing)
     QDir().mkpath(inner);
     makePlace(place, "A", 0, 0);
     makePlace(inner, "B", 0, 0);
+    // The same place as inner, by a link; and a place whose data file is inner's, by a link.
+    const QString linked = dir.path() + "/linked";
+    ASSERT_TRUE(QFile::link(inner, linked));
+    const QString fileLinked = dir.path() + "/file-linked";
+    QDir().mkpath(fileLinked);
+    ASSERT_TRUE(QFile::link(inner + "/default.mdb", fileLinked + "/default.mdb"));
     const QFileInfo info(dir.path());
     const QString owner = QString(", 소유자 %1, 그룹 %2").arg(info.owner(), info.group());
     const QFile::Permissions open = QFile::permissions(place);
@@ -284,6 +292,14 @@ TEST(Company, AFolderTheUserCannotEnterIsToldUnreadableNotMissing)
         {"inside a folder that cannot be entered", inner, outer, QFile::ReadOwner,
          "지정한 위치 " + inner + " 의 상위 폴더 " + outer + " 에 들어갈 수 없습니다. 이 폴더의 권한(dr--------" +
              owner + ")을 확인하십시오."},
+        {"through a link into a folder that cannot be entered", linked, outer, QFile::ReadOwner,
+         "지정한 위치 " + linked + " 은(는) 링크를 따라 폴더 " + outer +
+             " 을(를) 지나야 하지만 이 폴더에 들어갈 수 없습니다. 이 폴더의 권한(dr--------" + owner + ")을 확인하십시오."},
+        {"through a link to a folder that cannot be read", linked, inner, QFile::WriteOwner | QFile::ExeOwner,
+         itself("d-wx------", linked)},
+        {"its data file a link into a folder that cannot be entered", fileLinked, outer, QFile::ReadOwner,
+         "지정한 위치 " + fileLinked + " 의 데이터 파일(default.mdb)은 링크를 따라 폴더 " + outer +
+             " 을(를) 지나야 하지만 이 폴더에 들어갈 수 없습니다. 이 폴더의 권한(dr--------" + owner + ")을 확인하십시오."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

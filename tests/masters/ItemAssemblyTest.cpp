@@ -1,6 +1,7 @@
 #include "masters/ItemAssembly.h"
 #include "masters/Pickers.h"
 #include "shell/common/Widgets.h"
+#include "support/TabStops.h"
 #include "support/TestSupport.h"
 
 #include "data/DeletedRows.h"
@@ -185,6 +186,30 @@ TEST_F(ItemAssembly, LinesTakeDecimalQuantitiesAndATypedNameIsPickedNeverStoredW
     EXPECT_EQ(bill(), (QStringList{QStringLiteral("1|%1|0.25").arg(parts[0]), QStringLiteral("2|%1|2").arg(parts[1]),
                                    QStringLiteral("3|%1|3").arg(parts[2]), QStringLiteral("4|%1|4").arg(parts[3]),
                                    QStringLiteral("5|%1|1.5").arg(wrap)}));
+}
+
+// The specification beside the chosen part only shows it: Tab from the part goes on to the quantity,
+// so a quantity typed after one Tab is the line's, and no read-only box is a Tab stop.
+TEST_F(ItemAssembly, TabFromThePartGoesToTheQuantityPastTheSpecification)
+{
+    SetPickerStandIn([this](PickerKind, const QString&, const PickerQuery&) { return parts[1]; });
+    TfrmItemAssemblyEditor editor(set);
+    editor.show();
+    onLineDialog([](TfrmItemAssemblyItemEditor* d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        QTest::keyClick(d->eItem, Qt::Key_F12);
+        ASSERT_EQ(d->eItem->text(), QStringLiteral("부품2"));
+        QTest::keyClick(d->eItem, Qt::Key_Tab);
+        QTest::keyClicks(d->focusWidget(), QStringLiteral("7"));
+        EXPECT_EQ(d->eQuantity->text(), QStringLiteral("7"));
+        d->eItem->setFocus();
+        EXPECT_EQ(ReadOnlyBoxesTabStopsOn(d), QStringList());
+        d->btnSaveAndClose->click();
+    });
+    editor.AddItemAssemblyLine();
+    SetPickerStandIn(nullptr);
+    editor.btnOk->click();
+    EXPECT_EQ(bill().value(4), QStringLiteral("5|%1|7").arg(parts[1]));
 }
 
 // A bill that already holds a line without its item (stored by an older program) is not saved again

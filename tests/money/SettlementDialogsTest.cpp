@@ -1,6 +1,7 @@
 #include "data/PostingFixture.h"
 
 #include "money/MoneyPickers.h"
+#include "money/NoteEditors.h"
 #include "money/SettlementDialogs.h"
 #include "money/SettlementRules.h"
 
@@ -8,7 +9,10 @@
 
 #include "data/SettlementKinds.h"
 
+#include "support/TabStops.h"
+
 #include <QApplication>
+#include <QDateEdit>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QToolButton>
@@ -362,6 +366,42 @@ TEST_F(SettlementDialogsTest, EditChangesTheLineAndCancelLeavesIt)
     EXPECT_FALSE(EditCashPayment(nullptr, doc, key));
     EXPECT_EQ(doc.Settlements()[0].Amount, won(900));
     EXPECT_FALSE(EditCashPayment(nullptr, doc, 12345)) << "no line under that key";
+}
+
+// A note line already in the voucher keeps its kind: the kind box only shows it, so the dialog opens
+// on the note number and Tab never stops on the kind, nor on the number and par value its extra
+// information only shows. What is typed as the dialog opens is the line's number.
+TEST_F(SettlementDialogsTest, ANoteLinesFixedKindIsNoTabStop)
+{
+    TVoucherDocument doc(kReceiptVoucher, QDate(2025, 3, 10));
+    doc.SetPartner(customer);
+    ASSERT_TRUE(drive([&] { return NewNotePayment(nullptr, doc, kNoteReceived, Money()); },
+                      {{"eNote", "가1"}, {"eAmount", "1000"}})
+                    .result);
+    const int64_t key = doc.Settlements()[0].PKId;
+    {
+        TfrmNoteEditor dialog(nullptr, doc, key, kNoteReceived, Money());
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_TRUE(dialog.eTransactType->isReadOnly());
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog.focusWidget(), QStringLiteral("A2"));
+        EXPECT_EQ(dialog.eNote->text(), QStringLiteral("A2"));
+        dialog.eNote->setFocus();
+        EXPECT_EQ(ReadOnlyBoxesTabStopsOn(&dialog), QStringList());
+        dialog.btnOK->click();
+    }
+    ASSERT_NE(doc.Note(doc.Settlements()[0].RefId), nullptr);
+    EXPECT_EQ(doc.Note(doc.Settlements()[0].RefId)->NoteNumber, QStringLiteral("A2"));
+
+    TNoteRecord note;
+    note.NoteNumber = QStringLiteral("A2");
+    note.Amount = won(1000);
+    TfrmNoteInfoEditor info(note);
+    info.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&info));
+    EXPECT_EQ(info.focusWidget(), info.ePublisher);
+    EXPECT_EQ(ReadOnlyBoxesTabStopsOn(&info), QStringList());
 }
 
 // Two new notes in one voucher wait in the cache under −1 and −2 until the save gives them

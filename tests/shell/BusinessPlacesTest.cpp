@@ -974,7 +974,8 @@ TEST(FolderPickers, DataFolderPickerAcceptsOnlyAWritableDatabaseFolder)
 
 // A folder the data-folder picker cannot take is told why beside the path, typed or chosen in the
 // tree, in Korean: a file, a relative path, a folder that is no place, a place the user cannot read
-// or write. 확인 stays grey and Enter takes nothing; a place the user may work in clears the reason.
+// or write, a link into a folder the user cannot enter (unreadable, naming that folder, never
+// missing). 확인 stays grey and Enter takes nothing; a place the user may work in clears the reason.
 TEST(FolderPickers, ThePickerSaysWhyItCannotTakeAFolder)
 {
     if (!RunsWithoutPrivileges())
@@ -990,9 +991,15 @@ TEST(FolderPickers, ThePickerSaysWhyItCannotTakeAFolder)
     makePlace(unreadable, QStringLiteral("못읽는상사"));
     const QString readOnly = dir.path() + QStringLiteral("/readonly");
     makePlace(readOnly, QStringLiteral("읽기상사"));
+    const QString outer = dir.path() + QStringLiteral("/outer");
+    makePlace(outer + QStringLiteral("/place"), QStringLiteral("안쪽상사"));
+    const QString linked = dir.path() + QStringLiteral("/linked");
+    ASSERT_TRUE(QFile::link(outer + QStringLiteral("/place"), linked));
+    const QFile::Permissions outerMode = QFile::permissions(outer);
     QFile::setPermissions(closed, {});
     QFile::setPermissions(mdb(unreadable), {});
     QFile::setPermissions(mdb(readOnly), QFile::ReadOwner);
+    QFile::setPermissions(outer, QFile::ReadOwner);
 
     TBrowseForDataFolderDialog dlg;
     dlg.Setup(QStringLiteral("사업장을 선택하세요."), place, false);
@@ -1016,6 +1023,9 @@ TEST(FolderPickers, ThePickerSaysWhyItCannotTakeAFolder)
         {"a folder the user cannot enter", closed, closed, QStringLiteral("폴더를 읽거나 열 수 없습니다. 폴더의 권한(d---------")},
         {"a place the user cannot read", unreadable, unreadable, QStringLiteral("읽을 수도 쓸 수도 없습니다")},
         {"a place the user cannot write", readOnly, readOnly, QStringLiteral("쓸 수 없습니다")},
+        {"a link into a folder the user cannot enter", linked, linked,
+         QStringLiteral("링크를 따라 폴더 %1 을(를) 지나야 하지만 이 폴더에 들어갈 수 없습니다. 이 폴더의 권한(dr--------")
+             .arg(outer)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1030,7 +1040,7 @@ TEST(FolderPickers, ThePickerSaysWhyItCannotTakeAFolder)
         EXPECT_NE(dlg.result(), QDialog::Accepted);
     }
 
-    // Chosen in the tree, the same.
+    // Chosen in the tree, the same. (The tree lists no link it cannot follow: a folder only.)
     for (const QString& folder : {empty, closed}) {
         dlg.SelectPath(folder);
         EXPECT_FALSE(dlg.btnOk->isEnabled());
@@ -1047,6 +1057,7 @@ TEST(FolderPickers, ThePickerSaysWhyItCannotTakeAFolder)
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.SelectedPath(), place);
     QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(outer, outerMode);
 }
 
 // The folder a picker opens on is in view once the tree has read the folders on the way, whose rows
@@ -1094,6 +1105,53 @@ TEST(FolderPickers, APickerShowsTheFolderItOpensOnInView)
         ASSERT_EQ(picker.SelectedPath(), place);
         EXPECT_TRUE(shownInView(picker, picker.VET1));
     }
+}
+
+// The new place's folder picker names the folder that keeps the user out of the folder typed, also
+// where a link on the way leads through it, instead of asking for a folder that is there.
+TEST(FolderPickers, TheFolderPickerNamesTheFolderTheUserCannotEnter)
+{
+    if (!RunsWithoutPrivileges())
+        return;
+    QTemporaryDir dir;
+    const QString outer = dir.path() + QStringLiteral("/outer");
+    QDir().mkpath(outer + QStringLiteral("/inner"));
+    const QString linked = dir.path() + QStringLiteral("/linked");
+    ASSERT_TRUE(QFile::link(outer + QStringLiteral("/inner"), linked));
+    const QFile::Permissions open = QFile::permissions(outer);
+    ASSERT_TRUE(QFile::setPermissions(outer, QFile::ReadOwner));
+    const QString mode = QStringLiteral("(dr--------, 소유자 %1, 그룹 %2)")
+                             .arg(QFileInfo(dir.path()).owner(), QFileInfo(dir.path()).group());
+    const struct
+    {
+        const char* what;
+        QString typed;
+        QString said;
+    } cases[] = {
+        {"inside it", outer + QStringLiteral("/inner/새상사"),
+         QStringLiteral("지정한 위치 %1/inner/새상사 의 상위 폴더 %1 에 들어갈 수 없습니다. 이 폴더의 권한%2을 확인하십시오.")
+             .arg(outer, mode)},
+        {"through a link", linked + QStringLiteral("/새상사"),
+         QStringLiteral("지정한 위치 %1/새상사 은(는) 링크를 따라 폴더 %2 을(를) 지나야 하지만 이 폴더에 들어갈 수 "
+                        "없습니다. 이 폴더의 권한%3을 확인하십시오.")
+             .arg(linked, outer, mode)},
+    };
+    RecordingNotifier notes;
+    TBrowseForFolderDialog dlg;
+    dlg.Setup(QString(), dir.path(), true, QStringLiteral("새상사"));
+    dlg.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        notes.notices.clear();
+        dlg.eSelectedFolder->setText(c.typed);
+        dlg.btnOk->click();
+        EXPECT_TRUE(dlg.isVisible());
+        ASSERT_EQ(notes.notices.size(), 1u);
+        EXPECT_EQ(notes.notices[0].text, c.said);
+    }
+    ASSERT_TRUE(QFile::setPermissions(outer, open));
+    dlg.btnOk->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
 TEST(FolderPickers, FolderPickerAppendsTheNameAndMakesNewFolders)

@@ -1,4 +1,5 @@
 #include "ModalDriver.h"
+#include "TabStops.h"
 #include "TestSupport.h"
 #include "data/StockFixture.h"
 
@@ -329,6 +330,57 @@ TEST_F(StockScreens, AssemblyLineDialogRefusesBadInputAndTheEditorSaves)
     EXPECT_EQ(QueryCurrency("select qty from assemblyitem"), M(2));
 }
 
+// The specifications beside the chosen product only show it: Tab (or Enter) from the product goes
+// on to the quantity, so a quantity typed after one Tab is the line's and is stored. No read-only box
+// of the opening note's dialog, or of the note's extra information it opens, is a Tab stop either.
+TEST_F(StockScreens, ReadOnlyBoxesOfTheLineDialogsAreNoTabStops)
+{
+    ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:a:, 1, :b:, 2)")
+                .SetInt64("a", a)
+                .SetInt64("b", b));
+    Receipt(b, "2024-03-01", 901, 1, 10, 30);
+    SetPickerStandIn([this](PickerKind, const QString&, const PickerQuery&) { return a; });
+    TVoucherDocument doc(kAssemblyVoucher, D("2024-03-10"));
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Enter");
+        TfrmAssemblyItemEditor dialog(doc, -1);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(dialog.eItem, Qt::Key_F12);
+        ASSERT_EQ(dialog.eItem->text(), QStringLiteral("볼트"));
+        QTest::keyClick(dialog.eItem, key);
+        QTest::keyClicks(dialog.focusWidget(), QStringLiteral("2"));
+        EXPECT_EQ(dialog.eQty->text(), QStringLiteral("2"));
+        dialog.eItem->setFocus();
+        EXPECT_EQ(ReadOnlyBoxesTabStopsOn(&dialog), QStringList());
+        QTest::mouseClick(dialog.btnSaveClose, Qt::LeftButton);
+    }
+    SetPickerStandIn(nullptr);
+    doc.Save();
+    EXPECT_EQ(QueryString(TSQLStatement("select group_concat(qty, ' ') from assemblyitem where asmno=:t:")
+                              .SetInt64("t", doc.TransactId())),
+              QStringLiteral("2.0 2.0"));
+
+    TNoteCarryOver note;
+    note.Date = D("2024-01-31");
+    TfrmNoteTransferEditor transfer(note);
+    transfer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&transfer));
+    transfer.eNote->setFocus();
+    EXPECT_EQ(ReadOnlyBoxesTabStopsOn(&transfer), QStringList());
+    transfer.eNote->setText(QStringLiteral("가12345"));
+    QStringList infoStops;
+    onModal<TfrmNoteInfoEditor>([&infoStops](TfrmNoteInfoEditor* info) {
+        if (info->focusWidget() == nullptr)
+            info->ePublisher->setFocus();
+        infoStops = ReadOnlyBoxesTabStopsOn(info);
+        infoStops.prepend(info->eNoteNumber->text());
+        info->btnCancel->click();
+    });
+    transfer.mnuRelated->actions().at(0)->trigger();
+    EXPECT_EQ(infoStops, QStringList{QStringLiteral("가12345")});
+}
+
 // A product typed into the assembly's line dialog and never chosen is not taken: neither 저장후추가
 // nor 저장후닫기 puts a line into the voucher; the box is named and takes the focus. Typing over the
 // product of a new line or of a line already in the voucher drops it, so the line never keeps a
@@ -643,8 +695,9 @@ TEST_F(StockScreens, DeletingAPartThroughTheItemListTakesItOutOfTheBills)
 // stored assembly posted again with its product and quantity as they were (a new date) takes the
 // part as its stored row had it, even where the product's bill is now empty; a line chosen before
 // the deletion, or a stored one whose quantity changed, is refused naming the part (by its name
-// where the window read it before the deletion, else by its place among the line's stored parts),
-// and nothing changes.
+// where the window read it before the deletion, else as "(삭제된 상품)"), and nothing changes. A
+// replacement put in the bill where the part was is never the one called deleted: the refusal
+// names no number of the bill.
 TEST_F(StockScreens, AnAssemblyKeepsThePartsItWasPostedWithWhenAPartIsDeletedThroughTheItemList)
 {
     enum class Change { None, Date, Quantity };
@@ -656,6 +709,7 @@ TEST_F(StockScreens, AnAssemblyKeepsThePartsItWasPostedWithWhenAPartIsDeletedThr
         bool openedBefore; // the window read the voucher, or chose the line, before the deletion
         Change change;
         QString refusedPart; // empty: saved, with the rows and value it was stored with
+        bool replaced = false; // a spacer put in the bill where the washer was, after the deletion
     };
     const Case cases[] = {
         {"new line", false, false, true, Change::None, QStringLiteral("와셔")},
@@ -664,9 +718,14 @@ TEST_F(StockScreens, AnAssemblyKeepsThePartsItWasPostedWithWhenAPartIsDeletedThr
         {"date, opened after", false, true, false, Change::Date, {}},
         {"date, only part, opened after", true, true, false, Change::Date, {}},
         {"quantity, opened before", false, true, true, Change::Quantity, QStringLiteral("와셔")},
-        {"quantity, opened after", false, true, false, Change::Quantity, kAssemblyPartLine.arg(2)},
-        {"quantity, only part, opened after", true, true, false, Change::Quantity, kAssemblyPartLine.arg(1)},
+        {"quantity, opened after", false, true, false, Change::Quantity, kDeletedItemName},
+        {"quantity, only part, opened after", true, true, false, Change::Quantity, kDeletedItemName},
+        {"quantity, opened before, replaced in the bill", false, true, true, Change::Quantity, QStringLiteral("와셔"),
+         true},
+        {"quantity, opened after, replaced in the bill", false, true, false, Change::Quantity, kDeletedItemName, true},
     };
+    const int64_t spacer = AddItem(QStringLiteral("SP"), M(80), QStringLiteral("스페이서"));
+    Receipt(spacer, "2024-03-01", 909, 1, 10, 80);
     Receipt(b, "2024-03-01", 901, 1, 100, 100);
     const auto assemblies = [] {
         return StoredText({"select pkid, entered, amount from transactlog where transacttype=70 order by pkid",
@@ -718,6 +777,12 @@ TEST_F(StockScreens, AnAssemblyKeepsThePartsItWasPostedWithWhenAPartIsDeletedThr
         }
         notifier.answers = {true};
         ASSERT_TRUE(DeleteItemById(washer));
+        if (c.replaced) {
+            TItemAssembly bill = LoadItemAssembly(product);
+            ASSERT_EQ(bill.Lines.size(), 1u);
+            bill.Lines.push_back({2, QStringLiteral("스페이서"), {}, {}, M(1), spacer});
+            SaveItemAssembly(product, bill.Lines, bill.Revision);
+        }
         if (c.stored && !c.openedBefore)
             doc = TVoucherDocument::Load(doc->TransactId());
         if (c.change == Change::Date)
@@ -890,7 +955,7 @@ TEST_F(StockScreens, AnAssemblyRowOfNoItemIsNeitherPostedAgainNorCalledDeleted)
         {"new date", false, false, {}},
         {"new quantity", false, true, {}},
         {"new date, a part deleted since", true, false,
-         kAssemblyPartWithoutItemMessage.arg(QStringLiteral("프레임")).arg(3)},
+         kAssemblyPostedPartWithoutItemMessage.arg(QStringLiteral("프레임")).arg(3)},
     };
     int made = 0;
     for (const Case& c : cases) {
@@ -941,21 +1006,32 @@ TEST_F(StockScreens, AnAssemblyRowOfNoItemIsNeitherPostedAgainNorCalledDeleted)
 
 // An assembly stored before its lines kept the number of their product's stock row: a line finds
 // its rows only where it is the voucher's one line of its product and quantity. Two such lines of
-// one product could take each other's rows: a part deleted since among them refuses a new date,
-// naming the part by its place, instead of guessing which line went out with it.
+// one product could take each other's rows: a part deleted since among them refuses a new date
+// instead of guessing which line went out with it, naming the part as any refusal does (as the
+// window read it, else "(삭제된 상품)", whether the bill still names it or the item list took it
+// out) and saying that the lines cannot be told apart.
 TEST_F(StockScreens, AnAssemblyStoredBeforeLinesNamedTheirRowsFindsThemOnlyWhereTheyCannotBeMistaken)
 {
     const auto [washer, frame, stand] = StockFrameAndStand();
+    enum class Deleted { Directly, ThroughTheList };
     struct Case
     {
         const char* name;
         std::vector<int64_t> products; // one of each, in the order posted
-        QString refusedPart;           // empty: saved with the washer as it went out
+        Deleted how;
+        bool openedBefore;   // the window read the voucher before the deletion
+        QString refusedPart; // empty: saved with the washer as it went out
     };
     const Case cases[] = {
-        {"one line of the frame", {frame, stand}, {}},
-        {"two lines of the frame", {frame, stand, frame}, kAssemblyPartLine.arg(2)},
+        {"one line of the frame", {frame, stand}, Deleted::Directly, false, {}},
+        {"two lines of the frame, the bill still naming the part", {frame, stand, frame}, Deleted::Directly, false,
+         kDeletedItemName},
+        {"two lines of the frame, the part taken out of the bill", {frame, stand, frame}, Deleted::ThroughTheList,
+         false, kDeletedItemName},
+        {"two lines of the frame, opened before", {frame, stand, frame}, Deleted::ThroughTheList, true,
+         QStringLiteral("와셔")},
     };
+    const TItemAssembly frameBill = LoadItemAssembly(frame);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TVoucherDocument doc(kAssemblyVoucher, D("2024-03-10"));
@@ -965,28 +1041,44 @@ TEST_F(StockScreens, AnAssemblyStoredBeforeLinesNamedTheirRowsFindsThemOnlyWhere
         const Money total = doc.Totals().Total;
         // As an older program stored it, and the part gone since (put back for the next case).
         ExecSQL(TSQLStatement("update assemblyitem set stockitemno=0 where asmno=:t:").SetInt64("t", doc.TransactId()));
-        ExecSQL(TSQLStatement("delete from item where pkid=:w:").SetInt64("w", washer));
-
-        TVoucherDocument again = TVoucherDocument::Load(doc.TransactId());
-        EXPECT_EQ(again.Totals().Total, total);
-        again.SetDate(D("2024-03-12"));
+        std::optional<TVoucherDocument> again;
+        if (c.openedBefore)
+            again = TVoucherDocument::Load(doc.TransactId());
+        if (c.how == Deleted::Directly) {
+            ExecSQL(TSQLStatement("delete from item where pkid=:w:").SetInt64("w", washer));
+        } else {
+            notifier.answers = {true};
+            ASSERT_TRUE(DeleteItemById(washer));
+        }
+        if (!c.openedBefore)
+            again = TVoucherDocument::Load(doc.TransactId());
+        EXPECT_EQ(again->Totals().Total, total);
+        again->SetDate(D("2024-03-12"));
         QString refusal;
         try {
-            again.Save();
+            again->Save();
         } catch (const AppError& e) {
             refusal = e.message();
         }
-        EXPECT_EQ(refusal, c.refusedPart.isEmpty() ? QString()
-                                                   : kAssemblyPartGoneMessage.arg(QStringLiteral("프레임"), c.refusedPart));
+        EXPECT_EQ(refusal, c.refusedPart.isEmpty()
+                               ? QString()
+                               : kAssemblyPartGoneUntoldMessage.arg(QStringLiteral("프레임"), c.refusedPart));
         if (c.refusedPart.isEmpty()) {
-            EXPECT_EQ(again.Totals().Total, total);
+            EXPECT_EQ(again->Totals().Total, total);
             EXPECT_EQ(QueryString(TSQLStatement("select group_concat(transactdate || ' ' || stockvalue) from "
                                                 "inventorytrack where transactid=:t: and itemid=:w:")
                                       .SetInt64("t", doc.TransactId())
                                       .SetInt64("w", washer)),
                       QStringLiteral("2024-03-12 -50.0"));
+        } else {
+            EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from inventorytrack where transactid=:t: and "
+                                                 "transactdate<>'2024-03-10'")
+                                       .SetInt64("t", doc.TransactId())),
+                      0);
         }
         ExecSQL(TSQLStatement("insert into item (pkid, alias, itemname) values (:w:, 'W', '와셔')").SetInt64("w", washer));
+        int64_t revision = LoadItemAssembly(frame).Revision;
+        SaveItemAssembly(frame, frameBill.Lines, revision);
     }
 }
 
@@ -1151,7 +1243,8 @@ TEST_F(StockScreens, AnAssemblyShowsAProductDeletedSinceAsDeleted)
 
 // The assembly by keys. The window is modal. In the line dialog Enter in the empty item and F12
 // open the picker of items with a bill of materials; Enter and Down move on once an item is
-// chosen; Enter in the quantity reaches "저장후추가", which Enter presses. A line added after a
+// chosen, past the specifications, which only show it, to the quantity; Enter in the quantity
+// reaches "저장후추가", which Enter presses. A line added after a
 // deletion takes its place + 1 as its number, so two lines show 3; both are stored and posted.
 TEST_F(StockScreens, AssemblyLinesByKeys)
 {
@@ -1178,10 +1271,6 @@ TEST_F(StockScreens, AssemblyLinesByKeys)
         ASSERT_EQ(d->eItem->text(), QStringLiteral("볼트"));
         ASSERT_EQ(d->focusWidget(), d->eItem);
         QTest::keyClick(d->eItem, onward);
-        for (QLineEdit* box : {d->eSubItem, d->eShortName}) {
-            ASSERT_EQ(d->focusWidget(), box);
-            QTest::keyClick(box, Qt::Key_Return);
-        }
         ASSERT_EQ(d->focusWidget(), d->eQty);
         d->eQty->selectAll();
         QTest::keyClicks(d->eQty, qty);

@@ -583,7 +583,7 @@ TEST_F(DeletedMeanwhileSeveralWorkstationsTest, AStoredAssemblyWhosePartIsGoneKe
             EXPECT_EQ(refusal([&] { open->Save(); }),
                       c.refused ? text(kAssemblyPartGoneMessage.arg(
                                       frameName, openedBefore ? QStringLiteral("브래킷 %1").arg(made)
-                                                              : kAssemblyPartLine.arg(1)))
+                                                              : kDeletedItemName))
                                 : std::string());
             EXPECT_EQ(stored(), before);
             EXPECT_EQ(QueryString(TSQLStatement(QString::fromLatin1(dates))), DateToYmdStr(c.date));

@@ -161,6 +161,12 @@ void KeepImeOff(QWidget* control)
     DisableIme(control);
 }
 
+void MakeShowOnly(QLineEdit* box)
+{
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::ClickFocus);
+}
+
 void SetBusyText(const QString& text)
 {
     if (g_busyHandler)

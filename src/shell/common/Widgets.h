@@ -64,6 +64,11 @@ void RestoreIme(QWidget* control);
 // Installs both on focus changes of the widget, once.
 void KeepImeOff(QWidget* control);
 
+// A box that only shows what was chosen (a specification, a partner picked by its button): read-only
+// and out of the Tab order, so Tab and the Enter chains go past it to the next box the user types
+// in; a click still puts the cursor there to select and copy its text.
+void MakeShowOnly(QLineEdit* box);
+
 // A field typed into but not chosen (a partner, an account) keeps the focus when the user leaves it,
 // unless for the window's "취소" (btnCancel): KeepsUnchosenFocus tells whether a focus-out is such
 // a leave, HoldFocusWhileUnchosen takes the focus back when the edit has text and no chosen id.
