@@ -143,8 +143,8 @@ std::vector<TableDef> makeTables()
         // The sales a bill covers, each as the bill was built from it (its partner, VAT kind from 0,
         // date, amounts and text): a sale deleted since is still known by what the bill billed, and one
         // a closing moved into its month's archive (archived) is still billed as it was, though the
-        // place no longer holds it. A row of sale 0 holds what an upgraded bill billed beyond its
-        // linked sales, where no closing can explain it.
+        // place no longer holds it. A row of sale 0 holds what a bill of an earlier release billed
+        // beyond its linked sales.
         table("taxbillsale", "PKId:id, taxbillid:i, transactid:i, busipartid:i, taxtype:i, entered, itemprice:r, "
                              "tax:r, saletext, archived:b"),
         table("quote", "quoteno, entered, customerid:i, customername, customerattn, taxtype:i, quotevalidity, "

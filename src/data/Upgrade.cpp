@@ -143,11 +143,11 @@ void tieStoredTextsToTheirItems(Database& db)
 
 // The sales linked to a bill before bills kept what they were built from: each as it stands now,
 // named as the bill's sale list names it (its first line's item, " 외" when it has more lines; that
-// item deleted, the text the sale keeps for that very item, else the deleted item's text). Sales a
-// closing moved away before this step are not known: their bills keep their stored lines. A bill
-// from sales whose stored totals its linked sales do not make, and whose sales no closing can have
-// moved (its period after the last opening row), had a sale deleted or changed since it was saved:
-// a row of sale 0 holds the difference, so its next save tells it.
+// item deleted, the text the sale keeps for that very item, else the deleted item's text). A bill
+// from sales whose stored totals its linked sales do not make (sales a closing moved away, or one
+// deleted or changed, which cannot be told apart now) keeps the difference in a row of sale 0: the
+// bill stands as stored, and a save that builds it again from its sales says that the difference
+// leaves it.
 void coverLinkedSales(Database& db)
 {
     if (!tableExists(db, QStringLiteral("taxbillsale")))
@@ -172,23 +172,15 @@ void coverLinkedSales(Database& db)
                     "s.taxbillno and e.transactid = s.transactid)) q left join inventorytrack f on f.pkid = "
                     "q.firstline left join item b on b.pkid = f.itemid")
                     .SetString("deleted", kDeletedItemName));
-    const QString lastOpening = QueryStringDef(
-        db,
-        TSQLStatement("select max(d) from (select max(transactdate) as d from inventorytrack where transactid = -1 "
-                      "union all select max(transactdate) from receivepay where transactid = -1 union all select "
-                      "max(transactdate) from payment where transactid = -1 union all select max(transactdate) from "
-                      "receivepay2 where transactid = -1)"),
-        QString());
     ExecSQL(db, TSQLStatement(
                     "insert into taxbillsale (taxbillid, transactid, busipartid, taxtype, entered, itemprice, tax, "
                     "saletext, archived) "
                     "select t.pkid, 0, t.customerid, t.taxtype1, t.saledate1, round(t.supplyprice - ifnull(s.supply, "
-                    "0), 4), round(t.tax - ifnull(s.tax, 0), 4), '', 0 from taxbill t left join (select taxbillno, sum(itemprice) as "
-                    "supply, sum(tax) as tax from sale where taxbillno > 0 group by taxbillno) s on s.taxbillno = "
-                    "t.pkid where t.pubtype = 1 and t.saledate1 > :opened: and (round(t.supplyprice) <> "
-                    "round(ifnull(s.supply, 0)) or round(t.tax) <> round(ifnull(s.tax, 0))) and not exists (select 1 "
-                    "from taxbillsale e where e.taxbillid = t.pkid and e.transactid = 0)")
-                    .SetString("opened", lastOpening));
+                    "0), 4), round(t.tax - ifnull(s.tax, 0), 4), '', 0 from taxbill t left join (select taxbillno, "
+                    "sum(itemprice) as supply, sum(tax) as tax from sale where taxbillno > 0 group by taxbillno) s on "
+                    "s.taxbillno = t.pkid where t.pubtype = 1 and (round(t.supplyprice) <> round(ifnull(s.supply, 0)) "
+                    "or round(t.tax) <> round(ifnull(s.tax, 0))) and not exists (select 1 from taxbillsale e where "
+                    "e.taxbillid = t.pkid and e.transactid = 0)"));
 }
 
 const std::vector<Step>& steps()

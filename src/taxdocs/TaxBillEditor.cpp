@@ -875,7 +875,7 @@ bool TfrmTaxBillEditor::SaveTaxBill()
             bill.Tax = RoundWholeWon(saved.Lines.TaxTotal);
             bill.TotalPrice = RoundWholeWon(saved.Lines.GrandTotal);
             options.LinkedSales = saved.Links;
-            options.KeptArchivedSales = saved.ArchivedKept;
+            options.KeptCoverRows = saved.KeptCover;
             changes = saved.Changes;
         } else {
             // A typed bill lets go of every sale it covered.

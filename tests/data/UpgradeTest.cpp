@@ -280,27 +280,28 @@ TEST(Upgrade, ABillLineTwoItemsOfItsSaleCouldHaveMadeIsTiedToNeither)
     EXPECT_EQ(StoredText({"select item0itemid, item1itemid, item2itemid from taxbill"}), QStringLiteral("0|0|3|"));
 }
 
-// A bill from sales whose stored totals its linked sales no longer make: where its period begins after
-// the last opening row, no closing can have moved a sale of it away, so the difference is kept for its
-// next save to tell; where it does not, a closing may have, and the bill keeps its stored lines.
-TEST(Upgrade, ABillsLostSaleIsKeptToBeToldOnlyWhereNoClosingExplainsIt)
+// A bill from sales whose stored totals its linked sales no longer make keeps the difference as a row of
+// sale 0, whether or not a closing may explain it; a bill its sales make keeps none.
+TEST(Upgrade, WhatABillBilledBeyondItsLinkedSalesIsKept)
 {
     TestDatabase place;
     place.db().ExecScript(
         "insert into transactlog (pkid, transacttype, entered, busipartid) values (10, 10, '2024-02-03', 3), "
-        "(11, 10, '2024-01-20', 3);"
+        "(11, 10, '2024-01-20', 3), (12, 10, '2024-02-05', 3);"
         "insert into sale (transactid, taxtype, itemprice, tax, taxbillno) values (10, 1, 2000, 200, 1), "
-        "(11, 1, 2000, 200, 2);"
+        "(11, 1, 2000, 200, 2), (12, 1, 4000, 400, 3);"
         "insert into inventorytrack (transactdate, transactid, itemid, quantityin) values ('2024-01-31', -1, 7, 3);"
         "insert into taxbill (pkid, taxbillno, pubtype, customerid, saledate1, saledate2, taxtype1, supplyprice, tax) "
         "values (1, '2024-02-0001', 1, 3, '2024-02-01', '2024-02-29', 0, 4000, 400), "
-        "(2, '2024-01-0001', 1, 3, '2024-01-15', '2024-02-29', 0, 4000, 400);");
+        "(2, '2024-01-0001', 1, 3, '2024-01-15', '2024-02-29', 0, 4000, 400), "
+        "(3, '2024-02-0002', 1, 3, '2024-02-01', '2024-02-29', 0, 4000, 400);");
     makeOlder(place.db(), "4.0.14.138");
     RecordingProgress progress;
     ASSERT_EQ(UpgradeDatabase(place.folder(), progress), QStringList{"4.0.14.139"});
     EXPECT_EQ(StoredText({"select taxbillid, transactid, busipartid, taxtype, entered, itemprice, tax from taxbillsale "
                           "order by 1, 2"}),
-              QStringLiteral("1|0|3|0|2024-02-01|2000|200|1|10|3|0|2024-02-03|2000|200|2|11|3|0|2024-01-20|2000|200|"));
+              QStringLiteral("1|0|3|0|2024-02-01|2000|200|1|10|3|0|2024-02-03|2000|200|"
+                             "2|0|3|0|2024-01-15|2000|200|2|11|3|0|2024-01-20|2000|200|3|12|3|0|2024-02-05|4000|400|"));
 }
 
 TEST(Upgrade, UnknownOrNewerVersionStopsBeforeAnyStep)

@@ -390,7 +390,7 @@ void SaveTaxBill(Database& db, TTaxBill& bill, const TTaxBillSaveOptions& option
                             .SetInt64("transactid", sale.TransactId));
             RememberSaleItemText(db, sale.TransactId);
         }
-        WriteTaxBillCover(db, b.PKId, options.KeptArchivedSales);
+        WriteTaxBillCover(db, b.PKId, options.KeptCoverRows);
     }
     t.Commit();
     bill = b;

@@ -137,8 +137,8 @@ struct TTaxBillSaveOptions
     // The sales linked to the bill when the user was told what the save changes: one that left or
     // joined it elsewhere since refuses the save (TaxBillSaleChangedError).
     std::optional<std::vector<int64_t>> CoveredSales;
-    // With LinkedSales: the sales a closing moved into its month's archive that the bill still bills.
-    std::vector<int64_t> KeptArchivedSales;
+    // With LinkedSales: what the bill still covers beside its links (WriteTaxBillCover).
+    std::vector<int64_t> KeptCoverRows;
 };
 
 // Inserts (PKId 0) or updates the bill in one immediate transaction with its sale links;

@@ -82,12 +82,18 @@ bool userKeepsStored(const TTaxBillFromSalesChoice& c)
                                       [](const TTaxBillSale& s) { return s.Checked == s.OnThisBill; });
 }
 
+// What an earlier release's bill billed beyond its linked sales: no sale of the place.
+bool earlierAmount(const TTaxBillCoveredSale& covered)
+{
+    return !covered.Archived && covered.Built.Sale.TransactId == 0;
+}
+
 // Nothing changed the bill's sales since it was built from them: each still linked, listed and ticked
 // with the figures it was built from, or archived by a closing; no other sale ticked.
 bool coverUnchanged(const TTaxBillFromSalesChoice& c)
 {
     for (const TTaxBillCoveredSale& covered : c.Cover) {
-        if (covered.Archived)
+        if (covered.Archived || earlierAmount(covered))
             continue;
         const TTaxBillSale* shown = listed(c, covered.Built.Sale.TransactId);
         if (!linkedNow(covered) || !shown || !shown->Checked || !sameFigures(covered.Built.Sale, *shown))
@@ -106,9 +112,11 @@ TTaxBillFromSales compose(const TTaxBillFromSalesChoice& c, bool keepStored)
     for (const TTaxBillSale& s : c.Listed)
         if (s.Checked)
             out.Links.push_back(s.Link());
+    // Kept as stored, the bill keeps all it covered beside its links; built again, the archived sales
+    // the window still takes.
     for (const TTaxBillCoveredSale& covered : c.Cover)
-        if (archivedKept(covered, c))
-            out.ArchivedKept.push_back(covered.Built.Sale.TransactId);
+        if (keepStored ? covered.Archived || earlierAmount(covered) : archivedKept(covered, c))
+            out.KeptCover.push_back(covered.Built.Sale.TransactId);
     out.Covered = LinkedNow(c.Cover);
     if (keepStored) {
         const TTaxBill& stored = *c.Stored;
@@ -191,8 +199,8 @@ TTaxBillFromSales SavedTaxBillFromSales(const TTaxBillFromSalesChoice& c)
                                                       whyNotListed(covered.Built, c).join(QStringLiteral(", ")));
             continue;
         }
-        if (built.TransactId == 0) {
-            out.Changes << kTaxBillEarlierChange.arg(FormatAmount(built.ItemPrice, 0), FormatAmount(built.Tax, 0));
+        if (earlierAmount(covered)) {
+            out.Changes << kTaxBillEarlierAmountLeaves.arg(FormatAmount(built.ItemPrice, 0), FormatAmount(built.Tax, 0));
             continue;
         }
         if (!covered.Current) {

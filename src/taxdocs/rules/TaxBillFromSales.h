@@ -40,7 +40,9 @@ struct TTaxBillFromSales
     // Told before the save of a stored bill; empty when nothing but the user's own ticks changes.
     QStringList Changes;
     std::vector<TTaxBillSaleLink> Links; // the ticked sales, which the save links
-    std::vector<int64_t> ArchivedKept;   // the archived sales it still bills (KeptArchivedSales)
+    // What the bill covers beside its links: the archived sales it still bills and, kept as stored, what
+    // an earlier release's bill billed beyond its sales (sale 0) (KeptCoverRows).
+    std::vector<int64_t> KeptCover;
     std::vector<int64_t> Covered;        // the sales linked to the stored bill now (CoveredSales)
 };
 
@@ -68,10 +70,9 @@ inline const QString kTaxBillSaleToTyped = QStringLiteral(
     "직접 입력하여 작성하는 세금계산서는 매출전표와 연결되지 않습니다. 이 매출전표에서 다시 발행하면 새 세금계산서가 만들어집니다");
 inline const QString kTaxBillArchivedSaleToTyped = QStringLiteral(
     "직접 입력하여 작성하는 세금계산서는 매출전표와 연결되지 않습니다. 마감으로 옮겨진 매출전표는 다시 선택할 수 없습니다");
-// What a bill of an earlier release billed beyond its linked sales (a sale of it deleted or changed then).
-inline const QString kTaxBillEarlierChange = QStringLiteral(
-    "이전 버전에서 저장한 뒤에 매출전표가 삭제되었거나 금액이 바뀌어, 세금계산서의 금액이 연결된 매출전표의 합계와 "
-    "공급가액 %1, 세액 %2만큼 다릅니다.");
+// What a bill of an earlier release billed beyond its linked sales, which no sale of the place holds.
+inline const QString kTaxBillEarlierAmountLeaves = QStringLiteral(
+    "이전 버전에서 저장한 금액 중 연결된 매출전표에 없는 공급가액 %1, 세액 %2이(가) 이 세금계산서에서 빠집니다.");
 inline const QString kTaxBillSaleNewDate = QStringLiteral("거래일자 %1 → %2");
 inline const QString kTaxBillSaleNewAmounts = QStringLiteral("공급가액 %1 → %2, 세액 %3 → %4");
 inline const QString kTaxBillTotalsChange = QStringLiteral("공급가액 %1 → %2, 세액 %3 → %4");

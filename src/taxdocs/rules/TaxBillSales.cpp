@@ -153,20 +153,16 @@ void RememberSaleItemText(Database& db, int64_t transactId)
                     .SetInt64("t", transactId));
 }
 
-void WriteTaxBillCover(Database& db, int64_t billId, const std::vector<int64_t>& keptArchived)
+void WriteTaxBillCover(Database& db, int64_t billId, const std::vector<int64_t>& kept)
 {
-    std::vector<int64_t> archived;
-    for (DataSet ds = OpenDataSet(db, TSQLStatement("select transactid from taxbillsale where taxbillid = :b: and "
-                                                    "archived <> 0")
+    std::vector<int64_t> rows;
+    for (DataSet ds = OpenDataSet(db, TSQLStatement("select pkid, transactid from taxbillsale where taxbillid = :b:")
                                           .SetInt64("b", billId));
          !ds.Eof(); ds.Next())
-        archived.push_back(ds.AsInt64(0));
-    for (const int64_t sale : archived)
-        if (std::find(keptArchived.begin(), keptArchived.end(), sale) == keptArchived.end())
-            ExecSQL(db, TSQLStatement("delete from taxbillsale where taxbillid = :b: and transactid = :t:")
-                            .SetInt64("b", billId)
-                            .SetInt64("t", sale));
-    ExecSQL(db, TSQLStatement("delete from taxbillsale where taxbillid = :b: and archived = 0").SetInt64("b", billId));
+        if (std::find(kept.begin(), kept.end(), ds.AsInt64(1)) == kept.end())
+            rows.push_back(ds.AsInt64(0));
+    for (const int64_t row : rows)
+        ExecSQL(db, TSQLStatement("delete from taxbillsale where pkid = :r:").SetInt64("r", row));
     TSQLStatement sql(kSaleColumns + QStringLiteral("where a.taxbillno = :taxbillid:"));
     sql.SetInt64("taxbillid", billId);
     for (const ReadSale& r : readSales(db, sql, billId))

@@ -62,7 +62,8 @@ std::vector<TTaxBillCoveredSale> LoadTaxBillCover(Database& db, int64_t billId);
 void RememberSaleItemText(Database& db, int64_t transactId);
 
 // Inside a save that has just linked bill `billId` to its sales: those sales, as they stand now,
-// become what the bill covers, beside the archived sales it still bills (`keptArchived`).
-void WriteTaxBillCover(Database& db, int64_t billId, const std::vector<int64_t>& keptArchived);
+// become what the bill covers, beside the rows of it kept as they are (`kept`, by sale: archived
+// sales it still bills, and sale 0).
+void WriteTaxBillCover(Database& db, int64_t billId, const std::vector<int64_t>& kept);
 // Inside a delete of bill `billId`.
 void DeleteTaxBillCover(Database& db, int64_t billId);

@@ -1273,49 +1273,145 @@ TEST_F(TaxBillWindowsTest, ASaleOfTheBillDeletedOrChangedAfterTheListWasReadIsTo
     }
 }
 
-// A bill of the previous release one of whose sales was deleted or changed before the upgrade, where
-// no closing can have moved its sales: the upgrade keeps the difference, and the next save tells it
-// and how the totals change; no keeps the bill as it was, yes stores its sales as they are.
-TEST_F(TaxBillWindowsTest, ASaleDeletedOrChangedBeforeTheUpgradeIsToldAtTheNextSave)
+// Bills of the previous release whose stored totals their linked sales no longer make: a sale deleted
+// or changed, the month closed, or the totals recomputed by Enter before the upgrade. Which it was
+// cannot be told now: a remark saved keeps each bill as stored and asks nothing; built again by the
+// user's own change (another line option), the question says that the amount no sale of the place
+// holds leaves the bill, and how the totals change; no keeps it, yes stores its sales as they are.
+TEST_F(TaxBillWindowsTest, WhatABillOfTheLastReleaseBilledBeyondItsSalesStandsUntilItIsBuiltAgain)
 {
-    std::vector<std::pair<int64_t, bool>> bills;
-    for (const bool deleted : {true, false}) {
-        const QDate on = day(deleted ? 3 : 5);
+    enum class Before { Deleted, Changed, Closed, Recomputed };
+    struct Bill
+    {
+        const char* name;
+        Before before;
+        int64_t id = 0;
+        int64_t supplyNow = 0; // of its linked sales after the upgrade
+    };
+    std::vector<Bill> bills = {{"deleted", Before::Deleted},
+                               {"changed", Before::Changed},
+                               {"closed", Before::Closed},
+                               {"recomputed by Enter", Before::Recomputed}};
+    for (Bill& b : bills) {
+        const QDate on = b.before == Before::Closed ? day(20) : QDate(2025, 4, 3 + 2 * int(b.before));
         const int64_t first = postSale(on, customer, {line(itemA, 1, 2000)}).TransactId;
         postSale(on, customer, {line(itemB, 1, 2000)});
-        bills.push_back({billOfBoth(on, kItemsPerSale), deleted});
-        if (deleted) {
+        TfrmTaxBillEditor e;
+        listSales(e, QDate(2025, 4, 20), on, on);
+        saveFirstTwoTicked(e, kItemsCombined);
+        ASSERT_EQ(e.result(), QDialog::Accepted);
+        b.id = e.TaxBillId;
+        b.supplyNow = 4000;
+        if (b.before == Before::Deleted) {
             ASSERT_TRUE(DeletionRules::DeleteTransaction(first, 10));
-        } else {
+            b.supplyNow = 2000;
+        } else if (b.before == Before::Changed) {
             TVoucherDocument doc = TVoucherDocument::Load(first);
             TVoucherLine l = doc.Lines()[0];
             l.Quantity = won(2);
             doc.ChangeLine(0, l);
             save(doc);
+            b.supplyNow = 6000;
+        } else if (b.before == Before::Recomputed) {
+            ExecSQL(TSQLStatement("update taxbill set item0quantity='1', item0unitprice='2500', item0price='2500', "
+                                  "item0tax='250', supplyprice=2500, tax=250, totalprice=2750 where pkid=:p:")
+                        .SetInt64("p", b.id));
         }
     }
-    // As the previous release left it, then this release's upgrade.
+    closeMarch();
+    bills[2].supplyNow = 0;
+    // As the previous release left them, then this release's upgrade.
     ExecSQL(TSQLStatement("delete from taxbillsale"));
     ExecSQL(TSQLStatement("update [ver] set dbversion='4.0.14.138'"));
     NullProgress progress;
     ASSERT_EQ(UpgradeDatabase(place.folder(), progress), QStringList{QStringLiteral("4.0.14.139")});
-    for (const auto& [id, deleted] : bills) {
-        SCOPED_TRACE(deleted ? "deleted before the upgrade" : "changed before the upgrade");
-        const QString told = deleted ? kTaxBillEarlierChange.arg(QStringLiteral("2,000"), QStringLiteral("200"))
-                                     : kTaxBillEarlierChange.arg(QStringLiteral("-2,000"), QStringLiteral("-200"));
+
+    for (const Bill& b : bills) {
+        SCOPED_TRACE(b.name);
+        const TTaxBill stored = LoadTaxBill(b.id);
+        {
+            TfrmTaxBillEditor e;
+            e.LoadTaxBill(b.id);
+            e.show();
+            e.PageControl1->setCurrentIndex(3);
+            e.eRemark->setPlainText(QStringLiteral("비고"));
+            notices.questions.clear();
+            e.btnSave->click();
+            ASSERT_EQ(e.result(), QDialog::Accepted);
+            EXPECT_TRUE(notices.questions.empty());
+            const TTaxBill saved = LoadTaxBill(b.id);
+            EXPECT_EQ(saved.Items, stored.Items);
+            EXPECT_EQ(saved.SupplyPrice, stored.SupplyPrice);
+        }
+        const Money beyond = stored.SupplyPrice - won(b.supplyNow);
+        const QString told = kTaxBillEarlierAmountLeaves.arg(FormatAmount(beyond, 0), FormatAmount(beyond / Money::fromInt(10), 0));
         for (const bool yes : {false, true}) {
             TfrmTaxBillEditor e;
-            e.LoadTaxBill(id);
+            e.LoadTaxBill(b.id);
             e.show();
-            e.eRemark->setPlainText(QStringLiteral("비고"));
+            e.PageControl1->setCurrentIndex(3);
+            e.eItemType->setCurrentIndex(kItemsPerSale);
+            emit e.eItemType->activated(kItemsPerSale);
             notices.questions.clear();
             notices.answers = {yes};
             e.btnSave->click();
             ASSERT_EQ(notices.questions.size(), 1u);
             EXPECT_TRUE(notices.questions[0].text.contains(told)) << notices.questions[0].text.toStdString();
-            EXPECT_EQ(LoadTaxBill(id).SupplyPrice, won(yes ? (deleted ? 2000 : 6000) : 4000));
+            EXPECT_TRUE(notices.questions[0].text.contains(
+                QStringLiteral("공급가액 %1 → %2").arg(FormatAmount(stored.SupplyPrice, 0), FormatAmount(won(b.supplyNow), 0))));
+            EXPECT_EQ(LoadTaxBill(b.id).SupplyPrice, yes ? won(b.supplyNow) : stored.SupplyPrice);
         }
     }
+}
+
+// A bill from sales, one of whose sales the previous release re-dated out of the bill's period, then
+// the upgrade and the month closed: a remark saved keeps the bill and all it covers, so a later
+// change that builds it again tells what leaves instead of dropping it without a word.
+TEST_F(TaxBillWindowsTest, ARemarkSavedKeepsAllTheBillCoveredFromAClosedMonth)
+{
+    const int64_t first = postSale(day(10), customer, {line(itemA, 1, 1000)}).TransactId;
+    postSale(day(12), customer, {line(itemB, 1, 2000)});
+    int64_t id = 0;
+    {
+        TfrmTaxBillEditor e;
+        listSales(e, QDate(2025, 4, 5), day(10), day(15));
+        saveFirstTwoTicked(e, kItemsCombined);
+        ASSERT_EQ(e.result(), QDialog::Accepted);
+        id = e.TaxBillId;
+    }
+    TVoucherDocument doc = TVoucherDocument::Load(first);
+    doc.SetDate(day(5));
+    save(doc);
+    ExecSQL(TSQLStatement("delete from taxbillsale"));
+    ExecSQL(TSQLStatement("update [ver] set dbversion='4.0.14.138'"));
+    NullProgress progress;
+    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), QStringList{QStringLiteral("4.0.14.139")});
+    closeMarch();
+    {
+        TfrmTaxBillEditor e;
+        e.LoadTaxBill(id);
+        e.show();
+        e.eRemark->setPlainText(QStringLiteral("비고"));
+        e.btnSave->click();
+        ASSERT_EQ(e.result(), QDialog::Accepted);
+        EXPECT_EQ(LoadTaxBill(id).SupplyPrice, won(3000));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from taxbillsale where taxbillid=%1").arg(id)), 2);
+    }
+    TfrmTaxBillEditor e;
+    e.LoadTaxBill(id);
+    e.show();
+    e.PageControl1->setCurrentIndex(3);
+    e.eItemType->setCurrentIndex(kItemsPerSale);
+    emit e.eItemType->activated(kItemsPerSale);
+    notices.questions.clear();
+    notices.answers = {false};
+    e.btnSave->click();
+    ASSERT_EQ(notices.questions.size(), 1u);
+    EXPECT_TRUE(notices.questions[0].text.contains(
+        kTaxBillSaleLeaves.arg(QStringLiteral("(2025-03-05)볼트   1,000, 100"),
+                               kTaxBillSaleOutOfPeriod.arg(QStringLiteral("2025-03-05")))))
+        << notices.questions[0].text.toStdString();
+    EXPECT_EQ(LoadTaxBill(id).SupplyPrice, won(3000));
 }
 
 TEST_F(TaxBillWindowsTest, VatRangeMayNotMixTaxedAndExempt)
