@@ -23,6 +23,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUuid>
+#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
@@ -424,14 +425,11 @@ bool isWholeDatabaseFile(const QString& path)
     const QByteArray h = f.read(100);
     if (h.size() < 100 || !h.startsWith(QByteArrayView("SQLite format 3\0", 16)))
         return false;
-    const auto be32 = [&h](int at) {
-        return (quint32(uchar(h[at])) << 24) | (quint32(uchar(h[at + 1])) << 16) | (quint32(uchar(h[at + 2])) << 8) |
-               quint32(uchar(h[at + 3]));
-    };
-    const quint32 rawPageSize = (quint32(uchar(h[16])) << 8) | quint32(uchar(h[17]));
+    const char* header = h.constData();
+    const quint32 rawPageSize = qFromBigEndian<quint16>(header + 16);
     const qint64 pageSize = rawPageSize == 1 ? 65536 : qint64(rawPageSize);
-    const quint32 pages = be32(28);
-    if (pageSize < 512 || pages == 0 || be32(92) != be32(24))
+    const quint32 pages = qFromBigEndian<quint32>(header + 28);
+    if (pageSize < 512 || pages == 0 || qFromBigEndian<quint32>(header + 92) != qFromBigEndian<quint32>(header + 24))
         return false;
     return f.size() == pageSize * qint64(pages);
 }
