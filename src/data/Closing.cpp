@@ -60,6 +60,10 @@ constexpr int kArchiveTempSuffixLength = 6;
 // Only file contents decide, so it works on every file system the place may live on, shared
 // folders that hold no hard links included.
 const QString kUnfinishedMarker = QStringLiteral(".closing-unfinished");
+// Beside a run's copy: the identity of the place's file the run read, written before the run derives
+// anything from it.
+const QString kSourceIdentity = QStringLiteral(".closing-source");
+
 // The option row of a place's file that holds the tokens of the closings that made it: those of
 // every closing before it, copied with the option rows, then its own. So a marker that a run
 // killed just after its swap left behind still finds its token once the place is closed again,
@@ -390,6 +394,24 @@ QString freeName(const QString& base, const QString& suffix = {})
     return candidate;
 }
 
+// The names a run keeps a folder under: "마감(보존)" and "마감(yyyy-mm)(보존)", each perhaps with "(k)".
+bool isKeptName(const QString& name)
+{
+    static const QRegularExpression kept(QStringLiteral("^마감(\\(\\d{4}-\\d{2}\\))?\\(보존\\)(\\(\\d+\\))?$"));
+    return kept.match(name).hasMatch();
+}
+
+// A run's marks taken out of a folder that is no run's to settle any more: a real archive, or a
+// folder kept under a name of its own.
+void removeMarks(const QString& folder)
+{
+    bool removed = false;
+    for (const QString& mark : {kSourceIdentity, kUnfinishedMarker})
+        removed = QFile::remove(fileIn(folder, mark)) || removed;
+    if (removed)
+        syncPath(folder);
+}
+
 // A killed run's copy kept where it lies.
 const QString kCopyKeptLine = QStringLiteral(
     "%1 폴더는 중단된 마감 작업이 남긴 데이터 사본으로, 현재 데이터에 없는 자료가 있을 수 있어 지우지 않았습니다.");
@@ -454,10 +476,6 @@ QByteArray placeIdentity(const QString& file)
 }
 
 const QString kStoppedMessage = QStringLiteral("사용자가 작업을 중지하였습니다.");
-
-// Beside a run's copy: the identity of the place's file the run read, written before the run derives
-// anything from it.
-const QString kSourceIdentity = QStringLiteral(".closing-source");
 
 QString quotedName(const QString& name)
 {
@@ -664,7 +682,7 @@ private:
     QString templateFile() const;
     void prepareSharedConnection();
     void settleKilledRuns();
-    void keepFolder(const QString& path, const QString& base);
+    bool keepFolder(const QString& path, const QString& base);
     void keepNewFile();
     QString whatThePlaceLacksOf(const QString& copyFolder);
     // What a kept copy holds that the place's file lacks, the line after the one that keeps it.
@@ -766,12 +784,17 @@ void Run::prepareSharedConnection()
 // names the token of the new file still lying beside the place, whose swap never happened) go only
 // where the place's file holds everything they hold. The place may have been restored from an older
 // backup since, and then they are the only copy of what was entered after it: they are kept under
-// names of their own, which the log tells. Any other marked folder stays as it is.
+// names of their own, which the log tells. Any other marked folder stays as it is, and the log says
+// what it is.
 //
 // The new file was built from the place's file as it was when that run was killed, which its copies
 // stand for only where they are whole: a copy cut short holds only the beginning of that file, so
-// the place holding it proves nothing of the new file. The new file is settled first, so a run
-// killed while it settles the copies leaves the new file's fate decided.
+// the place holding it proves nothing of the new file. A copy under the month's name leaves that
+// name before the new file is settled: once the new file is gone nothing tells it from a real
+// archive whose closing a restore undid, and it would keep the month's name for good. One that goes
+// is moved under a temporary name, where the next run finds it as any other copy should this one be
+// killed. The new file is settled before any copy goes, so a run killed while it removes them leaves
+// the new file's fate decided.
 void Run::settleKilledRuns()
 {
     m_placeTokens = closingTokens(m_old, QStringLiteral("main"));
@@ -779,21 +802,11 @@ void Run::settleKilledRuns()
     struct Copy
     {
         QString folder;
-        QString lacks;
         bool marked = false; // under the month's name, with the leftover's marker
-        bool inUse = false;
+        QString lacks;
     };
     std::vector<Copy> copies;
     bool copiesWhole = true;
-    // The place's file still the one the killed run read: nothing the run derived from it is
-    // missing from it.
-    const QByteArray identity = placeIdentity(m_oldFile);
-    bool placeAsRead = false;
-    const auto readFrom = [&](const QString& copyFolder) {
-        QFile f(fileIn(copyFolder, kSourceIdentity));
-        if (!identity.isEmpty() && f.open(QIODevice::ReadOnly) && f.readAll() == identity)
-            placeAsRead = true;
-    };
 
     // Each run settles these before it makes its own: all of them are the last killed run's.
     const QFileInfoList unfinished = QDir(m_request.Folder)
@@ -803,8 +816,7 @@ void Run::settleKilledRuns()
         if (entry.isSymLink() || !isArchiveTempName(entry.fileName()))
             continue;
         copiesWhole = copiesWhole && isWholeDatabaseFile(fileIn(entry.filePath(), kDatabaseName));
-        readFrom(entry.filePath());
-        copies.push_back({entry.filePath(), whatThePlaceLacksOf(entry.filePath())});
+        copies.push_back({entry.filePath()});
     }
 
     const QFileInfoList entries =
@@ -812,31 +824,81 @@ void Run::settleKilledRuns()
     for (const QFileInfo& entry : entries) {
         if (entry.isSymLink())
             continue;
-        const QString marker = fileIn(entry.filePath(), kUnfinishedMarker);
-        const QString token = markerToken(marker);
+        // A run killed while it kept a folder left its marks there.
+        if (isKeptName(entry.fileName())) {
+            removeMarks(entry.filePath());
+            continue;
+        }
+        const QString token = markerToken(fileIn(entry.filePath(), kUnfinishedMarker));
         if (token.isEmpty())
             continue;
         if (m_placeTokens.contains(token)) {
-            QFile::remove(fileIn(entry.filePath(), kSourceIdentity));
-            QFile::remove(marker);
-            syncPath(entry.filePath());
+            removeMarks(entry.filePath());
             continue;
         }
-        if (token != leftover)
+        if (token != leftover) {
+            add(QStringLiteral("%1 폴더는 현재 데이터에 반영되지 않은 마감 작업(중단되었거나, 그 전에 만든 백업으로 "
+                               "복원됨)의 보관용 데이터로, 이 달의 유일한 보관용 데이터일 수 있어 지우지 않았습니다.")
+                    .arg(entry.fileName()));
             continue;
-        // Took the month's name only once it was whole and checked.
-        readFrom(entry.filePath());
-        copies.push_back({entry.filePath(), whatThePlaceLacksOf(entry.filePath()), true,
-                          Database::IsInUse(fileIn(entry.filePath(), kDatabaseName))});
+        }
+        // Took the month's name only once it was whole and checked. It must leave that name, which
+        // it cannot while somebody has it open.
+        if (Database::IsInUse(fileIn(entry.filePath(), kDatabaseName)))
+            throw AppError(QStringLiteral("중단된 마감 작업이 남긴 %1 폴더의 데이터를 다른 프로그램이나 사용자가 사용하고 "
+                                          "있어 정리할 수 없습니다. 그 데이터를 닫은 후 다시 마감하십시오.")
+                               .arg(entry.fileName()));
+        copies.push_back({entry.filePath(), true});
+    }
+
+    // The place's file still the one the killed run read: nothing the run derived from it is
+    // missing from it.
+    const QByteArray identity = placeIdentity(m_oldFile);
+    bool placeAsRead = false;
+    for (Copy& c : copies) {
+        QFile f(fileIn(c.folder, kSourceIdentity));
+        if (!identity.isEmpty() && f.open(QIODevice::ReadOnly) && f.readAll() == identity)
+            placeAsRead = true;
+        c.lacks = whatThePlaceLacksOf(c.folder);
     }
 
     const bool copiesHeld =
         std::all_of(copies.begin(), copies.end(), [](const Copy& c) { return c.lacks.isEmpty(); });
     // A new file that holds no closing's token was killed while it filled; one killed before its
     // copy was begun holds the template alone.
-    const QFileInfo newFile(m_newFile);
     const bool newFileGoes = placeAsRead || (leftover.isEmpty() ? copiesHeld && copiesWhole
                                                                 : !copies.empty() && copiesHeld && copiesWhole);
+
+    for (Copy& c : copies) {
+        if (!c.marked)
+            continue;
+        const QString name = QFileInfo(c.folder).fileName();
+        const QString cannotMove = QStringLiteral("중단된 마감 작업이 남긴 %1 폴더를 옮길 수 없습니다. 폴더의 쓰기 권한을 "
+                                                  "확인하십시오.")
+                                       .arg(name);
+        if (!c.lacks.isEmpty()) {
+            static const QRegularExpression month(QStringLiteral("^마감\\(\\d{4}-\\d{2}\\)"));
+            const QRegularExpressionMatch m = month.match(name);
+            if (!keepFolder(c.folder, fileIn(m_request.Folder, (m.hasMatch() ? m.captured(0) : name) +
+                                                                    QStringLiteral("(보존)"))))
+                throw AppError(cannotMove);
+            tellLacks(c.lacks);
+            c.folder.clear();
+            continue;
+        }
+        const QString aside = makeArchiveTempFolder(m_request.Folder);
+        if (aside.isEmpty())
+            throw AppError(cannotMove);
+        // The rename replaces the empty folder just made, in one step.
+        if (std::rename(QFile::encodeName(c.folder).constData(), QFile::encodeName(aside).constData()) != 0) {
+            QDir().rmdir(aside);
+            throw AppError(cannotMove);
+        }
+        syncPath(m_request.Folder);
+        c.folder = aside;
+    }
+
+    const QFileInfo newFile(m_newFile);
     if (newFile.isFile() && !newFile.isSymLink()) {
         if (!newFileGoes) {
             keepNewFile();
@@ -848,35 +910,13 @@ void Run::settleKilledRuns()
     }
 
     for (const Copy& c : copies) {
-        if (!c.lacks.isEmpty()) {
-            if (!c.marked) {
-                keepFolder(c.folder, fileIn(m_request.Folder, QStringLiteral("마감(보존)")));
-            } else {
-                static const QRegularExpression month(QStringLiteral("^마감\\(\\d{4}-\\d{2}\\)"));
-                const QString name = QFileInfo(c.folder).fileName();
-                const QRegularExpressionMatch m = month.match(name);
-                const QString base = m.hasMatch() ? m.captured(0) : name;
-                if (c.inUse)
-                    add(kCopyKeptLine.arg(name));
-                else
-                    keepFolder(c.folder, fileIn(m_request.Folder, base + QStringLiteral("(보존)")));
-            }
-            tellLacks(c.lacks);
-        } else if (!c.marked) {
+        if (c.folder.isEmpty())
+            continue;
+        if (c.lacks.isEmpty()) {
             QDir(c.folder).removeRecursively();
-        } else if (!c.inUse) {
-            // Moved under a temporary name first, so a run killed while removing it leaves what
-            // the next run clears.
-            const QString aside = makeArchiveTempFolder(m_request.Folder);
-            if (aside.isEmpty())
-                continue;
-            // The rename replaces the empty folder just made, in one step.
-            if (std::rename(QFile::encodeName(c.folder).constData(), QFile::encodeName(aside).constData()) != 0) {
-                QDir().rmdir(aside);
-                continue;
-            }
-            syncPath(m_request.Folder);
-            QDir(aside).removeRecursively();
+        } else {
+            keepFolder(c.folder, fileIn(m_request.Folder, QStringLiteral("마감(보존)")));
+            tellLacks(c.lacks);
         }
     }
 }
@@ -920,23 +960,31 @@ QString Run::whatThePlaceLacksOf(const QString& copyFolder)
 }
 
 // A killed run's copy that may hold what the place's file lacks, kept under the first free name
-// of the base and told in the log; where it cannot be moved it stays where it is, told all the same.
-void Run::keepFolder(const QString& path, const QString& base)
+// of the base and told in the log; false where it cannot be moved, which the log tells all the same.
+bool Run::keepFolder(const QString& path, const QString& base)
 {
     const QString name = QFileInfo(path).fileName();
     const QString kept = freeName(base);
+    // No longer an unfinished closing's: a copy kept, which no run settles again, carries none of a
+    // run's marks. They go before it moves, but the marker of a folder under the month's name, which
+    // until then tells it from a real archive; a run killed before that marker went finds it under
+    // the kept name and takes it out.
+    const bool underMonth = !isArchiveTempName(name);
+    QFile::remove(fileIn(path, kSourceIdentity));
+    if (!underMonth)
+        QFile::remove(fileIn(path, kUnfinishedMarker));
+    syncPath(path);
     if (!QDir().rename(path, kept)) {
         add(kCopyKeptLine.arg(name));
-        return;
+        return false;
     }
-    // No longer an unfinished closing's: a copy kept, which no run settles again.
-    QFile::remove(fileIn(kept, kUnfinishedMarker));
-    QFile::remove(fileIn(kept, kSourceIdentity));
-    syncPath(kept);
     syncPath(m_request.Folder);
     add(QStringLiteral("%1 폴더는 중단된 마감 작업이 남긴 데이터 사본으로, 현재 데이터에 없는 자료가 있을 수 있어 "
                        "지우지 않고 다음 폴더로 옮겨 두었습니다: %2")
             .arg(name, kept));
+    if (underMonth)
+        removeMarks(kept);
+    return true;
 }
 
 // Refusals that need the old file: lines still uncosted, a closing date before the books begin.
@@ -1311,8 +1359,12 @@ QString Run::archiveName()
         if (token.isEmpty() || m_placeTokens.contains(token) || Database::IsInUse(fileIn(candidate, kDatabaseName)))
             continue;
         const QString kept = freeName(base + QStringLiteral("(보존)"));
+        QFile::remove(fileIn(candidate, kSourceIdentity));
         if (!QDir().rename(candidate, kept))
             continue;
+        syncPath(m_request.Folder);
+        // Kept, no run's to settle: its marker goes too (a run killed before that takes it out).
+        removeMarks(kept);
         m_kept = kept;
         return candidate;
     }
