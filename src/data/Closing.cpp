@@ -492,80 +492,211 @@ bool isRunningTotal(const QString& table, const QString& column)
             column.compare(u"totaldebt", Qt::CaseInsensitive) == 0);
 }
 
-// What a copy's compare has reached, for the log: the table and how many of its rows were compared.
-// It may stop the compare by raising CompareStopped, which passes every reading failure's handler.
-using CompareProgress = std::function<void(const QString& table, int64_t rows)>;
+// What a copy's compare has reached, for the log: the table, how many of its rows were paired with
+// the place's, and once they all were, how many were left unpaired and how many rows have been
+// read since to count those by value. It may stop the compare by raising CompareStopped, which
+// passes every reading failure's handler.
+struct CompareReach
+{
+    QString table;
+    int64_t rows = 0;
+    int64_t unpaired = -1; // -1 while the rows are paired
+    int64_t read = 0;
+};
+using CompareProgress = std::function<void(const CompareReach& reach)>;
 struct CompareStopped
 {
 };
 
-// The rows of a copy's table compared at a time, between two lines of the log.
+// The rows of a table compared at a time, between two lines of the log.
 constexpr int kComparedRowsPerStep = 20000;
 
 // How many rows of the copy's table the place's file lacks with every given column equal, a row
 // counted as often as the copy holds it: the place holds the second of two rows alike only where it
 // holds two. The place mostly keeps the copy's rows under their rowids, so a row of the copy and the
 // place's row of the same rowid, alike, are paired first, a step at a time while the log follows; a
-// pair takes one row alike from each side, so what the rest lack is what the whole lacks. Only the
-// rows left unpaired on either side are then counted by value (a restore from a backup that rebuilt
-// the file gives the rows of a table without a key other rowids). byRowid false (a column takes the
-// rowid's name): the whole tables are counted by value.
-int64_t rowsLacking(Database& db, const QString& table, const QStringList& columns, bool byRowid,
+// pair takes one row alike from each side, so what the rest lack is what the whole lacks. The rows
+// left unpaired are gathered as the steps read them: the copy's, and the place's under the same
+// rowids. Where the copy leaves any, the place's rows under rowids the copy does not hold (a restore
+// from a backup that rebuilt the file gives the rows of a table without a key other rowids, a row
+// saved again takes a new one) are gathered too, only from the steps where the place holds such rows
+// and from past the copy's last rowid; then all of them are counted by value, in steps too. So no
+// table is read again (a step's rows are read again while they are still in the page cache), and no
+// part of the compare runs long without a line of the log and a look whether the user stopped. rowid "": every name of the rowid is a column's, and the whole tables are
+// counted by value in one statement.
+int64_t rowsLacking(Database& db, const QString& table, const QStringList& columns, const QString& rowid,
                     const CompareProgress& progress)
 {
     const QString name = quotedName(table);
     QStringList alike; // no affinity, and text byte for byte: a change of case is a change
     QStringList ofCopy;
     QStringList ofPlace;
-    QStringList groups;
+    QStringList values;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const QString column = quotedName(columns[i]);
         alike << QStringLiteral("+p.%1 is +m.%1 collate binary").arg(column);
-        ofCopy << QStringLiteral("m.%1 as c%2").arg(column, QString::number(i));
+        ofCopy << QStringLiteral("m.%1").arg(column);
         ofPlace << QStringLiteral("p.%1").arg(column);
-        groups << QStringLiteral("c%1 collate binary").arg(i);
+        values << QStringLiteral("c%1").arg(i);
     }
     const QString same = alike.join(QStringLiteral(" and "));
-    QString unpairedOfCopy;
-    QString unpairedOfPlace;
-    if (byRowid) {
-        const QString step = QStringLiteral("select count(*), coalesce(sum(not held), 0), max(r) from (\n"
-                                            "  select m.rowid as r, p.rowid is not null and %2 as held\n"
-                                            "  from main.%1 m left join place.%1 p on p.rowid = m.rowid\n"
-                                            "  where m.rowid >= :from: order by m.rowid limit %3)")
-                                 .arg(name, same, QString::number(kComparedRowsPerStep));
-        int64_t compared = 0;
-        int64_t unpaired = 0;
-        progress(table, 0);
-        for (int64_t from = std::numeric_limits<int64_t>::min();;) {
-            DataSet ds = OpenDataSet(db, TSQLStatement(step).SetInt64("from", from));
-            const int64_t rows = ds.AsInt64(0);
-            if (rows == 0)
-                break;
-            compared += rows;
-            unpaired += ds.AsInt64(1);
-            progress(table, compared);
-            const int64_t last = ds.AsInt64(2);
-            if (last == std::numeric_limits<int64_t>::max())
-                break;
-            from = last + 1;
+    CompareReach reach{table};
+    progress(reach);
+    if (rowid.isEmpty()) {
+        QStringList named;
+        QStringList groups;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            named << ofCopy[i] + QStringLiteral(" as ") + values[i];
+            groups << values[i] + QStringLiteral(" collate binary");
         }
-        if (unpaired == 0)
-            return 0;
-        unpairedOfCopy = QStringLiteral(" where not exists (select 1 from place.%1 p where p.rowid = m.rowid and %2)")
-                             .arg(name, same);
-        unpairedOfPlace = QStringLiteral(" where not exists (select 1 from main.%1 m where m.rowid = p.rowid and %2)")
-                              .arg(name, same);
+        return QueryInteger(db, TSQLStatement(QStringLiteral("select coalesce(sum(d), 0) from (\n"
+                                                             "  select max(0, sum(side)) as d from (\n"
+                                                             "    select 1 as side, %2 from main.%1 m\n"
+                                                             "    union all\n"
+                                                             "    select -1, %3 from place.%1 p)\n"
+                                                             "  group by %4)")
+                                                  .arg(name, named.join(QStringLiteral(", ")),
+                                                       ofPlace.join(QStringLiteral(", ")), groups.join(QStringLiteral(", ")))));
     }
-    return QueryInteger(db, TSQLStatement(QStringLiteral("select coalesce(sum(d), 0) from (\n"
-                                                         "  select max(0, sum(side)) as d from (\n"
-                                                         "    select %2, 1 as side from main.%1 m%3\n"
-                                                         "    union all\n"
-                                                         "    select %4, -1 from place.%1 p%5)\n"
-                                                         "  group by %6)")
-                                              .arg(name, ofCopy.join(QStringLiteral(", ")), unpairedOfCopy,
-                                                   ofPlace.join(QStringLiteral(", ")), unpairedOfPlace,
-                                                   groups.join(QStringLiteral(", ")))));
+
+    // The rows read by value, each with the side it came from (1 the copy, -1 the place), in a table
+    // of the connection's own that orders them by value as they come: no columns' affinities, no
+    // collations but byte for byte.
+    const QString pairedHere = QStringLiteral("p.%1 is not null and %2").arg(rowid, same);
+    bool gathering = false;
+    const auto gather = [&](const QString& select, int64_t from, int64_t to) {
+        if (!gathering) {
+            gathering = true;
+            ExecSQL(db, TSQLStatement("drop table if exists temp.unpaired"));
+            ExecSQL(db, TSQLStatement(QStringLiteral("create temp table unpaired (side, %1)").arg(values.join(u','))));
+            ExecSQL(db, TSQLStatement(QStringLiteral("create index temp.unpairedbyvalue on unpaired (%1, side)")
+                                          .arg(values.join(u','))));
+        }
+        ExecSQL(db, TSQLStatement(QStringLiteral("insert into temp.unpaired (side, %1) %2").arg(values.join(u','), select))
+                        .SetInt64("from", from)
+                        .SetInt64("to", to));
+    };
+    const QString step =
+        QStringLiteral("select count(*), coalesce(sum(not held), 0), coalesce(sum(present), 0), max(r) from (\n"
+                       "  select m.%2 as r, p.%2 is not null as present, %3 as held\n"
+                       "  from main.%1 m left join place.%1 p on p.%2 = m.%2\n"
+                       "  where m.%2 >= :from: order by m.%2 limit %4)")
+            .arg(name, rowid, pairedHere, QString::number(kComparedRowsPerStep));
+    const QString unpairedOfCopy =
+        QStringLiteral("select 1, %3 from main.%1 m left join place.%1 p on p.%2 = m.%2 where m.%2 between :from: and "
+                       ":to: and not (%4)")
+            .arg(name, rowid, ofCopy.join(QStringLiteral(", ")), pairedHere);
+    const QString unpairedOfPlace =
+        QStringLiteral("select -1, %3 from main.%1 m join place.%1 p on p.%2 = m.%2 where m.%2 between :from: and :to: "
+                       "and not (%4)")
+            .arg(name, rowid, ofPlace.join(QStringLiteral(", ")), same);
+    // The place's rows between two rowids that the copy holds no row under.
+    const QString placeOnly = QStringLiteral("select -1, %3 from place.%1 p where p.%2 between :from: and :to: and not "
+                                             "exists (select 1 from main.%1 m where m.%2 = p.%2)")
+                                  .arg(name, rowid, ofPlace.join(QStringLiteral(", ")));
+
+    constexpr int64_t kFirst = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kLast = std::numeric_limits<int64_t>::max();
+    // A step's count of rows and the largest rowid it reached; 0 rows at the end.
+    const auto stepOf = [&db](const QString& query, int64_t from, int64_t to, int columns) {
+        std::vector<int64_t> figures;
+        DataSet ds = OpenDataSet(db, TSQLStatement(query).SetInt64("from", from).SetInt64("to", to));
+        for (int i = 0; i < columns; ++i)
+            figures.push_back(ds.AsInt64(i));
+        return figures;
+    };
+    // Each step's rowids and how many of its rows the place holds a row under the same rowid.
+    struct Step
+    {
+        int64_t from, last, present;
+    };
+    std::vector<Step> steps;
+    int64_t unpaired = 0;
+    int64_t present = 0;
+    for (int64_t from = kFirst;;) {
+        const std::vector<int64_t> paired = stepOf(step, from, kLast, 4);
+        const int64_t rows = paired[0];
+        if (rows == 0)
+            break;
+        const int64_t notHeld = paired[1];
+        const int64_t last = paired[3];
+        if (notHeld > 0) {
+            gather(unpairedOfCopy, from, last);
+            gather(unpairedOfPlace, from, last);
+            unpaired += notHeld;
+        }
+        steps.push_back({from, last, paired[2]});
+        present += paired[2];
+        reach.rows += rows;
+        progress(reach);
+        if (last == kLast)
+            break;
+        from = last + 1;
+    }
+    if (unpaired == 0)
+        return 0;
+
+    // The place's rows under rowids the copy holds no row under: past the copy's last rowid, and
+    // within a step's rowids only where the place holds more rows there than the step paired
+    // rowids, which is looked at only where the place's table holds more rows than those two: a row
+    // changed where it lies leaves no such row.
+    reach.unpaired = unpaired;
+    progress(reach);
+    const auto placeRowsIn = [&](int64_t from, int64_t to) {
+        return QueryInteger(db, TSQLStatement(QStringLiteral("select count(*) from place.%1 where %2 between :from: and :to:")
+                                                  .arg(name, rowid))
+                                    .SetInt64("from", from)
+                                    .SetInt64("to", to));
+    };
+    std::vector<std::pair<int64_t, int64_t>> placeOnlyRanges;
+    int64_t pastCopy = 0;
+    if (const int64_t copyLast = steps.back().last; copyLast != kLast) {
+        placeOnlyRanges.emplace_back(copyLast + 1, kLast);
+        pastCopy = placeRowsIn(copyLast + 1, kLast);
+    }
+    if (QueryInteger(db, TSQLStatement(QStringLiteral("select count(*) from place.%1").arg(name))) > present + pastCopy) {
+        for (const Step& s : steps) {
+            if (placeRowsIn(s.from, s.last) > s.present)
+                placeOnlyRanges.emplace_back(s.from, s.last);
+            progress(reach);
+        }
+    }
+    const QString placeStep = QStringLiteral("select count(*), max(r) from (select %2 as r from place.%1 where %2 between "
+                                             ":from: and :to: order by %2 limit %3)")
+                                  .arg(name, rowid, QString::number(kComparedRowsPerStep));
+    for (const auto& [first, last] : placeOnlyRanges) {
+        for (int64_t from = first;;) {
+            const std::vector<int64_t> read = stepOf(placeStep, from, last, 2);
+            if (read[0] == 0)
+                break;
+            gather(placeOnly, from, read[1]);
+            reach.read += read[0];
+            progress(reach);
+            if (read[1] >= last)
+                break;
+            from = read[1] + 1;
+        }
+    }
+
+    // Alike rows are neighbours in the table's order by value: each group's count comes as its last
+    // row is read.
+    int64_t lacking = 0;
+    int64_t sinceLine = 0;
+    for (DataSet ds = OpenDataSet(db, TSQLStatement(QStringLiteral("select max(0, sum(side)), count(*) from "
+                                                                   "temp.unpaired group by %1")
+                                                        .arg(values.join(u','))));
+         !ds.Eof(); ds.Next()) {
+        lacking += ds.AsInt64(0);
+        reach.read += ds.AsInt64(1);
+        sinceLine += ds.AsInt64(1);
+        if (sinceLine >= kComparedRowsPerStep) {
+            sinceLine = 0;
+            progress(reach);
+        }
+    }
+    progress(reach);
+    ExecSQL(db, TSQLStatement("drop table temp.unpaired"));
+    return lacking;
 }
 
 // What of the copy the place's file lacks, for the log; empty where the place holds everything the
@@ -623,9 +754,12 @@ QString whatThePlaceLacks(const QString& placeFile, const QString& copy, const C
             }
             if (!allThere)
                 continue;
-            // A column of that name hides the rowid.
-            const bool byRowid = !(columns + placeColumns).contains(QStringLiteral("rowid"), Qt::CaseInsensitive);
-            const int64_t n = rowsLacking(db, table, compared, byRowid, progress);
+            // A column of a rowid's name hides it under that name.
+            QString rowid;
+            for (const QString& alias : {QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")})
+                if (rowid.isEmpty() && !(columns + placeColumns).contains(alias, Qt::CaseInsensitive))
+                    rowid = alias;
+            const int64_t n = rowsLacking(db, table, compared, rowid, progress);
             if (n > 0)
                 lacks << QStringLiteral("%1 표의 행 %2개").arg(table).arg(n);
         }
@@ -938,15 +1072,21 @@ void Run::keepNewFile()
 }
 
 // What the place's file lacks of the database in a killed run's folder. The compare reads every row
-// of the copy, the place held all the while: the log names the table it has reached and counts its rows.
+// of the copy, the place held all the while: the log names the table it has reached and counts its
+// rows, then those the place does not keep as they were and the rows read to count them by value.
 QString Run::whatThePlaceLacksOf(const QString& copyFolder)
 {
     const QString name = QFileInfo(copyFolder).fileName();
     add(QStringLiteral("%1 폴더의 데이터 사본 대조 중 ...").arg(name));
     QString lacks;
     try {
-        lacks = whatThePlaceLacks(m_oldFile, fileIn(copyFolder, kDatabaseName), [&](const QString& table, int64_t rows) {
-            rewrite(QStringLiteral("%1 폴더의 데이터 사본 대조 중: %2 표 (%3)").arg(name, table, QString::number(rows)));
+        lacks = whatThePlaceLacks(m_oldFile, fileIn(copyFolder, kDatabaseName), [&](const CompareReach& reach) {
+            if (reach.unpaired < 0)
+                rewrite(QStringLiteral("%1 폴더의 데이터 사본 대조 중: %2 표 (%3)")
+                            .arg(name, reach.table, QString::number(reach.rows)));
+            else
+                rewrite(QStringLiteral("%1 폴더의 데이터 사본 대조 중: %2 표의 달라진 행 %3개 (%4)")
+                            .arg(name, reach.table, QString::number(reach.unpaired), QString::number(reach.read)));
             // Nothing is settled while copies are compared: stopping here leaves every one of them
             // as it lies for the next run, not as a copy that could not be read.
             if (m_observer.Cancelled && m_observer.Cancelled())

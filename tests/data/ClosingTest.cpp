@@ -1157,6 +1157,10 @@ TEST_F(ClosingTest, TheCompareOfAKilledRunsCopyIsFollowedInTheLog)
     const int64_t items = QueryInteger(TSQLStatement("select count(*) from item"));
     leaveKilledRunsCopy();
     exec("insert into item (alias, itemname) values ('D', '라')"); // the place went on
+    // A price saved again since: the same row under a new rowid, which the rows left unpaired find.
+    exec("insert into prctable (itemid, busipartid, pricetype, price) select itemid, busipartid, pricetype, price "
+         "from prctable where rowid = 30000");
+    ExecSQL(TSQLStatement("delete from prctable where rowid = 30000"));
 
     QStringList lines; // every line the log showed, each rewrite too
     ClosingRequest request;
@@ -1177,6 +1181,12 @@ TEST_F(ClosingTest, TheCompareOfAKilledRunsCopyIsFollowedInTheLog)
     const auto at = [&lines](const QString& line) { return lines.indexOf(line); };
     EXPECT_LT(at(compare + QStringLiteral(": Item 표 (0)")), at(compare + QStringLiteral(": Item 표 (%1)").arg(items)));
     EXPECT_LT(at(compare + QStringLiteral(": Item 표 (%1)").arg(items)), at(compare + QStringLiteral(": prctable 표 (0)")));
+    // Then the one price row left unpaired, read once more by value, also followed.
+    const QStringList byValue = lines.filter(compare + QStringLiteral(": prctable 표의 달라진 행 1개 ("));
+    EXPECT_GE(byValue.size(), 2) << lines.join(u'\n').toStdString();
+    if (!byValue.isEmpty()) {
+        EXPECT_LT(at(compare + QStringLiteral(": prctable 표 (%1)").arg(prices)), at(byValue.first()));
+    }
     EXPECT_TRUE(log.contains(QStringLiteral(".closing-abc123 폴더의 데이터 사본 대조 ... 완료")))
         << log.join(u'\n').toStdString();
     EXPECT_TRUE(log.filter(QStringLiteral("대조 중")).isEmpty()) << log.join(u'\n').toStdString();
@@ -1191,8 +1201,11 @@ TEST_F(ClosingTest, StoppedWhileACopyIsComparedLeavesWhatTheKilledRunLeftForTheN
     const struct
     {
         const char* name;
-        bool newFile; // the killed run got as far as its new file
-    } cases[] = {{"a copy alone", false}, {"a copy and the killed run's new file", true}};
+        bool newFile;       // the killed run got as far as its new file
+        const char* stopAt; // what the log shows when the user stops
+    } cases[] = {{"a copy alone", false, "대조 중"},
+                 {"a copy and the killed run's new file", true, "대조 중"},
+                 {"a copy, while the rows left unpaired are counted by value", false, "달라진 행"}};
     int place = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1209,6 +1222,7 @@ TEST_F(ClosingTest, StoppedWhileACopyIsComparedLeavesWhatTheKilledRunLeftForTheN
         ASSERT_EQ(left.size(), 1);
         ASSERT_EQ(QFileInfo::exists(folder + QStringLiteral("/defaultnew.mdb")), c.newFile);
         exec("insert into item (alias, itemname) values ('D', '라')"); // the place went on
+        ExecSQL(TSQLStatement("update item set itemname = '가나' where alias = 'A'"));
 
         ClosingRequest request;
         request.Folder = folder;
@@ -1217,7 +1231,7 @@ TEST_F(ClosingTest, StoppedWhileACopyIsComparedLeavesWhatTheKilledRunLeftForTheN
         ClosingObserver observer;
         observer.Add = [&](const QString& l) { log << l; };
         observer.RewriteLast = [&](const QString& l) { log.last() = l; };
-        observer.Cancelled = [&] { return !log.filter(QStringLiteral("대조 중")).isEmpty(); };
+        observer.Cancelled = [&] { return !log.filter(QString::fromUtf8(c.stopAt)).isEmpty(); };
         const ClosingResult r = ClosePeriod(request, observer);
         EXPECT_FALSE(r.Ok);
         EXPECT_TRUE(r.Message.contains(QStringLiteral("사용자가 작업을 중지하였습니다."))) << r.Message.toStdString();
@@ -1266,6 +1280,15 @@ TEST_F(ClosingTest, AKilledRunsCopyIsHeldWhereverThePlaceKeepsItsRows)
     const QString oneAlikeGone =
         QStringLiteral("delete from quoteitem where rowid = (select max(rowid) from quoteitem where itemname = '같은 줄')");
     const QString caseChanged = QStringLiteral("update quoteitem set itemname = 'ABC' where itemname = 'abc'");
+    // The row of "abc" ("ABC" once its case changed) saved again under the rowid given, the old one deleted.
+    const auto savedAgainAt = [](const char* rowid) {
+        return QStringList{QStringLiteral("insert into quoteitem (rowid, quoteno, itemno, itemid, itemname, quantity) "
+                                          "select %1, quoteno, itemno, itemid, itemname, quantity from quoteitem where "
+                                          "lower(itemname) = 'abc'")
+                               .arg(QLatin1String(rowid)),
+                           QStringLiteral("delete from quoteitem where rowid = (select min(rowid) from quoteitem where "
+                                          "lower(itemname) = 'abc' and rowid > 0)")};
+    };
     const struct
     {
         const char* name;
@@ -1278,6 +1301,14 @@ TEST_F(ClosingTest, AKilledRunsCopyIsHeldWhereverThePlaceKeepsItsRows)
         {"a text's case changed where its row lies", {caseChanged}, QStringLiteral("quoteitem 표의 행 1개")},
         {"a text's case changed, every row under another rowid", QStringList{caseChanged} + renumber,
          QStringLiteral("quoteitem 표의 행 1개")},
+        // The place's rows under rowids the copy holds none under: past its last, and before its first.
+        {"a row saved again past the copy's last rowid", savedAgainAt("null"), {}},
+        {"a row saved again before the copy's first rowid", savedAgainAt("-5"), {}},
+        {"a row saved again before the copy's first rowid, its case changed", QStringList{caseChanged} + savedAgainAt("-5"),
+         QStringLiteral("quoteitem 표의 행 1개")},
+        // A table whose columns hide every name of the rowid is counted by value as a whole.
+        {"a row gone from a table that hides its rowid", {QStringLiteral("delete from hidden where x = 2")},
+         QStringLiteral("hidden 표의 행 1개")},
     };
     int place = 0;
     for (const auto& c : cases) {
@@ -1285,6 +1316,8 @@ TEST_F(ClosingTest, AKilledRunsCopyIsHeldWhereverThePlaceKeepsItsRows)
         newPlace(QStringLiteral("rows-moved%1").arg(++place));
         log.clear();
         fill();
+        ExecSQL(TSQLStatement("create table hidden (rowid, _rowid_, oid, x)"));
+        ExecSQL(TSQLStatement("insert into hidden values (1, 1, 1, 1), (2, 2, 2, 2), (1, 1, 1, 1)"));
         for (const char* item : {"같은 줄", "같은 줄", "abc", "다른 줄"})
             ExecSQL(TSQLStatement("insert into quoteitem (quoteno, itemno, itemid, itemname, quantity) values ('Q1', "
                                   "2, 0, :n:, 1)")
