@@ -7,13 +7,17 @@
 //
 // Then the cleanup after a killed run: a copy of the place left in a hidden folder, as a run killed
 // before its archive took the month's name leaves it, and the place gone on since. The cleanup
-// compares every row of the copy with the place before the closing proper begins; it is timed
-// against the rest of the same run, the closing's own work on the same place. Once with the place
-// holding everything the copy holds (a partner's totals changed: the copy goes) and once with a
-// last price changed since, as a sale changes it (the copy is kept).
+// compares every row of the copy with the place before the closing proper begins. It is timed as a
+// user meets it, in fresh processes by turns, against two others: the rest of the same run, the
+// closing's own work on the same place, and the least a careful engineer writes for the compare,
+// one statement per table that pairs the copy's rows with the place's by rowid over the attached
+// place (rows that took other rowids aside). Once with the place holding everything the copy holds
+// (a partner's totals changed: the copy goes), once with a last price changed since, as a sale
+// changes it, and once with a stock line changed since, a row of the largest table (the copy is kept).
 
 #include "BenchPlace.h"
 #include "BenchTiming.h"
+#include "FreshTurns.h"
 
 #include "data/Closing.h"
 #include "data/Database.h"
@@ -27,7 +31,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -108,11 +115,134 @@ ClosingRequest decemberOf2025(const QString& folder, bool keepLater)
     return request;
 }
 
+// A place with a killed run's copy of it left beside: the copy as the place was, the place changed
+// since by the case's statements.
+struct CleanupCase
+{
+    const char* name;
+    bool held; // the place holds everything the copy holds: the copy goes
+    std::vector<const char*> since;
+};
+
+const char* const kPartnerTotalsChanged =
+    "update busipart set totalcredit = totalcredit + 1000 where pkid = (select min(pkid) from busipart)";
+
+const CleanupCase kCleanupCases[] = {
+    {"closing_cleanup_copy_held", true, {kPartnerTotalsChanged}},
+    {"closing_cleanup_copy_kept", false,
+     {kPartnerTotalsChanged, "update prctable set price = price + 10 where rowid = (select max(rowid) / 2 from prctable)"}},
+    {"closing_cleanup_stock_line_changed", false,
+     {kPartnerTotalsChanged, "update inventorytrack set quantityout = quantityout + 1 where rowid = (select max(rowid) "
+                             "/ 2 from inventorytrack)"}},
+};
+
+const QString kLeftover = QStringLiteral("/.closing-bench0");
+// Ours ÷ the bare compare: ours also reads the rows left unpaired, logs and looks for a stop.
+constexpr double kCleanupBar = 1.3;
+
+void copyFile(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) {
+        std::fprintf(stderr, "cannot copy %s to %s\n", qPrintable(from), qPrintable(to));
+        std::exit(1);
+    }
+}
+
+// The case's place and copy, made once; each run of ours takes a fresh copy of both, since the run
+// replaces the place's file and settles the copy.
+QString prepareCleanupCase(const QString& root, const CleanupCase& c)
+{
+    const QString folder = root + u'/' + QLatin1String(c.name);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder + kLeftover);
+    copyFile(BenchBusinessPlace() + QStringLiteral("/default.mdb"), mdb(folder + kLeftover));
+    copyFile(mdb(folder + kLeftover), mdb(folder));
+    Database db;
+    db.Open(mdb(folder), OpenMode::Exclusive);
+    for (const char* statement : c.since)
+        ExecSQL(db, TSQLStatement(statement));
+    return folder;
+}
+
+// In a fresh process: the closing on BENCH_CLOSING_FOLDER, which holds a killed run's copy. Prints the
+// cleanup's milliseconds, from its first log line to the next line added, and the rest of the run's;
+// fails where the copy was not settled as BENCH_CLOSING_HELD says.
+int timeOurs()
+{
+    const QString folder = qEnvironmentVariable("BENCH_CLOSING_FOLDER");
+    const bool held = qEnvironmentVariableIntValue("BENCH_CLOSING_HELD") != 0;
+    QElapsedTimer clock;
+    double cleanupMs = -1;
+    bool inCleanup = false;
+    ClosingObserver observer;
+    observer.Add = [&](const QString& line) {
+        if (inCleanup) {
+            cleanupMs = double(clock.nsecsElapsed()) / 1e6;
+            inCleanup = false;
+        }
+        if (cleanupMs < 0 && line.contains(QStringLiteral("데이터 사본 대조 중"))) {
+            clock.start();
+            inCleanup = true;
+        }
+    };
+    ClosingResult result;
+    const double wholeMs = TimeMs([&] { result = ClosePeriod(decemberOf2025(folder, true), observer); });
+    const bool kept = QFileInfo::exists(folder + QStringLiteral("/마감(보존)/default.mdb"));
+    if (!result.Ok || cleanupMs < 0 || QFileInfo::exists(folder + kLeftover) || kept == held) {
+        std::fprintf(stderr, "cleanup not as expected (%s): %s\n", held ? "held" : "kept", qPrintable(result.Message));
+        return 1;
+    }
+    std::printf("%.3f %.3f\n", cleanupMs, wholeMs - cleanupMs);
+    return 0;
+}
+
+// In a fresh process: the bare compare of the copy BENCH_CLOSING_COPY with the place BENCH_CLOSING_PLACE,
+// one statement per table counting the copy's rows that no row of the place under the same rowid
+// matches in every column (a partner's running totals aside, as ours leaves them). Prints its
+// milliseconds.
+int timeReference()
+{
+    std::int64_t unmatched = 0;
+    const double ms = TimeMs([&] {
+        Database db;
+        db.Open(qEnvironmentVariable("BENCH_CLOSING_COPY"), OpenMode::ReadOnly);
+        ExecSQL(db, TSQLStatement("attach database :f: as place").SetString("f", qEnvironmentVariable("BENCH_CLOSING_PLACE")));
+        QStringList tables;
+        for (DataSet ds = OpenDataSet(db, TSQLStatement("select name from main.sqlite_master where type = 'table' and "
+                                                         "substr(name, 1, 7) <> 'sqlite_'"));
+             !ds.Eof(); ds.Next())
+            tables << ds.AsString(0);
+        for (const QString& table : tables) {
+            QStringList alike;
+            for (DataSet ds = OpenDataSet(db, TSQLStatement("select name from pragma_table_info(:t:, 'main')").SetString("t", table));
+                 !ds.Eof(); ds.Next()) {
+                const QString column = ds.AsString(0);
+                if (table.compare(u"busipart", Qt::CaseInsensitive) == 0 &&
+                    (column.compare(u"totalcredit", Qt::CaseInsensitive) == 0 ||
+                     column.compare(u"totaldebt", Qt::CaseInsensitive) == 0))
+                    continue;
+                alike << QStringLiteral("+p.\"%1\" is +m.\"%1\" collate binary").arg(column);
+            }
+            unmatched += QueryInteger(db, TSQLStatement(QStringLiteral("select count(*) from main.\"%1\" m where not exists "
+                                                                       "(select 1 from place.\"%1\" p where p.rowid = "
+                                                                       "m.rowid and %2)")
+                                                            .arg(table, alike.join(QStringLiteral(" and ")))));
+        }
+    });
+    std::printf("%.3f %lld\n", ms, static_cast<long long>(unmatched));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (qEnvironmentVariable("BENCH_CLOSING_SIDE") == u"ours")
+        return timeOurs();
+    if (qEnvironmentVariable("BENCH_CLOSING_SIDE") == u"reference")
+        return timeReference();
     BenchBusinessPlace();
     QTemporaryDir dir;
     const QString work = dir.path() + QStringLiteral("/place");
@@ -158,56 +288,41 @@ int main(int argc, char** argv)
         PrintRatio(BenchName("%s_vs_vacuum_into", name), oursMs / bareMs);
     }
 
-    for (const bool held : {true, false}) {
-        std::vector<double> cleanups, closings, ratios;
-        for (int run = 0; run < 3; ++run) {
+    const QString cases = dir.path() + QStringLiteral("/cases");
+    for (const CleanupCase& c : kCleanupCases) {
+        const QString pristine = prepareCleanupCase(cases, c);
+        std::vector<double> rests;
+        const auto ours = [&]() -> std::optional<double> {
             QDir(work).removeRecursively();
-            CopyBenchBusinessPlace(work);
-            const QString leftover = work + QStringLiteral("/.closing-bench0");
-            QDir().mkpath(leftover);
-            QFile::copy(mdb(work), mdb(leftover));
-            {
-                Database db;
-                db.Open(mdb(work), OpenMode::Exclusive);
-                ExecSQL(db, TSQLStatement("update busipart set totalcredit = totalcredit + 1000 where pkid = (select "
-                                          "min(pkid) from busipart)"));
-                if (!held)
-                    ExecSQL(db, TSQLStatement("update prctable set price = price + 10 where rowid = (select "
-                                              "max(rowid) / 2 from prctable)"));
-            }
+            QDir().mkpath(work + kLeftover);
+            copyFile(mdb(pristine), mdb(work));
+            copyFile(mdb(pristine + kLeftover), mdb(work + kLeftover));
             SettleDisk();
-            const ClosingRequest request = decemberOf2025(work, true);
-            // The cleanup runs from its first log line to the next line added.
-            QElapsedTimer clock;
-            double cleanupMs = -1;
-            bool inCleanup = false;
-            ClosingObserver observer;
-            observer.Add = [&](const QString& line) {
-                if (inCleanup) {
-                    cleanupMs = double(clock.nsecsElapsed()) / 1e6;
-                    inCleanup = false;
-                }
-                if (cleanupMs < 0 && line.contains(QStringLiteral("데이터 사본 대조 중"))) {
-                    clock.start();
-                    inCleanup = true;
-                }
-            };
-            ClosingResult result;
-            const double wholeMs = TimeMs([&] { result = ClosePeriod(request, observer); });
-            const bool kept = QFileInfo::exists(work + QStringLiteral("/마감(보존)/default.mdb"));
-            if (!result.Ok || cleanupMs < 0 || QFileInfo::exists(leftover) || kept == held) {
-                std::fprintf(stderr, "cleanup not as expected (%s): %s\n", held ? "held" : "kept",
-                             qPrintable(result.Message));
-                return 1;
-            }
-            cleanups.push_back(cleanupMs);
-            closings.push_back(wholeMs - cleanupMs);
-            ratios.push_back(cleanupMs / (wholeMs - cleanupMs));
-        }
-        const char* name = held ? "closing_cleanup_copy_held" : "closing_cleanup_copy_kept";
-        PrintMs(BenchName("%s_ms", name), Median(cleanups));
-        PrintMs(BenchName("%s_closing_ms", name), Median(closings));
-        PrintBar(BenchName("%s_vs_closing", name), Median(ratios), 1);
+            const std::optional<std::vector<double>> figures =
+                FreshFigures({QStringLiteral("BENCH_CLOSING_SIDE=ours"), QStringLiteral("BENCH_CLOSING_FOLDER=") + work,
+                              QStringLiteral("BENCH_CLOSING_HELD=%1").arg(c.held ? 1 : 0)});
+            if (!figures || figures->size() < 2)
+                return std::nullopt;
+            rests.push_back((*figures)[1]);
+            return figures->front();
+        };
+        const auto reference = [&] {
+            return FreshFigure({QStringLiteral("BENCH_CLOSING_SIDE=reference"),
+                                QStringLiteral("BENCH_CLOSING_COPY=") + mdb(pristine + kLeftover),
+                                QStringLiteral("BENCH_CLOSING_PLACE=") + mdb(pristine)});
+        };
+        const std::optional<FreshTimes> turns = TimeFreshByTurns(ours, reference);
+        if (!turns)
+            return 1;
+        std::vector<double> vsClosing;
+        for (size_t i = 0; i < turns->ours.size(); ++i)
+            vsClosing.push_back(turns->ours[i] / rests[i]);
+        PrintMs(BenchName("%s_ms", c.name), Median(turns->ours));
+        PrintMs(BenchName("%s_closing_ms", c.name), Median(rests));
+        PrintMs(BenchName("%s_bare_ms", c.name), Median(turns->reference));
+        PrintBar(BenchName("%s_vs_closing", c.name), Median(vsClosing), 1);
+        PrintFreshBar(BenchName("%s_vs_bare", c.name), *turns, kCleanupBar);
+        QDir(pristine).removeRecursively();
     }
     return 0;
 }

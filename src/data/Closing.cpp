@@ -23,6 +23,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUuid>
+#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
@@ -59,6 +60,10 @@ constexpr int kArchiveTempSuffixLength = 6;
 // Only file contents decide, so it works on every file system the place may live on, shared
 // folders that hold no hard links included.
 const QString kUnfinishedMarker = QStringLiteral(".closing-unfinished");
+// Beside a run's copy: the identity of the place's file the run read, written before the run derives
+// anything from it.
+const QString kSourceIdentity = QStringLiteral(".closing-source");
+
 // The option row of a place's file that holds the tokens of the closings that made it: those of
 // every closing before it, copied with the option rows, then its own. So a marker that a run
 // killed just after its swap left behind still finds its token once the place is closed again,
@@ -389,6 +394,24 @@ QString freeName(const QString& base, const QString& suffix = {})
     return candidate;
 }
 
+// The names a run keeps a folder under: "마감(보존)" and "마감(yyyy-mm)(보존)", each perhaps with "(k)".
+bool isKeptName(const QString& name)
+{
+    static const QRegularExpression kept(QStringLiteral("^마감(\\(\\d{4}-\\d{2}\\))?\\(보존\\)(\\(\\d+\\))?$"));
+    return kept.match(name).hasMatch();
+}
+
+// A run's marks taken out of a folder that is no run's to settle any more: a real archive, or a
+// folder kept under a name of its own.
+void removeMarks(const QString& folder)
+{
+    bool removed = false;
+    for (const QString& mark : {kSourceIdentity, kUnfinishedMarker})
+        removed = QFile::remove(fileIn(folder, mark)) || removed;
+    if (removed)
+        syncPath(folder);
+}
+
 // A killed run's copy kept where it lies.
 const QString kCopyKeptLine = QStringLiteral(
     "%1 폴더는 중단된 마감 작업이 남긴 데이터 사본으로, 현재 데이터에 없는 자료가 있을 수 있어 지우지 않았습니다.");
@@ -424,14 +447,11 @@ bool isWholeDatabaseFile(const QString& path)
     const QByteArray h = f.read(100);
     if (h.size() < 100 || !h.startsWith(QByteArrayView("SQLite format 3\0", 16)))
         return false;
-    const auto be32 = [&h](int at) {
-        return (quint32(uchar(h[at])) << 24) | (quint32(uchar(h[at + 1])) << 16) | (quint32(uchar(h[at + 2])) << 8) |
-               quint32(uchar(h[at + 3]));
-    };
-    const quint32 rawPageSize = (quint32(uchar(h[16])) << 8) | quint32(uchar(h[17]));
+    const char* header = h.constData();
+    const quint32 rawPageSize = qFromBigEndian<quint16>(header + 16);
     const qint64 pageSize = rawPageSize == 1 ? 65536 : qint64(rawPageSize);
-    const quint32 pages = be32(28);
-    if (pageSize < 512 || pages == 0 || be32(92) != be32(24))
+    const quint32 pages = qFromBigEndian<quint32>(header + 28);
+    if (pageSize < 512 || pages == 0 || qFromBigEndian<quint32>(header + 92) != qFromBigEndian<quint32>(header + 24))
         return false;
     return f.size() == pageSize * qint64(pages);
 }
@@ -457,10 +477,6 @@ QByteArray placeIdentity(const QString& file)
 
 const QString kStoppedMessage = QStringLiteral("사용자가 작업을 중지하였습니다.");
 
-// Beside a run's copy: the identity of the place's file the run read, written before the run derives
-// anything from it.
-const QString kSourceIdentity = QStringLiteral(".closing-source");
-
 QString quotedName(const QString& name)
 {
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
@@ -476,80 +492,211 @@ bool isRunningTotal(const QString& table, const QString& column)
             column.compare(u"totaldebt", Qt::CaseInsensitive) == 0);
 }
 
-// What a copy's compare has reached, for the log: the table and how many of its rows were compared.
-// It may stop the compare by raising CompareStopped, which passes every reading failure's handler.
-using CompareProgress = std::function<void(const QString& table, int64_t rows)>;
+// What a copy's compare has reached, for the log: the table, how many of its rows were paired with
+// the place's, and once they all were, how many were left unpaired and how many rows have been
+// read since to count those by value. It may stop the compare by raising CompareStopped, which
+// passes every reading failure's handler.
+struct CompareReach
+{
+    QString table;
+    int64_t rows = 0;
+    int64_t unpaired = -1; // -1 while the rows are paired
+    int64_t read = 0;
+};
+using CompareProgress = std::function<void(const CompareReach& reach)>;
 struct CompareStopped
 {
 };
 
-// The rows of a copy's table compared at a time, between two lines of the log.
+// The rows of a table compared at a time, between two lines of the log.
 constexpr int kComparedRowsPerStep = 20000;
 
 // How many rows of the copy's table the place's file lacks with every given column equal, a row
 // counted as often as the copy holds it: the place holds the second of two rows alike only where it
 // holds two. The place mostly keeps the copy's rows under their rowids, so a row of the copy and the
 // place's row of the same rowid, alike, are paired first, a step at a time while the log follows; a
-// pair takes one row alike from each side, so what the rest lack is what the whole lacks. Only the
-// rows left unpaired on either side are then counted by value (a restore from a backup that rebuilt
-// the file gives the rows of a table without a key other rowids). byRowid false (a column takes the
-// rowid's name): the whole tables are counted by value.
-int64_t rowsLacking(Database& db, const QString& table, const QStringList& columns, bool byRowid,
+// pair takes one row alike from each side, so what the rest lack is what the whole lacks. The rows
+// left unpaired are gathered as the steps read them: the copy's, and the place's under the same
+// rowids. Where the copy leaves any, the place's rows under rowids the copy does not hold (a restore
+// from a backup that rebuilt the file gives the rows of a table without a key other rowids, a row
+// saved again takes a new one) are gathered too, only from the steps where the place holds such rows
+// and from past the copy's last rowid; then all of them are counted by value, in steps too. So no
+// table is read again (a step's rows are read again while they are still in the page cache), and no
+// part of the compare runs long without a line of the log and a look whether the user stopped. rowid "": every name of the rowid is a column's, and the whole tables are
+// counted by value in one statement.
+int64_t rowsLacking(Database& db, const QString& table, const QStringList& columns, const QString& rowid,
                     const CompareProgress& progress)
 {
     const QString name = quotedName(table);
     QStringList alike; // no affinity, and text byte for byte: a change of case is a change
     QStringList ofCopy;
     QStringList ofPlace;
-    QStringList groups;
+    QStringList values;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const QString column = quotedName(columns[i]);
         alike << QStringLiteral("+p.%1 is +m.%1 collate binary").arg(column);
-        ofCopy << QStringLiteral("m.%1 as c%2").arg(column, QString::number(i));
+        ofCopy << QStringLiteral("m.%1").arg(column);
         ofPlace << QStringLiteral("p.%1").arg(column);
-        groups << QStringLiteral("c%1 collate binary").arg(i);
+        values << QStringLiteral("c%1").arg(i);
     }
     const QString same = alike.join(QStringLiteral(" and "));
-    QString unpairedOfCopy;
-    QString unpairedOfPlace;
-    if (byRowid) {
-        const QString step = QStringLiteral("select count(*), coalesce(sum(not held), 0), max(r) from (\n"
-                                            "  select m.rowid as r, p.rowid is not null and %2 as held\n"
-                                            "  from main.%1 m left join place.%1 p on p.rowid = m.rowid\n"
-                                            "  where m.rowid >= :from: order by m.rowid limit %3)")
-                                 .arg(name, same, QString::number(kComparedRowsPerStep));
-        int64_t compared = 0;
-        int64_t unpaired = 0;
-        progress(table, 0);
-        for (int64_t from = std::numeric_limits<int64_t>::min();;) {
-            DataSet ds = OpenDataSet(db, TSQLStatement(step).SetInt64("from", from));
-            const int64_t rows = ds.AsInt64(0);
-            if (rows == 0)
-                break;
-            compared += rows;
-            unpaired += ds.AsInt64(1);
-            progress(table, compared);
-            const int64_t last = ds.AsInt64(2);
-            if (last == std::numeric_limits<int64_t>::max())
-                break;
-            from = last + 1;
+    CompareReach reach{table};
+    progress(reach);
+    if (rowid.isEmpty()) {
+        QStringList named;
+        QStringList groups;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            named << ofCopy[i] + QStringLiteral(" as ") + values[i];
+            groups << values[i] + QStringLiteral(" collate binary");
         }
-        if (unpaired == 0)
-            return 0;
-        unpairedOfCopy = QStringLiteral(" where not exists (select 1 from place.%1 p where p.rowid = m.rowid and %2)")
-                             .arg(name, same);
-        unpairedOfPlace = QStringLiteral(" where not exists (select 1 from main.%1 m where m.rowid = p.rowid and %2)")
-                              .arg(name, same);
+        return QueryInteger(db, TSQLStatement(QStringLiteral("select coalesce(sum(d), 0) from (\n"
+                                                             "  select max(0, sum(side)) as d from (\n"
+                                                             "    select 1 as side, %2 from main.%1 m\n"
+                                                             "    union all\n"
+                                                             "    select -1, %3 from place.%1 p)\n"
+                                                             "  group by %4)")
+                                                  .arg(name, named.join(QStringLiteral(", ")),
+                                                       ofPlace.join(QStringLiteral(", ")), groups.join(QStringLiteral(", ")))));
     }
-    return QueryInteger(db, TSQLStatement(QStringLiteral("select coalesce(sum(d), 0) from (\n"
-                                                         "  select max(0, sum(side)) as d from (\n"
-                                                         "    select %2, 1 as side from main.%1 m%3\n"
-                                                         "    union all\n"
-                                                         "    select %4, -1 from place.%1 p%5)\n"
-                                                         "  group by %6)")
-                                              .arg(name, ofCopy.join(QStringLiteral(", ")), unpairedOfCopy,
-                                                   ofPlace.join(QStringLiteral(", ")), unpairedOfPlace,
-                                                   groups.join(QStringLiteral(", ")))));
+
+    // The rows read by value, each with the side it came from (1 the copy, -1 the place), in a table
+    // of the connection's own that orders them by value as they come: no columns' affinities, no
+    // collations but byte for byte.
+    const QString pairedHere = QStringLiteral("p.%1 is not null and %2").arg(rowid, same);
+    bool gathering = false;
+    const auto gather = [&](const QString& select, int64_t from, int64_t to) {
+        if (!gathering) {
+            gathering = true;
+            ExecSQL(db, TSQLStatement("drop table if exists temp.unpaired"));
+            ExecSQL(db, TSQLStatement(QStringLiteral("create temp table unpaired (side, %1)").arg(values.join(u','))));
+            ExecSQL(db, TSQLStatement(QStringLiteral("create index temp.unpairedbyvalue on unpaired (%1, side)")
+                                          .arg(values.join(u','))));
+        }
+        ExecSQL(db, TSQLStatement(QStringLiteral("insert into temp.unpaired (side, %1) %2").arg(values.join(u','), select))
+                        .SetInt64("from", from)
+                        .SetInt64("to", to));
+    };
+    const QString step =
+        QStringLiteral("select count(*), coalesce(sum(not held), 0), coalesce(sum(present), 0), max(r) from (\n"
+                       "  select m.%2 as r, p.%2 is not null as present, %3 as held\n"
+                       "  from main.%1 m left join place.%1 p on p.%2 = m.%2\n"
+                       "  where m.%2 >= :from: order by m.%2 limit %4)")
+            .arg(name, rowid, pairedHere, QString::number(kComparedRowsPerStep));
+    const QString unpairedOfCopy =
+        QStringLiteral("select 1, %3 from main.%1 m left join place.%1 p on p.%2 = m.%2 where m.%2 between :from: and "
+                       ":to: and not (%4)")
+            .arg(name, rowid, ofCopy.join(QStringLiteral(", ")), pairedHere);
+    const QString unpairedOfPlace =
+        QStringLiteral("select -1, %3 from main.%1 m join place.%1 p on p.%2 = m.%2 where m.%2 between :from: and :to: "
+                       "and not (%4)")
+            .arg(name, rowid, ofPlace.join(QStringLiteral(", ")), same);
+    // The place's rows between two rowids that the copy holds no row under.
+    const QString placeOnly = QStringLiteral("select -1, %3 from place.%1 p where p.%2 between :from: and :to: and not "
+                                             "exists (select 1 from main.%1 m where m.%2 = p.%2)")
+                                  .arg(name, rowid, ofPlace.join(QStringLiteral(", ")));
+
+    constexpr int64_t kFirst = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kLast = std::numeric_limits<int64_t>::max();
+    // A step's count of rows and the largest rowid it reached; 0 rows at the end.
+    const auto stepOf = [&db](const QString& query, int64_t from, int64_t to, int columns) {
+        std::vector<int64_t> figures;
+        DataSet ds = OpenDataSet(db, TSQLStatement(query).SetInt64("from", from).SetInt64("to", to));
+        for (int i = 0; i < columns; ++i)
+            figures.push_back(ds.AsInt64(i));
+        return figures;
+    };
+    // Each step's rowids and how many of its rows the place holds a row under the same rowid.
+    struct Step
+    {
+        int64_t from, last, present;
+    };
+    std::vector<Step> steps;
+    int64_t unpaired = 0;
+    int64_t present = 0;
+    for (int64_t from = kFirst;;) {
+        const std::vector<int64_t> paired = stepOf(step, from, kLast, 4);
+        const int64_t rows = paired[0];
+        if (rows == 0)
+            break;
+        const int64_t notHeld = paired[1];
+        const int64_t last = paired[3];
+        if (notHeld > 0) {
+            gather(unpairedOfCopy, from, last);
+            gather(unpairedOfPlace, from, last);
+            unpaired += notHeld;
+        }
+        steps.push_back({from, last, paired[2]});
+        present += paired[2];
+        reach.rows += rows;
+        progress(reach);
+        if (last == kLast)
+            break;
+        from = last + 1;
+    }
+    if (unpaired == 0)
+        return 0;
+
+    // The place's rows under rowids the copy holds no row under: past the copy's last rowid, and
+    // within a step's rowids only where the place holds more rows there than the step paired
+    // rowids, which is looked at only where the place's table holds more rows than those two: a row
+    // changed where it lies leaves no such row.
+    reach.unpaired = unpaired;
+    progress(reach);
+    const auto placeRowsIn = [&](int64_t from, int64_t to) {
+        return QueryInteger(db, TSQLStatement(QStringLiteral("select count(*) from place.%1 where %2 between :from: and :to:")
+                                                  .arg(name, rowid))
+                                    .SetInt64("from", from)
+                                    .SetInt64("to", to));
+    };
+    std::vector<std::pair<int64_t, int64_t>> placeOnlyRanges;
+    int64_t pastCopy = 0;
+    if (const int64_t copyLast = steps.back().last; copyLast != kLast) {
+        placeOnlyRanges.emplace_back(copyLast + 1, kLast);
+        pastCopy = placeRowsIn(copyLast + 1, kLast);
+    }
+    if (QueryInteger(db, TSQLStatement(QStringLiteral("select count(*) from place.%1").arg(name))) > present + pastCopy) {
+        for (const Step& s : steps) {
+            if (placeRowsIn(s.from, s.last) > s.present)
+                placeOnlyRanges.emplace_back(s.from, s.last);
+            progress(reach);
+        }
+    }
+    const QString placeStep = QStringLiteral("select count(*), max(r) from (select %2 as r from place.%1 where %2 between "
+                                             ":from: and :to: order by %2 limit %3)")
+                                  .arg(name, rowid, QString::number(kComparedRowsPerStep));
+    for (const auto& [first, last] : placeOnlyRanges) {
+        for (int64_t from = first;;) {
+            const std::vector<int64_t> read = stepOf(placeStep, from, last, 2);
+            if (read[0] == 0)
+                break;
+            gather(placeOnly, from, read[1]);
+            reach.read += read[0];
+            progress(reach);
+            if (read[1] >= last)
+                break;
+            from = read[1] + 1;
+        }
+    }
+
+    // Alike rows are neighbours in the table's order by value: each group's count comes as its last
+    // row is read.
+    int64_t lacking = 0;
+    int64_t sinceLine = 0;
+    for (DataSet ds = OpenDataSet(db, TSQLStatement(QStringLiteral("select max(0, sum(side)), count(*) from "
+                                                                   "temp.unpaired group by %1")
+                                                        .arg(values.join(u','))));
+         !ds.Eof(); ds.Next()) {
+        lacking += ds.AsInt64(0);
+        reach.read += ds.AsInt64(1);
+        sinceLine += ds.AsInt64(1);
+        if (sinceLine >= kComparedRowsPerStep) {
+            sinceLine = 0;
+            progress(reach);
+        }
+    }
+    progress(reach);
+    ExecSQL(db, TSQLStatement("drop table temp.unpaired"));
+    return lacking;
 }
 
 // What of the copy the place's file lacks, for the log; empty where the place holds everything the
@@ -607,9 +754,12 @@ QString whatThePlaceLacks(const QString& placeFile, const QString& copy, const C
             }
             if (!allThere)
                 continue;
-            // A column of that name hides the rowid.
-            const bool byRowid = !(columns + placeColumns).contains(QStringLiteral("rowid"), Qt::CaseInsensitive);
-            const int64_t n = rowsLacking(db, table, compared, byRowid, progress);
+            // A column of a rowid's name hides it under that name.
+            QString rowid;
+            for (const QString& alias : {QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")})
+                if (rowid.isEmpty() && !(columns + placeColumns).contains(alias, Qt::CaseInsensitive))
+                    rowid = alias;
+            const int64_t n = rowsLacking(db, table, compared, rowid, progress);
             if (n > 0)
                 lacks << QStringLiteral("%1 표의 행 %2개").arg(table).arg(n);
         }
@@ -666,7 +816,7 @@ private:
     QString templateFile() const;
     void prepareSharedConnection();
     void settleKilledRuns();
-    void keepFolder(const QString& path, const QString& base);
+    bool keepFolder(const QString& path, const QString& base);
     void keepNewFile();
     QString whatThePlaceLacksOf(const QString& copyFolder);
     // What a kept copy holds that the place's file lacks, the line after the one that keeps it.
@@ -768,12 +918,17 @@ void Run::prepareSharedConnection()
 // names the token of the new file still lying beside the place, whose swap never happened) go only
 // where the place's file holds everything they hold. The place may have been restored from an older
 // backup since, and then they are the only copy of what was entered after it: they are kept under
-// names of their own, which the log tells. Any other marked folder stays as it is.
+// names of their own, which the log tells. Any other marked folder stays as it is, and the log says
+// what it is.
 //
 // The new file was built from the place's file as it was when that run was killed, which its copies
 // stand for only where they are whole: a copy cut short holds only the beginning of that file, so
-// the place holding it proves nothing of the new file. The new file is settled first, so a run
-// killed while it settles the copies leaves the new file's fate decided.
+// the place holding it proves nothing of the new file. A copy under the month's name leaves that
+// name before the new file is settled: once the new file is gone nothing tells it from a real
+// archive whose closing a restore undid, and it would keep the month's name for good. One that goes
+// is moved under a temporary name, where the next run finds it as any other copy should this one be
+// killed. The new file is settled before any copy goes, so a run killed while it removes them leaves
+// the new file's fate decided.
 void Run::settleKilledRuns()
 {
     m_placeTokens = closingTokens(m_old, QStringLiteral("main"));
@@ -781,21 +936,11 @@ void Run::settleKilledRuns()
     struct Copy
     {
         QString folder;
-        QString lacks;
         bool marked = false; // under the month's name, with the leftover's marker
-        bool inUse = false;
+        QString lacks;
     };
     std::vector<Copy> copies;
     bool copiesWhole = true;
-    // The place's file still the one the killed run read: nothing the run derived from it is
-    // missing from it.
-    const QByteArray identity = placeIdentity(m_oldFile);
-    bool placeAsRead = false;
-    const auto readFrom = [&](const QString& copyFolder) {
-        QFile f(fileIn(copyFolder, kSourceIdentity));
-        if (!identity.isEmpty() && f.open(QIODevice::ReadOnly) && f.readAll() == identity)
-            placeAsRead = true;
-    };
 
     // Each run settles these before it makes its own: all of them are the last killed run's.
     const QFileInfoList unfinished = QDir(m_request.Folder)
@@ -805,8 +950,7 @@ void Run::settleKilledRuns()
         if (entry.isSymLink() || !isArchiveTempName(entry.fileName()))
             continue;
         copiesWhole = copiesWhole && isWholeDatabaseFile(fileIn(entry.filePath(), kDatabaseName));
-        readFrom(entry.filePath());
-        copies.push_back({entry.filePath(), whatThePlaceLacksOf(entry.filePath())});
+        copies.push_back({entry.filePath()});
     }
 
     const QFileInfoList entries =
@@ -814,31 +958,81 @@ void Run::settleKilledRuns()
     for (const QFileInfo& entry : entries) {
         if (entry.isSymLink())
             continue;
-        const QString marker = fileIn(entry.filePath(), kUnfinishedMarker);
-        const QString token = markerToken(marker);
+        // A run killed while it kept a folder left its marks there.
+        if (isKeptName(entry.fileName())) {
+            removeMarks(entry.filePath());
+            continue;
+        }
+        const QString token = markerToken(fileIn(entry.filePath(), kUnfinishedMarker));
         if (token.isEmpty())
             continue;
         if (m_placeTokens.contains(token)) {
-            QFile::remove(fileIn(entry.filePath(), kSourceIdentity));
-            QFile::remove(marker);
-            syncPath(entry.filePath());
+            removeMarks(entry.filePath());
             continue;
         }
-        if (token != leftover)
+        if (token != leftover) {
+            add(QStringLiteral("%1 폴더는 현재 데이터에 반영되지 않은 마감 작업(중단되었거나, 그 전에 만든 백업으로 "
+                               "복원됨)의 보관용 데이터로, 이 달의 유일한 보관용 데이터일 수 있어 지우지 않았습니다.")
+                    .arg(entry.fileName()));
             continue;
-        // Took the month's name only once it was whole and checked.
-        readFrom(entry.filePath());
-        copies.push_back({entry.filePath(), whatThePlaceLacksOf(entry.filePath()), true,
-                          Database::IsInUse(fileIn(entry.filePath(), kDatabaseName))});
+        }
+        // Took the month's name only once it was whole and checked. It must leave that name, which
+        // it cannot while somebody has it open.
+        if (Database::IsInUse(fileIn(entry.filePath(), kDatabaseName)))
+            throw AppError(QStringLiteral("중단된 마감 작업이 남긴 %1 폴더의 데이터를 다른 프로그램이나 사용자가 사용하고 "
+                                          "있어 정리할 수 없습니다. 그 데이터를 닫은 후 다시 마감하십시오.")
+                               .arg(entry.fileName()));
+        copies.push_back({entry.filePath(), true});
+    }
+
+    // The place's file still the one the killed run read: nothing the run derived from it is
+    // missing from it.
+    const QByteArray identity = placeIdentity(m_oldFile);
+    bool placeAsRead = false;
+    for (Copy& c : copies) {
+        QFile f(fileIn(c.folder, kSourceIdentity));
+        if (!identity.isEmpty() && f.open(QIODevice::ReadOnly) && f.readAll() == identity)
+            placeAsRead = true;
+        c.lacks = whatThePlaceLacksOf(c.folder);
     }
 
     const bool copiesHeld =
         std::all_of(copies.begin(), copies.end(), [](const Copy& c) { return c.lacks.isEmpty(); });
     // A new file that holds no closing's token was killed while it filled; one killed before its
     // copy was begun holds the template alone.
-    const QFileInfo newFile(m_newFile);
     const bool newFileGoes = placeAsRead || (leftover.isEmpty() ? copiesHeld && copiesWhole
                                                                 : !copies.empty() && copiesHeld && copiesWhole);
+
+    for (Copy& c : copies) {
+        if (!c.marked)
+            continue;
+        const QString name = QFileInfo(c.folder).fileName();
+        const QString cannotMove = QStringLiteral("중단된 마감 작업이 남긴 %1 폴더를 옮길 수 없습니다. 폴더의 쓰기 권한을 "
+                                                  "확인하십시오.")
+                                       .arg(name);
+        if (!c.lacks.isEmpty()) {
+            static const QRegularExpression month(QStringLiteral("^마감\\(\\d{4}-\\d{2}\\)"));
+            const QRegularExpressionMatch m = month.match(name);
+            if (!keepFolder(c.folder, fileIn(m_request.Folder, (m.hasMatch() ? m.captured(0) : name) +
+                                                                    QStringLiteral("(보존)"))))
+                throw AppError(cannotMove);
+            tellLacks(c.lacks);
+            c.folder.clear();
+            continue;
+        }
+        const QString aside = makeArchiveTempFolder(m_request.Folder);
+        if (aside.isEmpty())
+            throw AppError(cannotMove);
+        // The rename replaces the empty folder just made, in one step.
+        if (std::rename(QFile::encodeName(c.folder).constData(), QFile::encodeName(aside).constData()) != 0) {
+            QDir().rmdir(aside);
+            throw AppError(cannotMove);
+        }
+        syncPath(m_request.Folder);
+        c.folder = aside;
+    }
+
+    const QFileInfo newFile(m_newFile);
     if (newFile.isFile() && !newFile.isSymLink()) {
         if (!newFileGoes) {
             keepNewFile();
@@ -850,35 +1044,13 @@ void Run::settleKilledRuns()
     }
 
     for (const Copy& c : copies) {
-        if (!c.lacks.isEmpty()) {
-            if (!c.marked) {
-                keepFolder(c.folder, fileIn(m_request.Folder, QStringLiteral("마감(보존)")));
-            } else {
-                static const QRegularExpression month(QStringLiteral("^마감\\(\\d{4}-\\d{2}\\)"));
-                const QString name = QFileInfo(c.folder).fileName();
-                const QRegularExpressionMatch m = month.match(name);
-                const QString base = m.hasMatch() ? m.captured(0) : name;
-                if (c.inUse)
-                    add(kCopyKeptLine.arg(name));
-                else
-                    keepFolder(c.folder, fileIn(m_request.Folder, base + QStringLiteral("(보존)")));
-            }
-            tellLacks(c.lacks);
-        } else if (!c.marked) {
+        if (c.folder.isEmpty())
+            continue;
+        if (c.lacks.isEmpty()) {
             QDir(c.folder).removeRecursively();
-        } else if (!c.inUse) {
-            // Moved under a temporary name first, so a run killed while removing it leaves what
-            // the next run clears.
-            const QString aside = makeArchiveTempFolder(m_request.Folder);
-            if (aside.isEmpty())
-                continue;
-            // The rename replaces the empty folder just made, in one step.
-            if (std::rename(QFile::encodeName(c.folder).constData(), QFile::encodeName(aside).constData()) != 0) {
-                QDir().rmdir(aside);
-                continue;
-            }
-            syncPath(m_request.Folder);
-            QDir(aside).removeRecursively();
+        } else {
+            keepFolder(c.folder, fileIn(m_request.Folder, QStringLiteral("마감(보존)")));
+            tellLacks(c.lacks);
         }
     }
 }
@@ -900,15 +1072,21 @@ void Run::keepNewFile()
 }
 
 // What the place's file lacks of the database in a killed run's folder. The compare reads every row
-// of the copy, the place held all the while: the log names the table it has reached and counts its rows.
+// of the copy, the place held all the while: the log names the table it has reached and counts its
+// rows, then those the place does not keep as they were and the rows read to count them by value.
 QString Run::whatThePlaceLacksOf(const QString& copyFolder)
 {
     const QString name = QFileInfo(copyFolder).fileName();
     add(QStringLiteral("%1 폴더의 데이터 사본 대조 중 ...").arg(name));
     QString lacks;
     try {
-        lacks = whatThePlaceLacks(m_oldFile, fileIn(copyFolder, kDatabaseName), [&](const QString& table, int64_t rows) {
-            rewrite(QStringLiteral("%1 폴더의 데이터 사본 대조 중: %2 표 (%3)").arg(name, table, QString::number(rows)));
+        lacks = whatThePlaceLacks(m_oldFile, fileIn(copyFolder, kDatabaseName), [&](const CompareReach& reach) {
+            if (reach.unpaired < 0)
+                rewrite(QStringLiteral("%1 폴더의 데이터 사본 대조 중: %2 표 (%3)")
+                            .arg(name, reach.table, QString::number(reach.rows)));
+            else
+                rewrite(QStringLiteral("%1 폴더의 데이터 사본 대조 중: %2 표의 달라진 행 %3개 (%4)")
+                            .arg(name, reach.table, QString::number(reach.unpaired), QString::number(reach.read)));
             // Nothing is settled while copies are compared: stopping here leaves every one of them
             // as it lies for the next run, not as a copy that could not be read.
             if (m_observer.Cancelled && m_observer.Cancelled())
@@ -922,23 +1100,31 @@ QString Run::whatThePlaceLacksOf(const QString& copyFolder)
 }
 
 // A killed run's copy that may hold what the place's file lacks, kept under the first free name
-// of the base and told in the log; where it cannot be moved it stays where it is, told all the same.
-void Run::keepFolder(const QString& path, const QString& base)
+// of the base and told in the log; false where it cannot be moved, which the log tells all the same.
+bool Run::keepFolder(const QString& path, const QString& base)
 {
     const QString name = QFileInfo(path).fileName();
     const QString kept = freeName(base);
+    // No longer an unfinished closing's: a copy kept, which no run settles again, carries none of a
+    // run's marks. They go before it moves, but the marker of a folder under the month's name, which
+    // until then tells it from a real archive; a run killed before that marker went finds it under
+    // the kept name and takes it out.
+    const bool underMonth = !isArchiveTempName(name);
+    QFile::remove(fileIn(path, kSourceIdentity));
+    if (!underMonth)
+        QFile::remove(fileIn(path, kUnfinishedMarker));
+    syncPath(path);
     if (!QDir().rename(path, kept)) {
         add(kCopyKeptLine.arg(name));
-        return;
+        return false;
     }
-    // No longer an unfinished closing's: a copy kept, which no run settles again.
-    QFile::remove(fileIn(kept, kUnfinishedMarker));
-    QFile::remove(fileIn(kept, kSourceIdentity));
-    syncPath(kept);
     syncPath(m_request.Folder);
     add(QStringLiteral("%1 폴더는 중단된 마감 작업이 남긴 데이터 사본으로, 현재 데이터에 없는 자료가 있을 수 있어 "
                        "지우지 않고 다음 폴더로 옮겨 두었습니다: %2")
             .arg(name, kept));
+    if (underMonth)
+        removeMarks(kept);
+    return true;
 }
 
 // Refusals that need the old file: lines still uncosted, a closing date before the books begin.
@@ -1313,8 +1499,12 @@ QString Run::archiveName()
         if (token.isEmpty() || m_placeTokens.contains(token) || Database::IsInUse(fileIn(candidate, kDatabaseName)))
             continue;
         const QString kept = freeName(base + QStringLiteral("(보존)"));
+        QFile::remove(fileIn(candidate, kSourceIdentity));
         if (!QDir().rename(candidate, kept))
             continue;
+        syncPath(m_request.Folder);
+        // Kept, no run's to settle: its marker goes too (a run killed before that takes it out).
+        removeMarks(kept);
         m_kept = kept;
         return candidate;
     }

@@ -23,10 +23,13 @@
 // place, and that new file) it removes only where the place's file holds everything they hold: the
 // place may have been restored from an older backup since, and they be the only copy of what was
 // entered after it. Such a copy is kept as "마감(yyyy-mm)(보존)" (a hidden one as "마감(보존)"), the
-// new file as "defaultnew(보존).mdb", and the log says so. No run removes any other marked folder,
-// which may be a month's only archive (the place restored from a backup made before that closing):
-// a run that needs its name keeps it beside as "마감(yyyy-mm)(보존)" (or "…(보존)(k)") and says so
-// in its log.
+// new file as "defaultnew(보존).mdb", and the log says so. A copy under the month's name leaves that
+// name before the new file is settled (nothing would tell it from an archive once the new file is
+// gone); while somebody has it open the run stops before it settles anything. No run removes any
+// other marked folder, which may be a month's only archive (the place restored from a backup made
+// before that closing): the log says what it is, and a run that needs its name keeps it beside as
+// "마감(yyyy-mm)(보존)" (or "…(보존)(k)") and says so. A folder kept under such a name carries none
+// of a run's marks; a run finds those a killed run left there and takes them out.
 // The old file's lock is held exclusively from the first read to the rename, so no other program
 // opens the place in between. The new file takes the old one's mode and group.
 

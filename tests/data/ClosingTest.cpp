@@ -66,10 +66,37 @@ int makeLink(int fromDir, const char* from, int toDir, const char* to, int flags
     return int(::syscall(SYS_linkat, fromDir, from, toDir, to, flags));
 }
 
+// A closing in a child process killed right after a file operation that no line of its log marks:
+// the rename that gives a path whose end is named, or the removal of such a file. Named while one is
+// made, in the test's own process, which renames and removes none of those paths.
+QByteArray killAfterRenameTo;
+QByteArray killAfterRemovalOf;
+
+struct KillAfter
+{
+    KillAfter(const QString& renamedTo, const QString& removed = {})
+    {
+        killAfterRenameTo = renamedTo.toUtf8();
+        killAfterRemovalOf = removed.toUtf8();
+    }
+    ~KillAfter()
+    {
+        killAfterRenameTo.clear();
+        killAfterRemovalOf.clear();
+    }
+};
+
+int afterFileOperation(int rc, const QByteArray& named, const char* path)
+{
+    if (rc == 0 && !named.isEmpty() && QByteArray(path).endsWith(named))
+        ::raise(SIGKILL);
+    return rc;
+}
+
 } // namespace
 
 // The system's calls themselves stand in for the C library's, so whatever makes a link meets the
-// folder above.
+// folder above, and whatever renames or removes a file meets the kill named above.
 extern "C" int link(const char* from, const char* to) noexcept
 {
     return makeLink(AT_FDCWD, from, AT_FDCWD, to, 0);
@@ -78,6 +105,21 @@ extern "C" int link(const char* from, const char* to) noexcept
 extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) noexcept
 {
     return makeLink(fromDir, from, toDir, to, flags);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept
+{
+    return afterFileOperation(int(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0)), killAfterRenameTo, to);
+}
+
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) noexcept
+{
+    return afterFileOperation(int(::syscall(SYS_renameat2, fromDir, from, toDir, to, flags)), killAfterRenameTo, to);
+}
+
+extern "C" int unlink(const char* path) noexcept
+{
+    return afterFileOperation(int(::syscall(SYS_unlinkat, AT_FDCWD, path, 0)), killAfterRemovalOf, path);
 }
 
 namespace {
@@ -983,6 +1025,7 @@ TEST_F(ClosingTest, AnArchiveAKilledRunLeftSurvivesARestoreAndASecondClosing)
         EXPECT_EQ(rows(db, ofAfterBackup), QStringList{QStringLiteral("1")});
     }
     EXPECT_EQ(log.filter(kept).size(), 1) << log.join(u'\n').toStdString();
+    EXPECT_EQ(entriesOf(kept), QStringList{QStringLiteral("default.mdb")}); // kept, no run's to settle
     EXPECT_EQ(r.ArchiveFolder, archive());
 }
 
@@ -1114,6 +1157,10 @@ TEST_F(ClosingTest, TheCompareOfAKilledRunsCopyIsFollowedInTheLog)
     const int64_t items = QueryInteger(TSQLStatement("select count(*) from item"));
     leaveKilledRunsCopy();
     exec("insert into item (alias, itemname) values ('D', '라')"); // the place went on
+    // A price saved again since: the same row under a new rowid, which the rows left unpaired find.
+    exec("insert into prctable (itemid, busipartid, pricetype, price) select itemid, busipartid, pricetype, price "
+         "from prctable where rowid = 30000");
+    ExecSQL(TSQLStatement("delete from prctable where rowid = 30000"));
 
     QStringList lines; // every line the log showed, each rewrite too
     ClosingRequest request;
@@ -1134,6 +1181,12 @@ TEST_F(ClosingTest, TheCompareOfAKilledRunsCopyIsFollowedInTheLog)
     const auto at = [&lines](const QString& line) { return lines.indexOf(line); };
     EXPECT_LT(at(compare + QStringLiteral(": Item 표 (0)")), at(compare + QStringLiteral(": Item 표 (%1)").arg(items)));
     EXPECT_LT(at(compare + QStringLiteral(": Item 표 (%1)").arg(items)), at(compare + QStringLiteral(": prctable 표 (0)")));
+    // Then the one price row left unpaired, read once more by value, also followed.
+    const QStringList byValue = lines.filter(compare + QStringLiteral(": prctable 표의 달라진 행 1개 ("));
+    EXPECT_GE(byValue.size(), 2) << lines.join(u'\n').toStdString();
+    if (!byValue.isEmpty()) {
+        EXPECT_LT(at(compare + QStringLiteral(": prctable 표 (%1)").arg(prices)), at(byValue.first()));
+    }
     EXPECT_TRUE(log.contains(QStringLiteral(".closing-abc123 폴더의 데이터 사본 대조 ... 완료")))
         << log.join(u'\n').toStdString();
     EXPECT_TRUE(log.filter(QStringLiteral("대조 중")).isEmpty()) << log.join(u'\n').toStdString();
@@ -1148,8 +1201,11 @@ TEST_F(ClosingTest, StoppedWhileACopyIsComparedLeavesWhatTheKilledRunLeftForTheN
     const struct
     {
         const char* name;
-        bool newFile; // the killed run got as far as its new file
-    } cases[] = {{"a copy alone", false}, {"a copy and the killed run's new file", true}};
+        bool newFile;       // the killed run got as far as its new file
+        const char* stopAt; // what the log shows when the user stops
+    } cases[] = {{"a copy alone", false, "대조 중"},
+                 {"a copy and the killed run's new file", true, "대조 중"},
+                 {"a copy, while the rows left unpaired are counted by value", false, "달라진 행"}};
     int place = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1166,6 +1222,7 @@ TEST_F(ClosingTest, StoppedWhileACopyIsComparedLeavesWhatTheKilledRunLeftForTheN
         ASSERT_EQ(left.size(), 1);
         ASSERT_EQ(QFileInfo::exists(folder + QStringLiteral("/defaultnew.mdb")), c.newFile);
         exec("insert into item (alias, itemname) values ('D', '라')"); // the place went on
+        ExecSQL(TSQLStatement("update item set itemname = '가나' where alias = 'A'"));
 
         ClosingRequest request;
         request.Folder = folder;
@@ -1174,7 +1231,7 @@ TEST_F(ClosingTest, StoppedWhileACopyIsComparedLeavesWhatTheKilledRunLeftForTheN
         ClosingObserver observer;
         observer.Add = [&](const QString& l) { log << l; };
         observer.RewriteLast = [&](const QString& l) { log.last() = l; };
-        observer.Cancelled = [&] { return !log.filter(QStringLiteral("대조 중")).isEmpty(); };
+        observer.Cancelled = [&] { return !log.filter(QString::fromUtf8(c.stopAt)).isEmpty(); };
         const ClosingResult r = ClosePeriod(request, observer);
         EXPECT_FALSE(r.Ok);
         EXPECT_TRUE(r.Message.contains(QStringLiteral("사용자가 작업을 중지하였습니다."))) << r.Message.toStdString();
@@ -1223,6 +1280,15 @@ TEST_F(ClosingTest, AKilledRunsCopyIsHeldWhereverThePlaceKeepsItsRows)
     const QString oneAlikeGone =
         QStringLiteral("delete from quoteitem where rowid = (select max(rowid) from quoteitem where itemname = '같은 줄')");
     const QString caseChanged = QStringLiteral("update quoteitem set itemname = 'ABC' where itemname = 'abc'");
+    // The row of "abc" ("ABC" once its case changed) saved again under the rowid given, the old one deleted.
+    const auto savedAgainAt = [](const char* rowid) {
+        return QStringList{QStringLiteral("insert into quoteitem (rowid, quoteno, itemno, itemid, itemname, quantity) "
+                                          "select %1, quoteno, itemno, itemid, itemname, quantity from quoteitem where "
+                                          "lower(itemname) = 'abc'")
+                               .arg(QLatin1String(rowid)),
+                           QStringLiteral("delete from quoteitem where rowid = (select min(rowid) from quoteitem where "
+                                          "lower(itemname) = 'abc' and rowid > 0)")};
+    };
     const struct
     {
         const char* name;
@@ -1235,6 +1301,14 @@ TEST_F(ClosingTest, AKilledRunsCopyIsHeldWhereverThePlaceKeepsItsRows)
         {"a text's case changed where its row lies", {caseChanged}, QStringLiteral("quoteitem 표의 행 1개")},
         {"a text's case changed, every row under another rowid", QStringList{caseChanged} + renumber,
          QStringLiteral("quoteitem 표의 행 1개")},
+        // The place's rows under rowids the copy holds none under: past its last, and before its first.
+        {"a row saved again past the copy's last rowid", savedAgainAt("null"), {}},
+        {"a row saved again before the copy's first rowid", savedAgainAt("-5"), {}},
+        {"a row saved again before the copy's first rowid, its case changed", QStringList{caseChanged} + savedAgainAt("-5"),
+         QStringLiteral("quoteitem 표의 행 1개")},
+        // A table whose columns hide every name of the rowid is counted by value as a whole.
+        {"a row gone from a table that hides its rowid", {QStringLiteral("delete from hidden where x = 2")},
+         QStringLiteral("hidden 표의 행 1개")},
     };
     int place = 0;
     for (const auto& c : cases) {
@@ -1242,6 +1316,8 @@ TEST_F(ClosingTest, AKilledRunsCopyIsHeldWhereverThePlaceKeepsItsRows)
         newPlace(QStringLiteral("rows-moved%1").arg(++place));
         log.clear();
         fill();
+        ExecSQL(TSQLStatement("create table hidden (rowid, _rowid_, oid, x)"));
+        ExecSQL(TSQLStatement("insert into hidden values (1, 1, 1, 1), (2, 2, 2, 2), (1, 1, 1, 1)"));
         for (const char* item : {"같은 줄", "같은 줄", "abc", "다른 줄"})
             ExecSQL(TSQLStatement("insert into quoteitem (quoteno, itemno, itemid, itemname, quantity) values ('Q1', "
                                   "2, 0, :n:, 1)")
@@ -1380,4 +1456,189 @@ TEST_F(ClosingTest, WithoutHardLinksAKilledRunsNameIsTakenBackOnlyWhileItsSwapHa
         }
         EXPECT_FALSE(QFileInfo::exists(r.ArchiveFolder + QStringLiteral("/.closing-unfinished")));
     }
+}
+
+// A folder a closing keeps under a name of its own is no run's to settle and carries none of a run's
+// marks, also where the run keeping it was killed right after the folder took that name: the copy a
+// killed run left under its temporary name, the one it left under the month's name, and an archive
+// whose closing a restore undid, moved off the month's name by the next closing of that month.
+TEST_F(ClosingTest, NoKeptFolderCarriesARunsMarks)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> leave; // what the run killed while keeping finds
+        QString kept;                // the name it keeps it under
+    } cases[] = {
+        {"a copy under the temporary name",
+         [this] {
+             // Killed once its new file was checked and its copy is whole, still unnamed.
+             const QString where = folder;
+             const QString place = mdb();
+             const auto untilCopyWhole = [where, place] {
+                 for (;;) {
+                     const QStringList hidden = entriesOf(where).filter(QStringLiteral(".closing-"));
+                     if (!hidden.isEmpty() &&
+                         QFileInfo(where + u'/' + hidden.first() + QStringLiteral("/default.mdb")).size() >=
+                             QFileInfo(place).size())
+                         return;
+                     QThread::msleep(1);
+                 }
+             };
+             ASSERT_TRUE(killedClosing([] { return false; }, QStringLiteral("새 데이터 파일 검사 ... 완료"), untilCopyWhole));
+             reopen();
+             ExecSQL(TSQLStatement("delete from transactlog where entered = '2025-04-02'")); // lost since
+         },
+         QStringLiteral("마감(보존)")},
+        {"a copy under the month's name",
+         [this] {
+             const QString named = archive();
+             ASSERT_TRUE(killedClosing([named] { return QFileInfo::exists(named); }));
+             reopen();
+             ExecSQL(TSQLStatement("delete from transactlog where entered = '2025-04-02'")); // lost since
+         },
+         QStringLiteral("마감(2025-03)(보존)")},
+        {"an archive whose closing a restore undid",
+         [this] {
+             const QByteArray original = bytes(mdb());
+             ASSERT_TRUE(killedClosing([] { return false; }, QStringLiteral("새 데이터 파일로 바꾸는 중 ... 완료")));
+             QFile f(mdb());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             ASSERT_EQ(f.write(original), original.size());
+         },
+         QStringLiteral("마감(2025-03)(보존)")},
+    };
+    int place = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        newPlace(QStringLiteral("kept%1").arg(++place));
+        log.clear();
+        fill();
+        c.leave();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        {
+            const KillAfter renamed(u'/' + c.kept);
+            ASSERT_TRUE(killedClosing([] { return false; }));
+        }
+        ASSERT_TRUE(QFileInfo(folder + u'/' + c.kept + QStringLiteral("/default.mdb")).isFile());
+
+        reopen();
+        const ClosingResult r = close(true);
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+        EXPECT_EQ(entriesOf(folder + u'/' + c.kept), QStringList{QStringLiteral("default.mdb")});
+        for (const QString& entry : entriesOf(folder)) {
+            SCOPED_TRACE(entry.toStdString());
+            for (const char* mark : {"/.closing-unfinished", "/.closing-source"})
+                EXPECT_FALSE(QFileInfo::exists(folder + u'/' + entry + QLatin1String(mark)));
+        }
+    }
+}
+
+// A run killed between its renames, and the next one killed once it had settled the new file the
+// first left, before it went on: the first run's copy under the month's name, which is no archive,
+// keeps that name no longer, whichever month a later run closes. Where the place holds all of it the
+// copy goes; where the place lost a voucher since, it is kept under a name of its own with the voucher.
+TEST_F(ClosingTest, ACopyUnderTheMonthsNameOutlivesNoRunKilledAfterItSettledTheNewFile)
+{
+    const struct
+    {
+        const char* name;
+        bool placeLost;    // a voucher only the killed run's files hold
+        QString renamedTo; // the kill of the second run: after the new file was kept, or removed
+        QString removed;
+    } cases[] = {
+        {"the place holding all of the copy, its new file removed", false, {}, QStringLiteral("/defaultnew.mdb")},
+        {"the place lacking a voucher of the copy, its new file kept", true, QStringLiteral("/defaultnew(보존).mdb"), {}},
+    };
+    int place = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        newPlace(QStringLiteral("twice%1").arg(++place));
+        log.clear();
+        fill();
+        const QString named = archive();
+        ASSERT_TRUE(killedClosing([named] { return QFileInfo::exists(named); }));
+        const QString ofLost = QStringLiteral("select count(*) from transactlog where entered = '2025-03-20'");
+        if (c.placeLost) {
+            reopen();
+            ExecSQL(TSQLStatement("delete from transactlog where entered = '2025-03-20'"));
+        }
+        {
+            const KillAfter settled(c.renamedTo, c.removed);
+            ASSERT_TRUE(killedClosing([] { return false; }));
+        }
+        ASSERT_FALSE(QFileInfo::exists(folder + QStringLiteral("/defaultnew.mdb")));
+
+        reopen();
+        const ClosingResult r = close(true, 2025, 4);
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+        EXPECT_EQ(r.ArchiveFolder, folder + QStringLiteral("/마감(2025-04)"));
+        const QStringList entries = entriesOf(folder);
+        EXPECT_FALSE(entries.contains(QStringLiteral("마감(2025-03)"))) << entries.join(u' ').toStdString();
+        EXPECT_TRUE(entries.filter(QStringLiteral(".closing-")).isEmpty()) << entries.join(u' ').toStdString();
+        const QString kept = folder + QStringLiteral("/마감(2025-03)(보존)");
+        EXPECT_EQ(QFileInfo::exists(kept), c.placeLost) << entries.join(u' ').toStdString();
+        if (c.placeLost) {
+            Database db;
+            db.Open(kept + QStringLiteral("/default.mdb"), OpenMode::ReadOnly);
+            EXPECT_EQ(rows(db, ofLost), QStringList{QStringLiteral("1")});
+            EXPECT_EQ(entriesOf(kept), QStringList{QStringLiteral("default.mdb")});
+        }
+    }
+}
+
+// A folder under a month's name marked by a closing the place's file does not carry, whose new file
+// is gone: an archive whose closing a restore undid, or a copy an earlier version left. It may be the
+// month's only archive and stays as it is, and every run's log says what it is.
+TEST_F(ClosingTest, AMarkedFolderNoRunCanPlaceStaysAndIsTold)
+{
+    fill();
+    CloseDatabase();
+    const QString other = folder + QStringLiteral("/마감(2025-02)");
+    ASSERT_TRUE(QDir().mkpath(other));
+    ASSERT_TRUE(QFile::copy(mdb(), other + QStringLiteral("/default.mdb")));
+    {
+        QFile marker(other + QStringLiteral("/.closing-unfinished"));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+        marker.write("0123456789abcdef0123456789abcdef");
+    }
+    const QStringList left = entriesOf(other);
+    reopen();
+    const ClosingResult r = close(true);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    EXPECT_EQ(entriesOf(other), left);
+    EXPECT_EQ(log.filter(QStringLiteral("마감(2025-02) 폴더는 현재 데이터에 반영되지 않은 마감 작업")).size(), 1)
+        << log.join(u'\n').toStdString();
+}
+
+// A run killed between its renames left its copy under the month's name, and somebody has that copy
+// open: the copy cannot leave the name, so the closing stops before it settles anything and says
+// why. Once it is closed, the next run settles it.
+TEST_F(ClosingTest, AKilledRunsCopyUnderTheMonthsNameIsSettledOnlyOnceNobodyHasItOpen)
+{
+    fill();
+    const QString named = archive();
+    ASSERT_TRUE(killedClosing([named] { return QFileInfo::exists(named); }));
+    const QByteArray original = bytes(mdb());
+    {
+        Database viewer;
+        viewer.Open(archive() + QStringLiteral("/default.mdb"), OpenMode::Shared);
+        const ClosingResult r = close(true);
+        EXPECT_FALSE(r.Ok);
+        EXPECT_TRUE(r.Message.contains(QStringLiteral("마감(2025-03) 폴더의 데이터를 다른 프로그램이나 사용자가 사용하고 있어")))
+            << r.Message.toStdString();
+        EXPECT_EQ(bytes(mdb()), original);
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/defaultnew.mdb")));
+        EXPECT_TRUE(QFileInfo::exists(archive() + QStringLiteral("/.closing-unfinished")));
+    }
+    reopen();
+    const ClosingResult r = close(true);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    EXPECT_EQ(r.ArchiveFolder, archive());
+    EXPECT_EQ(bytes(archive() + QStringLiteral("/default.mdb")), original);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/defaultnew.mdb")));
+    const QStringList entries = entriesOf(folder);
+    EXPECT_TRUE(entries.filter(QStringLiteral(".closing-")).isEmpty()) << entries.join(u' ').toStdString();
+    EXPECT_TRUE(entries.filter(QStringLiteral("(보존)")).isEmpty()) << entries.join(u' ').toStdString();
 }
