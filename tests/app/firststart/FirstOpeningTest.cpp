@@ -5,6 +5,7 @@
 
 #include "PdfWords.h"
 
+#include "app/Windows.h"
 #include "data/DeletedRows.h"
 #include "data/IniFile.h"
 #include "data/Preference.h"
@@ -23,6 +24,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
 #include <QScreen>
@@ -30,6 +33,7 @@
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -320,6 +324,52 @@ TEST_F(FirstOpeningTest, SaleDetailGivesTheRoomOfAnEmptyMemoToItsItemNames)
     EXPECT_LT(grid->columnWidth(memo), metrics.horizontalAdvance(QStringLiteral("오전 중 택배 발송")));
     EXPECT_GT(grid->columnWidth(memo), header.horizontalAdvance(QStringLiteral("메모")));
     expectAmountsInView(grid, {"매출일자", "수량", "단가", "공급가액", "세액", "매출합계", "매출원가", "매출이익"});
+}
+
+// Every report over the fixture's month (a record report for the long-named partner or item, or
+// the employee): the window opens inside the screen, its conditions whole for the printout however
+// long, and a text is cut only where no room is left.
+TEST_F(FirstOpeningTest, EveryReportGivesTheRoomLeftToTheTextsItCuts)
+{
+    RegisterSubsystemWindows();
+    const QString shots = qEnvironmentVariable("TESSARO_SHOT_DIR");
+    const QString longName = atLimit(QStringLiteral("대한종합건설자재유통 주식회사 "), kPartnerNameLimit);
+    int shown = 0;
+    for (const ReportMaker& make : RegisteredReports()) {
+        const TReportDescription d = make();
+        SCOPED_TRACE(d.Title.toStdString());
+        auto* w = new TReportWindow(d);
+        bool forLongPartner = false;
+        if (const ConditionField* f = FindCondition(d, d.RecordCondition)) {
+            forLongPartner = f->Kind == ConditionKind::Partners || f->Kind == ConditionKind::Partner;
+            const int64_t record = f->Kind == ConditionKind::Items       ? longItem
+                                   : f->Kind == ConditionKind::Employees ? employee
+                                   : forLongPartner                      ? longPartner
+                                                                         : 0;
+            if (record > 0)
+                w->Conditions = RecordConditions(d, record);
+        }
+        QPointer<TReportWindow> window = show(w);
+        ASSERT_TRUE(window);
+        if (!shots.isEmpty())
+            window->grab().save(QStringLiteral("%1/report-%2.png").arg(shots).arg(++shown, 2, 10, QLatin1Char('0')));
+        const QRect area = window->screen()->availableGeometry();
+        EXPECT_LE(window->width(), area.width() * 9 / 10);
+        if (forLongPartner) {
+            EXPECT_TRUE(window->HeaderLines().join(u'\n').contains(longName.trimmed()));
+            // On the strip, a value cut for the room shows whole in its tooltip.
+            for (QLabel* value : window->Panel2->findChildren<QLabel*>())
+                if (value->text().contains(longName.trimmed()) && value->width() < value->sizeHint().width()) {
+                    QToolTip::hideText();
+                    QHelpEvent help(QEvent::ToolTip, value->rect().center(), value->mapToGlobal(value->rect().center()));
+                    QApplication::sendEvent(value, &help);
+                    EXPECT_EQ(QToolTip::text(), value->text());
+                }
+        }
+        expectCutOnlyWithoutRoom(window->DataView);
+        window->close();
+        delete window.data();
+    }
 }
 
 // The same day printed: every row readable (6 pt or more on the paper), every amount whole, and
