@@ -116,7 +116,8 @@ QIcon drawReportToolIcon(ReportIcon which)
 class StripValue : public QLabel
 {
 public:
-    using QLabel::QLabel;
+    // A name is shown as typed, never read as markup.
+    explicit StripValue(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
 
     QSize minimumSizeHint() const override
     {
