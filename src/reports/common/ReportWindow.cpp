@@ -1,5 +1,7 @@
 #include "reports/common/ReportWindow.h"
 
+#include "reports/common/BoundRange.h"
+
 #include "data/Pieces.h"
 
 #include "data/BLL.h"
@@ -42,6 +44,8 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -103,6 +107,49 @@ QIcon drawReportToolIcon(ReportIcon which)
     }
     return QIcon(pm);
 }
+
+// A condition's value on the strip. Where the window is narrower than the strip, a value longer
+// than a period (a range between two names at the editor's limit) gives way, cut with "…" and
+// shown whole in its tooltip, and the shorter ones stay whole: the strip does not make the window
+// wider than its first opening allows (nine tenths of the screen). text() keeps it whole for the
+// printout.
+class StripValue : public QLabel
+{
+public:
+    // A name is shown as typed, never read as markup.
+    explicit StripValue(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize whole = QLabel::sizeHint();
+        const int least = whole.width() - fontMetrics().horizontalAdvance(text()) +
+                          fontMetrics().horizontalAdvance(PeriodText(QStringLiteral("0000-00-00"), QStringLiteral("0000-00-00")));
+        return {std::min(whole.width(), least), QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        style()->drawItemText(&painter, room, int(alignment()), palette(), isEnabled(), shownText(room.width()),
+                              foregroundRole());
+    }
+
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::ToolTip)
+            return QLabel::event(e);
+        if (shownText(contentsRect().width()) != text())
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+
+private:
+    QString shownText(int width) const { return fontMetrics().elidedText(text(), Qt::ElideRight, width); }
+};
 
 } // namespace
 
@@ -247,7 +294,7 @@ TReportWindow::TReportWindow(TReportDescription description, QWidget* parent)
     for (const ConditionLabel& c : m_stripLabels) {
         stripLayout->addSpacing(8);
         stripLayout->addWidget(new QLabel(c.Caption, Panel2));
-        auto* value = new QLabel(Panel2);
+        auto* value = new StripValue(Panel2);
         value->setObjectName(c.ObjectName);
         stripLayout->addWidget(value);
     }

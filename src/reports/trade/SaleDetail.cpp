@@ -14,7 +14,8 @@ namespace {
 const QString kCustomer = QStringLiteral("Customer");
 const QString kSupplier = QStringLiteral("Supplier");
 // What the partner, employee and memo columns usually hold: on a small screen they keep that room
-// while the amounts come into view, and the item names give way first.
+// while the amounts come into view, and the item names give way first; what they hold beyond their
+// rows' texts (a period without memos) goes back to the names that are cut.
 const QString kTypicalPartner = QStringLiteral("(주)한빛상사");
 const QString kTypicalEmployee = QStringLiteral("홍길동");
 const QString kTypicalMemo = QStringLiteral("오전 중 택배 발송");

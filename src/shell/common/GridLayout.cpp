@@ -185,15 +185,14 @@ bool rightAligned(const QAbstractItemModel* model, int column)
     return false;
 }
 
-int contentWidth(const QTableView* grid, int column)
+// The widths, with the cell's margins, of the texts a column shows in its first rows (a number
+// column also in its last rows, where a report's totals are).
+std::vector<int> sampledWidths(const QTableView* grid, int column, bool numbers)
 {
     const QAbstractItemModel* model = grid->model();
     const QFont font = grid->font();
     const QFontMetrics metrics(font);
     QHash<QString, int>& widths = measuredWidths(font, metrics);
-    // A number is never cut: its column takes the widest it samples, also among the last rows,
-    // where a report's totals are.
-    const bool numbers = rightAligned(model, column);
     const int rowCount = model->rowCount();
     const int head = std::min(rowCount, kSampledRows);
     const int tail = numbers ? std::max(head, rowCount - kSampledLastRows) : rowCount;
@@ -212,6 +211,14 @@ int contentWidth(const QTableView* grid, int column)
         sample(r);
     for (int r = tail; r < rowCount; ++r)
         sample(r);
+    return sampled;
+}
+
+int contentWidth(const QTableView* grid, int column)
+{
+    // A number is never cut: its column takes the widest it samples.
+    const bool numbers = rightAligned(grid->model(), column);
+    std::vector<int> sampled = sampledWidths(grid, column, numbers);
     if (sampled.empty())
         return 0;
     if (numbers)
@@ -219,6 +226,13 @@ int contentWidth(const QTableView* grid, int column)
     const auto typical = sampled.begin() + std::ptrdiff_t(std::ceil(double(sampled.size()) * kTypicalShare)) - 1;
     std::nth_element(sampled.begin(), typical, sampled.end());
     return std::min(*typical, kWidestContent);
+}
+
+// What a text column needs to cut none of the texts it samples.
+int widestTextWidth(const QTableView* grid, int column)
+{
+    const std::vector<int> sampled = sampledWidths(grid, column, false);
+    return sampled.empty() ? 0 : *std::max_element(sampled.begin(), sampled.end());
 }
 
 // What the grid takes besides its columns: frame, row header and the vertical scroll bar.
@@ -308,8 +322,103 @@ void keepColumnsInView(QTableView* grid)
     grid->setProperty(kGridAutoProperty, automatic);
 }
 
-// The grid's helper: keeps the columns in view once the grid has its size on the screen, and
-// shows a cell's whole text as its tooltip when the column cuts it.
+// Where every column is in view, a text column whose width the program chose and that cuts one of
+// its texts takes the room the grid leaves free right of its last column, and the room such text
+// columns hold beyond their texts and caption (a memo column with no memo among these rows): the
+// columns that cut grow together, narrowest first, as far as their widest texts; the columns that
+// give room come down together, widest first, no lower than their texts and caption.
+void giveFreeWidth(QTableView* grid)
+{
+    QAbstractItemModel* model = grid->model();
+    if (!model)
+        return;
+    QVariantMap automatic = grid->property(kGridAutoProperty).toMap();
+    const QVariantMap narrowable = grid->property(kGridNarrowableProperty).toMap();
+    const QHeaderView* header = grid->horizontalHeader();
+    struct Column
+    {
+        int logical;
+        QString field;
+        int width;
+        int bound; // the widest text of a column that cuts; the least a column giving room keeps
+    };
+    std::vector<Column> cutting, giving;
+    int right = 0;
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (grid->isColumnHidden(c))
+            continue;
+        const QString field = FieldNameOf(model, c);
+        const int width = grid->columnWidth(c);
+        right += width;
+        if (!narrowable.contains(field) || automatic.value(field).toInt() != width || rightAligned(model, c))
+            continue;
+        const int widest = widestTextWidth(grid, c);
+        if (widest > width)
+            cutting.push_back({c, field, width, widest});
+        else if (const int least = std::max(widest, captionWidth(grid, c)); least < width)
+            giving.push_back({c, field, width, least});
+    }
+    const int freeRoom = grid->width() - gridOverhead(grid) - right;
+    if (cutting.empty() || freeRoom < 0)
+        return;
+    const auto grown = [&cutting](int level) {
+        int sum = 0;
+        for (const Column& col : cutting)
+            sum += std::min(col.bound, std::max(col.width, level)) - col.width;
+        return sum;
+    };
+    const auto freed = [&giving](int level) {
+        int sum = 0;
+        for (const Column& col : giving)
+            sum += std::max(0, col.width - std::max(level, col.bound));
+        return sum;
+    };
+    const auto set = [&](const Column& col, int width) {
+        if (width == col.width)
+            return;
+        grid->setColumnWidth(col.logical, width);
+        automatic.insert(col.field, width);
+    };
+    // The highest common width the cutting columns can grow to with the room there is.
+    const int budget = freeRoom + freed(0);
+    int low = 0, high = 0;
+    for (const Column& col : cutting)
+        high = std::max(high, col.bound);
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (grown(mid) <= budget)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    const int grant = grown(low);
+    if (grant <= 0)
+        return;
+    // What the free room does not cover comes from the columns holding room beyond their texts:
+    // the highest common width that frees it.
+    if (const int taken = grant - freeRoom; taken > 0) {
+        int level = 0, top = 0;
+        for (const Column& col : giving)
+            top = std::max(top, col.width);
+        while (level < top) {
+            const int mid = (level + top + 1) / 2;
+            if (freed(mid) >= taken)
+                level = mid;
+            else
+                top = mid - 1;
+        }
+        for (const Column& col : giving)
+            set(col, std::min(col.width, std::max(level, col.bound)));
+    }
+    for (const Column& col : cutting)
+        set(col, std::min(col.bound, std::max(col.width, low)));
+    grid->setProperty(kGridAutoProperty, automatic);
+}
+
+// The grid's helper: keeps the columns in view, and gives the texts they cut the room left free,
+// once the grid has its size on the screen and whenever that size changes, and shows a cell's
+// whole text as its tooltip when the column cuts it.
 class GridColumnsWatcher : public QObject
 {
 public:
@@ -319,7 +428,7 @@ public:
         grid->viewport()->installEventFilter(this);
     }
 
-    // Keeps the columns in view now when the grid is on the screen, else when it gets there.
+    // Fits the columns to the grid now when it is on the screen, else when it gets there.
     void Fit()
     {
         m_pending = true;
@@ -330,7 +439,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_grid && m_pending && (event->type() == QEvent::Show || event->type() == QEvent::Resize) &&
+        // Once on the screen, the columns follow every size the grid takes: the room a wider window
+        // gives goes to the texts it cut, a narrower one keeps the numbers in view.
+        if (watched == m_grid && ((m_pending && event->type() == QEvent::Show) || event->type() == QEvent::Resize) &&
             m_grid->isVisible())
             fitNow();
         if (watched == m_grid->viewport() && event->type() == QEvent::ToolTip)
@@ -343,6 +454,7 @@ private:
     {
         m_pending = false;
         keepColumnsInView(m_grid);
+        giveFreeWidth(m_grid);
     }
 
     bool showCutText(QHelpEvent* help)

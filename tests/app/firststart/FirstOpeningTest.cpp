@@ -5,6 +5,8 @@
 
 #include "PdfWords.h"
 
+#include "app/Windows.h"
+#include "data/DeletedRows.h"
 #include "data/IniFile.h"
 #include "data/Preference.h"
 #include "data/Settings.h"
@@ -22,12 +24,16 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
 #include <QScreen>
+#include <QStyle>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -266,6 +272,106 @@ TEST_F(FirstOpeningTest, SaleDetailShowsItsNamesAndMemoBesideTheAmounts)
     expectAmountsInView(w->DataView, {"매출일자", "수량", "단가", "공급가액", "세액", "매출합계", "매출원가", "매출이익"});
 }
 
+// The columns' room on the screen: a text column cuts a text only where its columns fill the grid
+// (what a grid without a vertical scroll bar keeps for one may stay free).
+void expectCutOnlyWithoutRoom(const QTableView* grid)
+{
+    const QFontMetrics metrics(grid->font());
+    int right = 0;
+    QString cut;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        right = std::max(right, grid->columnViewportPosition(c) + grid->columnWidth(c));
+        for (const QString& text : columnTexts(grid, c))
+            if (cut.isEmpty() && metrics.horizontalAdvance(text) + 14 > grid->columnWidth(c))
+                cut = grid->model()->headerData(c, Qt::Horizontal).toString() + u' ' + text;
+    }
+    if (!cut.isEmpty()) {
+        const int scrollBar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+        EXPECT_LE(grid->viewport()->width() - right, scrollBar) << "cut: " << cut.toStdString();
+    }
+}
+
+// A day's sale of a dozen items, one deleted since and one of a long name, with no memo: the
+// memo's room goes to the item names, and the amounts stay in view.
+TEST_F(FirstOpeningTest, SaleDetailGivesTheRoomOfAnEmptyMemoToItsItemNames)
+{
+    std::vector<TVoucherLine> lines;
+    for (const char* name : {"볼트", "너트", "와셔", "스패너", "드라이버", "망치", "LED 평판 조명 600x600 40W",
+                             "전선 2.5SQ", "케이블 타이", "절연 테이프", "소켓", "플러그"})
+        lines.push_back(line(item(QString::fromUtf8(name), 1000), 1, 2000));
+    const int64_t gone = item(QStringLiteral("단종 품목"), 1000);
+    lines.push_back(line(gone, 1, 2000));
+    const int64_t shop = partner(QStringLiteral("한빛상사"), QStringLiteral("매출처"), employee);
+    postSale(day(21), shop, lines);
+    ExecSQL(TSQLStatement("delete from item where pkid=:i:").SetInt64("i", gone));
+
+    QPointer<TReportWindow> w = saleDetailOf(day(21));
+    ASSERT_TRUE(w);
+    if (const QString shots = qEnvironmentVariable("TESSARO_SHOT_DIR"); !shots.isEmpty())
+        w->grab().save(shots + QStringLiteral("/sale-detail-empty-memo.png"));
+    const QTableView* grid = w->DataView;
+    const int names = columnOf(grid, QStringLiteral("품목명")), memo = columnOf(grid, QStringLiteral("메모"));
+    ASSERT_GE(names, 0);
+    ASSERT_GE(memo, 0);
+    const QFontMetrics metrics(grid->font());
+    EXPECT_GE(grid->columnWidth(names), metrics.horizontalAdvance(kDeletedItemName) + 14);
+    // The long name may stay cut, then with no room left anywhere: not in the memo, which keeps
+    // its caption whole and no more.
+    expectCutOnlyWithoutRoom(grid);
+    const QFontMetrics header = grid->horizontalHeader()->fontMetrics();
+    EXPECT_LT(grid->columnWidth(memo), metrics.horizontalAdvance(QStringLiteral("오전 중 택배 발송")));
+    EXPECT_GT(grid->columnWidth(memo), header.horizontalAdvance(QStringLiteral("메모")));
+    expectAmountsInView(grid, {"매출일자", "수량", "단가", "공급가액", "세액", "매출합계", "매출원가", "매출이익"});
+}
+
+// Every report over the fixture's month (a record report for the long-named partner or item, or
+// the employee): the window opens inside the screen, its conditions whole for the printout however
+// long, and a text is cut only where no room is left.
+TEST_F(FirstOpeningTest, EveryReportGivesTheRoomLeftToTheTextsItCuts)
+{
+    RegisterSubsystemWindows();
+    const QString shots = qEnvironmentVariable("TESSARO_SHOT_DIR");
+    const QString longName = atLimit(QStringLiteral("대한종합건설자재유통 주식회사 "), kPartnerNameLimit);
+    int shown = 0;
+    for (const ReportMaker& make : RegisteredReports()) {
+        const TReportDescription d = make();
+        SCOPED_TRACE(d.Title.toStdString());
+        auto* w = new TReportWindow(d);
+        bool forLongPartner = false;
+        if (const ConditionField* f = FindCondition(d, d.RecordCondition)) {
+            forLongPartner = f->Kind == ConditionKind::Partners || f->Kind == ConditionKind::Partner;
+            const int64_t record = f->Kind == ConditionKind::Items       ? longItem
+                                   : f->Kind == ConditionKind::Employees ? employee
+                                   : forLongPartner                      ? longPartner
+                                                                         : 0;
+            if (record > 0)
+                w->Conditions = RecordConditions(d, record);
+        }
+        QPointer<TReportWindow> window = show(w);
+        ASSERT_TRUE(window);
+        if (!shots.isEmpty())
+            window->grab().save(QStringLiteral("%1/report-%2.png").arg(shots).arg(++shown, 2, 10, QLatin1Char('0')));
+        const QRect area = window->screen()->availableGeometry();
+        EXPECT_LE(window->width(), area.width() * 9 / 10);
+        if (forLongPartner) {
+            EXPECT_TRUE(window->HeaderLines().join(u'\n').contains(longName.trimmed()));
+            // On the strip, a value cut for the room shows whole in its tooltip.
+            for (QLabel* value : window->Panel2->findChildren<QLabel*>())
+                if (value->text().contains(longName.trimmed()) && value->width() < value->sizeHint().width()) {
+                    QToolTip::hideText();
+                    QHelpEvent help(QEvent::ToolTip, value->rect().center(), value->mapToGlobal(value->rect().center()));
+                    QApplication::sendEvent(value, &help);
+                    EXPECT_EQ(QToolTip::text(), value->text());
+                }
+        }
+        expectCutOnlyWithoutRoom(window->DataView);
+        window->close();
+        delete window.data();
+    }
+}
+
 // The same day printed: every row readable (6 pt or more on the paper), every amount whole, and
 // the names kept as far as two lines of their row hold them.
 TEST_F(FirstOpeningTest, PrintedReportIsReadableWhenEveryNameIsLong)
@@ -473,3 +579,4 @@ TEST_F(FirstOpeningTest, AfterTheFirstStartAWideReportPrintsLandscape)
 }
 
 } // namespace
+

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QScreen>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -286,6 +287,79 @@ TEST(GridLayout, TextColumnsFollowTheirTypicalTextsAndGiveWayToTheAmounts)
         EXPECT_EQ(saved.ReadInteger(kSection, "Item1Width", 0), c.userWidth ? c.userWidth : 80);
         EXPECT_EQ(saved.ReadInteger(kSection, "Item2Width", 0), 60);
         EXPECT_EQ(saved.ReadInteger(kSection, "Item4Width", 0), 70);
+    }
+}
+
+// A name longer than nine in ten of its column's is cut only while no room is left: the grid's
+// free room right of its last column goes to it, then the room a column holds beyond its texts
+// and caption (a memo column, named a typical content, with no memo among the rows); on a wider
+// window it takes the new room. A width the user set stays, and the chosen widths are stored as
+// the defaults.
+TEST(GridLayout, CutTextsTakeTheRoomLeftFree)
+{
+    LayoutFile file;
+    const QList<int> widths = {40, 80, 60, 50, 70, 120};
+    const QList<bool> shown = {true, true, true, true, true, true};
+    const QList<int> typical = {0, 0, 0, 40, 60, 120}; // the numbers, and what a memo usually holds
+    const QString longName = QStringLiteral("대한종합건설자재유통 주식회사");
+    const QFontMetrics cells(QTableView().font());
+    const int wholeName = cells.horizontalAdvance(longName) + 14;
+    struct Case
+    {
+        const char* what;
+        int windowWidth;
+        int userNameWidth; // 0: none
+    };
+    for (const Case& c : {Case{"room right of the columns", 700, 0}, Case{"room only in the empty memo", 420, 0},
+                          Case{"the name sized by the user", 700, 90}}) {
+        SCOPED_TRACE(c.what);
+        IniFile ini(LayoutFileName());
+        ini.EraseSection(kSection);
+        ini.WriteInteger(kSection, "Width", c.windowWidth);
+        ini.WriteInteger(kSection, "Height", 400);
+        if (c.userNameWidth)
+            ini.WriteInteger(kSection, "Item1Width", c.userNameWidth);
+        ini.UpdateFile();
+        QList<QStringList> rows;
+        for (int r = 0; r < 10; ++r)
+            rows << QStringList{QString("A%1").arg(r), r == 3 ? longName : "한빛상사", "M8", "1,234", "98,765", ""};
+        SizedGridWindow w(rows);
+        w.grid->verticalHeader()->hide();
+        LoadGridLayout(kSection, &w.window, w.grid, kFields, kCaptions, widths, shown, typical);
+        w.window.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w.window.width(), c.windowWidth);
+        const auto inView = [&] {
+            for (int column = 0; column < kFields.size(); ++column)
+                EXPECT_LE(w.span(column).second, w.grid->viewport()->width()) << column;
+        };
+        inView();
+        if (c.userNameWidth) {
+            EXPECT_EQ(w.grid->columnWidth(1), c.userNameWidth);
+            continue;
+        }
+        if (c.windowWidth == 700) {
+            EXPECT_GE(w.grid->columnWidth(1), wholeName);
+            EXPECT_GE(w.grid->columnWidth(5), 120); // it gave nothing: the free room was enough
+        } else {
+            // Still cut, with every column in view and nothing left free: the memo keeps only its
+            // caption's room.
+            EXPECT_LT(w.grid->columnWidth(1), wholeName);
+            EXPECT_GT(w.grid->columnWidth(1), 80);
+            EXPECT_LT(w.grid->columnWidth(5), 120);
+            EXPECT_GE(w.grid->columnWidth(5), w.grid->horizontalHeader()->fontMetrics().horizontalAdvance("비고"));
+            const int scrollBar = w.grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w.grid);
+            EXPECT_LE(w.grid->viewport()->width() - w.span(5).second, scrollBar);
+            // A wider window: the name takes the new room.
+            w.window.resize(700, 400);
+            QCoreApplication::processEvents();
+            EXPECT_GE(w.grid->columnWidth(1), wholeName);
+            inView();
+        }
+        SaveGridLayout(kSection, &w.window, w.grid);
+        const IniFile saved(LayoutFileName());
+        EXPECT_EQ(saved.ReadInteger(kSection, "Item1Width", 0), 80);
+        EXPECT_EQ(saved.ReadInteger(kSection, "Item5Width", 0), 120);
     }
 }
 
