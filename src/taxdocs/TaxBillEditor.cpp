@@ -583,7 +583,7 @@ void TfrmTaxBillEditor::findCustomer()
 
 void TfrmTaxBillEditor::customerTyped()
 {
-    if (m_customerId == 0)
+    if (m_customerId == 0 || !eCustomer->text().trimmed().isEmpty())
         return;
     m_customerId = 0;
     m_saleListStale = true;

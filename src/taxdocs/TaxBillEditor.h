@@ -112,7 +112,9 @@ private:
     void readGrid();
     void writeGrid();
     void clearItems();
-    // Typing in the partner box lets the chosen partner go: its sales are no longer the list's.
+    // The partner box emptied lets the chosen partner go: its sales are no longer the list's. Text
+    // typed over it keeps the partner until another is chosen (a save is refused meanwhile), so the
+    // same partner chosen again leaves the receiver's data as the bill holds it.
     void customerTyped();
     TTaxBillFromSalesChoice choice() const;
     void save(bool andNew);

@@ -1544,6 +1544,16 @@ TEST_F(TaxBillWindowsTest, TheCustomerBoxTypedOverOrUndoneStoresWhatItShows)
                 << notices.notices.back().text.toStdString();
             EXPECT_EQ(e.PageControl1->currentIndex(), 1);
             EXPECT_EQ(e.focusWidget(), e.eCustomer);
+            // The same customer chosen again: the receiver's data the bill holds stays as typed there.
+            e.eRAddress1->setText(QStringLiteral("부산 지점"));
+            choosePartner(customer);
+            e.btnFindCustomer->click();
+            EXPECT_EQ(e.eCustomer->text(), shown);
+            EXPECT_EQ(e.eRAddress1->text(), QStringLiteral("부산 지점"));
+            e.btnSave->click();
+            ASSERT_EQ(e.result(), QDialog::Accepted);
+            EXPECT_EQ(LoadTaxBill(e.TaxBillId).CustomerId, customer);
+            EXPECT_EQ(LoadTaxBill(e.TaxBillId).RAddress1, QStringLiteral("부산 지점"));
             continue;
         }
         ASSERT_EQ(e.eCustomer->text(), shown);
