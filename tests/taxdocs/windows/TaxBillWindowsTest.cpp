@@ -1546,6 +1546,7 @@ TEST_F(TaxBillWindowsTest, TheCustomerBoxTypedOverOrUndoneStoresWhatItShows)
             EXPECT_EQ(e.focusWidget(), e.eCustomer);
             // The same customer chosen again: the receiver's data the bill holds stays as typed there.
             e.eRAddress1->setText(QStringLiteral("부산 지점"));
+            QTest::keyClick(e.eCustomer, Qt::Key_Backspace); // the picker searches by what the box holds
             choosePartner(customer);
             e.btnFindCustomer->click();
             EXPECT_EQ(e.eCustomer->text(), shown);
