@@ -65,6 +65,10 @@ void applyEntries(QWidget* dialog, const Entries& entries)
             button->click();
             continue;
         }
+        if (auto* date = dialog->findChild<QDateEdit*>(name)) {
+            date->setDate(QDate::fromString(text, Qt::ISODate));
+            continue;
+        }
         const bool typed = name.startsWith(u'~');
         auto* box = dialog->findChild<QLineEdit*>(name.startsWith(u'!') || typed ? name.mid(1) : name);
         ASSERT_NE(box, nullptr) << name.toStdString();
@@ -140,9 +144,10 @@ TEST_F(SettlementDialogsTest, EachKindWritesItsLine)
         return [kind](TVoucherDocument& d) { return NewNotePayment(nullptr, d, kind, Money::fromInt(7000)); };
     };
     const auto cardIn = [](TVoucherDocument& d) { return NewCardPayment(nullptr, d, kCardIn, Money::fromInt(10000)); };
-    const QDate today = QDate::currentDate();
-    const auto cardText = [today](const char* months, int64_t amount, const char* rate, const char* cardRate) {
-        return CardDetailText(QString::fromUtf8(months), QString(), QString(), today, amount, QString::fromUtf8(rate),
+    // The card dialog proposes today; each card case gives its own date so none reads the clock twice.
+    const QDate cardDay(2025, 3, 10);
+    const auto cardText = [cardDay](const char* months, int64_t amount, const char* rate, const char* cardRate) {
+        return CardDetailText(QString::fromUtf8(months), QString(), QString(), cardDay, amount, QString::fromUtf8(rate),
                               QString::fromUtf8(cardRate));
     };
     const int64_t held = addNote(QStringLiteral("어'1"), 500000, true);
@@ -175,14 +180,19 @@ TEST_F(SettlementDialogsTest, EachKindWritesItsLine)
         {"224 typed, with the typed amount", noteLine(kNoteReceived),
          {{"eTransactType", "어음할인"}, {"@btnFindNote", "어'1"}, {"eAmount", "480000"}}, kNoteDiscounted, won(480000),
          held},
-        {"card amount plus the fee at the line's rate", cardIn, {{"eFeeRate", "2.5"}}, kCardIn, won(10250), 0, 0,
+        {"card amount plus the fee at the line's rate", cardIn, {{"eDate", "2025-03-10"}, {"eFeeRate", "2.5"}}, kCardIn, won(10250), 0, 0,
          cardText("1", 10000, "2.5", "0")},
-        {"a fee cut to whole units", cardIn, {{"eAmount", "999"}, {"eFeeRate", "3.3"}}, kCardIn, won(1031), 0, 0,
+        {"a fee cut to whole units", cardIn, {{"eDate", "2025-03-10"}, {"eAmount", "999"}, {"eFeeRate", "3.3"}}, kCardIn, won(1031), 0, 0,
          cardText("1", 999, "3.3", "0")},
         {"the card's rate comes with the card, the line's may differ", cardIn,
-         {{"@btnFindCreditCard", "신한"}, {"eFeeRate", "2"}, {"eInstallmentMonth", "3"}, {"eTransactType", "카드출금"}},
+         {{"eDate", "2025-03-10"},
+          {"@btnFindCreditCard", "신한"},
+          {"eFeeRate", "2"},
+          {"eInstallmentMonth", "3"},
+          {"eTransactType", "카드출금"}},
          kCardOut, won(10200), card, 0, cardText("3", 10000, "2", "3")},
-    };    for (const Case& c : cases) {
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         notifier.notices.clear();
         TVoucherDocument doc(kSaleVoucher, QDate(2025, 3, 10));
@@ -285,9 +295,9 @@ TEST_F(SettlementDialogsTest, AnAccountOrCardTypedAndNeverChosenIsRefused)
          {{"@btnFindBankbookOut", "국민"}}, kBankToCash, bank},
         {"a stored payer's account, the kind made 215", storedBankIn, {{"eTransactType", "자사통장간 이체"}}, "eBankbookOut",
          out, {{"@btnFindBankbookOut", "신한"}}, kBankTransfer, bank2, bank},
-        {"the card", cardIn, {{"~eCreditCard", "shinhan"}}, "eCreditCard", QStringLiteral("카드"),
+        {"the card", cardIn, {{"eDate", "2025-03-10"}, {"~eCreditCard", "shinhan"}}, "eCreditCard", QStringLiteral("카드"),
          {{"@btnFindCreditCard", "신한"}}, kCardIn, card, 0,
-         CardDetailText(QStringLiteral("1"), QString(), QString(), QDate::currentDate(), 10000, QStringLiteral("3"),
+         CardDetailText(QStringLiteral("1"), QString(), QString(), QDate(2025, 3, 10), 10000, QStringLiteral("3"),
                         QStringLiteral("3"))},
         {"213 the payer's account is a free text", bankLine(kBankIn),
          {{"~eBankbookOut", "hana 987-65"}, {"@btnFindBankbookIn", "국민"}}, {}, {}, {}, kBankIn, bank, 0,
