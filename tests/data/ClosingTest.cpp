@@ -107,9 +107,15 @@ extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, 
     return makeLink(fromDir, from, toDir, to, flags);
 }
 
+// As the C library renames: a kernel, or a sandbox, that refuses renameat2 still renames.
 extern "C" int rename(const char* from, const char* to) noexcept
 {
-    return afterFileOperation(int(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0)), killAfterRenameTo, to);
+#ifdef SYS_renameat
+    const int rc = int(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
+#else
+    const int rc = int(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0));
+#endif
+    return afterFileOperation(rc, killAfterRenameTo, to);
 }
 
 extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) noexcept
