@@ -923,7 +923,10 @@ void Run::prepareSharedConnection()
 //
 // The new file was built from the place's file as it was when that run was killed, which its copies
 // stand for only where they are whole: a copy cut short holds only the beginning of that file, so
-// the place holding it proves nothing of the new file. A copy under the month's name leaves that
+// the place holding it proves nothing of the new file. A folder under the temporary name that holds
+// nothing at all is no copy: a run writes the note of the place's file it read there before it
+// derives anything from that file, so one killed as it made the folder (or as it made one to move a
+// copy over) derived nothing into it. A copy under the month's name leaves that
 // name before the new file is settled: once the new file is gone nothing tells it from a real
 // archive whose closing a restore undid, and it would keep the month's name for good. One that goes
 // is moved under a temporary name, where the next run finds it as any other copy should this one be
@@ -948,6 +951,10 @@ void Run::settleKilledRuns()
                                                         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : unfinished) {
         if (entry.isSymLink() || !isArchiveTempName(entry.fileName()))
+            continue;
+        // A folder that holds nothing, neither a copy nor a mark, had nothing derived into it: a run
+        // was killed as it made it, to copy into or to move a copy over. It goes, and weighs nothing.
+        if (QDir().rmdir(entry.filePath()))
             continue;
         copiesWhole = copiesWhole && isWholeDatabaseFile(fileIn(entry.filePath(), kDatabaseName));
         copies.push_back({entry.filePath()});

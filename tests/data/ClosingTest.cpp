@@ -67,22 +67,26 @@ int makeLink(int fromDir, const char* from, int toDir, const char* to, int flags
 }
 
 // A closing in a child process killed right after a file operation that no line of its log marks:
-// the rename that gives a path whose end is named, or the removal of such a file. Named while one is
-// made, in the test's own process, which renames and removes none of those paths.
+// the rename that gives a path whose end is named, the removal of such a file, or the making of a
+// folder whose name begins as named. Named while one is made, in the test's own process, which
+// renames, removes and makes none of those paths.
 QByteArray killAfterRenameTo;
 QByteArray killAfterRemovalOf;
+QByteArray killAfterMakingFolder;
 
 struct KillAfter
 {
-    KillAfter(const QString& renamedTo, const QString& removed = {})
+    KillAfter(const QString& renamedTo, const QString& removed = {}, const QString& madeFolder = {})
     {
         killAfterRenameTo = renamedTo.toUtf8();
         killAfterRemovalOf = removed.toUtf8();
+        killAfterMakingFolder = madeFolder.toUtf8();
     }
     ~KillAfter()
     {
         killAfterRenameTo.clear();
         killAfterRemovalOf.clear();
+        killAfterMakingFolder.clear();
     }
 };
 
@@ -96,7 +100,7 @@ int afterFileOperation(int rc, const QByteArray& named, const char* path)
 } // namespace
 
 // The system's calls themselves stand in for the C library's, so whatever makes a link meets the
-// folder above, and whatever renames or removes a file meets the kill named above.
+// folder above, and whatever renames or removes a file, or makes a folder, meets the kill named above.
 extern "C" int link(const char* from, const char* to) noexcept
 {
     return makeLink(AT_FDCWD, from, AT_FDCWD, to, 0);
@@ -121,6 +125,16 @@ extern "C" int rename(const char* from, const char* to) noexcept
 extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) noexcept
 {
     return afterFileOperation(int(::syscall(SYS_renameat2, fromDir, from, toDir, to, flags)), killAfterRenameTo, to);
+}
+
+extern "C" int mkdir(const char* path, mode_t mode) noexcept
+{
+    const int rc = int(::syscall(SYS_mkdirat, AT_FDCWD, path, mode));
+    const QByteArray made(path);
+    if (rc == 0 && !killAfterMakingFolder.isEmpty() &&
+        made.mid(made.lastIndexOf('/') + 1).startsWith(killAfterMakingFolder))
+        ::raise(SIGKILL);
+    return rc;
 }
 
 extern "C" int unlink(const char* path) noexcept
@@ -1647,4 +1661,53 @@ TEST_F(ClosingTest, AKilledRunsCopyUnderTheMonthsNameIsSettledOnlyOnceNobodyHasI
     const QStringList entries = entriesOf(folder);
     EXPECT_TRUE(entries.filter(QStringLiteral(".closing-")).isEmpty()) << entries.join(u' ').toStdString();
     EXPECT_TRUE(entries.filter(QStringLiteral("(보존)")).isEmpty()) << entries.join(u' ').toStdString();
+}
+
+// A run killed right after it made an empty folder under the temporary name: its own, to copy the
+// place's file into, before it noted that file there; or one that a run settling a killed run's copy
+// under the month's name made to move the copy over, the place having gone on since. Nothing was
+// derived into such a folder: the next run removes it, and the killed run's new file as it would
+// without the kill, and keeps nothing.
+TEST_F(ClosingTest, AnEmptyFolderAKilledRunMadeWeighsNothing)
+{
+    const struct
+    {
+        const char* name;
+        bool copyUnderTheMonthsName; // left by an earlier killed run
+    } cases[] = {
+        {"the run's own folder, before it noted the place's file there", false},
+        {"a folder made to move a killed run's copy over", true},
+    };
+    int place = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        newPlace(QStringLiteral("empty%1").arg(++place));
+        log.clear();
+        fill();
+        if (c.copyUnderTheMonthsName) {
+            const QString named = archive();
+            ASSERT_TRUE(killedClosing([named] { return QFileInfo::exists(named); }));
+            reopen();
+            exec("insert into item (alias, itemname) values ('D', '라')"); // the place went on
+        }
+        {
+            const KillAfter made({}, {}, QStringLiteral(".closing-"));
+            ASSERT_TRUE(killedClosing([] { return false; }));
+        }
+        const QStringList hidden = entriesOf(folder).filter(QStringLiteral(".closing-"));
+        ASSERT_EQ(hidden.size(), 1) << entriesOf(folder).join(u' ').toStdString();
+        ASSERT_TRUE(entriesOf(folder + u'/' + hidden.first()).isEmpty());
+        ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/defaultnew.mdb")));
+        ASSERT_EQ(QFileInfo::exists(archive()), c.copyUnderTheMonthsName);
+
+        reopen();
+        const ClosingResult r = close(true);
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+        EXPECT_EQ(r.ArchiveFolder, archive());
+        const QStringList entries = entriesOf(folder);
+        EXPECT_TRUE(entries.filter(QStringLiteral("defaultnew")).isEmpty()) << entries.join(u' ').toStdString();
+        EXPECT_TRUE(entries.filter(QStringLiteral(".closing-")).isEmpty()) << entries.join(u' ').toStdString();
+        EXPECT_TRUE(entries.filter(QStringLiteral("(보존)")).isEmpty()) << entries.join(u' ').toStdString();
+        EXPECT_TRUE(log.filter(QStringLiteral("지우지 않")).isEmpty()) << log.join(u'\n').toStdString();
+    }
 }
