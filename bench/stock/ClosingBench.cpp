@@ -14,6 +14,9 @@
 // place (rows that took other rowids aside). Once with the place holding everything the copy holds
 // (a partner's totals changed: the copy goes), once with a last price changed since, as a sale
 // changes it, and once with a stock line changed since, a row of the largest table (the copy is kept).
+// Then with most stock lines changed since, as a recalculation from December on re-costs them: the
+// compare counts every one of them by value, against the one statement that pairs the rows by rowid
+// and counts those left unpaired by value, and the temporary disk each takes at its peak is printed.
 
 #include "BenchPlace.h"
 #include "BenchTiming.h"
@@ -30,11 +33,19 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -122,6 +133,7 @@ struct CleanupCase
     const char* name;
     bool held; // the place holds everything the copy holds: the copy goes
     std::vector<const char*> since;
+    bool byValue = false; // the reference counts the rows it leaves unpaired by value
 };
 
 const char* const kPartnerTotalsChanged =
@@ -134,11 +146,70 @@ const CleanupCase kCleanupCases[] = {
     {"closing_cleanup_stock_line_changed", false,
      {kPartnerTotalsChanged, "update inventorytrack set quantityout = quantityout + 1 where rowid = (select max(rowid) "
                              "/ 2 from inventorytrack)"}},
+    {"closing_cleanup_stock_lines_recosted",
+     false,
+     {kPartnerTotalsChanged, "update inventorytrack set stockvalue = stockvalue + 1 where transactdate >= '2025-12-01'"},
+     true},
 };
 
 const QString kLeftover = QStringLiteral("/.closing-bench0");
 // Ours ÷ the bare compare: ours also reads the rows left unpaired, logs and looks for a stop.
 constexpr double kCleanupBar = 1.3;
+
+// The most the engine's temporary files of this process held at once since it was made or last
+// restarted, in megabytes: they are removed as they are made, so they are looked at through the
+// process's open files while it works.
+class TemporaryDiskPeak
+{
+public:
+    TemporaryDiskPeak()
+        : m_watch([this] {
+              while (!m_done) {
+                  look();
+                  usleep(5000);
+              }
+          })
+    {
+    }
+    ~TemporaryDiskPeak()
+    {
+        m_done = true;
+        m_watch.join();
+    }
+    void Restart() { m_peak = 0; }
+    double Megabytes()
+    {
+        look();
+        return double(m_peak) / 1048576.0;
+    }
+
+private:
+    void look()
+    {
+        long long held = 0;
+        DIR* fds = ::opendir("/proc/self/fd");
+        if (!fds)
+            return;
+        while (const dirent* fd = ::readdir(fds)) {
+            const std::string path = std::string("/proc/self/fd/") + fd->d_name;
+            char target[4096];
+            const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+            if (n <= 0 || std::string_view(target, size_t(n)).find("etilqs_") == std::string_view::npos)
+                continue;
+            struct stat st;
+            if (::stat(path.c_str(), &st) == 0)
+                held += static_cast<long long>(st.st_blocks) * 512;
+        }
+        ::closedir(fds);
+        long long peak = m_peak;
+        while (held > peak && !m_peak.compare_exchange_weak(peak, held)) {
+        }
+    }
+
+    std::atomic<bool> m_done{false};
+    std::atomic<long long> m_peak{0};
+    std::thread m_watch;
+};
 
 void copyFile(const QString& from, const QString& to)
 {
@@ -166,7 +237,8 @@ QString prepareCleanupCase(const QString& root, const CleanupCase& c)
 }
 
 // In a fresh process: the closing on BENCH_CLOSING_FOLDER, which holds a killed run's copy. Prints the
-// cleanup's milliseconds, from its first log line to the next line added, and the rest of the run's;
+// cleanup's milliseconds, from its first log line to the next line added, the rest of the run's and
+// the temporary disk the cleanup took at its peak in megabytes;
 // fails where the copy was not settled as BENCH_CLOSING_HELD says.
 int timeOurs()
 {
@@ -175,13 +247,17 @@ int timeOurs()
     QElapsedTimer clock;
     double cleanupMs = -1;
     bool inCleanup = false;
+    TemporaryDiskPeak temporary;
+    double temporaryMb = 0;
     ClosingObserver observer;
     observer.Add = [&](const QString& line) {
         if (inCleanup) {
             cleanupMs = double(clock.nsecsElapsed()) / 1e6;
+            temporaryMb = temporary.Megabytes();
             inCleanup = false;
         }
         if (cleanupMs < 0 && line.contains(QStringLiteral("데이터 사본 대조 중"))) {
+            temporary.Restart();
             clock.start();
             inCleanup = true;
         }
@@ -193,17 +269,21 @@ int timeOurs()
         std::fprintf(stderr, "cleanup not as expected (%s): %s\n", held ? "held" : "kept", qPrintable(result.Message));
         return 1;
     }
-    std::printf("%.3f %.3f\n", cleanupMs, wholeMs - cleanupMs);
+    std::printf("%.3f %.3f %.1f\n", cleanupMs, wholeMs - cleanupMs, temporaryMb);
     return 0;
 }
 
 // In a fresh process: the bare compare of the copy BENCH_CLOSING_COPY with the place BENCH_CLOSING_PLACE,
 // one statement per table counting the copy's rows that no row of the place under the same rowid
-// matches in every column (a partner's running totals aside, as ours leaves them). Prints its
-// milliseconds.
+// matches in every column (a partner's running totals aside, as ours leaves them). With
+// BENCH_CLOSING_BY_VALUE=1 the statement also takes the place's rows that no row of the copy under
+// the same rowid matches, and counts the copy's rows that no row alike of those matches. Prints its
+// milliseconds, what it counted, and the temporary disk it took at its peak in megabytes.
 int timeReference()
 {
+    const bool byValue = qEnvironmentVariableIntValue("BENCH_CLOSING_BY_VALUE") != 0;
     std::int64_t unmatched = 0;
+    TemporaryDiskPeak temporary;
     const double ms = TimeMs([&] {
         Database db;
         db.Open(qEnvironmentVariable("BENCH_CLOSING_COPY"), OpenMode::ReadOnly);
@@ -215,6 +295,9 @@ int timeReference()
             tables << ds.AsString(0);
         for (const QString& table : tables) {
             QStringList alike;
+            QStringList ofCopy;
+            QStringList ofPlace;
+            QStringList groups;
             for (DataSet ds = OpenDataSet(db, TSQLStatement("select name from pragma_table_info(:t:, 'main')").SetString("t", table));
                  !ds.Eof(); ds.Next()) {
                 const QString column = ds.AsString(0);
@@ -223,6 +306,22 @@ int timeReference()
                      column.compare(u"totaldebt", Qt::CaseInsensitive) == 0))
                     continue;
                 alike << QStringLiteral("+p.\"%1\" is +m.\"%1\" collate binary").arg(column);
+                ofCopy << QStringLiteral("m.\"%1\" as c%2").arg(column).arg(groups.size());
+                ofPlace << QStringLiteral("p.\"%1\"").arg(column);
+                groups << QStringLiteral("c%1 collate binary").arg(groups.size());
+            }
+            if (byValue) {
+                unmatched += QueryInteger(
+                    db, TSQLStatement(QStringLiteral("select coalesce(sum(d), 0) from (select max(0, sum(side)) as d "
+                                                     "from (select 1 as side, %2 from main.\"%1\" m where not exists "
+                                                     "(select 1 from place.\"%1\" p where p.rowid = m.rowid and %3) "
+                                                     "union all select -1, %4 from place.\"%1\" p where not exists "
+                                                     "(select 1 from main.\"%1\" m where m.rowid = p.rowid and %3)) "
+                                                     "group by %5)")
+                                          .arg(table, ofCopy.join(QStringLiteral(", ")),
+                                               alike.join(QStringLiteral(" and ")), ofPlace.join(QStringLiteral(", ")),
+                                               groups.join(QStringLiteral(", ")))));
+                continue;
             }
             unmatched += QueryInteger(db, TSQLStatement(QStringLiteral("select count(*) from main.\"%1\" m where not exists "
                                                                        "(select 1 from place.\"%1\" p where p.rowid = "
@@ -230,7 +329,7 @@ int timeReference()
                                                             .arg(table, alike.join(QStringLiteral(" and ")))));
         }
     });
-    std::printf("%.3f %lld\n", ms, static_cast<long long>(unmatched));
+    std::printf("%.3f %lld %.1f\n", ms, static_cast<long long>(unmatched), temporary.Megabytes());
     return 0;
 }
 
@@ -292,6 +391,8 @@ int main(int argc, char** argv)
     for (const CleanupCase& c : kCleanupCases) {
         const QString pristine = prepareCleanupCase(cases, c);
         std::vector<double> rests;
+        double oursTemporaryMb = 0;
+        double referenceTemporaryMb = 0;
         const auto ours = [&]() -> std::optional<double> {
             QDir(work).removeRecursively();
             QDir().mkpath(work + kLeftover);
@@ -301,15 +402,22 @@ int main(int argc, char** argv)
             const std::optional<std::vector<double>> figures =
                 FreshFigures({QStringLiteral("BENCH_CLOSING_SIDE=ours"), QStringLiteral("BENCH_CLOSING_FOLDER=") + work,
                               QStringLiteral("BENCH_CLOSING_HELD=%1").arg(c.held ? 1 : 0)});
-            if (!figures || figures->size() < 2)
+            if (!figures || figures->size() < 3)
                 return std::nullopt;
             rests.push_back((*figures)[1]);
+            oursTemporaryMb = std::max(oursTemporaryMb, (*figures)[2]);
             return figures->front();
         };
-        const auto reference = [&] {
-            return FreshFigure({QStringLiteral("BENCH_CLOSING_SIDE=reference"),
-                                QStringLiteral("BENCH_CLOSING_COPY=") + mdb(pristine + kLeftover),
-                                QStringLiteral("BENCH_CLOSING_PLACE=") + mdb(pristine)});
+        const auto reference = [&]() -> std::optional<double> {
+            const std::optional<std::vector<double>> figures =
+                FreshFigures({QStringLiteral("BENCH_CLOSING_SIDE=reference"),
+                              QStringLiteral("BENCH_CLOSING_COPY=") + mdb(pristine + kLeftover),
+                              QStringLiteral("BENCH_CLOSING_PLACE=") + mdb(pristine),
+                              QStringLiteral("BENCH_CLOSING_BY_VALUE=%1").arg(c.byValue ? 1 : 0)});
+            if (!figures || figures->size() < 3)
+                return std::nullopt;
+            referenceTemporaryMb = std::max(referenceTemporaryMb, (*figures)[2]);
+            return figures->front();
         };
         const std::optional<FreshTimes> turns = TimeFreshByTurns(ours, reference);
         if (!turns)
@@ -320,8 +428,17 @@ int main(int argc, char** argv)
         PrintMs(BenchName("%s_ms", c.name), Median(turns->ours));
         PrintMs(BenchName("%s_closing_ms", c.name), Median(rests));
         PrintMs(BenchName("%s_bare_ms", c.name), Median(turns->reference));
-        PrintBar(BenchName("%s_vs_closing", c.name), Median(vsClosing), 1);
+        // Where most rows changed the compare sorts every one of them, about the closing's own work:
+        // that case is held to the one statement that counts them by value instead.
+        if (c.byValue)
+            PrintNotBar(BenchName("%s_vs_closing", c.name), Median(vsClosing));
+        else
+            PrintBar(BenchName("%s_vs_closing", c.name), Median(vsClosing), 1);
         PrintFreshBar(BenchName("%s_vs_bare", c.name), *turns, kCleanupBar);
+        if (c.byValue) {
+            PrintValue(BenchName("%s_temporary_mb", c.name), oursTemporaryMb, "MB", 1);
+            PrintValue(BenchName("%s_bare_temporary_mb", c.name), referenceTemporaryMb, "MB", 1);
+        }
         QDir(pristine).removeRecursively();
     }
     return 0;

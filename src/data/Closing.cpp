@@ -34,6 +34,8 @@
 #include <optional>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -494,8 +496,8 @@ bool isRunningTotal(const QString& table, const QString& column)
 
 // What a copy's compare has reached, for the log: the table, how many of its rows were paired with
 // the place's, and once they all were, how many were left unpaired and how many rows have been
-// read since to count those by value. It may stop the compare by raising CompareStopped, which
-// passes every reading failure's handler.
+// counted by value since. It may stop the compare by raising CompareStopped, which passes every
+// reading failure's handler.
 struct CompareReach
 {
     QString table;
@@ -510,20 +512,27 @@ struct CompareStopped
 
 // The rows of a table compared at a time, between two lines of the log.
 constexpr int kComparedRowsPerStep = 20000;
+// The engine's own steps between two looks whether the user stopped the compare, while one of its
+// statements runs: the count by value reads and sorts every row it counts before the first group.
+constexpr int kEngineStepsPerLook = 100000;
 
 // How many rows of the copy's table the place's file lacks with every given column equal, a row
 // counted as often as the copy holds it: the place holds the second of two rows alike only where it
 // holds two. The place mostly keeps the copy's rows under their rowids, so a row of the copy and the
 // place's row of the same rowid, alike, are paired first, a step at a time while the log follows; a
-// pair takes one row alike from each side, so what the rest lack is what the whole lacks. The rows
-// left unpaired are gathered as the steps read them: the copy's, and the place's under the same
-// rowids. Where the copy leaves any, the place's rows under rowids the copy does not hold (a restore
-// from a backup that rebuilt the file gives the rows of a table without a key other rowids, a row
-// saved again takes a new one) are gathered too, only from the steps where the place holds such rows
-// and from past the copy's last rowid; then all of them are counted by value, in steps too. So no
-// table is read again (a step's rows are read again while they are still in the page cache), and no
-// part of the compare runs long without a line of the log and a look whether the user stopped. rowid "": every name of the rowid is a column's, and the whole tables are
-// counted by value in one statement.
+// pair takes one row alike from each side, so what the rest lack is what the whole lacks. Then the
+// rowids of the steps that left rows unpaired are read again, both sides, in one statement that
+// counts the unpaired rows by value, together with the place's rows under rowids the copy holds
+// none under: past the copy's last rowid, and within the rowids of a step where the place holds more
+// rows than it holds under the step's own (a restore from a backup that rebuilt the file gives the
+// rows of a table without a key other rowids, a row saved again takes a new one). Those steps are
+// found by counting the place's rows, its whole table and then each step's, only where the whole
+// holds more rows than it holds under the copy's rowids and past the copy's last: a row changed
+// where it lies leaves no such row. The count by value stores nothing first: its sort takes about
+// as much temporary disk as the rows it reads, where a table gathering them would take as much
+// again. Each of those counts is one statement: the log's line stays as it is while one runs, and
+// the stop is looked for by the engine itself (see whatThePlaceLacks). rowid "": every name of the
+// rowid is a column's, and the whole tables are counted by value in one statement.
 int64_t rowsLacking(Database& db, const QString& table, const QStringList& columns, const QString& rowid,
                     const CompareProgress& progress)
 {
@@ -531,161 +540,120 @@ int64_t rowsLacking(Database& db, const QString& table, const QStringList& colum
     QStringList alike; // no affinity, and text byte for byte: a change of case is a change
     QStringList ofCopy;
     QStringList ofPlace;
-    QStringList values;
+    QStringList groups;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const QString column = quotedName(columns[i]);
         alike << QStringLiteral("+p.%1 is +m.%1 collate binary").arg(column);
-        ofCopy << QStringLiteral("m.%1").arg(column);
+        ofCopy << QStringLiteral("m.%1 as c%2").arg(column, QString::number(i));
         ofPlace << QStringLiteral("p.%1").arg(column);
-        values << QStringLiteral("c%1").arg(i);
+        groups << QStringLiteral("c%1 collate binary").arg(i);
     }
     const QString same = alike.join(QStringLiteral(" and "));
+    // Rows alike make one group, in which each of the copy's counts 1 and each of the place's -1:
+    // what the group lacks, and how many rows it counted.
+    const auto byValue = [&](const QString& copyRows, const QString& placeRows) {
+        return QStringLiteral("select max(0, sum(side)) as lacking, count(*) as counted from (\n"
+                              "  select 1 as side, %1 %2\n"
+                              "  union all\n"
+                              "  select -1, %3 %4)\n"
+                              "group by %5")
+            .arg(ofCopy.join(QStringLiteral(", ")), copyRows, ofPlace.join(QStringLiteral(", ")), placeRows,
+                 groups.join(QStringLiteral(", ")));
+    };
     CompareReach reach{table};
     progress(reach);
-    if (rowid.isEmpty()) {
-        QStringList named;
-        QStringList groups;
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            named << ofCopy[i] + QStringLiteral(" as ") + values[i];
-            groups << values[i] + QStringLiteral(" collate binary");
-        }
-        return QueryInteger(db, TSQLStatement(QStringLiteral("select coalesce(sum(d), 0) from (\n"
-                                                             "  select max(0, sum(side)) as d from (\n"
-                                                             "    select 1 as side, %2 from main.%1 m\n"
-                                                             "    union all\n"
-                                                             "    select -1, %3 from place.%1 p)\n"
-                                                             "  group by %4)")
-                                                  .arg(name, named.join(QStringLiteral(", ")),
-                                                       ofPlace.join(QStringLiteral(", ")), groups.join(QStringLiteral(", ")))));
-    }
+    if (rowid.isEmpty())
+        return QueryInteger(db, TSQLStatement(QStringLiteral("select coalesce(sum(lacking), 0) from (%1)")
+                                                  .arg(byValue(QStringLiteral("from main.%1 m").arg(name),
+                                                               QStringLiteral("from place.%1 p").arg(name)))));
 
-    // The rows read by value, each with the side it came from (1 the copy, -1 the place), in a table
-    // of the connection's own that orders them by value as they come: no columns' affinities, no
-    // collations but byte for byte.
-    const QString pairedHere = QStringLiteral("p.%1 is not null and %2").arg(rowid, same);
-    bool gathering = false;
-    const auto gather = [&](const QString& select, int64_t from, int64_t to) {
-        if (!gathering) {
-            gathering = true;
-            ExecSQL(db, TSQLStatement("drop table if exists temp.unpaired"));
-            ExecSQL(db, TSQLStatement(QStringLiteral("create temp table unpaired (side, %1)").arg(values.join(u','))));
-            ExecSQL(db, TSQLStatement(QStringLiteral("create index temp.unpairedbyvalue on unpaired (%1, side)")
-                                          .arg(values.join(u','))));
-        }
-        ExecSQL(db, TSQLStatement(QStringLiteral("insert into temp.unpaired (side, %1) %2").arg(values.join(u','), select))
-                        .SetInt64("from", from)
-                        .SetInt64("to", to));
-    };
+    constexpr int64_t kFirst = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kLast = std::numeric_limits<int64_t>::max();
+    const QString paired = QStringLiteral("p.%1 is not null and %2").arg(rowid, same);
     const QString step =
         QStringLiteral("select count(*), coalesce(sum(not held), 0), coalesce(sum(present), 0), max(r) from (\n"
                        "  select m.%2 as r, p.%2 is not null as present, %3 as held\n"
                        "  from main.%1 m left join place.%1 p on p.%2 = m.%2\n"
                        "  where m.%2 >= :from: order by m.%2 limit %4)")
-            .arg(name, rowid, pairedHere, QString::number(kComparedRowsPerStep));
-    const QString unpairedOfCopy =
-        QStringLiteral("select 1, %3 from main.%1 m left join place.%1 p on p.%2 = m.%2 where m.%2 between :from: and "
-                       ":to: and not (%4)")
-            .arg(name, rowid, ofCopy.join(QStringLiteral(", ")), pairedHere);
-    const QString unpairedOfPlace =
-        QStringLiteral("select -1, %3 from main.%1 m join place.%1 p on p.%2 = m.%2 where m.%2 between :from: and :to: "
-                       "and not (%4)")
-            .arg(name, rowid, ofPlace.join(QStringLiteral(", ")), same);
-    // The place's rows between two rowids that the copy holds no row under.
-    const QString placeOnly = QStringLiteral("select -1, %3 from place.%1 p where p.%2 between :from: and :to: and not "
-                                             "exists (select 1 from main.%1 m where m.%2 = p.%2)")
-                                  .arg(name, rowid, ofPlace.join(QStringLiteral(", ")));
-
-    constexpr int64_t kFirst = std::numeric_limits<int64_t>::min();
-    constexpr int64_t kLast = std::numeric_limits<int64_t>::max();
-    // A step's count of rows and the largest rowid it reached; 0 rows at the end.
-    const auto stepOf = [&db](const QString& query, int64_t from, int64_t to, int columns) {
-        std::vector<int64_t> figures;
-        DataSet ds = OpenDataSet(db, TSQLStatement(query).SetInt64("from", from).SetInt64("to", to));
-        for (int i = 0; i < columns; ++i)
-            figures.push_back(ds.AsInt64(i));
-        return figures;
-    };
-    // Each step's rowids and how many of its rows the place holds a row under the same rowid.
+            .arg(name, rowid, paired, QString::number(kComparedRowsPerStep));
+    // Each step's rowids, how many of its rows the place holds a row under the same rowid, and how
+    // many of them are left unpaired.
     struct Step
     {
-        int64_t from, last, present;
+        int64_t from, last, present, unpaired;
     };
     std::vector<Step> steps;
     int64_t unpaired = 0;
     int64_t present = 0;
     for (int64_t from = kFirst;;) {
-        const std::vector<int64_t> paired = stepOf(step, from, kLast, 4);
-        const int64_t rows = paired[0];
+        Step s{from};
+        int64_t rows = 0;
+        {
+            DataSet ds = OpenDataSet(db, TSQLStatement(step).SetInt64("from", from));
+            rows = ds.AsInt64(0);
+            s.unpaired = ds.AsInt64(1);
+            s.present = ds.AsInt64(2);
+            s.last = ds.AsInt64(3);
+        }
         if (rows == 0)
             break;
-        const int64_t notHeld = paired[1];
-        const int64_t last = paired[3];
-        if (notHeld > 0) {
-            gather(unpairedOfCopy, from, last);
-            gather(unpairedOfPlace, from, last);
-            unpaired += notHeld;
-        }
-        steps.push_back({from, last, paired[2]});
-        present += paired[2];
+        steps.push_back(s);
+        unpaired += s.unpaired;
+        present += s.present;
         reach.rows += rows;
         progress(reach);
-        if (last == kLast)
+        if (s.last == kLast)
             break;
-        from = last + 1;
+        from = s.last + 1;
     }
     if (unpaired == 0)
         return 0;
-
-    // The place's rows under rowids the copy holds no row under: past the copy's last rowid, and
-    // within a step's rowids only where the place holds more rows there than the step paired
-    // rowids, which is looked at only where the place's table holds more rows than those two: a row
-    // changed where it lies leaves no such row.
     reach.unpaired = unpaired;
     progress(reach);
+
+    // The rowids read again: the copy's under "ofcopy", the place's under all of them.
+    ExecSQL(db, TSQLStatement("drop table if exists temp.readagain"));
+    ExecSQL(db, TSQLStatement("create temp table readagain (first integer primary key, last integer not null, "
+                              "ofcopy integer not null)"));
+    const auto readAgain = [&db](int64_t first, int64_t last, bool ofCopy) {
+        ExecSQL(db, TSQLStatement("insert into temp.readagain values (:f:, :l:, :c:)")
+                        .SetInt64("f", first)
+                        .SetInt64("l", last)
+                        .SetInt64("c", ofCopy ? 1 : 0));
+    };
     const auto placeRowsIn = [&](int64_t from, int64_t to) {
         return QueryInteger(db, TSQLStatement(QStringLiteral("select count(*) from place.%1 where %2 between :from: and :to:")
                                                   .arg(name, rowid))
                                     .SetInt64("from", from)
                                     .SetInt64("to", to));
     };
-    std::vector<std::pair<int64_t, int64_t>> placeOnlyRanges;
     int64_t pastCopy = 0;
     if (const int64_t copyLast = steps.back().last; copyLast != kLast) {
-        placeOnlyRanges.emplace_back(copyLast + 1, kLast);
+        readAgain(copyLast + 1, kLast, false);
         pastCopy = placeRowsIn(copyLast + 1, kLast);
     }
-    if (QueryInteger(db, TSQLStatement(QStringLiteral("select count(*) from place.%1").arg(name))) > present + pastCopy) {
-        for (const Step& s : steps) {
+    const bool placeOnlyWithin =
+        QueryInteger(db, TSQLStatement(QStringLiteral("select count(*) from place.%1").arg(name))) > present + pastCopy;
+    for (const Step& s : steps) {
+        if (s.unpaired > 0) {
+            readAgain(s.from, s.last, true);
+        } else if (placeOnlyWithin) {
             if (placeRowsIn(s.from, s.last) > s.present)
-                placeOnlyRanges.emplace_back(s.from, s.last);
+                readAgain(s.from, s.last, false);
             progress(reach);
-        }
-    }
-    const QString placeStep = QStringLiteral("select count(*), max(r) from (select %2 as r from place.%1 where %2 between "
-                                             ":from: and :to: order by %2 limit %3)")
-                                  .arg(name, rowid, QString::number(kComparedRowsPerStep));
-    for (const auto& [first, last] : placeOnlyRanges) {
-        for (int64_t from = first;;) {
-            const std::vector<int64_t> read = stepOf(placeStep, from, last, 2);
-            if (read[0] == 0)
-                break;
-            gather(placeOnly, from, read[1]);
-            reach.read += read[0];
-            progress(reach);
-            if (read[1] >= last)
-                break;
-            from = read[1] + 1;
         }
     }
 
-    // Alike rows are neighbours in the table's order by value: each group's count comes as its last
-    // row is read.
+    // The first group comes once every row is read and sorted; the groups then come in order.
+    const QString copyRows = QStringLiteral("from temp.readagain r cross join main.%1 m on m.%2 between r.first and "
+                                            "r.last left join place.%1 p on p.%2 = m.%2 where r.ofcopy and not (%3)")
+                                 .arg(name, rowid, paired);
+    const QString placeRows = QStringLiteral("from temp.readagain r cross join place.%1 p on p.%2 between r.first and "
+                                             "r.last where not exists (select 1 from main.%1 m where m.%2 = p.%2 and %3)")
+                                  .arg(name, rowid, same);
     int64_t lacking = 0;
     int64_t sinceLine = 0;
-    for (DataSet ds = OpenDataSet(db, TSQLStatement(QStringLiteral("select max(0, sum(side)), count(*) from "
-                                                                   "temp.unpaired group by %1")
-                                                        .arg(values.join(u','))));
-         !ds.Eof(); ds.Next()) {
+    for (DataSet ds = OpenDataSet(db, TSQLStatement(byValue(copyRows, placeRows))); !ds.Eof(); ds.Next()) {
         lacking += ds.AsInt64(0);
         reach.read += ds.AsInt64(1);
         sinceLine += ds.AsInt64(1);
@@ -695,7 +663,7 @@ int64_t rowsLacking(Database& db, const QString& table, const QStringList& colum
         }
     }
     progress(reach);
-    ExecSQL(db, TSQLStatement("drop table temp.unpaired"));
+    ExecSQL(db, TSQLStatement("drop table temp.readagain"));
     return lacking;
 }
 
@@ -707,14 +675,33 @@ int64_t rowsLacking(Database& db, const QString& table, const QStringList& colum
 // counters back, so a new row takes a lost row's key; nor is a higher revision, since a new row's
 // starts at one or at random and a restore rolls a row's back, so a row saved again on the restored
 // file passes the copy's without holding what the copy holds. A copy that cannot be read, or whose
-// tables the place's file lacks, is not known to be held. Neither file is written.
-QString whatThePlaceLacks(const QString& placeFile, const QString& copy, const CompareProgress& progress)
+// tables the place's file lacks, is not known to be held; nor is one the compare could not finish
+// for want of temporary disk, which is told as such. Neither file is written. stopped is asked, with
+// every line of the log and between the engine's own steps, whether the user stopped the compare.
+QString whatThePlaceLacks(const QString& placeFile, const QString& copy, const CompareProgress& progress,
+                          const std::function<bool()>& stopped)
 {
     if (isBeginningOf(copy, placeFile))
         return {};
+    // Outlives the connection that asks it.
+    struct Look
+    {
+        const std::function<bool()>& stopped;
+        bool stop = false;
+    } look{stopped};
     try {
         Database db;
         db.Open(copy, OpenMode::ReadOnly);
+        // A statement the engine is made to stop fails, and the failure passes below as the stop.
+        sqlite3_progress_handler(db.Handle(), kEngineStepsPerLook, [](void* asked) {
+            Look& l = *static_cast<Look*>(asked);
+            try {
+                l.stop = l.stop || l.stopped();
+            } catch (...) {
+                l.stop = true;
+            }
+            return l.stop ? 1 : 0;
+        }, &look);
         ExecSQL(db, TSQLStatement("attach database :f: as place").SetString("f", placeFile));
         // The place's rows are looked up in the order of the copy's: its pages come round again
         // only within a step.
@@ -764,7 +751,12 @@ QString whatThePlaceLacks(const QString& placeFile, const QString& copy, const C
                 lacks << QStringLiteral("%1 표의 행 %2개").arg(table).arg(n);
         }
         return lacks.join(QStringLiteral(", "));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (look.stop)
+            throw CompareStopped();
+        const auto* failure = dynamic_cast<const DbError*>(&e);
+        if (failure && (failure->code() & 0xff) == SQLITE_FULL)
+            return QStringLiteral("임시 파일을 쓸 디스크 공간이 부족하여 대조하지 못함(디스크 공간을 확인하십시오)");
         return QStringLiteral("사본을 읽을 수 없음");
     }
 }
@@ -923,7 +915,10 @@ void Run::prepareSharedConnection()
 //
 // The new file was built from the place's file as it was when that run was killed, which its copies
 // stand for only where they are whole: a copy cut short holds only the beginning of that file, so
-// the place holding it proves nothing of the new file. A copy under the month's name leaves that
+// the place holding it proves nothing of the new file. A folder under the temporary name that holds
+// nothing at all is no copy: a run writes the note of the place's file it read there before it
+// derives anything from that file, so one killed as it made the folder (or as it made one to move a
+// copy over) derived nothing into it. A copy under the month's name leaves that
 // name before the new file is settled: once the new file is gone nothing tells it from a real
 // archive whose closing a restore undid, and it would keep the month's name for good. One that goes
 // is moved under a temporary name, where the next run finds it as any other copy should this one be
@@ -948,6 +943,10 @@ void Run::settleKilledRuns()
                                                         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : unfinished) {
         if (entry.isSymLink() || !isArchiveTempName(entry.fileName()))
+            continue;
+        // A folder that holds nothing, neither a copy nor a mark, had nothing derived into it: a run
+        // was killed as it made it, to copy into or to move a copy over. It goes, and weighs nothing.
+        if (QDir().rmdir(entry.filePath()))
             continue;
         copiesWhole = copiesWhole && isWholeDatabaseFile(fileIn(entry.filePath(), kDatabaseName));
         copies.push_back({entry.filePath()});
@@ -1073,25 +1072,30 @@ void Run::keepNewFile()
 
 // What the place's file lacks of the database in a killed run's folder. The compare reads every row
 // of the copy, the place held all the while: the log names the table it has reached and counts its
-// rows, then those the place does not keep as they were and the rows read to count them by value.
+// rows, then those of its rows the place holds no row alike under the same rowid, and the rows
+// counted by value since to find them elsewhere.
 QString Run::whatThePlaceLacksOf(const QString& copyFolder)
 {
     const QString name = QFileInfo(copyFolder).fileName();
     add(QStringLiteral("%1 폴더의 데이터 사본 대조 중 ...").arg(name));
+    // Nothing is settled while copies are compared: stopping here leaves every one of them as it
+    // lies for the next run, not as a copy that could not be read.
+    const std::function<bool()> stopped = [this] { return m_observer.Cancelled && m_observer.Cancelled(); };
     QString lacks;
     try {
-        lacks = whatThePlaceLacks(m_oldFile, fileIn(copyFolder, kDatabaseName), [&](const CompareReach& reach) {
-            if (reach.unpaired < 0)
-                rewrite(QStringLiteral("%1 폴더의 데이터 사본 대조 중: %2 표 (%3)")
-                            .arg(name, reach.table, QString::number(reach.rows)));
-            else
-                rewrite(QStringLiteral("%1 폴더의 데이터 사본 대조 중: %2 표의 달라진 행 %3개 (%4)")
-                            .arg(name, reach.table, QString::number(reach.unpaired), QString::number(reach.read)));
-            // Nothing is settled while copies are compared: stopping here leaves every one of them
-            // as it lies for the next run, not as a copy that could not be read.
-            if (m_observer.Cancelled && m_observer.Cancelled())
-                throw CompareStopped();
-        });
+        lacks = whatThePlaceLacks(
+            m_oldFile, fileIn(copyFolder, kDatabaseName),
+            [&](const CompareReach& reach) {
+                if (reach.unpaired < 0)
+                    rewrite(QStringLiteral("%1 폴더의 데이터 사본 대조 중: %2 표 (%3)")
+                                .arg(name, reach.table, QString::number(reach.rows)));
+                else
+                    rewrite(QStringLiteral("%1 폴더의 데이터 사본 대조 중: %2 표의 짝이 맞지 않는 행 %3개 (%4)")
+                                .arg(name, reach.table, QString::number(reach.unpaired), QString::number(reach.read)));
+                if (stopped())
+                    throw CompareStopped();
+            },
+            stopped);
     } catch (const CompareStopped&) {
         throw AppError(kStoppedMessage);
     }

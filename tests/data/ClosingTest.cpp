@@ -67,22 +67,26 @@ int makeLink(int fromDir, const char* from, int toDir, const char* to, int flags
 }
 
 // A closing in a child process killed right after a file operation that no line of its log marks:
-// the rename that gives a path whose end is named, or the removal of such a file. Named while one is
-// made, in the test's own process, which renames and removes none of those paths.
+// the rename that gives a path whose end is named, the removal of such a file, or the making of a
+// folder whose name begins as named. Named while one is made, in the test's own process, which
+// renames, removes and makes none of those paths.
 QByteArray killAfterRenameTo;
 QByteArray killAfterRemovalOf;
+QByteArray killAfterMakingFolder;
 
 struct KillAfter
 {
-    KillAfter(const QString& renamedTo, const QString& removed = {})
+    KillAfter(const QString& renamedTo, const QString& removed = {}, const QString& madeFolder = {})
     {
         killAfterRenameTo = renamedTo.toUtf8();
         killAfterRemovalOf = removed.toUtf8();
+        killAfterMakingFolder = madeFolder.toUtf8();
     }
     ~KillAfter()
     {
         killAfterRenameTo.clear();
         killAfterRemovalOf.clear();
+        killAfterMakingFolder.clear();
     }
 };
 
@@ -96,7 +100,7 @@ int afterFileOperation(int rc, const QByteArray& named, const char* path)
 } // namespace
 
 // The system's calls themselves stand in for the C library's, so whatever makes a link meets the
-// folder above, and whatever renames or removes a file meets the kill named above.
+// folder above, and whatever renames or removes a file, or makes a folder, meets the kill named above.
 extern "C" int link(const char* from, const char* to) noexcept
 {
     return makeLink(AT_FDCWD, from, AT_FDCWD, to, 0);
@@ -107,14 +111,30 @@ extern "C" int linkat(int fromDir, const char* from, int toDir, const char* to, 
     return makeLink(fromDir, from, toDir, to, flags);
 }
 
+// As the C library renames: a kernel, or a sandbox, that refuses renameat2 still renames.
 extern "C" int rename(const char* from, const char* to) noexcept
 {
-    return afterFileOperation(int(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0)), killAfterRenameTo, to);
+#ifdef SYS_renameat
+    const int rc = int(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
+#else
+    const int rc = int(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0));
+#endif
+    return afterFileOperation(rc, killAfterRenameTo, to);
 }
 
 extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) noexcept
 {
     return afterFileOperation(int(::syscall(SYS_renameat2, fromDir, from, toDir, to, flags)), killAfterRenameTo, to);
+}
+
+extern "C" int mkdir(const char* path, mode_t mode) noexcept
+{
+    const int rc = int(::syscall(SYS_mkdirat, AT_FDCWD, path, mode));
+    const QByteArray made(path);
+    if (rc == 0 && !killAfterMakingFolder.isEmpty() &&
+        made.mid(made.lastIndexOf('/') + 1).startsWith(killAfterMakingFolder))
+        ::raise(SIGKILL);
+    return rc;
 }
 
 extern "C" int unlink(const char* path) noexcept
@@ -185,6 +205,19 @@ protected:
         ASSERT_TRUE(QDir().mkpath(copy));
         ASSERT_TRUE(QFile::copy(mdb(), copy + QStringLiteral("/default.mdb")));
         reopen();
+    }
+
+    // A killed run's copy of a place with a large list of last prices, every one changed since, as
+    // a new price list changes them: the rows the copy leaves unpaired are more than the count by
+    // value sorts in memory. Returns their number.
+    int64_t leaveCopyOfManyRowsChangedSince()
+    {
+        fill();
+        ExecSQL(TSQLStatement("with recursive n(k) as (select 1 union all select k + 1 from n where k < 45000) "
+                              "insert into prctable (itemid, busipartid, pricetype, price) select k, 1, '소매가', k "
+                              "from n"));
+        leaveKilledRunsCopy();
+        return ExecSQL(TSQLStatement("update prctable set price = price + 1"));
     }
 
     // Closes March in a child process that is killed at the first look for a cancel at which
@@ -420,14 +453,16 @@ QStringList sorted(QStringList list)
     return list;
 }
 
-// A file system on which every write to the file being built fails with the given code, as a full
-// or failing disk makes it fail; every other file is written as usual.
+// A file system on which every write to the file being built (or to the engine's temporary files)
+// fails with the given code, as a full or failing disk makes it fail; every other file is written as
+// usual.
 class FailingWrites
 {
 public:
-    explicit FailingWrites(int code)
+    explicit FailingWrites(int code, bool temporaryFiles = false)
     {
         s_code = code;
+        s_temporaryFiles = temporaryFiles;
         s_base = sqlite3_vfs_find(nullptr);
         s_vfs = *s_base;
         s_vfs.zName = "failing-writes";
@@ -444,7 +479,9 @@ private:
     static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
     {
         const int rc = s_base->xOpen(s_base, name, file, flags, outFlags);
-        if (rc == SQLITE_OK && name && QByteArray(name).endsWith("/defaultnew.mdb") && file->pMethods) {
+        const bool failing = s_temporaryFiles ? (flags & (SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL)) != 0
+                                              : name && QByteArray(name).endsWith("/defaultnew.mdb");
+        if (rc == SQLITE_OK && failing && file->pMethods) {
             s_methods = *file->pMethods;
             s_methods.xWrite = [](sqlite3_file*, const void*, int, sqlite3_int64) { return s_code; };
             file->pMethods = &s_methods;
@@ -453,6 +490,7 @@ private:
     }
 
     static inline int s_code = SQLITE_OK;
+    static inline bool s_temporaryFiles = false;
     static inline sqlite3_vfs* s_base = nullptr;
     static inline sqlite3_vfs s_vfs{};
     static inline sqlite3_io_methods s_methods{};
@@ -1182,7 +1220,7 @@ TEST_F(ClosingTest, TheCompareOfAKilledRunsCopyIsFollowedInTheLog)
     EXPECT_LT(at(compare + QStringLiteral(": Item 표 (0)")), at(compare + QStringLiteral(": Item 표 (%1)").arg(items)));
     EXPECT_LT(at(compare + QStringLiteral(": Item 표 (%1)").arg(items)), at(compare + QStringLiteral(": prctable 표 (0)")));
     // Then the one price row left unpaired, read once more by value, also followed.
-    const QStringList byValue = lines.filter(compare + QStringLiteral(": prctable 표의 달라진 행 1개 ("));
+    const QStringList byValue = lines.filter(compare + QStringLiteral(": prctable 표의 짝이 맞지 않는 행 1개 ("));
     EXPECT_GE(byValue.size(), 2) << lines.join(u'\n').toStdString();
     if (!byValue.isEmpty()) {
         EXPECT_LT(at(compare + QStringLiteral(": prctable 표 (%1)").arg(prices)), at(byValue.first()));
@@ -1205,7 +1243,7 @@ TEST_F(ClosingTest, StoppedWhileACopyIsComparedLeavesWhatTheKilledRunLeftForTheN
         const char* stopAt; // what the log shows when the user stops
     } cases[] = {{"a copy alone", false, "대조 중"},
                  {"a copy and the killed run's new file", true, "대조 중"},
-                 {"a copy, while the rows left unpaired are counted by value", false, "달라진 행"}};
+                 {"a copy, while the rows left unpaired are counted by value", false, "짝이 맞지 않는 행"}};
     int place = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1641,4 +1679,95 @@ TEST_F(ClosingTest, AKilledRunsCopyUnderTheMonthsNameIsSettledOnlyOnceNobodyHasI
     const QStringList entries = entriesOf(folder);
     EXPECT_TRUE(entries.filter(QStringLiteral(".closing-")).isEmpty()) << entries.join(u' ').toStdString();
     EXPECT_TRUE(entries.filter(QStringLiteral("(보존)")).isEmpty()) << entries.join(u' ').toStdString();
+}
+
+// A run killed right after it made an empty folder under the temporary name: its own, to copy the
+// place's file into, before it noted that file there; or one that a run settling a killed run's copy
+// under the month's name made to move the copy over, the place having gone on since. Nothing was
+// derived into such a folder: the next run removes it, and the killed run's new file as it would
+// without the kill, and keeps nothing.
+TEST_F(ClosingTest, AnEmptyFolderAKilledRunMadeWeighsNothing)
+{
+    const struct
+    {
+        const char* name;
+        bool copyUnderTheMonthsName; // left by an earlier killed run
+    } cases[] = {
+        {"the run's own folder, before it noted the place's file there", false},
+        {"a folder made to move a killed run's copy over", true},
+    };
+    int place = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        newPlace(QStringLiteral("empty%1").arg(++place));
+        log.clear();
+        fill();
+        if (c.copyUnderTheMonthsName) {
+            const QString named = archive();
+            ASSERT_TRUE(killedClosing([named] { return QFileInfo::exists(named); }));
+            reopen();
+            exec("insert into item (alias, itemname) values ('D', '라')"); // the place went on
+        }
+        {
+            const KillAfter made({}, {}, QStringLiteral(".closing-"));
+            ASSERT_TRUE(killedClosing([] { return false; }));
+        }
+        const QStringList hidden = entriesOf(folder).filter(QStringLiteral(".closing-"));
+        ASSERT_EQ(hidden.size(), 1) << entriesOf(folder).join(u' ').toStdString();
+        ASSERT_TRUE(entriesOf(folder + u'/' + hidden.first()).isEmpty());
+        ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/defaultnew.mdb")));
+        ASSERT_EQ(QFileInfo::exists(archive()), c.copyUnderTheMonthsName);
+
+        reopen();
+        const ClosingResult r = close(true);
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+        EXPECT_EQ(r.ArchiveFolder, archive());
+        const QStringList entries = entriesOf(folder);
+        EXPECT_TRUE(entries.filter(QStringLiteral("defaultnew")).isEmpty()) << entries.join(u' ').toStdString();
+        EXPECT_TRUE(entries.filter(QStringLiteral(".closing-")).isEmpty()) << entries.join(u' ').toStdString();
+        EXPECT_TRUE(entries.filter(QStringLiteral("(보존)")).isEmpty()) << entries.join(u' ').toStdString();
+        EXPECT_TRUE(log.filter(QStringLiteral("지우지 않")).isEmpty()) << log.join(u'\n').toStdString();
+    }
+}
+
+// The temporary disk fills while the count by value runs: the copy is kept, as one the place may
+// lack, and the log tells the full disk, not a copy that cannot be read.
+TEST_F(ClosingTest, AFullTemporaryDiskDuringTheCompareIsToldAsSuch)
+{
+    leaveCopyOfManyRowsChangedSince();
+    ClosingResult r;
+    {
+        const FailingWrites disk(SQLITE_FULL, true);
+        r = close(true);
+    }
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/마감(보존)/default.mdb"))) << entriesOf(folder).join(u' ').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("현재 데이터에 없는 자료: ")),
+              QStringList{QStringLiteral(
+                  "  현재 데이터에 없는 자료: 임시 파일을 쓸 디스크 공간이 부족하여 대조하지 못함(디스크 공간을 확인하십시오)")})
+        << log.join(u'\n').toStdString();
+}
+
+// The user stops the run while the count by value reads and sorts the rows the copy left unpaired:
+// it stops there, before its first group, and leaves the copy as it lies for the next run.
+TEST_F(ClosingTest, AStopEndsTheCountByValueBeforeItsFirstGroup)
+{
+    const int64_t changed = leaveCopyOfManyRowsChangedSince();
+    const QString counting = QStringLiteral(".closing-abc123 폴더의 데이터 사본 대조 중: prctable 표의 짝이 맞지 않는 행 %1개 (0)")
+                                 .arg(changed);
+    int looks = 0; // at that line: the first comes with it, before the count begins
+    ClosingRequest request;
+    request.Folder = folder;
+    request.Year = 2025;
+    request.Month = 3;
+    ClosingObserver observer;
+    observer.Add = [&](const QString& l) { log << l; };
+    observer.RewriteLast = [&](const QString& l) { log.last() = l; };
+    observer.Cancelled = [&] { return log.last() == counting && ++looks > 1; };
+    const ClosingResult r = ClosePeriod(request, observer);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(r.Message.contains(QStringLiteral("사용자가 작업을 중지하였습니다."))) << r.Message.toStdString();
+    EXPECT_EQ(log.last(), counting) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/.closing-abc123/default.mdb")));
+    EXPECT_TRUE(entriesOf(folder).filter(QStringLiteral("(보존)")).isEmpty()) << entriesOf(folder).join(u' ').toStdString();
 }
