@@ -416,7 +416,8 @@ void AssemblyVoucherRules::RefuseDeletedItems(int64_t transactId, const std::vec
     // by another that read the same item); once the part is gone nothing else names it. Never by a
     // number: the bill's numbers are today's, and the line's stored rows are no list the user sees.
     const auto nameRead = [](const TAssemblyVoucherLine& l, int64_t part) {
-        const auto p = std::find_if(l.Parts.begin(), l.Parts.end(), [part](const TNamedRow& n) { return n.Id == part; });
+        const auto p =
+            std::find_if(l.Parts.begin(), l.Parts.end(), [part](const TNamedRow& n) { return n.Id == part; });
         return p != l.Parts.end() ? p->Name : QString();
     };
     const auto refuse = [&](const TAssemblyVoucherLine& l, int64_t part, bool untold = false) {
