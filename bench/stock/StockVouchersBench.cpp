@@ -2,7 +2,8 @@
 // - the adjustment editor's load (every item with its quantity and value on hand on a date)
 //   against a bare "group by itemid" over the same rows, stepped to its end;
 // - adding the missing opening-stock rows for every item (one insert ... select), in seconds;
-// - the opening partner grid opened as the user opens it and reloaded as 갱신 reloads it, against
+// - the opening partner grid opened as the user opens it, on the screen at a fixed size, and
+//   reloaded as 갱신 reloads it (its columns widened to the rows read and fitted to the grid), against
 //   its bare query read with the engine's own calls (sqlite3_step, sqlite3_column_value) into the
 //   same rows the grid holds (the key, the amounts and the revision as numbers, the names and the
 //   date as their stored bytes): bar 1.3x; for the record, against the same query stepped to its end.
@@ -18,6 +19,7 @@
 #include "data/CarryOver.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
+#include "data/IniFile.h"
 #include "stock/CarryOverWindows.h"
 #include "stock/InvAdjust.h"
 
@@ -37,22 +39,37 @@ namespace {
 // Reloads of the partner grid, and reads of its reference, that a turn sums: a few tens of
 // milliseconds of each side.
 constexpr int kPartnerGridRunsATurn = 30;
+// The size every turn shows the partner grid's window at: what fitting the columns does depends on
+// the room the grid has.
+constexpr int kPartnerGridWidth = 900, kPartnerGridHeight = 600;
 
 // One turn, in a fresh process on the parent's copy of the place (its pages in the system's
-// cache): the opening partner grid opened as the user opens it and the bare query read once, as
-// the grid's opening reads it; then kPartnerGridRunsATurn reloads and as many reads into the grid's
-// own kind of rows, by turns (reload, read, read, reload, ..., the read first in odd turns), with
-// a stepping of the bare query to its end after each read. Prints, in milliseconds, the reloads'
-// sum, the reads' sum and the steppings' sum, then the rows of the grid and of the read.
+// cache): the opening partner grid opened as the user opens it, shown at a fixed size, and the
+// bare query read once, as the grid's opening reads it; then kPartnerGridRunsATurn reloads and as
+// many reads into the grid's own kind of rows, by turns (reload, read, read, reload, ..., the read
+// first in odd turns), with a stepping of the bare query to its end after each read. Prints, in
+// milliseconds, the reloads' sum, the reads' sum and the steppings' sum, then the rows of the grid
+// and of the read.
 int timePartnerGridTurn()
 {
     Database db;
     OpenBenchPlace(db, qEnvironmentVariable("BENCH_PARTNER_GRID_PLACE"));
     const bool readFirst = qEnvironmentVariableIntValue("BENCH_PARTNER_GRID_TURN") % 2 == 1;
+    // Laid out as on a first start, whatever layout this machine's user stored.
+    QTemporaryDir layoutFolder;
+    CustomIniFileName = layoutFolder.path() + QStringLiteral("/custom.ini");
     TfrmCarryOverGrid screen(PartnerCarryOverConfig());
-    // Opened as the user opens it, laid out over its rows: a reload then widens the columns still
-    // at their default to the rows read, as 갱신 does.
+    // Opened as the user opens it, laid out over its rows, and on the screen: a reload then
+    // widens the columns still at their default to the rows read and fits them to the grid's room
+    // (the amounts kept in view, the room left given to the names it cuts), as 갱신 does.
     screen.Open();
+    screen.resize(kPartnerGridWidth, kPartnerGridHeight);
+    screen.show();
+    QCoreApplication::processEvents();
+    if (!screen.isVisible()) {
+        std::fprintf(stderr, "the partner grid is not on the screen\n");
+        return 1;
+    }
     const TSQLStatement bare =
         TSQLStatement("select r.pkid, b.alias, b.shortname, r.transactdate, r.receivablec, r.debtd, "
                       "ifnull(r.revision, 0) from receivepay r left join busipart b on b.pkid=r.busipartid "

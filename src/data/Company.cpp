@@ -256,6 +256,7 @@ struct ClosedFolder
 {
     QString folder; // "" when none keeps the user out (the path may still be missing)
     bool itself = false; // the path's own folder, which cannot be read or entered
+    bool byLink = false; // reached by following a symbolic link on the way
 };
 
 // Walks the path as the system resolves it, following every symbolic link where it lies, so that a
@@ -275,7 +276,7 @@ ClosedFolder closedOnTheWay(const QString& path, bool readOwn)
     int links = 0;
     while (!ahead.isEmpty()) {
         if (!enters(here, X_OK))
-            return {here, false};
+            return {here, false, links > 0};
         const QString name = ahead.takeLast();
         if (name == u".")
             continue;
@@ -310,7 +311,7 @@ ClosedFolder closedOnTheWay(const QString& path, bool readOwn)
         here = next;
     }
     if (!enters(here, readOwn ? (R_OK | X_OK) : X_OK))
-        return {here, true};
+        return {here, true, links > 0};
     return {};
 }
 
@@ -375,14 +376,31 @@ QString closedMessage(const QString& folder, bool dataFolder)
         return QStringLiteral("지정한 위치 %1 의 데이터 파일(default.mdb)은 링크를 따라 폴더 %2 을(를) 지나야 "
                               "하지만 이 폴더에 들어갈 수 없습니다. 이 폴더의 권한(%3)을 확인하십시오.")
             .arg(folder, closed.folder, permissions);
-    // A folder on the way as the path names it, or one a link on the way leads through.
-    if ((QDir::cleanPath(folder) + u'/').startsWith(closed.folder == u"/" ? closed.folder : closed.folder + u'/'))
-        return QStringLiteral("지정한 위치 %1 의 상위 폴더 %2 에 들어갈 수 없습니다. 이 폴더의 권한(%3)을 "
+    // A folder on the way as the path names it: above the folder, or one the path enters and leaves
+    // again by ".." (the system looks ".." up inside it); else one a link on the way leads through.
+    if (!closed.byLink) {
+        if ((QDir::cleanPath(folder) + u'/').startsWith(closed.folder == u"/" ? closed.folder : closed.folder + u'/'))
+            return QStringLiteral("지정한 위치 %1 의 상위 폴더 %2 에 들어갈 수 없습니다. 이 폴더의 권한(%3)을 "
+                                  "확인하십시오.")
+                .arg(folder, closed.folder, permissions);
+        return QStringLiteral("지정한 위치 %1 의 경로에 있는 폴더 %2 에 들어갈 수 없습니다. 이 폴더의 권한(%3)을 "
                               "확인하십시오.")
             .arg(folder, closed.folder, permissions);
+    }
     return QStringLiteral("지정한 위치 %1 은(는) 링크를 따라 폴더 %2 을(를) 지나야 하지만 이 폴더에 들어갈 수 "
                           "없습니다. 이 폴더의 권한(%3)을 확인하십시오.")
         .arg(folder, closed.folder, permissions);
+}
+
+// The folder a data file that is a symbolic link leads into: the database follows the link and
+// keeps its journal beside the file there. Empty where the data file is no link.
+QString linkedFileFolder(const QString& folder)
+{
+    const QFileInfo file(folder + QStringLiteral("/default.mdb"));
+    if (!file.isSymLink())
+        return QString();
+    const QString real = file.canonicalFilePath();
+    return real.isEmpty() ? QString() : QFileInfo(real).absolutePath();
 }
 
 void showFolderNotice(DataFolderState state, const QString& folder)
@@ -509,6 +527,9 @@ DataFolderState CheckDataFolder(const QString& folder)
         return DataFolderState::Unreadable;
     if (!dir.isWritable() || !file.isWritable())
         return DataFolderState::ReadOnly;
+    const QString linked = linkedFileFolder(folder);
+    if (!linked.isEmpty() && !QFileInfo(linked).isWritable())
+        return DataFolderState::ReadOnly;
     return DataFolderState::Acceptable;
 }
 
@@ -531,9 +552,18 @@ QString DataFolderMessage(DataFolderState state, const QString& folder)
                 .arg(folder);
         return closed;
     }
-    case DataFolderState::ReadOnly:
+    case DataFolderState::ReadOnly: {
+        // Told as the check found it: the folder and its file first, then where the link leads.
+        const QString linked = linkedFileFolder(folder);
+        const bool ownWritable =
+            QFileInfo(folder).isWritable() && QFileInfo(folder + QStringLiteral("/default.mdb")).isWritable();
+        if (ownWritable && !linked.isEmpty() && !QFileInfo(linked).isWritable())
+            return QStringLiteral("지정한 위치 %1 의 데이터 파일(default.mdb)은 링크를 따라 폴더 %2 에 있지만 이 폴더에 "
+                                  "쓸 수 없습니다. 이 폴더의 권한(%3)을 확인하십시오.")
+                .arg(folder, linked, folderPermissions(linked));
         return QStringLiteral("지정한 위치 %1 의 데이터에 쓸 수 없습니다. 폴더와 파일의 쓰기 권한을 확인하십시오.")
             .arg(folder);
+    }
     case DataFolderState::Unreadable:
         return QStringLiteral("지정한 위치 %1 의 데이터 파일은 읽을 수도 쓸 수도 없습니다. 데이터 파일의 권한을 확인하십시오.")
             .arg(folder);

@@ -373,8 +373,7 @@ void AssemblyVoucherRules::WriteLines(int64_t transactId, const QDate& date, std
 }
 
 void AssemblyVoucherRules::RefuseDeletedItems(int64_t transactId, const std::vector<TNamedRow>& named,
-                                              const std::vector<TAssemblyVoucherLine>& posted,
-                                              const std::vector<TAssemblyPartName>& parts)
+                                              const std::vector<TAssemblyVoucherLine>& posted)
 {
     // An item deleted since it was chosen would take stock into an item no list or report shows
     // any more.
@@ -388,9 +387,9 @@ void AssemblyVoucherRules::RefuseDeletedItems(int64_t transactId, const std::vec
         products.push_back(l.ItemId);
         if (l.StockItemNo > 0)
             tied.insert(l.StockItemNo);
+        for (const TNamedRow& p : l.Parts)
+            remembered.push_back(p.Id);
     }
-    for (const TAssemblyPartName& p : parts)
-        remembered.push_back(p.Part.Id);
     // A bill may still name a part that is gone (deleted before deletions took parts out of the
     // bills), or a line saved without its item.
     struct BillLine
@@ -413,13 +412,20 @@ void AssemblyVoucherRules::RefuseDeletedItems(int64_t transactId, const std::vec
              !ds.Eof(); ds.Next())
             goneRemembered.insert(ds.AsInt64(0));
 
-    // A part is named as the voucher read it when its line was loaded or chosen; once the part is
-    // gone nothing else names it. Never by a number: the bill's numbers are today's, and the line's
-    // stored rows are no list the user sees.
+    // A part is named as the voucher read it when its line was loaded or chosen (by this line, else
+    // by another that read the same item); once the part is gone nothing else names it. Never by a
+    // number: the bill's numbers are today's, and the line's stored rows are no list the user sees.
+    const auto nameRead = [](const TAssemblyVoucherLine& l, int64_t part) {
+        const auto p =
+            std::find_if(l.Parts.begin(), l.Parts.end(), [part](const TNamedRow& n) { return n.Id == part; });
+        return p != l.Parts.end() ? p->Name : QString();
+    };
     const auto refuse = [&](const TAssemblyVoucherLine& l, int64_t part, bool untold = false) {
-        const auto p = std::find_if(parts.begin(), parts.end(),
-                                    [part](const TAssemblyPartName& n) { return n.Part.Id == part; });
-        const QString name = p != parts.end() && !p->Part.Name.isEmpty() ? p->Part.Name : kDeletedItemName;
+        QString name = nameRead(l, part);
+        for (auto o = posted.begin(); name.isEmpty() && o != posted.end(); ++o)
+            name = nameRead(*o, part);
+        if (name.isEmpty())
+            name = kDeletedItemName;
         throw AppError((untold ? kAssemblyPartGoneUntoldMessage : kAssemblyPartGoneMessage).arg(l.ItemName, name));
     };
     const auto refuseGoneParts = [&](const TAssemblyVoucherLine& l, const PostedLine& rows, bool untold) {
@@ -463,10 +469,11 @@ void AssemblyVoucherRules::RefuseDeletedItems(int64_t transactId, const std::vec
         }
         if (own)
             continue;
-        // ... and a line chosen anew, or changed, may lose no part it had when it was chosen.
-        for (const TAssemblyPartName& p : parts)
-            if (p.ProductId == l.ItemId && goneRemembered.contains(p.Part.Id))
-                refuse(l, p.Part.Id);
+        // ... and a line chosen anew, or changed, may lose no part it had when it was chosen: its
+        // own, not one another line of the product read before the part left the bill.
+        for (const TNamedRow& p : l.Parts)
+            if (goneRemembered.contains(p.Id))
+                refuse(l, p.Id);
     }
 }
 
@@ -475,11 +482,11 @@ std::vector<TAssemblyPartName> AssemblyVoucherRules::PartNames(const std::vector
     std::vector<TAssemblyPartName> parts;
     if (products.empty())
         return parts;
-    for (DataSet ds = OpenDataSet(TSQLStatement("select distinct a.itemid, p.pkid, p.itemname from itemasm a join "
-                                                "item p on p.pkid = a.asmitemid where a.itemid in (select value "
-                                                "from json_each(:ids:))")
+    for (DataSet ds = OpenDataSet(TSQLStatement("select distinct a.itemid, p.pkid, p.itemname, p.subitemname from "
+                                                "itemasm a join item p on p.pkid = a.asmitemid where a.itemid in "
+                                                "(select value from json_each(:ids:))")
                                       .SetString("ids", JsonIdArray(products)));
          !ds.Eof(); ds.Next())
-        parts.push_back({ds.AsInt64(0), {ds.AsInt64(1), ds.AsString(2)}});
+        parts.push_back({ds.AsInt64(0), {ds.AsInt64(1), (ds.AsString(2) + ' ' + ds.AsString(3)).trimmed()}});
     return parts;
 }

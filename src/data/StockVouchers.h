@@ -76,6 +76,9 @@ struct TAssemblyVoucherLine
     // found by it. 0 for a line not stored, or one whose rows cannot be told (AssemblyVoucherRules).
     int64_t StockItemNo = 0;
     bool Stored = false; // read from the stored voucher, not added since
+    // The parts of its product's bill as this line read them when it was loaded or chosen (another
+    // line of the product may have read another bill): what a changed line may not lose.
+    std::vector<TNamedRow> Parts;
 };
 
 // A part of a product's bill of materials, named as it was when a line of the product was loaded
@@ -111,15 +114,16 @@ public:
     // Inside the save's transaction, before anything is written: raises kAssemblyItemGoneMessage
     // naming the first of the lines it names anew whose item is no longer stored, else, for the
     // lines it posts again, kAssemblyPartGoneMessage naming the first line that would lose a part
-    // deleted since and that part (by its name in parts, else as kDeletedItemName; never by a
-    // number), kAssemblyPartGoneUntoldMessage where the part went out by rows that more than one
-    // line could own, kAssemblyPartWithoutItemMessage for a bill line naming no item, or
-    // kAssemblyPostedPartWithoutItemMessage for a line to go out as posted by a row of no item.
+    // deleted since and that part (by its name and specification as a line's Parts read them,
+    // else as kDeletedItemName; never by a number), kAssemblyPartGoneUntoldMessage where the part
+    // went out by rows that more than one line could own, kAssemblyPartWithoutItemMessage for a
+    // bill line naming no item, or kAssemblyPostedPartWithoutItemMessage for a line to go out as
+    // posted by a row of no item.
     static void RefuseDeletedItems(int64_t transactId, const std::vector<TNamedRow>& named,
-                                   const std::vector<TAssemblyVoucherLine>& posted,
-                                   const std::vector<TAssemblyPartName>& parts = {});
-    // The stored parts of the products' bills, with their names: read when a line is loaded or
-    // chosen, since a part deleted later is named by nothing stored, and taken out of the bill.
+                                   const std::vector<TAssemblyVoucherLine>& posted);
+    // The stored parts of the products' bills, each named by its name and specification (two parts
+    // may share a name): read when a line is loaded or chosen, since a part deleted later is named
+    // by nothing stored, and taken out of the bill.
     static std::vector<TAssemblyPartName> PartNames(const std::vector<int64_t>& products);
     // Quantities and the voucher's amount as they are stored: two decimals, so a quantity is
     // rounded once and its line and stock rows agree.
@@ -133,4 +137,4 @@ inline const QString kAssemblyPartGoneMessage =
     QStringLiteral("삭제된 구성품목이 있어 조립/생산 전표를 저장할 수 없습니다.\r(%1의 구성품목 %2)");
 inline const QString kAssemblyPartGoneUntoldMessage =
     QStringLiteral("삭제된 구성품목이 있어 조립/생산 전표를 저장할 수 없습니다.\r(%1의 구성품목 %2)\r이 전표에는 %1의 "
-                   "조립 내역이 여럿 있어, 어느 줄이 이 구성품목으로 조립되었는지 알 수 없습니다.");
+                   "조립 내역이 여럿 있어, 저장된 구성품목 출고 내역이 어느 줄의 것인지 알 수 없습니다.");

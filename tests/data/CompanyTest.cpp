@@ -242,6 +242,21 @@ TEST(Company, AcceptedFoldersAreAbsoluteExistingAndHoldTheDatabase)
     QFile::setPermissions(file, QFile::ReadOwner);
     EXPECT_EQ(CheckDataFolder(place), DataFolderState::ReadOnly);
     QFile::setPermissions(file, before);
+    // A data file that is a link is written where the link leads: the journal goes beside the
+    // file there, so a folder there that cannot be written leaves the place read-only, and the
+    // notice names that folder.
+    const QString linked = dir.path() + "/linked";
+    QDir().mkpath(linked);
+    ASSERT_TRUE(QFile::link(file, linked + "/default.mdb"));
+    EXPECT_EQ(CheckDataFolder(linked), DataFolderState::Acceptable);
+    ASSERT_TRUE(QFile::setPermissions(place, QFile::ReadOwner | QFile::ExeOwner));
+    EXPECT_EQ(CheckDataFolder(linked), DataFolderState::ReadOnly);
+    const QFileInfo real(QFileInfo(place).canonicalFilePath());
+    EXPECT_EQ(DataFolderMessage(DataFolderState::ReadOnly, linked),
+              "지정한 위치 " + linked + " 의 데이터 파일(default.mdb)은 링크를 따라 폴더 " + real.filePath() +
+                  " 에 있지만 이 폴더에 쓸 수 없습니다. 이 폴더의 권한(dr-x------, 소유자 " + real.owner() + ", 그룹 " +
+                  real.group() + ")을 확인하십시오.");
+    ASSERT_TRUE(QFile::setPermissions(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
 // A folder the user cannot read or enter, or one inside a folder they cannot enter, still holds
@@ -300,6 +315,11 @@ TEST(Company, AFolderTheUserCannotEnterIsToldUnreadableNotMissing)
         {"its data file a link into a folder that cannot be entered", fileLinked, outer, QFile::ReadOwner,
          "지정한 위치 " + fileLinked + " 의 데이터 파일(default.mdb)은 링크를 따라 폴더 " + outer +
              " 을(를) 지나야 하지만 이 폴더에 들어갈 수 없습니다. 이 폴더의 권한(dr--------" + owner + ")을 확인하십시오."},
+        // No link: the system takes ".." only from inside the folder the path names before it.
+        {"named through a folder that cannot be entered and out of it by ..", outer + "/../place", outer,
+         QFile::ReadOwner,
+         "지정한 위치 " + outer + "/../place 의 경로에 있는 폴더 " + outer +
+             " 에 들어갈 수 없습니다. 이 폴더의 권한(dr--------" + owner + ")을 확인하십시오."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

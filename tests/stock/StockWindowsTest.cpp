@@ -1197,6 +1197,74 @@ TEST_F(StockScreens, AnAssemblyLineChosenAgainAfterItsPartWasDeletedIsSavedWithT
     }
 }
 
+// A stored frame (a nut and a washer) read before the washer was deleted through the item list,
+// and a new frame line added after it: the new line was chosen with the bill as it is, the nut
+// alone, so it never had the washer, and the stored line goes out with the washer as it went.
+TEST_F(StockScreens, ANewAssemblyLineChosenAfterAPartWasDeletedIsNotRefusedForAnotherLinesPart)
+{
+    const int64_t washer = AddItem(QStringLiteral("WX"), M(50), QStringLiteral("와셔"));
+    Receipt(washer, "2024-03-01", 961, 1, 10, 50);
+    Receipt(b, "2024-03-01", 962, 1, 100, 100);
+    const int64_t frame = AddItem(QStringLiteral("PX"), M(0), QStringLiteral("프레임"));
+    ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:p:, 1, :b:, 1), (:p:, 2, "
+                          ":w:, 1)")
+                .SetInt64("p", frame)
+                .SetInt64("b", b)
+                .SetInt64("w", washer));
+    TVoucherDocument first(kAssemblyVoucher, D("2024-03-10"));
+    first.AddLine(assemblyLine(frame, 1, QStringLiteral("프레임")));
+    first.Save();
+    TVoucherDocument doc = TVoucherDocument::Load(first.TransactId());
+    notifier.answers = {true};
+    ASSERT_TRUE(DeleteItemById(washer));
+    doc.AddLine(assemblyLine(frame, 1, QStringLiteral("프레임")));
+    QString refusal;
+    try {
+        doc.Save();
+    } catch (const AppError& e) {
+        refusal = e.message();
+    }
+    EXPECT_EQ(refusal, QString());
+    EXPECT_EQ(doc.Totals().Total, M(250));
+    EXPECT_EQ(QueryString(TSQLStatement("select group_concat(quantityout || ' ' || stockvalue) from inventorytrack "
+                                        "where transactid=:t: and itemid=:w:")
+                              .SetInt64("t", doc.TransactId())
+                              .SetInt64("w", washer)),
+              QStringLiteral("1.0 -50.0"));
+}
+
+// Two washers told apart only by their specification, M6 and M8, both in the frame's bill. The
+// window read the stored frame before M6 was deleted; doubling the frame is refused naming the
+// washer that is gone, not one the bill still shows under the same name.
+TEST_F(StockScreens, AnAssemblyRefusalNamesTheDeletedPartWithItsSpecification)
+{
+    const int64_t m6 = AddItem(QStringLiteral("W6"), M(50), QStringLiteral("와셔"));
+    const int64_t m8 = AddItem(QStringLiteral("W8"), M(60), QStringLiteral("와셔"));
+    ExecSQL(TSQLStatement("update item set subitemname='M6' where pkid=:i:").SetInt64("i", m6));
+    ExecSQL(TSQLStatement("update item set subitemname='M8' where pkid=:i:").SetInt64("i", m8));
+    Receipt(m6, "2024-03-01", 951, 1, 10, 50);
+    Receipt(m8, "2024-03-01", 952, 1, 10, 60);
+    const int64_t frame = AddItem(QStringLiteral("PW"), M(0), QStringLiteral("프레임"));
+    ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:p:, 1, :a:, 1), (:p:, 2, "
+                          ":b:, 1)")
+                .SetInt64("p", frame)
+                .SetInt64("a", m6)
+                .SetInt64("b", m8));
+    TVoucherDocument first(kAssemblyVoucher, D("2024-03-10"));
+    first.AddLine(assemblyLine(frame, 1, QStringLiteral("프레임")));
+    first.Save();
+    TVoucherDocument doc = TVoucherDocument::Load(first.TransactId());
+    notifier.answers = {true};
+    ASSERT_TRUE(DeleteItemById(m6));
+    doc.ChangeLine(0, assemblyLine(frame, 2, QStringLiteral("프레임")));
+    try {
+        doc.Save();
+        ADD_FAILURE() << "saved with a part deleted since the voucher was read";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), kAssemblyPartGoneMessage.arg(QStringLiteral("프레임"), QStringLiteral("와셔 M6")));
+    }
+}
+
 // A stored assembly whose product was deleted through the item list since shows that line as
 // "(삭제된 상품)", in its grid and its line dialog, whose picker then searches for nothing; a
 // product whose part alone was deleted keeps its name.

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
@@ -185,10 +186,92 @@ bool rightAligned(const QAbstractItemModel* model, int column)
     return false;
 }
 
+// The widths a grid's columns sampled from their rows, kept until the rows change: a reload's
+// widening and the fit that follows it (and every resize after it) look at the same rows, and
+// reading and measuring them is most of what either costs. Made with the grid's layout, before
+// the layout follows the model's rows, so it hears of a change first.
+class SampledWidths : public QObject
+{
+public:
+    explicit SampledWidths(QTableView* grid) : QObject(grid), m_grid(grid)
+    {
+        grid->installEventFilter(this);
+        follow();
+    }
+
+    static SampledWidths* of(const QTableView* grid)
+    {
+        for (QObject* child : grid->children())
+            if (auto* kept = dynamic_cast<SampledWidths*>(child))
+                return kept;
+        return nullptr;
+    }
+
+    // The widths kept for the column, or null where its rows were not measured since they changed.
+    const std::vector<int>* find(int column, bool numbers)
+    {
+        follow();
+        const auto it = m_widths.constFind(key(column, numbers));
+        return it == m_widths.constEnd() ? nullptr : &*it;
+    }
+
+    void keep(int column, bool numbers, const std::vector<int>& widths)
+    {
+        follow();
+        m_widths.insert(key(column, numbers), widths);
+    }
+
+    void forget() { m_widths.clear(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_grid && event->type() == QEvent::FontChange)
+            forget();
+        return false;
+    }
+
+private:
+    static int key(int column, bool numbers) { return 2 * column + (numbers ? 1 : 0); }
+
+    // Any change of the rows, their order or the columns makes the kept widths stale; so does
+    // another model.
+    void follow()
+    {
+        QAbstractItemModel* model = m_grid->model();
+        if (model == m_model)
+            return;
+        forget();
+        if (m_model)
+            QObject::disconnect(m_model, nullptr, this, nullptr);
+        m_model = model;
+        if (!model)
+            return;
+        const auto stale = [this] { forget(); };
+        connect(model, &QAbstractItemModel::modelReset, this, stale);
+        connect(model, &QAbstractItemModel::rowsInserted, this, stale);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, stale);
+        connect(model, &QAbstractItemModel::rowsMoved, this, stale);
+        connect(model, &QAbstractItemModel::columnsInserted, this, stale);
+        connect(model, &QAbstractItemModel::columnsRemoved, this, stale);
+        connect(model, &QAbstractItemModel::columnsMoved, this, stale);
+        connect(model, &QAbstractItemModel::dataChanged, this, stale);
+        connect(model, &QAbstractItemModel::layoutChanged, this, stale);
+    }
+
+    QTableView* m_grid;
+    QPointer<QAbstractItemModel> m_model;
+    QHash<int, std::vector<int>> m_widths;
+};
+
 // The widths, with the cell's margins, of the texts a column shows in its first rows (a number
 // column also in its last rows, where a report's totals are).
 std::vector<int> sampledWidths(const QTableView* grid, int column, bool numbers)
 {
+    SampledWidths* kept = SampledWidths::of(grid);
+    if (kept)
+        if (const std::vector<int>* widths = kept->find(column, numbers))
+            return *widths;
     const QAbstractItemModel* model = grid->model();
     const QFont font = grid->font();
     const QFontMetrics metrics(font);
@@ -211,6 +294,8 @@ std::vector<int> sampledWidths(const QTableView* grid, int column, bool numbers)
         sample(r);
     for (int r = tail; r < rowCount; ++r)
         sample(r);
+    if (kept)
+        kept->keep(column, numbers, sampled);
     return sampled;
 }
 
@@ -326,7 +411,9 @@ void keepColumnsInView(QTableView* grid)
 // its texts takes the room the grid leaves free right of its last column, and the room such text
 // columns hold beyond their texts and caption (a memo column with no memo among these rows): the
 // columns that cut grow together, narrowest first, as far as their widest texts; the columns that
-// give room come down together, widest first, no lower than their texts and caption.
+// give room come down together, widest first, no lower than their texts and caption, nor, where
+// there are more rows than were looked at, than the typical content the window names for them (the
+// memos may all come later).
 void giveFreeWidth(QTableView* grid)
 {
     QAbstractItemModel* model = grid->model();
@@ -340,9 +427,9 @@ void giveFreeWidth(QTableView* grid)
         int logical;
         QString field;
         int width;
-        int bound; // the widest text of a column that cuts; the least a column giving room keeps
+        int bound; // its widest text; for a column giving room, the least it keeps
     };
-    std::vector<Column> cutting, giving;
+    std::vector<Column> cutting, roomy, giving;
     int right = 0;
     for (int v = 0; v < header->count(); ++v) {
         const int c = header->logicalIndex(v);
@@ -354,14 +441,21 @@ void giveFreeWidth(QTableView* grid)
         if (!narrowable.contains(field) || automatic.value(field).toInt() != width || rightAligned(model, c))
             continue;
         const int widest = widestTextWidth(grid, c);
-        if (widest > width)
-            cutting.push_back({c, field, width, widest});
-        else if (const int least = std::max(widest, captionWidth(grid, c)); least < width)
-            giving.push_back({c, field, width, least});
+        (widest > width ? cutting : roomy).push_back({c, field, width, widest});
     }
     const int freeRoom = grid->width() - gridOverhead(grid) - right;
     if (cutting.empty() || freeRoom < 0)
         return;
+    // What a column with room beyond its texts keeps, measured only once a column cuts (the
+    // caption is shaped anew each time, and a reload of a grid that cuts nothing needs none).
+    const bool everyRowSampled = model->rowCount() <= kSampledRows;
+    for (Column col : roomy) {
+        col.bound = std::max(col.bound, captionWidth(grid, col.logical));
+        if (!everyRowSampled)
+            col.bound = std::max(col.bound, narrowable.value(col.field).toList().value(0).toInt());
+        if (col.bound < col.width)
+            giving.push_back(col);
+    }
     const auto grown = [&cutting](int level) {
         int sum = 0;
         for (const Column& col : cutting)
@@ -488,6 +582,9 @@ GridColumnsWatcher* columnsWatcher(QTableView* grid)
 // user resized since is left alone and drops out.
 void widenToRows(QTableView* grid)
 {
+    // The rows were read anew: what was measured of the rows before does not hold.
+    if (SampledWidths* kept = SampledWidths::of(grid))
+        kept->forget();
     QVariantMap automatic = grid->property(kGridAutoProperty).toMap();
     if (automatic.isEmpty() || !grid->model() || grid->model()->rowCount() == 0)
         return;
@@ -579,6 +676,8 @@ void applyLayout(const IniFile& ini, const QString& section, QWidget* window, QT
         // A text longer than its column is cut with "…" on its one line; its tooltip shows it whole.
         grid->setWordWrap(false);
         grid->setTextElideMode(Qt::ElideRight);
+        if (!SampledWidths::of(grid))
+            new SampledWidths(grid);
         if (!columnsWatcher(grid))
             new GridColumnsWatcher(grid);
 

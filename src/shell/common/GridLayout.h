@@ -34,7 +34,8 @@ void SaveGridLayout(const QString& section, QWidget* window, QTableView* grid);
 // into view, down to the typical content named for it or, without one, to a few letters, when
 // that makes room enough; where every column is in view, such a column that cuts a text takes
 // the room left free right of the last column and the room such columns hold beyond their texts
-// and caption, as far as its widest text. Both again whenever the grid's size changes. A text
+// and caption (but not the typical content named for them while rows past the first were not
+// looked at), as far as its widest text. Both again whenever the grid's size changes. A text
 // cut in its column shows whole in its tooltip. A window without a stored size opens at the
 // size SizeFirstOpening gives it.
 void LoadGridLayout(const QString& section, QWidget* window, QTableView* grid, const QStringList& fields,

@@ -288,26 +288,26 @@ void TVoucherDocument::refuseDeletedMasters() const
     const bool reposted = m_traits->AssemblyLines && linesChanged();
     std::vector<TNamedRow> written;
     std::vector<TAssemblyVoucherLine> posted;
-    std::vector<TAssemblyPartName> parts;
     for (const TVoucherLine& l : m_lines) {
         if (l.State == TVoucherLine::Deleted)
             continue;
-        for (const auto& [seqNo, part] : m_partNames)
-            if (seqNo == l.SeqNo)
-                parts.push_back(part);
         const TNamedRow row{l.ItemId, l.ItemName.isEmpty() ? QStringLiteral("%1번 줄").arg(l.ItemNo) : l.ItemName};
         if (l.State != TVoucherLine::Unchanged && !ItemGoneAtLoad(l.ItemId))
             written.push_back(row);
-        if (reposted)
+        if (reposted) {
             posted.push_back({.ItemNo = l.ItemNo,
                               .ItemId = l.ItemId,
                               .ItemName = row.Name,
                               .Quantity = l.Quantity,
                               .StockItemNo = l.PKId,
                               .Stored = l.State != TVoucherLine::New});
+            for (const auto& [seqNo, part] : m_partNames)
+                if (seqNo == l.SeqNo)
+                    posted.back().Parts.push_back(part.Part);
+        }
     }
     if (m_traits->AssemblyLines)
-        AssemblyVoucherRules::RefuseDeletedItems(m_transactId, written, posted, parts);
+        AssemblyVoucherRules::RefuseDeletedItems(m_transactId, written, posted);
     else
         RefuseDeletedRows(NamedMaster::Item, written);
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -292,9 +293,10 @@ TEST(GridLayout, TextColumnsFollowTheirTypicalTextsAndGiveWayToTheAmounts)
 
 // A name longer than nine in ten of its column's is cut only while no room is left: the grid's
 // free room right of its last column goes to it, then the room a column holds beyond its texts
-// and caption (a memo column, named a typical content, with no memo among the rows); on a wider
-// window it takes the new room. A width the user set stays, and the chosen widths are stored as
-// the defaults.
+// and caption (a memo column, named a typical content, with no memo among the rows), but not the
+// room of its typical content while rows after the sampled ones may hold memos; on a wider window
+// it takes the new room. A width the user set stays, and the chosen widths are stored as the
+// defaults.
 TEST(GridLayout, CutTextsTakeTheRoomLeftFree)
 {
     LayoutFile file;
@@ -309,9 +311,13 @@ TEST(GridLayout, CutTextsTakeTheRoomLeftFree)
         const char* what;
         int windowWidth;
         int userNameWidth; // 0: none
+        int rows = 10;     // memos only after the first 200
     };
+    const QString memo = QStringLiteral("오전 택배");
+    ASSERT_LE(cells.horizontalAdvance(memo) + 14, 120);
     for (const Case& c : {Case{"room right of the columns", 700, 0}, Case{"room only in the empty memo", 420, 0},
-                          Case{"the name sized by the user", 700, 90}}) {
+                          Case{"the name sized by the user", 700, 90},
+                          Case{"memos after the sampled rows", 420, 0, 260}}) {
         SCOPED_TRACE(c.what);
         IniFile ini(LayoutFileName());
         ini.EraseSection(kSection);
@@ -321,8 +327,9 @@ TEST(GridLayout, CutTextsTakeTheRoomLeftFree)
             ini.WriteInteger(kSection, "Item1Width", c.userNameWidth);
         ini.UpdateFile();
         QList<QStringList> rows;
-        for (int r = 0; r < 10; ++r)
-            rows << QStringList{QString("A%1").arg(r), r == 3 ? longName : "한빛상사", "M8", "1,234", "98,765", ""};
+        for (int r = 0; r < c.rows; ++r)
+            rows << QStringList{QString("A%1").arg(r), r == 3 ? longName : "한빛상사", "M8", "1,234", "98,765",
+                                r >= 200 ? memo : QString()};
         SizedGridWindow w(rows);
         w.grid->verticalHeader()->hide();
         LoadGridLayout(kSection, &w.window, w.grid, kFields, kCaptions, widths, shown, typical);
@@ -341,6 +348,12 @@ TEST(GridLayout, CutTextsTakeTheRoomLeftFree)
         if (c.windowWidth == 700) {
             EXPECT_GE(w.grid->columnWidth(1), wholeName);
             EXPECT_GE(w.grid->columnWidth(5), 120); // it gave nothing: the free room was enough
+        } else if (c.rows > 200) {
+            // The memos it never sampled keep their room; the name stays cut.
+            EXPECT_GE(w.grid->columnWidth(5), 120);
+            EXPECT_LT(w.grid->columnWidth(1), wholeName);
+            w.grid->scrollTo(w.model.index(250, 5));
+            EXPECT_EQ(w.toolTipAt(250, 5), "");
         } else {
             // Still cut, with every column in view and nothing left free: the memo keeps only its
             // caption's room.
@@ -412,6 +425,62 @@ TEST(GridLayout, ReportColoursFollowTheWindowColour)
     EXPECT_EQ(TotalRowFontColor, QColor(102, 102, 102));
     EXPECT_EQ(ShadeColor, QColor(230, 230, 230));
     EXPECT_EQ(&GroupTotalRowColor, &ShadeColor);
+}
+
+// The grid's rows as a reload gives them, counting the texts read from the name column.
+struct CountedReload : QIdentityProxyModel
+{
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == 1)
+            ++reads;
+        return QIdentityProxyModel::data(index, role);
+    }
+    void reload()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    mutable int reads = 0;
+};
+
+// A reload of a grid on the screen measures its rows' texts once: what widening the columns read
+// serves the fit that follows it. A row that changes is measured again, so a name made longer
+// takes the room a wider window gives.
+TEST(GridLayout, AReloadMeasuresItsTextsOnceUntilTheRowsChange)
+{
+    LayoutFile file;
+    const QList<int> widths = {40, 80, 60, 50, 70, 120};
+    const QList<bool> shown = {true, true, true, true, true, true};
+    const QList<int> typical = {0, 0, 0, 40, 60, 120};
+    const QString longName = QStringLiteral("대한종합건설자재유통 주식회사");
+    const int wholeName = QFontMetrics(QTableView().font()).horizontalAdvance(longName) + 14;
+    IniFile ini(LayoutFileName());
+    ini.EraseSection(kSection);
+    ini.WriteInteger(kSection, "Width", 700);
+    ini.WriteInteger(kSection, "Height", 400);
+    ini.UpdateFile();
+    const int rowCount = 260; // more than a column samples
+    QList<QStringList> rows;
+    for (int r = 0; r < rowCount; ++r)
+        rows << QStringList{QString("A%1").arg(r), "한빛상사", "M8", "1,234", "98,765", ""};
+    SizedGridWindow w(rows);
+    CountedReload counted;
+    counted.setSourceModel(&w.model);
+    w.grid->setModel(&counted);
+    w.grid->verticalHeader()->hide();
+    LoadGridLayout(kSection, &w.window, w.grid, kFields, kCaptions, widths, shown, typical);
+    w.window.show();
+    QCoreApplication::processEvents();
+    ASSERT_LT(w.grid->columnWidth(1), wholeName);
+    counted.reads = 0;
+    counted.reload();
+    EXPECT_GT(counted.reads, 0);
+    EXPECT_LE(counted.reads, rowCount);
+    w.model.setData(w.model.index(3, 1), longName);
+    w.window.resize(720, 400);
+    QCoreApplication::processEvents();
+    EXPECT_GE(w.grid->columnWidth(1), wholeName);
 }
 
 TEST(GridLayout, PrintGridHandsOnlyGridsWithRowsToThePrinter)
