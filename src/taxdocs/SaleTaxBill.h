@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // The tax bill of a saved sale voucher: behind right 5101 the bill is built or refreshed from
-// the voucher, linked, and printed. The bill's id; 0 when the right was refused.
+// the voucher, linked, and printed. The bill's id; 0 when the right was refused, or when the sale's
+// bill is no longer in the place and the user would not bill it again.
 int64_t PrintTaxBillOfSale(int64_t transactId);
 
 inline const QString kSaveBeforeTaxBillQuestion =

@@ -600,3 +600,10 @@ int64_t BuildTaxBillFromSale(int64_t transactId)
 {
     return BuildTaxBillFromSale(DBConnection(), transactId);
 }
+
+bool SaleBillIsGone(int64_t transactId)
+{
+    return QueryInteger(TSQLStatement("select count(*) from sale s where s.transactid = :id: and s.taxbillno > 0 "
+                                      "and not exists (select 1 from taxbill b where b.pkid = s.taxbillno)")
+                            .SetInt64("id", transactId)) > 0;
+}

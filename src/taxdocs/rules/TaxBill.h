@@ -160,6 +160,13 @@ void DeleteTaxBill(Database& db, int64_t id);
 // for an unknown sale, and for a sale whose partner was deleted when the bill would name it anew.
 int64_t BuildTaxBillFromSale(int64_t transactId);
 int64_t BuildTaxBillFromSale(Database& db, int64_t transactId);
+// True where the sale names a bill the place no longer holds: a closing moves a bill published on
+// or before its date to the month's archive and keeps the later sales it covers, still linked. A
+// new bill for such a sale bills it a second time, so the user is asked first.
+bool SaleBillIsGone(int64_t transactId);
+inline const QString kSaleBillGoneQuestion = QStringLiteral(
+    "이 매출전표로 발행한 세금계산서가 현재 데이터에 없습니다(마감으로 이전 자료에 옮겨졌을 수 있습니다).\n"
+    "새 세금계산서를 발행하면 이 매출전표에 세금계산서가 두 번 발행됩니다. 새로 발행하시겠습니까?");
 
 inline const QString kTaxBillNotFoundMessage = QStringLiteral("세금계산서를 찾을 수 없습니다.");
 inline const QString kTaxBillSaleNotFoundMessage = QStringLiteral("세금계산서를 발행할 매출전표를 찾을 수 없습니다.");

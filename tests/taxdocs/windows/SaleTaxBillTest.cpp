@@ -71,6 +71,29 @@ TEST_F(SaleTaxBillTest, TheSaleWindowMakesItsBill)
     EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from taxbill")), 1);
 }
 
+// A closing moves a bill published on or before its date to the month's archive and keeps a later
+// sale the bill covers, still linked: printing that sale's bill again asks before billing it twice.
+TEST_F(SaleTaxBillTest, ASaleWhoseBillAClosingMovedIsBilledAgainOnlyWhenTheUserSaysSo)
+{
+    const int64_t sale = postSale(day(2), customer, {line(itemA, 2, 1000)}).TransactId;
+    const int64_t moved = BuildTaxBillFromSale(sale);
+    ExecSQL(TSQLStatement("delete from taxbill where pkid=:p:").SetInt64("p", moved)); // as the closing leaves it
+
+    notices.answers = {false};
+    EXPECT_EQ(PrintTaxBillOfSale(sale), 0);
+    ASSERT_EQ(notices.questions.size(), 1u);
+    EXPECT_EQ(notices.questions[0].text, kSaleBillGoneQuestion);
+    EXPECT_EQ(linkOf(sale), moved);
+    EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from taxbill")), 0);
+
+    notices.answers = {true};
+    onModal<TfrmTaxbillPreview>([](TfrmTaxbillPreview* p) { p->reject(); });
+    const int64_t fresh = PrintTaxBillOfSale(sale);
+    EXPECT_GT(fresh, 0);
+    EXPECT_NE(fresh, moved);
+    EXPECT_EQ(linkOf(sale), fresh);
+}
+
 TEST_F(SaleTaxBillTest, WithoutRight5101NothingIsMade)
 {
     const int64_t sale = postSale(day(2), customer, {line(itemA, 2, 1000)}).TransactId;
