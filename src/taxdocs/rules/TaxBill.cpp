@@ -233,7 +233,8 @@ TSQLStatement updateStatement()
 }
 
 // Each sale still on no other bill and as the list read it. A link to a bill that is gone counts
-// as none, as a print from the sale takes it.
+// as none: the print from the sale has asked the user first (SaleBillIsGone), and the bill editor
+// offers no sale so linked.
 void checkLinkedSales(Database& db, int64_t billId, const std::vector<TTaxBillSaleLink>& sales)
 {
     for (const TTaxBillSaleLink& sale : sales) {

@@ -165,8 +165,9 @@ int64_t BuildTaxBillFromSale(Database& db, int64_t transactId);
 // new bill for such a sale bills it a second time, so the user is asked first.
 bool SaleBillIsGone(int64_t transactId);
 inline const QString kSaleBillGoneQuestion = QStringLiteral(
-    "이 매출전표로 발행한 세금계산서가 현재 데이터에 없습니다(마감으로 이전 자료에 옮겨졌을 수 있습니다).\n"
-    "새 세금계산서를 발행하면 이 매출전표에 세금계산서가 두 번 발행됩니다. 새로 발행하시겠습니까?");
+    "이 매출전표의 세금계산서가 현재 데이터에 없습니다. 마감 작업 때 보관용 데이터로 옮겨졌을 수 있습니다.\n"
+    "새로 발행하면 이 매출전표의 세금계산서가 두 번 발행될 수 있으며, 인쇄하지 않고 닫아도 새 세금계산서는 "
+    "저장됩니다.\n새로 발행하시겠습니까?");
 
 inline const QString kTaxBillNotFoundMessage = QStringLiteral("세금계산서를 찾을 수 없습니다.");
 inline const QString kTaxBillSaleNotFoundMessage = QStringLiteral("세금계산서를 발행할 매출전표를 찾을 수 없습니다.");

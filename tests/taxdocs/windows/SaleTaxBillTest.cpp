@@ -77,7 +77,9 @@ TEST_F(SaleTaxBillTest, ASaleWhoseBillAClosingMovedIsBilledAgainOnlyWhenTheUserS
 {
     const int64_t sale = postSale(day(2), customer, {line(itemA, 2, 1000)}).TransactId;
     const int64_t moved = BuildTaxBillFromSale(sale);
-    ExecSQL(TSQLStatement("delete from taxbill where pkid=:p:").SetInt64("p", moved)); // as the closing leaves it
+    // As the closing leaves the place: the bill and what it covers gone, the later sale still linked.
+    ExecSQL(TSQLStatement("delete from taxbillsale where taxbillid=:p:").SetInt64("p", moved));
+    ExecSQL(TSQLStatement("delete from taxbill where pkid=:p:").SetInt64("p", moved));
 
     notices.answers = {false};
     EXPECT_EQ(PrintTaxBillOfSale(sale), 0);
@@ -92,6 +94,14 @@ TEST_F(SaleTaxBillTest, ASaleWhoseBillAClosingMovedIsBilledAgainOnlyWhenTheUserS
     EXPECT_GT(fresh, 0);
     EXPECT_NE(fresh, moved);
     EXPECT_EQ(linkOf(sale), fresh);
+    EXPECT_EQ(QueryInteger(TSQLStatement("select count(*) from taxbill")), 1);
+
+    // A bill the user deleted lets its sale go, so billing it again asks nothing.
+    DeleteTaxBill(fresh);
+    notices.questions.clear();
+    onModal<TfrmTaxbillPreview>([](TfrmTaxbillPreview* p) { p->reject(); });
+    EXPECT_GT(PrintTaxBillOfSale(sale), 0);
+    EXPECT_TRUE(notices.questions.empty());
 }
 
 TEST_F(SaleTaxBillTest, WithoutRight5101NothingIsMade)
