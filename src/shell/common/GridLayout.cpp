@@ -186,6 +186,17 @@ bool rightAligned(const QAbstractItemModel* model, int column)
     return false;
 }
 
+// The helper of that kind the grid's layout gave it, or null: the helpers carry no meta-object of
+// their own, so they are told apart by their C++ type.
+template <class Helper>
+Helper* gridHelper(const QTableView* grid)
+{
+    for (QObject* child : grid->children())
+        if (auto* helper = dynamic_cast<Helper*>(child))
+            return helper;
+    return nullptr;
+}
+
 // The widths a grid's columns sampled from their rows, kept until the rows change: a reload's
 // widening and the fit that follows it (and every resize after it) look at the same rows, and
 // reading and measuring them is most of what either costs. Made with the grid's layout, before
@@ -197,14 +208,6 @@ public:
     {
         grid->installEventFilter(this);
         follow();
-    }
-
-    static SampledWidths* of(const QTableView* grid)
-    {
-        for (QObject* child : grid->children())
-            if (auto* kept = dynamic_cast<SampledWidths*>(child))
-                return kept;
-        return nullptr;
     }
 
     // The widths kept for the column, or null where its rows were not measured since they changed.
@@ -268,7 +271,7 @@ private:
 // column also in its last rows, where a report's totals are).
 std::vector<int> sampledWidths(const QTableView* grid, int column, bool numbers)
 {
-    SampledWidths* kept = SampledWidths::of(grid);
+    SampledWidths* kept = gridHelper<SampledWidths>(grid);
     if (kept)
         if (const std::vector<int>* widths = kept->find(column, numbers))
             return *widths;
@@ -570,20 +573,12 @@ private:
     bool m_pending = false;
 };
 
-GridColumnsWatcher* columnsWatcher(QTableView* grid)
-{
-    for (QObject* child : grid->children())
-        if (auto* watcher = dynamic_cast<GridColumnsWatcher*>(child))
-            return watcher;
-    return nullptr;
-}
-
 // Grows the columns still at the width the layout gave them to their rows' texts; a column the
 // user resized since is left alone and drops out.
 void widenToRows(QTableView* grid)
 {
     // The rows were read anew: what was measured of the rows before does not hold.
-    if (SampledWidths* kept = SampledWidths::of(grid))
+    if (SampledWidths* kept = gridHelper<SampledWidths>(grid))
         kept->forget();
     QVariantMap automatic = grid->property(kGridAutoProperty).toMap();
     if (automatic.isEmpty() || !grid->model() || grid->model()->rowCount() == 0)
@@ -604,7 +599,7 @@ void widenToRows(QTableView* grid)
         ++it;
     }
     grid->setProperty(kGridAutoProperty, automatic);
-    if (GridColumnsWatcher* watcher = columnsWatcher(grid))
+    if (GridColumnsWatcher* watcher = gridHelper<GridColumnsWatcher>(grid))
         watcher->Fit();
 }
 
@@ -676,9 +671,9 @@ void applyLayout(const IniFile& ini, const QString& section, QWidget* window, QT
         // A text longer than its column is cut with "…" on its one line; its tooltip shows it whole.
         grid->setWordWrap(false);
         grid->setTextElideMode(Qt::ElideRight);
-        if (!SampledWidths::of(grid))
+        if (!gridHelper<SampledWidths>(grid))
             new SampledWidths(grid);
-        if (!columnsWatcher(grid))
+        if (!gridHelper<GridColumnsWatcher>(grid))
             new GridColumnsWatcher(grid);
 
         if (!grid->property(kGridWatchProperty).toBool()) {
@@ -712,7 +707,7 @@ void applyLayout(const IniFile& ini, const QString& section, QWidget* window, QT
     else
         window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
     if (model)
-        columnsWatcher(grid)->Fit();
+        gridHelper<GridColumnsWatcher>(grid)->Fit();
 }
 
 } // namespace
