@@ -95,6 +95,21 @@ TVoucherLine assemblyLine(int64_t product, double quantity = 1, const QString& n
     return l;
 }
 
+// A frame whose bill holds one each of two parts, and a stored assembly of one frame read back:
+// the window as it stood before a part was deleted through the item list.
+TVoucherDocument storedFrameAssembly(int64_t frame, int64_t first, int64_t second)
+{
+    ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:p:, 1, :a:, 1), (:p:, 2, "
+                          ":b:, 1)")
+                .SetInt64("p", frame)
+                .SetInt64("a", first)
+                .SetInt64("b", second));
+    TVoucherDocument stored(kAssemblyVoucher, D("2024-03-10"));
+    stored.AddLine(assemblyLine(frame, 1, QStringLiteral("프레임")));
+    stored.Save();
+    return TVoucherDocument::Load(stored.TransactId());
+}
+
 void type(QTableWidget* grid, int row, int column, const QString& text)
 {
     grid->item(row, column)->setText(text);
@@ -1206,15 +1221,7 @@ TEST_F(StockScreens, ANewAssemblyLineChosenAfterAPartWasDeletedIsNotRefusedForAn
     Receipt(washer, "2024-03-01", 961, 1, 10, 50);
     Receipt(b, "2024-03-01", 962, 1, 100, 100);
     const int64_t frame = AddItem(QStringLiteral("PX"), M(0), QStringLiteral("프레임"));
-    ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:p:, 1, :b:, 1), (:p:, 2, "
-                          ":w:, 1)")
-                .SetInt64("p", frame)
-                .SetInt64("b", b)
-                .SetInt64("w", washer));
-    TVoucherDocument first(kAssemblyVoucher, D("2024-03-10"));
-    first.AddLine(assemblyLine(frame, 1, QStringLiteral("프레임")));
-    first.Save();
-    TVoucherDocument doc = TVoucherDocument::Load(first.TransactId());
+    TVoucherDocument doc = storedFrameAssembly(frame, b, washer);
     notifier.answers = {true};
     ASSERT_TRUE(DeleteItemById(washer));
     doc.AddLine(assemblyLine(frame, 1, QStringLiteral("프레임")));
@@ -1245,15 +1252,7 @@ TEST_F(StockScreens, AnAssemblyRefusalNamesTheDeletedPartWithItsSpecification)
     Receipt(m6, "2024-03-01", 951, 1, 10, 50);
     Receipt(m8, "2024-03-01", 952, 1, 10, 60);
     const int64_t frame = AddItem(QStringLiteral("PW"), M(0), QStringLiteral("프레임"));
-    ExecSQL(TSQLStatement("insert into itemasm (itemid, asmitemno, asmitemid, asmqty) values (:p:, 1, :a:, 1), (:p:, 2, "
-                          ":b:, 1)")
-                .SetInt64("p", frame)
-                .SetInt64("a", m6)
-                .SetInt64("b", m8));
-    TVoucherDocument first(kAssemblyVoucher, D("2024-03-10"));
-    first.AddLine(assemblyLine(frame, 1, QStringLiteral("프레임")));
-    first.Save();
-    TVoucherDocument doc = TVoucherDocument::Load(first.TransactId());
+    TVoucherDocument doc = storedFrameAssembly(frame, m6, m8);
     notifier.answers = {true};
     ASSERT_TRUE(DeleteItemById(m6));
     doc.ChangeLine(0, assemblyLine(frame, 2, QStringLiteral("프레임")));
