@@ -180,6 +180,14 @@ protected:
         reopen();
     }
 
+    // A case's own place, with the months to close in it and nothing in the log yet.
+    void casePlace(const QString& name)
+    {
+        newPlace(name);
+        log.clear();
+        fill();
+    }
+
     QString mdb() const { return folder + QStringLiteral("/default.mdb"); }
     QString archive() const { return folder + QStringLiteral("/마감(2025-03)"); }
 
@@ -928,9 +936,7 @@ TEST_F(ClosingTest, AfterARunKilledBetweenItsRenamesItsCopiesGoOnlyWhereThePlace
     int place = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        newPlace(QStringLiteral("went-on%1").arg(++place));
-        log.clear();
-        fill();
+        casePlace(QStringLiteral("went-on%1").arg(++place));
         c.beforeKill();
         const QString named = archive();
         ASSERT_TRUE(killedClosing([named] { return QFileInfo::exists(named); }));
@@ -1093,9 +1099,7 @@ TEST_F(ClosingTest, WhatAKilledRunLeftIsKeptWhereThePlaceNoLongerHoldsIt)
     int place = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        newPlace(QStringLiteral("restored%1").arg(++place));
-        log.clear();
-        fill();
+        casePlace(QStringLiteral("restored%1").arg(++place));
         CloseDatabase();
         TBackupFile backupFile;
         TBackupJobs jobs(backupFile, TConsolePrompter::Instance());
@@ -1247,9 +1251,7 @@ TEST_F(ClosingTest, StoppedWhileACopyIsComparedLeavesWhatTheKilledRunLeftForTheN
     int place = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        newPlace(QStringLiteral("stopped%1").arg(++place));
-        log.clear();
-        fill();
+        casePlace(QStringLiteral("stopped%1").arg(++place));
         if (c.newFile) {
             ASSERT_TRUE(killedClosing([] { return false; }, QStringLiteral("새 데이터 파일 검사 ... 완료")));
             reopen();
@@ -1351,9 +1353,7 @@ TEST_F(ClosingTest, AKilledRunsCopyIsHeldWhereverThePlaceKeepsItsRows)
     int place = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        newPlace(QStringLiteral("rows-moved%1").arg(++place));
-        log.clear();
-        fill();
+        casePlace(QStringLiteral("rows-moved%1").arg(++place));
         ExecSQL(TSQLStatement("create table hidden (rowid, _rowid_, oid, x)"));
         ExecSQL(TSQLStatement("insert into hidden values (1, 1, 1, 1), (2, 2, 2, 2), (1, 1, 1, 1)"));
         for (const char* item : {"같은 줄", "같은 줄", "abc", "다른 줄"})
@@ -1549,9 +1549,7 @@ TEST_F(ClosingTest, NoKeptFolderCarriesARunsMarks)
     int place = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        newPlace(QStringLiteral("kept%1").arg(++place));
-        log.clear();
-        fill();
+        casePlace(QStringLiteral("kept%1").arg(++place));
         c.leave();
         if (::testing::Test::HasFatalFailure())
             return;
@@ -1592,9 +1590,7 @@ TEST_F(ClosingTest, ACopyUnderTheMonthsNameOutlivesNoRunKilledAfterItSettledTheN
     int place = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        newPlace(QStringLiteral("twice%1").arg(++place));
-        log.clear();
-        fill();
+        casePlace(QStringLiteral("twice%1").arg(++place));
         const QString named = archive();
         ASSERT_TRUE(killedClosing([named] { return QFileInfo::exists(named); }));
         const QString ofLost = QStringLiteral("select count(*) from transactlog where entered = '2025-03-20'");
@@ -1699,9 +1695,7 @@ TEST_F(ClosingTest, AnEmptyFolderAKilledRunMadeWeighsNothing)
     int place = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        newPlace(QStringLiteral("empty%1").arg(++place));
-        log.clear();
-        fill();
+        casePlace(QStringLiteral("empty%1").arg(++place));
         if (c.copyUnderTheMonthsName) {
             const QString named = archive();
             ASSERT_TRUE(killedClosing([named] { return QFileInfo::exists(named); }));
