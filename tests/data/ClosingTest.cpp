@@ -193,6 +193,13 @@ protected:
 
     ClosingResult close(bool keep = true, int year = 2025, int month = 3, const QString& templ = QString())
     {
+        return closeStoppedWhen({}, keep, year, month, templ);
+    }
+
+    // The same closing, which asks `stopped` whether the user stopped it.
+    ClosingResult closeStoppedWhen(std::function<bool()> stopped, bool keep = true, int year = 2025, int month = 3,
+                                   const QString& templ = QString())
+    {
         ClosingRequest r;
         r.Folder = folder;
         r.Year = year;
@@ -200,7 +207,7 @@ protected:
         r.KeepLaterTransactions = keep;
         r.TemplateFile = templ;
         return ClosePeriod(r, {[this](const QString& l) { log << l; }, [this](const QString& l) { log.last() = l; },
-                               {}, {}});
+                               {}, std::move(stopped)});
     }
 
     void reopen() { OpenCompany(folder, false); }
@@ -1264,15 +1271,8 @@ TEST_F(ClosingTest, StoppedWhileACopyIsComparedLeavesWhatTheKilledRunLeftForTheN
         exec("insert into item (alias, itemname) values ('D', '라')"); // the place went on
         ExecSQL(TSQLStatement("update item set itemname = '가나' where alias = 'A'"));
 
-        ClosingRequest request;
-        request.Folder = folder;
-        request.Year = 2025;
-        request.Month = 3;
-        ClosingObserver observer;
-        observer.Add = [&](const QString& l) { log << l; };
-        observer.RewriteLast = [&](const QString& l) { log.last() = l; };
-        observer.Cancelled = [&] { return !log.filter(QString::fromUtf8(c.stopAt)).isEmpty(); };
-        const ClosingResult r = ClosePeriod(request, observer);
+        const ClosingResult r =
+            closeStoppedWhen([&] { return !log.filter(QString::fromUtf8(c.stopAt)).isEmpty(); });
         EXPECT_FALSE(r.Ok);
         EXPECT_TRUE(r.Message.contains(QStringLiteral("사용자가 작업을 중지하였습니다."))) << r.Message.toStdString();
         EXPECT_EQ(entriesOf(folder).filter(QStringLiteral(".closing-")), left);
@@ -1750,15 +1750,7 @@ TEST_F(ClosingTest, AStopEndsTheCountByValueBeforeItsFirstGroup)
     const QString counting = QStringLiteral(".closing-abc123 폴더의 데이터 사본 대조 중: prctable 표의 짝이 맞지 않는 행 %1개 (0)")
                                  .arg(changed);
     int looks = 0; // at that line: the first comes with it, before the count begins
-    ClosingRequest request;
-    request.Folder = folder;
-    request.Year = 2025;
-    request.Month = 3;
-    ClosingObserver observer;
-    observer.Add = [&](const QString& l) { log << l; };
-    observer.RewriteLast = [&](const QString& l) { log.last() = l; };
-    observer.Cancelled = [&] { return log.last() == counting && ++looks > 1; };
-    const ClosingResult r = ClosePeriod(request, observer);
+    const ClosingResult r = closeStoppedWhen([&] { return log.last() == counting && ++looks > 1; });
     EXPECT_FALSE(r.Ok);
     EXPECT_TRUE(r.Message.contains(QStringLiteral("사용자가 작업을 중지하였습니다."))) << r.Message.toStdString();
     EXPECT_EQ(log.last(), counting) << log.join(u'\n').toStdString();
