@@ -15,14 +15,20 @@
 
 #include <sqlite3.h>
 
-QString TCarryOverRows::Text(int row, int column) const
+QByteArrayView TCarryOverRows::Utf8(int row, int column, Money::TextBuffer& buffer) const
 {
     if (column < m_textColumns) {
         const Span span = m_spans[size_t(row * m_textColumns + column)];
-        return QString::fromUtf8(m_utf8.constData() + span.Start, span.Size);
+        return QByteArrayView(m_utf8.constData() + span.Start, span.Size);
     }
     const size_t amount = size_t(column - m_textColumns);
-    return amount < 2 ? m_amounts[size_t(row)][amount].toSqlText() : QString();
+    return amount < 2 ? m_amounts[size_t(row)][amount].toSqlText(buffer) : QByteArrayView();
+}
+
+QString TCarryOverRows::Text(int row, int column) const
+{
+    Money::TextBuffer buffer;
+    return QString::fromUtf8(Utf8(row, column, buffer));
 }
 
 TCarryOverGridRow TCarryOverRows::Row(int row) const

@@ -55,6 +55,8 @@ public:
     int64_t PKId(int row) const { return m_ids[size_t(row)]; }
     // Text columns first, then the amounts as plain decimals; empty past the last column.
     QString Text(int row, int column) const;
+    // The same text as its bytes, the stored ones where it has them, else written into `buffer`.
+    QByteArrayView Utf8(int row, int column, Money::TextBuffer& buffer) const;
     TCarryOverGridRow Row(int row) const;
 
     // A new row; its texts follow, one AppendText per text column.

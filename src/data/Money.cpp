@@ -130,12 +130,14 @@ Money Money::operator/(Money other) const
 
 namespace {
 
-// The amount with its decimals, written backwards into a buffer and made a string once: grids
-// and reports format every amount they show, and building the text a character at a time
-// cost more than reading the row. Trimmed, trailing zeros of the decimals (and a bare point)
-// are left out, as the stored text has them.
-QString formatRaw(int64_t raw, int decimals, bool thousands, bool trimmed)
+// The amount with its decimals, written backwards into the end of a buffer and made a string
+// once: grids and reports format every amount they show, and building the text a character at
+// a time cost more than reading the row. Trimmed, trailing zeros of the decimals (and a bare
+// point) are left out, as the stored text has them. Gives where the text starts.
+template <class Char, size_t N>
+Char* formatRaw(int64_t raw, int decimals, bool thousands, bool trimmed, Char (&buffer)[N])
 {
+    static_assert(N >= 31, "sign, 19 digits, 6 separators, point, 4 decimals");
     static constexpr int64_t pow10[] = {1, 10, 100, 1000, 10000};
     const int64_t divisor = pow10[4 - decimals];
     int64_t scaled = raw / divisor;
@@ -149,25 +151,30 @@ QString formatRaw(int64_t raw, int decimals, bool thousands, bool trimmed)
     uint64_t whole = magnitude / unit;
     uint64_t fraction = magnitude % unit;
 
-    char16_t buffer[48]; // sign, 19 digits, 6 separators, point, 4 decimals
-    char16_t* const end = buffer + std::size(buffer);
-    char16_t* p = end;
+    Char* p = buffer + N;
     int shown = decimals;
     if (trimmed)
         for (; shown > 0 && fraction % 10 == 0; --shown)
             fraction /= 10;
     for (int i = 0; i < shown; ++i, fraction /= 10)
-        *--p = char16_t(u'0' + fraction % 10);
+        *--p = Char('0' + fraction % 10);
     if (shown > 0)
-        *--p = u'.';
+        *--p = Char('.');
     for (int n = 0; n == 0 || whole != 0; ++n, whole /= 10) {
         if (thousands && n > 0 && n % 3 == 0)
-            *--p = u',';
-        *--p = char16_t(u'0' + whole % 10);
+            *--p = Char(',');
+        *--p = Char('0' + whole % 10);
     }
     if (negative)
-        *--p = u'-';
-    return QString(reinterpret_cast<const QChar*>(p), end - p);
+        *--p = Char('-');
+    return p;
+}
+
+QString formatRaw(int64_t raw, int decimals, bool thousands, bool trimmed)
+{
+    char16_t buffer[32];
+    const char16_t* p = formatRaw(raw, decimals, thousands, trimmed, buffer);
+    return QString(reinterpret_cast<const QChar*>(p), std::end(buffer) - p);
 }
 
 } // namespace
@@ -175,6 +182,12 @@ QString formatRaw(int64_t raw, int decimals, bool thousands, bool trimmed)
 QString Money::toSqlText() const
 {
     return formatRaw(m_raw, 4, false, true);
+}
+
+QByteArrayView Money::toSqlText(TextBuffer& buffer) const
+{
+    const char* p = formatRaw(m_raw, 4, false, true, buffer.Chars);
+    return QByteArrayView(p, std::end(buffer.Chars) - p);
 }
 
 QString Money::format(int decimals, bool thousands) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <compare>
@@ -46,6 +47,13 @@ public:
 
     // The shortest exact decimal form, "." as the point, no separators: 1234.5, -0.0001, 100.
     QString toSqlText() const;
+    // The same text in the caller's buffer, for code that reads thousands of amounts as text and
+    // needs no string of each.
+    struct TextBuffer
+    {
+        char Chars[32];
+    };
+    QByteArrayView toSqlText(TextBuffer& buffer) const;
     // Fixed decimals (0 to 4), rounded half away, optional thousands separators; never locale-bound.
     QString format(int decimals, bool thousands = true) const;
 

@@ -98,7 +98,7 @@ bool ask(const QString& text)
 
 // The rows of a grid screen, read once and shown as they are asked for: the screen opens in the
 // time of its query. An edit is stored before the model takes it.
-class TCarryOverModel : public QAbstractTableModel
+class TCarryOverModel : public QAbstractTableModel, public TGridUtf8Cells
 {
 public:
     explicit TCarryOverModel(const TCarryOverGridConfig& config, QObject* parent)
@@ -116,6 +116,10 @@ public:
         endResetModel();
     }
     QString Text(int row, int column) const { return m_rows.Text(row, column); }
+    QByteArrayView DisplayUtf8(int row, int column, Money::TextBuffer& buffer) const override
+    {
+        return m_rows.Utf8(row, column, buffer);
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows.size(); }
     int columnCount(const QModelIndex& parent = {}) const override

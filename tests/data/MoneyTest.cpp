@@ -67,10 +67,17 @@ TEST(Money, FormatsTheWholeRange)
         SCOPED_TRACE(c.shown);
         EXPECT_EQ(c.amount.format(c.decimals, c.thousands), QString::fromUtf8(c.shown));
     }
-    EXPECT_EQ(most.toSqlText(), QStringLiteral("922337203685477.5807"));
-    EXPECT_EQ(least.toSqlText(), QStringLiteral("-922337203685477.5808"));
-    EXPECT_EQ(Money::fromRaw(-12000).toSqlText(), QStringLiteral("-1.2"));
-    EXPECT_EQ(Money::fromInt(-1000).toSqlText(), QStringLiteral("-1000"));
+    // The stored form, as a string and as the bytes written into a caller's buffer.
+    const std::pair<Money, const char*> stored[] = {
+        {most, "922337203685477.5807"},   {least, "-922337203685477.5808"}, {Money::fromRaw(-12000), "-1.2"},
+        {Money::fromInt(-1000), "-1000"}, {Money(), "0"},                    {Money::fromRaw(-1), "-0.0001"},
+    };
+    for (const auto& [amount, text] : stored) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(amount.toSqlText(), QString::fromUtf8(text));
+        Money::TextBuffer buffer;
+        EXPECT_EQ(amount.toSqlText(buffer), QByteArrayView(text));
+    }
 }
 
 TEST(Money, ProductsAndQuotientsRoundHalfAwayFromZero)

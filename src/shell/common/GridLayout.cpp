@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -153,19 +156,34 @@ int captionWidth(const QTableView* grid, int column)
     return grid->horizontalHeader()->fontMetrics().horizontalAdvance(caption) + 24;
 }
 
+// Widths by the text's bytes, looked up without a string made of them.
+struct Utf8Hash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
+};
+
 // Shaping a text is most of what sizing a column costs, and a grid read again shows mostly the
 // texts it showed before (and dates and amounts repeat down a column): their widths are kept for
-// the font, and the resolution, they were measured in.
-QHash<QString, int>& measuredWidths(const QFont& font, const QFontMetrics& metrics)
+// the font, and the resolution, they were measured in; by the text, and by its bytes for a model
+// that gives them.
+struct MeasuredWidths
 {
-    constexpr qsizetype kKeptWidths = 20000;
+    QHash<QString, int> ByText;
+    std::unordered_map<std::string, int, Utf8Hash, std::equal_to<>> ByUtf8;
+};
+
+MeasuredWidths& measuredWidths(const QFont& font, const QFontMetrics& metrics)
+{
+    constexpr size_t kKeptWidths = 20000;
     static QFont measuredFont;
     static int measuredHeight = -1, measuredAverage = -1;
-    static QHash<QString, int> widths;
+    static MeasuredWidths widths;
     const int height = metrics.height(), average = metrics.averageCharWidth();
     if (height != measuredHeight || average != measuredAverage || font != measuredFont ||
-        widths.size() >= kKeptWidths) {
-        widths.clear();
+        size_t(widths.ByText.size()) + widths.ByUtf8.size() >= kKeptWidths) {
+        widths.ByText.clear();
+        widths.ByUtf8.clear();
         measuredFont = font;
         measuredHeight = height;
         measuredAverage = average;
@@ -278,19 +296,32 @@ std::vector<int> sampledWidths(const QTableView* grid, int column, bool numbers)
     const QAbstractItemModel* model = grid->model();
     const QFont font = grid->font();
     const QFontMetrics metrics(font);
-    QHash<QString, int>& widths = measuredWidths(font, metrics);
+    MeasuredWidths& widths = measuredWidths(font, metrics);
     const int rowCount = model->rowCount();
     const int head = std::min(rowCount, kSampledRows);
     const int tail = numbers ? std::max(head, rowCount - kSampledLastRows) : rowCount;
     std::vector<int> sampled;
     sampled.reserve(size_t(head + rowCount - tail));
+    const auto* cells = dynamic_cast<const TGridUtf8Cells*>(model);
+    Money::TextBuffer buffer;
     const auto sample = [&](int r) {
+        if (cells) {
+            const QByteArrayView utf8 = cells->DisplayUtf8(r, column, buffer);
+            if (utf8.isEmpty())
+                return;
+            const std::string_view bytes(utf8.data(), size_t(utf8.size()));
+            auto known = widths.ByUtf8.find(bytes);
+            if (known == widths.ByUtf8.end())
+                known = widths.ByUtf8.emplace(bytes, metrics.horizontalAdvance(QString::fromUtf8(utf8))).first;
+            sampled.push_back(known->second + kCellMargins);
+            return;
+        }
         const QString text = model->data(model->index(r, column), Qt::DisplayRole).toString();
         if (text.isEmpty())
             return;
-        auto known = widths.constFind(text);
-        if (known == widths.constEnd())
-            known = widths.insert(text, metrics.horizontalAdvance(text));
+        auto known = widths.ByText.constFind(text);
+        if (known == widths.ByText.constEnd())
+            known = widths.ByText.insert(text, metrics.horizontalAdvance(text));
         sampled.push_back(*known + kCellMargins);
     };
     for (int r = 0; r < head; ++r)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "data/ModelRoles.h"
+#include "data/Money.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QList>
@@ -12,6 +14,18 @@ class QAbstractItemModel;
 class QTableView;
 class QWidget;
 
+// A model whose rows keep their texts as bytes (a grid of thousands of rows read straight from
+// the file) lets the sizing of its columns read the cells as they are: the widths measured are
+// kept by those bytes, and a grid read again is sized without a string made of each cell it
+// looks at.
+class TGridUtf8Cells
+{
+public:
+    virtual ~TGridUtf8Cells() = default;
+    // The text the model's data() shows in the cell, as UTF-8; an amount the model formats may
+    // be written into `buffer`.
+    virtual QByteArrayView DisplayUtf8(int row, int column, Money::TextBuffer& buffer) const = 0;
+};
 
 // The model column whose field name is `field` (case ignored), or -1.
 int FindFieldColumn(const QAbstractItemModel* model, const QString& field);

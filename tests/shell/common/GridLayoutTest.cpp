@@ -483,6 +483,80 @@ TEST(GridLayout, AReloadMeasuresItsTextsOnceUntilTheRowsChange)
     EXPECT_GE(w.grid->columnWidth(1), wholeName);
 }
 
+// The rows' texts handed over as bytes, as a model that keeps its rows as read from the file
+// hands them to the sizing.
+struct Reloaded : QIdentityProxyModel
+{
+    void reload()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+};
+struct Utf8Rows : Reloaded, TGridUtf8Cells
+{
+    QByteArrayView DisplayUtf8(int row, int column, Money::TextBuffer&) const override
+    {
+        ++reads;
+        bytes = data(index(row, column), Qt::DisplayRole).toString().toUtf8();
+        return bytes;
+    }
+    mutable QByteArray bytes;
+    mutable int reads = 0;
+};
+
+// A grid over a model that hands its texts over as bytes takes the widths it takes over the same
+// texts as strings: at the layout, after a reload with a longer name among more rows than a
+// column samples, and on a wider window.
+TEST(GridLayout, TextsHandedOverAsBytesSizeTheColumnsAsTheirStrings)
+{
+    LayoutFile file;
+    const QList<int> widths = {40, 80, 60, 50, 70, 120};
+    const QList<bool> shown = {true, true, true, true, true, true};
+    const QList<int> typical = {0, 0, 0, 40, 60, 120};
+    IniFile ini(LayoutFileName());
+    ini.EraseSection(kSection);
+    ini.WriteInteger(kSection, "Width", 700);
+    ini.WriteInteger(kSection, "Height", 400);
+    ini.UpdateFile();
+    QList<QStringList> rows;
+    for (int r = 0; r < 230; ++r)
+        rows << QStringList{QString("A%1").arg(r), r % 7 ? "한빛상사" : "대한종합건설자재 주식회사", "M8",
+                            QString::number(r * 1234), r == 229 ? "-1,234,567,890" : "98,765", ""};
+    SizedGridWindow plain(rows), viaBytes(rows);
+    Reloaded strings;
+    Utf8Rows utf8;
+    strings.setSourceModel(&plain.model);
+    plain.grid->setModel(&strings);
+    utf8.setSourceModel(&viaBytes.model);
+    viaBytes.grid->setModel(&utf8);
+    const auto widthsOf = [](const SizedGridWindow& w) {
+        QList<int> of;
+        for (int c = 0; c < int(kFields.size()); ++c)
+            of << w.grid->columnWidth(c);
+        return of;
+    };
+    for (SizedGridWindow* w : {&plain, &viaBytes}) {
+        LoadGridLayout(kSection, &w->window, w->grid, kFields, kCaptions, widths, shown, typical);
+        w->window.show();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_GT(utf8.reads, 0);
+    EXPECT_EQ(widthsOf(viaBytes), widthsOf(plain));
+    for (SizedGridWindow* w : {&plain, &viaBytes}) {
+        w->model.setData(w->model.index(4, 1), QString("대한종합건설자재유통 주식회사 본점 영업부"));
+        w->model.setData(w->model.index(228, 4), "-98,765,432,100");
+    }
+    strings.reload();
+    utf8.reload();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widthsOf(viaBytes), widthsOf(plain));
+    for (SizedGridWindow* w : {&plain, &viaBytes})
+        w->window.resize(900, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widthsOf(viaBytes), widthsOf(plain));
+}
+
 TEST(GridLayout, PrintGridHandsOnlyGridsWithRowsToThePrinter)
 {
     QStringList calls;
