@@ -311,9 +311,13 @@ std::vector<int> sampledWidths(const QTableView* grid, int column, bool numbers)
                 return;
             const std::string_view bytes(utf8.data(), size_t(utf8.size()));
             auto known = widths.ByUtf8.find(bytes);
-            if (known == widths.ByUtf8.end())
-                known = widths.ByUtf8.emplace(bytes, metrics.horizontalAdvance(QString::fromUtf8(utf8))).first;
-            sampled.push_back(known->second + kCellMargins);
+            if (known == widths.ByUtf8.end()) {
+                // Bytes that decode to no text (a byte-order mark alone) show nothing, as an empty text.
+                const QString text = QString::fromUtf8(utf8);
+                known = widths.ByUtf8.emplace(bytes, text.isEmpty() ? -1 : metrics.horizontalAdvance(text)).first;
+            }
+            if (known->second >= 0)
+                sampled.push_back(known->second + kCellMargins);
             return;
         }
         const QString text = model->data(model->index(r, column), Qt::DisplayRole).toString();

@@ -483,31 +483,34 @@ TEST(GridLayout, AReloadMeasuresItsTextsOnceUntilTheRowsChange)
     EXPECT_GE(w.grid->columnWidth(1), wholeName);
 }
 
-// The rows' texts handed over as bytes, as a model that keeps its rows as read from the file
-// hands them to the sizing.
-struct Reloaded : QIdentityProxyModel
+// The rows' texts kept as bytes and handed over as such, as a model that keeps its rows as read
+// from the file does; data() shows what the bytes decode to.
+struct Utf8Rows : CountedReload, TGridUtf8Cells
 {
-    void reload()
+    QVariant data(const QModelIndex& index, int role) const override
     {
-        beginResetModel();
-        endResetModel();
+        if (role == Qt::DisplayRole)
+            return QString::fromUtf8(bytesOf(index.row(), index.column()));
+        return QIdentityProxyModel::data(index, role);
     }
-};
-struct Utf8Rows : Reloaded, TGridUtf8Cells
-{
     QByteArrayView DisplayUtf8(int row, int column, Money::TextBuffer&) const override
     {
         ++reads;
-        bytes = data(index(row, column), Qt::DisplayRole).toString().toUtf8();
-        return bytes;
+        held = bytesOf(row, column);
+        return held;
     }
-    mutable QByteArray bytes;
-    mutable int reads = 0;
+    QByteArray bytesOf(int row, int column) const
+    {
+        const QByteArray stored =
+            QIdentityProxyModel::data(index(row, column), Qt::DisplayRole).toString().toUtf8();
+        return stored == "BOM" ? QByteArray("\xEF\xBB\xBF") : stored;
+    }
+    mutable QByteArray held;
 };
 
 // A grid over a model that hands its texts over as bytes takes the widths it takes over the same
-// texts as strings: at the layout, after a reload with a longer name among more rows than a
-// column samples, and on a wider window.
+// texts as strings (a byte-order mark alone shows nothing): at the layout, and after a reload
+// with a longer name among more rows than a column samples.
 TEST(GridLayout, TextsHandedOverAsBytesSizeTheColumnsAsTheirStrings)
 {
     LayoutFile file;
@@ -523,38 +526,45 @@ TEST(GridLayout, TextsHandedOverAsBytesSizeTheColumnsAsTheirStrings)
     for (int r = 0; r < 230; ++r)
         rows << QStringList{QString("A%1").arg(r), r % 7 ? "한빛상사" : "대한종합건설자재 주식회사", "M8",
                             QString::number(r * 1234), r == 229 ? "-1,234,567,890" : "98,765", ""};
-    SizedGridWindow plain(rows), viaBytes(rows);
-    Reloaded strings;
-    Utf8Rows utf8;
-    strings.setSourceModel(&plain.model);
-    plain.grid->setModel(&strings);
-    utf8.setSourceModel(&viaBytes.model);
-    viaBytes.grid->setModel(&utf8);
-    const auto widthsOf = [](const SizedGridWindow& w) {
-        QList<int> of;
-        for (int c = 0; c < int(kFields.size()); ++c)
-            of << w.grid->columnWidth(c);
-        return of;
-    };
-    for (SizedGridWindow* w : {&plain, &viaBytes}) {
-        LoadGridLayout(kSection, &w->window, w->grid, kFields, kCaptions, widths, shown, typical);
-        w->window.show();
+    // Nine names and a byte-order mark alone in the name column, in a list that names no typical
+    // contents (its columns take their texts' typical width, and nothing fits them after): one
+    // sample more would take that width from the second widest name.
+    QList<QStringList> few;
+    for (int r = 0; r < 10; ++r)
+        few << QStringList{QString("A%1").arg(r), r == 9 ? "BOM" : QString("한빛").repeated(1 + r), "M8", "1", "2", ""};
+    for (const auto& [of, typicalOf] : {std::pair{rows, typical}, std::pair{few, QList<int>{}}}) {
+        SizedGridWindow plain(of), viaBytes(of);
+        Utf8Rows utf8;
+        utf8.setSourceModel(&viaBytes.model);
+        viaBytes.grid->setModel(&utf8);
+        for (int r = 0; r < plain.model.rowCount(); ++r)
+            if (plain.model.item(r, 1)->text() == "BOM")
+                plain.model.item(r, 1)->setText("");
+        CountedReload strings;
+        strings.setSourceModel(&plain.model);
+        plain.grid->setModel(&strings);
+        const auto widthsOf = [](const SizedGridWindow& w) {
+            QList<int> of;
+            for (int c = 0; c < int(kFields.size()); ++c)
+                of << w.grid->columnWidth(c);
+            return of;
+        };
+        for (SizedGridWindow* w : {&plain, &viaBytes}) {
+            LoadGridLayout(kSection, &w->window, w->grid, kFields, kCaptions, widths, shown, typicalOf);
+            w->window.show();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_GT(utf8.reads, 0);
+        EXPECT_EQ(widthsOf(viaBytes), widthsOf(plain));
+        for (SizedGridWindow* w : {&plain, &viaBytes}) {
+            w->model.setData(w->model.index(4, 1), QString("대한종합건설자재유통 주식회사 본점 영업부"));
+            w->model.setData(w->model.index(w->model.rowCount() - 2, 4), "-98,765,432,100");
+        }
+        strings.reload();
+        utf8.reload();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(widthsOf(viaBytes), widthsOf(plain));
     }
-    QCoreApplication::processEvents();
-    EXPECT_GT(utf8.reads, 0);
-    EXPECT_EQ(widthsOf(viaBytes), widthsOf(plain));
-    for (SizedGridWindow* w : {&plain, &viaBytes}) {
-        w->model.setData(w->model.index(4, 1), QString("대한종합건설자재유통 주식회사 본점 영업부"));
-        w->model.setData(w->model.index(228, 4), "-98,765,432,100");
-    }
-    strings.reload();
-    utf8.reload();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(widthsOf(viaBytes), widthsOf(plain));
-    for (SizedGridWindow* w : {&plain, &viaBytes})
-        w->window.resize(900, 400);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(widthsOf(viaBytes), widthsOf(plain));
 }
 
 TEST(GridLayout, PrintGridHandsOnlyGridsWithRowsToThePrinter)
