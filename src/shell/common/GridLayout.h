@@ -22,8 +22,8 @@ class TGridUtf8Cells
 {
 public:
     virtual ~TGridUtf8Cells() = default;
-    // The bytes QString::fromUtf8 makes the text the model's data() shows in the cell of; an
-    // amount the model formats may be written into `buffer`.
+    // The bytes from which QString::fromUtf8 makes the text data() shows in the cell; an amount
+    // may be written into `buffer`. The view holds until the next call.
     virtual QByteArrayView DisplayUtf8(int row, int column, Money::TextBuffer& buffer) const = 0;
 };
 
