@@ -9,6 +9,7 @@
 #include "data/Errors.h"
 #include "data/MoneyJournal.h"
 #include "data/PlaceChecks.h"
+#include "data/SalesAsBilled.h"
 #include "data/Schema.h"
 #include "data/Services.h"
 #include "data/SettlementKinds.h"
@@ -806,6 +807,7 @@ private:
     }
 
     QString templateFile() const;
+    void archiveBilledSales();
     void prepareSharedConnection();
     void settleKilledRuns();
     bool keepFolder(const QString& path, const QString& base);
@@ -861,6 +863,33 @@ private:
     int m_steps = 1;
     int m_stepsDone = 0;
 };
+
+// A bill kept here whose sales the closed month takes into its archive still covers them. Each keeps,
+// beside what the bill was built from, the sale as the closing moves it: a change made before the
+// closing is then still told at the bill's next save, and billed as the sale stood, as it would have
+// been had the month stayed open.
+void Run::archiveBilledSales()
+{
+    const std::vector<TSaleAsBilled> moved = ReadSalesAsBilled(
+        m_new, SalesAsBilledStatement(QStringLiteral("where a.transactid in (select transactid from main.taxbillsale "
+                                                     "where archived = 0) and a.transactid not in (select pkid from "
+                                                     "temp.latervouchers)"),
+                                      QStringLiteral("old")));
+    for (const TSaleAsBilled& s : moved)
+        ExecSQL(m_new, TSQLStatement("update main.taxbillsale set archived = 1, closedentered = :d:, closedbusipartid = "
+                                     ":p:, closedtaxtype = :v:, closeditemprice = :s:, closedtax = :x:, closedsaletext = "
+                                     ":text:, closedlinesdigest = :g: where archived = 0 and transactid = :t: and "
+                                     "taxbillid = :b:")
+                           .SetString("d", s.Entered)
+                           .SetInt64("p", s.PartnerId)
+                           .SetInt64("v", s.VatType)
+                           .SetMoney("s", s.ItemPrice)
+                           .SetMoney("x", s.Tax)
+                           .SetString("text", s.Text)
+                           .SetInt64("g", s.LinesDigest)
+                           .SetInt64("t", s.TransactId)
+                           .SetInt64("b", s.TaxBillNo));
+}
 
 QString Run::templateFile() const
 {
@@ -1650,12 +1679,7 @@ void Run::Execute()
         ExecSQL(m_new, sql("insert into temp.latervouchers select pkid from old.transactlog where entered > :c:"));
         for (const LaterTable& t : kLaterTables)
             copyRows(t);
-        // A bill kept here whose sales the closed month takes into its archive still bills them as
-        // it was built from them.
-        ExecSQL(m_new, TSQLStatement("update main.taxbillsale set archived = 1 where archived = 0 and transactid "
-                                     "not in (select pkid from temp.latervouchers) and exists (select 1 from "
-                                     "old.sale o where o.transactid = main.taxbillsale.transactid and o.taxbillno "
-                                     "= main.taxbillsale.taxbillid)"));
+        archiveBilledSales();
         ExecSQL(m_new, TSQLStatement("drop table temp.latervouchers"));
     }
     for (const LaterTable& t : kLaterOpeningRows)

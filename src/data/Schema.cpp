@@ -141,12 +141,15 @@ std::vector<TableDef> makeTables()
         table("invadjust", "transactdate, remark, summary, amount:r, revision:i"),
         taxbillTable(),
         // The sales a bill covers, each as the bill was built from it (its partner, VAT kind from 0,
-        // date, amounts and text): a sale deleted since is still known by what the bill billed, and one
-        // a closing moved into its month's archive (archived) is still billed as it was, though the
-        // place no longer holds it. A row of sale 0 holds what a bill of an earlier release billed
-        // beyond its linked sales.
+        // date, amounts, text and the digest of its lines): a sale deleted or changed since is still known
+        // by what the bill billed, and one a closing moved into its month's archive (archived) is still
+        // covered, though the place no longer holds it; the closed* columns hold that sale as the
+        // closing moved it (null where the closing that moved it did not record it). A row of sale 0
+        // holds what a bill of an earlier release billed beyond its linked sales: archived, a part of
+        // closed months the bill keeps; otherwise a difference its next save tells.
         table("taxbillsale", "PKId:id, taxbillid:i, transactid:i, busipartid:i, taxtype:i, entered, itemprice:r, "
-                             "tax:r, saletext, archived:b"),
+                             "tax:r, saletext, archived:b, linesdigest:i, closedentered, closedbusipartid:i, "
+                             "closedtaxtype:i, closeditemprice:r, closedtax:r, closedsaletext, closedlinesdigest:i"),
         table("quote", "quoteno, entered, customerid:i, customername, customerattn, taxtype:i, quotevalidity, "
                        "paycondition, deliverydate, deliveryplace, quotecondition, supplyprice:r, tax:r, amount:r, "
                        "portable, remark, revision:i"),

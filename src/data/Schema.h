@@ -42,7 +42,7 @@ struct IndexDef
     QString where;   // a partial index's condition
 };
 
-inline const QString kCurrentDbVersion = QStringLiteral("4.0.14.139");
+inline const QString kCurrentDbVersion = QStringLiteral("4.0.14.140");
 
 const std::vector<TableDef>& SchemaTables();
 const std::vector<IndexDef>& SchemaIndexes();

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <sodium.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -336,6 +337,58 @@ void fnRowValue(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_double(ctx, rows[next].second.toDouble());
 }
 
+// salelinesdigest(itemno, itemid, kind, quantity, unit price, supply, tax) over a sale's lines: what a
+// bill built from the sale was built from, so a change of any line is known later. Each line is hashed
+// on its own and the hashes added, so the order the engine hands the lines over in does not matter, while
+// the line number inside each hash keeps two lines that swap places apart. Amounts count to 0.0001 as
+// stored; the value is kept in files, so its form never changes.
+struct LinesDigest
+{
+    sqlite3_uint64 sum;
+};
+
+void putInt(unsigned char*& out, sqlite3_int64 v)
+{
+    for (int i = 0; i < 8; ++i)
+        *out++ = static_cast<unsigned char>(sqlite3_uint64(v) >> (8 * i));
+}
+
+void linesDigestStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* d = static_cast<LinesDigest*>(sqlite3_aggregate_context(ctx, sizeof(LinesDigest)));
+    if (!d)
+        return sqlite3_result_error_nomem(ctx);
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, sizeof(sqlite3_uint64));
+    for (int i = 0; i < argc; ++i) {
+        unsigned char head[9], *p = head + 1;
+        head[0] = static_cast<unsigned char>(sqlite3_value_type(argv[i]) == SQLITE_NULL ? 0 : 1);
+        if (sqlite3_value_type(argv[i]) == SQLITE_TEXT) {
+            // A text is its bytes after its length, so no two texts run into one another.
+            putInt(p, sqlite3_value_bytes(argv[i]));
+            crypto_generichash_update(&state, head, sizeof head);
+            crypto_generichash_update(&state, sqlite3_value_text(argv[i]), size_t(sqlite3_value_bytes(argv[i])));
+            continue;
+        }
+        bool isInteger = false;
+        const __int128 ticks = sqlite3_value_type(argv[i]) == SQLITE_NULL ? 0 : ticksOf(argv[i], isInteger);
+        putInt(p, sqlite3_int64(ticks));
+        crypto_generichash_update(&state, head, sizeof head);
+    }
+    unsigned char hash[sizeof(sqlite3_uint64)];
+    crypto_generichash_final(&state, hash, sizeof hash);
+    sqlite3_uint64 line = 0;
+    for (int i = 0; i < 8; ++i)
+        line |= sqlite3_uint64(hash[i]) << (8 * i);
+    d->sum += line;
+}
+
+void linesDigestValue(sqlite3_context* ctx)
+{
+    const auto* d = static_cast<LinesDigest*>(sqlite3_aggregate_context(ctx, 0));
+    sqlite3_result_int64(ctx, d ? sqlite3_int64(d->sum) : 0);
+}
+
 void sumValue(sqlite3_context* ctx) { resultSum(ctx, false); }
 void totalValue(sqlite3_context* ctx) { resultSum(ctx, true); }
 
@@ -358,4 +411,5 @@ void RegisterSqlFunctions(sqlite3* db)
     sqlite3_create_window_function(db, "sum", 1, flags, nullptr, sumStep, sumValue, sumValue, sumInverse, nullptr);
     sqlite3_create_window_function(db, "total", 1, flags, nullptr, sumStep, totalValue, totalValue, sumInverse,
                                    nullptr);
+    sqlite3_create_function(db, "salelinesdigest", 7, flags, nullptr, nullptr, linesDigestStep, linesDigestValue);
 }

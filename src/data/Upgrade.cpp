@@ -1,5 +1,6 @@
 #include "data/Upgrade.h"
 
+#include "data/ClosedBillSales.h"
 #include "data/Company.h"
 #include "data/DeletedRows.h"
 #include "data/Dbacc.h"
@@ -10,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QUuid>
 
 #include <algorithm>
@@ -183,6 +185,126 @@ void coverLinkedSales(Database& db)
                     "e.taxbillid = t.pkid and e.transactid = 0)"));
 }
 
+// A covered sale is unchanged only while all a bill shows of it is, its lines included, and one a
+// closing moved keeps the state the closing moved it with. Before this step a bill recorded its sales
+// without their lines, a closing of the last release moved them without recording them, and one of an
+// earlier release left only its month's archive, the bill keeping their amount as a row of sale 0.
+// The sales in the place are taken as their lines stand now. Those a closing moved are looked for in
+// the month archives beside the place: an archived sale found there takes the state it was moved with;
+// the sales an earlier release's closing moved join the bill as archived sales (their dates, texts and
+// figures), and what the row of sale 0 still holds beyond them stays: beyond a month the place has
+// closed, as a part of closed months the bill keeps; otherwise, or where it is less than nothing (a
+// linked sale that grew), as a difference the bill's next save tells.
+void recordWhatBillsShow(Database& db)
+{
+    // As the schema makes them: the closed state is known where its date is (a text, null until then).
+    for (const char* column : {"linesdigest", "closedbusipartid", "closedtaxtype", "closedlinesdigest"})
+        addColumn(db, "taxbillsale", QString::fromLatin1(column), ColumnTypeSql(ColumnType::Integer));
+    for (const char* column : {"closeditemprice", "closedtax"})
+        addColumn(db, "taxbillsale", QString::fromLatin1(column), ColumnTypeSql(ColumnType::Real));
+    for (const char* column : {"closedentered", "closedsaletext"})
+        addColumn(db, "taxbillsale", QString::fromLatin1(column), ColumnTypeSql(ColumnType::Text));
+    ExecSQL(db, TSQLStatement(QStringLiteral("update taxbillsale set linesdigest = %1 where archived = 0 and "
+                                             "transactid > 0")
+                                  .arg(SaleLinesDigestSql(QStringLiteral("taxbillsale.transactid")))));
+
+    std::vector<TBillToFind> bills;
+    for (DataSet ds = OpenDataSet(db, TSQLStatement("select t.pkid, t.taxbillno, ifnull(t.customerid, 0) from taxbill "
+                                                    "t where exists (select 1 from taxbillsale e where e.taxbillid = "
+                                                    "t.pkid and (e.transactid = 0 or (e.archived <> 0 and "
+                                                    "e.closedentered is null)))"));
+         !ds.Eof(); ds.Next())
+        bills.push_back({ds.AsInt64(0), ds.AsString(1), ds.AsInt64(2)});
+    if (bills.empty())
+        return;
+    const QString folder = QFileInfo(db.FileName()).absolutePath();
+    const std::map<int64_t, std::vector<TSaleAsBilled>> found = FindClosedBillSales(folder, bills);
+    const QString latestClosed = LatestClosedDay(folder);
+    // What the bill billed of an archived sale was recorded without its lines: they are taken as the
+    // closing moved them, while its date, partner, VAT kind, amounts and text are still compared.
+    const auto setClosed = [&](int64_t row, const TSaleAsBilled& s) {
+        ExecSQL(db, TSQLStatement("update taxbillsale set closedentered = :d:, closedbusipartid = :p:, closedtaxtype = "
+                                  ":v:, closeditemprice = :s:, closedtax = :x:, closedsaletext = :text:, "
+                                  "closedlinesdigest = :g:, linesdigest = :g: where pkid = :r:")
+                        .SetString("d", s.Entered)
+                        .SetInt64("p", s.PartnerId)
+                        .SetInt64("v", s.VatType)
+                        .SetMoney("s", s.ItemPrice)
+                        .SetMoney("x", s.Tax)
+                        .SetString("text", s.Text)
+                        .SetInt64("g", s.LinesDigest)
+                        .SetInt64("r", row));
+    };
+    for (const TBillToFind& bill : bills) {
+        const auto it = found.find(bill.Id);
+        const std::vector<TSaleAsBilled> none;
+        const std::vector<TSaleAsBilled>& closed = it == found.end() ? none : it->second;
+        // What the bill covers already, by sale: an archived sale without its closed state takes it.
+        std::vector<int64_t> covered;
+        int64_t earlierRow = 0;
+        Money beyondSupply, beyondTax;
+        QString periodFrom;
+        for (DataSet ds = OpenDataSet(db, TSQLStatement("select e.pkid, e.transactid, e.archived, e.closedentered is "
+                                                        "null, e.itemprice, e.tax, t.saledate1 from taxbillsale e "
+                                                        "join taxbill t on t.pkid = e.taxbillid where e.taxbillid = :b:")
+                                              .SetInt64("b", bill.Id));
+             !ds.Eof(); ds.Next()) {
+            const int64_t sale = ds.AsInt64(1);
+            if (sale == 0) {
+                earlierRow = ds.AsInt64(0);
+                beyondSupply = ds.AsMoney(4);
+                beyondTax = ds.AsMoney(5);
+                periodFrom = ds.AsString(6);
+                continue;
+            }
+            covered.push_back(sale);
+            if (ds.AsInt64(2) == 0 || !ds.AsBool(3))
+                continue;
+            const auto state = std::find_if(closed.begin(), closed.end(),
+                                            [&](const TSaleAsBilled& s) { return s.TransactId == sale; });
+            if (state != closed.end())
+                setClosed(ds.AsInt64(0), *state);
+        }
+        if (earlierRow == 0)
+            continue;
+        for (const TSaleAsBilled& s : closed) {
+            if (std::find(covered.begin(), covered.end(), s.TransactId) != covered.end())
+                continue;
+            const int64_t row = ExecInsert(
+                db, TSQLStatement("insert into taxbillsale (taxbillid, transactid, busipartid, taxtype, entered, "
+                                  "itemprice, tax, saletext, archived, linesdigest) values (:b:, :t:, :p:, :v:, :d:, "
+                                  ":s:, :x:, :text:, 1, :g:)")
+                        .SetInt64("b", bill.Id)
+                        .SetInt64("t", s.TransactId)
+                        .SetInt64("p", s.PartnerId)
+                        .SetInt64("v", s.VatType)
+                        .SetString("d", s.Entered)
+                        .SetMoney("s", s.ItemPrice)
+                        .SetMoney("x", s.Tax)
+                        .SetString("text", s.Text)
+                        .SetInt64("g", s.LinesDigest));
+            setClosed(row, s);
+            beyondSupply -= s.ItemPrice;
+            beyondTax -= s.Tax;
+        }
+        // Less than half a won either way: what the bill's whole-won totals rounded, nothing more.
+        const Money half = Money::fromRaw(Money::Scale / 2);
+        if (beyondSupply.abs() < half && beyondTax.abs() < half) {
+            ExecSQL(db, TSQLStatement("delete from taxbillsale where pkid = :r:").SetInt64("r", earlierRow));
+            continue;
+        }
+        const bool closedPart = beyondSupply.sign() >= 0 && beyondTax.sign() >= 0 && !latestClosed.isEmpty() &&
+                                periodFrom <= latestClosed;
+        ExecSQL(db, TSQLStatement("update taxbillsale set itemprice = :s:, tax = :x:, archived = :a:, saletext = :text:, "
+                                  "linesdigest = 0 where pkid = :r:")
+                        .SetMoney("s", beyondSupply)
+                        .SetMoney("x", beyondTax)
+                        .SetInt64("a", closedPart ? 1 : 0)
+                        .SetString("text", closedPart ? kEarlierClosedSalesText : QString())
+                        .SetInt64("r", earlierRow));
+    }
+}
+
 const std::vector<Step>& steps()
 {
     static const std::vector<Step> all = [] {
@@ -294,6 +416,8 @@ const std::vector<Step>& steps()
         // What each bill from sales was built from, kept with the bill: a closing moves no sale out
         // of its bill, and a sale deleted or changed since is told by what the bill billed.
         s.push_back({QStringLiteral("4.0.14.139"), {coverLinkedSales}});
+        // A covered sale is told changed whatever of it the bill shows changed, wherever it went.
+        s.push_back({QStringLiteral("4.0.14.140"), {recordWhatBillsShow}});
         return s;
     }();
     return all;

@@ -298,9 +298,13 @@ QWidget* TfrmTaxBillEditor::buildSalesTab()
     links->addStretch();
     const auto tickAll = [this](Qt::CheckState state) {
         m_loading = true;
-        for (int i = 0; i < eSaleList->count() && i < int(m_sales.size()); ++i) {
-            eSaleList->item(i)->setCheckState(state);
-            m_sales[size_t(i)].Checked = state == Qt::Checked;
+        for (int i = 0; i < eSaleList->count(); ++i) {
+            QListWidgetItem* item = eSaleList->item(i);
+            const int index = item->data(Qt::UserRole).toInt();
+            if (index < 0)
+                continue; // a closed month's sale, which cannot be ticked
+            item->setCheckState(state);
+            m_sales[size_t(index)].Checked = state == Qt::Checked;
         }
         m_loading = false;
         BuildItemLines();
@@ -466,7 +470,7 @@ void TfrmTaxBillEditor::clearItems()
 {
     for (TTaxBillItemLine& line : m_lines.Items)
         line = {};
-    writeGrid();
+    writeGrid(m_lines);
     sumTypedLines();
 }
 
@@ -484,6 +488,7 @@ void TfrmTaxBillEditor::InitNewTaxBill()
     eTaxType1->setCurrentIndex(kVatAdded);
     eTaxType2->setCurrentIndex(kVatIncluded);
     m_customerId = 0;
+    m_receiverOf = 0;
     m_customerShortName.clear();
     for (QLineEdit* e : {eCustomer, eRORN, eRName, eROwner, eRAddress1, eRAddress2, eRBusinessType, eRBusinessItem})
         e->clear();
@@ -496,8 +501,8 @@ void TfrmTaxBillEditor::InitNewTaxBill()
     eRemark->clear();
     m_loading = false;
     applyPubType();
-    writeGrid();
-    showTotals();
+    writeGrid(m_lines);
+    showTotals(m_lines);
     showNextTaxBillNo();
 }
 
@@ -524,6 +529,7 @@ void TfrmTaxBillEditor::LoadTaxBill(int64_t id)
     eTaxType2->setCurrentIndex(b.TaxType2);
     ePaymentType->button(b.PaymentType == kPaymentReceipt ? kPaymentReceipt : kPaymentClaim)->setChecked(true);
     m_customerId = b.CustomerId;
+    m_receiverOf = b.CustomerId;
     m_customerShortName = b.RName;
     eCustomer->setText(b.RName);
     eRORN->setText(b.ROrn);
@@ -544,8 +550,8 @@ void TfrmTaxBillEditor::LoadTaxBill(int64_t id)
     eSaleList->clear();
     m_saleListStale = true;
     m_loading = false;
-    writeGrid();
-    showTotals();
+    writeGrid(m_lines);
+    showTotals(m_lines);
     // Shown as a save would store them (a typed bill stored with totals apart from its lines shows them mended).
     sumTypedLines();
 }
@@ -558,19 +564,24 @@ void TfrmTaxBillEditor::findCustomer()
                         eCustomer->text(), true, record))
         return;
     if (record.PKId == m_customerId) {
-        eCustomer->setText(record.ShortName); // chosen again: what was typed over it goes
+        eCustomer->setText(record.ShortName);
         return;
     }
     m_customerId = record.PKId;
     m_customerShortName = record.ShortName;
     eCustomer->setText(record.ShortName);
-    eRORN->setText(record.ORN);
-    eRName->setText(record.LegalName);
-    eROwner->setText(record.OwnerName);
-    eRAddress1->setText(record.Address1);
-    eRAddress2->setText(record.Address2);
-    eRBusinessType->setText(record.BusinessType);
-    eRBusinessItem->setText(record.BusinessItem);
+    // The partner whose data the receiver's boxes hold, chosen again after it was typed over, leaves
+    // them as the bill holds them.
+    if (record.PKId != m_receiverOf) {
+        m_receiverOf = record.PKId;
+        eRORN->setText(record.ORN);
+        eRName->setText(record.LegalName);
+        eROwner->setText(record.OwnerName);
+        eRAddress1->setText(record.Address1);
+        eRAddress2->setText(record.Address2);
+        eRBusinessType->setText(record.BusinessType);
+        eRBusinessItem->setText(record.BusinessItem);
+    }
     m_saleListStale = true;
     m_sales.clear();
     m_cover.clear();
@@ -583,7 +594,7 @@ void TfrmTaxBillEditor::findCustomer()
 
 void TfrmTaxBillEditor::customerTyped()
 {
-    if (m_customerId == 0 || !eCustomer->text().trimmed().isEmpty())
+    if (m_customerId == 0)
         return;
     m_customerId = 0;
     m_saleListStale = true;
@@ -637,9 +648,20 @@ void TfrmTaxBillEditor::showSales(std::vector<TTaxBillSale> sales)
     const bool wasLoading = m_loading;
     m_loading = true;
     eSaleList->clear();
-    for (const TTaxBillSale& s : m_sales) {
-        auto* item = new QListWidgetItem(s.Caption(), eSaleList);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    // The sales the bill covers that a closing moved stand among those read, by date; they cannot be
+    // ticked, and stay ticked while the window's partner, period and VAT range take them.
+    const std::vector<TTaxBillSale> closed = ClosedTaxBillSales(choice());
+    size_t next = 0, nextClosed = 0;
+    const auto before = [](const TTaxBillSale& a, const TTaxBillSale& b) {
+        return std::pair(a.TransactDate, a.TransactId) < std::pair(b.TransactDate, b.TransactId);
+    };
+    while (next < m_sales.size() || nextClosed < closed.size()) {
+        const bool isClosed =
+            nextClosed < closed.size() && (next == m_sales.size() || before(closed[nextClosed], m_sales[next]));
+        const TTaxBillSale& s = isClosed ? closed[nextClosed++] : m_sales[next++];
+        auto* item = new QListWidgetItem(isClosed ? kTaxBillClosedSaleCaption.arg(s.Caption()) : s.Caption(), eSaleList);
+        item->setData(Qt::UserRole, isClosed ? -1 : int(next - 1));
+        item->setFlags(isClosed ? Qt::ItemNeverHasChildren : item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(s.Checked ? Qt::Checked : Qt::Unchecked);
     }
     if (eSaleList->count() > 0)
@@ -653,13 +675,13 @@ void TfrmTaxBillEditor::saleChecked(QListWidgetItem* item)
 {
     if (m_loading)
         return;
-    const int row = eSaleList->row(item);
-    if (row < 0 || row >= int(m_sales.size()))
-        return;
+    const int index = item->data(Qt::UserRole).toInt();
+    if (index < 0 || index >= int(m_sales.size()))
+        return; // a closed month's sale, which the user cannot tick
     const bool checked = item->checkState() == Qt::Checked;
-    if (m_sales[size_t(row)].Checked == checked)
+    if (m_sales[size_t(index)].Checked == checked)
         return;
-    m_sales[size_t(row)].Checked = checked;
+    m_sales[size_t(index)].Checked = checked;
     BuildItemLines();
 }
 
@@ -705,8 +727,8 @@ void TfrmTaxBillEditor::BuildItemLines()
         return;
     }
     m_lines = shown.Lines;
-    writeGrid();
-    showTotals();
+    writeGrid(m_lines);
+    showTotals(m_lines);
 }
 
 void TfrmTaxBillEditor::readGrid()
@@ -718,21 +740,27 @@ void TfrmTaxBillEditor::readGrid()
         }
 }
 
-void TfrmTaxBillEditor::writeGrid()
+void TfrmTaxBillEditor::writeGrid(const TTaxBillLines& lines)
 {
     const QSignalBlocker quiet(eItem); // the lines are the source here, not a committed cell
     for (int r = 0; r < kTaxBillItemLines; ++r)
         for (int c = 0; c < kTaxBillItemColumns; ++c) {
-            const QString& text = ItemCell(m_lines.Items[size_t(r)], c);
+            const QString& text = ItemCell(lines.Items[size_t(r)], c);
             eItem->item(r, c)->setText(c >= kColQuantity ? GroupedCellText(text) : text);
         }
 }
 
-void TfrmTaxBillEditor::showTotals()
+void TfrmTaxBillEditor::showTotals(const TTaxBillLines& lines)
 {
-    lblSupplyPrice->setText(FormatAmount(m_lines.SupplyTotal, 0));
-    lblTax->setText(FormatAmount(m_lines.TaxTotal, 0));
-    lblTotalPrice->setText(FormatAmount(m_lines.GrandTotal, 0));
+    lblSupplyPrice->setText(FormatAmount(lines.SupplyTotal, 0));
+    lblTax->setText(FormatAmount(lines.TaxTotal, 0));
+    lblTotalPrice->setText(FormatAmount(lines.GrandTotal, 0));
+}
+
+void TfrmTaxBillEditor::showLines(const TTaxBillLines& lines)
+{
+    writeGrid(lines);
+    showTotals(lines);
 }
 
 void TfrmTaxBillEditor::cellCommitted(QTableWidgetItem* item)
@@ -743,10 +771,10 @@ void TfrmTaxBillEditor::cellCommitted(QTableWidgetItem* item)
     // A typed line comes out of its cell the same whichever key or click left it.
     if (PubType() == kPubTyped) {
         CommitTypedCell(m_lines, item->row(), item->column(), eTaxType->currentIndex());
-        showTotals();
+        showTotals(m_lines);
     }
     // Every number reads alike however it was typed.
-    writeGrid();
+    writeGrid(m_lines);
 }
 
 void TfrmTaxBillEditor::sumTypedLines()
@@ -755,7 +783,7 @@ void TfrmTaxBillEditor::sumTypedLines()
     if (PubType() != kPubTyped)
         return;
     SumTypedLines(m_lines);
-    showTotals();
+    showTotals(m_lines);
 }
 
 void TfrmTaxBillEditor::itemKeyEnter()
@@ -766,8 +794,8 @@ void TfrmTaxBillEditor::itemKeyEnter()
     if (PubType() == kPubTyped) {
         readGrid();
         if (RecalcTypedLines(m_lines, column, eTaxType->currentIndex())) {
-            writeGrid();
-            showTotals();
+            writeGrid(m_lines);
+            showTotals(m_lines);
         }
     }
     if (column + 1 < kTaxBillItemColumns)
@@ -782,8 +810,8 @@ void TfrmTaxBillEditor::taxTypeChanged()
         return;
     readGrid();
     if (RecalcTypedLinesForVat(m_lines, eTaxType->currentIndex())) {
-        writeGrid();
-        showTotals();
+        writeGrid(m_lines);
+        showTotals(m_lines);
     }
 }
 
@@ -827,16 +855,6 @@ TTaxBill TfrmTaxBillEditor::billFromWindow() const
     return b;
 }
 
-namespace {
-
-bool sameLines(const TTaxBillLines& a, const TTaxBillLines& b)
-{
-    return a.Items == b.Items && a.SupplyTotal == b.SupplyTotal && a.TaxTotal == b.TaxTotal &&
-           a.GrandTotal == b.GrandTotal;
-}
-
-} // namespace
-
 bool TfrmTaxBillEditor::SaveTaxBill()
 {
     // A partner typed and never chosen would leave the bill on no partner's sales, or another's.
@@ -856,26 +874,24 @@ bool TfrmTaxBillEditor::SaveTaxBill()
         // What the bill covers as stored now: a sale deleted, changed or moved since the list was read
         // is told, never stored without a word.
         const std::vector<TTaxBillCoveredSale> cover = LoadTaxBillCover(DBConnection(), TaxBillId);
-        const TTaxBillLines before = m_lines;
+        TTaxBillLines lines = m_lines;
         if (fromSales) {
             TTaxBillFromSalesChoice c = choice();
-            const TTaxBillFromSales shown = ShownTaxBillFromSales(c); // as BuildItemLines last showed it
             c.Cover = cover;
             const TTaxBillFromSales saved = SavedTaxBillFromSales(c);
-            // A change made elsewhere gives other lines than those shown: they are shown before the
-            // question that speaks of them, and what is stored is what the window then shows.
-            if (shown.KeepsStored != saved.KeepsStored || !sameLines(shown.Lines, saved.Lines)) {
-                m_lines = saved.Lines;
-                writeGrid();
-                showTotals();
-            }
-            bill.Items = m_lines.Items;
+            lines = saved.Lines;
+            bill.Items = lines.Items;
             bill.ItemIds = saved.ItemIds;
-            bill.SupplyPrice = RoundWholeWon(saved.Lines.SupplyTotal);
-            bill.Tax = RoundWholeWon(saved.Lines.TaxTotal);
-            bill.TotalPrice = RoundWholeWon(saved.Lines.GrandTotal);
-            options.LinkedSales = saved.Links;
-            options.KeptCoverRows = saved.KeptCover;
+            bill.SupplyPrice = RoundWholeWon(lines.SupplyTotal);
+            bill.Tax = RoundWholeWon(lines.TaxTotal);
+            bill.TotalPrice = RoundWholeWon(lines.GrandTotal);
+            // Kept as stored, the bill's row is all the save writes.
+            if (saved.KeepsStored) {
+                options.KeptSales = saved.Links;
+            } else {
+                options.LinkedSales = saved.Links;
+                options.KeptCoverRows = saved.KeptCover;
+            }
             changes = saved.Changes;
         } else {
             // A typed bill lets go of every sale it covered.
@@ -883,15 +899,21 @@ bool TfrmTaxBillEditor::SaveTaxBill()
             changes = TypedTaxBillChanges(cover);
         }
         if (TaxBillId > 0) {
-            if (!changes.isEmpty() &&
-                !AppNotifier().Ask(windowTitle(), kTaxBillCoverQuestion.arg(changes.join(u'\n')), false)) {
-                m_lines = before;
-                writeGrid();
-                showTotals();
-                return false;
+            // A change made elsewhere gives other lines than those shown: they are shown before the
+            // question that speaks of them, and what is stored is what the window then shows.
+            if (!changes.isEmpty()) {
+                showLines(lines);
+                if (!AppNotifier().Ask(windowTitle(), kTaxBillCoverQuestion.arg(changes.join(u'\n')), false)) {
+                    showLines(m_lines);
+                    return false;
+                }
             }
             options.CoveredSales = LinkedNow(cover);
         }
+        // The lines the save builds stay shown, should it fail: the failure may be about them (totals
+        // too large).
+        m_lines = lines;
+        showLines(m_lines);
         ::SaveTaxBill(bill, options);
         TaxBillId = bill.PKId;
         m_revision = bill.Revision;
@@ -906,7 +928,6 @@ bool TfrmTaxBillEditor::SaveTaxBill()
         RunGuarded([this] { reloadSaleListAfterRefusal(); });
         return false;
     } catch (const std::exception& e) {
-        // The lines the save built stay shown: the failure may be about them (totals too large).
         return ShowSaveFailure(windowTitle(), e);
     }
 }

@@ -108,13 +108,14 @@ private:
     void sumTypedLines();
     void itemKeyEnter();
     void taxTypeChanged();
-    void showTotals();
+    void showTotals(const TTaxBillLines& lines);
+    void showLines(const TTaxBillLines& lines);
     void readGrid();
-    void writeGrid();
+    void writeGrid(const TTaxBillLines& lines);
     void clearItems();
-    // The partner box emptied lets the chosen partner go: its sales are no longer the list's. Text
-    // typed over it keeps the partner until another is chosen (a save is refused meanwhile), so the
-    // same partner chosen again leaves the receiver's data as the bill holds it.
+    // The partner box typed over lets the chosen partner go at the first edit: its sales are no longer
+    // what the box shows. The receiver's data stay as they are, and the same partner chosen again
+    // leaves them so.
     void customerTyped();
     TTaxBillFromSalesChoice choice() const;
     void save(bool andNew);
@@ -123,6 +124,7 @@ private:
     TTaxBillLines m_lines;
     std::vector<TTaxBillSale> m_sales;
     int64_t m_customerId = 0;
+    int64_t m_receiverOf = 0; // the partner whose data the receiver's boxes were filled with
     QString m_customerShortName;
     bool m_saleListStale = true;
     // The bill as read or last saved (none for a new one), and what it covers, read with the list.

@@ -67,6 +67,9 @@ void makeOlder(Database& db, const QString& version)
     dropColumns(db, "ver", {"dbkey"});
     if (IsVersionLess(version, "4.0.14.139"))
         db.ExecScript("drop table taxbillsale; drop index ix_sale_taxbill");
+    else if (IsVersionLess(version, "4.0.14.140"))
+        dropColumns(db, "taxbillsale", {"linesdigest", "closedentered", "closedbusipartid", "closedtaxtype",
+                                        "closeditemprice", "closedtax", "closedsaletext", "closedlinesdigest"});
     if (IsVersionLess(version, "4.0.14.138")) {
         dropColumns(db, "assemblyitem", {"stockitemno"});
         dropColumns(db, "sale", {"taxbilltext", "taxbillitemid"});
@@ -149,13 +152,15 @@ TEST(Upgrade, EachStartingPointRunsTheStepsAboveIt)
         {"0.0.0.0", all},
         {"4.0.4.0",
          {"4.0.10.0", "4.0.11.0", "4.0.12.0", "4.0.13.121", "4.0.14.135", "4.0.14.136", "4.0.14.137", "4.0.14.138",
-          "4.0.14.139"}},
-        {"4.0.12.0", {"4.0.13.121", "4.0.14.135", "4.0.14.136", "4.0.14.137", "4.0.14.138", "4.0.14.139"}},
-        {"4.0.14.135", {"4.0.14.136", "4.0.14.137", "4.0.14.138", "4.0.14.139"}},
-        {"4.0.14.136", {"4.0.14.137", "4.0.14.138", "4.0.14.139"}},
-        {"4.0.14.137", {"4.0.14.138", "4.0.14.139"}},
-        {"4.0.14.138", {"4.0.14.139"}},
-        {"4.0.14.139", {}},
+          "4.0.14.139", "4.0.14.140"}},
+        {"4.0.12.0",
+         {"4.0.13.121", "4.0.14.135", "4.0.14.136", "4.0.14.137", "4.0.14.138", "4.0.14.139", "4.0.14.140"}},
+        {"4.0.14.135", {"4.0.14.136", "4.0.14.137", "4.0.14.138", "4.0.14.139", "4.0.14.140"}},
+        {"4.0.14.136", {"4.0.14.137", "4.0.14.138", "4.0.14.139", "4.0.14.140"}},
+        {"4.0.14.137", {"4.0.14.138", "4.0.14.139", "4.0.14.140"}},
+        {"4.0.14.138", {"4.0.14.139", "4.0.14.140"}},
+        {"4.0.14.139", {"4.0.14.140"}},
+        {"4.0.14.140", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start.toStdString());
@@ -250,7 +255,7 @@ TEST(Upgrade, StoredTextsAreTiedOnlyToTheItemsWhoseTextsTheyAre)
         "'외 1 품목'), (2, '2024-01-0002', 1, '01', '와셔   외', '', '', '', '', '');");
     makeOlder(place.db(), "4.0.14.137");
     RecordingProgress progress;
-    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), (QStringList{"4.0.14.138", "4.0.14.139"}));
+    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), (QStringList{"4.0.14.138", "4.0.14.139", "4.0.14.140"}));
     EXPECT_EQ(StoredText({"select transactid, taxbillitemid, ifnull(taxbilltext, '-') from sale order by 1"}),
               QStringLiteral("10|2|너트 M6 |11|0|-|12|3|와셔  |"));
     EXPECT_EQ(StoredText({"select pkid, item0itemid, item1itemid, item2itemid, item3itemid from taxbill order by 1"}),
@@ -276,7 +281,7 @@ TEST(Upgrade, ABillLineTwoItemsOfItsSaleCouldHaveMadeIsTiedToNeither)
         "item2name) values (1, '2024-01-0001', 0, '01', '볼트||M8', '01', '볼트||M8', '01', '너트||M6');");
     makeOlder(place.db(), "4.0.14.137");
     RecordingProgress progress;
-    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), (QStringList{"4.0.14.138", "4.0.14.139"}));
+    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), (QStringList{"4.0.14.138", "4.0.14.139", "4.0.14.140"}));
     EXPECT_EQ(StoredText({"select item0itemid, item1itemid, item2itemid from taxbill"}), QStringLiteral("0|0|3|"));
 }
 
@@ -297,7 +302,7 @@ TEST(Upgrade, WhatABillBilledBeyondItsLinkedSalesIsKept)
         "(3, '2024-02-0002', 1, 3, '2024-02-01', '2024-02-29', 0, 4000, 400);");
     makeOlder(place.db(), "4.0.14.138");
     RecordingProgress progress;
-    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), QStringList{"4.0.14.139"});
+    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), (QStringList{"4.0.14.139", "4.0.14.140"}));
     EXPECT_EQ(StoredText({"select taxbillid, transactid, busipartid, taxtype, entered, itemprice, tax from taxbillsale "
                           "order by 1, 2"}),
               QStringLiteral("1|0|3|0|2024-02-01|2000|200|1|10|3|0|2024-02-03|2000|200|"
@@ -306,7 +311,7 @@ TEST(Upgrade, WhatABillBilledBeyondItsLinkedSalesIsKept)
 
 TEST(Upgrade, UnknownOrNewerVersionStopsBeforeAnyStep)
 {
-    for (const char* stored : {"4.0.x", "4.0.14.140", "4.1.0.0"}) {
+    for (const char* stored : {"4.0.x", "4.0.14.141", "4.1.0.0"}) {
         SCOPED_TRACE(stored);
         TestDatabase place;
         makeOlder(place.db(), "4.0.4.0");

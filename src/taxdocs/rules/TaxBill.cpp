@@ -232,25 +232,33 @@ TSQLStatement updateStatement()
         QStringLiteral("update taxbill set %1 where pkid = :pkid:").arg(sets.join(QStringLiteral(", "))));
 }
 
-// Each sale still on no other bill and as the list read it. A link to a bill that is gone counts
-// as none: the print from the sale has asked the user first (SaleBillIsGone), and the bill editor
-// offers no sale so linked.
+// Each sale still on no other bill and as the list read it, asked in one statement. A link to a bill
+// that is gone counts as none: the print from the sale has asked the user first (SaleBillIsGone), and
+// the bill editor offers no sale so linked.
 void checkLinkedSales(Database& db, int64_t billId, const std::vector<TTaxBillSaleLink>& sales)
 {
-    for (const TTaxBillSaleLink& sale : sales) {
-        const DataSet ds = OpenDataSet(
-            db, TSQLStatement("select ifnull(t.revision, 0), exists(select 1 from taxbill b where b.pkid = s.taxbillno "
-                              "and b.pkid <> :bill:) from sale s inner join transactlog t on t.pkid = s.transactid "
-                              "where s.transactid = :id:")
-                    .SetInt64("bill", billId)
-                    .SetInt64("id", sale.TransactId));
-        if (ds.Eof())
-            throw TaxBillSaleChangedError(kTaxBillSaleGoneMessage.arg(sale.Caption));
-        if (ds.AsInt64(1) != 0)
-            throw TaxBillSaleChangedError(kTaxBillSaleBilledMessage.arg(sale.Caption));
-        if (ds.AsInt64(0) != sale.Revision)
-            throw TaxBillSaleChangedError(kTaxBillSaleChangedMessage.arg(sale.Caption));
-    }
+    if (sales.empty())
+        return;
+    QStringList pairs;
+    for (const TTaxBillSaleLink& sale : sales)
+        pairs << QStringLiteral("[%1,%2]").arg(sale.TransactId).arg(sale.Revision);
+    const DataSet ds = OpenDataSet(
+        db, TSQLStatement("select j.key, s.transactid is null or t.pkid is null, exists(select 1 from taxbill b where "
+                          "b.pkid = s.taxbillno and b.pkid <> :bill:) from json_each(:sales:) j left join sale s on "
+                          "s.transactid = json_extract(j.value, '$[0]') left join transactlog t on t.pkid = "
+                          "s.transactid where s.transactid is null or t.pkid is null or ifnull(t.revision, 0) <> "
+                          "json_extract(j.value, '$[1]') or exists(select 1 from taxbill b where b.pkid = s.taxbillno "
+                          "and b.pkid <> :bill:) order by j.key limit 1")
+                .SetInt64("bill", billId)
+                .SetString("sales", u'[' + pairs.join(u',') + u']'));
+    if (ds.Eof())
+        return;
+    const QString& caption = sales[size_t(ds.AsInt64(0))].Caption;
+    if (ds.AsInt64(1) != 0)
+        throw TaxBillSaleChangedError(kTaxBillSaleGoneMessage.arg(caption));
+    if (ds.AsInt64(2) != 0)
+        throw TaxBillSaleChangedError(kTaxBillSaleBilledMessage.arg(caption));
+    throw TaxBillSaleChangedError(kTaxBillSaleChangedMessage.arg(caption));
 }
 
 } // namespace
@@ -363,6 +371,8 @@ void SaveTaxBill(Database& db, TTaxBill& bill, const TTaxBillSaveOptions& option
         RefuseDeletedRows(db, NamedMaster::Partner, {{b.CustomerId, b.RName}});
     if (options.LinkedSales)
         checkLinkedSales(db, b.PKId, *options.LinkedSales);
+    else
+        checkLinkedSales(db, b.PKId, options.KeptSales);
     if (options.CoveredSales && !isNew) {
         std::vector<int64_t> told = *options.CoveredSales, now;
         for (DataSet ds = OpenDataSet(db, TSQLStatement("select transactid from sale where taxbillno = :b:")

@@ -134,6 +134,10 @@ struct TTaxBillSaveOptions
     bool AllocateNumber = false;
     // Sales to point at the bill after every old link is removed; nullopt keeps the links.
     std::optional<std::vector<TTaxBillSaleLink>> LinkedSales;
+    // With the links kept: the sales the bill keeps as stored, each still linked to it and at the
+    // revision the list read, or the save is refused (TaxBillSaleChangedError). Nothing of them, nor
+    // of what the bill covers, is written.
+    std::vector<TTaxBillSaleLink> KeptSales;
     // The sales linked to the bill when the user was told what the save changes: one that left or
     // joined it elsewhere since refuses the save (TaxBillSaleChangedError).
     std::optional<std::vector<int64_t>> CoveredSales;

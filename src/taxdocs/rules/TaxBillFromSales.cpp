@@ -1,6 +1,7 @@
 #include "taxdocs/rules/TaxBillFromSales.h"
 
 #include "data/Common.h"
+#include "data/SalesAsBilled.h"
 
 #include <algorithm>
 
@@ -33,11 +34,6 @@ QStringList whyNotListed(const State& sale, const TTaxBillFromSalesChoice& c)
     return why;
 }
 
-bool sameFigures(const TTaxBillSale& a, const TTaxBillSale& b)
-{
-    return a.TransactDate == b.TransactDate && a.ItemPrice == b.ItemPrice && a.Tax == b.Tax;
-}
-
 const TTaxBillSale* listed(const TTaxBillFromSalesChoice& c, int64_t transactId)
 {
     const auto it = std::find_if(c.Listed.begin(), c.Listed.end(),
@@ -47,19 +43,20 @@ const TTaxBillSale* listed(const TTaxBillFromSalesChoice& c, int64_t transactId)
 
 bool linkedNow(const TTaxBillCoveredSale& covered)
 {
-    return covered.Current && covered.Current->Linked;
+    return !covered.Archived && covered.Current && covered.Current->Linked;
 }
 
-// The sale as the bill bills it now: archived, as it was built; in the place and linked, as it stands.
+// The sale as the bill bills it now: archived, as the closing moved it; in the place and linked, as it
+// stands.
 const State* billedState(const TTaxBillCoveredSale& covered)
 {
-    return covered.Archived ? &covered.Built : linkedNow(covered) ? &*covered.Current : nullptr;
+    return covered.Archived || linkedNow(covered) ? &*covered.Current : nullptr;
 }
 
 // An archived sale the window's partner, period and VAT range still take.
 bool archivedKept(const TTaxBillCoveredSale& covered, const TTaxBillFromSalesChoice& c)
 {
-    return covered.Archived && listedByWindow(covered.Built, c);
+    return covered.Archived && listedByWindow(*covered.Current, c);
 }
 
 // The user's own choices are the stored bill's: its kind, partner and line option, every listed sale
@@ -82,26 +79,22 @@ bool userKeepsStored(const TTaxBillFromSalesChoice& c)
                                       [](const TTaxBillSale& s) { return s.Checked == s.OnThisBill; });
 }
 
-// What an earlier release's bill billed beyond its linked sales: no sale of the place.
-bool earlierAmount(const TTaxBillCoveredSale& covered)
-{
-    return !covered.Archived && covered.Built.Sale.TransactId == 0;
-}
-
-// Nothing changed the bill's sales since it was built from them: each still linked, listed and ticked
-// with the figures it was built from, or archived by a closing; no other sale ticked.
+// Nothing changed the bill's sales since it was built from them: each unchanged, and still linked,
+// listed and ticked, or archived; no other sale ticked.
 bool coverUnchanged(const TTaxBillFromSalesChoice& c)
 {
     for (const TTaxBillCoveredSale& covered : c.Cover) {
-        if (covered.Archived || earlierAmount(covered))
+        if (covered.EarlierDifference() || !covered.Current || !covered.Built.SameAsBilled(*covered.Current))
+            return false;
+        if (covered.Archived)
             continue;
         const TTaxBillSale* shown = listed(c, covered.Built.Sale.TransactId);
-        if (!linkedNow(covered) || !shown || !shown->Checked || !sameFigures(covered.Built.Sale, *shown))
+        if (!linkedNow(covered) || !shown || !shown->Checked)
             return false;
     }
     return std::none_of(c.Listed.begin(), c.Listed.end(), [&](const TTaxBillSale& s) {
         return s.Checked && std::none_of(c.Cover.begin(), c.Cover.end(), [&](const TTaxBillCoveredSale& covered) {
-                   return covered.Built.Sale.TransactId == s.TransactId;
+                   return !covered.Archived && covered.Built.Sale.TransactId == s.TransactId;
                });
     });
 }
@@ -112,11 +105,6 @@ TTaxBillFromSales compose(const TTaxBillFromSalesChoice& c, bool keepStored)
     for (const TTaxBillSale& s : c.Listed)
         if (s.Checked)
             out.Links.push_back(s.Link());
-    // Kept as stored, the bill keeps all it covered beside its links; built again, the archived sales
-    // the window still takes.
-    for (const TTaxBillCoveredSale& covered : c.Cover)
-        if (keepStored ? covered.Archived || earlierAmount(covered) : archivedKept(covered, c))
-            out.KeptCover.push_back(covered.Built.Sale.TransactId);
     out.Covered = LinkedNow(c.Cover);
     if (keepStored) {
         const TTaxBill& stored = *c.Stored;
@@ -128,11 +116,14 @@ TTaxBillFromSales compose(const TTaxBillFromSalesChoice& c, bool keepStored)
         out.ItemIds = stored.ItemIds;
         return out;
     }
-    // The ticked sales and those the bill keeps from a closed month, in the order of their dates.
+    // The ticked sales and the archived ones the window still takes, as the closing moved them, in the
+    // order of their dates.
     std::vector<TTaxBillSale> billed;
     for (const TTaxBillCoveredSale& covered : c.Cover)
-        if (archivedKept(covered, c))
-            billed.push_back(covered.Built.Sale);
+        if (archivedKept(covered, c)) {
+            out.KeptCover.push_back(covered.Built.Sale.TransactId);
+            billed.push_back(covered.Current->Sale);
+        }
     for (const TTaxBillSale& s : c.Listed)
         if (s.Checked)
             billed.push_back(s);
@@ -145,15 +136,46 @@ TTaxBillFromSales compose(const TTaxBillFromSalesChoice& c, bool keepStored)
     return out;
 }
 
-QString figuresChange(const TTaxBillSale& built, const TTaxBillSale& now)
+QString vatName(int vat)
 {
+    const QStringList& names = TaxBillVatTypeNames();
+    return vat >= 0 && vat < names.size() ? names[vat] : QString::number(vat);
+}
+
+// What changed of all the bill shows of a sale; its lines only where nothing else it shows did.
+QString whatChanged(const State& built, const State& now)
+{
+    const TTaxBillSale &b = built.Sale, &n = now.Sale;
     QStringList what;
-    if (built.TransactDate != now.TransactDate)
-        what << kTaxBillSaleNewDate.arg(DateToYmdStr(built.TransactDate), DateToYmdStr(now.TransactDate));
-    if (built.ItemPrice != now.ItemPrice || built.Tax != now.Tax)
-        what << kTaxBillSaleNewAmounts.arg(FormatAmount(built.ItemPrice), FormatAmount(now.ItemPrice),
-                                           FormatAmount(built.Tax), FormatAmount(now.Tax));
+    if (b.TransactDate != n.TransactDate)
+        what << kTaxBillSaleNewDate.arg(DateToYmdStr(b.TransactDate), DateToYmdStr(n.TransactDate));
+    if (built.PartnerId != now.PartnerId)
+        what << kTaxBillSaleNewPartner;
+    if (built.VatType != now.VatType)
+        what << kTaxBillSaleNewVat.arg(vatName(built.VatType), vatName(now.VatType));
+    if (!SameBilledText(b.Text, n.Text))
+        what << kTaxBillSaleNewText.arg(b.Text, n.Text);
+    if (b.ItemPrice != n.ItemPrice || b.Tax != n.Tax)
+        what << kTaxBillSaleNewAmounts.arg(FormatAmount(b.ItemPrice), FormatAmount(n.ItemPrice), FormatAmount(b.Tax),
+                                           FormatAmount(n.Tax));
+    if (what.isEmpty())
+        what << kTaxBillSaleNewLines;
     return what.join(QStringLiteral(", "));
+}
+
+// What an earlier release's bill billed apart from its linked sales, told by its sign: what it billed
+// beyond them leaves, what they hold beyond it is added.
+QStringList earlierDifference(const TTaxBillSale& difference)
+{
+    const auto part = [](Money m, int sign) { return m.sign() == sign ? m.abs() : Money(); };
+    QStringList told;
+    const Money beyondSupply = part(difference.ItemPrice, 1), beyondTax = part(difference.Tax, 1);
+    if (!beyondSupply.isZero() || !beyondTax.isZero())
+        told << kTaxBillEarlierAmountLeaves.arg(FormatAmount(beyondSupply, 0), FormatAmount(beyondTax, 0));
+    const Money shortSupply = part(difference.ItemPrice, -1), shortTax = part(difference.Tax, -1);
+    if (!shortSupply.isZero() || !shortTax.isZero())
+        told << kTaxBillEarlierAmountAdded.arg(FormatAmount(shortSupply, 0), FormatAmount(shortTax, 0));
+    return told;
 }
 
 // The list was read before a covered sale it shows ticked changed or went: what the window shows is
@@ -165,6 +187,50 @@ void refuseStaleList(const TTaxBillFromSalesChoice& c)
         if (shown && shown->Checked && (!covered.Current || covered.Current->Sale.Revision != shown->Revision))
             throw TaxBillSaleChangedError(kTaxBillCoverChangedMessage);
     }
+}
+
+// What the save of a bill built again does to each sale the stored bill covers.
+QStringList coverChanges(const TTaxBillFromSalesChoice& c)
+{
+    QStringList changes;
+    for (const TTaxBillCoveredSale& covered : c.Cover) {
+        const State& built = covered.Built;
+        if (covered.EarlierDifference()) {
+            changes << earlierDifference(built.Sale);
+            continue;
+        }
+        if (!covered.Current) {
+            changes << kTaxBillSaleLeaves.arg(built.Sale.Caption(), kTaxBillSaleDeleted);
+            continue;
+        }
+        const State& now = *covered.Current;
+        if (covered.Archived) {
+            if (!archivedKept(covered, c))
+                changes << kTaxBillSaleLeaves.arg(now.Sale.Caption(),
+                                                  (whyNotListed(now, c) << kTaxBillClosedSaleGone).join(QStringLiteral(", ")));
+            else if (!built.SameAsBilled(now))
+                changes << kTaxBillSaleChanged.arg(built.Sale.Caption(), whatChanged(built, now));
+            continue;
+        }
+        if (!now.Linked) {
+            changes << kTaxBillSaleLeaves.arg(now.Sale.Caption(), kTaxBillSaleLetGo);
+            continue;
+        }
+        if (const TTaxBillSale* shown = listed(c, now.Sale.TransactId)) {
+            if (!shown->Checked)
+                changes << kTaxBillSaleLeaves.arg(shown->Caption(), kTaxBillSaleUnticked);
+            else if (!built.SameAsBilled(now))
+                changes << kTaxBillSaleChanged.arg(built.Sale.Caption(), whatChanged(built, now));
+            continue;
+        }
+        // The list shows the partner's sales of the period and VAT range: one of these changed.
+        const QStringList why = whyNotListed(now, c);
+        // Listed apart from all of these when the list was read: changed since, so the list is stale.
+        if (why.isEmpty())
+            throw TaxBillSaleChangedError(kTaxBillCoverChangedMessage);
+        changes << kTaxBillSaleLeaves.arg(now.Sale.Caption(), why.join(QStringLiteral(", ")));
+    }
+    return changes;
 }
 
 } // namespace
@@ -190,41 +256,7 @@ TTaxBillFromSales SavedTaxBillFromSales(const TTaxBillFromSalesChoice& c)
     TTaxBillFromSales out = compose(c, userKeepsStored(c) && coverUnchanged(c));
     if (!c.Stored || out.KeepsStored)
         return out;
-    for (const TTaxBillCoveredSale& covered : c.Cover) {
-        const TTaxBillSale& built = covered.Built.Sale;
-        if (covered.Archived) {
-            // Closed into its month's archive, it stays while the window still lists its kind of sale.
-            if (!archivedKept(covered, c))
-                out.Changes << kTaxBillSaleLeaves.arg(built.Caption(),
-                                                      whyNotListed(covered.Built, c).join(QStringLiteral(", ")));
-            continue;
-        }
-        if (earlierAmount(covered)) {
-            out.Changes << kTaxBillEarlierAmountLeaves.arg(FormatAmount(built.ItemPrice, 0), FormatAmount(built.Tax, 0));
-            continue;
-        }
-        if (!covered.Current) {
-            out.Changes << kTaxBillSaleLeaves.arg(built.Caption(), kTaxBillSaleDeleted);
-            continue;
-        }
-        const State& now = *covered.Current;
-        if (!now.Linked) {
-            out.Changes << kTaxBillSaleLeaves.arg(now.Sale.Caption(), kTaxBillSaleLetGo);
-            continue;
-        }
-        if (const TTaxBillSale* shown = listed(c, now.Sale.TransactId)) {
-            // Unticked, it leaves by the user's own choice; ticked, it is billed as it stands now.
-            if (shown->Checked && !sameFigures(built, *shown))
-                out.Changes << kTaxBillSaleChanged.arg(built.Caption(), figuresChange(built, *shown));
-            continue;
-        }
-        // The list shows the partner's sales of the period and VAT range: one of these changed.
-        const QStringList why = whyNotListed(now, c);
-        // Listed apart from all of these when the list was read: changed since, so the list is stale.
-        if (why.isEmpty())
-            throw TaxBillSaleChangedError(kTaxBillCoverChangedMessage);
-        out.Changes << kTaxBillSaleLeaves.arg(now.Sale.Caption(), why.join(QStringLiteral(", ")));
-    }
+    out.Changes = coverChanges(c);
     const TTaxBill& stored = *c.Stored;
     if (!out.Changes.isEmpty() && (RoundWholeWon(out.Lines.SupplyTotal) != RoundWholeWon(stored.SupplyPrice) ||
                                    RoundWholeWon(out.Lines.TaxTotal) != RoundWholeWon(stored.Tax)))
@@ -233,12 +265,24 @@ TTaxBillFromSales SavedTaxBillFromSales(const TTaxBillFromSalesChoice& c)
     return out;
 }
 
+std::vector<TTaxBillSale> ClosedTaxBillSales(const TTaxBillFromSalesChoice& c)
+{
+    std::vector<TTaxBillSale> out;
+    for (const TTaxBillCoveredSale& covered : c.Cover)
+        if (covered.Archived) {
+            TTaxBillSale s = covered.Current->Sale;
+            s.Checked = s.OnThisBill = archivedKept(covered, c);
+            out.push_back(std::move(s));
+        }
+    return out;
+}
+
 QStringList TypedTaxBillChanges(const std::vector<TTaxBillCoveredSale>& cover)
 {
     QStringList changes;
     for (const TTaxBillCoveredSale& covered : cover) {
         if (covered.Archived)
-            changes << kTaxBillSaleLeaves.arg(covered.Built.Sale.Caption(), kTaxBillArchivedSaleToTyped);
+            changes << kTaxBillSaleLeaves.arg(covered.Current->Sale.Caption(), kTaxBillArchivedSaleToTyped);
         else if (linkedNow(covered))
             changes << kTaxBillSaleLeaves.arg(covered.Current->Sale.Caption(), kTaxBillSaleToTyped);
     }

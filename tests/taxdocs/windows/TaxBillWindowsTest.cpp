@@ -22,6 +22,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -991,13 +992,26 @@ TEST_F(TaxBillWindowsTest, AClosedMonthsSalesStayOnTheBillIssuedAfterIt)
     e.LoadTaxBill(bills[2].PKId);
     e.show();
     e.PageControl1->setCurrentIndex(2);
-    ASSERT_EQ(e.eSaleList->count(), 1); // the April sale; March's is in the archive
-    e.eSaleList->item(0)->setCheckState(Qt::Unchecked);
+    // March's sale, in the archive, stands before the April sale: shown ticked, and no tick of the user's.
+    ASSERT_EQ(e.eSaleList->count(), 2);
+    QListWidgetItem* march = e.eSaleList->item(0);
+    EXPECT_EQ(march->text(), kTaxBillClosedSaleCaption.arg(QStringLiteral("(2025-03-20)볼트   2,000, 200")));
+    EXPECT_EQ(march->checkState(), Qt::Checked);
+    EXPECT_FALSE(march->flags() & (Qt::ItemIsUserCheckable | Qt::ItemIsEnabled));
+    QTest::mouseClick(e.eSaleList->viewport(), Qt::LeftButton, {}, e.eSaleList->visualItemRect(march).center());
+    EXPECT_EQ(march->checkState(), Qt::Checked);
+    e.eSaleList->item(1)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(e.lblSupplyPrice->text(), QStringLiteral("2,000"));
     EXPECT_EQ(cell(e, 0, kColPrice), QStringLiteral("2,000"));
     EXPECT_EQ(cell(e, 0, kColName), bills[2].Items[0].Name);
     EXPECT_TRUE(cell(e, 1, kColName).isEmpty());
+    notices.questions.clear();
+    notices.answers = {true};
     e.btnSave->click();
+    ASSERT_EQ(notices.questions.size(), 1u);
+    EXPECT_TRUE(notices.questions[0].text.contains(
+        kTaxBillSaleLeaves.arg(e.Sales()[0].Caption(), kTaxBillSaleUnticked)))
+        << notices.questions[0].text.toStdString();
     ASSERT_EQ(e.result(), QDialog::Accepted);
     const TTaxBill saved = LoadTaxBill(bills[2].PKId);
     EXPECT_EQ(saved.SupplyPrice, won(2000));
@@ -1027,7 +1041,7 @@ TEST_F(TaxBillWindowsTest, ABillStoredBeforeTheUpgradeKeepsItsNamesWhateverPageI
     ExecSQL(TSQLStatement("delete from item where pkid=:i:").SetInt64("i", gone));
     ExecSQL(TSQLStatement("update [ver] set dbversion='4.0.14.138'"));
     NullProgress progress;
-    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), QStringList{QStringLiteral("4.0.14.139")});
+    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), (QStringList{"4.0.14.139", "4.0.14.140"}));
 
     for (const TTaxBill& stored : bills)
         for (int page = 0; page < 4; ++page) {
@@ -1196,14 +1210,18 @@ TEST_F(TaxBillWindowsTest, AClosedMonthsSaleLeavesABillGivenAnotherPartnerOrVatR
         }
         e.PageControl1->setCurrentIndex(2);
         e.eSaleDate2->setDate(QDate(2025, 4, 4));
-        ASSERT_EQ(e.eSaleList->count(), 1);
-        e.eSaleList->item(0)->setCheckState(Qt::Checked);
+        // The March sale is still shown, no longer ticked, and cannot be ticked again.
+        ASSERT_EQ(e.eSaleList->count(), 2);
+        EXPECT_EQ(e.eSaleList->item(0)->text(), kTaxBillClosedSaleCaption.arg(QString::fromUtf8(c.march)));
+        EXPECT_EQ(e.eSaleList->item(0)->checkState(), Qt::Unchecked);
+        e.eSaleList->item(1)->setCheckState(Qt::Checked);
         EXPECT_EQ(e.lblSupplyPrice->text(), QStringLiteral("1,000"));
         notices.questions.clear();
         notices.answers = {true};
         e.btnSave->click();
         ASSERT_EQ(notices.questions.size(), 1u);
-        EXPECT_TRUE(notices.questions[0].text.contains(kTaxBillSaleLeaves.arg(QString::fromUtf8(c.march), why)))
+        EXPECT_TRUE(notices.questions[0].text.contains(
+            kTaxBillSaleLeaves.arg(QString::fromUtf8(c.march), why + QStringLiteral(", ") + kTaxBillClosedSaleGone)))
             << notices.questions[0].text.toStdString();
         ASSERT_EQ(e.result(), QDialog::Accepted);
         const TTaxBill saved = LoadTaxBill(id);
@@ -1273,24 +1291,26 @@ TEST_F(TaxBillWindowsTest, ASaleOfTheBillDeletedOrChangedAfterTheListWasReadIsTo
     }
 }
 
-// Bills of the previous release whose stored totals their linked sales no longer make: a sale deleted
-// or changed, the month closed, or the totals recomputed by Enter before the upgrade. Which it was
-// cannot be told now: a remark saved keeps each bill as stored and asks nothing; built again by the
-// user's own change (another line option), the question says that the amount no sale of the place
-// holds leaves the bill, and how the totals change; no keeps it, yes stores its sales as they are.
-TEST_F(TaxBillWindowsTest, WhatABillOfTheLastReleaseBilledBeyondItsSalesStandsUntilItIsBuiltAgain)
+// Bills of the previous release, upgraded: March's sales of one closed by that release (its month's
+// archive beside the place), and bills whose stored totals their linked sales no longer make (a sale
+// deleted or grown, or the totals recomputed by Enter before the upgrade). The closed sales are found
+// in the archive: the bill keeps them, texts included, through a remark and through a rebuild, never
+// offered at 0 won. The others are told at the next save, a remark's too, by the sign of what differs:
+// what the bill billed beyond its sales leaves, what they hold beyond it is added; no keeps the bill.
+TEST_F(TaxBillWindowsTest, ABillOfTheLastReleaseKeepsItsClosedMonthsAndTellsWhatElseDiffers)
 {
-    enum class Before { Deleted, Changed, Closed, Recomputed };
+    enum class Before { Closed, Deleted, Changed, Recomputed };
     struct Bill
     {
         const char* name;
         Before before;
         int64_t id = 0;
-        int64_t supplyNow = 0; // of its linked sales after the upgrade
+        int64_t supplyNow = 4000; // of all it covers after the upgrade
+        QString told;
     };
-    std::vector<Bill> bills = {{"deleted", Before::Deleted},
+    std::vector<Bill> bills = {{"closed", Before::Closed},
+                               {"deleted", Before::Deleted},
                                {"changed", Before::Changed},
-                               {"closed", Before::Closed},
                                {"recomputed by Enter", Before::Recomputed}};
     for (Bill& b : bills) {
         const QDate on = b.before == Before::Closed ? day(20) : QDate(2025, 4, 3 + 2 * int(b.before));
@@ -1301,10 +1321,10 @@ TEST_F(TaxBillWindowsTest, WhatABillOfTheLastReleaseBilledBeyondItsSalesStandsUn
         saveFirstTwoTicked(e, kItemsCombined);
         ASSERT_EQ(e.result(), QDialog::Accepted);
         b.id = e.TaxBillId;
-        b.supplyNow = 4000;
         if (b.before == Before::Deleted) {
             ASSERT_TRUE(DeletionRules::DeleteTransaction(first, 10));
             b.supplyNow = 2000;
+            b.told = kTaxBillEarlierAmountLeaves.arg(QStringLiteral("2,000"), QStringLiteral("200"));
         } else if (b.before == Before::Changed) {
             TVoucherDocument doc = TVoucherDocument::Load(first);
             TVoucherLine l = doc.Lines()[0];
@@ -1312,55 +1332,75 @@ TEST_F(TaxBillWindowsTest, WhatABillOfTheLastReleaseBilledBeyondItsSalesStandsUn
             doc.ChangeLine(0, l);
             save(doc);
             b.supplyNow = 6000;
+            b.told = kTaxBillEarlierAmountAdded.arg(QStringLiteral("2,000"), QStringLiteral("200"));
         } else if (b.before == Before::Recomputed) {
             ExecSQL(TSQLStatement("update taxbill set item0quantity='1', item0unitprice='2500', item0price='2500', "
                                   "item0tax='250', supplyprice=2500, tax=250, totalprice=2750 where pkid=:p:")
                         .SetInt64("p", b.id));
+            b.told = kTaxBillEarlierAmountAdded.arg(QStringLiteral("1,500"), QStringLiteral("150"));
         }
     }
     closeMarch();
-    bills[2].supplyNow = 0;
-    // As the previous release left them, then this release's upgrade.
+    // As the previous release left the place and its archive, then this release's upgrade.
+    {
+        Database archive;
+        archive.Open(QDir(place.folder()).filePath(QStringLiteral("마감(2025-03)/default.mdb")));
+        archive.ExecScript("delete from taxbillsale; update [ver] set dbversion='4.0.14.138'");
+    }
     ExecSQL(TSQLStatement("delete from taxbillsale"));
     ExecSQL(TSQLStatement("update [ver] set dbversion='4.0.14.138'"));
     NullProgress progress;
-    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), QStringList{QStringLiteral("4.0.14.139")});
+    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), (QStringList{"4.0.14.139", "4.0.14.140"}));
 
+    const auto remarkSaved = [&](const Bill& b, std::optional<bool> answer) {
+        TfrmTaxBillEditor e;
+        e.LoadTaxBill(b.id);
+        e.show();
+        e.PageControl1->setCurrentIndex(3);
+        e.eRemark->setPlainText(QStringLiteral("비고"));
+        notices.questions.clear();
+        notices.answers = {answer.value_or(false)};
+        e.btnSave->click();
+        EXPECT_EQ(notices.questions.size(), answer ? 1u : 0u);
+        return notices.questions.empty() ? QString() : notices.questions[0].text;
+    };
     for (const Bill& b : bills) {
         SCOPED_TRACE(b.name);
         const TTaxBill stored = LoadTaxBill(b.id);
-        {
+        if (b.before == Before::Closed) {
+            remarkSaved(b, std::nullopt);
+            EXPECT_EQ(LoadTaxBill(b.id).Items, stored.Items);
+            // Built again with a line a sale: both March sales, by their dates and names, at the stored totals.
             TfrmTaxBillEditor e;
             e.LoadTaxBill(b.id);
             e.show();
-            e.PageControl1->setCurrentIndex(3);
-            e.eRemark->setPlainText(QStringLiteral("비고"));
-            notices.questions.clear();
-            e.btnSave->click();
-            ASSERT_EQ(e.result(), QDialog::Accepted);
-            EXPECT_TRUE(notices.questions.empty());
-            const TTaxBill saved = LoadTaxBill(b.id);
-            EXPECT_EQ(saved.Items, stored.Items);
-            EXPECT_EQ(saved.SupplyPrice, stored.SupplyPrice);
-        }
-        const Money beyond = stored.SupplyPrice - won(b.supplyNow);
-        const QString told = kTaxBillEarlierAmountLeaves.arg(FormatAmount(beyond, 0), FormatAmount(beyond / Money::fromInt(10), 0));
-        for (const bool yes : {false, true}) {
-            TfrmTaxBillEditor e;
-            e.LoadTaxBill(b.id);
-            e.show();
+            e.PageControl1->setCurrentIndex(2);
+            ASSERT_EQ(e.eSaleList->count(), 2);
+            EXPECT_EQ(e.eSaleList->item(0)->text(),
+                      kTaxBillClosedSaleCaption.arg(QStringLiteral("(2025-03-20)볼트   2,000, 200")));
             e.PageControl1->setCurrentIndex(3);
             e.eItemType->setCurrentIndex(kItemsPerSale);
             emit e.eItemType->activated(kItemsPerSale);
             notices.questions.clear();
-            notices.answers = {yes};
             e.btnSave->click();
-            ASSERT_EQ(notices.questions.size(), 1u);
-            EXPECT_TRUE(notices.questions[0].text.contains(told)) << notices.questions[0].text.toStdString();
-            EXPECT_TRUE(notices.questions[0].text.contains(
-                QStringLiteral("공급가액 %1 → %2").arg(FormatAmount(stored.SupplyPrice, 0), FormatAmount(won(b.supplyNow), 0))));
-            EXPECT_EQ(LoadTaxBill(b.id).SupplyPrice, yes ? won(b.supplyNow) : stored.SupplyPrice);
+            EXPECT_TRUE(notices.questions.empty()) << notices.questions[0].text.toStdString();
+            ASSERT_EQ(e.result(), QDialog::Accepted);
+            const TTaxBill saved = LoadTaxBill(b.id);
+            EXPECT_EQ(saved.SupplyPrice, won(4000));
+            EXPECT_EQ(saved.Items[0].Name, stored.Items[0].Name.chopped(2)); // without its " 외"
+            EXPECT_EQ(saved.Items[1].Date, QStringLiteral("20"));
+            EXPECT_FALSE(saved.Items[1].Name.isEmpty());
+            continue;
         }
+        const QString question = remarkSaved(b, false);
+        EXPECT_TRUE(question.contains(b.told)) << question.toStdString();
+        EXPECT_TRUE(question.contains(QStringLiteral("공급가액 %1 → %2")
+                                          .arg(FormatAmount(stored.SupplyPrice, 0), FormatAmount(won(b.supplyNow), 0))))
+            << question.toStdString();
+        EXPECT_EQ(LoadTaxBill(b.id).SupplyPrice, stored.SupplyPrice);
+        remarkSaved(b, true);
+        EXPECT_EQ(LoadTaxBill(b.id).SupplyPrice, won(b.supplyNow));
+        EXPECT_EQ(LoadTaxBill(b.id).Remark, QStringLiteral("비고"));
     }
 }
 
@@ -1385,7 +1425,7 @@ TEST_F(TaxBillWindowsTest, ARemarkSavedKeepsAllTheBillCoveredFromAClosedMonth)
     ExecSQL(TSQLStatement("delete from taxbillsale"));
     ExecSQL(TSQLStatement("update [ver] set dbversion='4.0.14.138'"));
     NullProgress progress;
-    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), QStringList{QStringLiteral("4.0.14.139")});
+    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), (QStringList{"4.0.14.139", "4.0.14.140"}));
     closeMarch();
     {
         TfrmTaxBillEditor e;
@@ -1409,7 +1449,8 @@ TEST_F(TaxBillWindowsTest, ARemarkSavedKeepsAllTheBillCoveredFromAClosedMonth)
     ASSERT_EQ(notices.questions.size(), 1u);
     EXPECT_TRUE(notices.questions[0].text.contains(
         kTaxBillSaleLeaves.arg(QStringLiteral("(2025-03-05)볼트   1,000, 100"),
-                               kTaxBillSaleOutOfPeriod.arg(QStringLiteral("2025-03-05")))))
+                               kTaxBillSaleOutOfPeriod.arg(QStringLiteral("2025-03-05")) + QStringLiteral(", ") +
+                                   kTaxBillClosedSaleGone)))
         << notices.questions[0].text.toStdString();
     EXPECT_EQ(LoadTaxBill(id).SupplyPrice, won(3000));
 }

@@ -1,0 +1,116 @@
+#include "data/ClosedBillSales.h"
+
+#include "data/Closing.h"
+#include "data/Common.h"
+#include "data/Database.h"
+#include "data/Errors.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+struct MonthArchive
+{
+    QString File;
+    QString LastDay; // of its month: the closing moved the sales dated up to it
+};
+
+// The real archives' names only: a folder a closing kept aside ("(보존)") may be a killed run's copy.
+std::vector<MonthArchive> monthArchives(const QString& placeFolder)
+{
+    static const QRegularExpression name(QStringLiteral("^마감\\((\\d{4})-(\\d{2})\\)(\\(\\d+\\))?$"));
+    std::vector<MonthArchive> out;
+    const QFileInfoList entries =
+        QDir(placeFolder).entryInfoList({QStringLiteral("마감(*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QRegularExpressionMatch m = name.match(entry.fileName());
+        if (!m.hasMatch())
+            continue;
+        const QString lastDay = ClosingDate(m.captured(1).toInt(), m.captured(2).toInt());
+        if (!lastDay.isEmpty())
+            out.push_back({QDir(entry.filePath()).filePath(QStringLiteral("default.mdb")), lastDay});
+    }
+    return out;
+}
+
+bool hasColumn(Database& db, const char* table, const char* column)
+{
+    return QueryIntegerDef(db,
+                           TSQLStatement("select count(*) from pragma_table_info(:t:) where name = :c: collate nocase")
+                               .SetString("t", QString::fromLatin1(table))
+                               .SetString("c", QString::fromLatin1(column)),
+                           0) > 0;
+}
+
+// One archive's sales of each bill it holds as the same bill (same key, serial and customer).
+void readArchive(const MonthArchive& archive, const std::vector<TBillToFind>& bills,
+                 std::map<int64_t, std::vector<TSaleAsBilled>>& found)
+{
+    Database db;
+    db.Open(archive.File, OpenMode::ReadOnly);
+    const bool earlier = !hasColumn(db, "sale", "taxbilltext") || !hasColumn(db, "transactlog", "revision");
+    for (const TBillToFind& bill : bills) {
+        const DataSet same = OpenDataSet(db, TSQLStatement("select count(*) from taxbill where pkid = :b: and "
+                                                           "taxbillno = :no: and ifnull(customerid, 0) = :c:")
+                                                 .SetInt64("b", bill.Id)
+                                                 .SetString("no", bill.Number)
+                                                 .SetInt64("c", bill.CustomerId));
+        if (same.Eof() || same.AsInt64(0) == 0)
+            continue;
+        TSQLStatement sql = SalesAsBilledStatement(
+            QStringLiteral("where a.taxbillno = :b: and trs.entered <= :last: order by trs.entered, a.transactid"),
+            QStringLiteral("main"), earlier);
+        sql.SetInt64("b", bill.Id).SetString("last", archive.LastDay);
+        std::vector<TSaleAsBilled>& sales = found[bill.Id];
+        for (TSaleAsBilled& s : ReadSalesAsBilled(db, sql))
+            sales.push_back(std::move(s));
+    }
+}
+
+} // namespace
+
+std::map<int64_t, std::vector<TSaleAsBilled>> FindClosedBillSales(const QString& placeFolder,
+                                                                  const std::vector<TBillToFind>& bills)
+{
+    std::map<int64_t, std::vector<TSaleAsBilled>> found;
+    if (bills.empty())
+        return found;
+    for (const MonthArchive& archive : monthArchives(placeFolder)) {
+        try {
+            readArchive(archive, bills, found);
+        } catch (const std::exception& e) {
+            // Moved, unreadable or no place's file: what it held cannot be known here.
+            qWarning("closed sales not read from %s: %s", qUtf8Printable(archive.File), e.what());
+        }
+    }
+    for (auto& [bill, sales] : found) {
+        std::stable_sort(sales.begin(), sales.end(),
+                         [](const TSaleAsBilled& a, const TSaleAsBilled& b) { return a.TransactId < b.TransactId; });
+        std::vector<TSaleAsBilled> once;
+        for (size_t i = 0; i < sales.size();) {
+            size_t j = i + 1;
+            bool alike = true;
+            for (; j < sales.size() && sales[j].TransactId == sales[i].TransactId; ++j)
+                alike = alike && sales[j].SameAsBilled(sales[i]);
+            if (alike)
+                once.push_back(sales[i]);
+            i = j;
+        }
+        std::stable_sort(once.begin(), once.end(), [](const TSaleAsBilled& a, const TSaleAsBilled& b) {
+            return std::pair(a.Entered, a.TransactId) < std::pair(b.Entered, b.TransactId);
+        });
+        sales = std::move(once);
+    }
+    return found;
+}
+
+QString LatestClosedDay(const QString& placeFolder)
+{
+    QString latest;
+    for (const MonthArchive& archive : monthArchives(placeFolder))
+        latest = std::max(latest, archive.LastDay);
+    return latest;
+}
