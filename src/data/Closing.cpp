@@ -875,20 +875,12 @@ void Run::archiveBilledSales()
                                                      "where archived = 0) and a.transactid not in (select pkid from "
                                                      "temp.latervouchers)"),
                                       QStringLiteral("old")));
-    for (const TSaleAsBilled& s : moved)
-        ExecSQL(m_new, TSQLStatement("update main.taxbillsale set archived = 1, closedentered = :d:, closedbusipartid = "
-                                     ":p:, closedtaxtype = :v:, closeditemprice = :s:, closedtax = :x:, closedsaletext = "
-                                     ":text:, closedlinesdigest = :g: where archived = 0 and transactid = :t: and "
-                                     "taxbillid = :b:")
-                           .SetString("d", s.Entered)
-                           .SetInt64("p", s.PartnerId)
-                           .SetInt64("v", s.VatType)
-                           .SetMoney("s", s.ItemPrice)
-                           .SetMoney("x", s.Tax)
-                           .SetString("text", s.Text)
-                           .SetInt64("g", s.LinesDigest)
-                           .SetInt64("t", s.TransactId)
-                           .SetInt64("b", s.TaxBillNo));
+    for (const TSaleAsBilled& s : moved) {
+        TSQLStatement sql(QStringLiteral("update main.taxbillsale set archived = 1, %1 where archived = 0 and "
+                                         "transactid = :t: and taxbillid = :b:")
+                              .arg(CoverStateSql(QStringLiteral("closed"))));
+        ExecSQL(m_new, BindCoverState(sql, QStringLiteral("closed"), s).SetInt64("t", s.TransactId).SetInt64("b", s.TaxBillNo));
+    }
 }
 
 QString Run::templateFile() const

@@ -15,6 +15,31 @@ bool TSaleAsBilled::SameAsBilled(const TSaleAsBilled& o) const
            Tax == o.Tax && SameBilledText(Text, o.Text) && LinesDigest == o.LinesDigest;
 }
 
+namespace {
+
+const char* const kCoverStateColumns[] = {"entered", "busipartid", "taxtype", "itemprice", "tax", "saletext", "linesdigest"};
+
+} // namespace
+
+QString CoverStateSql(const QString& prefix)
+{
+    QStringList sets;
+    for (const char* column : kCoverStateColumns)
+        sets << QStringLiteral("%1%2 = :%1%2:").arg(prefix, QLatin1String(column));
+    return sets.join(QStringLiteral(", "));
+}
+
+TSQLStatement& BindCoverState(TSQLStatement& sql, const QString& prefix, const TSaleAsBilled& sale)
+{
+    return sql.SetString(prefix + QStringLiteral("entered"), sale.Entered)
+        .SetInt64(prefix + QStringLiteral("busipartid"), sale.PartnerId)
+        .SetInt64(prefix + QStringLiteral("taxtype"), sale.VatType)
+        .SetMoney(prefix + QStringLiteral("itemprice"), sale.ItemPrice)
+        .SetMoney(prefix + QStringLiteral("tax"), sale.Tax)
+        .SetString(prefix + QStringLiteral("saletext"), sale.Text)
+        .SetInt64(prefix + QStringLiteral("linesdigest"), sale.LinesDigest);
+}
+
 QString SaleLinesDigestSql(const QString& transactId, const QString& schema)
 {
     return QStringLiteral("(select salelinesdigest(l.itemno, l.itemid, l.invtype2, l.quantityout, l.unitprice, "

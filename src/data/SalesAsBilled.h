@@ -48,5 +48,11 @@ TSQLStatement SalesAsBilledStatement(const QString& conditions, const QString& s
                                      bool earlierFile = false);
 std::vector<TSaleAsBilled> ReadSalesAsBilled(Database& db, const TSQLStatement& statement);
 
+// A cover row's record of a sale (taxbillsale): "entered = :entered:, busipartid = :busipartid:, …" for
+// what the bill was built from (`prefix` ""), or for the sale as a closing moved it ("closed"), and
+// the values of that record bound from `sale`.
+QString CoverStateSql(const QString& prefix);
+TSQLStatement& BindCoverState(TSQLStatement& sql, const QString& prefix, const TSaleAsBilled& sale);
+
 // The scalar subquery giving the lines digest of the sale whose key `transactId` is (an SQL expression).
 QString SaleLinesDigestSql(const QString& transactId, const QString& schema = QStringLiteral("main"));

@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <sodium.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -341,46 +340,62 @@ void fnRowValue(sqlite3_context* ctx, int, sqlite3_value** argv)
 // bill built from the sale was built from, so a change of any line is known later. Each line is hashed
 // on its own and the hashes added, so the order the engine hands the lines over in does not matter, while
 // the line number inside each hash keeps two lines that swap places apart. Amounts count to 0.0001 as
-// stored; the value is kept in files, so its form never changes.
+// stored. The value is kept in files, so its form never changes: FNV-1a over each value's kind, length
+// or amount and bytes, then the SplitMix64 finaliser, so that lines differing in one value spread apart.
 struct LinesDigest
 {
     sqlite3_uint64 sum;
 };
 
-void putInt(unsigned char*& out, sqlite3_int64 v)
+struct LineHash
 {
-    for (int i = 0; i < 8; ++i)
-        *out++ = static_cast<unsigned char>(sqlite3_uint64(v) >> (8 * i));
-}
+    sqlite3_uint64 h = 14695981039346656037ull;
+
+    void bytes(const unsigned char* p, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i) {
+            h ^= p[i];
+            h *= 1099511628211ull;
+        }
+    }
+    void value(sqlite3_int64 v)
+    {
+        unsigned char b[8];
+        for (int i = 0; i < 8; ++i)
+            b[i] = static_cast<unsigned char>(sqlite3_uint64(v) >> (8 * i));
+        bytes(b, sizeof b);
+    }
+    sqlite3_uint64 final() const
+    {
+        sqlite3_uint64 z = h + 0x9e3779b97f4a7c15ull;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    }
+};
 
 void linesDigestStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     auto* d = static_cast<LinesDigest*>(sqlite3_aggregate_context(ctx, sizeof(LinesDigest)));
     if (!d)
         return sqlite3_result_error_nomem(ctx);
-    crypto_generichash_state state;
-    crypto_generichash_init(&state, nullptr, 0, sizeof(sqlite3_uint64));
+    LineHash line;
     for (int i = 0; i < argc; ++i) {
-        unsigned char head[9], *p = head + 1;
-        head[0] = static_cast<unsigned char>(sqlite3_value_type(argv[i]) == SQLITE_NULL ? 0 : 1);
-        if (sqlite3_value_type(argv[i]) == SQLITE_TEXT) {
+        const int type = sqlite3_value_type(argv[i]);
+        const unsigned char kind = type == SQLITE_NULL ? 0 : type == SQLITE_TEXT ? 2 : 1;
+        line.bytes(&kind, 1);
+        if (type == SQLITE_TEXT) {
             // A text is its bytes after its length, so no two texts run into one another.
-            putInt(p, sqlite3_value_bytes(argv[i]));
-            crypto_generichash_update(&state, head, sizeof head);
-            crypto_generichash_update(&state, sqlite3_value_text(argv[i]), size_t(sqlite3_value_bytes(argv[i])));
-            continue;
+            const unsigned char* text = sqlite3_value_text(argv[i]);
+            const int n = sqlite3_value_bytes(argv[i]);
+            line.value(n);
+            line.bytes(text, size_t(n));
+        } else if (type != SQLITE_NULL) {
+            bool isInteger = false;
+            line.value(sqlite3_int64(ticksOf(argv[i], isInteger)));
         }
-        bool isInteger = false;
-        const __int128 ticks = sqlite3_value_type(argv[i]) == SQLITE_NULL ? 0 : ticksOf(argv[i], isInteger);
-        putInt(p, sqlite3_int64(ticks));
-        crypto_generichash_update(&state, head, sizeof head);
     }
-    unsigned char hash[sizeof(sqlite3_uint64)];
-    crypto_generichash_final(&state, hash, sizeof hash);
-    sqlite3_uint64 line = 0;
-    for (int i = 0; i < 8; ++i)
-        line |= sqlite3_uint64(hash[i]) << (8 * i);
-    d->sum += line;
+    d->sum += line.final();
 }
 
 void linesDigestValue(sqlite3_context* ctx)

@@ -221,19 +221,16 @@ void recordWhatBillsShow(Database& db)
     const std::map<int64_t, std::vector<TSaleAsBilled>> found = FindClosedBillSales(folder, bills);
     const QString latestClosed = LatestClosedDay(folder);
     // What the bill billed of an archived sale was recorded without its lines: they are taken as the
-    // closing moved them, while its date, partner, VAT kind, amounts and text are still compared.
-    const auto setClosed = [&](int64_t row, const TSaleAsBilled& s) {
-        ExecSQL(db, TSQLStatement("update taxbillsale set closedentered = :d:, closedbusipartid = :p:, closedtaxtype = "
-                                  ":v:, closeditemprice = :s:, closedtax = :x:, closedsaletext = :text:, "
-                                  "closedlinesdigest = :g:, linesdigest = :g: where pkid = :r:")
-                        .SetString("d", s.Entered)
-                        .SetInt64("p", s.PartnerId)
-                        .SetInt64("v", s.VatType)
-                        .SetMoney("s", s.ItemPrice)
-                        .SetMoney("x", s.Tax)
-                        .SetString("text", s.Text)
-                        .SetInt64("g", s.LinesDigest)
-                        .SetInt64("r", row));
+    // closing moved them, while its date, partner, VAT kind, amounts and text are still compared. A sale
+    // the bill did not record at all is recorded as the closing moved it.
+    const auto setClosed = [&](int64_t row, const TSaleAsBilled& s, bool recorded) {
+        TSQLStatement sql(QStringLiteral("update taxbillsale set %1, %2 where pkid = :r:")
+                              .arg(CoverStateSql(QStringLiteral("closed")),
+                                   recorded ? QStringLiteral("linesdigest = :closedlinesdigest:") : CoverStateSql(QString())));
+        BindCoverState(sql, QStringLiteral("closed"), s);
+        if (!recorded)
+            BindCoverState(sql, QString(), s);
+        ExecSQL(db, sql.SetInt64("r", row));
     };
     for (const TBillToFind& bill : bills) {
         const auto it = found.find(bill.Id);
@@ -263,27 +260,18 @@ void recordWhatBillsShow(Database& db)
             const auto state = std::find_if(closed.begin(), closed.end(),
                                             [&](const TSaleAsBilled& s) { return s.TransactId == sale; });
             if (state != closed.end())
-                setClosed(ds.AsInt64(0), *state);
+                setClosed(ds.AsInt64(0), *state, true);
         }
         if (earlierRow == 0)
             continue;
         for (const TSaleAsBilled& s : closed) {
             if (std::find(covered.begin(), covered.end(), s.TransactId) != covered.end())
                 continue;
-            const int64_t row = ExecInsert(
-                db, TSQLStatement("insert into taxbillsale (taxbillid, transactid, busipartid, taxtype, entered, "
-                                  "itemprice, tax, saletext, archived, linesdigest) values (:b:, :t:, :p:, :v:, :d:, "
-                                  ":s:, :x:, :text:, 1, :g:)")
-                        .SetInt64("b", bill.Id)
-                        .SetInt64("t", s.TransactId)
-                        .SetInt64("p", s.PartnerId)
-                        .SetInt64("v", s.VatType)
-                        .SetString("d", s.Entered)
-                        .SetMoney("s", s.ItemPrice)
-                        .SetMoney("x", s.Tax)
-                        .SetString("text", s.Text)
-                        .SetInt64("g", s.LinesDigest));
-            setClosed(row, s);
+            const int64_t row = ExecInsert(db, TSQLStatement("insert into taxbillsale (taxbillid, transactid, archived) "
+                                                             "values (:b:, :t:, 1)")
+                                                   .SetInt64("b", bill.Id)
+                                                   .SetInt64("t", s.TransactId));
+            setClosed(row, s, false);
             beyondSupply -= s.ItemPrice;
             beyondTax -= s.Tax;
         }

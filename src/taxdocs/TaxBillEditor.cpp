@@ -863,7 +863,8 @@ bool TfrmTaxBillEditor::SaveTaxBill()
     try {
         readGrid();
         const bool fromSales = PubType() == kPubFromSales;
-        if (fromSales && m_saleListStale && m_customerId > 0)
+        const bool readNow = fromSales && m_saleListStale && m_customerId > 0;
+        if (readNow)
             LoadSaleList(); // the sales already linked to the bill stay ticked
         if (!fromSales)
             sumTypedLines();
@@ -871,9 +872,9 @@ bool TfrmTaxBillEditor::SaveTaxBill()
         TTaxBillSaveOptions options;
         options.AllocateNumber = TaxBillId <= 0 && !m_proposedNo.isEmpty() && bill.TaxBillNo == m_proposedNo;
         QStringList changes;
-        // What the bill covers as stored now: a sale deleted, changed or moved since the list was read
-        // is told, never stored without a word.
-        const std::vector<TTaxBillCoveredSale> cover = LoadTaxBillCover(DBConnection(), TaxBillId);
+        // What the bill covers as stored now (read with the list where the list was read just now): a
+        // sale deleted, changed or moved since the list was read is told, never stored without a word.
+        const std::vector<TTaxBillCoveredSale> cover = readNow ? m_cover : LoadTaxBillCover(DBConnection(), TaxBillId);
         TTaxBillLines lines = m_lines;
         if (fromSales) {
             TTaxBillFromSalesChoice c = choice();

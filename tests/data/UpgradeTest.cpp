@@ -4,6 +4,8 @@
 #include "data/Errors.h"
 #include "data/Schema.h"
 #include "data/Upgrade.h"
+#include <QDir>
+#include "data/SalesAsBilled.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -307,6 +309,82 @@ TEST(Upgrade, WhatABillBilledBeyondItsLinkedSalesIsKept)
                           "order by 1, 2"}),
               QStringLiteral("1|0|3|0|2024-02-01|2000|200|1|10|3|0|2024-02-03|2000|200|"
                              "2|0|3|0|2024-01-15|2000|200|2|11|3|0|2024-01-20|2000|200|3|12|3|0|2024-02-05|4000|400|"));
+}
+
+// The sales an earlier closing moved out of a bill are looked for in the month archives beside the
+// place: found as the same bill's (same key, serial and customer) and dated in the archive's month, they
+// join the bill as archived sales and leave nothing of its row of sale 0 (bill 1); what none explains
+// stays a part of closed months the bill keeps where its period reaches a closed month (bill 2), and a
+// difference its next save tells otherwise (bill 3), or where the linked sales hold more (bill 4). A sale
+// the last release's closing archived without its state takes the state the archive holds (bill 5); an
+// archive's bill of another serial is another bill (bill 6).
+TEST(Upgrade, SalesAnEarlierClosingMovedAreFoundInTheirMonthsArchive)
+{
+    TestDatabase place;
+    const char* const bills =
+        "insert into item (pkid, alias, itemname, subitemname, shortname) values (1, 'B', '볼트', 'M8', ''), "
+        "(2, 'N', '너트', 'M6', '');"
+        "insert into taxbill (pkid, taxbillno, pubtype, customerid, saledate1, saledate2, taxtype1, taxtype2, "
+        "supplyprice, tax) values (1, '2024-02-0001', 1, 3, '2024-01-10', '2024-02-29', 0, 1, 5000, 500), "
+        "(2, '2024-02-0002', 1, 3, '2024-01-05', '2024-02-29', 0, 1, 4000, 400), "
+        "(3, '2024-02-0003', 1, 3, '2024-02-10', '2024-02-29', 0, 1, 3000, 300), "
+        "(4, '2024-02-0004', 1, 3, '2024-02-01', '2024-02-29', 0, 1, 1000, 100), "
+        "(5, '2024-02-0005', 1, 3, '2024-01-01', '2024-02-29', 0, 1, 1000, 100), "
+        "(6, '2024-02-0006', 1, 3, '2024-01-01', '2024-02-29', 0, 1, 1000, 100);";
+    // The place before the January closing: the closed sales, and a later one of bill 1.
+    const QString archive = QDir(place.folder()).filePath(QStringLiteral("마감(2024-01)"));
+    ASSERT_TRUE(QDir().mkpath(archive));
+    CreatePlaceFile(archive + QStringLiteral("/default.mdb"));
+    {
+        Database old;
+        old.Open(archive + QStringLiteral("/default.mdb"));
+        old.ExecScript(bills);
+        old.ExecScript(
+            "update taxbill set taxbillno = '2024-02-0099' where pkid = 6;"
+            "insert into transactlog (pkid, transacttype, entered, busipartid) values (5, 10, '2024-01-12', 3), "
+            "(6, 10, '2024-01-20', 3), (7, 10, '2024-02-02', 3), (8, 10, '2024-01-15', 3), (9, 10, '2024-01-25', 3), "
+            "(13, 10, '2024-01-26', 3);"
+            "insert into sale (transactid, taxtype, itemprice, tax, taxbillno) values (5, 1, 1000, 100, 1), "
+            "(6, 1, 2000, 200, 1), (7, 1, 2000, 200, 1), (8, 1, 1000, 100, 2), (9, 1, 1500, 150, 5), "
+            "(13, 1, 1000, 100, 6);"
+            "insert into inventorytrack (transactid, itemno, itemid, quantityout, supplyprice, tax) values "
+            "(5, 1, 1, 1, 1000, 100), (6, 1, 2, 2, 2000, 200), (6, 2, 1, 1, 0, 0), (7, 1, 1, 2, 2000, 200), "
+            "(8, 1, 2, 1, 1000, 100), (9, 1, 1, 1, 1500, 150), (13, 1, 1, 1, 1000, 100);");
+        makeOlder(old, "4.0.14.138");
+    }
+    place.db().ExecScript(bills);
+    place.db().ExecScript(
+        "insert into transactlog (pkid, transacttype, entered, busipartid) values (7, 10, '2024-02-02', 3), "
+        "(11, 10, '2024-02-12', 3), (12, 10, '2024-02-03', 3);"
+        "insert into sale (transactid, taxtype, itemprice, tax, taxbillno) values (7, 1, 2000, 200, 1), "
+        "(11, 1, 1000, 100, 3), (12, 1, 3000, 300, 4);"
+        "insert into inventorytrack (transactid, itemno, itemid, quantityout, supplyprice, tax) values "
+        "(7, 1, 1, 2, 2000, 200), (11, 1, 1, 1, 1000, 100), (12, 1, 1, 3, 3000, 300);");
+    // As the last release left the place: each bill's linked sales and its row of sale 0, and bill 5's
+    // sale, archived by that release's closing with what the bill was built from only.
+    makeOlder(place.db(), "4.0.14.139");
+    place.db().ExecScript(
+        "insert into taxbillsale (taxbillid, transactid, busipartid, taxtype, entered, itemprice, tax, saletext, "
+        "archived) values (1, 7, 3, 0, '2024-02-02', 2000, 200, '볼트 M8 ', 0), (1, 0, 3, 0, '2024-01-10', 3000, 300, "
+        "'', 0), (2, 0, 3, 0, '2024-01-05', 4000, 400, '', 0), (3, 11, 3, 0, '2024-02-12', 1000, 100, '볼트 M8 ', 0), "
+        "(3, 0, 3, 0, '2024-02-10', 2000, 200, '', 0), (4, 12, 3, 0, '2024-02-03', 3000, 300, '볼트 M8 ', 0), "
+        "(4, 0, 3, 0, '2024-02-01', -2000, -200, '', 0), (5, 9, 3, 0, '2024-01-25', 1000, 100, '볼트 M8 ', 1), "
+        "(6, 0, 3, 0, '2024-01-01', 1000, 100, '', 0);");
+    RecordingProgress progress;
+    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), QStringList{"4.0.14.140"});
+    EXPECT_EQ(StoredText({"select taxbillid, transactid, entered, itemprice, tax, saletext, archived, "
+                          "case when closedentered is null then '-' else closeditemprice end, linesdigest <> 0 from taxbillsale "
+                          "order by 1, 2"})
+                  .toStdString(),
+              QStringLiteral("1|5|2024-01-12|1000|100|볼트 M8 |1|1000|1|1|6|2024-01-20|2000|200|너트 M6  외|1|2000|1|"
+                             "1|7|2024-02-02|2000|200|볼트 M8 |0|-|1|"
+                             "2|0|2024-01-05|3000|300|%1|1|-|0|2|8|2024-01-15|1000|100|너트 M6 |1|1000|1|"
+                             "3|0|2024-02-10|2000|200||0|-|0|3|11|2024-02-12|1000|100|볼트 M8 |0|-|1|"
+                             "4|0|2024-02-01|-2000|-200||0|-|0|4|12|2024-02-03|3000|300|볼트 M8 |0|-|1|"
+                             "5|9|2024-01-25|1000|100|볼트 M8 |1|1500|1|"
+                             "6|0|2024-01-01|1000|100|%1|1|-|0|")
+                  .arg(kEarlierClosedSalesText)
+                  .toStdString());
 }
 
 TEST(Upgrade, UnknownOrNewerVersionStopsBeforeAnyStep)

@@ -665,6 +665,82 @@ TEST_F(TaxBillWindowsTest, AReopenedBillTellsWhichSaleLeavesItBeforeItIsSaved)
     }
 }
 
+// A reopened bill's sales unticked by the user, by hand or with 모두해제, are told before the save like
+// any sale that leaves it: no stores nothing and keeps the window as it was; yes stores what the window
+// shows (with every sale unticked, a bill of no lines, as the user chose).
+TEST_F(TaxBillWindowsTest, TheUsersOwnUnticksAreToldBeforeTheSave)
+{
+    const int64_t first = postSale(day(3), customer, {line(itemA, 1, 2000)}).TransactId;
+    const int64_t second = postSale(day(3), customer, {line(itemB, 1, 1000)}).TransactId;
+    const QString captions[] = {QStringLiteral("(2025-03-03)볼트   2,000, 200"),
+                                QStringLiteral("(2025-03-03)너트 '특'   1,000, 100")};
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "모두해제" : "by hand");
+        const int64_t id = billOfBoth(day(3));
+        const QString before = StoredText({"select * from taxbill order by pkid", "select * from taxbillsale order by pkid",
+                                           "select transactid, taxbillno from sale order by 1"});
+        for (const bool yes : {false, true}) {
+            TfrmTaxBillEditor e;
+            e.LoadTaxBill(id);
+            e.show();
+            e.PageControl1->setCurrentIndex(2);
+            ASSERT_EQ(e.eSaleList->count(), 2);
+            if (all) {
+                e.lblSelectNone->linkActivated(QStringLiteral("#"));
+            } else {
+                const QRect box = e.eSaleList->visualItemRect(e.eSaleList->item(0));
+                QTest::mouseClick(e.eSaleList->viewport(), Qt::LeftButton, {}, QPoint(box.left() + 8, box.center().y()));
+                ASSERT_EQ(e.eSaleList->item(0)->checkState(), Qt::Unchecked);
+            }
+            const QString shown = e.lblSupplyPrice->text();
+            EXPECT_EQ(shown, all ? QStringLiteral("0") : QStringLiteral("1,000"));
+            notices.questions.clear();
+            notices.answers = {yes};
+            e.btnSave->click();
+            ASSERT_EQ(notices.questions.size(), 1u);
+            QStringList told = {kTaxBillSaleLeaves.arg(captions[0], kTaxBillSaleUnticked)};
+            if (all)
+                told << kTaxBillSaleLeaves.arg(captions[1], kTaxBillSaleUnticked);
+            told << kTaxBillTotalsChange.arg(QStringLiteral("3,000"), shown, QStringLiteral("300"),
+                                             all ? QStringLiteral("0") : QStringLiteral("100"));
+            EXPECT_EQ(notices.questions[0].text.toStdString(), kTaxBillCoverQuestion.arg(told.join(u'\n')).toStdString());
+            if (!yes) {
+                EXPECT_TRUE(e.isVisible());
+                EXPECT_EQ(e.lblSupplyPrice->text(), shown);
+                EXPECT_EQ(StoredText({"select * from taxbill order by pkid", "select * from taxbillsale order by pkid",
+                                      "select transactid, taxbillno from sale order by 1"}),
+                          before);
+                continue;
+            }
+            ASSERT_EQ(e.result(), QDialog::Accepted);
+            const TTaxBill saved = LoadTaxBill(id);
+            EXPECT_EQ(FormatAmount(saved.SupplyPrice, 0), shown);
+            EXPECT_EQ(saved.Items[0].IsEmpty(), all);
+            EXPECT_EQ(linkOf(first), 0);
+            EXPECT_EQ(linkOf(second), all ? 0 : id);
+        }
+        DeleteTaxBill(id);
+    }
+}
+
+// The partner box typed over, not emptied, after a partner was chosen: the partner is let go at once,
+// so the sales page lists none of its sales while the box shows other text.
+TEST_F(TaxBillWindowsTest, APartnerTypedOverIsLetGoAtTheFirstEdit)
+{
+    postSale(day(3), customer, {line(itemA, 1, 2000)});
+    TfrmTaxBillEditor e;
+    listSales(e, day(5), day(1), day(5));
+    ASSERT_EQ(e.eSaleList->count(), 1);
+    e.PageControl1->setCurrentIndex(1);
+    e.eCustomer->setFocus();
+    e.eCustomer->end(false);
+    QTest::keyClicks(e.eCustomer, QStringLiteral("x"));
+    e.PageControl1->setCurrentIndex(2);
+    EXPECT_EQ(e.eSaleList->count(), 0);
+    e.PageControl1->setCurrentIndex(3);
+    EXPECT_EQ(e.lblSupplyPrice->text(), QStringLiteral("0"));
+}
+
 // A sale of the bill changed since its save; the bill reopened, its sale list looked at (not its
 // lines), and saved: the save stores the totals the question named.
 TEST_F(TaxBillWindowsTest, SavedFromTheSalesPageStoresTheTotalsTheQuestionNamed)
@@ -1149,6 +1225,117 @@ TEST_F(TaxBillWindowsTest, ACoveredSaleDeletedRedatedOrChangedIsToldBeforeTheSav
             EXPECT_EQ(linkOf(first), c.change == Change::Changed ? id : 0);
         }
         EXPECT_NE(saved.Items, stored.Items);
+    }
+}
+
+// A covered sale's amount, date, item, VAT kind or partner changed, its month then closed or left open:
+// the bill's next save, a remark's too, tells the change alike either way, no leaves the file as it was,
+// and yes bills the sale as it stood when it was last changed (a sale given another partner leaves, and
+// a closed one cannot be chosen again). Saved so, the bill is as its sales are: a remark then asks
+// nothing and writes nothing but the bill's own row.
+TEST_F(TaxBillWindowsTest, ACoveredSaleChangedBeforeItsMonthIsClosedIsToldAsWhileItWasOpen)
+{
+    const int64_t other = partner(QStringLiteral("다른상사"), QStringLiteral("매출처"));
+    enum class Change { Amount, Date, Item, Vat, Partner };
+    struct Bill
+    {
+        Change change;
+        bool closed;
+        int64_t id = 0;
+        QString told;
+        Money supply; // what its sales of the customer hold after the change
+    };
+    std::vector<Bill> bills;
+    for (const bool closed : {false, true})
+        for (const Change change : {Change::Amount, Change::Date, Change::Item, Change::Vat, Change::Partner})
+            bills.push_back({change, closed});
+    int n = 0;
+    for (Bill& b : bills) {
+        const QDate on = b.closed ? day(2 + 2 * (n % 5)) : QDate(2025, 4, 2 + 2 * (n % 5));
+        ++n;
+        const int64_t first = postSale(on, customer, {line(itemA, 1, 1000)}).TransactId;
+        postSale(on, customer, {line(itemB, 1, 1000)});
+        {
+            TfrmTaxBillEditor e;
+            listSales(e, QDate(2025, 4, 25), on, on.addDays(1));
+            ASSERT_EQ(e.eSaleList->count(), 2);
+            saveFirstTwoTicked(e, kItemsPerSale);
+            ASSERT_EQ(e.result(), QDialog::Accepted);
+            b.id = e.TaxBillId;
+        }
+        const QString built = QStringLiteral("(%1)볼트   1,000, 100").arg(DateToYmdStr(on));
+        TVoucherDocument doc = TVoucherDocument::Load(first);
+        switch (b.change) {
+        case Change::Amount: {
+            TVoucherLine l = doc.Lines()[0];
+            l.Quantity = won(3);
+            doc.ChangeLine(0, l);
+            b.told = kTaxBillSaleChanged.arg(built, kTaxBillSaleNewAmounts.arg(QStringLiteral("1,000"), QStringLiteral("3,000"),
+                                                                              QStringLiteral("100"), QStringLiteral("300")));
+            break;
+        }
+        case Change::Date:
+            doc.SetDate(on.addDays(1));
+            b.told = kTaxBillSaleChanged.arg(built, kTaxBillSaleNewDate.arg(DateToYmdStr(on), DateToYmdStr(on.addDays(1))));
+            break;
+        case Change::Item:
+            doc.ChangeLine(0, line(itemB, 1, 1000));
+            b.told = kTaxBillSaleChanged.arg(built, kTaxBillSaleNewText.arg(QStringLiteral("볼트  "),
+                                                                           QStringLiteral("너트 '특'  ")));
+            break;
+        case Change::Vat:
+            doc.SetTax(2, won(10));
+            b.told = kTaxBillSaleNewVat.arg(TaxBillVatTypeNames()[kVatAdded], TaxBillVatTypeNames()[kVatIncluded]);
+            break;
+        case Change::Partner:
+            doc.SetPartner(other);
+            b.told = kTaxBillSaleLeaves.arg(
+                built, kTaxBillSaleOtherPartner + (b.closed ? QStringLiteral(", ") + kTaxBillClosedSaleGone : QString()));
+            break;
+        }
+        save(doc);
+        b.supply = Money::fromDouble(
+            QueryInteger(TSQLStatement("select round(sum(s.itemprice) * 10000) from sale s join transactlog t on "
+                                       "t.pkid = s.transactid where s.taxbillno = :b: and t.busipartid = :c:")
+                             .SetInt64("b", b.id)
+                             .SetInt64("c", customer)) /
+            10000.0);
+    }
+    closeMarch();
+    const auto remarkSaved = [&](const Bill& b, const QString& remark, std::optional<bool> answer) {
+        TfrmTaxBillEditor e;
+        e.LoadTaxBill(b.id);
+        e.show();
+        e.eRemark->setPlainText(remark);
+        notices.questions.clear();
+        notices.answers = {answer.value_or(false)};
+        e.btnSave->click();
+        EXPECT_EQ(notices.questions.size(), answer ? 1u : 0u);
+        return notices.questions.empty() ? QString() : notices.questions[0].text;
+    };
+    const char* const names[] = {"amount", "date", "item", "VAT kind", "partner"};
+    n = 0;
+    for (const Bill& b : bills) {
+        SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(names[n++ % 5]), b.closed ? "closed" : "open").toStdString());
+        const QString before = StoredText({"select * from taxbill order by pkid", "select * from taxbillsale order by pkid",
+                                           "select transactid, taxbillno from sale order by 1"});
+        const QString question = remarkSaved(b, QStringLiteral("아니요"), false);
+        EXPECT_TRUE(question.contains(b.told)) << question.toStdString();
+        EXPECT_EQ(StoredText({"select * from taxbill order by pkid", "select * from taxbillsale order by pkid",
+                              "select transactid, taxbillno from sale order by 1"}),
+                  before);
+        remarkSaved(b, QStringLiteral("예"), true);
+        const TTaxBill saved = LoadTaxBill(b.id);
+        EXPECT_EQ(saved.SupplyPrice, RoundWholeWon(b.supply));
+        EXPECT_EQ(saved.Remark, QStringLiteral("예"));
+        if (b.change == Change::Item) {
+            EXPECT_EQ(saved.Items[0].Name, QStringLiteral("너트 '특'  "));
+        }
+        // As its sales are now: a remark changes the bill's row alone.
+        const QString sales = StoredText({"select * from taxbillsale order by pkid", "select * from sale order by 1"});
+        remarkSaved(b, QStringLiteral("비고"), std::nullopt);
+        EXPECT_EQ(LoadTaxBill(b.id).Remark, QStringLiteral("비고"));
+        EXPECT_EQ(StoredText({"select * from taxbillsale order by pkid", "select * from sale order by 1"}), sales);
     }
 }
 
