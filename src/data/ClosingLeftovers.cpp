@@ -493,6 +493,35 @@ QString whatThePlaceLacks(const QString& placeFile, const QString& copy, const C
     }
 }
 
+// Each kind of leftover a killed run may have left beside the place, as the next run finds it, in
+// the order of the table below.
+enum class Leftover {
+    KeptFolder,     // "마감(보존)" or "마감(yyyy-mm)(보존)", perhaps with "(k)": kept by an earlier run
+    Archive,        // under a month's name, marked with a token the place's file carries: its swap happened
+    OtherMarked,    // under a month's name, marked with another token, not the new file's: it may be the
+                    // month's only archive (the place restored from a backup made before that closing)
+    CopyUnderMonth, // under a month's name, marked with the token of the new file beside the place: a copy
+                    // of the place's file by a run killed between its two renames, whose swap never happened
+    NewFile,        // "defaultnew.mdb": built from the place's file as the killed run read it
+    HiddenFolder,   // ".closing-" and six letters or digits: a run's copy, whole or cut short, or nothing
+    Settled,        // nothing more to do
+};
+
+struct Found
+{
+    Leftover kind;
+    QString path;
+    bool held = false;  // the place's file holds everything it holds
+    bool whole = true;  // a copy: the whole of the file it copied, not cut short
+    QString lacks;      // a copy: what the place's file lacks of it, for the log
+};
+
+QString cannotMoveMessage(const QString& path)
+{
+    return QStringLiteral("중단된 마감 작업이 남긴 %1 폴더를 옮길 수 없습니다. 폴더의 쓰기 권한을 확인하십시오.")
+        .arg(QFileInfo(path).fileName());
+}
+
 class Settling
 {
 public:
@@ -505,6 +534,16 @@ public:
     void settle();
 
 private:
+    using Deed = void (Settling::*)(Found&);
+    struct Row
+    {
+        Leftover kind;
+        Deed asFound;   // at once, as the run finds it, before any compare
+        Deed ifHeld;    // once every copy is compared, where the place's file holds all it holds
+        Deed ifNotHeld; // and where it may not
+    };
+    static const Row kRows[];
+
     void add(const QString& line)
     {
         if (m_observer.Add)
@@ -515,182 +554,134 @@ private:
         if (m_observer.RewriteLast)
             m_observer.RewriteLast(line);
     }
-    bool keepFolder(const QString& path, const QString& base);
-    void keepNewFile();
+    Leftover kindOf(const QFileInfo& entry) const;
+    void compare();
     QString whatThePlaceLacksOf(const QString& copyFolder);
+    bool keepFolder(const QString& path, const QString& base);
     // What a kept copy holds that the place's file lacks, the line after the one that keeps it.
     void tellLacks(const QString& lacks) { add(QStringLiteral("  현재 데이터에 없는 자료: %1").arg(lacks)); }
+
+    void removeIfEmpty(Found& f);
+    void takeOutMarks(Found& f);
+    void tellWhatItIs(Found& f);
+    void stopWhileOpen(Found& f);
+    void moveAside(Found& f);
+    void keepUnderMonth(Found& f);
+    void removeNewFile(Found& f);
+    void keepNewFile(Found& f);
+    void removeCopy(Found& f);
+    void keepCopy(Found& f);
 
     const QString m_folder;
     const QString m_oldFile; // the place's, held exclusively by the run
     const QString m_newFile;
     const QStringList& m_placeTokens;
     const ClosingObserver& m_observer;
+    QString m_newFileToken; // the last killed run's: the last the new file beside the place carries
+    std::vector<Found> m_found;
 };
 
-// What killed runs left, settled before this run makes its own. A marker whose token the place's
-// file carries lies in a real archive: the marker goes, the folder stays. The copies the last killed
-// run made of the place's file (its folders under the temporary name, and the folder whose marker
-// names the token of the new file still lying beside the place, whose swap never happened) go only
-// where the place's file holds everything they hold. The place may have been restored from an older
-// backup since, and then they are the only copy of what was entered after it: they are kept under
-// names of their own, which the log tells. Any other marked folder stays as it is, and the log says
-// what it is.
+// What a run does with each leftover: first, as it finds each in the place's folder, what needs no
+// compare; then, once every copy is compared, what the place's file holding it all (or not) decides,
+// row by row in this order. A compare that does not finish (the user stops it) stops the run there:
+// what the first column left stays as it lies for the next run, which weighs it again.
 //
-// The new file was built from the place's file as it was when that run was killed, which its copies
-// stand for only where they are whole: a copy cut short holds only the beginning of that file, so
-// the place holding it proves nothing of the new file. A folder under the temporary name that holds
-// nothing at all is no copy: a run writes the note of the place's file it read there before it
-// derives anything from that file, so one killed as it made the folder (or as it made one to move a
-// copy over) derived nothing into it. A copy under the month's name leaves that
-// name before the new file is settled: once the new file is gone nothing tells it from a real
-// archive whose closing a restore undid, and it would keep the month's name for good. One that goes
-// is moved under a temporary name, where the next run finds it as any other copy should this one be
-// killed. The new file is settled before any copy goes, so a run killed while it removes them leaves
-// the new file's fate decided.
+// A copy under the month's name leaves that name before the new file is settled: once the new file
+// is gone nothing tells it from a real archive whose closing a restore undid, and it would keep the
+// month's name for good. One that goes is moved under a hidden name, where a run finds it as any
+// other copy should this one be killed, and goes with them. The new file is settled before any copy
+// goes, so a run killed while it removes them leaves the new file's fate decided.
+const Settling::Row Settling::kRows[] = {
+    // leftover               as found                   held by the place          not held
+    {Leftover::KeptFolder,     &Settling::takeOutMarks,   nullptr,                   nullptr},
+    {Leftover::Archive,        &Settling::takeOutMarks,   nullptr,                   nullptr},
+    {Leftover::OtherMarked,    &Settling::tellWhatItIs,   nullptr,                   nullptr},
+    {Leftover::CopyUnderMonth, &Settling::stopWhileOpen,  &Settling::moveAside,      &Settling::keepUnderMonth},
+    {Leftover::NewFile,        nullptr,                   &Settling::removeNewFile,  &Settling::keepNewFile},
+    {Leftover::HiddenFolder,   &Settling::removeIfEmpty,  &Settling::removeCopy,     &Settling::keepCopy},
+};
+
+// What killed runs left, settled before this run makes its own (see the table above).
 void Settling::settle()
 {
-    const QString leftover = leftoverToken(m_newFile);
-    struct Copy
-    {
-        QString folder;
-        bool marked = false; // under the month's name, with the leftover's marker
-        QString lacks;
+    m_newFileToken = leftoverToken(m_newFile);
+    const auto rowOf = [](Leftover kind) {
+        return std::find_if(std::begin(kRows), std::end(kRows), [kind](const Row& r) { return r.kind == kind; });
     };
-    std::vector<Copy> copies;
-    bool copiesWhole = true;
-
-    // Each run settles these before it makes its own: all of them are the last killed run's.
-    const QFileInfoList unfinished = QDir(m_folder)
-                                         .entryInfoList({kArchiveTempPrefix + u'*'},
-                                                        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : unfinished) {
-        if (entry.isSymLink() || !isArchiveTempName(entry.fileName()))
-            continue;
-        // A folder that holds nothing, neither a copy nor a mark, had nothing derived into it: a run
-        // was killed as it made it, to copy into or to move a copy over. It goes, and weighs nothing.
-        if (QDir().rmdir(entry.filePath()))
-            continue;
-        copiesWhole = copiesWhole && isWholeDatabaseFile(fileIn(entry.filePath(), kDatabaseName));
-        copies.push_back({entry.filePath()});
-    }
-
+    const QDir folder(m_folder);
     const QFileInfoList entries =
-        QDir(m_folder).entryInfoList({QStringLiteral("마감(*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+        folder.entryInfoList({kArchiveTempPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot) +
+        folder.entryInfoList({QStringLiteral("마감(*")}, QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
-        if (entry.isSymLink())
+        const Leftover kind = kindOf(entry);
+        if (kind == Leftover::Settled)
             continue;
-        // A run killed while it kept a folder left its marks there.
-        if (isKeptName(entry.fileName())) {
-            removeMarks(entry.filePath());
-            continue;
-        }
-        const QString token = markerToken(fileIn(entry.filePath(), kUnfinishedMarker));
-        if (token.isEmpty())
-            continue;
-        if (m_placeTokens.contains(token)) {
-            removeMarks(entry.filePath());
-            continue;
-        }
-        if (token != leftover) {
-            add(QStringLiteral("%1 폴더는 현재 데이터에 반영되지 않은 마감 작업(중단되었거나, 그 전에 만든 백업으로 "
-                               "복원됨)의 보관용 데이터로, 이 달의 유일한 보관용 데이터일 수 있어 지우지 않았습니다.")
-                    .arg(entry.fileName()));
-            continue;
-        }
-        // Took the month's name only once it was whole and checked. It must leave that name, which
-        // it cannot while somebody has it open.
-        if (Database::IsInUse(fileIn(entry.filePath(), kDatabaseName)))
-            throw AppError(QStringLiteral("중단된 마감 작업이 남긴 %1 폴더의 데이터를 다른 프로그램이나 사용자가 사용하고 "
-                                          "있어 정리할 수 없습니다. 그 데이터를 닫은 후 다시 마감하십시오.")
-                               .arg(entry.fileName()));
-        copies.push_back({entry.filePath(), true});
+        m_found.push_back({kind, entry.filePath()});
+        if (const Deed deed = rowOf(kind)->asFound)
+            (this->*deed)(m_found.back());
     }
-
-    // The place's file still the one the killed run read: nothing the run derived from it is
-    // missing from it.
-    const QByteArray identity = placeIdentity(m_oldFile);
-    bool placeAsRead = false;
-    for (Copy& c : copies) {
-        QFile f(fileIn(c.folder, kSourceIdentity));
-        if (!identity.isEmpty() && f.open(QIODevice::ReadOnly) && f.readAll() == identity)
-            placeAsRead = true;
-        c.lacks = whatThePlaceLacksOf(c.folder);
-    }
-
-    const bool copiesHeld =
-        std::all_of(copies.begin(), copies.end(), [](const Copy& c) { return c.lacks.isEmpty(); });
-    // A new file that holds no closing's token was killed while it filled; one killed before its
-    // copy was begun holds the template alone.
-    const bool newFileGoes = placeAsRead || (leftover.isEmpty() ? copiesHeld && copiesWhole
-                                                                : !copies.empty() && copiesHeld && copiesWhole);
-
-    for (Copy& c : copies) {
-        if (!c.marked)
-            continue;
-        const QString name = QFileInfo(c.folder).fileName();
-        const QString cannotMove = QStringLiteral("중단된 마감 작업이 남긴 %1 폴더를 옮길 수 없습니다. 폴더의 쓰기 권한을 "
-                                                  "확인하십시오.")
-                                       .arg(name);
-        if (!c.lacks.isEmpty()) {
-            static const QRegularExpression month(QStringLiteral("^마감\\(\\d{4}-\\d{2}\\)"));
-            const QRegularExpressionMatch m = month.match(name);
-            if (!keepFolder(c.folder, fileIn(m_folder, (m.hasMatch() ? m.captured(0) : name) +
-                                                                    QStringLiteral("(보존)"))))
-                throw AppError(cannotMove);
-            tellLacks(c.lacks);
-            c.folder.clear();
-            continue;
-        }
-        const QString aside = makeArchiveTempFolder(m_folder);
-        if (aside.isEmpty())
-            throw AppError(cannotMove);
-        // The rename replaces the empty folder just made, in one step.
-        if (std::rename(QFile::encodeName(c.folder).constData(), QFile::encodeName(aside).constData()) != 0) {
-            QDir().rmdir(aside);
-            throw AppError(cannotMove);
-        }
-        syncPath(m_folder);
-        c.folder = aside;
-    }
-
     const QFileInfo newFile(m_newFile);
-    if (newFile.isFile() && !newFile.isSymLink()) {
-        if (!newFileGoes) {
-            keepNewFile();
-        } else {
-            // Gone before any copy goes: a run killed after this finds no new file to weigh again.
-            removeDatabaseFiles(m_newFile);
-            syncPath(m_folder);
-        }
-    }
+    if (newFile.isFile() && !newFile.isSymLink())
+        m_found.push_back({Leftover::NewFile, m_newFile});
 
-    for (const Copy& c : copies) {
-        if (c.folder.isEmpty())
-            continue;
-        if (c.lacks.isEmpty()) {
-            QDir(c.folder).removeRecursively();
-        } else {
-            keepFolder(c.folder, fileIn(m_folder, QStringLiteral("마감(보존)")));
-            tellLacks(c.lacks);
-        }
-    }
+    compare();
+
+    for (const Row& row : kRows)
+        for (Found& f : m_found)
+            if (f.kind == row.kind)
+                if (const Deed deed = f.held ? row.ifHeld : row.ifNotHeld)
+                    (this->*deed)(f);
 }
 
-// The killed run's new file, which may hold what the place's file lacks, kept under a name of its
-// own and told in the log.
-void Settling::keepNewFile()
+Leftover Settling::kindOf(const QFileInfo& entry) const
 {
-    const QString kept = freeName(fileIn(m_folder, QStringLiteral("defaultnew(보존)")), QStringLiteral(".mdb"));
-    if (std::rename(QFile::encodeName(m_newFile).constData(), QFile::encodeName(kept).constData()) != 0)
-        throw AppError(QStringLiteral("중단된 마감 작업이 만든 새 데이터 파일을 옮길 수 없습니다. 폴더의 쓰기 권한을 "
-                                      "확인하십시오.\n") +
-                       m_newFile);
-    QFile::remove(Database::LockFileName(m_newFile));
-    syncPath(m_folder);
-    add(QStringLiteral("%1 파일은 중단된 마감 작업이 만든 새 데이터 파일로, 현재 데이터에 없는 자료가 있을 수 있어 "
-                       "지우지 않고 다음 이름으로 바꾸어 두었습니다: %2")
-            .arg(kNewDatabaseName, kept));
+    const QString name = entry.fileName();
+    if (entry.isSymLink())
+        return Leftover::Settled;
+    if (name.startsWith(kArchiveTempPrefix))
+        return isArchiveTempName(name) ? Leftover::HiddenFolder : Leftover::Settled;
+    if (isKeptName(name))
+        return Leftover::KeptFolder;
+    const QString token = markerToken(fileIn(entry.filePath(), kUnfinishedMarker));
+    if (token.isEmpty())
+        return Leftover::Settled; // an archive, or no closing's
+    if (m_placeTokens.contains(token))
+        return Leftover::Archive;
+    return token == m_newFileToken ? Leftover::CopyUnderMonth : Leftover::OtherMarked;
+}
+
+// Each copy compared with the place's file, and from them whether the new file holds anything the
+// place's file lacks. It was built from the place's file as the killed run read it: where the place
+// is still that file, nothing it derived is missing. Otherwise its copies stand for that file only
+// where they are whole (the place holding the beginning of a file proves nothing of the rest) and
+// only where there is one: a new file that carries its run's token was killed after its copy was
+// begun; one that carries none was killed while it filled, or holds the template alone.
+void Settling::compare()
+{
+    const QByteArray identity = placeIdentity(m_oldFile);
+    bool placeAsRead = false;
+    bool copiesHeld = true;
+    bool copiesWhole = true;
+    int copies = 0;
+    for (Found& f : m_found) {
+        if (f.kind != Leftover::HiddenFolder && f.kind != Leftover::CopyUnderMonth)
+            continue;
+        ++copies;
+        if (f.kind == Leftover::HiddenFolder)
+            f.whole = isWholeDatabaseFile(fileIn(f.path, kDatabaseName));
+        QFile source(fileIn(f.path, kSourceIdentity));
+        if (!identity.isEmpty() && source.open(QIODevice::ReadOnly) && source.readAll() == identity)
+            placeAsRead = true;
+        f.lacks = whatThePlaceLacksOf(f.path);
+        f.held = f.lacks.isEmpty();
+        copiesHeld = copiesHeld && f.held;
+        copiesWhole = copiesWhole && f.whole;
+    }
+    const bool newFileHeld =
+        placeAsRead || (copiesHeld && copiesWhole && (m_newFileToken.isEmpty() || copies > 0));
+    for (Found& f : m_found)
+        if (f.kind == Leftover::NewFile)
+            f.held = newFileHeld;
 }
 
 // What the place's file lacks of the database in a killed run's folder. The compare reads every row
@@ -752,6 +743,99 @@ bool Settling::keepFolder(const QString& path, const QString& base)
     if (underMonth)
         removeMarks(kept);
     return true;
+}
+
+// A folder that holds nothing, neither a copy nor a mark, had nothing derived into it: a run writes
+// the note of the place's file it read there before it derives anything from that file, so one
+// killed as it made the folder (to copy into, or to move a copy over) derived nothing. It goes, and
+// weighs nothing.
+void Settling::removeIfEmpty(Found& f)
+{
+    if (QDir().rmdir(f.path))
+        f.kind = Leftover::Settled;
+}
+
+// A run killed while it kept a folder, or after its swap, left its marks there.
+void Settling::takeOutMarks(Found& f)
+{
+    removeMarks(f.path);
+}
+
+void Settling::tellWhatItIs(Found& f)
+{
+    add(QStringLiteral("%1 폴더는 현재 데이터에 반영되지 않은 마감 작업(중단되었거나, 그 전에 만든 백업으로 "
+                       "복원됨)의 보관용 데이터로, 이 달의 유일한 보관용 데이터일 수 있어 지우지 않았습니다.")
+            .arg(QFileInfo(f.path).fileName()));
+}
+
+// Took the month's name only once it was whole and checked. It must leave that name, which it
+// cannot while somebody has it open.
+void Settling::stopWhileOpen(Found& f)
+{
+    if (Database::IsInUse(fileIn(f.path, kDatabaseName)))
+        throw AppError(QStringLiteral("중단된 마감 작업이 남긴 %1 폴더의 데이터를 다른 프로그램이나 사용자가 사용하고 "
+                                      "있어 정리할 수 없습니다. 그 데이터를 닫은 후 다시 마감하십시오.")
+                           .arg(QFileInfo(f.path).fileName()));
+}
+
+// Off the month's name to a hidden one, where it is a copy as any other: the rename replaces the
+// empty folder just made, in one step.
+void Settling::moveAside(Found& f)
+{
+    const QString aside = makeArchiveTempFolder(m_folder);
+    if (aside.isEmpty())
+        throw AppError(cannotMoveMessage(f.path));
+    if (std::rename(QFile::encodeName(f.path).constData(), QFile::encodeName(aside).constData()) != 0) {
+        QDir().rmdir(aside);
+        throw AppError(cannotMoveMessage(f.path));
+    }
+    syncPath(m_folder);
+    f.kind = Leftover::HiddenFolder;
+    f.path = aside;
+}
+
+void Settling::keepUnderMonth(Found& f)
+{
+    static const QRegularExpression month(QStringLiteral("^마감\\(\\d{4}-\\d{2}\\)"));
+    const QString name = QFileInfo(f.path).fileName();
+    const QRegularExpressionMatch m = month.match(name);
+    if (!keepFolder(f.path, fileIn(m_folder, (m.hasMatch() ? m.captured(0) : name) + QStringLiteral("(보존)"))))
+        throw AppError(cannotMoveMessage(f.path));
+    tellLacks(f.lacks);
+}
+
+// Gone before any copy goes: a run killed after this finds no new file to weigh again.
+void Settling::removeNewFile(Found&)
+{
+    removeDatabaseFiles(m_newFile);
+    syncPath(m_folder);
+}
+
+// The killed run's new file, which may hold what the place's file lacks, kept under a name of its
+// own and told in the log.
+void Settling::keepNewFile(Found&)
+{
+    const QString kept = freeName(fileIn(m_folder, QStringLiteral("defaultnew(보존)")), QStringLiteral(".mdb"));
+    if (std::rename(QFile::encodeName(m_newFile).constData(), QFile::encodeName(kept).constData()) != 0)
+        throw AppError(QStringLiteral("중단된 마감 작업이 만든 새 데이터 파일을 옮길 수 없습니다. 폴더의 쓰기 권한을 "
+                                      "확인하십시오.\n") +
+                       m_newFile);
+    QFile::remove(Database::LockFileName(m_newFile));
+    syncPath(m_folder);
+    add(QStringLiteral("%1 파일은 중단된 마감 작업이 만든 새 데이터 파일로, 현재 데이터에 없는 자료가 있을 수 있어 "
+                       "지우지 않고 다음 이름으로 바꾸어 두었습니다: %2")
+            .arg(kNewDatabaseName, kept));
+}
+
+void Settling::removeCopy(Found& f)
+{
+    QDir(f.path).removeRecursively();
+}
+
+void Settling::keepCopy(Found& f)
+{
+    keepFolder(f.path, fileIn(m_folder, QStringLiteral("마감(보존)")));
+    tellLacks(f.lacks);
 }
 
 } // namespace
