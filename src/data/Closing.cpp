@@ -248,11 +248,11 @@ void writeMarker(const QString& marker, const QString& token)
     syncPath(QFileInfo(marker).path());
 }
 
-class Run
+class Run : ClosingLog
 {
 public:
     Run(const ClosingRequest& request, const ClosingObserver& observer, ClosingResult& result)
-        : m_request(request), m_observer(observer), m_result(result), m_c(result.CloseDate),
+        : ClosingLog(observer), m_request(request), m_result(result), m_c(result.CloseDate),
           m_oldFile(fileIn(request.Folder, kDatabaseName)), m_newFile(fileIn(request.Folder, kNewDatabaseName))
     {
     }
@@ -261,22 +261,12 @@ public:
     void Execute();
 
 private:
-    void add(const QString& line)
-    {
-        if (m_observer.Add)
-            m_observer.Add(line);
-    }
-    void rewrite(const QString& line)
-    {
-        if (m_observer.RewriteLast)
-            m_observer.RewriteLast(line);
-    }
     void step()
     {
         ++m_stepsDone;
         if (m_observer.Progress)
             m_observer.Progress(std::min(100, m_stepsDone * 100 / std::max(1, m_steps)));
-        if (m_observer.Cancelled && m_observer.Cancelled())
+        if (stopped())
             throw AppError(kStoppedMessage);
     }
     // Hands each row of the query to write (with its number from 1); the step's log line follows
@@ -315,7 +305,6 @@ private:
     TSQLStatement sql(const QString& text) const { return TSQLStatement(text).SetString("c", m_c); }
 
     const ClosingRequest& m_request;
-    const ClosingObserver& m_observer;
     ClosingResult& m_result;
     const QString m_c;
     const QString m_oldFile;
@@ -790,7 +779,7 @@ void Run::archive()
     step();
 
     add(QStringLiteral("새 데이터 파일로 바꾸는 중 ..."));
-    if (m_observer.Cancelled && m_observer.Cancelled())
+    if (stopped())
         throw AppError(kStoppedMessage);
     takeModeAndGroup(m_oldFile, m_newFile);
     if (std::rename(QFile::encodeName(m_newFile).constData(), QFile::encodeName(m_oldFile).constData()) != 0)

@@ -522,12 +522,12 @@ QString cannotMoveMessage(const QString& path)
         .arg(QFileInfo(path).fileName());
 }
 
-class Settling
+class Settling : ClosingLog
 {
 public:
     Settling(const QString& folder, const QStringList& placeTokens, const ClosingObserver& observer)
-        : m_folder(folder), m_oldFile(fileIn(folder, kDatabaseName)), m_newFile(fileIn(folder, kNewDatabaseName)),
-          m_placeTokens(placeTokens), m_observer(observer)
+        : ClosingLog(observer), m_folder(folder), m_oldFile(fileIn(folder, kDatabaseName)), m_newFile(fileIn(folder, kNewDatabaseName)),
+          m_placeTokens(placeTokens)
     {
     }
 
@@ -544,16 +544,6 @@ private:
     };
     static const Row kRows[];
 
-    void add(const QString& line)
-    {
-        if (m_observer.Add)
-            m_observer.Add(line);
-    }
-    void rewrite(const QString& line)
-    {
-        if (m_observer.RewriteLast)
-            m_observer.RewriteLast(line);
-    }
     Leftover kindOf(const QFileInfo& entry) const;
     void compare();
     QString whatThePlaceLacksOf(const QString& copyFolder);
@@ -576,7 +566,6 @@ private:
     const QString m_oldFile; // the place's, held exclusively by the run
     const QString m_newFile;
     const QStringList& m_placeTokens;
-    const ClosingObserver& m_observer;
     QString m_newFileToken; // the last killed run's: the last the new file beside the place carries
     std::vector<Found> m_found;
 };
@@ -694,7 +683,7 @@ QString Settling::whatThePlaceLacksOf(const QString& copyFolder)
     add(QStringLiteral("%1 폴더의 데이터 사본 대조 중 ...").arg(name));
     // Nothing is settled while copies are compared: stopping here leaves every one of them as it
     // lies for the next run, not as a copy that could not be read.
-    const std::function<bool()> stopped = [this] { return m_observer.Cancelled && m_observer.Cancelled(); };
+    const std::function<bool()> userStopped = [this] { return stopped(); };
     QString lacks;
     try {
         lacks = whatThePlaceLacks(
@@ -706,10 +695,10 @@ QString Settling::whatThePlaceLacksOf(const QString& copyFolder)
                 else
                     rewrite(QStringLiteral("%1 폴더의 데이터 사본 대조 중: %2 표의 짝이 맞지 않는 행 %3개 (%4)")
                                 .arg(name, reach.table, QString::number(reach.unpaired), QString::number(reach.read)));
-                if (stopped())
+                if (userStopped())
                     throw CompareStopped();
             },
-            stopped);
+            userStopped);
     } catch (const CompareStopped&) {
         throw AppError(kStoppedMessage);
     }

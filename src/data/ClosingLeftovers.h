@@ -69,6 +69,27 @@ void removeMarks(const QString& folder);
 // file in its place, and any save changes the time and the count.
 QByteArray placeIdentity(const QString& file);
 
+// The run's log as whoever follows it shows it, and the question whether the user stopped the run.
+class ClosingLog
+{
+protected:
+    explicit ClosingLog(const ClosingObserver& observer) : m_observer(observer) {}
+
+    void add(const QString& line) const
+    {
+        if (m_observer.Add)
+            m_observer.Add(line);
+    }
+    void rewrite(const QString& line) const
+    {
+        if (m_observer.RewriteLast)
+            m_observer.RewriteLast(line);
+    }
+    bool stopped() const { return m_observer.Cancelled && m_observer.Cancelled(); }
+
+    const ClosingObserver& m_observer;
+};
+
 // What killed runs left beside the place's file in the folder, settled before a run makes its own:
 // the place's file is held exclusively, and carries placeTokens. The observer's log tells what is
 // kept and why; a stop the user asks for during a compare raises AppError(kStoppedMessage).
