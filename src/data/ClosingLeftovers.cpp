@@ -241,6 +241,10 @@ using CompareProgress = std::function<void(const CompareReach& reach)>;
 struct CompareStopped
 {
 };
+// The compare's sort needs more temporary disk than there is: nothing is known of the copy yet.
+struct CompareWantsRoom
+{
+};
 
 // The rows of a table compared at a time, between two lines of the log.
 constexpr int kComparedRowsPerStep = 20000;
@@ -407,9 +411,9 @@ int64_t rowsLacking(Database& db, const QString& table, const QStringList& colum
 // counters back, so a new row takes a lost row's key; nor is a higher revision, since a new row's
 // starts at one or at random and a restore rolls a row's back, so a row saved again on the restored
 // file passes the copy's without holding what the copy holds. A copy that cannot be read, or whose
-// tables the place's file lacks, is not known to be held; nor is one the compare could not finish
-// for want of temporary disk, which is told as such. Neither file is written. stopped is asked, with
-// every line of the log and between the engine's own steps, whether the user stopped the compare.
+// tables the place's file lacks, is not known to be held. A compare the temporary disk cannot hold
+// raises CompareWantsRoom. Neither file is written. stopped is asked, with every line of the log and
+// between the engine's own steps, whether the user stopped the compare.
 QString whatThePlaceLacks(const QString& placeFile, const QString& copy, const CompareProgress& progress,
                           const std::function<bool()>& stopped)
 {
@@ -488,7 +492,7 @@ QString whatThePlaceLacks(const QString& placeFile, const QString& copy, const C
             throw CompareStopped();
         const auto* failure = dynamic_cast<const DbError*>(&e);
         if (failure && (failure->code() & 0xff) == SQLITE_FULL)
-            return QStringLiteral("임시 파일을 쓸 디스크 공간이 부족하여 대조하지 못함(디스크 공간을 확인하십시오)");
+            throw CompareWantsRoom();
         return QStringLiteral("사본을 읽을 수 없음");
     }
 }
@@ -572,8 +576,10 @@ private:
 
 // What a run does with each leftover: first, as it finds each in the place's folder, what needs no
 // compare; then, once every copy is compared, what the place's file holding it all (or not) decides,
-// row by row in this order. A compare that does not finish (the user stops it) stops the run there:
-// what the first column left stays as it lies for the next run, which weighs it again.
+// row by row in this order. A compare that does not finish (the user stops it, or the temporary disk
+// cannot hold its sort) stops the run there: what the first column left stays as it lies for the
+// next run, which weighs it again. The run cannot go on without it: its closing would take out of
+// the place's file the very rows a later compare would look for there.
 //
 // A copy under the month's name leaves that name before the new file is settled: once the new file
 // is gone nothing tells it from a real archive whose closing a restore undid, and it would keep the
@@ -701,6 +707,14 @@ QString Settling::whatThePlaceLacksOf(const QString& copyFolder)
             userStopped);
     } catch (const CompareStopped&) {
         throw AppError(kStoppedMessage);
+    } catch (const CompareWantsRoom&) {
+        rewrite(QStringLiteral("%1 폴더의 데이터 사본은 임시 파일을 쓸 디스크 공간이 부족하여 대조하지 못했습니다.")
+                    .arg(name));
+        throw AppError(QStringLiteral("임시 파일을 쓸 디스크 공간이 부족하여 중단된 마감 작업이 남긴 %1 폴더의 데이터 "
+                                      "사본을 현재 데이터와 대조하지 못했습니다. 중단된 마감 작업이 남긴 것은 다음 마감 "
+                                      "작업이 대조하여 정리하도록 그대로 두었습니다. 디스크 공간을 확인한 후 다시 "
+                                      "마감하십시오.")
+                           .arg(name));
     }
     rewrite(QStringLiteral("%1 폴더의 데이터 사본 대조 ... 완료").arg(name));
     return lacks;
