@@ -1,6 +1,7 @@
 #include "data/Closing.h"
 
 #include "data/CarryOver.h"
+#include "data/ClosingLeftovers.h"
 #include "data/Common.h"
 #include "data/Company.h"
 #include "data/Costing.h"
@@ -21,59 +22,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QUuid>
-#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
 #include <future>
-#include <limits>
 #include <optional>
 #include <vector>
 
-#include <sqlite3.h>
-
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace closing;
+
 namespace {
-
-const QString kDatabaseName = QStringLiteral("default.mdb");
-const QString kNewDatabaseName = QStringLiteral("defaultnew.mdb");
-// The archive folder is made under a hidden name of this form, ".closing-" and six letters or
-// digits, and takes the month's name only once its copy is whole and checked: a run that is
-// killed leaves nothing that looks like an archive or a business place.
-const QString kArchiveTempPrefix = QStringLiteral(".closing-");
-constexpr int kArchiveTempSuffixLength = 6;
-// Lies in the archive folder from before it takes the month's name until the new file has taken
-// the place's. It holds the token that the run also wrote into its new file, before the swap.
-// Where the place's file carries the token, the swap happened and the folder is the month's
-// archive. Where the new file still lies beside the place with the token as its own, the swap
-// never happened (a run was killed between its two renames) and the folder is a copy of the place's
-// file as it was then: the place may have been restored from an older backup since, so that copy
-// goes only where the place's file holds every row it holds as it is (a partner's totals aside).
-// Anything else is uncertain: the place
-// may have been restored from a backup made before that closing, and the folder be the only copy
-// of what was entered since.
-// Only file contents decide, so it works on every file system the place may live on, shared
-// folders that hold no hard links included.
-const QString kUnfinishedMarker = QStringLiteral(".closing-unfinished");
-// Beside a run's copy: the identity of the place's file the run read, written before the run derives
-// anything from it.
-const QString kSourceIdentity = QStringLiteral(".closing-source");
-
-// The option row of a place's file that holds the tokens of the closings that made it: those of
-// every closing before it, copied with the option rows, then its own. So a marker that a run
-// killed just after its swap left behind still finds its token once the place is closed again,
-// and a later closing's marker never takes an earlier one's token for its own. The settings read
-// their rows by name and pass this one by.
-const QString kClosingTokensOption = QStringLiteral("ClosingTokens");
-constexpr qsizetype kClosingTokenLength = 32;
 
 struct MasterTable
 {
@@ -137,80 +101,10 @@ const LaterTable kLaterOpeningRows[] = {
 const QString kNoteClosingEvents = QStringLiteral(
     "'받을어음 만기상환','받을어음 할인','받을어음 부도','지급어음 만기상환','지급어음 할인','지급어음 부도'");
 
-QString fileIn(const QString& folder, const QString& name)
-{
-    return QDir(folder).filePath(name);
-}
-
-void removeDatabaseFiles(const QString& file)
-{
-    QFile::remove(file);
-    QFile::remove(file + QStringLiteral("-journal"));
-    QFile::remove(Database::LockFileName(file));
-}
-
-// Data and name on disk before the next step relies on them.
-void syncPath(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-bool isArchiveTempName(const QString& name)
-{
-    if (!name.startsWith(kArchiveTempPrefix) || name.size() != kArchiveTempPrefix.size() + kArchiveTempSuffixLength)
-        return false;
-    return std::all_of(name.begin() + kArchiveTempPrefix.size(), name.end(), [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-    });
-}
-
-// A new folder under a temporary name; "" when none could be made.
-QString makeArchiveTempFolder(const QString& folder)
-{
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = kArchiveTempPrefix;
-        for (int i = 0; i < kArchiveTempSuffixLength; ++i)
-            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof(letters) - 1))]);
-        const QString path = fileIn(folder, name);
-        if (QDir().mkdir(path))
-            return path;
-        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-            continue; // taken: another name
-        break;
-    }
-    return QString();
-}
-
-bool isClosingToken(QStringView text)
-{
-    return text.size() == kClosingTokenLength && std::all_of(text.begin(), text.end(), [](QChar c) {
-               return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
-           });
-}
-
 // A token no other closing has: 128 random bits.
 QString newClosingToken()
 {
     return QUuid::createUuid().toString(QUuid::Id128);
-}
-
-// The closing tokens a file carries (its schema "main" or an attached one).
-QStringList closingTokens(Database& db, const QString& schema)
-{
-    QStringList tokens;
-    for (DataSet ds = OpenDataSet(db, TSQLStatement(QStringLiteral("select [ValueS] from %1.[option] where name = :n:")
-                                                        .arg(schema))
-                                          .SetString("n", kClosingTokensOption));
-         !ds.Eof(); ds.Next())
-        for (const QString& token : ds.AsString(0).split(u' ', Qt::SkipEmptyParts))
-            if (isClosingToken(token) && !tokens.contains(token))
-                tokens << token;
-    return tokens;
 }
 
 // A file that takes the place of another (or is its copy) gets its mode and group, so whoever
@@ -355,418 +249,11 @@ void writeMarker(const QString& marker, const QString& token)
     syncPath(QFileInfo(marker).path());
 }
 
-// The token a marker names; "" for anything that is not a plain file holding one (such as the
-// second name of a database that an earlier version of the program made): that folder is kept.
-QString markerToken(const QString& marker)
-{
-    const QFileInfo info(marker);
-    if (info.isSymLink() || !info.isFile() || info.size() != kClosingTokenLength)
-        return QString();
-    QFile f(marker);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    const QString token = QString::fromLatin1(f.read(kClosingTokenLength));
-    return isClosingToken(token) ? token : QString();
-}
-
-// The token of the closing that built a new file a killed run left beside the place: the last of
-// those the file carries. "" when there is none, or the file cannot be read (a run killed while it
-// filled the file wrote no marker).
-QString leftoverToken(const QString& file)
-{
-    const QFileInfo info(file);
-    if (info.isSymLink() || !info.isFile())
-        return QString();
-    try {
-        Database db;
-        db.Open(file, OpenMode::ReadOnly);
-        const QStringList tokens = closingTokens(db, QStringLiteral("main"));
-        return tokens.isEmpty() ? QString() : tokens.last();
-    } catch (const std::exception&) {
-        return QString();
-    }
-}
-
-// "base" + suffix when nothing is there yet, else the first free one of "base(1)" + suffix,
-// "base(2)" + suffix, ... (a folder has no suffix).
-QString freeName(const QString& base, const QString& suffix = {})
-{
-    QString candidate = base + suffix;
-    for (int k = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++k)
-        candidate = base + QStringLiteral("(%1)").arg(k) + suffix;
-    return candidate;
-}
-
-// The names a run keeps a folder under: "마감(보존)" and "마감(yyyy-mm)(보존)", each perhaps with "(k)".
-bool isKeptName(const QString& name)
-{
-    static const QRegularExpression kept(QStringLiteral("^마감(\\(\\d{4}-\\d{2}\\))?\\(보존\\)(\\(\\d+\\))?$"));
-    return kept.match(name).hasMatch();
-}
-
-// A run's marks taken out of a folder that is no run's to settle any more: a real archive, or a
-// folder kept under a name of its own.
-void removeMarks(const QString& folder)
-{
-    bool removed = false;
-    for (const QString& mark : {kSourceIdentity, kUnfinishedMarker})
-        removed = QFile::remove(fileIn(folder, mark)) || removed;
-    if (removed)
-        syncPath(folder);
-}
-
-// A killed run's copy kept where it lies.
-const QString kCopyKeptLine = QStringLiteral(
-    "%1 폴더는 중단된 마감 작업이 남긴 데이터 사본으로, 현재 데이터에 없는 자료가 있을 수 있어 지우지 않았습니다.");
-
-// Whether the file's bytes are the beginning of the other's, or all of it: a copy of a file that has
-// not changed since, or such a copy stopped half-way. A file that is not there holds nothing.
-bool isBeginningOf(const QString& file, const QString& whole)
-{
-    const QFileInfo info(file);
-    if (!info.exists() && !info.isSymLink())
-        return true;
-    QFile a(file);
-    QFile b(whole);
-    if (info.isSymLink() || !a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() > b.size())
-        return false;
-    constexpr qint64 kChunk = 1 << 20;
-    for (;;) {
-        const QByteArray x = a.read(kChunk);
-        if (x.isEmpty())
-            return a.atEnd();
-        if (b.read(x.size()) != x)
-            return false;
-    }
-}
-
-// Whether the file is a whole database as the engine wrote it: its header's page count (valid where
-// the header says so) times its page size is its length. A byte copy stopped half-way is shorter.
-bool isWholeDatabaseFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray h = f.read(100);
-    if (h.size() < 100 || !h.startsWith(QByteArrayView("SQLite format 3\0", 16)))
-        return false;
-    const char* header = h.constData();
-    const quint32 rawPageSize = qFromBigEndian<quint16>(header + 16);
-    const qint64 pageSize = rawPageSize == 1 ? 65536 : qint64(rawPageSize);
-    const quint32 pages = qFromBigEndian<quint32>(header + 28);
-    if (pageSize < 512 || pages == 0 || qFromBigEndian<quint32>(header + 92) != qFromBigEndian<quint32>(header + 24))
-        return false;
-    return f.size() == pageSize * qint64(pages);
-}
-
-// What tells the place's file as a run read it from any other: its inode, length, time of last
-// change to the nanosecond and header (which counts every change committed). A restore puts another
-// file in its place, and any save changes the time and the count.
-QByteArray placeIdentity(const QString& file)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
-        return QByteArray();
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    const QByteArray header = f.read(100);
-    if (header.size() < 100)
-        return QByteArray();
-    return QByteArray::number(qulonglong(st.st_ino)) + ' ' + QByteArray::number(qlonglong(st.st_size)) + ' ' +
-           QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) +
-           ' ' + header.toHex();
-}
-
-const QString kStoppedMessage = QStringLiteral("사용자가 작업을 중지하였습니다.");
-
-QString quotedName(const QString& name)
-{
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
-// The columns a row of the place may hold other figures in and still be the copy's row: a
-// partner's running totals, which every voucher of the partner sets from its rows (those rows are
-// compared in their own tables).
-bool isRunningTotal(const QString& table, const QString& column)
-{
-    return table.compare(u"busipart", Qt::CaseInsensitive) == 0 &&
-           (column.compare(u"totalcredit", Qt::CaseInsensitive) == 0 ||
-            column.compare(u"totaldebt", Qt::CaseInsensitive) == 0);
-}
-
-// What a copy's compare has reached, for the log: the table, how many of its rows were paired with
-// the place's, and once they all were, how many were left unpaired and how many rows have been
-// counted by value since. It may stop the compare by raising CompareStopped, which passes every
-// reading failure's handler.
-struct CompareReach
-{
-    QString table;
-    int64_t rows = 0;
-    int64_t unpaired = -1; // -1 while the rows are paired
-    int64_t read = 0;
-};
-using CompareProgress = std::function<void(const CompareReach& reach)>;
-struct CompareStopped
-{
-};
-
-// The rows of a table compared at a time, between two lines of the log.
-constexpr int kComparedRowsPerStep = 20000;
-// The engine's own steps between two looks whether the user stopped the compare, while one of its
-// statements runs: the count by value reads and sorts every row it counts before the first group.
-constexpr int kEngineStepsPerLook = 100000;
-
-// How many rows of the copy's table the place's file lacks with every given column equal, a row
-// counted as often as the copy holds it: the place holds the second of two rows alike only where it
-// holds two. The place mostly keeps the copy's rows under their rowids, so a row of the copy and the
-// place's row of the same rowid, alike, are paired first, a step at a time while the log follows; a
-// pair takes one row alike from each side, so what the rest lack is what the whole lacks. Then the
-// rowids of the steps that left rows unpaired are read again, both sides, in one statement that
-// counts the unpaired rows by value, together with the place's rows under rowids the copy holds
-// none under: past the copy's last rowid, and within the rowids of a step where the place holds more
-// rows than it holds under the step's own (a restore from a backup that rebuilt the file gives the
-// rows of a table without a key other rowids, a row saved again takes a new one). Those steps are
-// found by counting the place's rows, its whole table and then each step's, only where the whole
-// holds more rows than it holds under the copy's rowids and past the copy's last: a row changed
-// where it lies leaves no such row. The count by value stores nothing first: its sort takes about
-// as much temporary disk as the rows it reads, where a table gathering them would take as much
-// again. Each of those counts is one statement: the log's line stays as it is while one runs, and
-// the stop is looked for by the engine itself (see whatThePlaceLacks). rowid "": every name of the
-// rowid is a column's, and the whole tables are counted by value in one statement.
-int64_t rowsLacking(Database& db, const QString& table, const QStringList& columns, const QString& rowid,
-                    const CompareProgress& progress)
-{
-    const QString name = quotedName(table);
-    QStringList alike; // no affinity, and text byte for byte: a change of case is a change
-    QStringList ofCopy;
-    QStringList ofPlace;
-    QStringList groups;
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        const QString column = quotedName(columns[i]);
-        alike << QStringLiteral("+p.%1 is +m.%1 collate binary").arg(column);
-        ofCopy << QStringLiteral("m.%1 as c%2").arg(column, QString::number(i));
-        ofPlace << QStringLiteral("p.%1").arg(column);
-        groups << QStringLiteral("c%1 collate binary").arg(i);
-    }
-    const QString same = alike.join(QStringLiteral(" and "));
-    // Rows alike make one group, in which each of the copy's counts 1 and each of the place's -1:
-    // what the group lacks, and how many rows it counted.
-    const auto byValue = [&](const QString& copyRows, const QString& placeRows) {
-        return QStringLiteral("select max(0, sum(side)) as lacking, count(*) as counted from (\n"
-                              "  select 1 as side, %1 %2\n"
-                              "  union all\n"
-                              "  select -1, %3 %4)\n"
-                              "group by %5")
-            .arg(ofCopy.join(QStringLiteral(", ")), copyRows, ofPlace.join(QStringLiteral(", ")), placeRows,
-                 groups.join(QStringLiteral(", ")));
-    };
-    CompareReach reach{table};
-    progress(reach);
-    if (rowid.isEmpty())
-        return QueryInteger(db, TSQLStatement(QStringLiteral("select coalesce(sum(lacking), 0) from (%1)")
-                                                  .arg(byValue(QStringLiteral("from main.%1 m").arg(name),
-                                                               QStringLiteral("from place.%1 p").arg(name)))));
-
-    constexpr int64_t kFirst = std::numeric_limits<int64_t>::min();
-    constexpr int64_t kLast = std::numeric_limits<int64_t>::max();
-    const QString paired = QStringLiteral("p.%1 is not null and %2").arg(rowid, same);
-    const QString step =
-        QStringLiteral("select count(*), coalesce(sum(not held), 0), coalesce(sum(present), 0), max(r) from (\n"
-                       "  select m.%2 as r, p.%2 is not null as present, %3 as held\n"
-                       "  from main.%1 m left join place.%1 p on p.%2 = m.%2\n"
-                       "  where m.%2 >= :from: order by m.%2 limit %4)")
-            .arg(name, rowid, paired, QString::number(kComparedRowsPerStep));
-    // Each step's rowids, how many of its rows the place holds a row under the same rowid, and how
-    // many of them are left unpaired.
-    struct Step
-    {
-        int64_t from, last, present, unpaired;
-    };
-    std::vector<Step> steps;
-    int64_t unpaired = 0;
-    int64_t present = 0;
-    for (int64_t from = kFirst;;) {
-        Step s{from};
-        int64_t rows = 0;
-        {
-            DataSet ds = OpenDataSet(db, TSQLStatement(step).SetInt64("from", from));
-            rows = ds.AsInt64(0);
-            s.unpaired = ds.AsInt64(1);
-            s.present = ds.AsInt64(2);
-            s.last = ds.AsInt64(3);
-        }
-        if (rows == 0)
-            break;
-        steps.push_back(s);
-        unpaired += s.unpaired;
-        present += s.present;
-        reach.rows += rows;
-        progress(reach);
-        if (s.last == kLast)
-            break;
-        from = s.last + 1;
-    }
-    if (unpaired == 0)
-        return 0;
-    reach.unpaired = unpaired;
-    progress(reach);
-
-    // The rowids read again: the copy's under "ofcopy", the place's under all of them.
-    ExecSQL(db, TSQLStatement("drop table if exists temp.readagain"));
-    ExecSQL(db, TSQLStatement("create temp table readagain (first integer primary key, last integer not null, "
-                              "ofcopy integer not null)"));
-    const auto readAgain = [&db](int64_t first, int64_t last, bool ofCopy) {
-        ExecSQL(db, TSQLStatement("insert into temp.readagain values (:f:, :l:, :c:)")
-                        .SetInt64("f", first)
-                        .SetInt64("l", last)
-                        .SetInt64("c", ofCopy ? 1 : 0));
-    };
-    const auto placeRowsIn = [&](int64_t from, int64_t to) {
-        return QueryInteger(db, TSQLStatement(QStringLiteral("select count(*) from place.%1 where %2 between :from: and :to:")
-                                                  .arg(name, rowid))
-                                    .SetInt64("from", from)
-                                    .SetInt64("to", to));
-    };
-    int64_t pastCopy = 0;
-    if (const int64_t copyLast = steps.back().last; copyLast != kLast) {
-        readAgain(copyLast + 1, kLast, false);
-        pastCopy = placeRowsIn(copyLast + 1, kLast);
-    }
-    const bool placeOnlyWithin =
-        QueryInteger(db, TSQLStatement(QStringLiteral("select count(*) from place.%1").arg(name))) > present + pastCopy;
-    for (const Step& s : steps) {
-        if (s.unpaired > 0) {
-            readAgain(s.from, s.last, true);
-        } else if (placeOnlyWithin) {
-            if (placeRowsIn(s.from, s.last) > s.present)
-                readAgain(s.from, s.last, false);
-            progress(reach);
-        }
-    }
-
-    // The first group comes once every row is read and sorted; the groups then come in order.
-    const QString copyRows = QStringLiteral("from temp.readagain r cross join main.%1 m on m.%2 between r.first and "
-                                            "r.last left join place.%1 p on p.%2 = m.%2 where r.ofcopy and not (%3)")
-                                 .arg(name, rowid, paired);
-    const QString placeRows = QStringLiteral("from temp.readagain r cross join place.%1 p on p.%2 between r.first and "
-                                             "r.last where not exists (select 1 from main.%1 m where m.%2 = p.%2 and %3)")
-                                  .arg(name, rowid, same);
-    int64_t lacking = 0;
-    int64_t sinceLine = 0;
-    for (DataSet ds = OpenDataSet(db, TSQLStatement(byValue(copyRows, placeRows))); !ds.Eof(); ds.Next()) {
-        lacking += ds.AsInt64(0);
-        reach.read += ds.AsInt64(1);
-        sinceLine += ds.AsInt64(1);
-        if (sinceLine >= kComparedRowsPerStep) {
-            sinceLine = 0;
-            progress(reach);
-        }
-    }
-    progress(reach);
-    ExecSQL(db, TSQLStatement("drop table temp.readagain"));
-    return lacking;
-}
-
-// What of the copy the place's file lacks, for the log; empty where the place holds everything the
-// copy holds. It does where the copy is the place's file or the beginning of it, or where every row
-// of every table of the copy is a row of the place's file with every column equal but a partner's
-// running totals (the place went on meanwhile: a sale updates its partner's totals), as often as
-// the copy holds it. A row of the same key that differs is no proof: a restore rolls the key
-// counters back, so a new row takes a lost row's key; nor is a higher revision, since a new row's
-// starts at one or at random and a restore rolls a row's back, so a row saved again on the restored
-// file passes the copy's without holding what the copy holds. A copy that cannot be read, or whose
-// tables the place's file lacks, is not known to be held; nor is one the compare could not finish
-// for want of temporary disk, which is told as such. Neither file is written. stopped is asked, with
-// every line of the log and between the engine's own steps, whether the user stopped the compare.
-QString whatThePlaceLacks(const QString& placeFile, const QString& copy, const CompareProgress& progress,
-                          const std::function<bool()>& stopped)
-{
-    if (isBeginningOf(copy, placeFile))
-        return {};
-    // Outlives the connection that asks it.
-    struct Look
-    {
-        const std::function<bool()>& stopped;
-        bool stop = false;
-    } look{stopped};
-    try {
-        Database db;
-        db.Open(copy, OpenMode::ReadOnly);
-        // A statement the engine is made to stop fails, and the failure passes below as the stop.
-        sqlite3_progress_handler(db.Handle(), kEngineStepsPerLook, [](void* asked) {
-            Look& l = *static_cast<Look*>(asked);
-            try {
-                l.stop = l.stop || l.stopped();
-            } catch (...) {
-                l.stop = true;
-            }
-            return l.stop ? 1 : 0;
-        }, &look);
-        ExecSQL(db, TSQLStatement("attach database :f: as place").SetString("f", placeFile));
-        // The place's rows are looked up in the order of the copy's: its pages come round again
-        // only within a step.
-        db.ExecScript(QStringLiteral("pragma place.cache_size=-16384;"));
-        QStringList tables;
-        for (DataSet ds = OpenDataSet(db, TSQLStatement("select name from main.sqlite_master where type = 'table' "
-                                                         "and substr(name, 1, 7) <> 'sqlite_' order by name"));
-             !ds.Eof(); ds.Next())
-            tables << ds.AsString(0);
-        QStringList lacks;
-        for (const QString& table : tables) {
-            const auto columnsOf = [&db, &table](const char* schema) {
-                QStringList names;
-                for (DataSet ds = OpenDataSet(db, TSQLStatement("select name from pragma_table_info(:t:, :s:)")
-                                                      .SetString("t", table)
-                                                      .SetString("s", QString::fromLatin1(schema)));
-                     !ds.Eof(); ds.Next())
-                    names << ds.AsString(0);
-                return names;
-            };
-            const QStringList columns = columnsOf("main");
-            const QStringList placeColumns = columnsOf("place");
-            if (columns.isEmpty() || placeColumns.isEmpty()) {
-                lacks << QStringLiteral("%1 표").arg(table);
-                continue;
-            }
-            QStringList compared;
-            bool allThere = true;
-            for (const QString& column : columns) {
-                if (!placeColumns.contains(column, Qt::CaseInsensitive)) {
-                    lacks << QStringLiteral("%1 표의 %2 열").arg(table, column);
-                    allThere = false;
-                    break;
-                }
-                if (!isRunningTotal(table, column))
-                    compared << column;
-            }
-            if (!allThere)
-                continue;
-            // A column of a rowid's name hides it under that name.
-            QString rowid;
-            for (const QString& alias : {QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")})
-                if (rowid.isEmpty() && !(columns + placeColumns).contains(alias, Qt::CaseInsensitive))
-                    rowid = alias;
-            const int64_t n = rowsLacking(db, table, compared, rowid, progress);
-            if (n > 0)
-                lacks << QStringLiteral("%1 표의 행 %2개").arg(table).arg(n);
-        }
-        return lacks.join(QStringLiteral(", "));
-    } catch (const std::exception& e) {
-        if (look.stop)
-            throw CompareStopped();
-        const auto* failure = dynamic_cast<const DbError*>(&e);
-        if (failure && (failure->code() & 0xff) == SQLITE_FULL)
-            return QStringLiteral("임시 파일을 쓸 디스크 공간이 부족하여 대조하지 못함(디스크 공간을 확인하십시오)");
-        return QStringLiteral("사본을 읽을 수 없음");
-    }
-}
-
-class Run
+class Run : ClosingLog
 {
 public:
     Run(const ClosingRequest& request, const ClosingObserver& observer, ClosingResult& result)
-        : m_request(request), m_observer(observer), m_result(result), m_c(result.CloseDate),
+        : ClosingLog(observer), m_request(request), m_result(result), m_c(result.CloseDate),
           m_oldFile(fileIn(request.Folder, kDatabaseName)), m_newFile(fileIn(request.Folder, kNewDatabaseName))
     {
     }
@@ -775,22 +262,12 @@ public:
     void Execute();
 
 private:
-    void add(const QString& line)
-    {
-        if (m_observer.Add)
-            m_observer.Add(line);
-    }
-    void rewrite(const QString& line)
-    {
-        if (m_observer.RewriteLast)
-            m_observer.RewriteLast(line);
-    }
     void step()
     {
         ++m_stepsDone;
         if (m_observer.Progress)
             m_observer.Progress(std::min(100, m_stepsDone * 100 / std::max(1, m_steps)));
-        if (m_observer.Cancelled && m_observer.Cancelled())
+        if (stopped())
             throw AppError(kStoppedMessage);
     }
     // Hands each row of the query to write (with its number from 1); the step's log line follows
@@ -809,12 +286,6 @@ private:
     QString templateFile() const;
     void archiveBilledSales();
     void prepareSharedConnection();
-    void settleKilledRuns();
-    bool keepFolder(const QString& path, const QString& base);
-    void keepNewFile();
-    QString whatThePlaceLacksOf(const QString& copyFolder);
-    // What a kept copy holds that the place's file lacks, the line after the one that keeps it.
-    void tellLacks(const QString& lacks) { add(QStringLiteral("  현재 데이터에 없는 자료: %1").arg(lacks)); }
     void checkOldFile();
     void keepCounters();
     void copyMasters();
@@ -836,7 +307,6 @@ private:
     TSQLStatement sql(const QString& text) const { return TSQLStatement(text).SetString("c", m_c); }
 
     const ClosingRequest& m_request;
-    const ClosingObserver& m_observer;
     ClosingResult& m_result;
     const QString m_c;
     const QString m_oldFile;
@@ -853,7 +323,7 @@ private:
     bool m_madeArchiveFolder = false;
     bool m_archiveCopied = false;
     // The new file's name holds this run's file: before, it may hold a killed run's, which only
-    // settleKilledRuns decides about.
+    // SettleKilledRuns decides about.
     bool m_madeNewFile = false;
     bool m_renamed = false;
     bool m_monthOpen = false; // the old file still holds vouchers up to the closing date
@@ -923,233 +393,6 @@ void Run::prepareSharedConnection()
     // The rest of the program has no database from here until the place is opened again.
     m_result.ConnectionClosed = true;
     CloseDatabase();
-}
-
-// What killed runs left, settled before this run makes its own. A marker whose token the place's
-// file carries lies in a real archive: the marker goes, the folder stays. The copies the last killed
-// run made of the place's file (its folders under the temporary name, and the folder whose marker
-// names the token of the new file still lying beside the place, whose swap never happened) go only
-// where the place's file holds everything they hold. The place may have been restored from an older
-// backup since, and then they are the only copy of what was entered after it: they are kept under
-// names of their own, which the log tells. Any other marked folder stays as it is, and the log says
-// what it is.
-//
-// The new file was built from the place's file as it was when that run was killed, which its copies
-// stand for only where they are whole: a copy cut short holds only the beginning of that file, so
-// the place holding it proves nothing of the new file. A folder under the temporary name that holds
-// nothing at all is no copy: a run writes the note of the place's file it read there before it
-// derives anything from that file, so one killed as it made the folder (or as it made one to move a
-// copy over) derived nothing into it. A copy under the month's name leaves that
-// name before the new file is settled: once the new file is gone nothing tells it from a real
-// archive whose closing a restore undid, and it would keep the month's name for good. One that goes
-// is moved under a temporary name, where the next run finds it as any other copy should this one be
-// killed. The new file is settled before any copy goes, so a run killed while it removes them leaves
-// the new file's fate decided.
-void Run::settleKilledRuns()
-{
-    m_placeTokens = closingTokens(m_old, QStringLiteral("main"));
-    const QString leftover = leftoverToken(m_newFile);
-    struct Copy
-    {
-        QString folder;
-        bool marked = false; // under the month's name, with the leftover's marker
-        QString lacks;
-    };
-    std::vector<Copy> copies;
-    bool copiesWhole = true;
-
-    // Each run settles these before it makes its own: all of them are the last killed run's.
-    const QFileInfoList unfinished = QDir(m_request.Folder)
-                                         .entryInfoList({kArchiveTempPrefix + u'*'},
-                                                        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : unfinished) {
-        if (entry.isSymLink() || !isArchiveTempName(entry.fileName()))
-            continue;
-        // A folder that holds nothing, neither a copy nor a mark, had nothing derived into it: a run
-        // was killed as it made it, to copy into or to move a copy over. It goes, and weighs nothing.
-        if (QDir().rmdir(entry.filePath()))
-            continue;
-        copiesWhole = copiesWhole && isWholeDatabaseFile(fileIn(entry.filePath(), kDatabaseName));
-        copies.push_back({entry.filePath()});
-    }
-
-    const QFileInfoList entries =
-        QDir(m_request.Folder).entryInfoList({QStringLiteral("마감(*")}, QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isSymLink())
-            continue;
-        // A run killed while it kept a folder left its marks there.
-        if (isKeptName(entry.fileName())) {
-            removeMarks(entry.filePath());
-            continue;
-        }
-        const QString token = markerToken(fileIn(entry.filePath(), kUnfinishedMarker));
-        if (token.isEmpty())
-            continue;
-        if (m_placeTokens.contains(token)) {
-            removeMarks(entry.filePath());
-            continue;
-        }
-        if (token != leftover) {
-            add(QStringLiteral("%1 폴더는 현재 데이터에 반영되지 않은 마감 작업(중단되었거나, 그 전에 만든 백업으로 "
-                               "복원됨)의 보관용 데이터로, 이 달의 유일한 보관용 데이터일 수 있어 지우지 않았습니다.")
-                    .arg(entry.fileName()));
-            continue;
-        }
-        // Took the month's name only once it was whole and checked. It must leave that name, which
-        // it cannot while somebody has it open.
-        if (Database::IsInUse(fileIn(entry.filePath(), kDatabaseName)))
-            throw AppError(QStringLiteral("중단된 마감 작업이 남긴 %1 폴더의 데이터를 다른 프로그램이나 사용자가 사용하고 "
-                                          "있어 정리할 수 없습니다. 그 데이터를 닫은 후 다시 마감하십시오.")
-                               .arg(entry.fileName()));
-        copies.push_back({entry.filePath(), true});
-    }
-
-    // The place's file still the one the killed run read: nothing the run derived from it is
-    // missing from it.
-    const QByteArray identity = placeIdentity(m_oldFile);
-    bool placeAsRead = false;
-    for (Copy& c : copies) {
-        QFile f(fileIn(c.folder, kSourceIdentity));
-        if (!identity.isEmpty() && f.open(QIODevice::ReadOnly) && f.readAll() == identity)
-            placeAsRead = true;
-        c.lacks = whatThePlaceLacksOf(c.folder);
-    }
-
-    const bool copiesHeld =
-        std::all_of(copies.begin(), copies.end(), [](const Copy& c) { return c.lacks.isEmpty(); });
-    // A new file that holds no closing's token was killed while it filled; one killed before its
-    // copy was begun holds the template alone.
-    const bool newFileGoes = placeAsRead || (leftover.isEmpty() ? copiesHeld && copiesWhole
-                                                                : !copies.empty() && copiesHeld && copiesWhole);
-
-    for (Copy& c : copies) {
-        if (!c.marked)
-            continue;
-        const QString name = QFileInfo(c.folder).fileName();
-        const QString cannotMove = QStringLiteral("중단된 마감 작업이 남긴 %1 폴더를 옮길 수 없습니다. 폴더의 쓰기 권한을 "
-                                                  "확인하십시오.")
-                                       .arg(name);
-        if (!c.lacks.isEmpty()) {
-            static const QRegularExpression month(QStringLiteral("^마감\\(\\d{4}-\\d{2}\\)"));
-            const QRegularExpressionMatch m = month.match(name);
-            if (!keepFolder(c.folder, fileIn(m_request.Folder, (m.hasMatch() ? m.captured(0) : name) +
-                                                                    QStringLiteral("(보존)"))))
-                throw AppError(cannotMove);
-            tellLacks(c.lacks);
-            c.folder.clear();
-            continue;
-        }
-        const QString aside = makeArchiveTempFolder(m_request.Folder);
-        if (aside.isEmpty())
-            throw AppError(cannotMove);
-        // The rename replaces the empty folder just made, in one step.
-        if (std::rename(QFile::encodeName(c.folder).constData(), QFile::encodeName(aside).constData()) != 0) {
-            QDir().rmdir(aside);
-            throw AppError(cannotMove);
-        }
-        syncPath(m_request.Folder);
-        c.folder = aside;
-    }
-
-    const QFileInfo newFile(m_newFile);
-    if (newFile.isFile() && !newFile.isSymLink()) {
-        if (!newFileGoes) {
-            keepNewFile();
-        } else {
-            // Gone before any copy goes: a run killed after this finds no new file to weigh again.
-            removeDatabaseFiles(m_newFile);
-            syncPath(m_request.Folder);
-        }
-    }
-
-    for (const Copy& c : copies) {
-        if (c.folder.isEmpty())
-            continue;
-        if (c.lacks.isEmpty()) {
-            QDir(c.folder).removeRecursively();
-        } else {
-            keepFolder(c.folder, fileIn(m_request.Folder, QStringLiteral("마감(보존)")));
-            tellLacks(c.lacks);
-        }
-    }
-}
-
-// The killed run's new file, which may hold what the place's file lacks, kept under a name of its
-// own and told in the log.
-void Run::keepNewFile()
-{
-    const QString kept = freeName(fileIn(m_request.Folder, QStringLiteral("defaultnew(보존)")), QStringLiteral(".mdb"));
-    if (std::rename(QFile::encodeName(m_newFile).constData(), QFile::encodeName(kept).constData()) != 0)
-        throw AppError(QStringLiteral("중단된 마감 작업이 만든 새 데이터 파일을 옮길 수 없습니다. 폴더의 쓰기 권한을 "
-                                      "확인하십시오.\n") +
-                       m_newFile);
-    QFile::remove(Database::LockFileName(m_newFile));
-    syncPath(m_request.Folder);
-    add(QStringLiteral("%1 파일은 중단된 마감 작업이 만든 새 데이터 파일로, 현재 데이터에 없는 자료가 있을 수 있어 "
-                       "지우지 않고 다음 이름으로 바꾸어 두었습니다: %2")
-            .arg(kNewDatabaseName, kept));
-}
-
-// What the place's file lacks of the database in a killed run's folder. The compare reads every row
-// of the copy, the place held all the while: the log names the table it has reached and counts its
-// rows, then those of its rows the place holds no row alike under the same rowid, and the rows
-// counted by value since to find them elsewhere.
-QString Run::whatThePlaceLacksOf(const QString& copyFolder)
-{
-    const QString name = QFileInfo(copyFolder).fileName();
-    add(QStringLiteral("%1 폴더의 데이터 사본 대조 중 ...").arg(name));
-    // Nothing is settled while copies are compared: stopping here leaves every one of them as it
-    // lies for the next run, not as a copy that could not be read.
-    const std::function<bool()> stopped = [this] { return m_observer.Cancelled && m_observer.Cancelled(); };
-    QString lacks;
-    try {
-        lacks = whatThePlaceLacks(
-            m_oldFile, fileIn(copyFolder, kDatabaseName),
-            [&](const CompareReach& reach) {
-                if (reach.unpaired < 0)
-                    rewrite(QStringLiteral("%1 폴더의 데이터 사본 대조 중: %2 표 (%3)")
-                                .arg(name, reach.table, QString::number(reach.rows)));
-                else
-                    rewrite(QStringLiteral("%1 폴더의 데이터 사본 대조 중: %2 표의 짝이 맞지 않는 행 %3개 (%4)")
-                                .arg(name, reach.table, QString::number(reach.unpaired), QString::number(reach.read)));
-                if (stopped())
-                    throw CompareStopped();
-            },
-            stopped);
-    } catch (const CompareStopped&) {
-        throw AppError(kStoppedMessage);
-    }
-    rewrite(QStringLiteral("%1 폴더의 데이터 사본 대조 ... 완료").arg(name));
-    return lacks;
-}
-
-// A killed run's copy that may hold what the place's file lacks, kept under the first free name
-// of the base and told in the log; false where it cannot be moved, which the log tells all the same.
-bool Run::keepFolder(const QString& path, const QString& base)
-{
-    const QString name = QFileInfo(path).fileName();
-    const QString kept = freeName(base);
-    // No longer an unfinished closing's: a copy kept, which no run settles again, carries none of a
-    // run's marks. They go before it moves, but the marker of a folder under the month's name, which
-    // until then tells it from a real archive; a run killed before that marker went finds it under
-    // the kept name and takes it out.
-    const bool underMonth = !isArchiveTempName(name);
-    QFile::remove(fileIn(path, kSourceIdentity));
-    if (!underMonth)
-        QFile::remove(fileIn(path, kUnfinishedMarker));
-    syncPath(path);
-    if (!QDir().rename(path, kept)) {
-        add(kCopyKeptLine.arg(name));
-        return false;
-    }
-    syncPath(m_request.Folder);
-    add(QStringLiteral("%1 폴더는 중단된 마감 작업이 남긴 데이터 사본으로, 현재 데이터에 없는 자료가 있을 수 있어 "
-                       "지우지 않고 다음 폴더로 옮겨 두었습니다: %2")
-            .arg(name, kept));
-    if (underMonth)
-        removeMarks(kept);
-    return true;
 }
 
 // Refusals that need the old file: lines still uncosted, a closing date before the books begin.
@@ -1507,7 +750,7 @@ void Run::startArchive()
 }
 
 // The month's archive name: the first that is free, or the month's own once a folder that a
-// killed run left there, on a month still open, is moved off it (see settleKilledRuns). That
+// killed run left there, on a month still open, is moved off it (see SettleKilledRuns). That
 // folder may be the month's only archive, so it is kept beside under a name of its own, which the
 // log tells. A real archive, one that somebody has open, and anything else keep their names.
 QString Run::archiveName()
@@ -1557,7 +800,7 @@ void Run::archive()
     step();
 
     add(QStringLiteral("새 데이터 파일로 바꾸는 중 ..."));
-    if (m_observer.Cancelled && m_observer.Cancelled())
+    if (stopped())
         throw AppError(kStoppedMessage);
     takeModeAndGroup(m_oldFile, m_newFile);
     if (std::rename(QFile::encodeName(m_newFile).constData(), QFile::encodeName(m_oldFile).constData()) != 0)
@@ -1616,7 +859,8 @@ void Run::Execute()
     add(QStringLiteral("현재 데이터베이스 연결 중 ..."));
     m_old.Open(m_oldFile, OpenMode::Exclusive);
     rewrite(QStringLiteral("현재 데이터베이스 연결 ... 완료"));
-    settleKilledRuns();
+    m_placeTokens = closingTokens(m_old, QStringLiteral("main"));
+    SettleKilledRuns(m_request.Folder, m_placeTokens, m_observer);
 
     add(QStringLiteral("데이터 파일 생성 ..."));
     m_madeNewFile = true;

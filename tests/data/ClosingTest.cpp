@@ -1724,22 +1724,79 @@ TEST_F(ClosingTest, AnEmptyFolderAKilledRunMadeWeighsNothing)
     }
 }
 
-// The temporary disk fills while the count by value runs: the copy is kept, as one the place may
-// lack, and the log tells the full disk, not a copy that cannot be read.
-TEST_F(ClosingTest, AFullTemporaryDiskDuringTheCompareIsToldAsSuch)
+// The temporary disk cannot hold the sort of the count by value, over a copy the place holds every
+// row of, each under another rowid (the place restored from a backup that rebuilt its file): the
+// run stops before it settles anything and says the copy was not compared, not that the place lacks
+// anything; it leaves the copy under its name, and the new file beside it, for the next run. That
+// run, with room, compares the copy, finds it held and removes it with the new file, keeping
+// nothing. A copy under its hidden name, and one under the month's name beside the new file of the
+// run killed between its renames.
+TEST_F(ClosingTest, ACopyTheTemporaryDiskCannotCompareIsSettledByARunWithRoom)
 {
-    leaveCopyOfManyRowsChangedSince();
-    ClosingResult r;
+    const struct
     {
-        const FailingWrites disk(SQLITE_FULL, true);
-        r = close(true);
+        const char* name;
+        bool underTheMonthsName;
+    } cases[] = {{"a copy under its hidden name", false}, {"a copy under the month's name", true}};
+    int place = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        casePlace(QStringLiteral("no-room%1").arg(++place));
+        ExecSQL(TSQLStatement("with recursive n(k) as (select 1 union all select k + 1 from n where k < 45000) "
+                              "insert into prctable (itemid, busipartid, pricetype, price) select k, 1, '소매가', k "
+                              "from n"));
+        if (c.underTheMonthsName) {
+            const QString named = archive();
+            ASSERT_TRUE(killedClosing([named] { return QFileInfo::exists(named); }));
+            reopen();
+        } else {
+            leaveKilledRunsCopy();
+        }
+        for (const char* statement : {"create temp table turned as select * from prctable order by rowid desc",
+                                      "delete from prctable", "insert into prctable select * from temp.turned",
+                                      "drop table temp.turned"})
+            ExecSQL(TSQLStatement(statement));
+        const QString copy = c.underTheMonthsName ? QStringLiteral("마감(2025-03)") : QStringLiteral(".closing-abc123");
+        CloseDatabase();
+        const QStringList left = entriesOf(folder);
+        const QByteArray original = bytes(mdb());
+        reopen();
+
+        ClosingResult r;
+        {
+            const FailingWrites disk(SQLITE_FULL, true);
+            r = close(true);
+        }
+        EXPECT_FALSE(r.Ok);
+        EXPECT_TRUE(r.Message.contains(QStringLiteral("임시 파일을 쓸 디스크 공간이 부족하여 중단된 마감 작업이 남긴 %1 "
+                                                      "폴더의 데이터 사본을 현재 데이터와 대조하지 못했습니다.")
+                                           .arg(copy)))
+            << r.Message.toStdString();
+        EXPECT_EQ(log.filter(QStringLiteral("%1 폴더의 데이터 사본은 임시 파일을 쓸 디스크 공간이 부족하여 대조하지 "
+                                            "못했습니다.")
+                                 .arg(copy))
+                      .size(),
+                  1)
+            << log.join(u'\n').toStdString();
+        EXPECT_TRUE(log.filter(QStringLiteral("현재 데이터에 없는 자료")).isEmpty()) << log.join(u'\n').toStdString();
+        EXPECT_EQ(bytes(mdb()), original);
+        EXPECT_EQ(entriesOf(folder), left);
+        EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("/defaultnew.mdb")), c.underTheMonthsName);
+
+        reopen();
+        log.clear();
+        const ClosingResult again = close(true);
+        ASSERT_TRUE(again.Ok) << again.Message.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("%1 폴더의 데이터 사본 대조 ... 완료").arg(copy)))
+            << log.join(u'\n').toStdString();
+        EXPECT_EQ(again.ArchiveFolder, archive());
+        EXPECT_EQ(bytes(archive() + QStringLiteral("/default.mdb")), original);
+        const QStringList entries = entriesOf(folder);
+        EXPECT_TRUE(entries.filter(QStringLiteral(".closing-")).isEmpty()) << entries.join(u' ').toStdString();
+        EXPECT_TRUE(entries.filter(QStringLiteral("(보존)")).isEmpty()) << entries.join(u' ').toStdString();
+        EXPECT_FALSE(entries.contains(QStringLiteral("defaultnew.mdb"))) << entries.join(u' ').toStdString();
+        EXPECT_TRUE(log.filter(QStringLiteral("지우지 않")).isEmpty()) << log.join(u'\n').toStdString();
     }
-    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/마감(보존)/default.mdb"))) << entriesOf(folder).join(u' ').toStdString();
-    EXPECT_EQ(log.filter(QStringLiteral("현재 데이터에 없는 자료: ")),
-              QStringList{QStringLiteral(
-                  "  현재 데이터에 없는 자료: 임시 파일을 쓸 디스크 공간이 부족하여 대조하지 못함(디스크 공간을 확인하십시오)")})
-        << log.join(u'\n').toStdString();
 }
 
 // The user stops the run while the count by value reads and sorts the rows the copy left unpaired:
