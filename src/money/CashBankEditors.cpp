@@ -203,7 +203,9 @@ void TfrmBankEditor::btnFindBankbookInClick()
 
 bool TfrmBankEditor::enterIn(QWidget* field)
 {
-    if (field != eBankbookOut || m_outId != 0 || eBankbookOut->text().isEmpty())
+    // The payer's account of 213 is theirs, kept as typed: as the payee's of 214, Enter only moves
+    // on, and none of our accounts is looked up in its place.
+    if (field != eBankbookOut || Kind() == kBankIn || m_outId != 0 || eBankbookOut->text().isEmpty())
         return false;
     RunGuarded([this] {
         if (!pick(QStringLiteral("출금 계좌를 선택하세요."), outSearchText(), false, eBankbookOut, m_outId))

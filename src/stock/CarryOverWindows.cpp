@@ -414,6 +414,7 @@ TfrmCashTransfer::TfrmCashTransfer(QWidget* parent) : QDialog(parent), m_cash(Ca
     eTransferDate = dateBox(this, *keys, "eTransferDate", m_cash.Date);
     eTransferAmount = new QLineEdit(m_cash.PKId > 0 ? FormatAmount(m_cash.Amount) : QStringLiteral("0"), this);
     eTransferAmount->setObjectName(QStringLiteral("eTransferAmount"));
+    KeepImeOff(eTransferAmount);
     form->addRow(QStringLiteral("이월일자"), eTransferDate);
     form->addRow(QStringLiteral("이월금액"), eTransferAmount);
     btnOK = button(this, QStringLiteral("확인"), "btnOK");
@@ -473,6 +474,7 @@ TfrmNoteTransferEditor::TfrmNoteTransferEditor(const TNoteCarryOver& note, QWidg
     form->addRow(QStringLiteral("어음번호는?"), eNote);
     eAmount = new QLineEdit(FormatAmount(Note.Amount), this);
     eAmount->setObjectName(QStringLiteral("eAmount"));
+    KeepImeOff(eAmount);
     form->addRow(QStringLiteral("금액은 얼마입니까?"), eAmount);
     ePayDate = dateBox(this, *keys, "ePayDate", YmdStrToDate(Note.PayDate));
     form->addRow(QStringLiteral("만기일은 언제입니까?"), ePayDate);

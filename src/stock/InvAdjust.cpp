@@ -24,6 +24,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -38,6 +39,20 @@ QString text(const QTableWidget* grid, int row, int column)
     const QTableWidgetItem* item = grid->item(row, column);
     return item ? item->text() : QString();
 }
+
+// The cells typed in hold quantities and prices: the cell being edited takes no Korean input.
+class NumberCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor)
+            KeepImeOff(editor);
+        return editor;
+    }
+};
 
 } // namespace
 
@@ -76,6 +91,8 @@ TfrmInvAdjustEditor::TfrmInvAdjustEditor(const QDate& date, QWidget* parent) : Q
         ItemView->setColumnWidth(c, widths[c]);
     ItemView->verticalHeader()->setVisible(false);
     ItemView->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    KeepImeOff(ItemView);
+    ItemView->setItemDelegate(new NumberCellDelegate(ItemView));
     top->addWidget(ItemView, 1);
 
     auto* buttons = new QHBoxLayout;

@@ -193,7 +193,7 @@ QWidget* TfrmTaxBillEditor::buildSettingsTab()
     eTaxBillNo1->setFixedWidth(50);
     eTaxBillNo1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")),
                                                               eTaxBillNo1));
-    DisableIme(eTaxBillNo1);
+    KeepImeOff(eTaxBillNo1);
     auto* number = new QHBoxLayout;
     number->setSpacing(0);
     number->addWidget(eTaxBillNo0);

@@ -312,7 +312,6 @@ void TVoucherEditor::buildBarcodeBand(QBoxLayout* top)
     eBpBarcode = VoucherEdit(this, "eBpBarcode");
     eItemBarcode = VoucherEdit(this, "eItemBarcode");
     for (QLineEdit* e : {eBpBarcode, eItemBarcode}) {
-        e->setAttribute(Qt::WA_InputMethodEnabled, false);
         KeepImeOff(e);
         QPalette p = e->palette();
         p.setColor(QPalette::WindowText, Qt::black);

@@ -85,6 +85,7 @@ QDateEdit* VoucherDateEdit(QWidget* owner)
     e->setObjectName(QStringLiteral("eTransactDate"));
     e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     UseCalendarPopup(e);
+    KeepImeOff(e);
     return e;
 }
 

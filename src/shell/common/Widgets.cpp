@@ -119,35 +119,31 @@ void PaintTitleGradient(QWidget* window)
     painter.fillRect(QRect(0, 0, window->width(), 29), gradient);
 }
 
-void DisableIme(QWidget* control)
-{
-    control->setAttribute(Qt::WA_InputMethodEnabled, false);
-    control->setInputMethodHints(control->inputMethodHints() | Qt::ImhLatinOnly | Qt::ImhPreferLatin);
-}
-
-void RestoreIme(QWidget* control)
-{
-    control->setAttribute(Qt::WA_InputMethodEnabled, true);
-    control->setInputMethodHints(control->inputMethodHints() & ~(Qt::ImhLatinOnly | Qt::ImhPreferLatin));
-}
-
 namespace {
 
+void switchImeOff(QWidget* box)
+{
+    box->setAttribute(Qt::WA_InputMethodEnabled, false);
+    box->setInputMethodHints(box->inputMethodHints() | Qt::ImhLatinOnly | Qt::ImhPreferLatin);
+}
+
+// A line edit switches its input method back on whenever it is made writable or its echo mode
+// changes: it goes off again at once, and again as the box takes the focus.
 class ImeOffFilter : public QObject
 {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (auto* w = qobject_cast<QWidget*>(watched)) {
-            if (event->type() == QEvent::FocusIn)
-                DisableIme(w);
-            else if (event->type() == QEvent::FocusOut)
-                RestoreIme(w);
-        }
+        if (event->type() == QEvent::ReadOnlyChange || event->type() == QEvent::FocusIn)
+            if (auto* box = qobject_cast<QWidget*>(watched))
+                switchImeOff(box);
         return false;
     }
 };
+
+// Marks a box whose input method is kept off, so a second call adds no second filter.
+const char* const kImeKeptOff = "tessaroImeKeptOff";
 
 void (*g_busyHandler)(const QString&) = nullptr;
 
@@ -155,10 +151,14 @@ void (*g_busyHandler)(const QString&) = nullptr;
 
 void KeepImeOff(QWidget* control)
 {
-    if (control->findChild<ImeOffFilter*>(QString(), Qt::FindDirectChildrenOnly))
-        return;
-    control->installEventFilter(new ImeOffFilter(control));
-    DisableIme(control);
+    // A date box types into the line edit it hands its focus to.
+    for (QWidget* box = control; box; box = box->focusProxy()) {
+        if (!box->property(kImeKeptOff).toBool()) {
+            box->setProperty(kImeKeptOff, true);
+            box->installEventFilter(new ImeOffFilter(box));
+        }
+        switchImeOff(box);
+    }
 }
 
 void MakeShowOnly(QLineEdit* box)

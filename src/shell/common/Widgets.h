@@ -57,11 +57,9 @@ QPoint CalendarArrow(const QDateEdit* date);
 // Whether the date field's calendar is open (Enter then picks the day there).
 bool CalendarOpen(const QDateEdit* date);
 
-// Code and number fields take no Korean input: the input method is switched off on the widget
-// while it has the focus and on again when it leaves.
-void DisableIme(QWidget* control);
-void RestoreIme(QWidget* control);
-// Installs both on focus changes of the widget, once.
+// Code, barcode, number and date boxes take no Korean input: a code typed in the Korean mode would
+// become Hangul, which no record has. The box's input method stays off, also after the box was
+// made read-only and writable again; a second call changes nothing.
 void KeepImeOff(QWidget* control);
 
 // A box that only shows what was chosen (a specification, a partner picked by its button): read-only

@@ -6,10 +6,12 @@
 #include "data/Errors.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,41 @@ TEST(Widgets, DarkenColor)
     EXPECT_EQ(DarkenColor(QColor(255, 255, 255), 95), QColor(243, 243, 243));
     EXPECT_EQ(DarkenColor(QColor(200, 100, 0), 90), QColor(180, 90, 0));
     EXPECT_EQ(DarkenColor(QColor(10, 20, 30), 100), QColor(10, 20, 30));
+}
+
+// A box kept from Korean input keeps its input method off as it takes and leaves the focus, also
+// after a change that switches a line edit's back on (made read-only and writable again, its echo
+// mode changed); a date box's is off in the line edit it types into. A second call adds nothing.
+TEST(Widgets, KeepImeOffHoldsThroughFocusAndReadOnlyChanges)
+{
+    QWidget window;
+    auto* code = new QLineEdit(&window);
+    auto* name = new QLineEdit(&window);
+    auto* date = new QDateEdit(&window);
+    KeepImeOff(code);
+    KeepImeOff(date);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto imeOn = [](const QWidget* w) { return w->testAttribute(Qt::WA_InputMethodEnabled); };
+    EXPECT_FALSE(imeOn(code));
+    EXPECT_TRUE(imeOn(name));
+    code->setFocus();
+    name->setFocus();
+    EXPECT_FALSE(imeOn(code));
+    code->setReadOnly(true);
+    code->setReadOnly(false);
+    EXPECT_FALSE(imeOn(code));
+    code->setEchoMode(QLineEdit::Password);
+    code->setEchoMode(QLineEdit::Normal);
+    code->setFocus();
+    EXPECT_FALSE(imeOn(code));
+    date->setFocus();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_FALSE(imeOn(QApplication::focusWidget()));
+    EXPECT_FALSE(imeOn(date));
+    const qsizetype children = code->children().size();
+    KeepImeOff(code);
+    EXPECT_EQ(code->children().size(), children);
 }
 
 TEST(Widgets, AskTextReturnsTheEditedTextOnOkOnly)

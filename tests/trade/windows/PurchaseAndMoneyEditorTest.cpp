@@ -12,9 +12,11 @@
 #include "shell/Targets.h"
 
 #include "data/Settings.h"
+#include "data/SettlementKinds.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -183,6 +185,43 @@ TEST_F(PurchaseWindowTest, ReceiptWindowSavesAndAsksBeforeClosing)
     EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("수금전표")});
     EXPECT_EQ(QueryCurrency(TSQLStatement("select receivablec from receivepay where transactid=:t:").SetInt64("t", t)),
               won(-700));
+}
+
+// A receipt through a bank account, typed as the user types: the payer's account is theirs, kept as
+// given. Enter there moves on and takes none of our accounts in its place, neither for a text that
+// names none of ours nor for one that names the bank where we hold a single account.
+TEST_F(PurchaseWindowTest, ReceiptByBankKeepsThePayersAccountAsTyped)
+{
+    for (const QString& typed : {QStringLiteral("hong 111-22"), QStringLiteral("국민은행")}) {
+        SCOPED_TRACE(typed.toStdString());
+        QPointer<TfrmReceiveEditor> w = ShowReceiveEditor(0, day(8));
+        ASSERT_FALSE(w.isNull());
+        QString kind, shown, focusAfterEnter;
+        onModal<QDialog>([&](QDialog* d) {
+            kind = d->findChild<QLineEdit*>(QStringLiteral("eTransactType"))->text();
+            auto* payer = d->findChild<QLineEdit*>(QStringLiteral("eBankbookOut"));
+            payer->setFocus();
+            // Key by key (Hangul too, which keyClicks cannot send).
+            for (const QChar ch : typed)
+                QTest::sendKeyEvent(QTest::Click, payer, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            QTest::keyClick(payer, Qt::Key_Return);
+            shown = payer->text();
+            focusAfterEnter = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+            d->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+            if (d->isVisible())
+                d->reject();
+        });
+        w->actAppendBank->trigger();
+        EXPECT_EQ(kind, PaymentKindText(kBankIn));
+        EXPECT_EQ(shown, typed);
+        EXPECT_EQ(focusAfterEnter, QStringLiteral("eBankbookIn"));
+        ASSERT_EQ(w->Document().Settlements().size(), 1u);
+        const TSettlementLine& s = w->Document().Settlements()[0];
+        EXPECT_EQ(s.Kind, kBankIn);
+        EXPECT_EQ(s.Opposite, typed);
+        EXPECT_EQ(s.RefId, 0);
+        delete w;
+    }
 }
 
 // A failed save keeps the window open with its entries, and the voucher new.
