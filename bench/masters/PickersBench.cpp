@@ -7,11 +7,16 @@
 // - opening the partner list's table and sorting it by name;
 // - a zip-code search over the shipped file;
 // - the partner list at 2,000, 4,000 and 8,000 partners and the item list at 10,000 and 40,000
-//   items (this program run again with BENCH_PICKERS_LIST set): its first open in each of five
-//   fresh processes against reading the same statement with the engine's own calls into the
-//   plainest arrays that hold its values (the median of the five ratios); in another, the list
-//   opened again after it was closed against the bare read of the statement with every value
-//   decoded, and what the process holds at the 20th reopening against the first.
+//   items (this program run again with BENCH_PICKERS_LIST set): its opens in a fresh process, the
+//   first the process makes and more after it, against reading the same statement with the
+//   engine's own calls into the plainest arrays that hold its values. An open of 2,000 partners
+//   lasts a few milliseconds, over which a busy neighbour can slow either side, and a process runs
+//   fast or slow as a whole: each of five turns is a fresh process that sums kListOpensATurn opens
+//   and as many reads, the two taking turns, every list and read kept until the turn ends (so each
+//   grows the heap as a first open does); the bar holds the median of the turns' ratios, best
+//   against best beside it. In another process, the list opened again after it was closed against
+//   the bare read of the statement with every value decoded, and what the process holds at the
+//   20th reopening against the first.
 
 #include "masters/BusiPartRules.h"
 #include "masters/ItemRules.h"
@@ -21,6 +26,7 @@
 
 #include "BenchPlace.h"
 #include "BenchTiming.h"
+#include "FreshTurns.h"
 #include "data/Database.h"
 #include "data/Dbacc.h"
 #include "data/Pieces.h"
@@ -38,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -49,8 +56,9 @@ const char* const kBareSearch = "ifnull(alias,'') || '|' || ifnull(shortname,'')
 
 // The master lists measured at sizes around the generated place's, as "table:rows".
 const char* const kListPoints[] = {"busipart:2000", "busipart:4000", "busipart:8000", "item:10000", "item:40000"};
-// Fresh processes timing a list's first open each; the figure is their median.
-constexpr int kFirstOpens = 5;
+// The opens of a list, and the holding reads of its statement, that a turn sums: a few tens of
+// milliseconds of each side at 2,000 partners.
+constexpr int kListOpensATurn = 8;
 constexpr int kReopenings = 20;
 
 // The table brought to `rows`: copies of its own rows under codes of their own, or its rows past
@@ -151,28 +159,33 @@ std::unique_ptr<TMasterTable> openList(const TMasterTableSpec& spec)
     return list;
 }
 
-// In a fresh process: the list's first open and the holding read of the same statement, both kept
-// until the end, in the order `turn` says (so neither always finds the heap the other grew);
-// prints "list ms, holding read ms". The statement is read once before, which brings the file's
-// pages in for both.
-int measureFirstOpen(const QString& point, int turn)
+// One turn, in a fresh process: kListOpensATurn opens of the list and as many holding reads of the
+// same statement, by turns (open, read, read, open, ..., the read first in odd turns), every one
+// kept until the end, so none finds the heap another let go; prints, in milliseconds, the opens'
+// sum and the reads' sum. The statement is read once before, which brings the file's pages in for
+// both.
+int measureFirstOpens(const QString& point, int turn)
 {
     const ListPoint p = listPoint(point);
     ReadRowsAsValues(p.bare);
-    std::unique_ptr<TMasterTable> list;
-    HeldRows held;
+    const bool readFirst = turn % 2 == 1;
+    std::vector<std::unique_ptr<TMasterTable>> lists;
+    std::vector<HeldRows> held;
+    lists.reserve(kListOpensATurn);
+    held.reserve(kListOpensATurn);
     double listMs = 0, heldMs = 0;
-    const auto openFirst = [&] { listMs = TimeMs([&] { list = openList(p.spec); }); };
-    const auto readHolding = [&] { heldMs = TimeMs([&] { held = readRowsHolding(p.bare); }); };
-    if (turn % 2 == 0) {
-        openFirst();
-        readHolding();
-    } else {
-        readHolding();
-        openFirst();
+    for (int run = 0; run < 2 * kListOpensATurn; ++run) {
+        const bool firstSide = (run % 2 == 0) == (run / 2 % 2 == 0);
+        if (firstSide != readFirst)
+            listMs += TimeMs([&] { lists.push_back(openList(p.spec)); });
+        else
+            heldMs += TimeMs([&] { held.push_back(readRowsHolding(p.bare)); });
     }
     std::printf("%.6f %.6f\n", listMs, heldMs);
-    return list->RowCount() == p.rows && held.cells.size() == size_t(p.rows) * size_t(list->FieldCount()) ? 0 : 1;
+    for (size_t i = 0; i < lists.size(); ++i)
+        if (lists[i]->RowCount() != p.rows || held[i].cells.size() != size_t(p.rows) * size_t(lists[i]->FieldCount()))
+            return 1;
+    return 0;
 }
 
 // In a fresh process: the list opened, closed and opened again, against the bare read of the same
@@ -207,49 +220,47 @@ int measureReopening(const QString& point)
 }
 
 // This program again in a process of its own, on the place in `folder`, with `env` set; its
-// output forwarded, or else returned in `output`.
-bool runChild(const QString& folder, const QStringList& env, QByteArray* output = nullptr)
+// output forwarded.
+bool runChild(const QString& folder, const QStringList& env)
 {
     std::fflush(stdout);
     QProcess child;
-    child.setProcessChannelMode(output ? QProcess::ForwardedErrorChannel : QProcess::ForwardedChannels);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("BENCH_PICKERS_PLACE"), folder);
     for (const QString& v : env)
         e.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
     child.setProcessEnvironment(e);
     child.start(QCoreApplication::applicationFilePath(), {});
-    const bool ok = child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-    if (output)
-        *output = child.readAllStandardOutput();
-    return ok;
+    return child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
 // Each list point on the place in `folder`, whose table is brought to the point's size first: its
-// first open in fresh processes, the median of their ratios, and its reopenings in another.
+// opens in fresh processes by turns, the median of the turns' ratios, and its reopenings in another.
 bool measureListPoints(const QString& folder)
 {
     for (const char* point : kListPoints) {
         const ListPoint p = listPoint(QString::fromLatin1(point));
         sizeTable(QString::fromLatin1(point).section(u':', 0, 0), p.rows);
         SettleDisk();
-        std::vector<double> listMs, heldMs, ratios;
-        for (int turn = 0; turn < kFirstOpens; ++turn) {
-            QByteArray out;
-            const QStringList env = {QStringLiteral("BENCH_PICKERS_LIST=") + QString::fromLatin1(point),
-                                     QStringLiteral("BENCH_PICKERS_FIRST=%1").arg(turn)};
-            const QList<QByteArray> figures = runChild(folder, env, &out) ? out.trimmed().split(' ') : QList<QByteArray>();
-            if (figures.size() != 2) {
-                std::fprintf(stderr, "the first open of %s failed\n", point);
+        FreshTimes t;
+        for (int turn = 0; turn < kFreshTurns; ++turn) {
+            const std::optional<std::vector<double>> sums =
+                FreshFigures({QStringLiteral("BENCH_PICKERS_PLACE=") + folder,
+                              QStringLiteral("BENCH_PICKERS_LIST=") + QString::fromLatin1(point),
+                              QStringLiteral("BENCH_PICKERS_FIRST=%1").arg(turn)});
+            if (!sums || sums->size() != 2) {
+                std::fprintf(stderr, "the first opens of %s failed\n", point);
                 return false;
             }
-            listMs.push_back(figures[0].toDouble());
-            heldMs.push_back(figures[1].toDouble());
-            ratios.push_back(listMs.back() / heldMs.back());
+            t.ours.push_back((*sums)[0]);
+            t.reference.push_back((*sums)[1]);
         }
-        PrintMs(BenchName("%s_list_%d_open_first", p.name, p.rows), Median(listMs), 3);
-        PrintMs(BenchName("%s_list_%d_open_first_holding_read", p.name, p.rows), Median(heldMs), 3);
-        PrintBar(BenchName("%s_list_%d_open_first_vs_holding_read", p.name, p.rows), Median(ratios), 1.5);
+        std::printf("%s_list_%d: %d opens a turn\n", p.name, p.rows, kListOpensATurn);
+        const auto perOpen = [](double sum) { return sum / kListOpensATurn; };
+        PrintMs(BenchName("%s_list_%d_open_first", p.name, p.rows), perOpen(Median(t.ours)), 3);
+        PrintMs(BenchName("%s_list_%d_open_first_holding_read", p.name, p.rows), perOpen(Median(t.reference)), 3);
+        PrintFreshBar(BenchName("%s_list_%d_open_first_vs_holding_read", p.name, p.rows), t, 1.5);
         if (!runChild(folder, {QStringLiteral("BENCH_PICKERS_LIST=") + QString::fromLatin1(point)})) {
             std::fprintf(stderr, "the reopenings of %s failed\n", point);
             return false;
@@ -269,7 +280,7 @@ int main(int argc, char** argv)
         OpenBenchPlace(db, qEnvironmentVariable("BENCH_PICKERS_PLACE"));
         const QString point = qEnvironmentVariable("BENCH_PICKERS_LIST");
         const int status = qEnvironmentVariableIsSet("BENCH_PICKERS_FIRST")
-                               ? measureFirstOpen(point, qEnvironmentVariableIntValue("BENCH_PICKERS_FIRST"))
+                               ? measureFirstOpens(point, qEnvironmentVariableIntValue("BENCH_PICKERS_FIRST"))
                                : measureReopening(point);
         SetDBConnection(nullptr);
         return status;

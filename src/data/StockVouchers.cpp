@@ -262,6 +262,101 @@ const PostedLine* postedAsIs(const PostedLines& posted, const TAssemblyVoucherLi
     return &it->second;
 }
 
+// The stored rows a line to be posted again went out with, told by the number of its product's row
+// the line keeps (LoadLines gives one to a line stored before lines kept it only where it cannot be
+// mistaken): the one place a line posted again is tied to rows.
+struct RowsOfLine
+{
+    // Its own rows, where its product and quantity are still the ones they were posted for.
+    const PostedLine* AsPosted = nullptr;
+    // Its own rows where its product is unchanged; for a stored line tied to none, every set of its
+    // product's rows that no line names, since any of them may be its own; none for a line chosen anew.
+    std::vector<const PostedLine*> WentOutWith;
+    // More than one set of rows, or more than one line tied to none, could be whose: which went out
+    // with a part cannot be told.
+    bool Untold = false;
+};
+
+RowsOfLine rowsOf(const PostedLines& stored, const std::vector<TAssemblyVoucherLine>& lines,
+                  const TAssemblyVoucherLine& l)
+{
+    RowsOfLine rows;
+    if (l.StockItemNo > 0) {
+        rows.AsPosted = postedAsIs(stored, l);
+        const auto own = stored.find(l.StockItemNo);
+        if (own != stored.end() && own->second.ProductId == l.ItemId)
+            rows.WentOutWith.push_back(&own->second);
+        return rows;
+    }
+    if (!l.Stored)
+        return rows;
+    const auto namedByALine = [&](int64_t no) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [no](const TAssemblyVoucherLine& o) { return o.StockItemNo > 0 && o.StockItemNo == no; });
+    };
+    for (const auto& [no, posted] : stored)
+        if (!posted.Linked && !namedByALine(no) && posted.ProductId == l.ItemId)
+            rows.WentOutWith.push_back(&posted);
+    const auto tiedToNone = std::count_if(lines.begin(), lines.end(), [&](const TAssemblyVoucherLine& o) {
+        return o.Stored && o.StockItemNo <= 0 && o.ItemId == l.ItemId;
+    });
+    rows.Untold = rows.WentOutWith.size() > 1 || tiedToNone > 1;
+    return rows;
+}
+
+// What the items table says today of the lines' parts: the lines of their products' bills that name
+// no item there (a part deleted before deletions took parts out of the bills, or a line saved
+// without its item), and the parts the lines read when they were loaded or chosen that are gone.
+struct GoneParts
+{
+    struct BillLine
+    {
+        int64_t Part, Place;
+    };
+    std::multimap<int64_t, BillLine> Bills; // by product
+    QSet<int64_t> Read;
+};
+
+GoneParts goneParts(const std::vector<TAssemblyVoucherLine>& lines)
+{
+    GoneParts gone;
+    std::vector<int64_t> products, read;
+    for (const TAssemblyVoucherLine& l : lines) {
+        products.push_back(l.ItemId);
+        for (const TNamedRow& p : l.Parts)
+            read.push_back(p.Id);
+    }
+    for (DataSet ds = OpenDataSet(TSQLStatement("select a.itemid, a.asmitemid, a.asmitemno from itemasm a where "
+                                                "a.itemid in (select value from json_each(:ids:)) and not exists "
+                                                "(select 1 from item b where b.pkid=a.asmitemid) order by "
+                                                "a.asmitemno")
+                                      .SetString("ids", JsonIdArray(products)));
+         !ds.Eof(); ds.Next())
+        gone.Bills.insert({ds.AsInt64(0), {ds.AsInt64(1), ds.AsInt64(2)}});
+    if (!read.empty())
+        for (DataSet ds = OpenDataSet(TSQLStatement("select value from json_each(:ids:) where not exists (select 1 "
+                                                    "from item b where b.pkid=value)")
+                                          .SetString("ids", JsonIdArray(read)));
+             !ds.Eof(); ds.Next())
+            gone.Read.insert(ds.AsInt64(0));
+    return gone;
+}
+
+// A part as the voucher read it when a line was loaded or chosen (this line, else another that read
+// the same item); once the part is gone nothing else names it. Never by a number: the bill's numbers
+// are today's, and the line's stored rows are no list the user sees.
+QString partName(const std::vector<TAssemblyVoucherLine>& lines, const TAssemblyVoucherLine& l, int64_t part)
+{
+    const auto nameRead = [part](const TAssemblyVoucherLine& o) {
+        const auto p = std::find_if(o.Parts.begin(), o.Parts.end(), [part](const TNamedRow& n) { return n.Id == part; });
+        return p != o.Parts.end() ? p->Name : QString();
+    };
+    QString name = nameRead(l);
+    for (auto o = lines.begin(); name.isEmpty() && o != lines.end(); ++o)
+        name = nameRead(*o);
+    return name.isEmpty() ? kDeletedItemName : name;
+}
+
 } // namespace
 
 std::vector<TAssemblyVoucherLine> AssemblyVoucherRules::LoadLines(int64_t transactId)
@@ -381,98 +476,37 @@ void AssemblyVoucherRules::RefuseDeletedItems(int64_t transactId, const std::vec
     if (posted.empty())
         return;
     const PostedLines stored = postedLines(transactId);
-    std::vector<int64_t> products, remembered;
-    std::set<int64_t> tied;
-    for (const TAssemblyVoucherLine& l : posted) {
-        products.push_back(l.ItemId);
-        if (l.StockItemNo > 0)
-            tied.insert(l.StockItemNo);
-        for (const TNamedRow& p : l.Parts)
-            remembered.push_back(p.Id);
-    }
-    // A bill may still name a part that is gone (deleted before deletions took parts out of the
-    // bills), or a line saved without its item.
-    struct BillLine
-    {
-        int64_t Part, Place;
-    };
-    std::multimap<int64_t, BillLine> unusable; // by product
-    for (DataSet ds = OpenDataSet(TSQLStatement("select a.itemid, a.asmitemid, a.asmitemno from itemasm a where "
-                                                "a.itemid in (select value from json_each(:ids:)) and not exists "
-                                                "(select 1 from item b where b.pkid=a.asmitemid) order by "
-                                                "a.asmitemno")
-                                      .SetString("ids", JsonIdArray(products)));
-         !ds.Eof(); ds.Next())
-        unusable.insert({ds.AsInt64(0), {ds.AsInt64(1), ds.AsInt64(2)}});
-    QSet<int64_t> goneRemembered;
-    if (!remembered.empty())
-        for (DataSet ds = OpenDataSet(TSQLStatement("select value from json_each(:ids:) where not exists (select 1 "
-                                                    "from item b where b.pkid=value)")
-                                          .SetString("ids", JsonIdArray(remembered)));
-             !ds.Eof(); ds.Next())
-            goneRemembered.insert(ds.AsInt64(0));
-
-    // A part is named as the voucher read it when its line was loaded or chosen (by this line, else
-    // by another that read the same item); once the part is gone nothing else names it. Never by a
-    // number: the bill's numbers are today's, and the line's stored rows are no list the user sees.
-    const auto nameRead = [](const TAssemblyVoucherLine& l, int64_t part) {
-        const auto p =
-            std::find_if(l.Parts.begin(), l.Parts.end(), [part](const TNamedRow& n) { return n.Id == part; });
-        return p != l.Parts.end() ? p->Name : QString();
-    };
+    const GoneParts gone = goneParts(posted);
     const auto refuse = [&](const TAssemblyVoucherLine& l, int64_t part, bool untold = false) {
-        QString name = nameRead(l, part);
-        for (auto o = posted.begin(); name.isEmpty() && o != posted.end(); ++o)
-            name = nameRead(*o, part);
-        if (name.isEmpty())
-            name = kDeletedItemName;
-        throw AppError((untold ? kAssemblyPartGoneUntoldMessage : kAssemblyPartGoneMessage).arg(l.ItemName, name));
-    };
-    const auto refuseGoneParts = [&](const TAssemblyVoucherLine& l, const PostedLine& rows, bool untold) {
-        for (const TAssemblyPostedPart& part : rows.Parts)
-            if (part.Gone)
-                refuse(l, part.ItemId, untold);
+        throw AppError((untold ? kAssemblyPartGoneUntoldMessage : kAssemblyPartGoneMessage)
+                           .arg(l.ItemName, partName(posted, l, part)));
     };
     for (const TAssemblyVoucherLine& l : posted) {
-        const PostedLine* own = postedAsIs(stored, l);
-        if (own && own->HasGonePart()) {
+        const RowsOfLine rows = rowsOf(stored, posted, l);
+        if (rows.AsPosted && rows.AsPosted->HasGonePart()) {
             // Posted wholly from its own rows (WriteLines), which cannot send stock out of no item.
-            if (const int64_t place = own->PartWithoutItem())
+            if (const int64_t place = rows.AsPosted->PartWithoutItem())
                 throw AppError(kAssemblyPostedPartWithoutItemMessage.arg(l.ItemName).arg(place));
             continue;
         }
-        // A line posted from today's bill may lose no part it went out with. A stored line whose
-        // rows are not known (stored before lines named them) may have gone out by any unnamed
-        // rows of its product; where more than one line or set of rows could be its own, which
-        // went out with the part cannot be told, and the refusal says so.
-        if (!own && l.StockItemNo > 0) {
-            const auto s = stored.find(l.StockItemNo);
-            if (s != stored.end() && s->second.ProductId == l.ItemId)
-                refuseGoneParts(l, s->second, false);
-        } else if (!own && l.Stored) {
-            std::vector<const PostedLine*> candidates;
-            for (const auto& [no, rows] : stored)
-                if (!rows.Linked && !tied.contains(no) && rows.ProductId == l.ItemId)
-                    candidates.push_back(&rows);
-            const auto untied = std::count_if(posted.begin(), posted.end(), [&](const TAssemblyVoucherLine& o) {
-                return o.Stored && o.StockItemNo <= 0 && o.ItemId == l.ItemId;
-            });
-            for (const PostedLine* rows : candidates)
-                refuseGoneParts(l, *rows, candidates.size() > 1 || untied > 1);
-        }
-        // Every line of today's bill must name an item that is there ...
-        const auto [first, last] = unusable.equal_range(l.ItemId);
+        // Posted from today's bill, a line may lose no part it went out with ...
+        for (const PostedLine* went : rows.WentOutWith)
+            for (const TAssemblyPostedPart& part : went->Parts)
+                if (part.Gone)
+                    refuse(l, part.ItemId, rows.Untold);
+        // ... every line of today's bill must name an item that is there ...
+        const auto [first, last] = gone.Bills.equal_range(l.ItemId);
         for (auto it = first; it != last; ++it) {
             if (it->second.Part <= 0)
                 throw AppError(kAssemblyPartWithoutItemMessage.arg(l.ItemName).arg(it->second.Place));
             refuse(l, it->second.Part);
         }
-        if (own)
+        if (rows.AsPosted)
             continue;
         // ... and a line chosen anew, or changed, may lose no part it had when it was chosen: its
         // own, not one another line of the product read before the part left the bill.
         for (const TNamedRow& p : l.Parts)
-            if (goneRemembered.contains(p.Id))
+            if (gone.Read.contains(p.Id))
                 refuse(l, p.Id);
     }
 }

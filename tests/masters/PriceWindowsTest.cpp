@@ -80,6 +80,28 @@ protected:
         UseSecureMode = 1;
         UserRights = {{QStringLiteral("ADMIN"), QStringLiteral("N")}, {QString::number(right), QStringLiteral("N")}};
     }
+    // Item 10's last price for customers 1, 2 and 4: 1,000, 2,000 and 3,000.
+    static void threeCustomersPrices()
+    {
+        ExecSQL(TSQLStatement("insert into pricesearcheach (customerid, itemid, pricetype, price, transactdate, itemno) "
+                              "values (1, 10, '최종단가', 1000, '2020-01-01', 1), (2, 10, '최종단가', 2000, "
+                              "'2020-01-01', 1), (4, 10, '최종단가', 3000, '2020-01-01', 1)"));
+    }
+    // The stored prices, by customer.
+    static QStringList prices()
+    {
+        QStringList out;
+        for (DataSet ds = OpenDataSet("select price from pricesearcheach order by customerid"); !ds.Eof(); ds.Next())
+            out << ds.AsMoney(0).toSqlText();
+        return out;
+    }
+    // The adjustment's first customer chosen with F12, its picker choosing the partner `id`.
+    static void chooseFirstCustomer(TfrmPrcAdjust& d, int64_t id)
+    {
+        SetPickerStandIn([id](PickerKind, const QString&, const PickerQuery&) { return id; });
+        QTest::keyClick(d.eCustFrom, Qt::Key_F12);
+        SetPickerStandIn(nullptr);
+    }
 
     TestDatabase db;
     RecordingNotifier notes;
@@ -348,15 +370,7 @@ TEST_F(PriceWindowsTest, PriceAdjustmentDialogChecksTheRateAsksAndAdjusts)
 // takes the focus. Emptied, the bound is open; chosen, it bounds.
 TEST_F(PriceWindowsTest, APriceAdjustmentBoundTypedAndNeverChosenMovesNoPrice)
 {
-    ExecSQL(TSQLStatement("insert into pricesearcheach (customerid, itemid, pricetype, price, transactdate, itemno) "
-                          "values (1, 10, '최종단가', 1000, '2020-01-01', 1), (2, 10, '최종단가', 2000, '2020-01-01', 1), "
-                          "(4, 10, '최종단가', 3000, '2020-01-01', 1)"));
-    const auto prices = [] {
-        QStringList out;
-        for (DataSet ds = OpenDataSet("select price from pricesearcheach order by customerid"); !ds.Eof(); ds.Next())
-            out << ds.AsMoney(0).toSqlText();
-        return out;
-    };
+    threeCustomersPrices();
     const struct
     {
         const char* box;
@@ -395,11 +409,9 @@ TEST_F(PriceWindowsTest, APriceAdjustmentBoundTypedAndNeverChosenMovesNoPrice)
     }
 
     // Chosen, then typed over: the choice is dropped. Emptied, that end is open: up to 다라상회.
-    SetPickerStandIn([](PickerKind, const QString&, const PickerQuery&) { return int64_t(2); });
     TfrmPrcAdjust d;
     d.show();
-    QTest::keyClick(d.eCustFrom, Qt::Key_F12);
-    SetPickerStandIn(nullptr);
+    chooseFirstCustomer(d, 2);
     EXPECT_EQ(d.eCustTo->text(), QStringLiteral("다라상회"));
     QTest::keyClicks(d.eCustFrom, QStringLiteral("x"));
     EXPECT_EQ(d.Range.CustFrom.PKId, 0);
@@ -441,20 +453,10 @@ TEST_F(PriceWindowsTest, DispatcherAndQuickSearchLinksOpenThePriceWindows)
 // partner on.
 TEST_F(PriceWindowsTest, ABoundWhoseEditWasUndoneMovesOnlyTheRangeShown)
 {
-    ExecSQL(TSQLStatement("insert into pricesearcheach (customerid, itemid, pricetype, price, transactdate, itemno) "
-                          "values (1, 10, '최종단가', 1000, '2020-01-01', 1), (2, 10, '최종단가', 2000, '2020-01-01', 1), "
-                          "(4, 10, '최종단가', 3000, '2020-01-01', 1)"));
-    const auto prices = [] {
-        QStringList out;
-        for (DataSet ds = OpenDataSet("select price from pricesearcheach order by customerid"); !ds.Eof(); ds.Next())
-            out << ds.AsMoney(0).toSqlText();
-        return out;
-    };
-    SetPickerStandIn([](PickerKind, const QString&, const PickerQuery&) { return int64_t(2); });
+    threeCustomersPrices();
     TfrmPrcAdjust d;
     d.show();
-    QTest::keyClick(d.eCustFrom, Qt::Key_F12);
-    SetPickerStandIn(nullptr);
+    chooseFirstCustomer(d, 2);
     ASSERT_EQ(d.eCustFrom->text(), QStringLiteral("다라상회"));
     ASSERT_EQ(d.eCustTo->text(), QStringLiteral("다라상회"));
     d.eCustFrom->setFocus();

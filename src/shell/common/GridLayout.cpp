@@ -367,6 +367,56 @@ int gridOverhead(const QTableView* grid)
     return width;
 }
 
+// A column a fit may size: its width, and the bound the fit holds it to.
+struct FitColumn
+{
+    int logical;
+    QString field;
+    int width;
+    int bound;
+};
+
+// What both fits read of a grid, and how they keep what they choose: the columns shown, left to
+// right, the room the grid has for them, the widths the program chose and the text columns that
+// may give way. A width a fit sets is kept among the program's, so only a width the user set stays
+// the user's.
+class ColumnFit
+{
+public:
+    explicit ColumnFit(QTableView* grid)
+        : model(grid->model()), automatic(grid->property(kGridAutoProperty).toMap()),
+          narrowable(grid->property(kGridNarrowableProperty).toMap()), m_grid(grid)
+    {
+        if (!model)
+            return;
+        const QHeaderView* header = grid->horizontalHeader();
+        for (int v = 0; v < header->count(); ++v) {
+            const int c = header->logicalIndex(v);
+            if (!grid->isColumnHidden(c))
+                shown.push_back({c, FieldNameOf(model, c), grid->columnWidth(c), 0});
+        }
+        room = grid->width() - gridOverhead(grid);
+    }
+
+    void set(const FitColumn& col, int width)
+    {
+        if (width == col.width)
+            return;
+        m_grid->setColumnWidth(col.logical, width);
+        automatic.insert(col.field, width);
+    }
+    void keep() { m_grid->setProperty(kGridAutoProperty, automatic); }
+
+    QAbstractItemModel* const model; // none: nothing to fit
+    QVariantMap automatic;
+    const QVariantMap narrowable;
+    std::vector<FitColumn> shown;
+    int room = 0;
+
+private:
+    QTableView* m_grid;
+};
+
 // Narrows the text columns whose width the program chose, widest first, until the last column
 // that must be in view (a number, a date, a text whose typical content the window names) is in
 // view, or where the room is too small for that, the last number; numbers, dates and the columns
@@ -374,59 +424,45 @@ int gridOverhead(const QTableView* grid)
 // window cannot hold them and nothing is cut.
 void keepColumnsInView(QTableView* grid)
 {
-    QAbstractItemModel* model = grid->model();
-    if (!model)
+    ColumnFit fit(grid);
+    if (!fit.model)
         return;
-    QVariantMap automatic = grid->property(kGridAutoProperty).toMap();
-    const QVariantMap narrowable = grid->property(kGridNarrowableProperty).toMap();
-    const QHeaderView* header = grid->horizontalHeader();
-    struct Column
-    {
-        int logical;
-        QString field;
-        int width, least;
-    };
-    // Left to right: the columns that may give way up to a column that must be in view, and the
-    // room up to its right edge; for the last such column, and for the last number.
+    // Left to right: the columns that may give way (down to their least width) up to a column that
+    // must be in view, and the room up to its right edge; for the last such column, and for the
+    // last number.
     struct Reach
     {
-        std::vector<Column> before;
+        std::vector<FitColumn> before;
         int needed = 0;
     };
     Reach all, numbers;
-    std::vector<Column> columns;
+    std::vector<FitColumn> columns;
     int upTo = 0;
-    for (int v = 0; v < header->count(); ++v) {
-        const int c = header->logicalIndex(v);
-        if (grid->isColumnHidden(c))
-            continue;
-        const QString field = FieldNameOf(model, c);
-        const int width = grid->columnWidth(c);
-        upTo += width;
-        const QVariantList least = narrowable.value(field).toList();
-        const bool text = least.size() == 2 && !rightAligned(model, c);
-        if (text && automatic.value(field).toInt() == width && width > least[0].toInt())
-            columns.push_back({c, field, width, least[0].toInt()});
+    for (const FitColumn& col : fit.shown) {
+        upTo += col.width;
+        const QVariantList least = fit.narrowable.value(col.field).toList();
+        const bool text = least.size() == 2 && !rightAligned(fit.model, col.logical);
+        if (text && fit.automatic.value(col.field).toInt() == col.width && col.width > least[0].toInt())
+            columns.push_back({col.logical, col.field, col.width, least[0].toInt()});
         if (!text || least[1].toBool())
             all = {columns, upTo};
         if (!text)
             numbers = all;
     }
-    const int room = grid->width() - gridOverhead(grid);
-    const auto freed = [](const std::vector<Column>& before, int level) {
+    const auto freed = [](const std::vector<FitColumn>& before, int level) {
         int sum = 0;
-        for (const Column& col : before)
-            sum += std::max(0, col.width - std::max(level, col.least));
+        for (const FitColumn& col : before)
+            sum += std::max(0, col.width - std::max(level, col.bound));
         return sum;
     };
-    const Reach& reach = freed(all.before, 0) >= all.needed - room ? all : numbers;
-    const std::vector<Column>& before = reach.before;
-    const int excess = reach.needed - room;
+    const Reach& reach = freed(all.before, 0) >= all.needed - fit.room ? all : numbers;
+    const std::vector<FitColumn>& before = reach.before;
+    const int excess = reach.needed - fit.room;
     if (excess <= 0 || before.empty() || freed(before, 0) < excess)
         return;
     // The highest common width that frees enough room: every wider column comes down to it.
     int low = 0, high = 0;
-    for (const Column& col : before)
+    for (const FitColumn& col : before)
         high = std::max(high, col.width);
     while (low < high) {
         const int mid = (low + high + 1) / 2;
@@ -435,14 +471,9 @@ void keepColumnsInView(QTableView* grid)
         else
             high = mid - 1;
     }
-    for (const Column& col : before) {
-        const int width = std::min(col.width, std::max(low, col.least));
-        if (width != col.width) {
-            grid->setColumnWidth(col.logical, width);
-            automatic.insert(col.field, width);
-        }
-    }
-    grid->setProperty(kGridAutoProperty, automatic);
+    for (const FitColumn& col : before)
+        fit.set(col, std::min(col.width, std::max(low, col.bound)));
+    fit.keep();
 }
 
 // Where every column is in view, a text column whose width the program chose and that cuts one of
@@ -454,68 +485,49 @@ void keepColumnsInView(QTableView* grid)
 // memos may all come later).
 void giveFreeWidth(QTableView* grid)
 {
-    QAbstractItemModel* model = grid->model();
-    if (!model)
+    ColumnFit fit(grid);
+    if (!fit.model)
         return;
-    QVariantMap automatic = grid->property(kGridAutoProperty).toMap();
-    const QVariantMap narrowable = grid->property(kGridNarrowableProperty).toMap();
-    const QHeaderView* header = grid->horizontalHeader();
-    struct Column
-    {
-        int logical;
-        QString field;
-        int width;
-        int bound; // its widest text; for a column giving room, the least it keeps
-    };
-    std::vector<Column> cutting, roomy, giving;
+    // The bound: a column's widest text; for a column giving room, the least it keeps.
+    std::vector<FitColumn> cutting, roomy, giving;
     int right = 0;
-    for (int v = 0; v < header->count(); ++v) {
-        const int c = header->logicalIndex(v);
-        if (grid->isColumnHidden(c))
+    for (const FitColumn& col : fit.shown) {
+        right += col.width;
+        if (!fit.narrowable.contains(col.field) || fit.automatic.value(col.field).toInt() != col.width ||
+            rightAligned(fit.model, col.logical))
             continue;
-        const QString field = FieldNameOf(model, c);
-        const int width = grid->columnWidth(c);
-        right += width;
-        if (!narrowable.contains(field) || automatic.value(field).toInt() != width || rightAligned(model, c))
-            continue;
-        const int widest = widestTextWidth(grid, c);
-        (widest > width ? cutting : roomy).push_back({c, field, width, widest});
+        const int widest = widestTextWidth(grid, col.logical);
+        (widest > col.width ? cutting : roomy).push_back({col.logical, col.field, col.width, widest});
     }
-    const int freeRoom = grid->width() - gridOverhead(grid) - right;
+    const int freeRoom = fit.room - right;
     if (cutting.empty() || freeRoom < 0)
         return;
     // What a column with room beyond its texts keeps, measured only once a column cuts (the
     // caption is shaped anew each time, and a reload of a grid that cuts nothing needs none).
-    const bool everyRowSampled = model->rowCount() <= kSampledRows;
-    for (Column col : roomy) {
+    const bool everyRowSampled = fit.model->rowCount() <= kSampledRows;
+    for (FitColumn col : roomy) {
         col.bound = std::max(col.bound, captionWidth(grid, col.logical));
         if (!everyRowSampled)
-            col.bound = std::max(col.bound, narrowable.value(col.field).toList().value(0).toInt());
+            col.bound = std::max(col.bound, fit.narrowable.value(col.field).toList().value(0).toInt());
         if (col.bound < col.width)
             giving.push_back(col);
     }
     const auto grown = [&cutting](int level) {
         int sum = 0;
-        for (const Column& col : cutting)
+        for (const FitColumn& col : cutting)
             sum += std::min(col.bound, std::max(col.width, level)) - col.width;
         return sum;
     };
     const auto freed = [&giving](int level) {
         int sum = 0;
-        for (const Column& col : giving)
+        for (const FitColumn& col : giving)
             sum += std::max(0, col.width - std::max(level, col.bound));
         return sum;
-    };
-    const auto set = [&](const Column& col, int width) {
-        if (width == col.width)
-            return;
-        grid->setColumnWidth(col.logical, width);
-        automatic.insert(col.field, width);
     };
     // The highest common width the cutting columns can grow to with the room there is.
     const int budget = freeRoom + freed(0);
     int low = 0, high = 0;
-    for (const Column& col : cutting)
+    for (const FitColumn& col : cutting)
         high = std::max(high, col.bound);
     while (low < high) {
         const int mid = (low + high + 1) / 2;
@@ -531,7 +543,7 @@ void giveFreeWidth(QTableView* grid)
     // the highest common width that frees it.
     if (const int taken = grant - freeRoom; taken > 0) {
         int level = 0, top = 0;
-        for (const Column& col : giving)
+        for (const FitColumn& col : giving)
             top = std::max(top, col.width);
         while (level < top) {
             const int mid = (level + top + 1) / 2;
@@ -540,12 +552,12 @@ void giveFreeWidth(QTableView* grid)
             else
                 top = mid - 1;
         }
-        for (const Column& col : giving)
-            set(col, std::min(col.width, std::max(level, col.bound)));
+        for (const FitColumn& col : giving)
+            fit.set(col, std::min(col.width, std::max(level, col.bound)));
     }
-    for (const Column& col : cutting)
-        set(col, std::min(col.bound, std::max(col.width, low)));
-    grid->setProperty(kGridAutoProperty, automatic);
+    for (const FitColumn& col : cutting)
+        fit.set(col, std::min(col.bound, std::max(col.width, low)));
+    fit.keep();
 }
 
 // The grid's helper: keeps the columns in view, and gives the texts they cut the room left free,
@@ -554,10 +566,10 @@ void giveFreeWidth(QTableView* grid)
 class GridColumnsWatcher : public QObject
 {
 public:
-    explicit GridColumnsWatcher(QTableView* grid) : QObject(grid), m_grid(grid)
+    explicit GridColumnsWatcher(QTableView* grid) : QObject(grid), m_grid(grid), m_viewport(grid->viewport())
     {
         grid->installEventFilter(this);
-        grid->viewport()->installEventFilter(this);
+        m_viewport->installEventFilter(this);
     }
 
     // Fits the columns to the grid now when it is on the screen, else when it gets there.
@@ -576,7 +588,7 @@ protected:
         if (watched == m_grid && ((m_pending && event->type() == QEvent::Show) || event->type() == QEvent::Resize) &&
             m_grid->isVisible())
             fitNow();
-        if (watched == m_grid->viewport() && event->type() == QEvent::ToolTip)
+        if (watched == m_viewport && event->type() == QEvent::ToolTip)
             return showCutText(static_cast<QHelpEvent*>(event));
         return false;
     }
@@ -605,6 +617,9 @@ private:
     }
 
     QTableView* m_grid;
+    // The viewport watched, known without asking the grid: the viewport still sends its events as
+    // the grid's destruction deletes it, when the grid is no longer a scroll area to ask.
+    QPointer<QWidget> m_viewport;
     bool m_pending = false;
 };
 

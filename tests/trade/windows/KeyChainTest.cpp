@@ -1,5 +1,5 @@
 #include "ModalDriver.h"
-#include "data/PostingFixture.h"
+#include "trade/windows/VoucherWindowsTest.h"
 
 #include "money/CashBankEditors.h"
 #include "money/InOutEditor.h"
@@ -24,27 +24,15 @@
 
 namespace {
 
-class KeyChainTest : public PostingFixture
+class KeyChainTest : public VoucherWindowsTest
 {
 protected:
     void SetUp() override
     {
-        PostingFixture::SetUp();
-        ResetSettingsToDefaults();
-        ConfirmPaymentCashOnSaving = 0;
+        VoucherWindowsTest::SetUp();
         notifier.choice = Notifier::Answer::No;
     }
-    void TearDown() override
-    {
-        SetPickerStandIn(nullptr);
-        ResetSettingsToDefaults();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TVoucherWindow*>(w))
-                delete w;
-        PostingFixture::TearDown();
-    }
 
-    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     static void type(QLineEdit* edit, const QString& text)
     {
         edit->selectAll();
@@ -73,8 +61,6 @@ protected:
             box->button(answer)->click();
         });
     }
-
-    RecordingNotifier notifier;
 };
 
 struct VoucherWindowCase

@@ -1,5 +1,5 @@
 #include "ModalDriver.h"
-#include "data/PostingFixture.h"
+#include "trade/windows/VoucherWindowsTest.h"
 
 #include "trade/MoneyVoucherEditor.h"
 #include "trade/PurchaseEditor.h"
@@ -33,27 +33,15 @@
 
 namespace {
 
-class UnchosenTextTest : public PostingFixture
+class UnchosenTextTest : public VoucherWindowsTest
 {
 protected:
     void SetUp() override
     {
-        PostingFixture::SetUp();
-        ResetSettingsToDefaults();
-        ConfirmPaymentCashOnSaving = 0;
+        VoucherWindowsTest::SetUp();
         notifier.onChoice = [this](const QString&) { return answer; };
     }
-    void TearDown() override
-    {
-        SetPickerStandIn(nullptr);
-        ResetSettingsToDefaults();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TVoucherWindow*>(w))
-                delete w;
-        PostingFixture::TearDown();
-    }
 
-    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     static int64_t count(const char* sql) { return QueryInteger(TSQLStatement(QString::fromUtf8(sql))); }
     // Typed as the user types, over what the box held (Hangul too, which keyClicks cannot send).
     static void typeOver(QLineEdit* box, const QString& text)
@@ -77,7 +65,6 @@ protected:
             << notifier.notices.back().text.toStdString();
     }
 
-    RecordingNotifier notifier;
     Notifier::Answer answer = Notifier::Answer::Yes;
 };
 
