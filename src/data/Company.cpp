@@ -586,10 +586,17 @@ QString TypedFolder(const QString& text)
     return folder.isEmpty() ? folder : QDir::cleanPath(folder);
 }
 
+bool IsClosedFolderLink(const QString& path)
+{
+    const QFileInfo link(path);
+    return QDir::isAbsolutePath(path) && link.isSymLink() && !link.exists() &&
+           !closedOnTheWay(path, false).folder.isEmpty();
+}
+
 QString PickerStartFolder(const QString& folder)
 {
     for (const QString& candidate : {folder, StoredDefaultDatabase()})
-        if (QDir::isAbsolutePath(candidate) && QFileInfo(candidate).isDir())
+        if (QDir::isAbsolutePath(candidate) && (QFileInfo(candidate).isDir() || IsClosedFolderLink(candidate)))
             return QDir::cleanPath(candidate);
     const QString places = QDir::homePath() + QStringLiteral("/.local/share/Tessaro");
     return QFileInfo(places).isDir() ? places : QDir::homePath();

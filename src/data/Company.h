@@ -57,8 +57,13 @@ QString DataFolderMessage(DataFolderState state, const QString& folder);
 // enter (also where a link on the way leads through one), naming that folder with its permissions;
 // empty where nothing keeps them out (the folder may still be missing).
 QString ClosedFolderMessage(const QString& folder);
+// Whether the absolute path is a symbolic link the user cannot follow because it leads through a
+// folder they cannot enter: the folder pickers list and open on it as on a folder, and choosing it
+// tells why, as its typed path does.
+bool IsClosedFolderLink(const QString& path);
 // Where the data-folder picker opens: the folder given (the place in use, or the one a start
-// could not open) or else the place used last, where it is there; else the folder places are
+// could not open) or else the place used last, where it is there (a link into a folder the user
+// cannot enter is there too); else the folder places are
 // suggested in (~/.local/share/Tessaro) where that is there; else the home folder. Never the
 // program's folder, which holds no place.
 QString PickerStartFolder(const QString& folder);

@@ -95,6 +95,7 @@ TfrmPriceCondition2::TfrmPriceCondition2(QWidget* parent) : TReportConditionDial
         if (text != BusiPart.ShortName)
             BusiPart = TBusiPartRecord();
     });
+    AddOneRowEdit(eBusiPart, QStringLiteral("검색업체"), BusiPart, BoundText);
     Items.WatchTyping = true;
     Items.Pick = [](const QString&, TItemRecord& chosen) { return PickPriceItem(chosen); };
     AddBoundPair(Items, QStringLiteral("Item"), QStringLiteral("검색상품"), 52);

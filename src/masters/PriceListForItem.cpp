@@ -90,6 +90,7 @@ TfrmPriceListForItemCondition::TfrmPriceListForItemCondition(QWidget* parent) : 
         if (text != ItemNameSpecText(Item))
             Item = TItemRecord();
     });
+    AddOneRowEdit(eItem, QStringLiteral("검색상품"), Item, ItemNameSpecText);
     BusiParts.WatchTyping = true;
     BusiParts.Pick = [](const QString&, TBusiPartRecord& chosen) { return PickPricePartner(chosen); };
     AddBoundPair(BusiParts, QStringLiteral("BusiPart"), QStringLiteral("검색업체"), 52);

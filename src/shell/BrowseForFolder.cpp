@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QStorageInfo>
 #include <QTimer>
 #include <QTreeView>
@@ -25,17 +26,48 @@ namespace {
 
 const QString kNewFolderName = QStringLiteral("새 폴더");
 
-QFileSystemModel* folderModel(QObject* parent)
-{
-    auto* model = new QFileSystemModel(parent);
-    // Hidden folders too: the places are suggested under ~/.local/share.
-    model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives | QDir::Hidden);
-    model->setReadOnly(false); // the new folder is named in place
-    model->setRootPath(QStringLiteral("/"));
-    return model;
-}
+} // namespace
 
-QTreeView* folderTree(QWidget* parent, QFileSystemModel* model)
+// The folders of the file system, hidden ones too (the places are suggested under ~/.local/share),
+// and the links among them that lead through a folder the user cannot enter, so that choosing one
+// tells why, as its typed path does. The file system model lists such a link only with its system
+// entries (every link it cannot follow, pipes, sockets, devices), which are kept out here.
+class TFolderTreeModel : public QSortFilterProxyModel
+{
+public:
+    explicit TFolderTreeModel(QObject* parent) : QSortFilterProxyModel(parent), m_files(new QFileSystemModel(this))
+    {
+        m_files->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives | QDir::Hidden | QDir::System);
+        m_files->setReadOnly(false); // the new folder is named in place
+        m_files->setRootPath(QStringLiteral("/"));
+        setSourceModel(m_files);
+    }
+
+    QFileSystemModel* Files() const { return m_files; }
+    QModelIndex Index(const QString& path) const { return mapFromSource(m_files->index(path)); }
+    QString FilePath(const QModelIndex& index) const
+    {
+        return index.isValid() ? m_files->filePath(mapToSource(index)) : QString();
+    }
+    QModelIndex MakeFolder(const QModelIndex& parent, const QString& name)
+    {
+        return mapFromSource(m_files->mkdir(mapToSource(parent), name));
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        const QModelIndex index = m_files->index(row, 0, parent);
+        return m_files->isDir(index) || IsClosedFolderLink(m_files->filePath(index));
+    }
+
+private:
+    QFileSystemModel* m_files;
+};
+
+namespace {
+
+QTreeView* folderTree(QWidget* parent, TFolderTreeModel* model)
 {
     auto* tree = new QTreeView(parent);
     tree->setObjectName(QStringLiteral("VET1"));
@@ -48,14 +80,45 @@ QTreeView* folderTree(QWidget* parent, QFileSystemModel* model)
     return tree;
 }
 
+void showFolder(QTreeView* tree, TFolderTreeModel* model, const QString& path);
+
+// A link into a folder the user cannot enter is listed only once its folder is read: the tree
+// shows that folder and goes on to the link when it is there, unless the user went elsewhere.
+void showLinkOnceRead(QTreeView* tree, TFolderTreeModel* model, const QString& link)
+{
+    const QString folder = QFileInfo(link).absolutePath();
+    showFolder(tree, model, folder);
+    const QPersistentModelIndex shown(model->Index(folder));
+    if (!shown.isValid() || tree->currentIndex() != shown)
+        return;
+    auto* wait = new QObject(tree);
+    QObject::connect(model->Files(), &QFileSystemModel::directoryLoaded, wait,
+                     [tree, model, link, folder, shown, wait](const QString& loaded) {
+                         if (QDir::cleanPath(loaded) != folder)
+                             return;
+                         wait->deleteLater();
+                         if (tree->currentIndex() == shown && model->Index(link).isValid())
+                             showFolder(tree, model, link);
+                     });
+    QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, wait,
+                     [shown, wait](const QModelIndex& current) {
+                         if (current != shown)
+                             wait->deleteLater();
+                     });
+}
+
 // Shows the folder as the tree's current one, scrolled into view. The model reads folders in
 // the background: each folder read on the way down moves the rows, so the folder is scrolled
 // to again as they arrive.
-void showFolder(QTreeView* tree, QFileSystemModel* model, const QString& path)
+void showFolder(QTreeView* tree, TFolderTreeModel* model, const QString& path)
 {
-    const QModelIndex index = model->index(QDir::cleanPath(path));
-    if (!index.isValid())
+    const QString folder = QDir::cleanPath(path);
+    const QModelIndex index = model->Index(folder);
+    if (!index.isValid()) {
+        if (IsClosedFolderLink(folder))
+            showLinkOnceRead(tree, model, folder);
         return;
+    }
     tree->setCurrentIndex(index);
     tree->expand(index);
     tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
@@ -66,7 +129,7 @@ void showFolder(QTreeView* tree, QFileSystemModel* model, const QString& path)
             tree->scrollTo(target, QAbstractItemView::PositionAtCenter);
     };
     // A folder's rows arrive before it is told loaded, and are sorted only after: both move it.
-    QObject::connect(model, &QFileSystemModel::directoryLoaded, follow, scrollAgain);
+    QObject::connect(model->Files(), &QFileSystemModel::directoryLoaded, follow, scrollAgain);
     QObject::connect(model, &QAbstractItemModel::rowsInserted, follow, scrollAgain);
     QObject::connect(model, &QAbstractItemModel::layoutChanged, follow, scrollAgain);
     // Only the reads that follow this opening: later browsing is the user's.
@@ -78,11 +141,12 @@ void showFolder(QTreeView* tree, QFileSystemModel* model, const QString& path)
                      });
 }
 
-void openTreeOn(QTreeView* tree, QFileSystemModel* model, const QString& path)
+void openTreeOn(QTreeView* tree, TFolderTreeModel* model, const QString& path)
 {
     QString start = path.trimmed();
-    // A folder that no longer exists opens at its nearest existing parent.
-    while (!start.isEmpty() && QDir::isAbsolutePath(start) && !QFileInfo(start).isDir())
+    // A folder that no longer exists opens at its nearest existing parent; a link the user cannot
+    // follow is listed, and opened on.
+    while (!start.isEmpty() && QDir::isAbsolutePath(start) && !QFileInfo(start).isDir() && !IsClosedFolderLink(start))
         start = QFileInfo(start).absolutePath() == start ? QString() : QFileInfo(start).absolutePath();
     // Without a folder to start from, the picker opens on the user's home.
     if (start.isEmpty() || !QDir::isAbsolutePath(start))
@@ -105,7 +169,7 @@ bool isSystemFolder(const QString& root)
 
 // The places offered first: the home folder, then the mounted drives (removable media, network
 // shares, further disks), then the whole file system.
-QListWidget* placesList(QWidget* parent, QTreeView* tree, QFileSystemModel* model)
+QListWidget* placesList(QWidget* parent, QTreeView* tree, TFolderTreeModel* model)
 {
     auto* list = new QListWidget(parent);
     list->setObjectName(QStringLiteral("lstPlaces"));
@@ -156,7 +220,7 @@ void layOutFolderDialog(QDialog* dialog, QLabel* title, QTreeView* tree, QWidget
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     auto* browse = new QHBoxLayout;
-    browse->addWidget(placesList(dialog, tree, qobject_cast<QFileSystemModel*>(tree->model())));
+    browse->addWidget(placesList(dialog, tree, static_cast<TFolderTreeModel*>(tree->model())));
     browse->addWidget(tree, 1);
     auto* layout = new QVBoxLayout(dialog);
     layout->addWidget(title);
@@ -167,10 +231,9 @@ void layOutFolderDialog(QDialog* dialog, QLabel* title, QTreeView* tree, QWidget
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
-QString folderAt(const QTreeView* tree, const QFileSystemModel* model)
+QString folderAt(const QTreeView* tree, const TFolderTreeModel* model)
 {
-    const QModelIndex index = tree->currentIndex();
-    return index.isValid() ? model->filePath(index) : QString();
+    return model->FilePath(tree->currentIndex());
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
@@ -198,7 +261,7 @@ TBrowseForFolderDialog::TBrowseForFolderDialog(QWidget* parent) : QDialog(parent
     setWindowTitle(QStringLiteral("폴더 찾아보기"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    m_model = folderModel(this);
+    m_model = new TFolderTreeModel(this);
     lblTitle = titleLabel(this);
     VET1 = folderTree(this, m_model);
     btnNewFolder = button(this, "btnNewFolder", QStringLiteral("새 폴더 만들기 (&M)"));
@@ -232,7 +295,7 @@ QString TBrowseForFolderDialog::SelectedPath() const
 
 void TBrowseForFolderDialog::SelectPath(const QString& path)
 {
-    VET1->setCurrentIndex(m_model->index(path));
+    VET1->setCurrentIndex(m_model->Index(path));
 }
 
 void TBrowseForFolderDialog::fillSelected(const QString& path)
@@ -251,8 +314,8 @@ void TBrowseForFolderDialog::selectionChanged(const QModelIndex& current)
 {
     eSelectedFolder->clear();
     btnOk->setEnabled(false);
-    if (current.isValid() && m_model->isDir(current))
-        fillSelected(m_model->filePath(current));
+    if (current.isValid())
+        fillSelected(m_model->FilePath(current));
     btnOk->setEnabled(!SelectedPath().isEmpty());
 }
 
@@ -261,11 +324,11 @@ void TBrowseForFolderDialog::btnNewFolderClick()
     const QModelIndex parent = VET1->currentIndex();
     if (!parent.isValid())
         return;
-    const QDir dir(m_model->filePath(parent));
+    const QDir dir(m_model->FilePath(parent));
     QString name = kNewFolderName;
     for (int n = 2; dir.exists(name); ++n)
         name = kNewFolderName + QStringLiteral(" (%1)").arg(n);
-    const QModelIndex created = m_model->mkdir(parent, name);
+    const QModelIndex created = m_model->MakeFolder(parent, name);
     if (!created.isValid()) {
         AppNotifier().Show(windowTitle(), QStringLiteral("새 폴더를 만들 수 없습니다."), Notifier::Icon::Warning);
         return;
@@ -301,7 +364,7 @@ TBrowseForDataFolderDialog::TBrowseForDataFolderDialog(QWidget* parent) : QDialo
     setWindowTitle(QStringLiteral("데이터폴더 찾아보기"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    m_model = folderModel(this);
+    m_model = new TFolderTreeModel(this);
     lblTitle = titleLabel(this);
     VET1 = folderTree(this, m_model);
     eFolder = new QLineEdit(this);
@@ -361,7 +424,7 @@ QString TBrowseForDataFolderDialog::SelectedPath() const
 
 void TBrowseForDataFolderDialog::SelectPath(const QString& path)
 {
-    VET1->setCurrentIndex(m_model->index(path));
+    VET1->setCurrentIndex(m_model->Index(path));
 }
 
 // The tree goes to the folder as it is typed; while the text names no folder, none is chosen.
@@ -371,7 +434,7 @@ void TBrowseForDataFolderDialog::folderTyped(const QString& text)
     if (folder.isEmpty())
         return;
     m_typing = true;
-    if (QDir::isAbsolutePath(folder) && QFileInfo(folder).isDir())
+    if (QDir::isAbsolutePath(folder) && (QFileInfo(folder).isDir() || IsClosedFolderLink(folder)))
         showFolder(VET1, m_model, folder);
     if (SelectedPath() != folder)
         VET1->setCurrentIndex(QModelIndex());
@@ -382,8 +445,8 @@ void TBrowseForDataFolderDialog::folderTyped(const QString& text)
 void TBrowseForDataFolderDialog::selectionChanged(const QModelIndex& current)
 {
     lblSelectedFolder->clear();
-    if (current.isValid() && m_model->isDir(current))
-        lblSelectedFolder->setText(ShortenPath(m_model->filePath(current), lblSelectedFolder->fontMetrics(),
+    if (current.isValid())
+        lblSelectedFolder->setText(ShortenPath(m_model->FilePath(current), lblSelectedFolder->fontMetrics(),
                                                lblSelectedFolder->width() - 8));
     const QString path = SelectedPath();
     const DataFolderState chosen = CheckDataFolder(path);

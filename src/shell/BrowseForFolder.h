@@ -4,7 +4,7 @@
 #include <QString>
 
 class QCheckBox;
-class QFileSystemModel;
+class TFolderTreeModel;
 class QFontMetrics;
 class QLabel;
 class QLineEdit;
@@ -16,6 +16,8 @@ class QTreeView;
 // data folder, which must hold a writable default.mdb. The tree shows the file system from "/",
 // hidden folders too (places are suggested under ~/.local/share), opened on the given folder (the
 // home folder without one); beside it the home folder and the mounted drives are offered first.
+// A symbolic link that leads through a folder the user cannot enter is listed as a folder: chosen,
+// it is told as its typed path is.
 // Network places are reached where they are mounted. Both take a typed or pasted path, a leading
 // "~" being the home folder.
 
@@ -44,7 +46,7 @@ private:
     void fillSelected(const QString& path);
     void okClick();
 
-    QFileSystemModel* m_model;
+    TFolderTreeModel* m_model;
     QString m_appendName;
 };
 
@@ -73,7 +75,7 @@ private:
     void selectionChanged(const QModelIndex& current);
     void folderTyped(const QString& text);
 
-    QFileSystemModel* m_model;
+    TFolderTreeModel* m_model;
     bool m_typing = false;
 };
 

@@ -194,15 +194,18 @@ TEST_F(PriceWindowsTest, PriceTableListsEveryItemAndNarrowsToTheChosenRange)
     EXPECT_EQ(column(w, "ItemName").first(), QStringLiteral("지우개"));
 
     // From item 11 (no specification): choosing the from item sets the to item as well; typing
-    // over the to item opens that end.
+    // over the to item drops it, and emptying that box opens that end.
     onModal<TfrmPriceCondition1>([](TfrmPriceCondition1* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("상품단가표"));
         onModal<TfrmSelectItem>([](TfrmSelectItem* p) { choose(p, 11); });
         d->findChild<QToolButton*>(QStringLiteral("btnFindItemFrom"))->click();
         EXPECT_EQ(d->Items.eFrom->text(), QStringLiteral("볼펜, , "));
         EXPECT_EQ(d->Items.To.PKId, 11);
-        QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("eItemTo")), QStringLiteral("x"));
+        QLineEdit* to = d->findChild<QLineEdit*>(QStringLiteral("eItemTo"));
+        QTest::keyClicks(to, QStringLiteral("x"));
         EXPECT_EQ(d->Items.To.PKId, 0);
+        to->selectAll();
+        QTest::keyClick(to, Qt::Key_Delete);
         d->btnOk->click();
     });
     w->actChangeCondition->trigger();
@@ -267,10 +270,11 @@ TEST_F(PriceWindowsTest, PerPartnerListAsksForAPartnerThenBuilds)
     EXPECT_EQ(column(w, "TransactDate"), (QStringList{"2024-01-10", "2024-02-01"}));
     EXPECT_EQ(label(w, "lblBusiPart"), QStringLiteral("가나상사"));
 
-    // Typing over the partner clears it: the message shows over the earlier rows.
+    // Emptying the partner's box clears it: the message shows over the earlier rows.
     onModal<TfrmPriceCondition2>([](TfrmPriceCondition2* d) {
         EXPECT_EQ(d->eBusiPart->text(), QStringLiteral("가나상사"));
-        QTest::keyClicks(d->eBusiPart, QStringLiteral("x"));
+        d->eBusiPart->selectAll();
+        QTest::keyClick(d->eBusiPart, Qt::Key_Delete);
         d->btnOk->click();
     });
     w->actChangeCondition->trigger();

@@ -35,6 +35,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +47,7 @@
 
 #include <functional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -71,6 +73,32 @@ void makePlace(const QString& folder, const QString& legalName)
     Database db;
     db.Open(mdb(folder));
     ExecSQL(db, TSQLStatement("insert into userinfo (legalname) values (:n:)").SetString("n", legalName));
+}
+
+// The file system model behind a folder picker's tree, and the tree's row of a path.
+QFileSystemModel* treeFiles(const QTreeView* tree)
+{
+    return qobject_cast<QFileSystemModel*>(qobject_cast<QSortFilterProxyModel*>(tree->model())->sourceModel());
+}
+
+// Whether the tree lists the entry `name` of `folder` (shown, not hidden), waiting for the model to
+// read the folder unless it has.
+bool treeLists(QTreeView* tree, const QString& folder, const QString& name, bool read = false)
+{
+    auto* rows = qobject_cast<QSortFilterProxyModel*>(tree->model());
+    QFileSystemModel* files = treeFiles(tree);
+    const auto listed = [&] {
+        const QModelIndex parent = rows->mapFromSource(files->index(folder));
+        for (int row = 0; row < rows->rowCount(parent); ++row)
+            if (rows->index(row, 0, parent).data(QFileSystemModel::FileNameRole).toString() == name)
+                return !tree->isRowHidden(row, parent);
+        return false;
+    };
+    QSignalSpy loaded(files, &QFileSystemModel::directoryLoaded);
+    files->fetchMore(files->index(folder));
+    for (int i = 0; i < 100 && !read && !listed(); ++i)
+        loaded.wait(50);
+    return listed();
 }
 
 int64_t count(Database& db, const QString& table, const QString& where = QString())
@@ -862,19 +890,8 @@ TEST_F(PlaceFixture, TheStartsPickerReachesAPlaceUnderAHiddenFolderByItsTypedPat
         EXPECT_EQ(picker.SelectedPath(), places);
         EXPECT_FALSE(picker.btnOk->isEnabled());
         // The home's hidden folders are listed once the tree has read it.
-        auto* model = qobject_cast<QFileSystemModel*>(picker.VET1->model());
-        const QModelIndex homeIndex = model->index(home);
-        const auto listed = [&](const QString& name) {
-            for (int row = 0; row < model->rowCount(homeIndex); ++row)
-                if (model->fileName(model->index(row, 0, homeIndex)) == name)
-                    return !picker.VET1->isRowHidden(row, homeIndex);
-            return false;
-        };
-        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
-        for (int i = 0; i < 100 && !listed(QStringLiteral(".config")); ++i)
-            loaded.wait(100);
-        EXPECT_TRUE(listed(QStringLiteral(".config")));
-        EXPECT_TRUE(listed(QStringLiteral(".local")));
+        EXPECT_TRUE(treeLists(picker.VET1, home, QStringLiteral(".config")));
+        EXPECT_TRUE(treeLists(picker.VET1, home, QStringLiteral(".local")));
 
         picker.eFolder->setFocus();
         QTest::keyClicks(picker.eFolder, QStringLiteral("~/.local/share/Tessaro/"));
@@ -1040,8 +1057,9 @@ TEST(FolderPickers, ThePickerSaysWhyItCannotTakeAFolder)
         EXPECT_NE(dlg.result(), QDialog::Accepted);
     }
 
-    // Chosen in the tree, the same. (The tree lists no link it cannot follow: a folder only.)
-    for (const QString& folder : {empty, closed}) {
+    // Chosen in the tree, the same.
+    ASSERT_TRUE(treeLists(dlg.VET1, dir.path(), QStringLiteral("linked")));
+    for (const QString& folder : {empty, closed, linked}) {
         dlg.SelectPath(folder);
         EXPECT_FALSE(dlg.btnOk->isEnabled());
         EXPECT_EQ(reason->text(), told(folder));
@@ -1060,6 +1078,81 @@ TEST(FolderPickers, ThePickerSaysWhyItCannotTakeAFolder)
     QFile::setPermissions(outer, outerMode);
 }
 
+// A link into a folder the user cannot enter (that folder itself, or a folder inside it) is listed
+// by both pickers' trees, which open on it when asked to, and chosen there it is told as its typed
+// path is. A link to nothing and a pipe stay out of the trees.
+TEST(FolderPickers, TheTreesListALinkIntoAFolderTheUserCannotEnterAndTellWhy)
+{
+    if (!RunsWithoutPrivileges())
+        return;
+    QTemporaryDir dir;
+    const QString closed = dir.path() + QStringLiteral("/closed");
+    const QString outer = dir.path() + QStringLiteral("/outer");
+    makePlace(closed, QStringLiteral("닫힌상사"));
+    makePlace(outer + QStringLiteral("/place"), QStringLiteral("안쪽상사"));
+    const QString toClosed = dir.path() + QStringLiteral("/닫힌링크");
+    const QString intoOuter = dir.path() + QStringLiteral("/가게링크");
+    ASSERT_TRUE(QFile::link(closed, toClosed));
+    ASSERT_TRUE(QFile::link(outer + QStringLiteral("/place"), intoOuter));
+    ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/gone"), dir.path() + QStringLiteral("/끊긴링크")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.path() + QStringLiteral("/pipe")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::setPermissions(closed, {}));
+    ASSERT_TRUE(QFile::setPermissions(outer, QFile::ReadOwner));
+
+    for (const QString& link : {toClosed, intoOuter}) {
+        SCOPED_TRACE(link.toStdString());
+        EXPECT_EQ(PickerStartFolder(link), link);
+        const QString name = QFileInfo(link).fileName();
+        {
+            // The data-folder picker, opened elsewhere and on the link itself.
+            TBrowseForDataFolderDialog typed;
+            typed.Setup(QString(), dir.path(), false);
+            QInputMethodEvent pasted; // a Korean path, as the input method commits it
+            pasted.setCommitString(link);
+            QCoreApplication::sendEvent(typed.eFolder, &pasted);
+            const QString told = typed.lblFolderState->text();
+            EXPECT_FALSE(told.isEmpty());
+
+            TBrowseForDataFolderDialog chosen;
+            chosen.Setup(QString(), dir.path(), false);
+            ASSERT_TRUE(treeLists(chosen.VET1, dir.path(), name));
+            chosen.SelectPath(link);
+            EXPECT_EQ(chosen.SelectedPath(), link);
+            EXPECT_FALSE(chosen.btnOk->isEnabled());
+            EXPECT_EQ(chosen.lblFolderState->text(), told);
+
+            TBrowseForDataFolderDialog opened;
+            QSignalSpy loaded(treeFiles(opened.VET1), &QFileSystemModel::directoryLoaded);
+            opened.Setup(QString(), link, false);
+            for (int i = 0; i < 100 && opened.SelectedPath() != link; ++i)
+                loaded.wait(50);
+            EXPECT_EQ(opened.SelectedPath(), link);
+            EXPECT_EQ(opened.lblFolderState->text(), told);
+        }
+        {
+            // The new place's folder picker: 확인 on the link names the folder that keeps the user out.
+            RecordingNotifier notes;
+            TBrowseForFolderDialog picker;
+            picker.Setup(QString(), dir.path(), true, QString());
+            picker.show();
+            ASSERT_TRUE(treeLists(picker.VET1, dir.path(), name));
+            picker.SelectPath(link);
+            EXPECT_EQ(picker.eSelectedFolder->text(), link);
+            picker.btnOk->click();
+            EXPECT_TRUE(picker.isVisible());
+            ASSERT_EQ(notes.notices.size(), 1u);
+            EXPECT_EQ(notes.notices[0].text, ClosedFolderMessage(link));
+        }
+    }
+    TBrowseForDataFolderDialog picker;
+    picker.Setup(QString(), dir.path(), false);
+    ASSERT_TRUE(treeLists(picker.VET1, dir.path(), QStringLiteral("가게링크")));
+    EXPECT_FALSE(treeLists(picker.VET1, dir.path(), QStringLiteral("끊긴링크"), true));
+    EXPECT_FALSE(treeLists(picker.VET1, dir.path(), QStringLiteral("pipe"), true));
+    ASSERT_TRUE(QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(QFile::setPermissions(outer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
 // The folder a picker opens on is in view once the tree has read the folders on the way, whose rows
 // arrive and are sorted in the background, each time moving it.
 TEST(FolderPickers, APickerShowsTheFolderItOpensOnInView)
@@ -1074,8 +1167,7 @@ TEST(FolderPickers, APickerShowsTheFolderItOpensOnInView)
     makePlace(place, QStringLiteral("상사"));
 
     const auto shownInView = [&](QDialog& picker, QTreeView* tree) {
-        auto* model = qobject_cast<QFileSystemModel*>(tree->model());
-        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+        QSignalSpy loaded(treeFiles(tree), &QFileSystemModel::directoryLoaded);
         picker.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&picker));
         // Every folder from the root down to the place, which the tree opens too, read and listed.

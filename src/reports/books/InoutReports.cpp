@@ -19,7 +19,8 @@ int accountKind(const ReportConditions& c)
     return c.Get(kAcct).Choice == 1 ? kIncomeKind : kExpenseKind;
 }
 
-// The group in force: only the group picker sets it; the field's text may differ.
+// The group in force: the group picker sets it, and a name typed in the field does once the dialog
+// is accepted; the field's text may differ until then.
 QString accountGroup(const ReportConditions& c)
 {
     const TTaggedBound& group = c.Get(kGroup).Tagged.From;
@@ -56,6 +57,23 @@ bool pickGroup(const QString&, TConditionValue& value, bool, const ReportConditi
     return true;
 }
 
+// The group a typed name names: the kind's group of that name, as it is stored.
+int matchGroup(const QString& text, TConditionValue& value, bool, const ReportConditions& c)
+{
+    TSQLStatement sql("select distinct groupname from inoutaccount where (acct = :acct:)");
+    sql.Add("and (groupname = :text: collate nocase) limit 2")
+        .SetInt64("acct", accountKind(c))
+        .SetString("text", text.trimmed());
+    QStringList groups;
+    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next())
+        groups << ds.AsString(0);
+    if (groups.size() != 1)
+        return int(groups.size());
+    value.Text = groups[0];
+    value.Tagged.From = {1, 0, QString(), groups[0]};
+    return 1;
+}
+
 // The dialog both reports share: another kind or group opens the account range; the kind's strip
 // text names the group. The related range is the detail's alone.
 std::vector<ConditionField> conditions(bool detail)
@@ -74,6 +92,7 @@ std::vector<ConditionField> conditions(bool detail)
         kind.Printed = PrintedLine::Never;
     ConditionField group = MakeCondition(ConditionKind::Text, kGroup, QStringLiteral("입출금그룹"));
     group.Pick = pickGroup;
+    group.Match = matchGroup;
     group.PickWithText = false;
     // Emptying the field clears the group; typing another name leaves it to the picker.
     group.Changed = [](ReportConditions& c) {
@@ -94,6 +113,7 @@ std::vector<ConditionField> conditions(bool detail)
         ConditionField ref =
             MakeCondition(ConditionKind::Tagged, kRef, QStringLiteral("관련항목"), QStringLiteral("관련항목:"));
         ref.Pick = PickReceivePayEtcRefBound;
+        ref.Match = MatchReceivePayEtcRefBound;
         ref.OpenOnTyping = true;
         ref.AllText = QStringLiteral("(전체항목)");
         ref.Printed = PrintedLine::Never;

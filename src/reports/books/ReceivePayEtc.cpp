@@ -43,6 +43,11 @@ std::vector<ConditionField> conditions()
 {
     ConditionField acc = MakeCondition(ConditionKind::Tagged, kAcc, QStringLiteral("계정명"), QStringLiteral("입출금항목:"));
     acc.Pick = pickGroup;
+    // A typed name is the bound as it is, as pickGroup takes it.
+    acc.Match = [](const QString& text, TConditionValue& value, bool to, const ReportConditions&) {
+        (to ? value.Tagged.To : value.Tagged.From) = {1, 0, QString(), text};
+        return 1;
+    };
     acc.EmptyOpens = true;
     // Another account range asks for its related items anew.
     acc.Changed = [](ReportConditions& c) { c[kRef].Tagged = {}; };
@@ -54,6 +59,7 @@ std::vector<ConditionField> conditions()
     };
     ConditionField ref = MakeCondition(ConditionKind::Tagged, kRef, QStringLiteral("관련항목"), QStringLiteral("관련항목:"));
     ref.Pick = PickReceivePayEtcRefBound;
+    ref.Match = MatchReceivePayEtcRefBound;
     ref.OpenOnTyping = true;
     ref.AllText = QStringLiteral("(전체항목)");
     return {MakeCondition(ConditionKind::Period, kDate, QStringLiteral("검색기간"), QStringLiteral("조회기간:")), acc, ref};
@@ -92,6 +98,18 @@ bool PickReceivePayEtcRefBound(const QString& findText, TConditionValue& value, 
     TTaggedBound& bound = to ? value.Tagged.To : value.Tagged.From;
     bound = {ref.RefId, ref.RefType, ref.RefAlias, ref.RefName};
     return true;
+}
+
+int MatchReceivePayEtcRefBound(const QString& text, TConditionValue& value, bool to, const ReportConditions&)
+{
+    TTaggedBound found;
+    int count = 0;
+    for (DataSet ds = OpenDataSet(ReceivePayEtcRefNamed(text)); !ds.Eof(); ds.Next())
+        if (++count == 1)
+            found = {ds.AsInt64(1), int(ds.AsInteger(0)), ds.AsString(3), ds.AsString(4)};
+    if (count == 1)
+        (to ? value.Tagged.To : value.Tagged.From) = found;
+    return count;
 }
 
 bool SelectReceivePayEtcRef(const QString& prompt, const QString& findText, bool alwaysShow, TReceivePayEtcRef& ref)

@@ -36,4 +36,7 @@ bool SelectReceivePayEtcRef(const QString& prompt, const QString& findText, bool
 // A related-item bound of a condition field (Tagged: PKId the related id, Type, Alias, Name)
 // chosen with SelectReceivePayEtcRef and the edit's text.
 bool PickReceivePayEtcRefBound(const QString& findText, TConditionValue& value, bool to, const ReportConditions&);
+// The same bound named by text typed in its edit: the one related item whose code or name it is
+// (ConditionField::Match).
+int MatchReceivePayEtcRefBound(const QString& text, TConditionValue& value, bool to, const ReportConditions&);
 

@@ -242,15 +242,32 @@ std::vector<uint32_t> ReceivePayEtcTotals(ReportRowStore& store, const std::vect
     return order;
 }
 
-TSQLStatement ReceivePayEtcRefStatement(const QString& findText)
+namespace {
+
+TSQLStatement relatedItems()
 {
     TSQLStatement sql;
     sql.Add(QStringLiteral("select distinct a.reftype, a.refid, %1 as reftypetext, a.refalias, a.refname")
                 .arg(JournalRefTypeWord(sql, QStringLiteral("a.reftype"))))
         .Add(QLatin1String("from ") + QLatin1String(kJournalRows))
-        .Add("where (ifnull(a.refalias, '') || ifnull(a.refname, '') <> '')")
+        .Add("where (ifnull(a.refalias, '') || ifnull(a.refname, '') <> '')");
+    return sql;
+}
+
+} // namespace
+
+TSQLStatement ReceivePayEtcRefStatement(const QString& findText)
+{
+    return relatedItems()
         .Add("  and contains(ifnull(a.refalias, '') || '|' || ifnull(a.refname, ''), :find:)")
         .Add("order by a.reftype, a.refalias")
         .SetString("find", findText.toLower());
-    return sql;
+}
+
+TSQLStatement ReceivePayEtcRefNamed(const QString& text)
+{
+    return relatedItems()
+        .Add("  and (a.refalias = :text: collate nocase or a.refname = :text: collate nocase)")
+        .Add("limit 2")
+        .SetString("text", text.trimmed());
 }

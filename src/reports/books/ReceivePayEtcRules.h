@@ -49,6 +49,8 @@ std::vector<uint32_t> ReceivePayEtcTotals(ReportRowStore& store, const std::vect
 // The related items found in the journal for the picker: reftype, refid, reftypetext, refalias,
 // refname, once each; the find text (any case) within "code|name".
 TSQLStatement ReceivePayEtcRefStatement(const QString& findText);
+// The same rows whose code or name is the text (case ignored as codes are), at most two.
+TSQLStatement ReceivePayEtcRefNamed(const QString& text);
 
 inline const QString kReceivePayEtcBroughtForward = QStringLiteral("(전일이월)");
 inline const QString kReceivePayEtcOpeningRemark = QStringLiteral("(초기이월)");

@@ -31,6 +31,11 @@ public:
     void Show();
     void PickFrom();
     void PickTo();
+    // The bound the edit's typed text names (MatchBoundRow), chosen and shown where one row has
+    // it; a lower bound fills an empty upper edit too. How many rows have it (2: two or more).
+    int ChooseTyped(const QString& text, bool to);
+    // Opens the bound (its edit emptied).
+    void Open(bool to);
 
 private:
     void showText(QLineEdit* edit, const Record& r);
@@ -90,4 +95,26 @@ void TBoundPair<Record>::PickTo()
         return;
     this->To = chosen;
     showText(eTo, this->To);
+}
+
+template <class Record>
+int TBoundPair<Record>::ChooseTyped(const QString& text, bool to)
+{
+    Record chosen;
+    const int found = MatchBoundRow(text, chosen);
+    if (found != 1)
+        return found;
+    (to ? this->To : this->From) = chosen;
+    showText(to ? eTo : eFrom, chosen);
+    if (!to && eTo->text().trimmed().isEmpty()) {
+        this->To = chosen;
+        showText(eTo, chosen);
+    }
+    return 1;
+}
+
+template <class Record>
+void TBoundPair<Record>::Open(bool to)
+{
+    (to ? this->To : this->From) = Record();
 }

@@ -1,5 +1,10 @@
 #include "reports/common/BoundRange.h"
 
+#include "data/DataSet.h"
+#include "data/Dbacc.h"
+
+#include <initializer_list>
+
 QString BoundText(const TBusiPartRecord& partner)
 {
     return partner.ShortName;
@@ -63,6 +68,70 @@ bool ReadBoundRow(TInOutAccount& row)
 bool ReadBoundRow(TCreditCardRecord& row)
 {
     return TdmBLL::GetCreditCardRecord(row);
+}
+
+namespace {
+
+// The rows of the table whose code, or one of the names given (SQL over its columns), is the text;
+// a name's blanks around it are dropped as the text's are (an item without a detail shows "name, spec, ").
+template <class Record>
+int matchRow(const QString& text, const char* table, std::initializer_list<const char*> names, Record& row)
+{
+    const QString wanted = text.trimmed();
+    if (wanted.isEmpty())
+        return 0;
+    TSQLStatement sql(QStringLiteral("select pkid from %1 where (alias = :text: collate nocase)").arg(QLatin1String(table)));
+    for (const char* name : names)
+        sql.Add(QStringLiteral("or (trim(%1) = :text: collate nocase)").arg(QLatin1String(name)));
+    sql.Add("limit 2").SetString("text", wanted);
+    Record found;
+    int count = 0;
+    for (DataSet rows = OpenDataSet(sql); !rows.Eof(); rows.Next())
+        if (++count == 1)
+            found.PKId = rows.AsInt64(0);
+    if (count != 1)
+        return count;
+    // Deleted between the two reads: none has it now.
+    if (!ReadBoundRow(found))
+        return 0;
+    row = found;
+    return 1;
+}
+
+} // namespace
+
+int MatchBoundRow(const QString& text, TBusiPartRecord& row)
+{
+    return matchRow(text, "busipart", {"shortname"}, row);
+}
+
+int MatchBoundRow(const QString& text, TItemRecord& row)
+{
+    return matchRow(text, "item",
+                    {"itemname",
+                     "ifnull(itemname, '') || ', ' || ifnull(subitemname, '') || ', ' || ifnull(shortname, '')"},
+                    row);
+}
+
+int MatchBoundRow(const QString& text, TEmployee& row)
+{
+    return matchRow(text, "employee", {"fullname"}, row);
+}
+
+int MatchBoundRow(const QString& text, TBankbookRecord& row)
+{
+    return matchRow(text, "bankbook", {"accountnumber", "ifnull(bankname, '') || ', ' || ifnull(accountnumber, '')"},
+                    row);
+}
+
+int MatchBoundRow(const QString& text, TInOutAccount& row)
+{
+    return matchRow(text, "inoutaccount", {"name"}, row);
+}
+
+int MatchBoundRow(const QString& text, TCreditCardRecord& row)
+{
+    return matchRow(text, "creditcard", {"name"}, row);
 }
 
 QString PeriodText(const QString& from, const QString& to)

@@ -50,6 +50,17 @@ bool ReadBoundRow(TBankbookRecord& row);
 bool ReadBoundRow(TInOutAccount& row);
 bool ReadBoundRow(TCreditCardRecord& row);
 
+// The row a bound's typed text names: one whose code is the text, or whose name is (the text its
+// bound shows, or an item's own name), case ignored as the codes are compared, blanks around the
+// text dropped. Returns how many rows have it, 2 standing for two or more; where one does, `row` is
+// that row as read by its PKId.
+int MatchBoundRow(const QString& text, TBusiPartRecord& row);
+int MatchBoundRow(const QString& text, TItemRecord& row);
+int MatchBoundRow(const QString& text, TEmployee& row);
+int MatchBoundRow(const QString& text, TBankbookRecord& row);
+int MatchBoundRow(const QString& text, TInOutAccount& row);
+int MatchBoundRow(const QString& text, TCreditCardRecord& row);
+
 // "%s  부터  %s  까지".
 QString PeriodText(const QString& from, const QString& to);
 QString PeriodText(const QDate& from, const QDate& to);

@@ -145,6 +145,13 @@ struct ConditionField
     // bound chosen sets the upper too). When empty the pickers of ConditionPickers() serve.
     std::function<bool(const QString& findText, TConditionValue& value, bool to, const ReportConditions& conditions)>
         Pick;
+    // Chooses, when the dialog is accepted, the row a bound's edit names by text the user typed
+    // and never chose: into `value` as Pick does (`to` as there), only where one row has it.
+    // Returns how many rows have it, 2 standing for two or more. When empty, a bound of master
+    // rows looks its kind's rows up by code or name (MatchBoundRow); the edit of a Tagged bound, or
+    // of a Text field with a Pick, is checked only with one.
+    std::function<int(const QString& text, TConditionValue& value, bool to, const ReportConditions& conditions)>
+        Match;
     // Runs in the dialog after the field's value changed (a pick, typing, another entry chosen);
     // it may rewrite any field's value, and the dialog then shows every value again.
     std::function<void(ReportConditions& conditions)> Changed;

@@ -980,6 +980,88 @@ bool pickInto(const Picker& picker, const QString& prompt, const QString& findTe
     return true;
 }
 
+// A lower bound chosen bounds the upper one too.
+void lowerSetsUpper(TConditionValue& v)
+{
+    v.Partners.To = v.Partners.From;
+    v.Items.To = v.Items.From;
+    v.Employees.To = v.Employees.From;
+    v.Bankbooks.To = v.Bankbooks.From;
+    v.Cards.To = v.Cards.From;
+    v.Accounts.To = v.Accounts.From;
+    v.Tagged.To = v.Tagged.From;
+}
+
+// Opens a bound: its row's texts kept (the strip of a half-open range may still name them), or
+// cleared with them.
+void openBound(TConditionValue& v, bool upper, bool clear)
+{
+    auto open = [upper, clear](auto& range) {
+        auto& bound = upper ? range.To : range.From;
+        if (clear)
+            bound = std::decay_t<decltype(bound)>();
+        else
+            bound.PKId = 0;
+    };
+    open(v.Partners);
+    open(v.Items);
+    open(v.Employees);
+    open(v.Bankbooks);
+    open(v.Cards);
+    open(v.Accounts);
+    open(v.Tagged);
+}
+
+// Whether a bound is open in every kind of range.
+bool boundOpen(const TConditionValue& v, bool upper)
+{
+    const auto open = [upper](const auto& range) { return (upper ? range.To : range.From).PKId <= 0; };
+    return open(v.Partners) && open(v.Items) && open(v.Employees) && open(v.Bankbooks) && open(v.Cards) &&
+           open(v.Accounts) && open(v.Tagged);
+}
+
+// The bound of the field's kind the typed text names, looked up by code or name.
+template <class Record>
+int matchInto(const QString& text, TBoundRange<Record>& range, bool to)
+{
+    Record row;
+    const int found = MatchBoundRow(text, row);
+    if (found == 1)
+        (to ? range.To : range.From) = row;
+    return found;
+}
+
+// Whether the field's edits are looked up by a kind of their own (without a Match).
+bool kindMatches(ConditionKind kind)
+{
+    switch (kind) {
+    case ConditionKind::Partners:
+    case ConditionKind::Partner:
+    case ConditionKind::Items:
+    case ConditionKind::Employees:
+    case ConditionKind::Bankbooks:
+    case ConditionKind::Bankbook:
+    case ConditionKind::Cards:
+    case ConditionKind::Accounts: return true;
+    default: return false;
+    }
+}
+
+int matchKind(ConditionKind kind, const QString& text, TConditionValue& v, bool to)
+{
+    switch (kind) {
+    case ConditionKind::Partners:
+    case ConditionKind::Partner: return matchInto(text, v.Partners, to);
+    case ConditionKind::Items: return matchInto(text, v.Items, to);
+    case ConditionKind::Employees: return matchInto(text, v.Employees, to);
+    case ConditionKind::Bankbooks:
+    case ConditionKind::Bankbook: return matchInto(text, v.Bankbooks, to);
+    case ConditionKind::Cards: return matchInto(text, v.Cards, to);
+    case ConditionKind::Accounts: return matchInto(text, v.Accounts, to);
+    default: return 0;
+    }
+}
+
 // The text of a bound in its edit.
 QString boundEditText(const ConditionField& field, const TConditionValue& v, bool to)
 {
@@ -1055,6 +1137,7 @@ void TReportConditionDialog::BuildFields(const std::vector<ConditionField>& fiel
                 fieldChanged(index, true);
             });
             if (f.Pick) {
+                addFieldEdit(index, w.From, false);
                 QToolButton* find = AddFindButton(QStringLiteral("btnFind") + name, w.From);
                 connect(find, &QToolButton::clicked, this, [this, index] {
                     RunGuarded([&] {
@@ -1148,6 +1231,8 @@ void TReportConditionDialog::addRangeField(size_t index, int& y)
     QToolButton* findTo = AddFindButton(QStringLiteral("btnFind%1To").arg(name), to);
     from->setText(boundEditText(field, m_values[name], false));
     to->setText(boundEditText(field, m_values[name], true));
+    addFieldEdit(index, from, false);
+    addFieldEdit(index, to, true);
     if (!m_firstControl)
         m_firstControl = from;
     if (field.OpenOnTyping || field.EmptyOpens) {
@@ -1158,18 +1243,7 @@ void TReportConditionDialog::addRangeField(size_t index, int& y)
                 TConditionValue& v = m_values[f.Name];
                 if (text == boundEditText(f, v, upper) || (!f.OpenOnTyping && !text.isEmpty()))
                     return;
-                auto open = [upper, &f](auto& range) {
-                    auto& bound = upper ? range.To : range.From;
-                    if (f.RewritesTypedText)
-                        bound = std::decay_t<decltype(bound)>();
-                    else
-                        bound.PKId = 0;
-                };
-                open(v.Partners);
-                open(v.Items);
-                open(v.Employees);
-                open(v.Bankbooks);
-                open(v.Tagged);
+                openBound(v, upper, f.RewritesTypedText);
                 if (f.RewritesTypedText)
                     edit->setText(boundEditText(f, v, upper));
                 fieldChanged(index, true);
@@ -1183,15 +1257,8 @@ void TReportConditionDialog::addRangeField(size_t index, int& y)
             if (!pick(f, from->text(), false))
                 return;
             TConditionValue& v = m_values[f.Name];
-            if (f.LowerSetsUpper) {
-                v.Partners.To = v.Partners.From;
-                v.Items.To = v.Items.From;
-                v.Employees.To = v.Employees.From;
-                v.Bankbooks.To = v.Bankbooks.From;
-                v.Cards.To = v.Cards.From;
-                v.Accounts.To = v.Accounts.From;
-                v.Tagged.To = v.Tagged.From;
-            }
+            if (f.LowerSetsUpper)
+                lowerSetsUpper(v);
             from->setText(boundEditText(f, v, false));
             to->setText(boundEditText(f, v, true));
             fieldChanged(index);
@@ -1218,6 +1285,7 @@ void TReportConditionDialog::addOneRowField(size_t index, int& y)
     QLineEdit* edit = m_widgets[index].From = AddEdit(QStringLiteral("e") + name, 8, y + 16, 220);
     QToolButton* find = AddFindButton(QStringLiteral("btnFind") + name, edit);
     edit->setText(boundEditText(field, m_values[name], false));
+    addFieldEdit(index, edit, false);
     if (!m_firstControl)
         m_firstControl = edit;
     connect(find, &QToolButton::clicked, this, [this, index, edit] {
@@ -1270,14 +1338,19 @@ void TReportConditionDialog::fieldChanged(size_t index, bool typed)
         return;
     changed.Changed(m_values);
     // Every value is shown again as it now stands (a typed text that chose nothing goes with
-    // it), except the text being typed.
+    // it), except the text being typed, and while the dialog is accepted the texts typed that it
+    // is still to look up.
+    const auto show = [this](QLineEdit* edit, const QString& text) {
+        if (!(m_accepting && edit && HoldsUnchosenText(edit)))
+            showText(edit, text);
+    };
     for (size_t i = 0; i < m_fields.size(); ++i) {
         const ConditionField& f = m_fields[i];
         const TConditionValue& v = m_values[f.Name];
         FieldWidgets& w = m_widgets[i];
         if (i != index || !typed) {
-            showText(w.From, f.Kind == ConditionKind::Text ? v.Text : boundEditText(f, v, false));
-            showText(w.To, boundEditText(f, v, true));
+            show(w.From, f.Kind == ConditionKind::Text ? v.Text : boundEditText(f, v, false));
+            show(w.To, boundEditText(f, v, true));
         }
         const auto showDate = [](QDateEdit* edit, const QDate& date) {
             if (edit && edit->date() != date) {
@@ -1306,7 +1379,137 @@ void TReportConditionDialog::fieldChanged(size_t index, bool typed)
 
 void TReportConditionDialog::updateOk()
 {
-    btnOk->setEnabled(MissingCondition(m_fields, m_values).isEmpty());
+    // A one-row field that must be chosen may be named by text typed in its edit, which 확인
+    // then looks up.
+    bool ready = true;
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (!MissingCondition({m_fields[i]}, m_values).isEmpty() &&
+            !(m_widgets[i].From && HoldsUnchosenText(m_widgets[i].From)))
+            ready = false;
+    btnOk->setEnabled(ready);
+}
+
+QString TReportConditionDialog::BoundEditCaption(const QString& caption, bool to)
+{
+    return caption + (to ? QStringLiteral("(까지)") : QStringLiteral("(부터)"));
+}
+
+void TReportConditionDialog::AddBoundEdit(QLineEdit* edit, const QString& caption,
+                                          std::function<int(const QString& text)> choose, std::function<void()> open)
+{
+    MarkChoiceBox(edit, caption);
+    m_boundEdits.push_back({edit, std::move(choose), std::move(open)});
+    connect(edit, &QLineEdit::textEdited, this, [this] { updateOk(); });
+}
+
+namespace {
+
+// The choice of a one-row edit made by hand (see AddOneRowEdit).
+template <class Record>
+std::function<int(const QString&)> chooseOneRow(QLineEdit* edit, Record& row, QString (*shown)(const Record&))
+{
+    return [edit, &row, shown](const QString& text) {
+        int found = 1;
+        if (row.PKId <= 0 || text != shown(row).trimmed()) {
+            Record named;
+            found = MatchBoundRow(text, named);
+            if (found == 1)
+                row = named;
+        }
+        if (found == 1)
+            edit->setText(shown(row));
+        return found;
+    };
+}
+
+} // namespace
+
+void TReportConditionDialog::AddOneRowEdit(QLineEdit* edit, const QString& caption, TBusiPartRecord& row,
+                                           QString (*shown)(const TBusiPartRecord&))
+{
+    AddBoundEdit(edit, caption, chooseOneRow(edit, row, shown), [&row] { row = TBusiPartRecord(); });
+}
+
+void TReportConditionDialog::AddOneRowEdit(QLineEdit* edit, const QString& caption, TItemRecord& row,
+                                           QString (*shown)(const TItemRecord&))
+{
+    AddBoundEdit(edit, caption, chooseOneRow(edit, row, shown), [&row] { row = TItemRecord(); });
+}
+
+void TReportConditionDialog::addFieldEdit(size_t index, QLineEdit* edit, bool to)
+{
+    const ConditionField& f = m_fields[index];
+    if (!f.Match && !kindMatches(f.Kind))
+        return;
+    const bool range = f.Kind != ConditionKind::Partner && f.Kind != ConditionKind::Bankbook &&
+                       f.Kind != ConditionKind::Text;
+    AddBoundEdit(
+        edit, range ? BoundEditCaption(f.Caption, to) : f.Caption,
+        [this, index, to](const QString& text) { return chooseTyped(index, text, to); },
+        [this, index, to] { openTyped(index, to); });
+}
+
+int TReportConditionDialog::chooseTyped(size_t index, const QString& text, bool to)
+{
+    const ConditionField& f = m_fields[index];
+    FieldWidgets& w = m_widgets[index];
+    TConditionValue chosen = m_values[f.Name];
+    const int found = f.Match ? f.Match(text, chosen, to, m_values) : matchKind(f.Kind, text, chosen, to);
+    if (found != 1)
+        return found;
+    // A lower bound fills an upper edit that shows nothing, as a pick of it would.
+    const bool fillsUpper = !to && w.To && f.LowerSetsUpper && w.To->text().trimmed().isEmpty();
+    if (fillsUpper)
+        lowerSetsUpper(chosen);
+    m_values[f.Name] = chosen;
+    // Shown even where the text is the same: the edit then holds a chosen row.
+    QLineEdit* edit = to ? w.To : w.From;
+    const QSignalBlocker blocker(edit);
+    edit->setText(f.Kind == ConditionKind::Text ? chosen.Text : boundEditText(f, chosen, to));
+    if (fillsUpper)
+        w.To->setText(boundEditText(f, chosen, true));
+    fieldChanged(index);
+    return 1;
+}
+
+void TReportConditionDialog::openTyped(size_t index, bool to)
+{
+    const ConditionField& f = m_fields[index];
+    // A Text field's value is its text, already empty; a bound opened as it was emptied tells the
+    // other fields no more.
+    if (f.Kind == ConditionKind::Text || boundOpen(m_values[f.Name], to))
+        return;
+    openBound(m_values[f.Name], to, true);
+    fieldChanged(index);
+}
+
+void TReportConditionDialog::accept()
+{
+    bool refused = false;
+    m_accepting = true;
+    const bool looked = RunGuarded([&] {
+        for (const BoundEdit& b : m_boundEdits) {
+            QLineEdit* edit = b.Edit;
+            if (!edit->isEnabledTo(this) || edit->isReadOnly())
+                continue;
+            if (HoldsUnchosenText(edit)) {
+                const int found = b.Choose(edit->text().trimmed());
+                if (found != 1) {
+                    RefuseUnchosenBox(this, edit, windowTitle(),
+                                      found == 0 ? kNoTypedRowMessage : kSeveralTypedRowsMessage);
+                    refused = true;
+                    return;
+                }
+            } else if (edit->isModified() && edit->text().trimmed().isEmpty()) {
+                b.Open();
+            }
+        }
+    });
+    m_accepting = false;
+    updateOk();
+    if (!looked || refused || !btnOk->isEnabled())
+        return;
+    QDialog::accept();
 }
 
 void TReportConditionDialog::showEvent(QShowEvent* event)

@@ -193,14 +193,27 @@ Window* OpenReportWindow(int rightId, Prepare prepare)
     return window;
 }
 
+// A bound's edit naming no row the user typed in: none or several rows have its code or name.
+inline const QString kNoTypedRowMessage = QStringLiteral(
+    "%1 칸에 입력한 \"%2\"과(와) 코드나 이름이 같은 항목이 없습니다.\n%3 선택하거나, 입력한 내용을 지우십시오.");
+inline const QString kSeveralTypedRowsMessage = QStringLiteral(
+    "%1 칸에 입력한 \"%2\"과(와) 코드나 이름이 같은 항목이 여럿입니다.\n%3 선택하거나, 입력한 내용을 지우십시오.");
+
 // The base of the condition dialogs: one page "검색조건" with controls placed as the reports
 // lay them out, "확인" and "취소"; Enter moves to the next control, Esc cancels, F12 in an
 // edit presses its find button.
+//
+// The edit of a bound acts on what it shows: accepted (확인, or any other way), text the user typed
+// there and never chose chooses the one row whose code or name it is, and where none or several
+// have it nothing is accepted: the edit is named and takes the focus. An edit the user emptied
+// opens its bound.
 class TReportConditionDialog : public QDialog
 {
     Q_OBJECT
 public:
     explicit TReportConditionDialog(QWidget* parent = nullptr);
+
+    void accept() override;
 
     QWidget* Page;
     QPushButton* btnOk;
@@ -217,6 +230,12 @@ protected:
     QDateEdit* AddDateEdit(const QString& objectName, int x, int y, int width);
     QLineEdit* AddEdit(const QString& objectName, int x, int y, int width);
     QToolButton* AddFindButton(const QString& objectName, QLineEdit* edit);
+    // Makes `edit` a bound's edit (see the class): `caption` names it to the user; `choose` looks
+    // the typed text up and returns how many rows have it (2: two or more), where one has chosen
+    // that row and shown it with setText; `open` opens the bound. Edits are checked in the order
+    // added.
+    void AddBoundEdit(QLineEdit* edit, const QString& caption, std::function<int(const QString& text)> choose,
+                      std::function<void()> open);
     // A caption and the From and To edits with their find buttons at (8, y), as the report
     // dialogs lay out a bound pair; names are "e" + name + "From" and "btnFind" + name + "From".
     template <class Pair>
@@ -228,7 +247,18 @@ protected:
         pair.eTo = AddEdit(QStringLiteral("e%1To").arg(name), 8, y + 40, 220);
         pair.btnTo = AddFindButton(QStringLiteral("btnFind%1To").arg(name), pair.eTo);
         pair.Attach(this);
+        for (const bool to : {false, true})
+            AddBoundEdit(
+                to ? pair.eTo : pair.eFrom, BoundEditCaption(caption, to),
+                [&pair, to](const QString& text) { return pair.ChooseTyped(text, to); }, [&pair, to] { pair.Open(to); });
     }
+    // "검색업체(부터)", "검색업체(까지)".
+    static QString BoundEditCaption(const QString& caption, bool to);
+    // A one-row bound's edit made by hand: `row` is what it chose, `shown` its text in the edit. A
+    // text typed back to the chosen row's keeps it.
+    void AddOneRowEdit(QLineEdit* edit, const QString& caption, TBusiPartRecord& row,
+                       QString (*shown)(const TBusiPartRecord&));
+    void AddOneRowEdit(QLineEdit* edit, const QString& caption, TItemRecord& row, QString (*shown)(const TItemRecord&));
 
     void showEvent(QShowEvent* event) override;
 
@@ -247,14 +277,26 @@ private:
 
     void addRangeField(size_t index, int& y);
     void addOneRowField(size_t index, int& y);
+    // Marks the field's edit as a bound's when it has a way to look typed text up.
+    void addFieldEdit(size_t index, QLineEdit* edit, bool to);
+    int chooseTyped(size_t index, const QString& text, bool to);
+    void openTyped(size_t index, bool to);
     void updateOk();
     bool pick(const ConditionField& field, const QString& findText, bool to);
     // Runs the field's Changed hook and shows every value again.
     void fieldChanged(size_t index, bool typed = false);
 
+    struct BoundEdit
+    {
+        QLineEdit* Edit;
+        std::function<int(const QString&)> Choose;
+        std::function<void()> Open;
+    };
+    std::vector<BoundEdit> m_boundEdits;
     std::vector<ConditionField> m_fields;
     std::vector<FieldWidgets> m_widgets;
     ReportConditions m_values;
     QWidget* m_firstControl = nullptr;
+    bool m_accepting = false;
     TKeyTable* m_keys = nullptr; // Enter moves on, F12 opens a calendar or presses a find button
 };

@@ -235,15 +235,21 @@ bool RefuseUnchosenText(QWidget* window, const QString& caption, const QString& 
         const QString what = box->property(kChoiceCaption).toString();
         if (what.isEmpty() || !box->isEnabledTo(window) || box->isReadOnly() || !HoldsUnchosenText(box))
             continue;
-        QString how = box->property(kChoiceHow).toString();
-        if (how.isEmpty())
-            how = QStringLiteral("F12나 찾기 단추로 %1을(를)").arg(what);
-        AppNotifier().Show(caption, message.arg(what, box->text().trimmed(), how), Notifier::Icon::Warning);
-        bringForward(box, window);
-        box->setFocus();
+        RefuseUnchosenBox(window, box, caption, message);
         return false;
     }
     return true;
+}
+
+void RefuseUnchosenBox(QWidget* window, QLineEdit* box, const QString& caption, const QString& message)
+{
+    const QString what = box->property(kChoiceCaption).toString();
+    QString how = box->property(kChoiceHow).toString();
+    if (how.isEmpty())
+        how = QStringLiteral("F12나 찾기 단추로 %1을(를)").arg(what);
+    AppNotifier().Show(caption, message.arg(what, box->text().trimmed(), how), Notifier::Icon::Warning);
+    bringForward(box, window);
+    box->setFocus();
 }
 
 void UseCalendarPopup(QDateEdit* date)

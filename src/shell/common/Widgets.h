@@ -93,6 +93,10 @@ inline const QString kUnchosenTextRunMessage = QStringLiteral(
 // may be stored. The user is told which box (by `message`), its page is brought forward and the
 // focus goes there; false. True when every box is chosen or empty.
 bool RefuseUnchosenText(QWidget* window, const QString& caption, const QString& message = kUnchosenTextMessage);
+// The same refusal for one marked box the window found it cannot take (its own check of the typed
+// text): told by `message` (%1 the box, %2 its text, %3 how to choose), its page brought forward, the
+// focus there.
+void RefuseUnchosenBox(QWidget* window, QLineEdit* box, const QString& caption, const QString& message);
 
 // The main window's busy indicator; the main window installs the function that shows it.
 void SetBusyText(const QString& text);

@@ -13,6 +13,7 @@
 #include "money/PickerDialogs.h"
 
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
@@ -356,6 +357,28 @@ TEST_F(LedgerReportsTest, IncomeAndExpenseConditionDialog)
     EXPECT_TRUE(values("InoutAccount").Accounts.Open());
     EXPECT_TRUE(edit("eInoutAccountFrom")->text().isEmpty());
     EXPECT_EQ(ConditionText(d.Conditions[1], dialog.Values()), QStringLiteral("수익"));
+
+    // A group name typed and never chosen: 확인 refuses one the kind has not, naming the box, and
+    // takes the kind's group of that name.
+    RecordingNotifier notes;
+    const auto typeGroup = [&](const QString& name) {
+        edit("eGroupName")->selectAll();
+        QInputMethodEvent typed;
+        typed.setCommitString(name);
+        QCoreApplication::sendEvent(edit("eGroupName"), &typed);
+    };
+    typeGroup(QStringLiteral("경비"));
+    dialog.btnOk->click();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(notes.notices.size(), 1u);
+    EXPECT_EQ(notes.notices[0].text,
+              kNoTypedRowMessage.arg(QStringLiteral("입출금그룹"), QStringLiteral("경비"),
+                                     QStringLiteral("F12나 찾기 단추로 입출금그룹을(를)")));
+    typeGroup(QStringLiteral("금융"));
+    dialog.btnOk->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(values("GroupName").Tagged.From.Name, QStringLiteral("금융"));
+    EXPECT_EQ(ConditionText(d.Conditions[1], dialog.Values()), QStringLiteral("수익 (금융)"));
 
     const TReportDescription summary = InoutSummaryReport();
     TReportConditionDialog summaryDialog;

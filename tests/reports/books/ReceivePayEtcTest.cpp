@@ -266,6 +266,30 @@ TEST_F(ReceivePayEtcTest, ConditionDialogRelatedBounds)
     QTest::keyClick(accTo, Qt::Key_Backspace);
     EXPECT_EQ(dialog.Values().Get(QStringLiteral("Acc")).Tagged.To.PKId, 0);
     EXPECT_EQ(dialog.Values().Get(QStringLiteral("Acc")).Tagged.From.Name, QStringLiteral("미지급금"));
+
+    // Typed and never chosen, a related item's code is its bound once 확인 is pressed; one nobody
+    // has is refused naming its box, which keeps the focus; emptied, it is open.
+    RecordingNotifier notes;
+    QLineEdit* from = dialog.findChild<QLineEdit*>(QStringLiteral("eRefFrom"));
+    from->setFocus();
+    QTest::keyClicks(from, QStringLiteral("e01"));
+    to->setFocus();
+    QTest::keyClicks(to, QStringLiteral("X9"));
+    dialog.btnOk->click();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(notes.notices.size(), 1u);
+    EXPECT_EQ(notes.notices[0].text, kNoTypedRowMessage.arg(QStringLiteral("관련항목(까지)"), QStringLiteral("X9"),
+                                                            QStringLiteral("F12나 찾기 단추로 관련항목(까지)을(를)")));
+    EXPECT_EQ(dialog.focusWidget(), to);
+    EXPECT_EQ(from->text(), QStringLiteral("김영업"));
+    to->selectAll();
+    QTest::keyClick(to, Qt::Key_Delete);
+    dialog.btnOk->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const TBoundRange<TTaggedBound> typed = dialog.Values().Get(QStringLiteral("Ref")).Tagged;
+    EXPECT_EQ(typed.From.PKId, employee);
+    EXPECT_EQ(typed.From.Type, 2);
+    EXPECT_EQ(typed.To.PKId, 0);
 }
 
 TEST_F(ReceivePayEtcTest, TargetsOpenTheReports)

@@ -598,7 +598,7 @@ TEST_F(StockReportsTest, ConditionDialogPicksTypesAndCancels)
         in<QToolButton>(dialog, "btnFindInChargeFrom")->click();
         EXPECT_EQ(in<QLineEdit>(dialog, "eInChargeFrom")->text(), QStringLiteral("김영업"));
         EXPECT_TRUE(in<QLineEdit>(dialog, "eInChargeTo")->text().isEmpty());
-        // Typing one character and taking it back leaves the upper item open.
+        // Typing one character and taking it back: the box shows the item again, and 확인 takes it.
         QLineEdit* to = in<QLineEdit>(dialog, "eItemTo");
         to->setFocus();
         QTest::keyClick(to, Qt::Key_X);
@@ -609,8 +609,7 @@ TEST_F(StockReportsTest, ConditionDialogPicksTypesAndCancels)
     w->actChangeConditionExecute();
     const TConditionValue& items = w->Conditions.Get(QStringLiteral("Item"));
     EXPECT_EQ(items.Items.From.PKId, b);
-    EXPECT_EQ(items.Items.To.PKId, 0);
-    // The opened upper bound still shows the names its record carries.
+    EXPECT_EQ(items.Items.To.PKId, b);
     EXPECT_EQ(w->ConditionValue(QStringLiteral("lblItem"))->text(), QStringLiteral("너트, M8  부터  너트, M8  까지"));
     EXPECT_EQ(w->ConditionValue(QStringLiteral("lblInCharge"))->text(), QStringLiteral("김영업  부터    까지"));
     // The 너트 sale from the salesman, and its totals.
