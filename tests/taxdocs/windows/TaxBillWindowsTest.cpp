@@ -1791,3 +1791,33 @@ TEST_F(TaxBillWindowsTest, TheCustomerBoxTypedOverOrUndoneStoresWhatItShows)
         }
     }
 }
+
+// A line of a bill from sales typed over on its content page (its item's text), new or reopened, saved
+// with no sale changed: the save stores the line the window shows, as typed, never another without a
+// word.
+TEST_F(TaxBillWindowsTest, ALineTypedOverInABillFromSalesIsStoredAsShown)
+{
+    postSale(day(3), customer, {line(itemA, 1, 2000)});
+    postSale(day(3), customer, {line(itemB, 1, 2000)});
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "reopened" : "new");
+        TfrmTaxBillEditor e;
+        if (reopened) {
+            e.LoadTaxBill(QueryInteger(TSQLStatement("select max(pkid) from taxbill")));
+            e.show();
+        } else {
+            listSales(e, day(3), day(3), day(3));
+            ASSERT_EQ(e.eSaleList->count(), 2);
+            e.eSaleList->item(0)->setCheckState(Qt::Checked);
+            e.eSaleList->item(1)->setCheckState(Qt::Checked);
+        }
+        e.PageControl1->setCurrentIndex(3);
+        ASSERT_FALSE(cell(e, 0, kColName).isEmpty());
+        const QString typed = reopened ? QStringLiteral("PARTS MARCH 2") : QStringLiteral("PARTS MARCH");
+        setCell(e.eItem, 0, kColName, typed); // committed as a cell the user leaves
+        ASSERT_EQ(cell(e, 0, kColName), typed); // what the window shows when the user saves
+        e.btnSave->click();
+        ASSERT_EQ(e.result(), QDialog::Accepted);
+        EXPECT_EQ(LoadTaxBill(e.TaxBillId).Items[0].Name.toStdString(), typed.toStdString());
+    }
+}
