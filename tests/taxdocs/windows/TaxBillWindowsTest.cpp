@@ -1821,3 +1821,39 @@ TEST_F(TaxBillWindowsTest, ALineTypedOverInABillFromSalesIsStoredAsShown)
         EXPECT_EQ(LoadTaxBill(e.TaxBillId).Items[0].Name.toStdString(), typed.toStdString());
     }
 }
+
+// The item of a sale renamed on another workstation after the sale list was read (a rename raises no
+// sale's revision): the bill built from that list prints the name the list showed, and what it covers
+// records the sale as the bill printed it, so the rename is told at the bill's next save.
+TEST_F(TaxBillWindowsTest, AnItemRenamedAfterTheListWasReadIsToldAtTheNextSave)
+{
+    const int64_t sale = postSale(day(3), customer, {line(itemA, 1, 2000)}).TransactId;
+    int64_t id = 0;
+    {
+        TfrmTaxBillEditor e;
+        listSales(e, day(3), day(3), day(3));
+        ASSERT_EQ(e.eSaleList->count(), 1);
+        e.eSaleList->item(0)->setCheckState(Qt::Checked);
+        e.eItemType->setCurrentIndex(kItemsPerSale);
+        emit e.eItemType->activated(kItemsPerSale);
+        ExecSQL(TSQLStatement("update item set itemname = '육각볼트' where pkid = :i:").SetInt64("i", itemA));
+        e.btnSave->click();
+        ASSERT_EQ(e.result(), QDialog::Accepted);
+        id = e.TaxBillId;
+    }
+    const QString printed = LoadTaxBill(id).Items[0].Name;
+    EXPECT_EQ(QueryString(TSQLStatement("select saletext from taxbillsale where taxbillid = :b: and transactid = :t:")
+                              .SetInt64("b", id)
+                              .SetInt64("t", sale))
+                  .toStdString(),
+              printed.toStdString());
+    TfrmTaxBillEditor again;
+    again.LoadTaxBill(id);
+    again.show();
+    again.eRemark->setPlainText(QStringLiteral("비고"));
+    notices.questions.clear();
+    notices.answers = {false};
+    again.btnSave->click();
+    ASSERT_EQ(notices.questions.size(), 1u) << "the bill still prints " << printed.toStdString();
+    EXPECT_TRUE(notices.questions[0].text.contains(QStringLiteral("육각볼트"))) << notices.questions[0].text.toStdString();
+}
