@@ -434,6 +434,29 @@ TEST(Upgrade, AnArchiveOfAMonthThePlaceHoldsOpenExplainsNothing)
               "1|0|2000|200|0|1|5|1000|100|0|2|0|500|50|0|2|7|1000|100|0|");
 }
 
+// A bill of an earlier release whose sales that release's closing of January all moved away, its month
+// archive no longer beside the place (moved off to free the disk): the place holds no voucher of January,
+// the month it closed, so what the bill billed then is a part of closed months it keeps, never a
+// difference its next save takes away to offer the bill at 0 won.
+TEST(Upgrade, ABillsClosedMonthsStayWhenTheirArchiveIsNoLongerBesideThePlace)
+{
+    TestDatabase place;
+    place.db().ExecScript(
+        "insert into taxbill (pkid, taxbillno, pubtype, customerid, saledate1, saledate2, taxtype1, taxtype2, "
+        "supplyprice, tax) values (1, '2024-02-0001', 1, 3, '2024-01-01', '2024-01-31', 0, 1, 3000, 300);"
+        "insert into transactlog (pkid, transacttype, entered, busipartid) values (20, 10, '2024-02-05', 3);"
+        "insert into sale (transactid, taxtype, itemprice, tax) values (20, 1, 500, 50);"
+        "insert into inventorytrack (transactid, transactdate, itemno, itemid, quantityout, supplyprice, tax) values "
+        "(20, '2024-02-05', 1, 1, 1, 500, 50), (-1, '2024-01-31', 0, 1, 0, 0, 0);");
+    makeOlder(place.db(), "4.0.14.139");
+    place.db().ExecScript("insert into taxbillsale (taxbillid, transactid, busipartid, taxtype, entered, itemprice, "
+                          "tax, saletext, archived) values (1, 0, 3, 0, '2024-01-01', 3000, 300, '', 0);");
+    RecordingProgress progress;
+    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), QStringList{"4.0.14.140"});
+    EXPECT_EQ(StoredText({"select transactid, itemprice, tax, archived from taxbillsale"}).toStdString(),
+              "0|3000|300|1|");
+}
+
 TEST(Upgrade, UnknownOrNewerVersionStopsBeforeAnyStep)
 {
     for (const char* stored : {"4.0.x", "4.0.14.141", "4.1.0.0"}) {
