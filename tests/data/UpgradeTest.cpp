@@ -122,6 +122,15 @@ QString version(Database& db)
     return QueryString(db, "select dbversion from [ver]");
 }
 
+// The file of January 2024's month archive beside the place, made from today's schema.
+QString januaryArchive(const QString& placeFolder)
+{
+    const QString folder = QDir(placeFolder).filePath(QStringLiteral("마감(2024-01)"));
+    EXPECT_TRUE(QDir().mkpath(folder));
+    CreatePlaceFile(folder + QStringLiteral("/default.mdb"));
+    return folder + QStringLiteral("/default.mdb");
+}
+
 } // namespace
 
 TEST(Upgrade, VersionsCompareNumerically)
@@ -332,12 +341,9 @@ TEST(Upgrade, SalesAnEarlierClosingMovedAreFoundInTheirMonthsArchive)
         "(5, '2024-02-0005', 1, 3, '2024-01-01', '2024-02-29', 0, 1, 1000, 100), "
         "(6, '2024-02-0006', 1, 3, '2024-01-01', '2024-02-29', 0, 1, 1000, 100);";
     // The place before the January closing: the closed sales, and a later one of bill 1.
-    const QString archive = QDir(place.folder()).filePath(QStringLiteral("마감(2024-01)"));
-    ASSERT_TRUE(QDir().mkpath(archive));
-    CreatePlaceFile(archive + QStringLiteral("/default.mdb"));
     {
         Database old;
-        old.Open(archive + QStringLiteral("/default.mdb"));
+        old.Open(januaryArchive(place.folder()));
         old.ExecScript(bills);
         old.ExecScript(
             "update taxbill set taxbillno = '2024-02-0099' where pkid = 6;"
@@ -406,12 +412,9 @@ TEST(Upgrade, AnArchiveOfAMonthThePlaceHoldsOpenExplainsNothing)
         "(7, 1, 1000, 100, 2);"
         "insert into inventorytrack (transactid, transactdate, itemno, itemid, quantityout, supplyprice, tax) values "
         "(5, '2024-01-10', 1, 1, 1, 1000, 100), (7, '2024-01-11', 1, 1, 1, 1000, 100);";
-    const QString archive = QDir(place.folder()).filePath(QStringLiteral("마감(2024-01)"));
-    ASSERT_TRUE(QDir().mkpath(archive));
-    CreatePlaceFile(archive + QStringLiteral("/default.mdb"));
     {
         Database old;
-        old.Open(archive + QStringLiteral("/default.mdb"));
+        old.Open(januaryArchive(place.folder()));
         old.ExecScript(bills);
         old.ExecScript("insert into transactlog (pkid, transacttype, entered, busipartid) values (6, 10, '2024-01-20', 3);"
                        "insert into sale (transactid, taxtype, itemprice, tax, taxbillno) values (6, 1, 2000, 200, 1);"
