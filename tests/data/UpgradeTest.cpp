@@ -122,6 +122,15 @@ QString version(Database& db)
     return QueryString(db, "select dbversion from [ver]");
 }
 
+// The file of January 2024's month archive beside the place, made from today's schema.
+QString januaryArchive(const QString& placeFolder)
+{
+    const QString folder = QDir(placeFolder).filePath(QStringLiteral("마감(2024-01)"));
+    EXPECT_TRUE(QDir().mkpath(folder));
+    CreatePlaceFile(folder + QStringLiteral("/default.mdb"));
+    return folder + QStringLiteral("/default.mdb");
+}
+
 } // namespace
 
 TEST(Upgrade, VersionsCompareNumerically)
@@ -332,12 +341,9 @@ TEST(Upgrade, SalesAnEarlierClosingMovedAreFoundInTheirMonthsArchive)
         "(5, '2024-02-0005', 1, 3, '2024-01-01', '2024-02-29', 0, 1, 1000, 100), "
         "(6, '2024-02-0006', 1, 3, '2024-01-01', '2024-02-29', 0, 1, 1000, 100);";
     // The place before the January closing: the closed sales, and a later one of bill 1.
-    const QString archive = QDir(place.folder()).filePath(QStringLiteral("마감(2024-01)"));
-    ASSERT_TRUE(QDir().mkpath(archive));
-    CreatePlaceFile(archive + QStringLiteral("/default.mdb"));
     {
         Database old;
-        old.Open(archive + QStringLiteral("/default.mdb"));
+        old.Open(januaryArchive(place.folder()));
         old.ExecScript(bills);
         old.ExecScript(
             "update taxbill set taxbillno = '2024-02-0099' where pkid = 6;"
@@ -385,6 +391,73 @@ TEST(Upgrade, SalesAnEarlierClosingMovedAreFoundInTheirMonthsArchive)
                              "6|0|2024-01-01|1000|100|%1|1|-|0|")
                   .arg(kEarlierClosedSalesText)
                   .toStdString());
+}
+
+// A month archive beside a place that still holds that month's vouchers is no closing of this place
+// (a closing a restore from an older backup undid): January is open here. A sale of the bill that
+// archive holds and the place does not was deleted here, not closed: it does not join the bill as a
+// closed sale (bill 1), and what a bill billed beyond its linked sales is a difference its next save
+// tells, not a part of closed months the bill keeps for good (bill 2).
+TEST(Upgrade, AnArchiveOfAMonthThePlaceHoldsOpenExplainsNothing)
+{
+    TestDatabase place;
+    const char* const bills =
+        "insert into item (pkid, alias, itemname, subitemname, shortname) values (1, 'B', '볼트', 'M8', '');"
+        "insert into taxbill (pkid, taxbillno, pubtype, customerid, saledate1, saledate2, taxtype1, taxtype2, "
+        "supplyprice, tax) values (1, '2024-02-0001', 1, 3, '2024-01-05', '2024-01-31', 0, 1, 3000, 300), "
+        "(2, '2024-02-0002', 1, 3, '2024-01-03', '2024-01-31', 0, 1, 1500, 150);"
+        "insert into transactlog (pkid, transacttype, entered, busipartid) values (5, 10, '2024-01-10', 3), "
+        "(7, 10, '2024-01-11', 3);"
+        "insert into sale (transactid, taxtype, itemprice, tax, taxbillno) values (5, 1, 1000, 100, 1), "
+        "(7, 1, 1000, 100, 2);"
+        "insert into inventorytrack (transactid, transactdate, itemno, itemid, quantityout, supplyprice, tax) values "
+        "(5, '2024-01-10', 1, 1, 1, 1000, 100), (7, '2024-01-11', 1, 1, 1, 1000, 100);";
+    {
+        Database old;
+        old.Open(januaryArchive(place.folder()));
+        old.ExecScript(bills);
+        old.ExecScript("insert into transactlog (pkid, transacttype, entered, busipartid) values (6, 10, '2024-01-20', 3);"
+                       "insert into sale (transactid, taxtype, itemprice, tax, taxbillno) values (6, 1, 2000, 200, 1);"
+                       "insert into inventorytrack (transactid, transactdate, itemno, itemid, quantityout, supplyprice, "
+                       "tax) values (6, '2024-01-20', 1, 1, 2, 2000, 200);");
+        makeOlder(old, "4.0.14.139");
+    }
+    // The place, January open (its sales of January here): sale 6 deleted, and bill 2's 500 won changed
+    // away, before the upgrade; the last release kept each difference as a row of sale 0.
+    place.db().ExecScript(bills);
+    makeOlder(place.db(), "4.0.14.139");
+    place.db().ExecScript(
+        "insert into taxbillsale (taxbillid, transactid, busipartid, taxtype, entered, itemprice, tax, saletext, "
+        "archived) values (1, 5, 3, 0, '2024-01-10', 1000, 100, '볼트 M8 ', 0), (1, 0, 3, 0, '2024-01-05', 2000, 200, "
+        "'', 0), (2, 7, 3, 0, '2024-01-11', 1000, 100, '볼트 M8 ', 0), (2, 0, 3, 0, '2024-01-03', 500, 50, '', 0);");
+    RecordingProgress progress;
+    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), QStringList{"4.0.14.140"});
+    EXPECT_EQ(StoredText({"select taxbillid, transactid, itemprice, tax, archived from taxbillsale order by 1, 2"})
+                  .toStdString(),
+              "1|0|2000|200|0|1|5|1000|100|0|2|0|500|50|0|2|7|1000|100|0|");
+}
+
+// A bill of an earlier release whose sales that release's closing of January all moved away, its month
+// archive no longer beside the place (moved off to free the disk): the place holds no voucher of January,
+// the month it closed, so what the bill billed then is a part of closed months it keeps, never a
+// difference its next save takes away to offer the bill at 0 won.
+TEST(Upgrade, ABillsClosedMonthsStayWhenTheirArchiveIsNoLongerBesideThePlace)
+{
+    TestDatabase place;
+    place.db().ExecScript(
+        "insert into taxbill (pkid, taxbillno, pubtype, customerid, saledate1, saledate2, taxtype1, taxtype2, "
+        "supplyprice, tax) values (1, '2024-02-0001', 1, 3, '2024-01-01', '2024-01-31', 0, 1, 3000, 300);"
+        "insert into transactlog (pkid, transacttype, entered, busipartid) values (20, 10, '2024-02-05', 3);"
+        "insert into sale (transactid, taxtype, itemprice, tax) values (20, 1, 500, 50);"
+        "insert into inventorytrack (transactid, transactdate, itemno, itemid, quantityout, supplyprice, tax) values "
+        "(20, '2024-02-05', 1, 1, 1, 500, 50), (-1, '2024-01-31', 0, 1, 0, 0, 0);");
+    makeOlder(place.db(), "4.0.14.139");
+    place.db().ExecScript("insert into taxbillsale (taxbillid, transactid, busipartid, taxtype, entered, itemprice, "
+                          "tax, saletext, archived) values (1, 0, 3, 0, '2024-01-01', 3000, 300, '', 0);");
+    RecordingProgress progress;
+    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), QStringList{"4.0.14.140"});
+    EXPECT_EQ(StoredText({"select transactid, itemprice, tax, archived from taxbillsale"}).toStdString(),
+              "0|3000|300|1|");
 }
 
 TEST(Upgrade, UnknownOrNewerVersionStopsBeforeAnyStep)

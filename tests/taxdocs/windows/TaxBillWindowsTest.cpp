@@ -1791,3 +1791,69 @@ TEST_F(TaxBillWindowsTest, TheCustomerBoxTypedOverOrUndoneStoresWhatItShows)
         }
     }
 }
+
+// A line of a bill from sales typed over on its content page (its item's text), new or reopened, saved
+// with no sale changed: the save stores the line the window shows, as typed, never another without a
+// word.
+TEST_F(TaxBillWindowsTest, ALineTypedOverInABillFromSalesIsStoredAsShown)
+{
+    postSale(day(3), customer, {line(itemA, 1, 2000)});
+    postSale(day(3), customer, {line(itemB, 1, 2000)});
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "reopened" : "new");
+        TfrmTaxBillEditor e;
+        if (reopened) {
+            e.LoadTaxBill(QueryInteger(TSQLStatement("select max(pkid) from taxbill")));
+            e.show();
+        } else {
+            listSales(e, day(3), day(3), day(3));
+            ASSERT_EQ(e.eSaleList->count(), 2);
+            e.eSaleList->item(0)->setCheckState(Qt::Checked);
+            e.eSaleList->item(1)->setCheckState(Qt::Checked);
+        }
+        e.PageControl1->setCurrentIndex(3);
+        ASSERT_FALSE(cell(e, 0, kColName).isEmpty());
+        const QString typed = reopened ? QStringLiteral("PARTS MARCH 2") : QStringLiteral("PARTS MARCH");
+        setCell(e.eItem, 0, kColName, typed); // committed as a cell the user leaves
+        ASSERT_EQ(cell(e, 0, kColName), typed); // what the window shows when the user saves
+        e.btnSave->click();
+        ASSERT_EQ(e.result(), QDialog::Accepted);
+        EXPECT_EQ(LoadTaxBill(e.TaxBillId).Items[0].Name.toStdString(), typed.toStdString());
+    }
+}
+
+// The item of a sale renamed on another workstation after the sale list was read (a rename raises no
+// sale's revision): the bill built from that list prints the name the list showed, and what it covers
+// records the sale as the bill printed it, so the rename is told at the bill's next save.
+TEST_F(TaxBillWindowsTest, AnItemRenamedAfterTheListWasReadIsToldAtTheNextSave)
+{
+    const int64_t sale = postSale(day(3), customer, {line(itemA, 1, 2000)}).TransactId;
+    int64_t id = 0;
+    {
+        TfrmTaxBillEditor e;
+        listSales(e, day(3), day(3), day(3));
+        ASSERT_EQ(e.eSaleList->count(), 1);
+        e.eSaleList->item(0)->setCheckState(Qt::Checked);
+        e.eItemType->setCurrentIndex(kItemsPerSale);
+        emit e.eItemType->activated(kItemsPerSale);
+        ExecSQL(TSQLStatement("update item set itemname = '육각볼트' where pkid = :i:").SetInt64("i", itemA));
+        e.btnSave->click();
+        ASSERT_EQ(e.result(), QDialog::Accepted);
+        id = e.TaxBillId;
+    }
+    const QString printed = LoadTaxBill(id).Items[0].Name;
+    EXPECT_EQ(QueryString(TSQLStatement("select saletext from taxbillsale where taxbillid = :b: and transactid = :t:")
+                              .SetInt64("b", id)
+                              .SetInt64("t", sale))
+                  .toStdString(),
+              printed.toStdString());
+    TfrmTaxBillEditor again;
+    again.LoadTaxBill(id);
+    again.show();
+    again.eRemark->setPlainText(QStringLiteral("비고"));
+    notices.questions.clear();
+    notices.answers = {false};
+    again.btnSave->click();
+    ASSERT_EQ(notices.questions.size(), 1u) << "the bill still prints " << printed.toStdString();
+    EXPECT_TRUE(notices.questions[0].text.contains(QStringLiteral("육각볼트"))) << notices.questions[0].text.toStdString();
+}
