@@ -45,12 +45,32 @@ bool hasColumn(Database& db, const char* table, const char* column)
                            0) > 0;
 }
 
-// One archive's sales of each bill it holds as the same bill (same key, serial and customer).
-void readArchive(const MonthArchive& archive, const std::vector<TBillToFind>& bills,
+// The archive's month is closed in the place: the place holds none of the vouchers the archive holds
+// up to its month's last day (keys go on from a closed file's, so a later voucher has none of theirs).
+bool closedInPlace(Database& archive, Database& place, const QString& lastDay)
+{
+    QStringList ids;
+    for (DataSet ds = OpenDataSet(archive, TSQLStatement("select pkid from transactlog where entered <= :last:")
+                                               .SetString("last", lastDay));
+         !ds.Eof(); ds.Next())
+        ids << QString::number(ds.AsInt64(0));
+    return ids.isEmpty() ||
+           QueryInteger(place, TSQLStatement("select count(*) from transactlog where pkid in (select value from "
+                                             "json_each(:ids:))")
+                                   .SetString("ids", u'[' + ids.join(u',') + u']')) == 0;
+}
+
+// One archive's sales of each bill it holds as the same bill (same key, serial and customer); false
+// where its month is not closed in the place.
+bool readArchive(Database& place, const MonthArchive& archive, const std::vector<TBillToFind>& bills,
                  std::map<int64_t, std::vector<TSaleAsBilled>>& found)
 {
     Database db;
     db.Open(archive.File, OpenMode::ReadOnly);
+    if (!closedInPlace(db, place, archive.LastDay)) {
+        qWarning("%s: the place still holds that month; its archive explains no bill", qUtf8Printable(archive.File));
+        return false;
+    }
     const bool earlier = !hasColumn(db, "sale", "taxbilltext") || !hasColumn(db, "transactlog", "revision");
     for (const TBillToFind& bill : bills) {
         const DataSet same = OpenDataSet(db, TSQLStatement("select count(*) from taxbill where pkid = :b: and "
@@ -68,49 +88,45 @@ void readArchive(const MonthArchive& archive, const std::vector<TBillToFind>& bi
         for (TSaleAsBilled& s : ReadSalesAsBilled(db, sql))
             sales.push_back(std::move(s));
     }
+    return true;
+}
+
+// Each sale once, by date: left out where two archives hold it apart.
+std::vector<TSaleAsBilled> onceEach(std::vector<TSaleAsBilled> sales)
+{
+    std::stable_sort(sales.begin(), sales.end(),
+                     [](const TSaleAsBilled& a, const TSaleAsBilled& b) { return a.TransactId < b.TransactId; });
+    std::vector<TSaleAsBilled> once;
+    for (size_t i = 0; i < sales.size();) {
+        size_t j = i + 1;
+        bool alike = true;
+        for (; j < sales.size() && sales[j].TransactId == sales[i].TransactId; ++j)
+            alike = alike && sales[j].SameAsBilled(sales[i]);
+        if (alike)
+            once.push_back(sales[i]);
+        i = j;
+    }
+    std::stable_sort(once.begin(), once.end(), [](const TSaleAsBilled& a, const TSaleAsBilled& b) {
+        return std::pair(a.Entered, a.TransactId) < std::pair(b.Entered, b.TransactId);
+    });
+    return once;
 }
 
 } // namespace
 
-std::map<int64_t, std::vector<TSaleAsBilled>> FindClosedBillSales(const QString& placeFolder,
-                                                                  const std::vector<TBillToFind>& bills)
+TClosedBillSales FindClosedBillSales(Database& place, const QString& placeFolder, const std::vector<TBillToFind>& bills)
 {
-    std::map<int64_t, std::vector<TSaleAsBilled>> found;
-    if (bills.empty())
-        return found;
+    TClosedBillSales out;
     for (const MonthArchive& archive : monthArchives(placeFolder)) {
         try {
-            readArchive(archive, bills, found);
+            if (readArchive(place, archive, bills, out.Sales))
+                out.LatestClosedDay = std::max(out.LatestClosedDay, archive.LastDay);
         } catch (const std::exception& e) {
             // Moved, unreadable or no place's file: what it held cannot be known here.
             qWarning("closed sales not read from %s: %s", qUtf8Printable(archive.File), e.what());
         }
     }
-    for (auto& [bill, sales] : found) {
-        std::stable_sort(sales.begin(), sales.end(),
-                         [](const TSaleAsBilled& a, const TSaleAsBilled& b) { return a.TransactId < b.TransactId; });
-        std::vector<TSaleAsBilled> once;
-        for (size_t i = 0; i < sales.size();) {
-            size_t j = i + 1;
-            bool alike = true;
-            for (; j < sales.size() && sales[j].TransactId == sales[i].TransactId; ++j)
-                alike = alike && sales[j].SameAsBilled(sales[i]);
-            if (alike)
-                once.push_back(sales[i]);
-            i = j;
-        }
-        std::stable_sort(once.begin(), once.end(), [](const TSaleAsBilled& a, const TSaleAsBilled& b) {
-            return std::pair(a.Entered, a.TransactId) < std::pair(b.Entered, b.TransactId);
-        });
-        sales = std::move(once);
-    }
-    return found;
-}
-
-QString LatestClosedDay(const QString& placeFolder)
-{
-    QString latest;
-    for (const MonthArchive& archive : monthArchives(placeFolder))
-        latest = std::max(latest, archive.LastDay);
-    return latest;
+    for (auto& [bill, sales] : out.Sales)
+        sales = onceEach(std::move(sales));
+    return out;
 }

@@ -15,13 +15,17 @@ struct TBillToFind
     int64_t CustomerId = 0; // and with this customer
 };
 
-// The sales each bill covered that closings moved away, as the month archives beside the place hold
-// them ("마감(yyyy-mm)", "마감(yyyy-mm)(n)": the place's file as it was before that month was closed):
-// each archive's sales linked to the same bill and dated in or before its month. A sale two archives
-// hold alike is found once; one they hold apart is left out, as it cannot be told which is its last
-// state. An archive that cannot be read is passed by.
-std::map<int64_t, std::vector<TSaleAsBilled>> FindClosedBillSales(const QString& placeFolder,
-                                                                  const std::vector<TBillToFind>& bills);
-
-// The last day of the latest month the place was closed for, by the archives beside it; "" for none.
-QString LatestClosedDay(const QString& placeFolder);
+// What the month archives beside a place tell of the sales closings moved out of its bills. An archive
+// ("마감(yyyy-mm)", "마감(yyyy-mm)(n)": the place's file as it was before that month was closed) speaks
+// only where the place holds none of the vouchers it holds up to its month's last day: a closing took
+// them out, where one a restore undid did not. An archive that cannot be read is passed by.
+struct TClosedBillSales
+{
+    // Each bill's sales such an archive holds linked to the same bill and dated in or before its month.
+    // A sale two archives hold alike is found once; one they hold apart is left out, as it cannot be
+    // told which is its last state.
+    std::map<int64_t, std::vector<TSaleAsBilled>> Sales;
+    // The last day of the latest month such an archive shows closed; "" for none.
+    QString LatestClosedDay;
+};
+TClosedBillSales FindClosedBillSales(Database& place, const QString& placeFolder, const std::vector<TBillToFind>& bills);

@@ -381,18 +381,21 @@ void linesDigestStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         return sqlite3_result_error_nomem(ctx);
     LineHash line;
     for (int i = 0; i < argc; ++i) {
+        // Nothing (null, a zero, an empty text) reads alike, as a voucher saved again may write one
+        // for another.
         const int type = sqlite3_value_type(argv[i]);
-        const unsigned char kind = type == SQLITE_NULL ? 0 : type == SQLITE_TEXT ? 2 : 1;
+        const unsigned char* text = type == SQLITE_TEXT ? sqlite3_value_text(argv[i]) : nullptr;
+        const int n = text ? sqlite3_value_bytes(argv[i]) : 0;
+        bool isInteger = false;
+        const sqlite3_int64 ticks = type == SQLITE_NULL || text ? 0 : sqlite3_int64(ticksOf(argv[i], isInteger));
+        const unsigned char kind = n > 0 ? 2 : ticks != 0 ? 1 : 0;
         line.bytes(&kind, 1);
-        if (type == SQLITE_TEXT) {
+        if (kind == 2) {
             // A text is its bytes after its length, so no two texts run into one another.
-            const unsigned char* text = sqlite3_value_text(argv[i]);
-            const int n = sqlite3_value_bytes(argv[i]);
             line.value(n);
             line.bytes(text, size_t(n));
-        } else if (type != SQLITE_NULL) {
-            bool isInteger = false;
-            line.value(sqlite3_int64(ticksOf(argv[i], isInteger)));
+        } else if (kind == 1) {
+            line.value(ticks);
         }
     }
     d->sum += line.final();

@@ -1,6 +1,7 @@
 #include "data/Upgrade.h"
 
 #include "data/ClosedBillSales.h"
+#include "data/Common.h"
 #include "data/Company.h"
 #include "data/DeletedRows.h"
 #include "data/Dbacc.h"
@@ -190,11 +191,17 @@ void coverLinkedSales(Database& db)
 // without their lines, a closing of the last release moved them without recording them, and one of an
 // earlier release left only its month's archive, the bill keeping their amount as a row of sale 0.
 // The sales in the place are taken as their lines stand now. Those a closing moved are looked for in
-// the month archives beside the place: an archived sale found there takes the state it was moved with;
-// the sales an earlier release's closing moved join the bill as archived sales (their dates, texts and
-// figures), and what the row of sale 0 still holds beyond them stays: beyond a month the place has
-// closed, as a part of closed months the bill keeps; otherwise, or where it is less than nothing (a
-// linked sale that grew), as a difference the bill's next save tells.
+// the month archives beside the place (FindClosedBillSales): an archived sale found there takes the
+// state it was moved with; the sales an earlier release's closing moved join the bill as archived sales
+// (their dates, texts and figures), and what the row of sale 0 still holds beyond them stays: beyond a
+// month the place has closed, as a part of closed months the bill keeps; otherwise, or where it is less
+// than nothing (a linked sale that grew), as a difference the bill's next save tells.
+QDate monthEnd(const QString& day)
+{
+    const QDate d = YmdStrToDate(day);
+    return d.isValid() ? QDate(d.year(), d.month(), 1).addMonths(1).addDays(-1) : d;
+}
+
 void recordWhatBillsShow(Database& db)
 {
     // As the schema makes them: the closed state is known where its date is (a text, null until then).
@@ -218,8 +225,8 @@ void recordWhatBillsShow(Database& db)
     if (bills.empty())
         return;
     const QString folder = QFileInfo(db.FileName()).absolutePath();
-    const std::map<int64_t, std::vector<TSaleAsBilled>> found = FindClosedBillSales(folder, bills);
-    const QString latestClosed = LatestClosedDay(folder);
+    const TClosedBillSales closedSales = FindClosedBillSales(db, folder, bills);
+    const std::map<int64_t, std::vector<TSaleAsBilled>>& found = closedSales.Sales;
     // What the bill billed of an archived sale was recorded without its lines: they are taken as the
     // closing moved them, while its date, partner, VAT kind, amounts and text are still compared. A sale
     // the bill did not record at all is recorded as the closing moved it.
@@ -275,14 +282,22 @@ void recordWhatBillsShow(Database& db)
             beyondSupply -= s.ItemPrice;
             beyondTax -= s.Tax;
         }
-        // Less than half a won either way: what the bill's whole-won totals rounded, nothing more.
+        // Less than half a won either way is what the bill's whole-won totals rounded, nothing more.
         const Money half = Money::fromRaw(Money::Scale / 2);
-        if (beyondSupply.abs() < half && beyondTax.abs() < half) {
+        const auto wonSign = [&](Money m) { return m.abs() < half ? 0 : m.sign(); };
+        if (wonSign(beyondSupply) == 0 && wonSign(beyondTax) == 0) {
             ExecSQL(db, TSQLStatement("delete from taxbillsale where pkid = :r:").SetInt64("r", earlierRow));
             continue;
         }
-        const bool closedPart = beyondSupply.sign() >= 0 && beyondTax.sign() >= 0 && !latestClosed.isEmpty() &&
-                                periodFrom <= latestClosed;
+        // Beyond its sales, the bill billed a month the place has closed: one an archive shows closed, or
+        // one of which the place holds no voucher from the bill's first day to the month's end (a
+        // closing takes all of them out; the archive may have been moved away).
+        const bool closedMonth =
+            (!closedSales.LatestClosedDay.isEmpty() && periodFrom <= closedSales.LatestClosedDay) ||
+            QueryInteger(db, TSQLStatement("select count(*) from transactlog where entered >= :from: and entered <= :to:")
+                                 .SetString("from", periodFrom)
+                                 .SetString("to", DateToYmdStr(monthEnd(periodFrom)))) == 0;
+        const bool closedPart = wonSign(beyondSupply) >= 0 && wonSign(beyondTax) >= 0 && closedMonth;
         ExecSQL(db, TSQLStatement("update taxbillsale set itemprice = :s:, tax = :x:, archived = :a:, saletext = :text:, "
                                   "linesdigest = 0 where pkid = :r:")
                         .SetMoney("s", beyondSupply)

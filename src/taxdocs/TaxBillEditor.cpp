@@ -492,7 +492,7 @@ void TfrmTaxBillEditor::InitNewTaxBill()
     m_customerShortName.clear();
     for (QLineEdit* e : {eCustomer, eRORN, eRName, eROwner, eRAddress1, eRAddress2, eRBusinessType, eRBusinessItem})
         e->clear();
-    m_lines = {};
+    m_lines = m_ruleLines = {};
     m_stored.reset();
     m_cover.clear();
     m_sales.clear();
@@ -543,6 +543,7 @@ void TfrmTaxBillEditor::LoadTaxBill(int64_t id)
     m_lines.TaxTotal = b.Tax;
     m_lines.GrandTotal = b.TotalPrice;
     m_lines.Items = b.Items;
+    m_ruleLines = m_lines; // a bill from sales shows itself as stored until its choices change
     eRemark->setPlainText(b.Remark);
     m_stored = b;
     m_cover.clear();
@@ -726,7 +727,7 @@ void TfrmTaxBillEditor::BuildItemLines()
         LoadSaleList(); // shows the lines again once the list is read
         return;
     }
-    m_lines = shown.Lines;
+    m_lines = m_ruleLines = shown.Lines;
     writeGrid(m_lines);
     showTotals(m_lines);
 }
@@ -855,6 +856,16 @@ TTaxBill TfrmTaxBillEditor::billFromWindow() const
     return b;
 }
 
+namespace {
+
+bool sameLines(const TTaxBillLines& a, const TTaxBillLines& b)
+{
+    return a.Items == b.Items && a.SupplyTotal == b.SupplyTotal && a.TaxTotal == b.TaxTotal &&
+           a.GrandTotal == b.GrandTotal;
+}
+
+} // namespace
+
 bool TfrmTaxBillEditor::SaveTaxBill()
 {
     // A partner typed and never chosen would leave the bill on no partner's sales, or another's.
@@ -880,7 +891,10 @@ bool TfrmTaxBillEditor::SaveTaxBill()
             TTaxBillFromSalesChoice c = choice();
             c.Cover = cover;
             const TTaxBillFromSales saved = SavedTaxBillFromSales(c);
-            lines = saved.Lines;
+            // The lines the rule last showed, typed over or not, stay what is stored while the rule
+            // gives them still; other lines are shown before they are stored.
+            if (!sameLines(saved.Lines, m_ruleLines))
+                lines = saved.Lines;
             bill.Items = lines.Items;
             bill.ItemIds = saved.ItemIds;
             bill.SupplyPrice = RoundWholeWon(lines.SupplyTotal);

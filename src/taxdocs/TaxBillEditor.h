@@ -122,6 +122,8 @@ private:
     TTaxBill billFromWindow() const;
 
     TTaxBillLines m_lines;
+    // What the one rule last put in the lines of a bill from sales (the user may type over a cell).
+    TTaxBillLines m_ruleLines;
     std::vector<TTaxBillSale> m_sales;
     int64_t m_customerId = 0;
     int64_t m_receiverOf = 0; // the partner whose data the receiver's boxes were filled with

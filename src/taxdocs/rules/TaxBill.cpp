@@ -1,5 +1,7 @@
 #include "taxdocs/rules/TaxBill.h"
 
+#include "data/SalesAsBilled.h"
+
 #include "taxdocs/rules/TaxBillLines.h"
 
 #include "data/Common.h"
@@ -232,10 +234,11 @@ TSQLStatement updateStatement()
         QStringLiteral("update taxbill set %1 where pkid = :pkid:").arg(sets.join(QStringLiteral(", "))));
 }
 
-// Each sale still on no other bill and as the list read it, asked in one statement. A link to a bill
+// Each sale still on no other bill and as the list read it, asked in one statement (and, with `texts`,
+// named as the list named it). A link to a bill
 // that is gone counts as none: the print from the sale has asked the user first (SaleBillIsGone), and
 // the bill editor offers no sale so linked.
-void checkLinkedSales(Database& db, int64_t billId, const std::vector<TTaxBillSaleLink>& sales)
+void checkLinkedSales(Database& db, int64_t billId, const std::vector<TTaxBillSaleLink>& sales, bool texts)
 {
     if (sales.empty())
         return;
@@ -251,14 +254,30 @@ void checkLinkedSales(Database& db, int64_t billId, const std::vector<TTaxBillSa
                           "and b.pkid <> :bill:) order by j.key limit 1")
                 .SetInt64("bill", billId)
                 .SetString("sales", u'[' + pairs.join(u',') + u']'));
-    if (ds.Eof())
+    if (!ds.Eof()) {
+        const QString& caption = sales[size_t(ds.AsInt64(0))].Caption;
+        if (ds.AsInt64(1) != 0)
+            throw TaxBillSaleChangedError(kTaxBillSaleGoneMessage.arg(caption));
+        if (ds.AsInt64(2) != 0)
+            throw TaxBillSaleChangedError(kTaxBillSaleBilledMessage.arg(caption));
+        throw TaxBillSaleChangedError(kTaxBillSaleChangedMessage.arg(caption));
+    }
+    // At the revision the list read, a sale can still name its item otherwise: the item renamed since.
+    // The bill would print the list's name while what it covers recorded the new one.
+    QStringList ids;
+    for (const TTaxBillSaleLink& sale : sales)
+        if (texts && sale.Text)
+            ids << QString::number(sale.TransactId);
+    if (ids.isEmpty())
         return;
-    const QString& caption = sales[size_t(ds.AsInt64(0))].Caption;
-    if (ds.AsInt64(1) != 0)
-        throw TaxBillSaleChangedError(kTaxBillSaleGoneMessage.arg(caption));
-    if (ds.AsInt64(2) != 0)
-        throw TaxBillSaleChangedError(kTaxBillSaleBilledMessage.arg(caption));
-    throw TaxBillSaleChangedError(kTaxBillSaleChangedMessage.arg(caption));
+    TSQLStatement sql = SalesAsBilledStatement(QStringLiteral("where a.transactid in (select value from json_each(:ids:))"));
+    sql.SetString("ids", u'[' + ids.join(u',') + u']');
+    for (const TSaleAsBilled& now : ReadSalesAsBilled(db, sql)) {
+        const auto sale = std::find_if(sales.begin(), sales.end(),
+                                       [&](const TTaxBillSaleLink& s) { return s.TransactId == now.TransactId; });
+        if (sale != sales.end() && sale->Text && !SameBilledText(*sale->Text, now.Text))
+            throw TaxBillSaleChangedError(kTaxBillSaleRenamedMessage.arg(sale->Caption));
+    }
 }
 
 } // namespace
@@ -369,10 +388,12 @@ void SaveTaxBill(Database& db, TTaxBill& bill, const TTaxBillSaveOptions& option
                                 0);
     if (b.CustomerId != storedCustomer)
         RefuseDeletedRows(db, NamedMaster::Partner, {{b.CustomerId, b.RName}});
+    // Kept as stored, the bill was judged on its sales as read just before: only their links and
+    // revisions are checked again.
     if (options.LinkedSales)
-        checkLinkedSales(db, b.PKId, *options.LinkedSales);
+        checkLinkedSales(db, b.PKId, *options.LinkedSales, true);
     else
-        checkLinkedSales(db, b.PKId, options.KeptSales);
+        checkLinkedSales(db, b.PKId, options.KeptSales, false);
     if (options.CoveredSales && !isNew) {
         std::vector<int64_t> told = *options.CoveredSales, now;
         for (DataSet ds = OpenDataSet(db, TSQLStatement("select transactid from sale where taxbillno = :b:")

@@ -117,6 +117,9 @@ struct TTaxBillSaleLink
     int64_t TransactId = 0;
     int64_t Revision = 0; // the sale's TransactLog.Revision when the list was read
     QString Caption;      // as the list showed it: a refusal names the sale so
+    // The text the list named the sale with, which the bill prints: an item renamed since raises no
+    // revision, so the save reads it again (none: the save reads the sale itself).
+    std::optional<QString> Text;
 };
 
 // A ticked sale that another workstation billed, changed or deleted since the list was read.
@@ -182,5 +185,7 @@ inline const QString kTaxBillSaleChangedMessage = QStringLiteral(
     "다른 컴퓨터에서 다음 매출전표가 변경되었습니다. 저장하지 않았습니다.\n%1\n거래를 다시 선택하여 주십시오.");
 inline const QString kTaxBillCoverChangedMessage = QStringLiteral(
     "다른 컴퓨터에서 이 세금계산서의 매출전표가 바뀌었습니다. 저장하지 않았습니다.\n거래를 다시 선택하여 주십시오.");
+inline const QString kTaxBillSaleRenamedMessage = QStringLiteral(
+    "다른 곳에서 다음 매출전표의 품목 이름이 바뀌었습니다. 저장하지 않았습니다.\n%1\n거래를 다시 선택하여 주십시오.");
 inline const QString kTaxBillSaleGoneMessage = QStringLiteral(
     "다른 컴퓨터에서 다음 매출전표가 삭제되었습니다. 저장하지 않았습니다.\n%1\n거래를 다시 선택하여 주십시오.");

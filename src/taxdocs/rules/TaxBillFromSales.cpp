@@ -4,6 +4,7 @@
 #include "data/SalesAsBilled.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -129,8 +130,11 @@ TTaxBillFromSales compose(const TTaxBillFromSalesChoice& c, bool keepStored)
             billed.push_back(s);
     for (TTaxBillSale& s : billed)
         s.Checked = true;
+    // A part of closed months of an earlier release comes after the sales: a line of all of them is
+    // named after a sale where there is one.
     std::stable_sort(billed.begin(), billed.end(), [](const TTaxBillSale& a, const TTaxBillSale& b) {
-        return std::pair(a.TransactDate, a.TransactId) < std::pair(b.TransactDate, b.TransactId);
+        return std::tuple(a.TransactId == 0, a.TransactDate, a.TransactId) <
+               std::tuple(b.TransactId == 0, b.TransactDate, b.TransactId);
     });
     out.Lines = BuildTaxBillLines(billed, c.ItemType, c.VatFrom, c.VatTo);
     return out;
@@ -167,7 +171,10 @@ QString whatChanged(const State& built, const State& now)
 // beyond them leaves, what they hold beyond it is added.
 QStringList earlierDifference(const TTaxBillSale& difference)
 {
-    const auto part = [](Money m, int sign) { return m.sign() == sign ? m.abs() : Money(); };
+    // Told in whole won, as the bill bills: less than half a won is none.
+    const auto part = [](Money m, int sign) {
+        return m.sign() == sign && !RoundWholeWon(m).isZero() ? m.abs() : Money();
+    };
     QStringList told;
     const Money beyondSupply = part(difference.ItemPrice, 1), beyondTax = part(difference.Tax, 1);
     if (!beyondSupply.isZero() || !beyondTax.isZero())

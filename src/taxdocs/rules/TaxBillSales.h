@@ -27,7 +27,7 @@ struct TTaxBillSale
     // "(yyyy-mm-dd)text supply, tax" as the sale list shows it.
     QString Caption() const;
     // What a save checks and links.
-    TTaxBillSaleLink Link() const { return {TransactId, Revision, Caption()}; }
+    TTaxBillSaleLink Link() const { return {TransactId, Revision, Caption(), Text}; }
 };
 
 // The partner's sales of the period and VAT range (bill codes, from 0) that have no bill or

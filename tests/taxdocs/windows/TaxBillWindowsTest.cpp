@@ -1823,37 +1823,33 @@ TEST_F(TaxBillWindowsTest, ALineTypedOverInABillFromSalesIsStoredAsShown)
 }
 
 // The item of a sale renamed on another workstation after the sale list was read (a rename raises no
-// sale's revision): the bill built from that list prints the name the list showed, and what it covers
-// records the sale as the bill printed it, so the rename is told at the bill's next save.
-TEST_F(TaxBillWindowsTest, AnItemRenamedAfterTheListWasReadIsToldAtTheNextSave)
+// sale's revision): the save of the bill built from that list is refused naming the sale, and the list
+// read again shows the new name; saved again, the bill prints it and what it covers records it.
+TEST_F(TaxBillWindowsTest, AnItemRenamedAfterTheListWasReadIsNeverPrintedApartFromItsCover)
 {
     const int64_t sale = postSale(day(3), customer, {line(itemA, 1, 2000)}).TransactId;
-    int64_t id = 0;
-    {
-        TfrmTaxBillEditor e;
-        listSales(e, day(3), day(3), day(3));
-        ASSERT_EQ(e.eSaleList->count(), 1);
-        e.eSaleList->item(0)->setCheckState(Qt::Checked);
-        e.eItemType->setCurrentIndex(kItemsPerSale);
-        emit e.eItemType->activated(kItemsPerSale);
-        ExecSQL(TSQLStatement("update item set itemname = '육각볼트' where pkid = :i:").SetInt64("i", itemA));
-        e.btnSave->click();
-        ASSERT_EQ(e.result(), QDialog::Accepted);
-        id = e.TaxBillId;
-    }
-    const QString printed = LoadTaxBill(id).Items[0].Name;
+    TfrmTaxBillEditor e;
+    listSales(e, day(3), day(3), day(3));
+    ASSERT_EQ(e.eSaleList->count(), 1);
+    e.eSaleList->item(0)->setCheckState(Qt::Checked);
+    e.eItemType->setCurrentIndex(kItemsPerSale);
+    emit e.eItemType->activated(kItemsPerSale);
+    const QString listed = e.Sales()[0].Caption();
+    ExecSQL(TSQLStatement("update item set itemname = '육각볼트' where pkid = :i:").SetInt64("i", itemA));
+    notices.notices.clear();
+    e.btnSave->click();
+    ASSERT_NE(e.result(), QDialog::Accepted);
+    ASSERT_FALSE(notices.notices.empty());
+    EXPECT_EQ(notices.notices.back().text, kTaxBillSaleRenamedMessage.arg(listed));
+    EXPECT_EQ(count("select count(*) from taxbill"), 0);
+    EXPECT_TRUE(cell(e, 0, kColName).startsWith(QStringLiteral("육각볼트"))) << cell(e, 0, kColName).toStdString();
+    e.btnSave->click();
+    ASSERT_EQ(e.result(), QDialog::Accepted);
+    const QString printed = LoadTaxBill(e.TaxBillId).Items[0].Name;
+    EXPECT_TRUE(printed.startsWith(QStringLiteral("육각볼트"))) << printed.toStdString();
     EXPECT_EQ(QueryString(TSQLStatement("select saletext from taxbillsale where taxbillid = :b: and transactid = :t:")
-                              .SetInt64("b", id)
+                              .SetInt64("b", e.TaxBillId)
                               .SetInt64("t", sale))
                   .toStdString(),
               printed.toStdString());
-    TfrmTaxBillEditor again;
-    again.LoadTaxBill(id);
-    again.show();
-    again.eRemark->setPlainText(QStringLiteral("비고"));
-    notices.questions.clear();
-    notices.answers = {false};
-    again.btnSave->click();
-    ASSERT_EQ(notices.questions.size(), 1u) << "the bill still prints " << printed.toStdString();
-    EXPECT_TRUE(notices.questions[0].text.contains(QStringLiteral("육각볼트"))) << notices.questions[0].text.toStdString();
 }
