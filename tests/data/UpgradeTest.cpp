@@ -460,6 +460,74 @@ TEST(Upgrade, ABillsClosedMonthsStayWhenTheirArchiveIsNoLongerBesideThePlace)
               "0|3000|300|1|");
 }
 
+// An earlier release's closing left the new file's key counter at the largest key it copied (sale 2 of
+// February), so the next voucher made in the place took key 3, which a January sale moved into the
+// archive held. The place holds none of January's vouchers: the month stands closed, and the closed
+// sale of the bill joins it from the archive as for any other closing.
+TEST(Upgrade, AnEarlierClosingsArchiveSpeaksThoughALaterVoucherTookAKeyItHolds)
+{
+    TestDatabase place;
+    const char* const bill =
+        "insert into item (pkid, alias, itemname, subitemname, shortname) values (1, 'B', '볼트', 'M8', '');"
+        "insert into taxbill (pkid, taxbillno, pubtype, customerid, saledate1, saledate2, taxtype1, taxtype2, "
+        "supplyprice, tax) values (1, '2024-02-0001', 1, 3, '2024-01-10', '2024-02-29', 0, 1, 3000, 300);";
+    {
+        Database old;
+        old.Open(januaryArchive(place.folder()));
+        old.ExecScript(bill);
+        old.ExecScript(
+            "insert into transactlog (pkid, transacttype, entered, busipartid) values (1, 10, '2024-01-12', 3), "
+            "(2, 10, '2024-02-02', 3), (3, 10, '2024-01-31', 3);"
+            "insert into sale (transactid, taxtype, itemprice, tax, taxbillno) values (1, 1, 1000, 100, 1), "
+            "(2, 1, 2000, 200, 1), (3, 1, 700, 70, 0);"
+            "insert into inventorytrack (transactid, itemno, itemid, quantityout, supplyprice, tax) values "
+            "(1, 1, 1, 1, 1000, 100), (2, 1, 1, 2, 2000, 200), (3, 1, 1, 1, 700, 70);");
+        makeOlder(old, "4.0.14.138");
+    }
+    place.db().ExecScript(bill);
+    place.db().ExecScript(
+        "insert into transactlog (pkid, transacttype, entered, busipartid) values (2, 10, '2024-02-02', 3), "
+        "(3, 10, '2024-02-10', 3);"
+        "insert into sale (transactid, taxtype, itemprice, tax, taxbillno) values (2, 1, 2000, 200, 1), "
+        "(3, 1, 500, 50, 0);"
+        "insert into inventorytrack (transactid, itemno, itemid, quantityout, supplyprice, tax) values "
+        "(2, 1, 1, 2, 2000, 200), (3, 1, 1, 1, 500, 50);");
+    makeOlder(place.db(), "4.0.14.139");
+    place.db().ExecScript(
+        "insert into taxbillsale (taxbillid, transactid, busipartid, taxtype, entered, itemprice, tax, saletext, "
+        "archived) values (1, 2, 3, 0, '2024-02-02', 2000, 200, '볼트 M8 ', 0), (1, 0, 3, 0, '2024-01-10', 1000, 100, "
+        "'', 0);");
+    RecordingProgress progress;
+    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), QStringList{"4.0.14.140"});
+    EXPECT_EQ(StoredText({"select transactid, entered, itemprice, tax, archived from taxbillsale order by 2"})
+                  .toStdString(),
+              "1|2024-01-12|1000|100|1|2|2024-02-02|2000|200|0|");
+}
+
+// January is open in the place (its vouchers of the 5th and 20th are here); a bill of an earlier
+// release of the 25th to the month's end lost its only sale, of the 28th, deleted then. No voucher of
+// the place falls from the bill's first day to the month's end, but the month is not closed: what the
+// bill billed of the deleted sale is a difference its next save tells, never a part of closed months.
+TEST(Upgrade, ADeletedSaleOfAMonthThePlaceHoldsOpenIsNoClosedPart)
+{
+    TestDatabase place;
+    place.db().ExecScript(
+        "insert into taxbill (pkid, taxbillno, pubtype, customerid, saledate1, saledate2, taxtype1, taxtype2, "
+        "supplyprice, tax) values (1, '2024-01-0001', 1, 3, '2024-01-25', '2024-01-31', 0, 1, 1000, 100);"
+        "insert into transactlog (pkid, transacttype, entered, busipartid) values (20, 10, '2024-01-05', 3), "
+        "(21, 10, '2024-01-20', 3);"
+        "insert into sale (transactid, taxtype, itemprice, tax) values (20, 1, 500, 50), (21, 1, 700, 70);"
+        "insert into inventorytrack (transactid, transactdate, itemno, itemid, quantityout, supplyprice, tax) values "
+        "(20, '2024-01-05', 1, 1, 1, 500, 50), (21, '2024-01-20', 1, 1, 1, 700, 70);");
+    makeOlder(place.db(), "4.0.14.139");
+    place.db().ExecScript("insert into taxbillsale (taxbillid, transactid, busipartid, taxtype, entered, itemprice, "
+                          "tax, saletext, archived) values (1, 0, 3, 0, '2024-01-25', 1000, 100, '', 0);");
+    RecordingProgress progress;
+    ASSERT_EQ(UpgradeDatabase(place.folder(), progress), QStringList{"4.0.14.140"});
+    EXPECT_EQ(StoredText({"select transactid, itemprice, tax, archived, saletext from taxbillsale"}).toStdString(),
+              "0|1000|100|0||");
+}
+
 TEST(Upgrade, UnknownOrNewerVersionStopsBeforeAnyStep)
 {
     for (const char* stored : {"4.0.x", "4.0.14.141", "4.1.0.0"}) {
