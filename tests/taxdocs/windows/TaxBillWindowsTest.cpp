@@ -1822,6 +1822,45 @@ TEST_F(TaxBillWindowsTest, ALineTypedOverInABillFromSalesIsStoredAsShown)
     }
 }
 
+// A reopened bill whose sale changed elsewhere: the first save shows the lines built again, the user
+// says yes, and the save fails (the number is another bill's). The window keeps showing those lines;
+// the user mends the number and types over a line of them: the next save stores that line as shown.
+TEST_F(TaxBillWindowsTest, ALineTypedOverAfterAFailedRebuildSaveIsStoredAsShown)
+{
+    const int64_t first = postSale(day(3), customer, {line(itemA, 1, 2000)}).TransactId;
+    postSale(day(3), customer, {line(itemB, 1, 2000)});
+    const int64_t id = billOfBoth(day(3), kItemsPerSale);
+    postSale(day(5), customer, {line(itemA, 1, 1000)});
+    postSale(day(5), customer, {line(itemB, 1, 1000)});
+    const QString otherNo = LoadTaxBill(billOfBoth(day(5))).TaxBillNo;
+    TVoucherDocument doc = TVoucherDocument::Load(first);
+    TVoucherLine l = doc.Lines()[0];
+    l.Quantity = won(2);
+    doc.ChangeLine(0, l);
+    save(doc);
+
+    TfrmTaxBillEditor e;
+    e.LoadTaxBill(id);
+    e.show();
+    e.PageControl1->setCurrentIndex(3);
+    const QString ownDigits = e.eTaxBillNo1->text();
+    e.eTaxBillNo1->setText(otherNo.mid(8));
+    notices.answers = {true};
+    e.btnSave->click();
+    ASSERT_NE(e.result(), QDialog::Accepted);
+    ASSERT_EQ(cell(e, 0, kColPrice), QStringLiteral("4,000")); // the lines built again stay shown
+
+    e.eTaxBillNo1->setText(ownDigits);
+    const QString typed = QStringLiteral("PARTS MARCH");
+    setCell(e.eItem, 0, kColName, typed);
+    ASSERT_EQ(cell(e, 0, kColName), typed);
+    notices.questions.clear();
+    notices.answers = {true};
+    e.btnSave->click();
+    ASSERT_EQ(e.result(), QDialog::Accepted);
+    EXPECT_EQ(LoadTaxBill(id).Items[0].Name.toStdString(), typed.toStdString());
+}
+
 // The item of a sale renamed on another workstation after the sale list was read (a rename raises no
 // sale's revision): the save of the bill built from that list is refused naming the sale, and the list
 // read again shows the new name; saved again, the bill prints it and what it covers records it.
