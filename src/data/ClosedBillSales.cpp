@@ -45,8 +45,9 @@ bool hasColumn(Database& db, const char* table, const char* column)
                            0) > 0;
 }
 
-// The archive's month is closed in the place: the place holds none of the vouchers the archive holds
-// up to its month's last day (keys go on from a closed file's, so a later voucher has none of theirs).
+// The archive's month is closed in the place: the place holds none of the vouchers the archive holds up
+// to its month's last day, under their keys and of those days. A later voucher may carry one of their
+// keys (an earlier release's closing let the counters start again), but not of a closed day.
 bool closedInPlace(Database& archive, Database& place, const QString& lastDay)
 {
     QStringList ids;
@@ -55,8 +56,9 @@ bool closedInPlace(Database& archive, Database& place, const QString& lastDay)
          !ds.Eof(); ds.Next())
         ids << QString::number(ds.AsInt64(0));
     return ids.isEmpty() ||
-           QueryInteger(place, TSQLStatement("select count(*) from transactlog where pkid in (select value from "
-                                             "json_each(:ids:))")
+           QueryInteger(place, TSQLStatement("select count(*) from transactlog where entered <= :last: and pkid in "
+                                             "(select value from json_each(:ids:))")
+                                   .SetString("last", lastDay)
                                    .SetString("ids", u'[' + ids.join(u',') + u']')) == 0;
 }
 

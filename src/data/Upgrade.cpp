@@ -290,12 +290,11 @@ void recordWhatBillsShow(Database& db)
             continue;
         }
         // Beyond its sales, the bill billed a month the place has closed: one an archive shows closed, or
-        // one of which the place holds no voucher from the bill's first day to the month's end (a
-        // closing takes all of them out; the archive may have been moved away).
+        // one up to whose end the place holds no voucher at all (a closing takes all of them out; the
+        // archive may have been moved away).
         const bool closedMonth =
             (!closedSales.LatestClosedDay.isEmpty() && periodFrom <= closedSales.LatestClosedDay) ||
-            QueryInteger(db, TSQLStatement("select count(*) from transactlog where entered >= :from: and entered <= :to:")
-                                 .SetString("from", periodFrom)
+            QueryInteger(db, TSQLStatement("select count(*) from transactlog where entered <= :to:")
                                  .SetString("to", DateToYmdStr(monthEnd(periodFrom)))) == 0;
         const bool closedPart = wonSign(beyondSupply) >= 0 && wonSign(beyondTax) >= 0 && closedMonth;
         ExecSQL(db, TSQLStatement("update taxbillsale set itemprice = :s:, tax = :x:, archived = :a:, saletext = :text:, "

@@ -887,6 +887,7 @@ bool TfrmTaxBillEditor::SaveTaxBill()
         // sale deleted, changed or moved since the list was read is told, never stored without a word.
         const std::vector<TTaxBillCoveredSale> cover = readNow ? m_cover : LoadTaxBillCover(DBConnection(), TaxBillId);
         TTaxBillLines lines = m_lines;
+        std::optional<TTaxBillLines> ruleLines;
         if (fromSales) {
             TTaxBillFromSalesChoice c = choice();
             c.Cover = cover;
@@ -895,6 +896,7 @@ bool TfrmTaxBillEditor::SaveTaxBill()
             // gives them still; other lines are shown before they are stored.
             if (!sameLines(saved.Lines, m_ruleLines))
                 lines = saved.Lines;
+            ruleLines = saved.Lines;
             bill.Items = lines.Items;
             bill.ItemIds = saved.ItemIds;
             bill.SupplyPrice = RoundWholeWon(lines.SupplyTotal);
@@ -928,6 +930,8 @@ bool TfrmTaxBillEditor::SaveTaxBill()
         // The lines the save builds stay shown, should it fail: the failure may be about them (totals
         // too large).
         m_lines = lines;
+        if (ruleLines)
+            m_ruleLines = *ruleLines;
         showLines(m_lines);
         ::SaveTaxBill(bill, options);
         TaxBillId = bill.PKId;

@@ -186,6 +186,7 @@ inline const QString kTaxBillSaleChangedMessage = QStringLiteral(
 inline const QString kTaxBillCoverChangedMessage = QStringLiteral(
     "다른 컴퓨터에서 이 세금계산서의 매출전표가 바뀌었습니다. 저장하지 않았습니다.\n거래를 다시 선택하여 주십시오.");
 inline const QString kTaxBillSaleRenamedMessage = QStringLiteral(
-    "다른 곳에서 다음 매출전표의 품목 이름이 바뀌었습니다. 저장하지 않았습니다.\n%1\n거래를 다시 선택하여 주십시오.");
+    "다른 곳에서 다음 매출전표의 품목 이름이 바뀌었거나 품목이 삭제되었습니다. 저장하지 않았습니다.\n%1\n거래를 다시 "
+    "선택하여 주십시오.");
 inline const QString kTaxBillSaleGoneMessage = QStringLiteral(
     "다른 컴퓨터에서 다음 매출전표가 삭제되었습니다. 저장하지 않았습니다.\n%1\n거래를 다시 선택하여 주십시오.");

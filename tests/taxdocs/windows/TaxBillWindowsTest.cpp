@@ -1859,6 +1859,23 @@ TEST_F(TaxBillWindowsTest, ALineTypedOverAfterAFailedRebuildSaveIsStoredAsShown)
     e.btnSave->click();
     ASSERT_EQ(e.result(), QDialog::Accepted);
     EXPECT_EQ(LoadTaxBill(id).Items[0].Name.toStdString(), typed.toStdString());
+
+    // Kept as stored, a line typed before a failed save is still the one stored by the next.
+    TfrmTaxBillEditor again;
+    again.LoadTaxBill(id);
+    again.show();
+    again.PageControl1->setCurrentIndex(3);
+    const QString retyped = QStringLiteral("PARTS APRIL");
+    setCell(again.eItem, 0, kColName, retyped);
+    again.eTaxBillNo1->setText(otherNo.mid(8));
+    again.btnSave->click();
+    ASSERT_NE(again.result(), QDialog::Accepted);
+    again.eTaxBillNo1->setText(ownDigits);
+    notices.questions.clear();
+    again.btnSave->click();
+    ASSERT_EQ(again.result(), QDialog::Accepted);
+    EXPECT_TRUE(notices.questions.empty());
+    EXPECT_EQ(LoadTaxBill(id).Items[0].Name.toStdString(), retyped.toStdString());
 }
 
 // The item of a sale renamed on another workstation after the sale list was read (a rename raises no
