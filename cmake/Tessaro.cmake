@@ -3,6 +3,17 @@
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
 
+# Every target of the tree, the test mains and the generator included: a library built without the
+# sanitizers would hide its faults from the programs that link it. Undefined behaviour is reported and
+# the run goes on, so one run shows every report (scripts/test-sanitized gathers them). Line tables are
+# all a report's stack needs; they, and no precompiled headers (a sanitized one weighs 160 MB a
+# target), keep the tree at a third of a plain Debug tree's size.
+if(TESSARO_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -g1)
+    add_link_options(-fsanitize=address,undefined)
+    set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
+endif()
+
 function(tessaro_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
     if(TESSARO_WERROR)

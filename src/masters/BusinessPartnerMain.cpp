@@ -2,6 +2,8 @@
 
 #include "masters/BusiPartEditor.h"
 
+#include <QLineEdit>
+
 TMasterListDescription BusinessPartnerListDescription()
 {
     TMasterListDescription d;

@@ -6,6 +6,7 @@
 #include "shell/common/MessageNotifier.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QTableView>
 
 TMasterListDescription EmployeeListDescription()

@@ -6,6 +6,7 @@
 #include "masters/ItemRules.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
 

@@ -6,6 +6,7 @@
 #include "shell/Targets.h"
 
 #include <QAction>
+#include <QLineEdit>
 
 TMasterListDescription MoneyListDescription(MoneyMaster master)
 {

@@ -75,6 +75,8 @@ TCarryOverGridConfig BankCarryOverConfig();
 
 class TfrmCashTransfer : public QDialog
 {
+    Q_OBJECT
+
 public:
     explicit TfrmCashTransfer(QWidget* parent = nullptr);
     QDateEdit* eTransferDate;
@@ -88,6 +90,8 @@ private:
 
 class TfrmNoteTransferEditor : public QDialog
 {
+    Q_OBJECT
+
 public:
     TfrmNoteTransferEditor(const TNoteCarryOver& note, QWidget* parent = nullptr);
     QRadioButton* eNoteType1;
@@ -126,6 +130,8 @@ private:
 
 class TfrmReceivePayEtcTransferEditor : public QDialog
 {
+    Q_OBJECT
+
 public:
     TfrmReceivePayEtcTransferEditor(const TEtcCarryOver& row, QWidget* parent = nullptr);
     QLineEdit* eGroupName;

@@ -9,6 +9,7 @@ class QDoubleSpinBox;
 class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
+class QWidget;
 class TPaperPreview;
 
 // The tabs both print-settings dialogs share: "모양" (paper and font) and "여백/위치" (margins),

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QTableView>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>

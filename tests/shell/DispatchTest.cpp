@@ -9,6 +9,7 @@
 #include "shell/UpdateCheck.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>

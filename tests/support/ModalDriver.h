@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 

@@ -6,6 +6,7 @@
 class QLayout;
 class QLineEdit;
 class QListWidget;
+class QWidget;
 class TDropList;
 
 // Fills the suggestion list beside a master editor's code field while the user types: the

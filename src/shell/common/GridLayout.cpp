@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>

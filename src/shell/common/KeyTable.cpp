@@ -66,7 +66,7 @@ void PressFocusedButtonOnEnter(QWidget* window)
     window->installEventFilter(filter);
 }
 
-TKeyTable::TKeyTable(QWidget* window) : QObject(window), m_window(window)
+TKeyTable::TKeyTable(QWidget* window) : QObject(window), m_window(window), m_windowClass(window->metaObject())
 {
     PressFocusedButtonOnEnter(window);
 }
@@ -150,6 +150,13 @@ TKeyTable& TKeyTable::OnFocusOut(QWidget* field, std::function<void(QFocusEvent&
 
 bool TKeyTable::eventFilter(QObject* watched, QEvent* event)
 {
+    // Qt's own destructors close the window and delete its fields, moving the focus, once the
+    // window's own classes, which the rows reach into, are gone: the window is then of a class above
+    // the most derived one it was seen as, and no row runs.
+    const QMetaObject* windowClass = m_window->metaObject();
+    if (!windowClass->inherits(m_windowClass))
+        return false;
+    m_windowClass = windowClass;
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto& key = static_cast<QKeyEvent&>(*event);

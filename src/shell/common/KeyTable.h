@@ -39,7 +39,9 @@ void PressFocusedButtonOnEnter(QWidget* window);
 // A field's own rows are tried first, in the order they were added, then the rows every field of
 // the table shares; the first whose action takes the key ends the search and the field never
 // sees the key. A key no row takes goes to the field as usual; Enter on a focused button
-// presses it (PressFocusedButtonOnEnter) unless a row of the button takes it.
+// presses it (PressFocusedButtonOnEnter) unless a row of the button takes it. No row runs once a
+// destructor of the window's own classes has run, which the table sees by the window's meta-object:
+// the window's class, or a base class of ours, declares Q_OBJECT.
 class TKeyTable : public QObject
 {
 public:
@@ -84,6 +86,8 @@ private:
     void watch(QWidget* field);
 
     QWidget* m_window;
+    // The most derived class the window was seen as.
+    const QMetaObject* m_windowClass;
     std::vector<Row> m_keys;
     std::vector<std::pair<QWidget*, std::function<bool()>>> m_focusIn;
     std::vector<std::pair<QWidget*, std::function<void(QFocusEvent&)>>> m_focusOut;

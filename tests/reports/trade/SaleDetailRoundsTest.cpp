@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 

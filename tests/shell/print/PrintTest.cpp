@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QRadioButton>
 #include <QImage>
+#include <QLineEdit>
 #include <QLabel>
 #include <QFile>
 #include <QFontDatabase>
