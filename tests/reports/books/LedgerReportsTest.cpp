@@ -391,6 +391,38 @@ TEST_F(LedgerReportsTest, IncomeAndExpenseConditionDialog)
                            QStringLiteral("검색항목: (전체항목)")}));
 }
 
+// A group name typed and never chosen, then an account of that group picked (the picker offers the
+// typed group's): 확인 takes the group and keeps the account its box shows, so the report runs over
+// that account, not over the whole group.
+TEST_F(LedgerReportsTest, AGroupTypedBeforeAnAccountPickedKeepsTheAccountShown)
+{
+    const int64_t ads = account("X2", QStringLiteral("판'관"), QStringLiteral("광고비"), 5, 1);
+    account("X3", QStringLiteral("판'관"), QStringLiteral("판촉비"), 5, 1);
+    RecordingNotifier notes;
+    const TReportDescription d = InoutDetailReport();
+    TReportConditionDialog dialog;
+    dialog.BuildFields(d.Conditions, DefaultConditions(d));
+    auto* group = dialog.findChild<QLineEdit*>(QStringLiteral("eGroupName"));
+    group->setFocus();
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("판'관"));
+    QCoreApplication::sendEvent(group, &typed);
+    int accountRows = -1;
+    onModal<TfrmSelectInOutAccount>([&](TfrmSelectInOutAccount* picker) {
+        accountRows = picker->DataView->model()->rowCount();
+        ChoosePickerRow(picker, ads);
+    });
+    dialog.findChild<QToolButton*>(QStringLiteral("btnFindInoutAccountFrom"))->click();
+    EXPECT_EQ(accountRows, 2);
+    ASSERT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("eInoutAccountFrom"))->text(), QStringLiteral("광고비"));
+
+    dialog.btnOk->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(notes.notices.empty());
+    EXPECT_EQ(dialog.Values().Get(QStringLiteral("GroupName")).Tagged.From.Name, QStringLiteral("판'관"));
+    EXPECT_EQ(dialog.Values().Get(QStringLiteral("InoutAccount")).Accounts.From.PKId, ads);
+}
+
 TEST_F(LedgerReportsTest, CardLedger)
 {
     const int64_t card2 = ExecInsert(TSQLStatement("insert into creditcard (alias, name, feerate) values ('C''2', :n:, 2)")
