@@ -153,7 +153,8 @@ struct ConditionField
     std::function<int(const QString& text, TConditionValue& value, bool to, const ReportConditions& conditions)>
         Match;
     // Runs in the dialog after the field's value changed (a pick, typing, another entry chosen);
-    // it may rewrite any field's value, and the dialog then shows every value again.
+    // it may rewrite any field's value, and the dialog then shows every value again. Not run where
+    // 확인 looks typed text up (Match): the other boxes are accepted as they show.
     std::function<void(ReportConditions& conditions)> Changed;
 };
 

@@ -1468,7 +1468,9 @@ int TReportConditionDialog::chooseTyped(size_t index, const QString& text, bool 
     edit->setText(f.Kind == ConditionKind::Text ? chosen.Text : boundEditText(f, chosen, to));
     if (fillsUpper)
         w.To->setText(boundEditText(f, chosen, true));
-    fieldChanged(index);
+    // The field's Changed hook is not run: the text was in the edit while the user chose in the
+    // other boxes, and a row they show (an account picked under a typed group) is what they accept.
+    updateOk();
     return 1;
 }
 

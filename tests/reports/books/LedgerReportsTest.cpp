@@ -391,6 +391,78 @@ TEST_F(LedgerReportsTest, IncomeAndExpenseConditionDialog)
                            QStringLiteral("검색항목: (전체항목)")}));
 }
 
+// A group name typed and never chosen, then an account of that group picked (the picker offers the
+// typed group's): 확인 takes the group and keeps the account its box shows, so the report runs over
+// that account, not over the whole group.
+TEST_F(LedgerReportsTest, AGroupTypedBeforeAnAccountPickedKeepsTheAccountShown)
+{
+    const int64_t ads = account("X2", QStringLiteral("판'관"), QStringLiteral("광고비"), 5, 1);
+    account("X3", QStringLiteral("판'관"), QStringLiteral("판촉비"), 5, 1);
+    RecordingNotifier notes;
+    const TReportDescription d = InoutDetailReport();
+    TReportConditionDialog dialog;
+    dialog.BuildFields(d.Conditions, DefaultConditions(d));
+    auto* group = dialog.findChild<QLineEdit*>(QStringLiteral("eGroupName"));
+    group->setFocus();
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("판'관"));
+    QCoreApplication::sendEvent(group, &typed);
+    int accountRows = -1;
+    onModal<TfrmSelectInOutAccount>([&](TfrmSelectInOutAccount* picker) {
+        accountRows = picker->DataView->model()->rowCount();
+        ChoosePickerRow(picker, ads);
+    });
+    dialog.findChild<QToolButton*>(QStringLiteral("btnFindInoutAccountFrom"))->click();
+    EXPECT_EQ(accountRows, 2);
+    ASSERT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("eInoutAccountFrom"))->text(), QStringLiteral("광고비"));
+
+    dialog.btnOk->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(notes.notices.empty());
+    EXPECT_EQ(dialog.Values().Get(QStringLiteral("GroupName")).Tagged.From.Name, QStringLiteral("판'관"));
+    EXPECT_EQ(dialog.Values().Get(QStringLiteral("InoutAccount")).Accounts.From.PKId, ads);
+}
+
+// The account box names the accounts its picker offers, the kind's: a code of the other kind is
+// none of them, refused naming the box instead of running the expense report over an income
+// account; a name both kinds use is the one account of the kind, not "several".
+TEST_F(LedgerReportsTest, ATypedAccountIsOneOfTheKindsAccounts)
+{
+    account("Y1", QStringLiteral("금융"), QStringLiteral("이자수익"), kIncomeKind, 0);
+    const int64_t otherExpense = account("X9", QStringLiteral("잡비"), QStringLiteral("기타"), kExpenseKind, 1);
+    account("Y9", QStringLiteral("잡수익"), QStringLiteral("기타"), kIncomeKind, 0);
+    const struct
+    {
+        const char* typed;
+        int64_t chosen; // 0 where refused
+    } cases[] = {{"Y1", 0}, {"기타", otherExpense}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        RecordingNotifier notes;
+        const TReportDescription d = InoutDetailReport();
+        TReportConditionDialog dialog;
+        dialog.BuildFields(d.Conditions, DefaultConditions(d));
+        ASSERT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("eAcct"))->currentIndex(), 0); // 비용
+        auto* from = dialog.findChild<QLineEdit*>(QStringLiteral("eInoutAccountFrom"));
+        from->setFocus();
+        QInputMethodEvent typed;
+        typed.setCommitString(QString::fromUtf8(c.typed));
+        QCoreApplication::sendEvent(from, &typed);
+        dialog.btnOk->click();
+        if (c.chosen == 0) {
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+            ASSERT_EQ(notes.notices.size(), 1u);
+            EXPECT_EQ(notes.notices[0].text,
+                      kNoTypedRowMessage.arg(QStringLiteral("입출금항목(부터)"), QString::fromUtf8(c.typed),
+                                             QStringLiteral("F12나 찾기 단추로 입출금항목(부터)을(를)")));
+        } else {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_TRUE(notes.notices.empty());
+            EXPECT_EQ(dialog.Values().Get(QStringLiteral("InoutAccount")).Accounts.From.PKId, c.chosen);
+        }
+    }
+}
+
 TEST_F(LedgerReportsTest, CardLedger)
 {
     const int64_t card2 = ExecInsert(TSQLStatement("insert into creditcard (alias, name, feerate) values ('C''2', :n:, 2)")
