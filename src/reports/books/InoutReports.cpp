@@ -50,24 +50,7 @@ bool pickAccount(const QString& findText, TConditionValue& value, bool to, const
 // named in the group field when it holds one.
 int matchAccount(const QString& text, TConditionValue& value, bool to, const ReportConditions& c)
 {
-    TSQLStatement sql("select pkid from inoutaccount where (acct = :acct:)");
-    sql.SetInt64("acct", accountKind(c));
-    if (const QString group = c.Get(kGroup).Text; !group.isEmpty())
-        sql.Add("and (groupname = :group:)").SetString("group", group);
-    sql.Add("and ((alias = :text: collate nocase) or (trim(name) = :text: collate nocase)) limit 2")
-        .SetString("text", text.trimmed());
-    TInOutAccount found;
-    int count = 0;
-    for (DataSet ds = OpenDataSet(sql); !ds.Eof(); ds.Next())
-        if (++count == 1)
-            found.PKId = ds.AsInt64(0);
-    if (count != 1)
-        return count;
-    // Deleted between the two reads: none has it now.
-    if (!ReadBoundRow(found))
-        return 0;
-    (to ? value.Accounts.To : value.Accounts.From) = found;
-    return 1;
+    return MatchBoundRow(text, to ? value.Accounts.To : value.Accounts.From, accountKind(c), c.Get(kGroup).Text);
 }
 
 bool pickGroup(const QString&, TConditionValue& value, bool, const ReportConditions& c)

@@ -3,6 +3,7 @@
 #include "data/DataSet.h"
 #include "data/Dbacc.h"
 
+#include <functional>
 #include <initializer_list>
 
 QString BoundText(const TBusiPartRecord& partner)
@@ -74,15 +75,20 @@ namespace {
 
 // The rows of the table whose code, or one of the names given (SQL over its columns), is the text;
 // a name's blanks around it are dropped as the text's are (an item without a detail shows "name, spec, ").
+// `narrow` adds conditions of its own ("and (...)") where only some of the table's rows are offered.
 template <class Record>
-int matchRow(const QString& text, const char* table, std::initializer_list<const char*> names, Record& row)
+int matchRow(const QString& text, const char* table, std::initializer_list<const char*> names, Record& row,
+             const std::function<void(TSQLStatement&)>& narrow = {})
 {
     const QString wanted = text.trimmed();
     if (wanted.isEmpty())
         return 0;
-    TSQLStatement sql(QStringLiteral("select pkid from %1 where (alias = :text: collate nocase)").arg(QLatin1String(table)));
+    TSQLStatement sql(QStringLiteral("select pkid from %1 where ((alias = :text: collate nocase)").arg(QLatin1String(table)));
     for (const char* name : names)
         sql.Add(QStringLiteral("or (trim(%1) = :text: collate nocase)").arg(QLatin1String(name)));
+    sql.Add(")");
+    if (narrow)
+        narrow(sql);
     sql.Add("limit 2").SetString("text", wanted);
     Record found;
     int count = 0;
@@ -127,6 +133,15 @@ int MatchBoundRow(const QString& text, TBankbookRecord& row)
 int MatchBoundRow(const QString& text, TInOutAccount& row)
 {
     return matchRow(text, "inoutaccount", {"name"}, row);
+}
+
+int MatchBoundRow(const QString& text, TInOutAccount& row, int kind, const QString& group)
+{
+    return matchRow(text, "inoutaccount", {"name"}, row, [&](TSQLStatement& sql) {
+        sql.Add("and (acct = :acct:)").SetInt64("acct", kind);
+        if (!group.isEmpty())
+            sql.Add("and (groupname = :group:)").SetString("group", group);
+    });
 }
 
 int MatchBoundRow(const QString& text, TCreditCardRecord& row)

@@ -60,6 +60,8 @@ int MatchBoundRow(const QString& text, TEmployee& row);
 int MatchBoundRow(const QString& text, TBankbookRecord& row);
 int MatchBoundRow(const QString& text, TInOutAccount& row);
 int MatchBoundRow(const QString& text, TCreditCardRecord& row);
+// An income or expense account among those of its kind, and of the group where one is named.
+int MatchBoundRow(const QString& text, TInOutAccount& row, int kind, const QString& group);
 
 // "%s  부터  %s  까지".
 QString PeriodText(const QString& from, const QString& to);
