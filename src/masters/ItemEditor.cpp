@@ -71,7 +71,9 @@ void TfrmItemEditor::buildWindow()
     eShortName = EditorField(general, "eShortName", 30);
     g->addRow(QStringLiteral("상세규격"), eShortName);
     eStockUnit = EditorField(general, "eStockUnit", 6);
-    KeepImeOff(eStockUnit);
+    // A unit is as often Korean (개, 자루) as Latin (EA, BOX): the input method stays on, asked to
+    // start in Latin where it honours the hint.
+    eStockUnit->setInputMethodHints(eStockUnit->inputMethodHints() | Qt::ImhPreferLatin);
     g->addRow(QStringLiteral("재고단위"), eStockUnit);
     PageControl1->addTab(general, QStringLiteral("일반"));
 

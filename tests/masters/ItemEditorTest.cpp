@@ -383,6 +383,8 @@ TEST_F(ItemEditor, TheEnterChainEndsOnAddSpecificationWhichEnterPresses)
     editor->eSubItemName->insert(QStringLiteral("HB"));
     enter(editor->eSubItemName, editor->eShortName);
     enter(editor->eShortName, editor->eStockUnit);
+    // A Korean unit is typed through the input method, which the code box keeps off.
+    EXPECT_TRUE(editor->eStockUnit->testAttribute(Qt::WA_InputMethodEnabled));
     editor->eStockUnit->insert(QStringLiteral("자루"));
     enter(editor->eStockUnit, editor->btnSaveAndNew);
     QTest::keyClick(editor->btnSaveAndNew, Qt::Key_Return);
