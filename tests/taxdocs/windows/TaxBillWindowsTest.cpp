@@ -131,6 +131,21 @@ protected:
 
     static int64_t count(const QString& sql) { return QueryInteger(TSQLStatement(sql)); }
 
+    // The sale's first line given another quantity, its amounts following, as the sale window stores it.
+    static void setFirstQuantity(TVoucherDocument& doc, int64_t quantity)
+    {
+        TVoucherLine l = doc.Lines()[0];
+        l.Quantity = won(quantity);
+        doc.ChangeLine(0, l);
+    }
+
+    static void saveFirstQuantity(int64_t sale, int64_t quantity)
+    {
+        TVoucherDocument doc = TVoucherDocument::Load(sale);
+        setFirstQuantity(doc, quantity);
+        save(doc);
+    }
+
     // The first two sales listed ticked, their lines made as itemType makes them, and the bill saved
     // from the content page.
     static void saveFirstTwoTicked(TfrmTaxBillEditor& e, int itemType)
@@ -750,11 +765,7 @@ TEST_F(TaxBillWindowsTest, SavedFromTheSalesPageStoresTheTotalsTheQuestionNamed)
     const int64_t id = billOfBoth(day(3));
     ASSERT_EQ(LoadTaxBill(id).SupplyPrice, won(4000));
 
-    TVoucherDocument doc = TVoucherDocument::Load(changed);
-    TVoucherLine l = doc.Lines()[0];
-    l.Quantity = won(2);
-    doc.ChangeLine(0, l);
-    save(doc);
+    saveFirstQuantity(changed, 2);
 
     TfrmTaxBillEditor again;
     again.LoadTaxBill(id);
@@ -1174,9 +1185,7 @@ TEST_F(TaxBillWindowsTest, ACoveredSaleDeletedRedatedOrChangedIsToldBeforeTheSav
                                               kTaxBillSaleOutOfPeriod.arg(DateToYmdStr(on.addDays(1))));
                 newSupply = QStringLiteral("2,000");
             } else {
-                TVoucherLine l = doc.Lines()[0];
-                l.Quantity = won(2);
-                doc.ChangeLine(0, l);
+                setFirstQuantity(doc, 2);
                 told = kTaxBillSaleChanged.arg(builtCaption, kTaxBillSaleNewAmounts.arg(QStringLiteral("2,000"),
                                                                                         QStringLiteral("4,000"),
                                                                                         QStringLiteral("200"),
@@ -1267,9 +1276,7 @@ TEST_F(TaxBillWindowsTest, ACoveredSaleChangedBeforeItsMonthIsClosedIsToldAsWhil
         TVoucherDocument doc = TVoucherDocument::Load(first);
         switch (b.change) {
         case Change::Amount: {
-            TVoucherLine l = doc.Lines()[0];
-            l.Quantity = won(3);
-            doc.ChangeLine(0, l);
+            setFirstQuantity(doc, 3);
             b.told = kTaxBillSaleChanged.arg(built, kTaxBillSaleNewAmounts.arg(QStringLiteral("1,000"), QStringLiteral("3,000"),
                                                                               QStringLiteral("100"), QStringLiteral("300")));
             break;
@@ -1441,11 +1448,7 @@ TEST_F(TaxBillWindowsTest, ASaleOfTheBillDeletedOrChangedAfterTheListWasReadIsTo
                 ASSERT_TRUE(DeletionRules::DeleteTransaction(first, 10));
                 return;
             }
-            TVoucherDocument doc = TVoucherDocument::Load(first);
-            TVoucherLine l = doc.Lines()[0];
-            l.Quantity = won(2);
-            doc.ChangeLine(0, l);
-            save(doc);
+            saveFirstQuantity(first, 2);
         });
         e.eRemark->setPlainText(QStringLiteral("비고"));
         notices.questions.clear();
@@ -1513,11 +1516,7 @@ TEST_F(TaxBillWindowsTest, ABillOfTheLastReleaseKeepsItsClosedMonthsAndTellsWhat
             b.supplyNow = 2000;
             b.told = kTaxBillEarlierAmountLeaves.arg(QStringLiteral("2,000"), QStringLiteral("200"));
         } else if (b.before == Before::Changed) {
-            TVoucherDocument doc = TVoucherDocument::Load(first);
-            TVoucherLine l = doc.Lines()[0];
-            l.Quantity = won(2);
-            doc.ChangeLine(0, l);
-            save(doc);
+            saveFirstQuantity(first, 2);
             b.supplyNow = 6000;
             b.told = kTaxBillEarlierAmountAdded.arg(QStringLiteral("2,000"), QStringLiteral("200"));
         } else if (b.before == Before::Recomputed) {
@@ -1833,11 +1832,7 @@ TEST_F(TaxBillWindowsTest, ALineTypedOverAfterAFailedRebuildSaveIsStoredAsShown)
     postSale(day(5), customer, {line(itemA, 1, 1000)});
     postSale(day(5), customer, {line(itemB, 1, 1000)});
     const QString otherNo = LoadTaxBill(billOfBoth(day(5))).TaxBillNo;
-    TVoucherDocument doc = TVoucherDocument::Load(first);
-    TVoucherLine l = doc.Lines()[0];
-    l.Quantity = won(2);
-    doc.ChangeLine(0, l);
-    save(doc);
+    saveFirstQuantity(first, 2);
 
     TfrmTaxBillEditor e;
     e.LoadTaxBill(id);
