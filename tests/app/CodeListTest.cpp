@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -204,9 +203,7 @@ TEST_F(CodeListTest, ANameTypedAfterAClickOnTheNameBoxIsTheName)
             ASSERT_NE(under, nullptr);
             QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(d, nameCentre));
             // As an input method commits Korean text, into what has the keyboard.
-            QInputMethodEvent typed;
-            typed.setCommitString(typedName);
-            QCoreApplication::sendEvent(QApplication::focusWidget(), &typed);
+            CommitText(QApplication::focusWidget(), typedName);
             save->click();
         });
         e.open();

@@ -12,7 +12,6 @@
 #include "shell/common/Widgets.h"
 
 #include <QApplication>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,9 +85,7 @@ protected:
             QTest::keyClicks(box, text);
             return;
         }
-        QInputMethodEvent commit;
-        commit.setCommitString(text);
-        QCoreApplication::sendEvent(box, &commit);
+        CommitText(box, text);
     }
 
     // 확인 pressed by Enter: true when the dialog closed.

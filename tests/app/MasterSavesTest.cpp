@@ -11,10 +11,10 @@
 #include "money/MoneyEditors.h"
 #include "shell/CompanyInfo.h"
 #include "shell/Options.h"
+#include "support/ModalDriver.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -46,10 +46,7 @@ void typeInto(QWidget* dialog, const char* field, const QString& text)
     ASSERT_NE(e, nullptr) << field;
     e->setFocus();
     e->selectAll();
-    // As an input method commits Korean text.
-    QInputMethodEvent typed;
-    typed.setCommitString(text);
-    QCoreApplication::sendEvent(e, &typed);
+    CommitText(e, text);
 }
 
 void press(QWidget* dialog, const char* button)

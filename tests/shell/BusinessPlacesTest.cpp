@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "TestTempFolder.h"
 #include "support/LogLineGaps.h"
+#include "support/ModalDriver.h"
 #include "support/WithoutPrivileges.h"
 
 #include "data/Company.h"
@@ -23,7 +24,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileSystemModel>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -896,9 +896,7 @@ TEST_F(PlaceFixture, TheStartsPickerReachesAPlaceUnderAHiddenFolderByItsTypedPat
         picker.eFolder->setFocus();
         QTest::keyClicks(picker.eFolder, QStringLiteral("~/.local/share/Tessaro/"));
         EXPECT_EQ(picker.SelectedPath(), places); // the tree follows the typing
-        QInputMethodEvent typed; // as an input method commits Korean text
-        typed.setCommitString(QStringLiteral("우리상사"));
-        QCoreApplication::sendEvent(picker.eFolder, &typed);
+        CommitText(picker.eFolder, QStringLiteral("우리상사"));
         EXPECT_EQ(picker.SelectedPath(), place);
         EXPECT_TRUE(picker.btnOk->isEnabled());
         QTest::keyClick(picker.eFolder, Qt::Key_Return);
@@ -1107,9 +1105,7 @@ TEST(FolderPickers, TheTreesListALinkIntoAFolderTheUserCannotEnterAndTellWhy)
             // The data-folder picker, opened elsewhere and on the link itself.
             TBrowseForDataFolderDialog typed;
             typed.Setup(QString(), dir.path(), false);
-            QInputMethodEvent pasted; // a Korean path, as the input method commits it
-            pasted.setCommitString(link);
-            QCoreApplication::sendEvent(typed.eFolder, &pasted);
+            CommitText(typed.eFolder, link);
             const QString told = typed.lblFolderState->text();
             EXPECT_FALSE(told.isEmpty());
 

@@ -25,7 +25,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalServer>
@@ -317,9 +316,7 @@ TEST_F(StartupFixture, AFirstStartWithoutAPlaceMakesOneInTheWizardAndOpensIt)
         auto* edit = w->findChild<QLineEdit*>(QString::fromLatin1(name));
         ASSERT_NE(edit, nullptr) << name;
         edit->setFocus();
-        QInputMethodEvent typed; // as an input method commits Korean text
-        typed.setCommitString(text);
-        QCoreApplication::sendEvent(edit, &typed);
+        CommitText(edit, text);
     };
     const auto press = [](QWidget* w, const char* name) {
         auto* button = w->findChild<QPushButton*>(QString::fromLatin1(name));

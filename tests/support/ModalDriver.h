@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QInputMethodEvent>
 #include <QTableView>
 #include <QTimer>
 #include <QWidget>
@@ -11,6 +12,14 @@
 
 #include <cstdint>
 #include <functional>
+
+// Text into the box as an input method commits it: how Korean is typed, which key clicks cannot give.
+inline void CommitText(QWidget* box, const QString& text)
+{
+    QInputMethodEvent typed;
+    typed.setCommitString(text);
+    QCoreApplication::sendEvent(box, &typed);
+}
 
 // Runs `act` on the modal dialog of type D once it is up (it may open after another closes).
 // A dialog of another type, or none at all, fails the test and is closed so nothing hangs. The

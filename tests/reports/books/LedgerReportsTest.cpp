@@ -13,7 +13,6 @@
 #include "money/PickerDialogs.h"
 
 #include <QComboBox>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -364,9 +363,7 @@ TEST_F(LedgerReportsTest, IncomeAndExpenseConditionDialog)
     RecordingNotifier notes;
     const auto typeGroup = [&](const QString& name) {
         edit("eGroupName")->selectAll();
-        QInputMethodEvent typed;
-        typed.setCommitString(name);
-        QCoreApplication::sendEvent(edit("eGroupName"), &typed);
+        CommitText(edit("eGroupName"), name);
     };
     typeGroup(QStringLiteral("경비"));
     dialog.btnOk->click();
@@ -404,9 +401,7 @@ TEST_F(LedgerReportsTest, AGroupTypedBeforeAnAccountPickedKeepsTheAccountShown)
     dialog.BuildFields(d.Conditions, DefaultConditions(d));
     auto* group = dialog.findChild<QLineEdit*>(QStringLiteral("eGroupName"));
     group->setFocus();
-    QInputMethodEvent typed;
-    typed.setCommitString(QStringLiteral("판'관"));
-    QCoreApplication::sendEvent(group, &typed);
+    CommitText(group, QStringLiteral("판'관"));
     int accountRows = -1;
     onModal<TfrmSelectInOutAccount>([&](TfrmSelectInOutAccount* picker) {
         accountRows = picker->DataView->model()->rowCount();
@@ -445,9 +440,7 @@ TEST_F(LedgerReportsTest, ATypedAccountIsOneOfTheKindsAccounts)
         ASSERT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("eAcct"))->currentIndex(), 0); // 비용
         auto* from = dialog.findChild<QLineEdit*>(QStringLiteral("eInoutAccountFrom"));
         from->setFocus();
-        QInputMethodEvent typed;
-        typed.setCommitString(QString::fromUtf8(c.typed));
-        QCoreApplication::sendEvent(from, &typed);
+        CommitText(from, QString::fromUtf8(c.typed));
         dialog.btnOk->click();
         if (c.chosen == 0) {
             EXPECT_NE(dialog.result(), QDialog::Accepted);
